@@ -1,0 +1,66 @@
+#include "engine/Engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#ifndef QUELMIR_DEFAULT_RESOURCE_DIR
+#define QUELMIR_DEFAULT_RESOURCE_DIR "resources"
+#endif
+
+std::string DefaultResourceRoot() {
+    if (const char* env = std::getenv("QUELMIR_RESOURCES"); env && *env) {
+        return env;
+    }
+    return QUELMIR_DEFAULT_RESOURCE_DIR;
+}
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine()
+    : log(std::make_shared<ConsoleLog>()), screen(std::make_shared<NullScreen>()), resources(DefaultResourceRoot()),
+      storage(Storage::DefaultFolder()), preferences(std::make_unique<Preferences>(nullptr)),
+      audio(std::make_shared<OfflineAudioOutput>()) {}
+
+void Engine::ReloadPreferences(bool persistent) {
+    preferences = std::make_unique<Preferences>(persistent ? &storage : nullptr);
+}
+
+std::string Engine::OperatingSystem() const {
+    struct utsname u {};
+    if (uname(&u) != 0) {
+        return "Linux";
+    }
+    return std::string(u.sysname) + " " + u.release;
+}
+
+long long Engine::HeapBytes() const {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) {
+        return 0;
+    }
+    long long pages = 0, resident = 0;
+    int n = std::fscanf(f, "%lld %lld", &pages, &resident);
+    std::fclose(f);
+    if (n != 2) {
+        return 0;
+    }
+    return resident * static_cast<long long>(sysconf(_SC_PAGESIZE));
+}
+
+void Engine::ResetForTests(const std::string& dataFolder) {
+    log = std::make_shared<ConsoleLog>();
+    time = EngineTime();
+    input = EngineInput();
+    screen = std::make_shared<NullScreen>();
+    resources.SetRoot(DefaultResourceRoot());
+    storage.SetFolder(dataFolder);
+    preferences = std::make_unique<Preferences>(&storage);
+    audio = std::make_shared<OfflineAudioOutput>();
+    random.Seed(12345);
+    hasWindow = false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The one object through which game code reaches the engine's services. The host fills it with real services;
+// tests install null and recording ones. Services are owned here and replaced whole.
+
+#include "engine/AudioOutput.h"
+#include "engine/EngineInput.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineRandom.h"
+#include "engine/EngineScreen.h"
+#include "engine/EngineTime.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Storage.h"
+
+#include <memory>
+#include <string>
+
+class Engine {
+public:
+    static Engine& Get();
+
+    ILogSink& Log() { return *log; }
+    EngineTime& Time() { return time; }
+    EngineInput& Input() { return input; }
+    IEngineScreen& Screen() { return *screen; }
+    Resources& GetResources() { return resources; }
+    Storage& GetStorage() { return storage; }
+    Preferences& Prefs() { return *preferences; }
+    IAudioOutput& Audio() { return *audio; }
+    EngineRandom& Random() { return random; }
+
+    void SetLog(std::shared_ptr<ILogSink> value) { log = std::move(value); }
+    void SetScreen(std::shared_ptr<IEngineScreen> value) { screen = std::move(value); }
+    void SetAudio(std::shared_ptr<IAudioOutput> value) { audio = std::move(value); }
+    // Re-reads the preferences from the current storage folder (or uses none, when `persistent` is false).
+    void ReloadPreferences(bool persistent = true);
+
+    // Whether the host's window and GL context exist (false in tests and tools).
+    bool HasWindow() const { return hasWindow; }
+    void SetHasWindow(bool value) { hasWindow = value; }
+    // Platform text for analytics and logs.
+    std::string OperatingSystem() const;
+    // Bytes of heap in use by the process (resident set), 0 when unknown.
+    long long HeapBytes() const;
+
+    // Puts every service back to its test default: null screen, recording-free console log, offline audio,
+    // resources at the build's resource root, storage in `dataFolder`, frame clock at 0.
+    void ResetForTests(const std::string& dataFolder);
+
+private:
+    Engine();
+
+    std::shared_ptr<ILogSink> log;
+    EngineTime time;
+    EngineInput input;
+    std::shared_ptr<IEngineScreen> screen;
+    Resources resources;
+    Storage storage;
+    std::unique_ptr<Preferences> preferences;
+    std::shared_ptr<IAudioOutput> audio;
+    EngineRandom random;
+    bool hasWindow = false;
+};
+
+// The resource root: $QUELMIR_RESOURCES when set, else the build's resources folder.
+std::string DefaultResourceRoot();

@@ -1,0 +1,40 @@
+#pragma once
+// Built-in resources by name without extension ("Cities/london", "Locales/zh_CN"), resolved under the resource
+// root by kind. Names are relative and may not leave the root.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ResourceKind { Text, Binary, Image, RleImage };
+
+class Resources {
+public:
+    explicit Resources(std::string rootFolder);
+
+    const std::string& Root() const { return root; }
+    void SetRoot(std::string value) { root = std::move(value); }
+
+    // The file a name resolves to for a kind ("" when the name is unsafe or nothing exists): text tries ".json"
+    // then ".txt", binary ".bytes", images ".png", RLE images "_rle.bytes".
+    std::string Resolve(std::string_view name, ResourceKind kind) const;
+    bool Exists(std::string_view name, ResourceKind kind) const { return !Resolve(name, kind).empty(); }
+
+    std::optional<std::string> LoadText(std::string_view name) const;
+    std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name, ResourceKind kind = ResourceKind::Binary) const;
+
+    // A resource name is a relative path of plain components: no "..", no absolute path, no backslash, no NUL.
+    static bool IsSafeName(std::string_view name);
+
+    // Largest file a resource may be (bytes); larger ones are refused rather than read.
+    static constexpr std::uint64_t MaxResourceBytes = 512ull * 1024 * 1024;
+
+private:
+    std::string root;
+};
+
+// Reads a whole file with an upper bound on its size; nothing when it is missing, unreadable or too large.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
+std::optional<std::string> ReadFileText(const std::string& path, std::uint64_t maxBytes);

@@ -1,0 +1,124 @@
+#include "engine/Storage.h"
+
+#include "engine/Resources.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+Storage::Storage(std::string dataFolder) : folder(std::move(dataFolder)) {}
+
+std::string Storage::DefaultFolder() {
+    if (const char* dir = std::getenv("QUELMIR_DATA_DIR"); dir && *dir) {
+        return dir;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/quelmir";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/quelmir";
+    }
+    return "./quelmir-data";
+}
+
+std::string Storage::PathOf(std::string_view relative) const {
+    if (relative.empty()) {
+        return folder;
+    }
+    if (!Resources::IsSafeName(relative)) {
+        return {};
+    }
+    return folder + "/" + std::string(relative);
+}
+
+bool Storage::Exists(std::string_view relative) const {
+    std::string p = PathOf(relative);
+    std::error_code ec;
+    return !p.empty() && fs::exists(p, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> Storage::ReadBytes(std::string_view relative, std::uint64_t maxBytes) const {
+    std::string p = PathOf(relative);
+    if (p.empty()) {
+        return std::nullopt;
+    }
+    return ReadFileBytes(p, maxBytes);
+}
+
+std::optional<std::string> Storage::ReadText(std::string_view relative, std::uint64_t maxBytes) const {
+    std::string p = PathOf(relative);
+    if (p.empty()) {
+        return std::nullopt;
+    }
+    return ReadFileText(p, maxBytes);
+}
+
+bool Storage::EnsureFolder(std::string_view relative) const {
+    std::string p = PathOf(relative);
+    if (p.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return fs::is_directory(p, ec);
+}
+
+bool Storage::WriteAtomic(std::string_view relative, const void* data, std::size_t size) const {
+    std::string p = PathOf(relative);
+    if (p.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(p).parent_path(), ec);
+    return WriteFileAtomic(p, data, size);
+}
+
+bool Storage::Delete(std::string_view relative) const {
+    std::string p = PathOf(relative);
+    if (p.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    fs::remove(p, ec);
+    return !ec;
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
+    std::string temp = path + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t written = 0;
+    bool ok = true;
+    while (written < size) {
+        ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+    }
+    if (::close(fd) != 0) {
+        ok = false;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+    }
+    return ok;
+}

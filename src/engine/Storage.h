@@ -1,0 +1,38 @@
+#pragma once
+// The persistent data folder: $QUELMIR_DATA_DIR, else $XDG_DATA_HOME/quelmir, else ~/.local/share/quelmir.
+// Files are written atomically (temporary file, flush, rename): a failed write leaves the old file as it was.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Storage {
+public:
+    explicit Storage(std::string dataFolder);
+
+    // The folder from the environment as described above.
+    static std::string DefaultFolder();
+
+    const std::string& Folder() const { return folder; }
+    void SetFolder(std::string value) { folder = std::move(value); }
+
+    // Paths are relative to the folder and may not leave it (see Resources::IsSafeName).
+    std::string PathOf(std::string_view relative) const;
+    bool Exists(std::string_view relative) const;
+    std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view relative, std::uint64_t maxBytes) const;
+    std::optional<std::string> ReadText(std::string_view relative, std::uint64_t maxBytes) const;
+    bool WriteAtomic(std::string_view relative, const void* data, std::size_t size) const;
+    bool WriteAtomic(std::string_view relative, std::string_view text) const {
+        return WriteAtomic(relative, text.data(), text.size());
+    }
+    bool Delete(std::string_view relative) const;
+    bool EnsureFolder(std::string_view relative = {}) const;
+
+private:
+    std::string folder;
+};
+
+// Writes a file through a temporary sibling, fsync and rename. False (and the old file untouched) on any failure.
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
