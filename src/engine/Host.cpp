@@ -1,0 +1,261 @@
+#include "engine/Host.h"
+
+#include "engine/Engine.h"
+#include "engine/SdlScreen.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+KeyCode MapKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    }
+    switch (key) {
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_RETURN:
+        return KeyCode::Return;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    default:
+        return KeyCode::None;
+    }
+}
+
+} // namespace
+
+void FrameStepper::Step(IHostApplication& app, float realDelta) {
+    float delta = realDelta < 0.0f ? 0.0f : (realDelta > MaximumDeltaTime ? MaximumDeltaTime : realDelta);
+    EngineTime& time = Engine::Get().Time();
+    time.BeginFrame(delta);
+    fixedAccumulator += delta;
+    const double step = time.FixedDeltaTime();
+    // At most as many fixed steps as fit into the largest delta, so that a slow frame cannot snowball.
+    int guard = static_cast<int>(MaximumDeltaTime / step) + 1;
+    while (fixedAccumulator >= step && guard-- > 0) {
+        fixedAccumulator -= step;
+        time.SetDeltaTime(static_cast<float>(step));
+        app.FixedUpdate();
+    }
+    if (guard <= 0) {
+        fixedAccumulator = 0.0;
+    }
+    time.SetDeltaTime(delta);
+    app.Update();
+    app.LateUpdate();
+    app.EndOfFrame();
+    Engine::Get().Input().BeginFrame();
+}
+
+Host::Host(HostOptions hostOptions) : options(hostOptions) {}
+
+Host::~Host() {
+    if (glContext) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
+    }
+    if (window) {
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        Engine::Get().SetHasWindow(false);
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    }
+    if (sdlStarted) {
+        SDL_Quit();
+    }
+}
+
+bool Host::Open() {
+    ILogSink& log = Engine::Get().Log();
+    bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if ((options.headless || noDisplay) && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        log.Warning(std::string("Host: SDL could not start: ") + SDL_GetError());
+        return false;
+    }
+    sdlStarted = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    }
+    SDL_Window* w = SDL_CreateWindow("Quelmir", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                     options.height, flags);
+    if (!w) {
+        // No GL-capable window: try a plain one so that the game still runs (without drawing).
+        log.Warning(std::string("Host: no OpenGL ES window: ") + SDL_GetError());
+        w = SDL_CreateWindow("Quelmir", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                             flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
+    }
+    if (!w) {
+        log.Warning(std::string("Host: no window: ") + SDL_GetError());
+        return false;
+    }
+    window = w;
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) {
+        glContext = SDL_GL_CreateContext(w);
+        if (!glContext) {
+            log.Warning(std::string("Host: no OpenGL ES 3 context: ") + SDL_GetError());
+        } else {
+            SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+            const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            log.Info(std::string("Host: ") + SDL_GetCurrentVideoDriver() + " video, " + (version ? version : "?"));
+        }
+    }
+    Engine::Get().SetScreen(std::make_shared<SdlScreen>(w));
+    Engine::Get().SetHasWindow(true);
+    return true;
+}
+
+void Host::PumpEvents(IHostApplication& app) {
+    EngineInput& input = Engine::Get().Input();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            quitRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
+                input.KeyDown(k);
+            }
+            break;
+        case SDL_KEYUP:
+            if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
+                input.KeyUp(k);
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            // Window coordinates have y down; the game's screen space has y up, in drawable pixels.
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(static_cast<SDL_Window*>(window), &ww, &wh);
+            IEngineScreen& screen = Engine::Get().Screen();
+            float sx = ww > 0 ? static_cast<float>(screen.Width()) / ww : 1.0f;
+            float sy = wh > 0 ? static_cast<float>(screen.Height()) / wh : 1.0f;
+            input.SetMousePosition(e.motion.x * sx, (wh - e.motion.y) * sy);
+            break;
+        }
+        case SDL_APP_LOWMEMORY:
+            app.OnMemoryWarning("low memory");
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                input.ReleaseAll();
+                app.OnApplicationFocus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                app.OnApplicationFocus(true);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!paused) {
+                    paused = true;
+                    app.OnApplicationPause(true);
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (paused) {
+                    paused = false;
+                    app.OnApplicationPause(false);
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Host::Present(const IHostApplication& app) {
+    if (!glContext) {
+        return;
+    }
+    float c[4];
+    app.ClearColor(c);
+    glViewport(0, 0, Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
+
+int Host::Run(IHostApplication& app) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    Engine::Get().Time().SetRealtimeSource(
+        [start] { return std::chrono::duration<double>(Clock::now() - start).count(); });
+    app.Start();
+
+    FrameStepper stepper;
+    auto last = Clock::now();
+    int frames = 0;
+    while (!quitRequested) {
+        PumpEvents(app);
+        if (quitRequested) {
+            break;
+        }
+        auto now = Clock::now();
+        float delta = std::chrono::duration<float>(now - last).count();
+        last = now;
+        stepper.Step(app, delta);
+        Present(app);
+        ++frames;
+        if (options.maxFrames >= 0 && frames >= options.maxFrames) {
+            break;
+        }
+        // Hold the target frame rate when vsync does not (offscreen, or a driver without it).
+        int target = Engine::Get().Time().TargetFrameRate();
+        if (target > 0) {
+            auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            auto after = Clock::now();
+            if (after < frameEnd) {
+                std::this_thread::sleep_until(frameEnd);
+            }
+        }
+    }
+    app.OnApplicationQuit();
+    return 0;
+}
