@@ -200,7 +200,7 @@ std::string ExponentText(Decimal d, int decimals, bool upper, int minExpDigits, 
 }
 
 // "G" (and the default for floats): the shortest form with `digits` significant digits, scientific when the
-// exponent is at least `sciThreshold` or below -5.
+// exponent is at least `sciThreshold` or -5 and below.
 std::string GeneralText(Decimal d, int digits, int sciThreshold, bool upper) {
     if (digits > 0) {
         d.RoundToDigits(digits);
@@ -213,7 +213,7 @@ std::string GeneralText(Decimal d, int digits, int sciThreshold, bool upper) {
     if (d.negative) {
         out += '-';
     }
-    if (exp >= sciThreshold || exp < -5) {
+    if (exp >= sciThreshold || exp < -4) {
         out += d.digits[0];
         if (d.digits.size() > 1) {
             out += '.';
@@ -643,6 +643,9 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
         if (comma != std::string_view::npos) {
             alignText = Trim(item.substr(comma + 1));
             item = item.substr(0, comma);
+            if (alignText.empty()) {
+                throw FormatError("Input string was not in a correct format.");
+            }
         }
         item = Trim(item);
         if (item.empty()) {

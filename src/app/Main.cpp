@@ -1,0 +1,483 @@
+#include "app/Main.h"
+
+#include "app/Constants.h"
+#include "app/Debug.h"
+#include "app/ResolutionChange.h"
+#include "audio/music/AudioSystem.h"
+#include "china/AchievementView.h"
+#include "china/PellwickTool.h"
+#include "engine/Engine.h"
+#include "menus/MenuController.h"
+#include "online/RemoteApi.h"
+#include "platform/AndroidPlatform.h"
+#include "platform/NativeExtensions.h"
+#include "platform/Platform.h"
+#include "render/Corvane.h"
+#include "render/FAtlasManager.h"
+#include "render/FClearSprite.h"
+#include "render/FontDatabase.h"
+#include "render/PostFx.h"
+#include "render/Scene.h"
+#include "save/Profile.h"
+#include "ui/ButtonContext.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+Main* Main::instance = nullptr;
+float Main::aspectDelta = -1.0f;
+
+namespace {
+constexpr const char* VersionName = "dev";
+constexpr std::uint64_t VersionTimestamp = 0;
+
+// The platform object: the Android one over the desktop bridge, or the service-less one when the setting
+// QUELMIR_PLATFORM=drmfree asks for it.
+std::unique_ptr<Platform> CreatePlatform() {
+    const char* choice = std::getenv("QUELMIR_PLATFORM");
+    if (choice && std::string(choice) == "drmfree") {
+        return std::make_unique<DRMFreePlatform>();
+    }
+    return std::make_unique<AndroidPlatform>();
+}
+} // namespace
+
+Main::Main() : corvane(std::make_unique<Corvane>()) {}
+
+Main::~Main() {
+    if (controller) {
+        controller->Release();
+        controller.reset();
+    }
+    for (auto& c : platformConnections) {
+        c.Disconnect();
+    }
+    if (instance == this) {
+        instance = nullptr;
+        aspectDelta = -1.0f;
+    }
+}
+
+DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
+    Veldra::Debug::Log("Main: Approximating physical device size for {0}x{1} resolution at {2} DPI.", pixelWidth,
+                       pixelHeight, dpi);
+    if (dpi <= 0.0f) {
+        return DeviceTraits::Phone;
+    }
+    // The squares are summed in 32-bit integers.
+    std::int32_t sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(pixelWidth * pixelWidth) +
+                                                 static_cast<std::uint32_t>(pixelHeight * pixelHeight));
+    float diagonal = std::sqrt(static_cast<float>(sum)) / dpi;
+    DeviceTraits result = diagonal > 6.0f ? DeviceTraits::Tablet : DeviceTraits::Phone;
+    Veldra::Debug::Log("Main: Approximate physical size is {0}\", adopting DeviceTraits.{1}.", diagonal, result);
+    return result;
+}
+
+void Main::Start() {
+    instance = this;
+    NativeExtensions::Start();
+    api = std::make_unique<RemoteApi>(true);
+    graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
+    platformGroup = BuildFlags::PlatformGroup;
+
+    IEngineScreen& screen = Engine::Get().Screen();
+    traits = ClassifyDevice(screen.Width(), screen.Height(), screen.Dpi());
+
+    Engine::Get().Time().SetTargetFrameRate(60);
+    Veldra::Debug::Log("Version: {0} ({1})", VersionTimestamp, VersionName);
+
+    Veldra::Debug::Log("Main: Starting platform.");
+    platform = CreatePlatform();
+    platform->Start();
+    platform->SetRichPresenceString("Menu", true, "", 0);
+
+    dataPath = Engine::Get().GetStorage().Folder();
+
+    PellwickTool::GetAchievementIdOldToNewTranslate();
+    PellwickTool::GetAchievementIdEnToChTranslate();
+
+    Begin();
+}
+
+void Main::Begin() {
+    EngineTime& time = Engine::Get().Time();
+    const double t0 = time.RealtimeSinceStartup();
+    // No analytics component exists in this build, so the two start-up events are not sent.
+
+    Veldra::Debug::Log("Main: Starting Corvane.");
+    fontDatabase = std::make_unique<FontDatabase>();
+
+    CorvaneParams params(true, true, false, false, true);
+    params.shouldLerpToNearestResolutionLevel = true;
+    params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
+    params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
+    params.backgroundColor = Color::White();
+    params.origin = Vector2(0.5f, 0.5f);
+    corvane->Init(params);
+
+    Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
+    ConfigureResolution(static_cast<int>(Corvane::screen->width), static_cast<int>(Corvane::screen->height));
+
+    std::vector<std::string> ugcPaths = platform->GetUgcPaths();
+
+    double dsp = Engine::Get().Audio().DspTime();
+    Veldra::Debug::Log("Main: DSP time: {0}", dsp);
+    AudioSystem::Instance().Start(dsp > 0.0);
+
+    FAtlasManager& atlases = FAtlasManager::Instance();
+    atlases.LoadAtlas("Atlases/sprites");
+    atlases.LoadImage("Atlases/tint");
+    atlases.LoadImage("Atlases/vignette");
+    atlases.LoadImage("Atlases/loading");
+
+    scene = std::make_unique<Scene>();
+
+    Profile::Instance().LoadLocal();
+    Profile::Instance().LoadRoaming();
+
+    platform->RetroactivelyAwardScoreAchievements();
+    platform->Update();
+
+    Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
+
+    corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
+    corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
+
+    postFx = std::make_unique<PostFx>();
+    clearSprite = std::make_unique<FClearSprite>();
+
+    const double t1 = time.RealtimeSinceStartup();
+    if (!controller) {
+        Profile& profile = Profile::Instance();
+        if ((!platform->SupportsAntiAddictionProfiles()) && AreGamesArchivedOnLostFocus() &&
+            profile.LocalSavedGame() != nullptr) {
+            Game* game = nullptr;
+            try {
+                if (!savedGameRestorer) {
+                    throw std::runtime_error("No game can be rebuilt from a saved game in this build.");
+                }
+                game = savedGameRestorer();
+            } catch (const std::exception& e) {
+                Veldra::Debug::LogWarning("Main: Failed to unarchive game.\n{0}", e.what());
+                game = nullptr;
+            }
+            profile.SetLocalSavedGame(nullptr);
+            if (game) {
+                StartGame(game);
+            }
+        }
+        if (!controller && !pendingController) {
+            StartMenu(nullptr);
+        }
+    }
+
+    platformConnections.push_back(platform->SignalAaAsyncFunctionStart.Connect([this](Platform&) {
+        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+            menu->HandleAaAsyncFunctionStart();
+        }
+    }));
+    platformConnections.push_back(platform->SignalAaAsyncFunctionEnd.Connect([this](Platform&) {
+        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+            menu->HandleAaAsyncFunctionEnd();
+        }
+    }));
+    platformConnections.push_back(platform->SignalAaProfileCreated.Connect([this](Platform&) {
+        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+            menu->HandleNewAaProfileCreate();
+        }
+    }));
+    platformConnections.push_back(platform->SignalAaProfileLogin.Connect([this](Platform&) {
+        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+            menu->HandleAaProfileLogin();
+        }
+    }));
+    platformConnections.push_back(platform->SignalAaProfileEdit.Connect([this](Platform&) {
+        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+            menu->HandleAaProfileEdit();
+        }
+    }));
+
+    const double now = time.RealtimeSinceStartup();
+    Veldra::Debug::Log("Main: Controller started in {0}s.", static_cast<float>(now - t1));
+    Veldra::Debug::Log("Main: Startup complete in {0}s.", static_cast<float>(now - t0));
+}
+
+void Main::RunGuarded(const char* what, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        Veldra::Debug::LogWarning("Main: Exception in {0}: {1}", what, e.what());
+    } catch (...) {
+        Veldra::Debug::LogWarning("Main: Unknown exception in {0}.", what);
+    }
+}
+
+void Main::FixedUpdate() {
+    inFrame = true;
+    RunGuarded("FixedUpdate", [this] {
+        if (platform) {
+            platform->Update();
+        }
+        if (controller) {
+            controller->FixedUpdate(Engine::Get().Time().DeltaTime());
+        }
+        corvane->FixedUpdate();
+    });
+}
+
+void Main::Update() {
+    inFrame = true;
+    RunGuarded("Update", [this] { corvane->Update(); });
+}
+
+void Main::LateUpdate() {
+    inFrame = true;
+    RunGuarded("LateUpdate", [this] { corvane->LateUpdate(); });
+}
+
+void Main::EndOfFrame() {
+    RunGuarded("EndOfFrame", [this] { ApplyPendingController(); });
+    inFrame = false;
+}
+
+void Main::CorvaneUpdate() {
+    ++corvaneUpdates;
+    Profile& profile = Profile::Instance();
+    if (profile.GetFxSupport() == FxSupport::Testing) {
+        Veldra::Debug::Log("Main: Assuming BlurEffect is supported, frame {0}", Engine::Get().Time().FrameCount());
+        profile.SetFxSupport(FxSupport::Supported);
+    }
+    const float dt = Engine::Get().Time().DeltaTime();
+    if (api) {
+        api->Update(dt);
+    }
+    AudioSystem::Instance().Update(dt);
+    if (clearSprite) {
+        clearSprite->Update();
+    }
+
+    if (resolutionChange) {
+        resolutionChange->Update();
+        if (resolutionChange->HasChanged()) {
+            profile.ScreenWidth = resolutionChange->Width();
+            profile.ScreenHeight = resolutionChange->Height();
+            profile.SetIsScreenWindowed(!resolutionChange->IsFullscreen());
+            profile.DisplayIndex = NativeExtensions::getActiveDisplayIndex();
+            profile.SaveLocal();
+            if (resolutionChange->DidResolutionChange()) {
+                HandleResolutionChanged(resolutionChange->Width(), resolutionChange->Height());
+            }
+            resolutionChange.reset();
+            if (postFx) {
+                postFx->SetBlackout(false);
+            }
+        }
+    }
+
+    if (controller) {
+        controller->Update(dt);
+    }
+
+    diagnosticsTimer -= dt;
+    if (diagnosticsTimer <= 0.0f) {
+        diagnosticsTimer = DIAGNOSTICS_PERIOD;
+        Veldra::Debug::Log("RAM: {0}MiB", static_cast<long long>(Engine::Get().HeapBytes() / 1048576));
+        AudioDataBank::PruneSampleBuffers();
+    }
+    gcTimer -= dt;
+    if (gcTimer <= 0.0f) {
+        ForceGarbageCollection();
+    }
+    ButtonContext::ClearHandledKeys();
+}
+
+void Main::CorvaneLateUpdate() {
+    if (controller) {
+        controller->LateUpdate(Engine::Get().Time().DeltaTime());
+    }
+}
+
+void Main::SetController(std::function<std::unique_ptr<IController>()> factory) {
+    pendingController = std::move(factory);
+    if (!inFrame) {
+        ApplyPendingController();
+    }
+}
+
+void Main::ApplyPendingController() {
+    if (!pendingController) {
+        return;
+    }
+    auto factory = std::move(pendingController);
+    pendingController = nullptr;
+    if (controller) {
+        controller->Release();
+        controller.reset();
+    }
+    controller = factory();
+}
+
+void Main::StartGame(Game* game) {
+    (void)game;
+    // The game's controller arrives with the game itself; until then a game cannot be started.
+    Veldra::Debug::LogWarning("Main: Cannot start a game: no game controller in this build.");
+    AchievementView::Instance().ClosePanel();
+    V_InfoPanel::Instance().ClosePanel();
+}
+
+void Main::StartMenu(Game* game) {
+    SetController([game]() -> std::unique_ptr<IController> { return std::make_unique<MenuController>(game); });
+}
+
+void Main::HandleThemeChanged() {
+    if (controller) {
+        controller->HandleThemeChanged();
+    }
+}
+
+void Main::HandleProfileChanged() {
+    if (controller) {
+        controller->HandleProfileChanged();
+    }
+}
+
+void Main::HandleSavedGamesChanged() {
+    if (controller) {
+        controller->HandleGameArchivesChanged();
+    }
+}
+
+void Main::ForceGarbageCollection() {
+    corvane->ForceGarbageCollectionNextUpdate();
+    gcTimer = GC_PERIOD;
+}
+
+void Main::Exit() { Engine::Get().Log().Info("Main.Exit??"); }
+
+void Main::OnMemoryWarning(const std::string&) {
+    Veldra::Debug::Log("Main.OnMemoryWarning().");
+    receivedMemoryWarning = true;
+}
+
+void Main::OnApplicationPause(bool paused) {
+    if (paused) {
+        if (controller) {
+            controller->HandleApplicationPaused();
+        }
+        if (platform) {
+            platform->OnActiveChange(false);
+        }
+        return;
+    }
+    if (controller) {
+        controller->HandleApplicationResumed();
+        Profile& profile = Profile::Instance();
+        if (profile.LocalSavedGame() && profile.LocalSavedGame()->motive == ArchiveMotive::AppDeactivated) {
+            profile.SetLocalSavedGame(nullptr);
+        }
+    }
+    if (platform) {
+        platform->OnActiveChange(true);
+    }
+}
+
+void Main::OnApplicationFocus(bool focused) {
+    if (!focused && controller) {
+        controller->HandleApplicationLostFocus();
+    }
+}
+
+void Main::OnApplicationQuit() { Veldra::Debug::Log("Main.OnApplicationQuit()."); }
+
+void Main::ClearColor(float rgba[4]) const {
+    Color c = clearSprite ? clearSprite->ClearColor() : Color::White();
+    if (postFx && postFx->Blackout()) {
+        c = Color::Black();
+    }
+    rgba[0] = c.r;
+    rgba[1] = c.g;
+    rgba[2] = c.b;
+    rgba[3] = 1.0f;
+}
+
+void Main::ConfigureResolution(int width, int height) {
+    if (postFx) {
+        postFx->HandleResolutionChanged(width, height);
+    }
+    Veldra::Debug::Log("Main: resourceSuffix = {0}", Corvane::resourceSuffix);
+    const FScreen& screen = *Corvane::screen;
+    aspectRatio = screen.height > 0.0f ? screen.width / screen.height : DefaultAspectRatio;
+    aspectScale = aspectRatio > 1.3333334f ? screen.pixelHeight / 768.0f : screen.pixelWidth / 1024.0f;
+    aspectScale *= Corvane::displayScaleInverse;
+    Constants::CIRCLE_RESOLUTION = static_cast<int>(std::fmax(1.0f, Corvane::displayScale) * 32.0f);
+    if (fontDatabase) {
+        fontDatabase->LoadFonts();
+    }
+}
+
+float Main::AspectRatioDelta() {
+    if (aspectDelta >= 0.0f) {
+        return aspectDelta;
+    }
+    float d = 1.0f;
+    float maximum = platform ? platform->GetMaximumAspectRatio() : 0.0f;
+    if (maximum > 0.0f && aspectRatio > 0.0f) {
+        d = maximum / aspectRatio;
+        float h = Corvane::screen ? Corvane::screen->height : 0.0f;
+        float s = platform->GetSafeAreaOffset(static_cast<CardinalDirection>(4)).y; // towards the south
+        if (h > 0.0f) {
+            d = d * (h - s / d) / h;
+        }
+        d = std::fmin(1.0f, d);
+    }
+    aspectDelta = d;
+    return d;
+}
+
+void Main::SetResolution(int width, int height, bool fullscreen, int display) {
+    Veldra::Debug::Log("Setting resolution to {0}x{1} {2} on display {3}.", width, height,
+                       fullscreen ? "fullscreen" : "windowed", display);
+    resolutionChange = std::make_unique<ResolutionChange>(width, height, fullscreen, display);
+    if (postFx) {
+        postFx->SetBlackout(true);
+    }
+}
+
+void Main::HandleResolutionChanged(int width, int height) {
+    corvane->Resize(width, height);
+    Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
+    ConfigureResolution(width, height);
+    if (controller) {
+        controller->HandleResolutionChanged(width, height);
+    }
+    if (clearSprite) {
+        clearSprite->HandleResolutionChanged();
+    }
+}
+
+void Main::ScreenResizeDelegate(bool wasResizedDueToOrientationChange) {
+    if (wasResizedDueToOrientationChange) {
+        HandleOrientationChanged();
+    }
+}
+
+void Main::HandleOrientationChanged() {
+    if (controller) {
+        controller->HandleOrientationChanged();
+    }
+    if (postFx && Corvane::screen) {
+        postFx->HandleResolutionChanged(static_cast<int>(Corvane::screen->pixelWidth),
+                                        static_cast<int>(Corvane::screen->pixelHeight));
+    }
+}
+
+std::int64_t Main::CurrentTimestamp() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t Main::ConvertDateTimeToSecondsSinceUnixEpoch(std::int64_t ticks) {
+    return (ticks - 621355968000000000LL) / 10000000LL;
+}

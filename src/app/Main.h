@@ -1,0 +1,153 @@
+#pragma once
+// The application object: starts every service of the game in a fixed order, owns the platform-services object,
+// the remote-API client, the fonts, the scene, the post effects, the background clear and the one active
+// controller, and drives them once per frame. Main thread only.
+
+#include "app/BuildFlags.h"
+#include "app/DeviceTraits.h"
+#include "app/IController.h"
+#include "engine/Host.h"
+#include "engine/Signal.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class Corvane;
+class FClearSprite;
+class FontDatabase;
+class Game;
+class Platform;
+class PostFx;
+class RemoteApi;
+class ResolutionChange;
+class Scene;
+enum class GameMode : int;
+
+class Main : public IHostApplication {
+public:
+    static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
+    static constexpr float GC_PERIOD = 300.0f;
+    static constexpr float DefaultAspectRatio = 1.3333334f;
+
+    Main();
+    ~Main() override;
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    static Main& Instance() { return *instance; }
+    static bool HasInstance() { return instance != nullptr; }
+
+    // Engine callbacks.
+    void Start() override;
+    void FixedUpdate() override;
+    void Update() override;
+    void LateUpdate() override;
+    void EndOfFrame() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
+    void OnMemoryWarning(const std::string& message) override;
+    void ClearColor(float rgba[4]) const override;
+
+    // The framework's signals.
+    void CorvaneUpdate();
+    void CorvaneLateUpdate();
+
+    // Controllers. A switch asked during a frame happens at the end of that frame; outside a frame at once.
+    void StartGame(Game* game);
+    void StartMenu(Game* game);
+    void SetController(std::function<std::unique_ptr<IController>()> factory);
+    IController* Controller() const { return controller.get(); }
+    bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
+
+    void HandleThemeChanged();
+    void HandleProfileChanged();
+    void HandleSavedGamesChanged();
+    void ForceGarbageCollection();
+    void Exit();
+
+    // Resolution.
+    void ConfigureResolution(int width, int height);
+    void SetResolution(int width, int height, bool fullscreen, int display);
+    void HandleResolutionChanged(int width, int height);
+    void ScreenResizeDelegate(bool wasResizedDueToOrientationChange);
+    void HandleOrientationChanged();
+    const ResolutionChange* PendingResolutionChange() const { return resolutionChange.get(); }
+
+    // Properties.
+    Scene* GetScene() const { return scene.get(); }
+    PostFx* GetPostFx() const { return postFx.get(); }
+    FClearSprite* ClearSprite() const { return clearSprite.get(); }
+    RemoteApi* GetRemoteApi() const { return api.get(); }
+    Platform* GetPlatform() const { return platform.get(); }
+    DeviceTraits GetDeviceTraits() const { return traits; }
+    DeviceGraphicsProperties GetDeviceGraphicsProperties() const { return graphicsProperties; }
+    const std::string& PlatformGroup() const { return platformGroup; }
+    const std::string& ApplicationDataPath() const { return dataPath; }
+    float AspectRatio() const { return aspectRatio; }
+    float AspectScale() const { return aspectScale; }
+    bool IsTablet() const { return HasFlag(traits, DeviceTraits::Tablet); }
+    bool IsInGame() const { return controller && controller->IsGameController(); }
+    bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
+    bool SupportsPressureTouch() const { return false; }
+    static bool IsBuilding() { return instance == nullptr; }
+    float AspectRatioDelta();
+
+    static constexpr bool IsMobile() { return BuildFlags::IsMobile; }
+    static constexpr bool IsTouch() { return BuildFlags::IsTouch; }
+    static constexpr bool IsExpo() { return BuildFlags::IsExpo; }
+    static constexpr bool IsExhibition() { return BuildFlags::IsExhibition; }
+    static constexpr bool HasLoadingScreen() { return BuildFlags::HasLoadingScreen; }
+    static constexpr bool AreGamesArchivedOnExit() { return BuildFlags::AreGamesArchivedOnExit; }
+    static constexpr bool AreGamesArchivedOnLostFocus() { return BuildFlags::AreGamesArchivedOnLostFocus; }
+    static constexpr bool IsLocaleSettingManual() { return BuildFlags::IsLocaleSettingManual; }
+    static bool IsModeSupported(GameMode) { return true; }
+
+    // Whole seconds since 1970-01-01 00:00 UTC, kept in 64 bits.
+    static std::int64_t CurrentTimestamp();
+    // The same arithmetic on a .NET-style tick count (100 ns since 0001-01-01), no time-zone conversion.
+    static std::int64_t ConvertDateTimeToSecondsSinceUnixEpoch(std::int64_t ticks);
+
+    // Device class from the screen: a diagonal above 6 inches is a tablet; no DPI means a phone. Logs as it goes.
+    static DeviceTraits ClassifyDevice(int pixelWidth, int pixelHeight, float dpi);
+
+    // Rebuilds the saved game at start-up; set by the game subsystem. Throws when the archive cannot be rebuilt.
+    std::function<Game*()> savedGameRestorer;
+
+    // Frames the per-frame driver ran (tests).
+    int CorvaneUpdateCount() const { return corvaneUpdates; }
+
+private:
+    void Begin();
+    void ApplyPendingController();
+    void RunGuarded(const char* what, const std::function<void()>& body);
+
+    static Main* instance;
+    static float aspectDelta;
+
+    std::string platformGroup;
+    DeviceTraits traits = DeviceTraits::Phone;
+    DeviceGraphicsProperties graphicsProperties = DeviceGraphicsProperties::None;
+    std::unique_ptr<RemoteApi> api;
+    std::unique_ptr<Corvane> corvane;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<PostFx> postFx;
+    std::unique_ptr<FClearSprite> clearSprite;
+    std::unique_ptr<IController> controller;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<FontDatabase> fontDatabase;
+    float aspectRatio = 1.3333334f;
+    float aspectScale = 1.0f;
+    std::unique_ptr<ResolutionChange> resolutionChange;
+    std::string dataPath;
+    float diagnosticsTimer = DIAGNOSTICS_PERIOD;
+    float gcTimer = GC_PERIOD;
+    bool receivedMemoryWarning = false;
+
+    std::function<std::unique_ptr<IController>()> pendingController;
+    bool inFrame = false;
+    int corvaneUpdates = 0;
+    std::vector<Connection> platformConnections;
+};

@@ -1,0 +1,17 @@
+#include "menus/MenuController.h"
+
+#include "app/Debug.h"
+#include "platform/Platform.h"
+
+MenuController::MenuController(Game*) {
+    Veldra::Debug::Log("MenuController: Starting menu.");
+    Platform::Instance().SetRichPresenceString("Menu", true, "", 0);
+}
+
+void MenuController::Release() { released = true; }
+
+void MenuController::Update(float) { ++framesUpdated; }
+
+void MenuController::FixedUpdate(float) {}
+
+void MenuController::HandleResolutionChanged(int, int) {}

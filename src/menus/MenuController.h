@@ -1,0 +1,38 @@
+#pragma once
+// The front end's controller: builds and starts the menu, adds it to the city stage and the touch dispatcher,
+// sets the rich presence to the menu.
+
+#include "app/IController.h"
+
+class Game;
+
+class MenuController : public IController {
+public:
+    explicit MenuController(Game* game);
+
+    void Release() override;
+    void Update(float deltaTime) override;
+    void LateUpdate(float) override {}
+    void FixedUpdate(float deltaTime) override;
+    void HandleThemeChanged() override {}
+    void HandleProfileChanged() override {}
+    void HandleGameArchivesChanged() override {}
+    void HandleOrientationChanged() override {}
+    void HandleResolutionChanged(int width, int height) override;
+    void HandleApplicationResumed() override {}
+    void HandleApplicationPaused() override {}
+    void HandleApplicationLostFocus() override {}
+
+    void HandleAaAsyncFunctionStart() {}
+    void HandleAaAsyncFunctionEnd() {}
+    void HandleNewAaProfileCreate() {}
+    void HandleAaProfileLogin() {}
+    void HandleAaProfileEdit() {}
+
+    int FramesUpdated() const { return framesUpdated; }
+    bool IsReleased() const { return released; }
+
+private:
+    int framesUpdated = 0;
+    bool released = false;
+};

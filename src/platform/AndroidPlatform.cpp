@@ -1,0 +1,66 @@
+#include "platform/AndroidPlatform.h"
+
+#include "app/Debug.h"
+#include "engine/Engine.h"
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+
+AndroidPlatform::AndroidPlatform() = default;
+
+bool AndroidPlatform::Start() {
+    platformIds = {"android", "arcade"};
+    return true;
+}
+
+std::vector<std::string> AndroidPlatform::PreferredLocales() const {
+    if (hasPreferredOverride) {
+        return preferredLocales;
+    }
+    std::vector<std::string> out;
+    auto addFrom = [&out](const char* value) {
+        if (!value || !*value) {
+            return;
+        }
+        std::string list(value);
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t colon = list.find(':', start);
+            std::string item = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            // "zh_CN.UTF-8@variant" -> "zh_CN"
+            item = item.substr(0, item.find_first_of(".@"));
+            if (!item.empty() && item != "C" && item != "POSIX") {
+                out.push_back(item);
+            }
+            if (colon == std::string::npos) {
+                break;
+            }
+            start = colon + 1;
+        }
+    };
+    addFrom(std::getenv("LANGUAGE"));
+    addFrom(std::getenv("LC_ALL"));
+    addFrom(std::getenv("LC_MESSAGES"));
+    addFrom(std::getenv("LANG"));
+    return out;
+}
+
+std::string AndroidPlatform::LocaleId() {
+    // Matching against the loaded locales arrives with the locale database.
+    return Platform::LocaleId();
+}
+
+std::vector<std::string> DRMFreePlatform::GetUgcPaths() {
+    std::vector<std::string> out;
+    Storage& storage = Engine::Get().GetStorage();
+    storage.EnsureFolder("mod");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(storage.PathOf("mod"), ec)) {
+        if (entry.is_directory(ec)) {
+            out.push_back(entry.path().string());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}

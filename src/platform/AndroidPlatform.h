@@ -1,0 +1,38 @@
+#pragma once
+// The Android platform object, constructed over the desktop bridge in this build: the device's preferred
+// locales come from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+
+#include "platform/Platform.h"
+
+#include <string>
+#include <vector>
+
+class AndroidPlatform : public Platform {
+public:
+    AndroidPlatform();
+
+    bool Start() override;
+    std::string LocaleId() override;
+    float GetMaximumAspectRatio() const override { return 1.7777778f; }
+    bool HasSocialLeaderboard() const override { return false; }
+
+    const std::vector<std::string>& PlatformIds() const { return platformIds; }
+    // The device's preferred locales, most preferred first (settable for tests).
+    std::vector<std::string> PreferredLocales() const;
+    void SetPreferredLocales(std::vector<std::string> locales) {
+        preferredLocales = std::move(locales);
+        hasPreferredOverride = true;
+    }
+
+private:
+    std::vector<std::string> platformIds;
+    std::vector<std::string> preferredLocales;
+    bool hasPreferredOverride = false;
+};
+
+// The service-less platform: constructed only when a setting asks for it; it turns user-made content on.
+class DRMFreePlatform : public Platform {
+public:
+    bool SupportsUgc() const override { return true; }
+    std::vector<std::string> GetUgcPaths() override;
+};

@@ -1,0 +1,3 @@
+#include "render/Scene.h"
+
+Scene::Scene() = default;
