@@ -1,0 +1,307 @@
+#include "app/Main.h"
+
+#include "TestSupport.h"
+#include "app/Constants.h"
+#include "app/ResolutionChange.h"
+#include "engine/Engine.h"
+#include "engine/Host.h"
+#include "menus/MenuController.h"
+#include "render/Corvane.h"
+#include "render/PostFx.h"
+#include "save/Profile.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every call the application makes on its controller, with the controller's name.
+class RecordingController : public IController {
+public:
+    RecordingController(std::string controllerName, std::vector<std::string>& sink) : name(std::move(controllerName)), calls(sink) {
+        calls.push_back(name + ".construct");
+    }
+    void Release() override { calls.push_back(name + ".Release"); }
+    void Update(float) override { calls.push_back(name + ".Update"); }
+    void LateUpdate(float) override { calls.push_back(name + ".LateUpdate"); }
+    void FixedUpdate(float) override { calls.push_back(name + ".FixedUpdate"); }
+    void HandleThemeChanged() override { calls.push_back(name + ".HandleThemeChanged"); }
+    void HandleProfileChanged() override { calls.push_back(name + ".HandleProfileChanged"); }
+    void HandleGameArchivesChanged() override { calls.push_back(name + ".HandleGameArchivesChanged"); }
+    void HandleOrientationChanged() override { calls.push_back(name + ".HandleOrientationChanged"); }
+    void HandleResolutionChanged(int w, int h) override {
+        calls.push_back(name + ".HandleResolutionChanged " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    void HandleApplicationResumed() override { calls.push_back(name + ".HandleApplicationResumed"); }
+    void HandleApplicationPaused() override { calls.push_back(name + ".HandleApplicationPaused"); }
+    void HandleApplicationLostFocus() override { calls.push_back(name + ".HandleApplicationLostFocus"); }
+
+private:
+    std::string name;
+    std::vector<std::string>& calls;
+};
+
+class MainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Get().SetScreen(screen);
+        Engine::Get().Time() = EngineTime();
+        Profile::Instance().Reset();
+        log = std::make_unique<LogCapture>();
+        main = std::make_unique<Main>();
+        main->Start();
+    }
+    void TearDown() override {
+        main.reset();
+        log.reset();
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+    }
+
+    void Frame(float dt = 1.0f / 60.0f) {
+        Engine::Get().Time().BeginFrame(dt);
+        main->FixedUpdate();
+        main->Update();
+        main->LateUpdate();
+        main->EndOfFrame();
+    }
+
+    void UseRecorder(const std::string& name) {
+        main->SetController([this, name] { return std::make_unique<RecordingController>(name, calls); });
+    }
+
+    std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<Main> main;
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(MainTest, StartUpLogsInOrderAndEndsInTheMenu) {
+    const char* expected[] = {
+        "Main: Approximating physical device size for 1280x720 resolution at 0 DPI.",
+        "Version: 0 (dev)",
+        "Main: Starting platform.",
+        "Main: Starting Corvane.",
+        "Main: resourceSuffix = sd",
+        "DailyChallenge: Loading challenge from Main.Start().",
+        "MenuController: Starting menu.",
+    };
+    int last = -1;
+    for (const char* line : expected) {
+        int at = (*log)->IndexOf(line);
+        EXPECT_GT(at, last) << line;
+        last = at;
+    }
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+    EXPECT_EQ(Engine::Get().Time().TargetFrameRate(), 60);
+    EXPECT_EQ(main->GetDeviceTraits(), DeviceTraits::Phone);
+    EXPECT_FALSE(main->IsInGame());
+    bool sawStartup = false;
+    for (const auto& t : (*log)->Texts()) {
+        sawStartup = sawStartup || t.rfind("Main: Startup complete in ", 0) == 0;
+    }
+    EXPECT_TRUE(sawStartup);
+}
+
+TEST_F(MainTest, ForwardsEveryOperationToTheController) {
+    UseRecorder("A");
+    calls.clear();
+    Frame();
+    main->HandleThemeChanged();
+    main->HandleProfileChanged();
+    main->HandleSavedGamesChanged();
+    main->OnApplicationPause(true);
+    main->OnApplicationPause(false);
+    main->OnApplicationFocus(false);
+    main->OnApplicationFocus(true);
+    const std::vector<std::string> expected = {
+        "A.FixedUpdate",         "A.Update",
+        "A.LateUpdate",          "A.HandleThemeChanged",
+        "A.HandleProfileChanged", "A.HandleGameArchivesChanged",
+        "A.HandleApplicationPaused", "A.HandleApplicationResumed",
+        "A.HandleApplicationLostFocus",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(MainTest, SwitchAskedDuringAFrameHappensAtItsEnd) {
+    UseRecorder("A");
+    calls.clear();
+    // The controller asks for the switch from inside its own update.
+    Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+    main->FixedUpdate();
+    main->Update();
+    UseRecorder("B");
+    EXPECT_TRUE(main->HasPendingControllerSwitch());
+    main->LateUpdate();
+    main->EndOfFrame();
+    Frame();
+    const std::vector<std::string> expected = {"A.FixedUpdate", "A.Update",      "A.LateUpdate",
+                                               "A.Release",     "B.construct",   "B.FixedUpdate",
+                                               "B.Update",      "B.LateUpdate"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(MainTest, StartMenuWhileInTheMenuBuildsAFreshOne) {
+    auto* first = main->Controller();
+    main->StartMenu(nullptr);
+    EXPECT_NE(main->Controller(), nullptr);
+    EXPECT_NE(main->Controller(), first);
+    int starts = 0;
+    for (const auto& t : (*log)->Texts()) {
+        starts += t == "MenuController: Starting menu." ? 1 : 0;
+    }
+    EXPECT_EQ(starts, 2);
+}
+
+TEST_F(MainTest, ResumeClearsOnlyASavedGameWrittenOnPause) {
+    auto saved = std::make_unique<LocalSavedGameInfo>();
+    saved->motive = ArchiveMotive::PlayerQuit;
+    Profile::Instance().SetLocalSavedGame(std::move(saved));
+    main->OnApplicationPause(false);
+    EXPECT_NE(Profile::Instance().LocalSavedGame(), nullptr);
+
+    saved = std::make_unique<LocalSavedGameInfo>();
+    saved->motive = ArchiveMotive::AppDeactivated;
+    Profile::Instance().SetLocalSavedGame(std::move(saved));
+    main->OnApplicationPause(false);
+    EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
+}
+
+TEST_F(MainTest, FxSupportTestingIsConfirmedOnTheNextFrame) {
+    Profile::Instance().SetFxSupport(FxSupport::Testing);
+    Frame();
+    EXPECT_EQ(Profile::Instance().GetFxSupport(), FxSupport::Supported);
+    EXPECT_TRUE((*log)->Contains("Main: Assuming BlurEffect is supported, frame 1"));
+}
+
+TEST_F(MainTest, MemoryReportComesAfterSixtySecondsOfFrames) {
+    auto countRam = [this] {
+        int n = 0;
+        for (const auto& t : (*log)->Texts()) {
+            n += t.rfind("RAM: ", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(countRam(), 0);
+    for (int i = 0; i < 59; ++i) {
+        Frame(1.0f);
+    }
+    EXPECT_EQ(countRam(), 0);
+    Frame(1.0f);
+    EXPECT_EQ(countRam(), 1);
+}
+
+TEST_F(MainTest, MemoryWarningAndExit) {
+    EXPECT_FALSE(main->HasReceievedMemoryWarning());
+    main->OnMemoryWarning("ignored");
+    EXPECT_TRUE(main->HasReceievedMemoryWarning());
+    EXPECT_TRUE((*log)->Contains("Main.OnMemoryWarning()."));
+    main->Exit();
+    EXPECT_TRUE((*log)->Contains("Main.Exit??"));
+}
+
+TEST_F(MainTest, ResolutionChangeRunsOverItsFramesAndReachesTheController) {
+    UseRecorder("A");
+    calls.clear();
+    main->SetResolution(1920, 1080, true, 3);
+    EXPECT_TRUE(main->GetPostFx()->Blackout());
+    const ResolutionChange* change = main->PendingResolutionChange();
+    ASSERT_NE(change, nullptr);
+    int f = Engine::Get().Time().FrameCount();
+    EXPECT_EQ(change->FullscreenFrame(), f + 1);
+    EXPECT_EQ(change->SwitchFrame(), f + 2);
+    EXPECT_EQ(change->ValidateFrame(), f + 3);
+    Frame(); // forced full screen
+    EXPECT_TRUE(screen->fullscreen);
+    EXPECT_EQ(screen->resolutionRequests, 0);
+    Frame(); // resolution set
+    EXPECT_EQ(screen->resolutionRequests, 1);
+    EXPECT_NE(main->PendingResolutionChange(), nullptr);
+    Frame(); // validated and applied
+    EXPECT_EQ(main->PendingResolutionChange(), nullptr);
+    EXPECT_FALSE(main->GetPostFx()->Blackout());
+    EXPECT_EQ(Profile::Instance().ScreenWidth, 1920);
+    EXPECT_FALSE(Profile::Instance().IsScreenWindowed());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "A.HandleResolutionChanged 1920x1080"), calls.end());
+    EXPECT_TRUE((*log)->Contains("ResolutionChange: Did resolution change? 1280x720 to 1920x1080."));
+}
+
+TEST_F(MainTest, ResolutionChangeToTheCurrentScreenCompletesAtOnce) {
+    UseRecorder("A");
+    calls.clear();
+    int saves = Profile::Instance().SaveLocalCount();
+    main->SetResolution(1280, 720, false, 0);
+    EXPECT_TRUE(main->PendingResolutionChange()->HasChanged());
+    EXPECT_TRUE((*log)->Contains("ResolutionChange: Ignoring resolution change to (1280x720 windowed)."));
+    Frame();
+    EXPECT_EQ(Profile::Instance().SaveLocalCount(), saves + 1); // still written on the next frame
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "A.HandleResolutionChanged 1280x720"), calls.end());
+}
+
+TEST_F(MainTest, WindowedChangeTakesTwoFrames) {
+    main->SetResolution(1024, 768, false, 0);
+    int f = Engine::Get().Time().FrameCount();
+    EXPECT_EQ(main->PendingResolutionChange()->FullscreenFrame(), -1);
+    EXPECT_EQ(main->PendingResolutionChange()->SwitchFrame(), f + 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(main->PendingResolutionChange(), nullptr);
+    EXPECT_EQ(screen->width, 1024);
+}
+
+TEST_F(MainTest, AspectValuesFollowTheScreen) {
+    EXPECT_FLOAT_EQ(main->AspectRatio(), 1024.0f / 576.0f);
+    EXPECT_FLOAT_EQ(main->AspectScale(), 720.0f / 768.0f / 1.25f);
+    EXPECT_EQ(Constants::CIRCLE_RESOLUTION, 40);
+}
+
+TEST(MainStatic, ClassifiesDevicesByDiagonal) {
+    struct Case {
+        int w, h;
+        float dpi;
+        DeviceTraits expected;
+    };
+    const Case cases[] = {
+        {2048, 1536, 264.0f, DeviceTraits::Tablet}, // about 9.7 inches
+        {1920, 1080, 440.0f, DeviceTraits::Phone},  // about 5.0 inches
+        {1920, 1080, 0.0f, DeviceTraits::Phone},    // no DPI reported
+        {1280, 800, 200.0f, DeviceTraits::Tablet},  // about 7.5 inches
+        {1200, 700, 240.0f, DeviceTraits::Phone},   // about 5.8 inches
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Main::ClassifyDevice(c.w, c.h, c.dpi), c.expected) << c.w << "x" << c.h << "@" << c.dpi;
+    }
+    LogCapture log;
+    Main::ClassifyDevice(2048, 1536, 264.0f);
+    EXPECT_TRUE(log->Contains("Main: Approximate physical size is 9.69697\", adopting DeviceTraits.Tablet."));
+    log->Clear();
+    Main::ClassifyDevice(100, 100, -1.0f);
+    EXPECT_EQ(log->Texts().size(), 1u);
+}
+
+TEST(MainStatic, TimestampsAreSixtyFourBit) {
+    EXPECT_EQ(Main::ConvertDateTimeToSecondsSinceUnixEpoch(621355968000000000LL), 0);
+    // 2100-01-01 00:00:00 UTC lies beyond the 32-bit range.
+    EXPECT_EQ(Main::ConvertDateTimeToSecondsSinceUnixEpoch(662380416000000000LL), 4102444800LL);
+    EXPECT_GT(Main::CurrentTimestamp(), 1700000000LL);
+}
+
+TEST(Constants, ZenMilestones) {
+    const std::pair<int, int> cases[] = {{0, 5}, {14, 65}, {15, 75}, {20, 150}, {21, 165},
+                                         {22, 181}, {23, 198}, {24, 216}};
+    for (auto [index, score] : cases) {
+        EXPECT_EQ(Constants::ZenMilestone(index), score) << index;
+    }
+    EXPECT_EQ(Constants::ZenMilestone(2000000000), std::numeric_limits<int>::max());
+}
+
+TEST(Constants, DeviceValuesTakeTheMobileSide) {
+    EXPECT_FLOAT_EQ(Constants::UI_SIZE_LEFT, 110.5f);
+    EXPECT_FLOAT_EQ(Constants::UI_SIZE_LEFT.Get(false), 0.0f);
+    EXPECT_EQ(Constants::MAX_LOCOMOTIVES_PER_ROUTE_SANDBOX(), 6);
+    EXPECT_EQ(Constants::MaxLocomotivesPerRouteSandbox(false), 8);
+    EXPECT_FLOAT_EQ(Constants::SandboxBoostedPeepSpawnMultiplier(), 1.5f);
+}

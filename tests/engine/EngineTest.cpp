@@ -1,0 +1,224 @@
+#include "engine/Engine.h"
+#include "engine/EnumTable.h"
+#include "engine/Host.h"
+#include "engine/LifeToken.h"
+#include "engine/Signal.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+TEST(Signal, ListenersChangedDuringARaiseTakeEffectNextTime) {
+    Signal<int> signal;
+    std::vector<std::string> seen;
+    Connection second;
+    Connection first = signal.Connect([&](int v) {
+        seen.push_back("first " + std::to_string(v));
+        second.Disconnect();
+        signal.Connect([&](int w) { seen.push_back("late " + std::to_string(w)); });
+    });
+    second = signal.Connect([&](int v) { seen.push_back("second " + std::to_string(v)); });
+    signal.Raise(1);
+    first.Disconnect();
+    signal.Raise(2);
+    const std::vector<std::string> expected = {"first 1", "second 1", "late 2"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Signal, ConnectionsAreSafeAfterEitherSideIsGone) {
+    Connection c;
+    {
+        Signal<> signal;
+        c = signal.Connect([] {});
+        EXPECT_TRUE(c.IsConnected());
+    }
+    EXPECT_FALSE(c.IsConnected());
+    c.Disconnect(); // no-op
+
+    Signal<> signal;
+    int calls = 0;
+    {
+        ScopedConnection scoped = signal.Connect([&] { ++calls; });
+        signal.Raise();
+    }
+    signal.Raise();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Signal, WeaklyBoundListenersDieWithTheirOwner) {
+    struct Listener {
+        int calls = 0;
+        void OnRaise() { ++calls; }
+    };
+    Signal<> signal;
+    auto owner = std::make_shared<Listener>();
+    signal.Connect(owner, &Listener::OnRaise);
+    signal.Raise();
+    EXPECT_EQ(owner->calls, 1);
+    owner.reset();
+    signal.Raise(); // skipped and dropped, not called
+    EXPECT_EQ(signal.Count(), 0u);
+}
+
+TEST(LifeToken, WatchSeesTheEndOfLife) {
+    LifeWatch watch;
+    {
+        LifeToken token;
+        watch = token.Watch();
+        EXPECT_TRUE(watch.IsAlive());
+        LifeToken copy = token; // a copy is another object
+        LifeWatch copyWatch = copy.Watch();
+        token.Expire();
+        EXPECT_FALSE(watch.IsAlive());
+        EXPECT_TRUE(copyWatch.IsAlive());
+        watch = token.Watch();
+    }
+    EXPECT_FALSE(watch.IsAlive());
+}
+
+namespace {
+enum class Shape { CIRCLE = 1, TRIANGLE = 2, SQUARE = 4 };
+} // namespace
+template <> struct EnumInfo<Shape> {
+    static constexpr bool isFlags = true;
+    static constexpr EnumEntry<Shape> entries[] = {
+        {Shape::CIRCLE, "CIRCLE"}, {Shape::TRIANGLE, "TRIANGLE"}, {Shape::SQUARE, "SQUARE"}};
+};
+
+TEST(EnumTable, NamesBothWays) {
+    EXPECT_EQ(EnumName(Shape::TRIANGLE), "TRIANGLE");
+    EXPECT_EQ(EnumName(static_cast<Shape>(5)), "CIRCLE, SQUARE");
+    EXPECT_EQ(EnumName(static_cast<Shape>(8)), "8");
+    EXPECT_EQ(EnumParse<Shape>("SQUARE"), Shape::SQUARE);
+    EXPECT_FALSE(EnumParse<Shape>("square").has_value());
+    EXPECT_TRUE(EnumIsDefined<Shape>(2));
+    EXPECT_FALSE(EnumIsDefined<Shape>(3));
+}
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("quelmir-storage-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(StorageTest, WritesAtomicallyAndKeepsTheOldFileOnFailure) {
+    Storage storage(folder.string());
+    ASSERT_TRUE(storage.WriteAtomic("profile.json", std::string_view("first")));
+    EXPECT_EQ(storage.ReadText("profile.json", 100), "first");
+    ASSERT_TRUE(storage.WriteAtomic("profile.json", std::string_view("second")));
+    EXPECT_EQ(storage.ReadText("profile.json", 100), "second");
+    EXPECT_FALSE(storage.ReadText("profile.json", 3).has_value()); // larger than allowed: refused
+
+    if (::geteuid() != 0) { // root ignores permissions
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(storage.WriteAtomic("profile.json", std::string_view("third")));
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(storage.ReadText("profile.json", 100), "second");
+    }
+    // No temporary files are left behind.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(StorageTest, RefusesPathsThatLeaveTheFolder) {
+    Storage storage(folder.string());
+    const char* bad[] = {"../escape", "/etc/passwd", "a/../../b", "a\\b", "", "a//b", "./a"};
+    for (const char* name : bad) {
+        if (*name == '\0') {
+            continue; // the empty name is the folder itself
+        }
+        EXPECT_FALSE(storage.WriteAtomic(name, std::string_view("x"))) << name;
+    }
+    EXPECT_TRUE(storage.WriteAtomic("mod/city/city.json", std::string_view("{}")));
+}
+
+TEST_F(StorageTest, PreferencesSurviveARestartAndIgnoreDamage) {
+    Storage storage(folder.string());
+    {
+        Preferences prefs(&storage);
+        prefs.SetInt("IsFirstRun", 0);
+        ASSERT_TRUE(prefs.Save());
+    }
+    EXPECT_EQ(Preferences(&storage).GetInt("IsFirstRun", 1), 0);
+    storage.WriteAtomic(Preferences::FileName, std::string_view("{\"IsFirstRun\": [1, 2"));
+    EXPECT_EQ(Preferences(&storage).GetInt("IsFirstRun", 1), 1);
+}
+
+TEST(Resources, ResolvesNamesByKindInsideTheRoot) {
+    auto root = std::filesystem::temp_directory_path() / ("quelmir-res-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Cities");
+    std::ofstream(root / "Cities" / "london.bytes") << "bin";
+    std::ofstream(root / "Locales.txt") << "txt";
+    std::ofstream(root / "Atlases_rle.bytes") << "rle";
+    Resources res(root.string());
+    EXPECT_EQ(res.LoadBytes("Cities/london")->size(), 3u);
+    EXPECT_EQ(res.LoadText("Locales"), "txt");
+    EXPECT_TRUE(res.Exists("Atlases", ResourceKind::RleImage));
+    EXPECT_FALSE(res.Exists("Cities/london", ResourceKind::Text));
+    EXPECT_FALSE(res.LoadBytes("../quelmir-res-" + std::to_string(::getpid()) + "/Cities/london").has_value());
+    std::filesystem::remove_all(root);
+}
+
+namespace {
+struct CountingApp : IHostApplication {
+    std::vector<std::string> calls;
+    void Start() override {}
+    void FixedUpdate() override { calls.push_back("fixed"); }
+    void Update() override { calls.push_back("update"); }
+    void LateUpdate() override { calls.push_back("late"); }
+    void EndOfFrame() override { calls.push_back("end"); }
+    void OnApplicationPause(bool) override {}
+    void OnApplicationFocus(bool) override {}
+    void OnApplicationQuit() override {}
+    void OnMemoryWarning(const std::string&) override {}
+};
+} // namespace
+
+TEST(FrameStepper, RunsTheFixedStepsThatFallDueBeforeTheFrame) {
+    Engine::Get().Time() = EngineTime();
+    CountingApp app;
+    FrameStepper stepper;
+    stepper.Step(app, 0.045f); // two fixed steps of 0.02 s fall due
+    const std::vector<std::string> expected = {"fixed", "fixed", "update", "late", "end"};
+    EXPECT_EQ(app.calls, expected);
+    EXPECT_FLOAT_EQ(Engine::Get().Time().DeltaTime(), 0.045f);
+    app.calls.clear();
+    stepper.Step(app, 0.016f); // 0.005 left over + 0.016: one more
+    EXPECT_EQ(app.calls.front(), "fixed");
+    app.calls.clear();
+    stepper.Step(app, 30.0f); // a stall is clamped
+    EXPECT_FLOAT_EQ(Engine::Get().Time().DeltaTime(), FrameStepper::MaximumDeltaTime);
+    EXPECT_LE(std::count(app.calls.begin(), app.calls.end(), "fixed"), 17);
+    EXPECT_EQ(Engine::Get().Time().FrameCount(), 3);
+    Engine::Get().Time() = EngineTime();
+}
+
+TEST(OfflineAudio, ClockAdvancesOneBufferPerPump) {
+    OfflineAudioOutput out(24000, 1024);
+    int mixed = 0;
+    out.SetMixCallback([&](float* buffer, int frames, int channels) {
+        EXPECT_EQ(channels, 2);
+        buffer[0] = 1.0f;
+        mixed += frames;
+    });
+    float buffer[2048];
+    out.Pump(buffer);
+    EXPECT_DOUBLE_EQ(out.DspTime(), 1024.0 / 24000.0);
+    EXPECT_EQ(buffer[0], 1.0f);
+    out.PumpUntil(1.0);
+    EXPECT_GE(out.DspTime(), 1.0);
+    EXPECT_EQ(mixed % 1024, 0);
+}
