@@ -35,6 +35,12 @@ public:
     FxSupport GetFxSupport() const { return fxSupport; }
     void SetFxSupport(FxSupport value);
 
+    // Display settings every colour and theme resolves through.
+    bool IsNightModeOn() const { return nightMode; }
+    void SetIsNightModeOn(bool value) { nightMode = value; }
+    bool IsColorblindModeOn() const { return colorblindMode; }
+    void SetIsColorblindModeOn(bool value) { colorblindMode = value; }
+
     int ScreenWidth = -1;
     int ScreenHeight = -1;
     int DisplayIndex = -1;
@@ -54,4 +60,6 @@ private:
     FxSupport fxSupport = FxSupport::Unknown;
     std::unique_ptr<LocalSavedGameInfo> localSavedGame;
     int saveLocalCount = 0;
+    bool nightMode = false;
+    bool colorblindMode = false;
 };
