@@ -8,6 +8,7 @@
 #include "china/PellwickTool.h"
 #include "engine/Engine.h"
 #include "menus/MenuController.h"
+#include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -54,6 +55,7 @@ Main::~Main() {
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
+    DailyChallenge::Instance().SetRemoteApi(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -141,6 +143,8 @@ void Main::Begin() {
     platform->Update();
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
+    DailyChallenge::Instance().SetRemoteApi(api.get());
+    DailyChallenge::Instance().LoadChallenge();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
@@ -257,6 +261,7 @@ void Main::CorvaneUpdate() {
     if (clearSprite) {
         clearSprite->Update();
     }
+    DailyChallenge::Instance().Update(dt);
 
     if (resolutionChange) {
         resolutionChange->Update();
