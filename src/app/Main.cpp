@@ -7,6 +7,7 @@
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "engine/Engine.h"
+#include "engine/TweenManager.h"
 #include "menus/MenuController.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
@@ -233,7 +234,10 @@ void Main::FixedUpdate() {
 
 void Main::Update() {
     inFrame = true;
-    RunGuarded("Update", [this] { corvane->Update(); });
+    RunGuarded("Update", [this] {
+        corvane->Update();
+        TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
+    });
 }
 
 void Main::LateUpdate() {
