@@ -7,7 +7,7 @@
 class LifeWatch {
 public:
     LifeWatch() = default;
-    explicit LifeWatch(std::weak_ptr<const void> token) : token(std::move(token)) {}
+    explicit LifeWatch(std::weak_ptr<const void> watched) : token(std::move(watched)) {}
 
     bool IsAlive() const { return !token.expired(); }
     explicit operator bool() const { return IsAlive(); }

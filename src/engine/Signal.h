@@ -25,7 +25,8 @@ struct SlotListBase {
 class Connection {
 public:
     Connection() = default;
-    Connection(std::weak_ptr<SignalDetail::SlotListBase> list, std::uint64_t id) : list(std::move(list)), id(id) {}
+    Connection(std::weak_ptr<SignalDetail::SlotListBase> slots, std::uint64_t slotId)
+        : list(std::move(slots)), id(slotId) {}
 
     void Disconnect() {
         if (auto locked = list.lock()) {
