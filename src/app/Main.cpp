@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/Debug.h"
+#include "app/LocaleDatabase.h"
 #include "app/ResolutionChange.h"
 #include "audio/music/AudioSystem.h"
 #include "china/AchievementView.h"
@@ -110,6 +111,7 @@ void Main::Begin() {
     // No analytics component exists in this build, so the two start-up events are not sent.
 
     Veldra::Debug::Log("Main: Starting Corvane.");
+    LocaleDatabase::Instance().Load();
     fontDatabase = std::make_unique<FontDatabase>();
 
     CorvaneParams params(true, true, false, false, true);

@@ -84,6 +84,7 @@ TEST_F(MainTest, StartUpLogsInOrderAndEndsInTheMenu) {
         "Version: 0 (dev)",
         "Main: Starting platform.",
         "Main: Starting Corvane.",
+        "LocaleDatabase: Skipping incomplete locale 'zh_TW'.",
         "Main: resourceSuffix = sd",
         "DailyChallenge: Loading challenge from Main.Start().",
         "MenuController: Starting menu.",
