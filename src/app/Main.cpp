@@ -9,6 +9,8 @@
 #include "china/PellwickTool.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
+#include "ingame/MessageSystem.h"
+#include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
@@ -58,6 +60,7 @@ Main::~Main() {
         c.Disconnect();
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
+    MessageSystem::Instance().SetRemoteApi(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -148,6 +151,8 @@ void Main::Begin() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
+    MessageSystem::Instance().SetRemoteApi(api.get());
+    MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
@@ -290,6 +295,9 @@ void Main::CorvaneUpdate() {
     if (controller) {
         controller->Update(dt);
     }
+
+    MessageSystem::Instance().Update(dt);
+    NotificationSystem::Instance().Update(dt);
 
     diagnosticsTimer -= dt;
     if (diagnosticsTimer <= 0.0f) {
