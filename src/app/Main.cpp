@@ -185,31 +185,22 @@ void Main::Begin() {
         }
     }
 
-    platformConnections.push_back(platform->SignalAaAsyncFunctionStart.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaAsyncFunctionStart();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaAsyncFunctionEnd.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaAsyncFunctionEnd();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaProfileCreated.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleNewAaProfileCreate();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaProfileLogin.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaProfileLogin();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaProfileEdit.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaProfileEdit();
-        }
-    }));
+    // The anti-addiction signals reach the front end only (the Android platform never raises them).
+    auto toMenu = [this](void (MenuController::*handler)()) {
+        return [this, handler](Platform&) {
+            if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+                (menu->*handler)();
+            }
+        };
+    };
+    platformConnections.push_back(
+        platform->SignalAaAsyncFunctionStart.Connect(toMenu(&MenuController::HandleAaAsyncFunctionStart)));
+    platformConnections.push_back(
+        platform->SignalAaAsyncFunctionEnd.Connect(toMenu(&MenuController::HandleAaAsyncFunctionEnd)));
+    platformConnections.push_back(
+        platform->SignalAaProfileCreated.Connect(toMenu(&MenuController::HandleNewAaProfileCreate)));
+    platformConnections.push_back(platform->SignalAaProfileLogin.Connect(toMenu(&MenuController::HandleAaProfileLogin)));
+    platformConnections.push_back(platform->SignalAaProfileEdit.Connect(toMenu(&MenuController::HandleAaProfileEdit)));
 
     const double now = time.RealtimeSinceStartup();
     Veldra::Debug::Log("Main: Controller started in {0}s.", static_cast<float>(now - t1));
