@@ -8,7 +8,9 @@
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "engine/Engine.h"
+#include "engine/TweenFlow.h"
 #include "engine/TweenManager.h"
+#include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
@@ -20,11 +22,13 @@
 #include "render/Corvane.h"
 #include "render/FAtlasManager.h"
 #include "render/FClearSprite.h"
+#include "render/FInstancedGeoSprite.h"
 #include "render/FontDatabase.h"
 #include "render/PostFx.h"
 #include "render/Scene.h"
 #include "save/Profile.h"
 #include "ui/ButtonContext.h"
+#include "ui/UIConstants.h"
 
 #include <chrono>
 #include <cmath>
@@ -286,6 +290,7 @@ void Main::CorvaneUpdate() {
     if (controller) {
         controller->Update(dt);
     }
+    UpdateCursorPulse();
 
     MessageSystem::Instance().Update(dt);
     NotificationSystem::Instance().Update(dt);
@@ -301,6 +306,39 @@ void Main::CorvaneUpdate() {
         ForceGarbageCollection();
     }
     ButtonContext::ClearHandledKeys();
+}
+
+void Main::UpdateCursorPulse() {
+    if (!Engine::Get().Input().IsControlHeld() || (platform && platform->HasOverlay()) ||
+        cursorPulseTween.IsRunning()) {
+        return;
+    }
+    if (!cursorPulseSprite) {
+        cursorPulseSprite = std::make_shared<FInstancedGeoSprite>(
+            GeoFactory::Instance().UnitCircle(), scene ? scene->PointerPartitionId() : -1, 0);
+        cursorPulseSprite->color = UI::Constants::ERROR_RED;
+    }
+    FInstancedGeoSprite* sprite = cursorPulseSprite.get();
+    sprite->scale = 1.0f;
+    sprite->alpha = 155;
+    // The mouse in framework points: pixels about the origin, y up.
+    MousePosition mouse = Engine::Get().Input().Mouse();
+    const FScreen& screen = *Corvane::screen;
+    sprite->SetPosition((mouse.x - screen.pixelWidth * screen.originX()) * Corvane::displayScaleInverse,
+                        (mouse.y - screen.pixelHeight * screen.originY()) * Corvane::displayScaleInverse);
+    auto flow = std::make_shared<TweenFlow>();
+    flow->Insert(0.0f, 0.8f,
+                 TweenConfig()
+                     .SetTarget(cursorPulseSprite)
+                     .FloatProp([sprite] { return sprite->scale; }, [sprite](float v) { sprite->scale = v; }, 128.0f)
+                     .SetEaseType(EaseType::ExpoOut));
+    flow->Insert(0.0f, 0.8f,
+                 TweenConfig()
+                     .SetTarget(cursorPulseSprite)
+                     .FloatProp([sprite] { return static_cast<float>(sprite->alpha); },
+                                [sprite](float v) { sprite->alpha = static_cast<int>(v); }, 0.0f)
+                     .SetEaseType(EaseType::CubicOut));
+    cursorPulseTween = TweenManager::Instance().Add(flow);
 }
 
 void Main::CorvaneLateUpdate() {
@@ -459,6 +497,7 @@ void Main::HandleResolutionChanged(int width, int height) {
     corvane->Resize(width, height);
     Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
     ConfigureResolution(width, height);
+    GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {
         controller->HandleResolutionChanged(width, height);
     }
