@@ -108,18 +108,18 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
     if (newTriangles->empty() || triangles.size() + newTriangles->size() > static_cast<std::size_t>(MaxTriangles)) {
         return false;
     }
+    // Counted in double first: a huge outline must not overflow the integer grid indices.
+    double columnSpan = std::floor(maxX / GridSpacing) - std::ceil(minX / GridSpacing) + 1.0;
+    double rowSpan = std::floor(maxY / GridSpacing) - std::ceil(minY / GridSpacing) + 1.0;
+    if (std::max(columnSpan, 0.0) * std::max(rowSpan, 0.0) > static_cast<double>(MaxGridCandidatesPerPath)) {
+        Veldra::Debug::LogWarning("CityAreaDefinition: A city area path spans too many grid points ({0} x {1}).",
+                                  columnSpan, rowSpan);
+        return false;
+    }
     long long firstColumn = static_cast<long long>(std::ceil(minX / GridSpacing));
     long long lastColumn = static_cast<long long>(std::floor(maxX / GridSpacing));
     long long firstRow = static_cast<long long>(std::ceil(minY / GridSpacing));
     long long lastRow = static_cast<long long>(std::floor(maxY / GridSpacing));
-    long long columns = std::max(0LL, lastColumn - firstColumn + 1);
-    long long rows = std::max(0LL, lastRow - firstRow + 1);
-    if (columns > MaxGridCandidatesPerPath || rows > MaxGridCandidatesPerPath ||
-        columns * rows > MaxGridCandidatesPerPath) {
-        Veldra::Debug::LogWarning("CityAreaDefinition: A city area path spans too many grid points ({0} x {1}).",
-                                  columns, rows);
-        return false;
-    }
 
     triangles.insert(triangles.end(), newTriangles->begin(), newTriangles->end());
     float boxMinX = std::min(boundingBox.x, minX);
