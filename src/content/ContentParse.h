@@ -30,7 +30,8 @@ template <typename E> std::optional<std::int64_t> EnumValue(std::string_view tex
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) {
             part.remove_prefix(1);
         }

@@ -37,8 +37,8 @@ public:
     // stations its stops may name (see LinkStopDefinition::FromUGC); a preview line takes its "index" when it
     // lies in 0..cityLineCount - 1.
     static std::optional<LineDefinition> FromUGC(int index, const JSON::Dictionary& dictionary,
-                                                 const std::vector<StationDefinition>& cityStations,
-                                                 int cityLineCount, bool inPreview);
+                                                 const std::vector<StationDefinition>& cityStations, int cityLineCount,
+                                                 bool inPreview);
 
 private:
     int lineIndex = 0;

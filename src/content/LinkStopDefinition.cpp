@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsValidDirection(std::int32_t raw) { return raw >= -1 && raw <= 7; }
+bool IsValidDirection(std::int32_t raw) {
+    return raw >= -1 && raw <= 7;
+}
 
 } // namespace
 
@@ -85,9 +87,8 @@ LinkStopDefinition LinkStopDefinition::FromJSON(const JSON::Dictionary& dictiona
         if (!direction) {
             throw ContentError("LinkStopDefinition: A stop has no \"direction\".");
         }
-        definition.configurations[static_cast<std::size_t>(i)] =
-            LinkStopConfiguration(ContentParse::EnumExact<CardinalDirection>(*direction, "LinkStopDefinition"),
-                                  stop->GetInt("platform", 0));
+        definition.configurations[static_cast<std::size_t>(i)] = LinkStopConfiguration(
+            ContentParse::EnumExact<CardinalDirection>(*direction, "LinkStopDefinition"), stop->GetInt("platform", 0));
     }
     return definition;
 }

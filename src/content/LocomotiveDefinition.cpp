@@ -55,12 +55,14 @@ std::unique_ptr<LocomotiveDefinition> LocomotiveDefinition::FromUGC(const TrainD
     }
     auto definition = std::make_unique<LocomotiveDefinition>(&owner);
     definition->type = *type;
-    definition->speed =
-        PositiveOr(dictionary, "speed", DefaultSpeed, "LocomotiveDefinition.FromUGC: Locomotive speed must be greater than 0.");
-    definition->acceleration = PositiveOr(dictionary, "acceleration", DefaultAcceleration,
-                                          "LocomotiveDefinition.FromUGC: Locomotive acceleration must be greater than 0.");
-    definition->deceleration = PositiveOr(dictionary, "deceleration", DefaultDeceleration,
-                                          "LocomotiveDefinition.FromUGC: Locomotive deceleration must be greater than 0.");
+    definition->speed = PositiveOr(dictionary, "speed", DefaultSpeed,
+                                   "LocomotiveDefinition.FromUGC: Locomotive speed must be greater than 0.");
+    definition->acceleration =
+        PositiveOr(dictionary, "acceleration", DefaultAcceleration,
+                   "LocomotiveDefinition.FromUGC: Locomotive acceleration must be greater than 0.");
+    definition->deceleration =
+        PositiveOr(dictionary, "deceleration", DefaultDeceleration,
+                   "LocomotiveDefinition.FromUGC: Locomotive deceleration must be greater than 0.");
     int capacity = dictionary.GetInt("capacity", owner.Capacity());
     if (capacity < 1) {
         Debug::Log("LocomotiveDefinition.FromUGC: Locomotive capacity must be greater than 0.");

@@ -7,7 +7,9 @@ ScenarioDatabase& ScenarioDatabase::Instance() {
     return instance;
 }
 
-bool ScenarioDatabase::Load() { return LoadResources({"Scenarios/tutorial"}); }
+bool ScenarioDatabase::Load() {
+    return LoadResources({"Scenarios/tutorial"});
+}
 
 bool ScenarioDatabase::LoadResources(const std::vector<std::string>& resources) {
     using Veldra::Debug;

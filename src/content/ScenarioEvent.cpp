@@ -75,11 +75,16 @@ constexpr KeyReader spawnStation[] = {
     {E::ReadStationId, false}, {E::ReadStationType, true}, {E::ReadPosition, true}, {E::ReadShowAlert, false}};
 constexpr KeyReader spawnPassenger[] = {
     {E::ReadStationId, false}, {E::ReadStationType, true}, {E::ReadComplaining, false}};
-constexpr KeyReader wait[] = {
-    {E::ReadRelativity, false},        {E::ReadTime, false},       {E::ReadWeek, false},
-    {E::ReadScore, false},             {E::ReadActiveLineCount, false}, {E::ReadZoom, false},
-    {E::ReadConnectedStationCount, false}, {E::ReadCrossingsOnActiveLinks, false}, {E::ReadLocomotiveCount, false},
-    {E::ReadGameScreen, false}};
+constexpr KeyReader wait[] = {{E::ReadRelativity, false},
+                              {E::ReadTime, false},
+                              {E::ReadWeek, false},
+                              {E::ReadScore, false},
+                              {E::ReadActiveLineCount, false},
+                              {E::ReadZoom, false},
+                              {E::ReadConnectedStationCount, false},
+                              {E::ReadCrossingsOnActiveLinks, false},
+                              {E::ReadLocomotiveCount, false},
+                              {E::ReadGameScreen, false}};
 constexpr KeyReader restart[] = {{E::ReadMap, false}, {E::ReadScenario, false}};
 
 std::span<const KeyReader> ReadersOf(T type) {

@@ -86,8 +86,7 @@ StationDefinition StationDefinition::FromUGC(const JSON::Dictionary& dictionary)
         if (position->Count() > 1) {
             definition.position = Vector2(position->GetFloat(0), position->GetFloat(1));
         } else {
-            Veldra::Debug::Log(
-                "StationDefinition.FromUGC: Station \"position\" array needs two points for x and y.");
+            Veldra::Debug::Log("StationDefinition.FromUGC: Station \"position\" array needs two points for x and y.");
         }
     }
     ReadCommon(definition, dictionary);

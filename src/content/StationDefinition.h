@@ -4,8 +4,8 @@
 // ghost (bool). The interchange and invincible flags are not stored in it.
 
 #include "content/StationType.h"
-#include "save/JSON.h"
 #include "engine/Vector2.h"
+#include "save/JSON.h"
 
 #include <optional>
 #include <string>

@@ -65,7 +65,9 @@ TrainDatabase& TrainDatabase::InstantiateWithUgc(const std::vector<std::string>&
     return database;
 }
 
-void TrainDatabase::ReleaseInstance() { Single().reset(); }
+void TrainDatabase::ReleaseInstance() {
+    Single().reset();
+}
 
 bool TrainDatabase::Load() {
     for (const char* resource : {"Trains/default", "Trains/small"}) {
@@ -115,8 +117,8 @@ bool TrainDatabase::Add(std::unique_ptr<TrainDefinition> definition) {
     }
     std::string id = definition->Id();
     if (trains.count(id) != 0) {
-        Veldra::Debug::LogWarning("TrainDatabase: A train set with id '{0}' is already loaded; the new one is left out.",
-                                  id);
+        Veldra::Debug::LogWarning(
+            "TrainDatabase: A train set with id '{0}' is already loaded; the new one is left out.", id);
         return false;
     }
     trains.emplace(std::move(id), std::move(definition));

@@ -70,7 +70,8 @@ std::unique_ptr<TrainDefinition> TrainDefinition::FromUGC(const JSON::Value& val
             Debug::Log("TrainDefinition.FromUGC: Train capacity must be greater than 0.");
             definition->capacity = 1;
         } else if (definition->capacity > LocomotiveDefinition::MaxCapacity) {
-            Debug::Log("TrainDefinition.FromUGC: Train capacity must be at most {0}.", LocomotiveDefinition::MaxCapacity);
+            Debug::Log("TrainDefinition.FromUGC: Train capacity must be at most {0}.",
+                       LocomotiveDefinition::MaxCapacity);
             definition->capacity = LocomotiveDefinition::MaxCapacity;
         }
         auto list = dictionary->GetArray("locomotives");

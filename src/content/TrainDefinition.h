@@ -27,7 +27,9 @@ public:
     int Capacity() const { return capacity; }
     void SetCapacity(int value) { capacity = value; }
     const std::vector<std::unique_ptr<LocomotiveDefinition>>& Locomotives() const { return locomotives; }
-    void AddLocomotive(std::unique_ptr<LocomotiveDefinition> locomotive) { locomotives.push_back(std::move(locomotive)); }
+    void AddLocomotive(std::unique_ptr<LocomotiveDefinition> locomotive) {
+        locomotives.push_back(std::move(locomotive));
+    }
 
     // The set's definition of the kind, in list order; when there is none and `alsoSearchDefault` holds, the
     // one of the train database's set "default" (searched once); else null.

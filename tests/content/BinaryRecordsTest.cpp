@@ -1,11 +1,11 @@
 #include "content/CityAreaDefinition.h"
+#include "content/ContentTestSupport.h"
 #include "content/LineDefinition.h"
 #include "content/ScheduleDefinition.h"
 #include "content/StationDefinition.h"
 #include "content/StationSpawnDefinition.h"
 #include "content/UpgradeDefinition.h"
 #include "geometry/FPath.h"
-#include "content/ContentTestSupport.h"
 
 namespace {
 
@@ -215,7 +215,8 @@ TEST(CityAreaDefinitionRecord, RoundTripsShapeSpawnsAndGrid) {
     EXPECT_EQ(back->Triangles().size(), area.Triangles().size());
     EXPECT_EQ(back->StationSpawns().size(), 1u);
     EXPECT_TRUE(back->Contains({50, 50}));
-    ExpectEveryTruncationFails(writer.Bytes(), [](BinaryReader& r) { return CityAreaDefinition::FromStream(r) != nullptr; });
+    ExpectEveryTruncationFails(writer.Bytes(),
+                               [](BinaryReader& r) { return CityAreaDefinition::FromStream(r) != nullptr; });
 
     auto fromJson = CityAreaDefinition::FromJSON(
         Dict(R"({"points": [[0,0],[0,100],[100,100],[100,0]], "stationSpawns": [{"type": "circle"}]})"));

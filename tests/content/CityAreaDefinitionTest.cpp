@@ -1,9 +1,9 @@
 #include "content/CityAreaDefinition.h"
+#include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/ScheduleDefinition.h"
 #include "geometry/FPath.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST(CityAreaDefinition, AddPathCollectsEachGridPointOnceInOrderFound) {
     EXPECT_EQ(grid, first);
     // An overlapping square adds only the points it brings.
     ASSERT_TRUE(area.AddPath(grid, Loop({{40, -20}, {40, 120}, {160, 120}, {160, -20}})));
-    const std::vector<Vector2> both = {{0, 0}, {50, 0}, {100, 0}, {150, 0}, {50, 50}, {100, 50}, {150, 50},
-                                       {50, 100}, {100, 100}, {150, 100}};
+    const std::vector<Vector2> both = {{0, 0},    {50, 0},   {100, 0},  {150, 0},   {50, 50},
+                                       {100, 50}, {150, 50}, {50, 100}, {100, 100}, {150, 100}};
     EXPECT_EQ(grid, both);
     EXPECT_EQ(area.BoundingBox(), Rect::MinMax(-10, -20, 160, 120));
     EXPECT_TRUE(area.Contains({0, 0}));
@@ -84,15 +84,19 @@ TEST(CityAreaDefinition, UserMadePathsAndAreas) {
         {std::string(R"({"points": [[0,0],[0,0],[100,0]], )") + spawns + "}", -1, {tooFew}},
         {std::string(R"({"points": [], )") + spawns + "}", -1, {tooFew}},
         {std::string(R"({"points": [[0,0],[5],[100,0]], )") + spawns + "}", -1, {invalidPoint}},
-        {std::string(R"({)") + spawns + "}", -1,
+        {std::string(R"({)") + spawns + "}",
+         -1,
          {"CityAreaDefinition.LoadPathUGC: Failed to find \"points\" array in a city area."}},
         {std::string(R"({"paths": [], )") + spawns + "}", -1, {}},
-        {std::string(R"({"paths": [{"points": [[0,0]]}, {"points": [[0,0],[0,100],[100,0]]}], )") + spawns + "}", 1,
+        {std::string(R"({"paths": [{"points": [[0,0]]}, {"points": [[0,0],[0,100],[100,0]]}], )") + spawns + "}",
+         1,
          {tooFew}},
         {std::string(R"({"paths": [{"points": [[0,0]]}], )") + spawns + "}", -1, {tooFew}},
-        {R"({"points": [[0,0],[0,100],[100,0]]})", -1,
+        {R"({"points": [[0,0],[0,100],[100,0]]})",
+         -1,
          {"CityAreaDefinition.FromUGC: Failed to load city area \"stationSpawns\" array."}},
-        {R"({"points": [[0,0],[0,100],[100,0]], "stationSpawns": [3]})", 1,
+        {R"({"points": [[0,0],[0,100],[100,0]], "stationSpawns": [3]})",
+         1,
          {"CityAreaDefinition.FromUGC: Failed to load any valid station spawns. Stations will not spawn in this "
           "area."}},
     };
@@ -118,8 +122,9 @@ TEST(CityAreaDefinition, UserMadeDensitySpecialsAndGrid) {
     {
         LogCapture log;
         EXPECT_EQ(read(R"(, "density": 0)")->Density(), 1.0f);
-        EXPECT_EQ(log->Texts(), std::vector<std::string>{
-                                    "CityAreaDefinition.FromUGC: City area density may not be less than or equal to 0."});
+        EXPECT_EQ(log->Texts(),
+                  std::vector<std::string>{
+                      "CityAreaDefinition.FromUGC: City area density may not be less than or equal to 0."});
     }
     EXPECT_FALSE(read("")->CountSpecialsTogether);
     EXPECT_TRUE(read(R"(, "CountSpecialsTogether": true)")->CountSpecialsTogether);
@@ -137,7 +142,11 @@ TEST(StationSpawnDefinition, UserMadeFallbacks) {
     };
     const Case cases[] = {
         {R"({"type": "Special"})", StationType::SPECIAL, 1, -1, -1, {}},
-        {R"({"type": "blob", "weight": 0, "maximum": 0, "activeDay": -2})", StationType::CIRCLE, 1, -1, -1,
+        {R"({"type": "blob", "weight": 0, "maximum": 0, "activeDay": -2})",
+         StationType::CIRCLE,
+         1,
+         -1,
+         -1,
          {"StationSpawnDefinition.FromUGC: blob is not a valid station type for a city area. Defaulted to Circle",
           "StationSpawnDefinition.FromUGC: City area station spawn weight cannot be less than or equal to 0.",
           "StationSpawnDefinition.FromUGC: City area station maximums must be greater than 0, or -1 for no maximum.",
@@ -173,9 +182,17 @@ TEST(ScheduleDefinition, UserMadeFallbacks) {
     };
     const Case cases[] = {
         {R"({"types": ["circle"]})", true, 7, 0, {StationType::CIRCLE}, {}},
-        {R"({"randomness": 1, "types": ["Standard"]})", true, 7, 1, {StationType::STANDARD},
+        {R"({"randomness": 1, "types": ["Standard"]})",
+         true,
+         7,
+         1,
+         {StationType::STANDARD},
          {"ScheduleDefinition.FromUGC: randomness cannot be greater than 1."}},
-        {R"({"numDays": 0, "randomness": -0.5, "types": ["hexagon"]})", true, 1, 0, {StationType::CIRCLE},
+        {R"({"numDays": 0, "randomness": -0.5, "types": ["hexagon"]})",
+         true,
+         1,
+         0,
+         {StationType::CIRCLE},
          {"ScheduleDefinition.FromUGC: numDays cannot be less than 1.",
           "ScheduleDefinition.FromUGC: randomness cannot be less than 0.",
           "ScheduleDefinition.FromUGC: hexagon is not a valid station type for a schedule. Defaulted to CIRCLE."}},

@@ -1,8 +1,8 @@
+#include "content/LineDefinition.h"
+#include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
-#include "content/LineDefinition.h"
 #include "content/StationDefinition.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -101,9 +101,13 @@ TEST(LineDefinition, UserMadeProblemsLogTheirLines) {
          false,
          {"LinkStopDefinition.FromUGC: Failed to read stop dictionary.",
           "LineDefinition.FromUGC: Failed to parse link 0 on permanent line 4."}},
-        {"link that is no object", R"({"links": [3]})", false,
+        {"link that is no object",
+         R"({"links": [3]})",
+         false,
          {"LineDefinition.FromUGC: Failed to load link dictionary 0 on permanent line 4."}},
-        {"no links", R"({})", false,
+        {"no links",
+         R"({})",
+         false,
          {"LineDefinition.FromUGC: Failed to parse permanent line \"links\" array for permanent line 4."}},
         {"loop with different ends",
          R"({"loop": true, "links": [{"station": "a", "stops": [{"direction": "EAST"}]},

@@ -1,19 +1,20 @@
-#include "content/ContentTestSupport.h"
 #include "content/ObstacleDefinition.h"
+#include "TestSupport.h"
+#include "content/ContentTestSupport.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "render/Theme.h"
-#include "TestSupport.h"
 
 namespace {
 
 class TestCity : public IObstacleCity {
 public:
     explicit TestCity(float outlineWidth) {
-        std::string text = R"({"name": "test", "waterColor": {"internal": {"day": [10, 20, 30, 200],
+        std::string text =
+            R"({"name": "test", "waterColor": {"internal": {"day": [10, 20, 30, 200],
             "night": [40, 50, 60, 100]}, "outlineWidth": )" +
-                           std::to_string(outlineWidth) +
-                           R"(}, "stationColor": {"internal": {"day": [0, 0, 0]}}, "lineColors": [{"day": [1, 2, 3]}]})";
+            std::to_string(outlineWidth) +
+            R"(}, "stationColor": {"internal": {"day": [0, 0, 0]}}, "lineColors": [{"day": [1, 2, 3]}]})";
         theme = Theme::FromJSON(JSON::LoadFromString(text));
     }
     const Theme* GetTheme() const override { return theme.get(); }
@@ -80,9 +81,8 @@ TEST(ObstacleDefinitionRecord, VisualObstacleStoresItsGeometryByTheCityOutline) 
         if (width > 0.0f) {
             EXPECT_EQ(back->EdgeGeo()->IndexCount(), obstacle->EdgeGeo()->IndexCount());
         }
-        ExpectEveryTruncationFails(writer.Bytes(), [&](BinaryReader& r) {
-            return ObstacleDefinition::FromStream(r, &city) != nullptr;
-        });
+        ExpectEveryTruncationFails(
+            writer.Bytes(), [&](BinaryReader& r) { return ObstacleDefinition::FromStream(r, &city) != nullptr; });
     }
 }
 
@@ -142,7 +142,10 @@ TEST(ObstacleDefinition, UserMadeValuesFallBack) {
     const Case cases[] = {
         {R"(, "alpha": 300)", 255, -1, false, {"ObstacleDefinition.FromUGC: Obstacle alpha must be less than 255."}},
         {R"(, "alpha": -5)", 0, -1, false, {"ObstacleDefinition.FromUGC: Obstacle alpha must be greater than 0."}},
-        {R"(, "cornerRadius": 0)", 255, -1, false,
+        {R"(, "cornerRadius": 0)",
+         255,
+         -1,
+         false,
          {"ObstacleDefinition.FromUGC: Obstacle radius must be greater than 0, or -1 for no cornering."}},
         {R"(, "cornerRadius": -1)", 255, -1, false, {}},
         {R"(, "cornerRadius": 12.5, "invertpreview": true)", 255, 12.5f, true, {}},
@@ -186,7 +189,8 @@ TEST(ObstacleDefinition, GeometryIsBuiltOnceAndOnlyWithAnOutlineWidth) {
 TEST(ObstacleDefinition, CityAreaDecorationsUseHalfTransparentWater) {
     TestCity city(0.0f);
     auto obstacles = ObstacleDefinition::FromCityArea(
-        &city, Dict(R"({"paths": [{"points": [[0, 0], [100, 0], [100, 100]]}, {"points": [[0, 0], [0, 50], [50, 0]]}]})"));
+        &city,
+        Dict(R"({"paths": [{"points": [[0, 0], [100, 0], [100, 100]]}, {"points": [[0, 0], [0, 50], [50, 0]]}]})"));
     ASSERT_EQ(obstacles.size(), 2u);
     for (const auto& obstacle : obstacles) {
         EXPECT_TRUE(obstacle->IsVisual());

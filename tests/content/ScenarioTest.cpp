@@ -1,11 +1,13 @@
+#include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/ScenarioDatabase.h"
-#include "TestSupport.h"
 
 namespace {
 
-std::optional<ScenarioEvent> Step(std::string_view text) { return ScenarioEvent::FromJSON(Dict(text)); }
+std::optional<ScenarioEvent> Step(std::string_view text) {
+    return ScenarioEvent::FromJSON(Dict(text));
+}
 
 } // namespace
 
@@ -35,7 +37,8 @@ TEST(ScenarioEvent, DefaultsOfEachKindAsRead) {
     EXPECT_FALSE(hud->Assets());
     EXPECT_TRUE(hud->IsImmediate());
     EXPECT_TRUE(hud->IsVisible());
-    auto listed = Step(R"({"type": "SET_HUD_ASSETS_VISIBILITY", "assets": ["Tram", "Carriage, Line"], "isImmediate": 1})");
+    auto listed =
+        Step(R"({"type": "SET_HUD_ASSETS_VISIBILITY", "assets": ["Tram", "Carriage, Line"], "isImmediate": 1})");
     ASSERT_TRUE(listed && listed->Assets());
     EXPECT_EQ(*listed->Assets(), (std::vector<AssetType>{AssetType::Tram, AssetType::Crossing}));
     EXPECT_FALSE(listed->IsImmediate());
@@ -117,14 +120,13 @@ TEST(ScenarioDatabase, LoadLogsEachResourceAndGoesOnAfterFailures) {
     ScenarioDatabase database;
     LogCapture log;
     EXPECT_TRUE(database.LoadResources({"Nothing/here", "Trains/default", "Trains/default"}));
-    EXPECT_EQ(log->Texts(), (std::vector<std::string>{
-                                "ScenarioDatabase: Loading scenarios.",
-                                "ScenarioDatabase: Loading scenario 'Nothing/here'.",
-                                "ScenarioDatabase: Failed to load JSON.",
-                                "ScenarioDatabase: Loading scenario 'Trains/default'.",
-                                "ScenarioDatabase: Loading scenario 'Trains/default'.",
-                                "ScenarioDatabase: A scenario with id 'default' is already loaded; 'Trains/default' "
-                                "is left out."}));
+    EXPECT_EQ(log->Texts(),
+              (std::vector<std::string>{
+                  "ScenarioDatabase: Loading scenarios.", "ScenarioDatabase: Loading scenario 'Nothing/here'.",
+                  "ScenarioDatabase: Failed to load JSON.", "ScenarioDatabase: Loading scenario 'Trains/default'.",
+                  "ScenarioDatabase: Loading scenario 'Trains/default'.",
+                  "ScenarioDatabase: A scenario with id 'default' is already loaded; 'Trains/default' "
+                  "is left out."}));
     EXPECT_EQ(database.Count(), 1u);
     ASSERT_NE(database.Item("default"), nullptr);
     EXPECT_EQ(database.Item("default")->EventCount(), 0);

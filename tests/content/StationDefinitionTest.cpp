@@ -1,8 +1,8 @@
+#include "content/StationDefinition.h"
+#include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/StationDatabase.h"
-#include "content/StationDefinition.h"
-#include "TestSupport.h"
 
 TEST(StationDefinition, JsonReadsEveryKeyAndShapeNamesWithoutCase) {
     auto definition = StationDefinition::FromJSON(Dict(
@@ -37,9 +37,11 @@ TEST(StationDefinition, UserMadeTypesFallBackWithTheirLogLines) {
     };
     const Case cases[] = {
         {"Gem", StationType::GEM, ""},
-        {"Standard", StationType::CIRCLE, "StationDefinition.FromUGC: Standard is not a valid station type. Defaulted to Circle"},
+        {"Standard", StationType::CIRCLE,
+         "StationDefinition.FromUGC: Standard is not a valid station type. Defaulted to Circle"},
         {"special", StationType::PENTAGON, special},
-        {"blob", StationType::CIRCLE, "StationDefinition.FromUGC: blob is not a valid station type. Defaulted to Circle"},
+        {"blob", StationType::CIRCLE,
+         "StationDefinition.FromUGC: blob is not a valid station type. Defaulted to Circle"},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -1,8 +1,8 @@
+#include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/TrainDatabase.h"
 #include "engine/Engine.h"
-#include "TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,8 +60,8 @@ TEST(TrainDefinition, MissingKindFallsBackToTheDefaultSetOnlyWhenAsked) {
     const LocomotiveDefinition* fallbackTram = tram.get();
     fallback.AddLocomotive(std::move(tram));
 
-    auto set = TrainDefinition::FromJSON(JSON::LoadFromString(
-        R"({"id": "x", "capacity": 4, "locomotives": [{"type": "Locomotive", "speed": 90}]})"));
+    auto set = TrainDefinition::FromJSON(
+        JSON::LoadFromString(R"({"id": "x", "capacity": 4, "locomotives": [{"type": "Locomotive", "speed": 90}]})"));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->GetLocomotiveDefinition(AssetType::Locomotive, false)->Capacity(), 4);
     EXPECT_EQ(set->GetLocomotiveDefinition(AssetType::Locomotive, false)->Acceleration(), 0.0f);
@@ -112,12 +112,11 @@ TEST(TrainDefinition, UserMadeChecksAndFallbacks) {
         EXPECT_EQ(set->GetLocomotiveDefinition(AssetType::Tram, false)->Deceleration(), 110.0f);
         EXPECT_EQ(set->GetLocomotiveDefinition(AssetType::Shinkansen, false)->Capacity(),
                   LocomotiveDefinition::MaxCapacity);
-        EXPECT_EQ(log->Texts(),
-                  (std::vector<std::string>{
-                      "TrainDefinition.FromUGC: Train capacity must be greater than 0.",
-                      "LocomotiveDefinition.FromUGC: Locomotive acceleration must be greater than 0.",
-                      "LocomotiveDefinition.FromUGC: Locomotive deceleration must be greater than 0.",
-                      "LocomotiveDefinition.FromUGC: Locomotive capacity must be at most 1000."}));
+        EXPECT_EQ(log->Texts(), (std::vector<std::string>{
+                                    "TrainDefinition.FromUGC: Train capacity must be greater than 0.",
+                                    "LocomotiveDefinition.FromUGC: Locomotive acceleration must be greater than 0.",
+                                    "LocomotiveDefinition.FromUGC: Locomotive deceleration must be greater than 0.",
+                                    "LocomotiveDefinition.FromUGC: Locomotive capacity must be at most 1000."}));
     }
     {
         LogCapture log;
@@ -159,7 +158,8 @@ TEST(TrainDatabase, UserMadeSetsAreAddedOnlyWhenTheDatabaseIsNew) {
 
     // A second set under a taken id is left out, not thrown.
     database.LoadUgc({good});
-    EXPECT_TRUE(log->Contains("TrainDatabase: A train set with id 'goodpack-t' is already loaded; the new one is left out."));
+    EXPECT_TRUE(
+        log->Contains("TrainDatabase: A train set with id 'goodpack-t' is already loaded; the new one is left out."));
     TrainDatabase::ReleaseInstance();
     std::filesystem::remove_all(std::filesystem::path(good).parent_path());
 }

@@ -1,9 +1,9 @@
+#include "content/UpgradeDefinition.h"
+#include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
-#include "content/UpgradeDefinition.h"
 #include "editing/AssetDatabase.h"
 #include "editing/IAssetGame.h"
-#include "TestSupport.h"
 
 #include <algorithm>
 
@@ -49,13 +49,15 @@ TEST(UpgradeDefinition, UserMadeChecksLogOneLineEach) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {R"({"type": "Carriage", "count": 2.5})", true,
+        {R"({"type": "Carriage", "count": 2.5})",
+         true,
          {"UpgradeDefinition.FromUGC: Warning - Upgrade unlock count cannot be less than or equal to 0."}},
         {R"({"type": "Bridge"})", false, {"CityDefinition.FromUGC: Bridge " + allowed}},
         {R"({"type": "Count"})", false, {"CityDefinition.FromUGC: Count " + allowed}},
         {R"({"type": "Boat"})", false, {"UpgradeDefinition.FromUGC: Boat is not a valid type."}},
         {R"({"count": 1})", false, {"UpgradeDefinition.FromUGC: An upgrade is missing a type!"}},
-        {R"({"type": "Tram", "weight": 0, "week": -1, "maxWeek": -2})", true,
+        {R"({"type": "Tram", "weight": 0, "week": -1, "maxWeek": -2})",
+         true,
          {"UpgradeDefinition.FromUGC: Warning - Upgrade unlock weight cannot be less than or equal to 0.",
           "UpgradeDefinition.FromUGC: Warning - Upgrade unlock week cannot be less than 0.",
           "UpgradeDefinition.FromUGC: Warning - Upgrade unlock maxWeek cannot be less than 0."}},

@@ -1,6 +1,6 @@
 #include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
 #include "TestSupport.h"
+#include "editing/IAssetGame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@ namespace {
 
 class RecordingPanel : public IAssetPanel {
 public:
-    void AddAsset(AssetType type, bool snap) override { calls.push_back("Add " + EnumName(type) + (snap ? " snap" : "")); }
+    void AddAsset(AssetType type, bool snap) override {
+        calls.push_back("Add " + EnumName(type) + (snap ? " snap" : ""));
+    }
     void UpdateAsset(AssetType type, bool snap) override {
         calls.push_back("Update " + EnumName(type) + (snap ? " snap" : ""));
     }
