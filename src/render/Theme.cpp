@@ -7,6 +7,7 @@
 #include "render/ThemeDatabase.h"
 #include "save/Profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
