@@ -6,6 +6,8 @@
 #include "app/ResolutionChange.h"
 #include "audio/music/AudioSystem.h"
 #include "china/AchievementView.h"
+#include "content/ScenarioDatabase.h"
+#include "content/TrainDatabase.h"
 #include "china/PellwickTool.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -26,6 +28,7 @@
 #include "render/FontDatabase.h"
 #include "render/PostFx.h"
 #include "render/Scene.h"
+#include "render/ThemeDatabase.h"
 #include "save/Profile.h"
 #include "ui/ButtonContext.h"
 #include "ui/UIConstants.h"
@@ -145,6 +148,14 @@ void Main::Begin() {
     atlases.LoadImage("Atlases/loading");
 
     scene = std::make_unique<Scene>();
+
+    ThemeDatabase::Instance().Load();
+    if (platform->SupportsUgc()) {
+        ThemeDatabase::Instance().LoadUgc(ugcPaths);
+        TrainDatabase::InstantiateWithUgc(ugcPaths);
+    }
+
+    ScenarioDatabase::Instance().Load();
 
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
