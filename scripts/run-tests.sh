@@ -9,4 +9,11 @@ cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$jobs"
-ctest --preset test -j "$jobs"
+# The summary goes last so that it is the run's closing line.
+log=$(mktemp)
+status=0
+ctest --preset test -j "$jobs" 2>&1 | tee "$log" || status=$?
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+rm -f "$log"
+echo "$summary"
+exit "$status"

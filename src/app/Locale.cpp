@@ -143,7 +143,9 @@ std::string Locale::GetNoun(const StringKey& key) const {
 
 std::string Locale::SubstituteParameters(std::string text, const StringParameters& parameters) {
     for (const auto& [parameter, value] : parameters.Entries()) {
-        std::string placeholder = "{" + EnumName(parameter) + "}";
+        std::string placeholder = "{";
+        placeholder += EnumName(parameter);
+        placeholder += '}';
         bool endsWithStop = !value.empty() && value.back() == '.';
         std::size_t pos = text.find(placeholder);
         while (pos != std::string::npos) {
@@ -259,7 +261,8 @@ std::string Locale::FormatNumber(int number, ::DigitGrouping grouping) {
     case ::DigitGrouping::COMMA_TEN_THOUSANDS: {
         std::string rest = digits;
         while (rest.size() > 4) {
-            grouped.insert(0, "," + rest.substr(rest.size() - 4));
+            grouped.insert(0, rest, rest.size() - 4, 4);
+            grouped.insert(grouped.begin(), ',');
             rest.resize(rest.size() - 4);
         }
         grouped.insert(0, rest);

@@ -12,5 +12,10 @@ Vector2 Vector2Extensions::GetRotatedVector(Vector2 v, float degrees) {
 }
 
 std::string Vector2Extensions::ToString(Vector2 v) {
-    return "(" + Veldra::FloatToString(v.x) + ", " + Veldra::FloatToString(v.y) + ")";
+    std::string out = "(";
+    out += Veldra::FloatToString(v.x);
+    out += ", ";
+    out += Veldra::FloatToString(v.y);
+    out += ')';
+    return out;
 }
