@@ -1,0 +1,5 @@
+#include "render/Font.h"
+
+const FFont* Font::GetFFont(const Locale&) const {
+    return nullptr;
+}
