@@ -1,0 +1,40 @@
+#pragma once
+// One stop of a predefined line: the tag of its station and the two configurations in which the line's links
+// meet it. A line's first stop uses configuration 0 to leave; a middle stop arrives with configuration 0 and
+// leaves with configuration 1; the last stop arrives with configuration 0.
+// Binary record: tag (string), then direction and platform (int32 each) of configuration 0, then of 1.
+
+#include "network/LinkStopConfiguration.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class BinaryReader;
+class BinaryWriter;
+class StationDefinition;
+// JSON_FORWARD
+
+class LinkStopDefinition {
+public:
+    static constexpr std::size_t MinRecordBytes = 1 + 16;
+
+    LinkStopDefinition() = default;
+
+    const std::string& Tag() const { return tag; }
+    void SetTag(std::string value) { tag = std::move(value); }
+    // Configuration 0 or 1; any other index is asserted and answers configuration 0.
+    const LinkStopConfiguration& GetConfig(int index) const;
+    void SetConfig(int index, LinkStopConfiguration value);
+
+    bool ToStream(BinaryWriter& writer) const;
+    // Nothing on a short record or a direction that is no compass direction.
+    static std::optional<LinkStopDefinition> FromStream(BinaryReader& reader);
+
+    // JSON_READERS
+
+private:
+    std::string tag;
+    std::array<LinkStopConfiguration, 2> configurations{};
+};

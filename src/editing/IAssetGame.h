@@ -1,0 +1,25 @@
+#pragma once
+// What the upgrade inventory needs of its game and of the toolbar, so that it can be built and tested before
+// (and apart from) the game itself. The game implements IAssetGame; the HUD's asset panel implements
+// IAssetPanel.
+
+#include "content/AssetType.h"
+
+// The toolbar's view of the inventory: told of every change of a count.
+class IAssetPanel {
+public:
+    virtual ~IAssetPanel() = default;
+    // An asset was received; `snap` shows it without animation.
+    virtual void AddAsset(AssetType type, bool snap) = 0;
+    // The available count of the type changed.
+    virtual void UpdateAsset(AssetType type, bool snap) = 0;
+};
+
+class IAssetGame {
+public:
+    virtual ~IAssetGame() = default;
+    // True in the sandbox: consuming takes nothing from the stock.
+    virtual bool HasInfiniteAssets() const = 0;
+    // The HUD's asset panel; null while the game has no HUD.
+    virtual IAssetPanel* GetAssetPanel() = 0;
+};
