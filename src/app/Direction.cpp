@@ -2,10 +2,14 @@
 
 namespace {
 
-int Index(CardinalDirection d) { return static_cast<int>(d); }
+int Index(CardinalDirection d) {
+    return static_cast<int>(d);
+}
 
 // Modulo 8 into 0..7 for any integer.
-CardinalDirection FromIndex(int value) { return static_cast<CardinalDirection>(((value % 8) + 8) % 8); }
+CardinalDirection FromIndex(int value) {
+    return static_cast<CardinalDirection>(((value % 8) + 8) % 8);
+}
 
 } // namespace
 

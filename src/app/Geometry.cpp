@@ -11,9 +11,13 @@
 
 namespace {
 
-float Cross(Vector2 a, Vector2 b) { return Vector2Extensions::Cross(a, b); }
+float Cross(Vector2 a, Vector2 b) {
+    return Vector2Extensions::Cross(a, b);
+}
 
-float SignOf(float value) { return value >= 0.0f ? 1.0f : -1.0f; }
+float SignOf(float value) {
+    return value >= 0.0f ? 1.0f : -1.0f;
+}
 
 // Clipping works on at most 16 triangles: each side of the rectangle at most doubles the count.
 constexpr std::size_t MaxClipTriangles = 16;
@@ -160,7 +164,8 @@ Vector2 Geometry::GetExtrudedLineSegmentIntersection(const LineSegment& line0, c
     if (line0.IsNull()) {
         return line1.Start() - line1.Normal() * extrusion;
     }
-    if (line1.IsNull() || (line0.Direction() - line1.Direction()).SqrMagnitude() < Mathf::PointEqualitySquaredDistance) {
+    if (line1.IsNull() ||
+        (line0.Direction() - line1.Direction()).SqrMagnitude() < Mathf::PointEqualitySquaredDistance) {
         return line0.End() - line0.Normal() * extrusion;
     }
     Veldra::Debug::Assert(Mathf::PointsEqual(line0.End(), line1.Start()),

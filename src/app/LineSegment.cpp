@@ -36,7 +36,9 @@ Vector2 LineSegment::Direction() const {
     return direction;
 }
 
-Vector2 LineSegment::Normal() const { return Vector2Extensions::GetTangent(Direction()); }
+Vector2 LineSegment::Normal() const {
+    return Vector2Extensions::GetTangent(Direction());
+}
 
 float LineSegment::Length() const {
     if (dirty) {
@@ -45,7 +47,9 @@ float LineSegment::Length() const {
     return length;
 }
 
-Vector2 LineSegment::GetPosition(float distance) const { return start + Direction() * distance; }
+Vector2 LineSegment::GetPosition(float distance) const {
+    return start + Direction() * distance;
+}
 
 float LineSegment::GetParametricCoordinate(Vector2 point) const {
     if (Mathf::Approximately(start.x, end.x)) {

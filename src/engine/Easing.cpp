@@ -10,15 +10,25 @@ constexpr float BackInOutAmount = BackAmount * 1.525f;
 constexpr float ElasticPeriod = 0.3f;
 constexpr float ElasticInOutPeriod = 0.45f;
 
-float Clamp01(float t) { return !(t >= 0.0f) ? 0.0f : (t > 1.0f ? 1.0f : t); }
+float Clamp01(float t) {
+    return !(t >= 0.0f) ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
 
 } // namespace
 
-float Easing::QuadIn(float t) { return t * t; }
-float Easing::QuadOut(float t) { return -t * (t - 2.0f); }
-float Easing::QuadInOut(float t) { return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t; }
+float Easing::QuadIn(float t) {
+    return t * t;
+}
+float Easing::QuadOut(float t) {
+    return -t * (t - 2.0f);
+}
+float Easing::QuadInOut(float t) {
+    return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+}
 
-float Easing::CubicIn(float t) { return t * t * t; }
+float Easing::CubicIn(float t) {
+    return t * t * t;
+}
 float Easing::CubicOut(float t) {
     float u = t - 1.0f;
     return u * u * u + 1.0f;
@@ -31,12 +41,22 @@ float Easing::CubicInOut(float t) {
     return 0.5f * u * u * u + 1.0f;
 }
 
-float Easing::SineIn(float t) { return 1.0f - std::cos(t * Pi * 0.5f); }
-float Easing::SineOut(float t) { return std::sin(t * Pi * 0.5f); }
-float Easing::SineInOut(float t) { return -0.5f * (std::cos(Pi * t) - 1.0f); }
+float Easing::SineIn(float t) {
+    return 1.0f - std::cos(t * Pi * 0.5f);
+}
+float Easing::SineOut(float t) {
+    return std::sin(t * Pi * 0.5f);
+}
+float Easing::SineInOut(float t) {
+    return -0.5f * (std::cos(Pi * t) - 1.0f);
+}
 
-float Easing::ExpoIn(float t) { return t <= 0.0f ? 0.0f : std::exp2(10.0f * (t - 1.0f)); }
-float Easing::ExpoOut(float t) { return t >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * t); }
+float Easing::ExpoIn(float t) {
+    return t <= 0.0f ? 0.0f : std::exp2(10.0f * (t - 1.0f));
+}
+float Easing::ExpoOut(float t) {
+    return t >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * t);
+}
 float Easing::ExpoInOut(float t) {
     if (t <= 0.0f) {
         return 0.0f;
@@ -47,7 +67,9 @@ float Easing::ExpoInOut(float t) {
     return t < 0.5f ? 0.5f * std::exp2(20.0f * t - 10.0f) : 1.0f - 0.5f * std::exp2(-20.0f * t + 10.0f);
 }
 
-float Easing::CircIn(float t) { return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - t * t)); }
+float Easing::CircIn(float t) {
+    return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - t * t));
+}
 float Easing::CircOut(float t) {
     float u = t - 1.0f;
     return std::sqrt(std::fmax(0.0f, 1.0f - u * u));
@@ -60,7 +82,9 @@ float Easing::CircInOut(float t) {
     return 0.5f * (std::sqrt(std::fmax(0.0f, 1.0f - u * u)) + 1.0f);
 }
 
-float Easing::BackIn(float t) { return t * t * ((BackAmount + 1.0f) * t - BackAmount); }
+float Easing::BackIn(float t) {
+    return t * t * ((BackAmount + 1.0f) * t - BackAmount);
+}
 float Easing::BackOut(float t) {
     float u = t - 1.0f;
     return u * u * ((BackAmount + 1.0f) * u + BackAmount) + 1.0f;
@@ -153,4 +177,6 @@ EaseFunction Easing::Function(EaseType type) {
     return &Linear;
 }
 
-float Easing::Evaluate(EaseType type, float t) { return Function(type)(Clamp01(t)); }
+float Easing::Evaluate(EaseType type, float t) {
+    return Function(type)(Clamp01(t));
+}

@@ -7,7 +7,9 @@ TweenChain& TweenChain::Append(std::shared_ptr<TweenBase> tween) {
     return *this;
 }
 
-TweenChain& TweenChain::AppendDelay(float seconds) { return Append(seconds, TweenConfig()); }
+TweenChain& TweenChain::AppendDelay(float seconds) {
+    return Append(seconds, TweenConfig());
+}
 
 void TweenChain::StopTweensOf(const void* key) {
     TweenBase::StopTweensOf(key);

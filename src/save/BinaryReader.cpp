@@ -20,7 +20,9 @@ std::uint8_t BinaryReader::ReadByte() {
     return bytes[position++];
 }
 
-bool BinaryReader::ReadBool() { return ReadByte() != 0; }
+bool BinaryReader::ReadBool() {
+    return ReadByte() != 0;
+}
 
 std::uint16_t BinaryReader::ReadUInt16() {
     if (!Take(2)) {
@@ -55,9 +57,13 @@ std::uint64_t BinaryReader::ReadUInt64() {
     return value;
 }
 
-float BinaryReader::ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
+float BinaryReader::ReadSingle() {
+    return std::bit_cast<float>(ReadUInt32());
+}
 
-double BinaryReader::ReadDouble() { return std::bit_cast<double>(ReadUInt64()); }
+double BinaryReader::ReadDouble() {
+    return std::bit_cast<double>(ReadUInt64());
+}
 
 std::int32_t BinaryReader::Read7BitEncodedInt() {
     std::size_t start = position;

@@ -19,9 +19,13 @@ void BinaryWriter::WriteUInt64(std::uint64_t value) {
     }
 }
 
-void BinaryWriter::WriteSingle(float value) { WriteUInt32(std::bit_cast<std::uint32_t>(value)); }
+void BinaryWriter::WriteSingle(float value) {
+    WriteUInt32(std::bit_cast<std::uint32_t>(value));
+}
 
-void BinaryWriter::WriteDouble(double value) { WriteUInt64(std::bit_cast<std::uint64_t>(value)); }
+void BinaryWriter::WriteDouble(double value) {
+    WriteUInt64(std::bit_cast<std::uint64_t>(value));
+}
 
 void BinaryWriter::Write7BitEncodedInt(std::int32_t value) {
     auto bits = static_cast<std::uint32_t>(value);

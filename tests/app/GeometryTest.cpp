@@ -13,10 +13,14 @@ void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-5f) {
     EXPECT_NEAR(actual.y, expected.y, tolerance) << Vector2Extensions::ToString(actual);
 }
 
-LineSegment Seg(float x0, float y0, float x1, float y1) { return LineSegment({x0, y0}, {x1, y1}); }
+LineSegment Seg(float x0, float y0, float x1, float y1) {
+    return LineSegment({x0, y0}, {x1, y1});
+}
 
 // Signed area, positive for counter-clockwise (y up).
-float SignedArea(Vector2 a, Vector2 b, Vector2 c) { return 0.5f * Vector2Extensions::Cross(b - a, c - a); }
+float SignedArea(Vector2 a, Vector2 b, Vector2 c) {
+    return 0.5f * Vector2Extensions::Cross(b - a, c - a);
+}
 
 } // namespace
 
@@ -218,7 +222,9 @@ void ExpectCovers(const Outline& o, const std::vector<int>& indices, bool clockw
     EXPECT_NEAR(total, o.area, 1e-4f);
 }
 
-std::vector<Vector2> Reversed(std::vector<Vector2> points) { return {points.rbegin(), points.rend()}; }
+std::vector<Vector2> Reversed(std::vector<Vector2> points) {
+    return {points.rbegin(), points.rend()};
+}
 
 } // namespace
 

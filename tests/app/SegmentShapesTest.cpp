@@ -43,7 +43,9 @@ TEST(LineSegment, ParametricCoordinate) {
     EXPECT_FLOAT_EQ(LineSegment({2, 0}, {2, 0}).GetParametricCoordinate({5, 5}), 0.0f);
 }
 
-TEST(Circle, Text) { EXPECT_EQ(Circle({1, 2}, 3.5f).ToString(), "[Line: Origin=(1, 2), Radius=3.5]"); }
+TEST(Circle, Text) {
+    EXPECT_EQ(Circle({1, 2}, 3.5f).ToString(), "[Line: Origin=(1, 2), Radius=3.5]");
+}
 
 TEST(Triangle, BoundaryBelongsToClockwiseTrianglesOnly) {
     Triangle clockwise({0, 0}, {0, 4}, {4, 0});

@@ -214,15 +214,15 @@ TEST(Easing, EndsAndMiddles) {
         float value;
     };
     const Case cases[] = {
-        {EaseType::QuadIn, 0.5f, 0.25f},          {EaseType::QuadOut, 0.5f, 0.75f},
-        {EaseType::QuadInOut, 0.25f, 0.125f},     {EaseType::CubicIn, 0.5f, 0.125f},
-        {EaseType::CubicOut, 0.5f, 0.875f},       {EaseType::CubicInOut, 0.25f, 0.0625f},
-        {EaseType::SineIn, 0.5f, 0.29289322f},    {EaseType::SineOut, 0.5f, 0.70710678f},
-        {EaseType::ExpoIn, 0.5f, 0.03125f},       {EaseType::ExpoOut, 0.5f, 0.96875f},
-        {EaseType::CircIn, 0.5f, 0.13397460f},    {EaseType::CircOut, 0.5f, 0.86602540f},
-        {EaseType::BackIn, 0.5f, -0.0876975f},    {EaseType::BackOut, 0.5f, 1.0876975f},
-        {EaseType::ElasticIn, 0.5f, -0.015625f},  {EaseType::ElasticOut, 0.5f, 1.015625f},
-        {EaseType::Linear, 0.3f, 0.3f},           {EaseType::QuadIn, 2.0f, 1.0f},
+        {EaseType::QuadIn, 0.5f, 0.25f},         {EaseType::QuadOut, 0.5f, 0.75f},
+        {EaseType::QuadInOut, 0.25f, 0.125f},    {EaseType::CubicIn, 0.5f, 0.125f},
+        {EaseType::CubicOut, 0.5f, 0.875f},      {EaseType::CubicInOut, 0.25f, 0.0625f},
+        {EaseType::SineIn, 0.5f, 0.29289322f},   {EaseType::SineOut, 0.5f, 0.70710678f},
+        {EaseType::ExpoIn, 0.5f, 0.03125f},      {EaseType::ExpoOut, 0.5f, 0.96875f},
+        {EaseType::CircIn, 0.5f, 0.13397460f},   {EaseType::CircOut, 0.5f, 0.86602540f},
+        {EaseType::BackIn, 0.5f, -0.0876975f},   {EaseType::BackOut, 0.5f, 1.0876975f},
+        {EaseType::ElasticIn, 0.5f, -0.015625f}, {EaseType::ElasticOut, 0.5f, 1.015625f},
+        {EaseType::Linear, 0.3f, 0.3f},          {EaseType::QuadIn, 2.0f, 1.0f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Easing::Evaluate(c.type, c.t), c.value, 1e-5f) << EnumName(c.type) << " at " << c.t;

@@ -1,0 +1,50 @@
+#pragma once
+// The framework's shared unseeded random source for everything that need not replay (breaches, passenger
+// choices, jitter): one process-wide generator, seeded from the clock when first used. Tests and tools fix it
+// with Seed. Main thread only.
+
+#include "engine/Vector2.h"
+
+#include <cstdint>
+#include <vector>
+
+class KQRandom {
+public:
+    static void Seed(std::uint64_t seed);
+
+    // [0, 1).
+    static float Float();
+    static float Float(float max);
+    // The first value of a fresh generator seeded with `seed`; the shared generator is not touched.
+    static float Float(int seed);
+    static double Double();
+    // 0 .. 2^31 - 1.
+    static int Int();
+    // [0, max); 0 when max is 0.
+    static int Int(int max);
+    static float Range(float low, float high);
+    // [low, high); low when high = low.
+    static int Range(int low, int high);
+    static bool Bool();
+    // A random unit vector (from a square's uniform point, normalised).
+    static Vector2 Vector2Normalized();
+    // 1 or -1, for random sorting.
+    static int RandomComparison();
+
+    // An element; a default value (nullptr for pointers) for an empty list.
+    template <typename T> static T AnyItem(const std::vector<T>& items) {
+        if (items.empty()) {
+            return T{};
+        }
+        return items[static_cast<std::size_t>(Int()) % items.size()];
+    }
+    template <typename T> static T Select(const std::vector<T>& items) { return AnyItem(items); }
+    // In-place Fisher-Yates; lists of fewer than two elements draw nothing.
+    template <typename T> static void Shuffle(std::vector<T>& items) {
+        for (std::size_t n = items.size(); n >= 2; --n) {
+            std::size_t k = static_cast<std::size_t>(Int(static_cast<int>(n)));
+            std::swap(items[k], items[n - 1]);
+        }
+    }
+    template <typename T> static void ShuffleList(std::vector<T>& items) { Shuffle(items); }
+};
