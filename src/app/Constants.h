@@ -6,6 +6,7 @@
 #include "app/BuildFlags.h"
 #include "app/DeviceVariable.h"
 #include "engine/Color.h"
+#include "engine/Easing.h"
 
 #include <array>
 #include <cstdint>
@@ -191,6 +192,8 @@ struct Constants {
     // Animation timings (real seconds).
     static constexpr float DEFAULT_TWEEN_IN_DURATION = 0.65f;
     static constexpr float DEFAULT_TWEEN_OUT_DURATION = 0.45f;
+    static constexpr EaseType DEFAULT_TWEEN_IN_EASE = EaseType::ElasticOut;
+    static constexpr EaseType DEFAULT_TWEEN_OUT_EASE = EaseType::BackIn;
     static constexpr float POPUP_TWEEN_DURATION = 0.2f;
     static constexpr float CLOCK_TWEEN_IN_DURATION = 1.3f;
     static constexpr float RAILCAR_SCALE_IN_DURATION = 0.65f;
@@ -212,6 +215,7 @@ struct Constants {
     static constexpr float OBSTACLE_BODY_FADE_OUT_DURATION = 0.225f;
     static constexpr float UI_BUTTON_TWEEN_DURATION = 0.25f;
     inline static float THEME_TWEEN_DURATION = 0.2f;
+    inline static EaseType THEME_TWEEN_EASE_TYPE = EaseType::QuadInOut;
 
     // Developer colours.
     inline static Color DEBUG_PEEP_HIGHLIGHT{0.0f, 1.0f, 0.0f, 1.0f};

@@ -12,30 +12,27 @@ void Debug::WriteInfo(std::string_view line) { Engine::Get().Log().Info(line); }
 
 void Debug::WriteWarning(std::string_view line) { Engine::Get().Log().Warning(line); }
 
-void Debug::LogFormatted(std::string_view message, const FormatArg* args, std::size_t count) {
-    std::string text;
+namespace {
+
+// The formatted line, or the fallback line naming the error: a log call never takes its caller down.
+std::string FormatOrFallback(std::string_view message, const FormatArg* args, std::size_t count) {
     try {
-        text = Format(message, args, count);
+        return Format(message, args, count);
     } catch (const std::exception& e) {
-        text = std::string("Unable to log message! ") + e.what();
+        return std::string("Unable to log message! ") + e.what();
     } catch (...) {
-        text = "Unable to log message! unknown error";
+        return "Unable to log message! unknown error";
     }
-    WriteInfo(text);
+}
+
+} // namespace
+
+void Debug::LogFormatted(std::string_view message, const FormatArg* args, std::size_t count) {
+    WriteInfo(FormatOrFallback(message, args, count));
 }
 
 void Debug::LogWarningFormatted(std::string_view message, const FormatArg* args, std::size_t count) {
-    // A warning whose format does not match its arguments is still written, as a warning, with the same fallback
-    // as information lines: a log call must not take its caller down.
-    std::string text;
-    try {
-        text = Format(message, args, count);
-    } catch (const std::exception& e) {
-        text = std::string("Unable to log message! ") + e.what();
-    } catch (...) {
-        text = "Unable to log message! unknown error";
-    }
-    WriteWarning(text);
+    WriteWarning(FormatOrFallback(message, args, count));
 }
 
 void Debug::Assert(bool condition) {

@@ -168,8 +168,11 @@ Vector2 Geometry::GetExtrudedLineSegmentIntersection(const LineSegment& line0, c
         (line0.Direction() - line1.Direction()).SqrMagnitude() < Mathf::PointEqualitySquaredDistance) {
         return line0.End() - line0.Normal() * extrusion;
     }
-    Veldra::Debug::Assert(Mathf::PointsEqual(line0.End(), line1.Start()),
-                          "Geometry: extruded segments do not meet: {0} and {1}", line0.ToString(), line1.ToString());
+    // The texts are built only when the check fails: this runs for every corner of every stroke.
+    if (!Mathf::PointsEqual(line0.End(), line1.Start())) {
+        Veldra::Debug::Assert(false, "Geometry: extruded segments do not meet: {0} and {1}", line0.ToString(),
+                              line1.ToString());
+    }
     if (extrusion == 0.0f) {
         return line0.End();
     }

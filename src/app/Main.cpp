@@ -2,12 +2,21 @@
 
 #include "app/Constants.h"
 #include "app/Debug.h"
+#include "app/LocaleDatabase.h"
 #include "app/ResolutionChange.h"
 #include "audio/music/AudioSystem.h"
 #include "china/AchievementView.h"
+#include "content/ScenarioDatabase.h"
+#include "content/TrainDatabase.h"
 #include "china/PellwickTool.h"
 #include "engine/Engine.h"
+#include "engine/TweenFlow.h"
+#include "engine/TweenManager.h"
+#include "geometry/GeoFactory.h"
+#include "ingame/MessageSystem.h"
+#include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -15,11 +24,14 @@
 #include "render/Corvane.h"
 #include "render/FAtlasManager.h"
 #include "render/FClearSprite.h"
+#include "render/FInstancedGeoSprite.h"
 #include "render/FontDatabase.h"
 #include "render/PostFx.h"
 #include "render/Scene.h"
+#include "render/ThemeDatabase.h"
 #include "save/Profile.h"
 #include "ui/ButtonContext.h"
+#include "ui/UIConstants.h"
 
 #include <chrono>
 #include <cmath>
@@ -54,6 +66,8 @@ Main::~Main() {
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
+    DailyChallenge::Instance().SetRemoteApi(nullptr);
+    MessageSystem::Instance().SetRemoteApi(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -107,6 +121,7 @@ void Main::Begin() {
     // No analytics component exists in this build, so the two start-up events are not sent.
 
     Veldra::Debug::Log("Main: Starting Corvane.");
+    LocaleDatabase::Instance().Load();
     fontDatabase = std::make_unique<FontDatabase>();
 
     CorvaneParams params(true, true, false, false, true);
@@ -134,6 +149,14 @@ void Main::Begin() {
 
     scene = std::make_unique<Scene>();
 
+    ThemeDatabase::Instance().Load();
+    if (platform->SupportsUgc()) {
+        ThemeDatabase::Instance().LoadUgc(ugcPaths);
+        TrainDatabase::InstantiateWithUgc(ugcPaths);
+    }
+
+    ScenarioDatabase::Instance().Load();
+
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 
@@ -141,6 +164,10 @@ void Main::Begin() {
     platform->Update();
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
+    DailyChallenge::Instance().SetRemoteApi(api.get());
+    DailyChallenge::Instance().LoadChallenge();
+    MessageSystem::Instance().SetRemoteApi(api.get());
+    MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
@@ -173,31 +200,22 @@ void Main::Begin() {
         }
     }
 
-    platformConnections.push_back(platform->SignalAaAsyncFunctionStart.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaAsyncFunctionStart();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaAsyncFunctionEnd.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaAsyncFunctionEnd();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaProfileCreated.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleNewAaProfileCreate();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaProfileLogin.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaProfileLogin();
-        }
-    }));
-    platformConnections.push_back(platform->SignalAaProfileEdit.Connect([this](Platform&) {
-        if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
-            menu->HandleAaProfileEdit();
-        }
-    }));
+    // The anti-addiction signals reach the front end only (the Android platform never raises them).
+    auto toMenu = [this](void (MenuController::*handler)()) {
+        return [this, handler](Platform&) {
+            if (auto* menu = dynamic_cast<MenuController*>(controller.get())) {
+                (menu->*handler)();
+            }
+        };
+    };
+    platformConnections.push_back(
+        platform->SignalAaAsyncFunctionStart.Connect(toMenu(&MenuController::HandleAaAsyncFunctionStart)));
+    platformConnections.push_back(
+        platform->SignalAaAsyncFunctionEnd.Connect(toMenu(&MenuController::HandleAaAsyncFunctionEnd)));
+    platformConnections.push_back(
+        platform->SignalAaProfileCreated.Connect(toMenu(&MenuController::HandleNewAaProfileCreate)));
+    platformConnections.push_back(platform->SignalAaProfileLogin.Connect(toMenu(&MenuController::HandleAaProfileLogin)));
+    platformConnections.push_back(platform->SignalAaProfileEdit.Connect(toMenu(&MenuController::HandleAaProfileEdit)));
 
     const double now = time.RealtimeSinceStartup();
     Veldra::Debug::Log("Main: Controller started in {0}s.", static_cast<float>(now - t1));
@@ -229,7 +247,10 @@ void Main::FixedUpdate() {
 
 void Main::Update() {
     inFrame = true;
-    RunGuarded("Update", [this] { corvane->Update(); });
+    RunGuarded("Update", [this] {
+        corvane->Update();
+        TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
+    });
 }
 
 void Main::LateUpdate() {
@@ -257,6 +278,7 @@ void Main::CorvaneUpdate() {
     if (clearSprite) {
         clearSprite->Update();
     }
+    DailyChallenge::Instance().Update(dt);
 
     if (resolutionChange) {
         resolutionChange->Update();
@@ -279,6 +301,10 @@ void Main::CorvaneUpdate() {
     if (controller) {
         controller->Update(dt);
     }
+    UpdateCursorPulse();
+
+    MessageSystem::Instance().Update(dt);
+    NotificationSystem::Instance().Update(dt);
 
     diagnosticsTimer -= dt;
     if (diagnosticsTimer <= 0.0f) {
@@ -291,6 +317,39 @@ void Main::CorvaneUpdate() {
         ForceGarbageCollection();
     }
     ButtonContext::ClearHandledKeys();
+}
+
+void Main::UpdateCursorPulse() {
+    if (!Engine::Get().Input().IsControlHeld() || (platform && platform->HasOverlay()) ||
+        cursorPulseTween.IsRunning()) {
+        return;
+    }
+    if (!cursorPulseSprite) {
+        cursorPulseSprite = std::make_shared<FInstancedGeoSprite>(
+            GeoFactory::Instance().UnitCircle(), scene ? scene->PointerPartitionId() : -1, 0);
+        cursorPulseSprite->color = UI::Constants::ERROR_RED;
+    }
+    FInstancedGeoSprite* sprite = cursorPulseSprite.get();
+    sprite->scale = 1.0f;
+    sprite->alpha = 155;
+    // The mouse in framework points: pixels about the origin, y up.
+    MousePosition mouse = Engine::Get().Input().Mouse();
+    const FScreen& screen = *Corvane::screen;
+    sprite->SetPosition((mouse.x - screen.pixelWidth * screen.originX()) * Corvane::displayScaleInverse,
+                        (mouse.y - screen.pixelHeight * screen.originY()) * Corvane::displayScaleInverse);
+    auto flow = std::make_shared<TweenFlow>();
+    flow->Insert(0.0f, 0.8f,
+                 TweenConfig()
+                     .SetTarget(cursorPulseSprite)
+                     .FloatProp([sprite] { return sprite->scale; }, [sprite](float v) { sprite->scale = v; }, 128.0f)
+                     .SetEaseType(EaseType::ExpoOut));
+    flow->Insert(0.0f, 0.8f,
+                 TweenConfig()
+                     .SetTarget(cursorPulseSprite)
+                     .FloatProp([sprite] { return static_cast<float>(sprite->alpha); },
+                                [sprite](float v) { sprite->alpha = static_cast<int>(v); }, 0.0f)
+                     .SetEaseType(EaseType::CubicOut));
+    cursorPulseTween = TweenManager::Instance().Add(flow);
 }
 
 void Main::CorvaneLateUpdate() {
@@ -449,6 +508,7 @@ void Main::HandleResolutionChanged(int width, int height) {
     corvane->Resize(width, height);
     Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
     ConfigureResolution(width, height);
+    GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {
         controller->HandleResolutionChanged(width, height);
     }

@@ -8,6 +8,7 @@
 #include "app/IController.h"
 #include "engine/Host.h"
 #include "engine/Signal.h"
+#include "engine/TweenHandle.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 
 class Corvane;
 class FClearSprite;
+class FInstancedGeoSprite;
 class FontDatabase;
 class Game;
 class Platform;
@@ -118,11 +120,14 @@ public:
 
     // Frames the per-frame driver ran (tests).
     int CorvaneUpdateCount() const { return corvaneUpdates; }
+    // The red circle that pulses at the mouse while Control is held (none until first used).
+    const FInstancedGeoSprite* CursorPulseSprite() const { return cursorPulseSprite.get(); }
 
 private:
     void Begin();
     void ApplyPendingController();
     void RunGuarded(const char* what, const std::function<void()>& body);
+    void UpdateCursorPulse();
 
     static Main* instance;
     static float aspectDelta;
@@ -141,6 +146,8 @@ private:
     float aspectRatio = 1.3333334f;
     float aspectScale = 1.0f;
     std::unique_ptr<ResolutionChange> resolutionChange;
+    std::shared_ptr<FInstancedGeoSprite> cursorPulseSprite;
+    TweenHandle cursorPulseTween;
     std::string dataPath;
     float diagnosticsTimer = DIAGNOSTICS_PERIOD;
     float gcTimer = GC_PERIOD;

@@ -30,7 +30,12 @@ static_assert(Value(StringId::AUSTRALIA) == 3000 && Value(StringId::UZBEKISTAN) 
 static_assert(Value(StringId::PLAY) == 4000 && Value(StringId::ACHIEVE) == 4007);
 static_assert(Value(StringId::TRELLO) == 4012 && Value(StringId::PRIVACY_POLICY) == 4036);
 static_assert(Value(StringId::AUDIO_FULL) == 4038 && Value(StringId::MENU) == 4214);
-static_assert(Value(StringId::DAY_TITLE) == 4216 && Value(StringId::AAK_AGE_NOTICE) == 4433);
+static_assert(Value(StringId::DAY_TITLE) == 4216 && Value(StringId::AAK_AGE_NOTICE) == 4435);
+// The anti-addiction keys sit at fixed numbers that the edition's screens use: 4418 and 4419 are unused.
+static_assert(Value(StringId::UGC_STEAM_WORKSHOP_BLURB) == 4417 && Value(StringId::AAK_LOGIN) == 4420 &&
+              Value(StringId::AAK_GUEST_ACCOUNT) == 4425 && Value(StringId::AAK_DELETE_PROFILE_CONFIRM) == 4426);
+static_assert(Value(StringId::DAILY_UPGRADE_REQUEST) == 4053 && Value(StringId::RESUME) == 4194 &&
+              Value(StringId::RANK) == 4218 && Value(StringId::LEADERBOARD_CONNECTION_ERROR) == 4224);
 static_assert(StringIdCount == 514);
 
 // Relations that code computes with.

@@ -40,6 +40,12 @@ template <> struct EnumInfo<AssetType> {
 constexpr int AssetTypeCount = static_cast<int>(AssetType::Count);
 
 // A real kind, None to Bridge: usable as an index into per-kind arrays. Count itself is not.
-constexpr bool IsValidAssetType(std::int64_t raw) { return raw >= 0 && raw < AssetTypeCount; }
-constexpr bool IsValidAssetType(AssetType type) { return IsValidAssetType(static_cast<std::int64_t>(type)); }
-constexpr int AssetIndex(AssetType type) { return static_cast<int>(type); }
+constexpr bool IsValidAssetType(std::int64_t raw) {
+    return raw >= 0 && raw < AssetTypeCount;
+}
+constexpr bool IsValidAssetType(AssetType type) {
+    return IsValidAssetType(static_cast<std::int64_t>(type));
+}
+constexpr int AssetIndex(AssetType type) {
+    return static_cast<int>(type);
+}

@@ -17,8 +17,11 @@ enum class GameMode : std::int32_t {
 template <> struct EnumInfo<GameMode> {
     static constexpr bool isFlags = false;
     static constexpr EnumEntry<GameMode> entries[] = {
-        {GameMode::CLASSIC, "CLASSIC"}, {GameMode::ZEN, "ZEN"},
-        {GameMode::EXTREME, "EXTREME"}, {GameMode::SANDBOX, "SANDBOX"},
-        {GameMode::PLAYABLE_COUNT, "PLAYABLE_COUNT"}, {GameMode::FAQ, "FAQ"},
+        {GameMode::CLASSIC, "CLASSIC"},
+        {GameMode::ZEN, "ZEN"},
+        {GameMode::EXTREME, "EXTREME"},
+        {GameMode::SANDBOX, "SANDBOX"},
+        {GameMode::PLAYABLE_COUNT, "PLAYABLE_COUNT"},
+        {GameMode::FAQ, "FAQ"},
     };
 };

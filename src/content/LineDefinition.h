@@ -4,6 +4,7 @@
 // Binary record: line index (int32), stop count (int32), that many stop records. The loop flag is not stored.
 
 #include "content/LinkStopDefinition.h"
+#include "save/JSON.h"
 
 #include <optional>
 #include <vector>
@@ -11,7 +12,6 @@
 class BinaryReader;
 class BinaryWriter;
 class StationDefinition;
-// JSON_FORWARD
 
 class LineDefinition {
 public:
@@ -31,7 +31,14 @@ public:
     // Nothing on a malformed record or a stop count outside 0..MaxStops.
     static std::optional<LineDefinition> FromStream(BinaryReader& reader);
 
-    // JSON_READERS
+    // Built-in content, unchecked: "index" when present, else `index`; "links" must be an array of stop objects.
+    static LineDefinition FromJSON(int index, const JSON::Dictionary& dictionary);
+    // A user-made line at position `index` of its list: nothing after a logged problem. `cityStations` are the
+    // stations its stops may name (see LinkStopDefinition::FromUGC); a preview line takes its "index" when it
+    // lies in 0..cityLineCount - 1.
+    static std::optional<LineDefinition> FromUGC(int index, const JSON::Dictionary& dictionary,
+                                                 const std::vector<StationDefinition>& cityStations, int cityLineCount,
+                                                 bool inPreview);
 
 private:
     int lineIndex = 0;

@@ -5,6 +5,7 @@
 // Binary record: tag (string), then direction and platform (int32 each) of configuration 0, then of 1.
 
 #include "network/LinkStopConfiguration.h"
+#include "save/JSON.h"
 
 #include <array>
 #include <optional>
@@ -14,7 +15,6 @@
 class BinaryReader;
 class BinaryWriter;
 class StationDefinition;
-// JSON_FORWARD
 
 class LinkStopDefinition {
 public:
@@ -32,7 +32,15 @@ public:
     // Nothing on a short record or a direction that is no compass direction.
     static std::optional<LinkStopDefinition> FromStream(BinaryReader& reader);
 
-    // JSON_READERS
+    // Built-in content, unchecked: "stops" must be an array of at most two objects, each with a "direction"
+    // that names a compass direction; anything else raises.
+    static LinkStopDefinition FromJSON(const JSON::Dictionary& dictionary);
+    // A user-made stop: nothing after a logged problem. `cityStations` are the stations whose tags the stop may
+    // name (the preview stations for a preview line, the city's stations otherwise); `linkFirstOrLast` tells
+    // that the stop is the first or last of its line.
+    static std::optional<LinkStopDefinition> FromUGC(const JSON::Dictionary& dictionary,
+                                                     const std::vector<StationDefinition>& cityStations,
+                                                     bool linkFirstOrLast);
 
 private:
     std::string tag;

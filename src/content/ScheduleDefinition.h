@@ -4,13 +4,13 @@
 // Binary record: days (int32), randomness (float), type count (int32), each type (int32).
 
 #include "content/StationType.h"
+#include "save/JSON.h"
 
 #include <optional>
 #include <vector>
 
 class BinaryReader;
 class BinaryWriter;
-// JSON_FORWARD
 
 class ScheduleDefinition {
 public:
@@ -30,7 +30,11 @@ public:
     // Nothing on a short record, a type count outside 0..MaxTypes or a type with bits no shape uses.
     static std::optional<ScheduleDefinition> FromStream(BinaryReader& reader);
 
-    // JSON_READERS
+    // Content form, unchecked; a "types" element that is no text raises.
+    static ScheduleDefinition FromJSON(const JSON::Dictionary& dictionary);
+    // A user-made step: bad values are logged and fall back; nothing when no type is left. A "types" element
+    // that is no text raises ContentError, which rejects the whole city.
+    static std::optional<ScheduleDefinition> FromUGC(const JSON::Dictionary& dictionary);
 
 private:
     int numDays = 0;

@@ -5,13 +5,13 @@
 
 #include "content/StationType.h"
 #include "engine/Vector2.h"
+#include "save/JSON.h"
 
 #include <optional>
 #include <string>
 
 class BinaryReader;
 class BinaryWriter;
-// JSON_FORWARD
 
 class StationDefinition {
 public:
@@ -39,7 +39,11 @@ public:
     // Nothing on a short record or a type with bits no shape uses (the reader is then failed).
     static std::optional<StationDefinition> FromStream(BinaryReader& reader);
 
-    // JSON_READERS
+    // Built-in content, unchecked: a missing "type" text or a "position" of fewer than two numbers raises.
+    static StationDefinition FromJSON(const JSON::Dictionary& dictionary);
+    // A user-made city's station: one log line per problem, falling back to defaults. A missing "type" text
+    // still raises ContentError, which rejects the whole city.
+    static StationDefinition FromUGC(const JSON::Dictionary& dictionary);
 
 private:
     std::string tag;

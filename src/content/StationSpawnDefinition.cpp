@@ -1,6 +1,7 @@
 #include "content/StationSpawnDefinition.h"
 
 #include "app/Debug.h"
+#include "content/ContentError.h"
 #include "save/BinaryReader.h"
 #include "save/BinaryWriter.h"
 
@@ -25,5 +26,63 @@ std::optional<StationSpawnDefinition> StationSpawnDefinition::FromStream(BinaryR
         return std::nullopt;
     }
     definition.type = static_cast<StationType>(rawType);
+    return definition;
+}
+
+namespace {
+
+std::string RequireType(const JSON::Dictionary& dictionary) {
+    auto text = dictionary.GetString("type");
+    if (!text) {
+        throw ContentError("StationSpawnDefinition: A station spawn has no \"type\" text.");
+    }
+    return *text;
+}
+
+} // namespace
+
+StationSpawnDefinition StationSpawnDefinition::FromJSON(const JSON::Dictionary& dictionary) {
+    StationSpawnDefinition definition;
+    definition.type = StationTypes::Parse(RequireType(dictionary));
+    definition.weight = dictionary.GetFloat("weight", 0.0f);
+    definition.maximum = dictionary.ContainsKey("maximum") ? dictionary.GetInt("maximum", 0) : -1;
+    definition.activeDay = dictionary.ContainsKey("activeDay") ? dictionary.GetInt("activeDay", 0) : -1;
+    return definition;
+}
+
+StationSpawnDefinition StationSpawnDefinition::FromUGC(const JSON::Dictionary& dictionary) {
+    using Veldra::Debug;
+    StationSpawnDefinition definition;
+    std::string text = RequireType(dictionary);
+    definition.type = StationTypes::Parse(text);
+    if (definition.type == StationType::NONE) {
+        Debug::Log("StationSpawnDefinition.FromUGC: {0} is not a valid station type for a city area. Defaulted to "
+                   "Circle",
+                   text);
+        definition.type = StationType::CIRCLE;
+    }
+    definition.weight = dictionary.GetFloat("weight", 1.0f);
+    if (!(definition.weight > 0.0f)) {
+        Debug::Log("StationSpawnDefinition.FromUGC: City area station spawn weight cannot be less than or equal to 0.");
+        definition.weight = 1.0f;
+    }
+    definition.maximum = -1;
+    if (dictionary.ContainsKey("maximum")) {
+        definition.maximum = dictionary.GetInt("maximum", -1);
+        if (definition.maximum == 0 || definition.maximum < -1) {
+            Debug::Log("StationSpawnDefinition.FromUGC: City area station maximums must be greater than 0, or -1 for "
+                       "no maximum.");
+            definition.maximum = -1;
+        }
+    }
+    definition.activeDay = -1;
+    if (dictionary.ContainsKey("activeDay")) {
+        definition.activeDay = dictionary.GetInt("activeDay", -1);
+        if (definition.activeDay == 0 || definition.activeDay < -1) {
+            Debug::Log("StationSpawnDefinition.FromUGC: City area station active day must be greater than 0, or -1 "
+                       "for no minimum day to appear.");
+            definition.activeDay = -1;
+        }
+    }
     return definition;
 }

@@ -4,12 +4,12 @@
 // Binary record: type (int32), weight (float), maximum (int32), active day (int32).
 
 #include "content/StationType.h"
+#include "save/JSON.h"
 
 #include <optional>
 
 class BinaryReader;
 class BinaryWriter;
-// JSON_FORWARD
 
 class StationSpawnDefinition {
 public:
@@ -33,7 +33,11 @@ public:
     // Nothing on a short record or a type with bits no shape uses.
     static std::optional<StationSpawnDefinition> FromStream(BinaryReader& reader);
 
-    // JSON_READERS
+    // Content form, unchecked; a missing "type" text raises.
+    static StationSpawnDefinition FromJSON(const JSON::Dictionary& dictionary);
+    // A user-made entry, never nothing: each bad value is logged and falls back. A missing "type" text raises
+    // ContentError, which rejects the whole city.
+    static StationSpawnDefinition FromUGC(const JSON::Dictionary& dictionary);
 
 private:
     StationType type = StationType::NONE;

@@ -5,10 +5,10 @@
 
 StationType StationTypes::Parse(std::string_view name) {
     static constexpr std::pair<std::string_view, StationType> names[] = {
-        {"circle", StationType::CIRCLE},   {"triangle", StationType::TRIANGLE}, {"square", StationType::SQUARE},
-        {"cross", StationType::CROSS},     {"diamond", StationType::DIAMOND},   {"egg", StationType::EGG},
-        {"gem", StationType::GEM},         {"pentagon", StationType::PENTAGON}, {"star", StationType::STAR},
-        {"wedge", StationType::WEDGE},     {"standard", StationType::STANDARD}, {"special", StationType::SPECIAL},
+        {"circle", StationType::CIRCLE}, {"triangle", StationType::TRIANGLE}, {"square", StationType::SQUARE},
+        {"cross", StationType::CROSS},   {"diamond", StationType::DIAMOND},   {"egg", StationType::EGG},
+        {"gem", StationType::GEM},       {"pentagon", StationType::PENTAGON}, {"star", StationType::STAR},
+        {"wedge", StationType::WEDGE},   {"standard", StationType::STANDARD}, {"special", StationType::SPECIAL},
     };
     std::string lower(name);
     for (char& c : lower) {

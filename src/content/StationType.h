@@ -29,20 +29,13 @@ QUELMIR_FLAGS(StationType)
 template <> struct EnumInfo<StationType> {
     static constexpr bool isFlags = true;
     static constexpr EnumEntry<StationType> entries[] = {
-        {StationType::NONE, "NONE"},
-        {StationType::CIRCLE, "CIRCLE"},
-        {StationType::TRIANGLE, "TRIANGLE"},
-        {StationType::SQUARE, "SQUARE"},
-        {StationType::CROSS, "CROSS"},
-        {StationType::DIAMOND, "DIAMOND"},
-        {StationType::EGG, "EGG"},
-        {StationType::GEM, "GEM"},
-        {StationType::PENTAGON, "PENTAGON"},
-        {StationType::STAR, "STAR"},
-        {StationType::WEDGE, "WEDGE"},
-        {StationType::REPLACEABLE, "REPLACEABLE"},
-        {StationType::STANDARD, "STANDARD"},
-        {StationType::SPECIAL, "SPECIAL"},
+        {StationType::NONE, "NONE"},         {StationType::CIRCLE, "CIRCLE"},
+        {StationType::TRIANGLE, "TRIANGLE"}, {StationType::SQUARE, "SQUARE"},
+        {StationType::CROSS, "CROSS"},       {StationType::DIAMOND, "DIAMOND"},
+        {StationType::EGG, "EGG"},           {StationType::GEM, "GEM"},
+        {StationType::PENTAGON, "PENTAGON"}, {StationType::STAR, "STAR"},
+        {StationType::WEDGE, "WEDGE"},       {StationType::REPLACEABLE, "REPLACEABLE"},
+        {StationType::STANDARD, "STANDARD"}, {StationType::SPECIAL, "SPECIAL"},
     };
 };
 
@@ -63,13 +56,15 @@ enum class StationTypeIndex : std::int32_t {
 
 // Every bit that some shape uses; a stored type with any other bit set is malformed.
 constexpr std::int32_t StationTypeMask = 1023;
-constexpr bool IsValidStationTypeMask(std::int64_t raw) { return raw >= 0 && (raw & ~std::int64_t{StationTypeMask}) == 0; }
+constexpr bool IsValidStationTypeMask(std::int64_t raw) {
+    return raw >= 0 && (raw & ~std::int64_t{StationTypeMask}) == 0;
+}
 
 struct StationTypes {
     // The ten shapes in ascending order, CIRCLE to WEDGE.
     static constexpr std::array<StationType, 10> allStationTypes = {
-        StationType::CIRCLE,  StationType::TRIANGLE, StationType::SQUARE,   StationType::CROSS, StationType::DIAMOND,
-        StationType::EGG,     StationType::GEM,      StationType::PENTAGON, StationType::STAR,  StationType::WEDGE};
+        StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE,   StationType::CROSS, StationType::DIAMOND,
+        StationType::EGG,    StationType::GEM,      StationType::PENTAGON, StationType::STAR,  StationType::WEDGE};
     static constexpr const std::array<StationType, 10>& Enumerator() { return allStationTypes; }
 
     // The index of a single shape flag; NONE for anything else, the named sets included.

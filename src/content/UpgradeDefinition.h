@@ -4,6 +4,7 @@
 // Binary record: type, max, count (int32 each), weight (float), week (int32). MaxWeek is not stored.
 
 #include "content/AssetType.h"
+#include "save/JSON.h"
 
 #include <optional>
 
@@ -12,7 +13,6 @@ class BinaryWriter;
 namespace Veldra {
 class AssetDatabase;
 }
-// JSON_FORWARD
 
 class UpgradeDefinition {
 public:
@@ -54,7 +54,12 @@ public:
     // Nothing on a short record or a type outside None..Bridge.
     static std::optional<UpgradeDefinition> FromStream(BinaryReader& reader);
 
-    // JSON_READERS
+    // Built-in content, unchecked: a missing or unknown "type" name raises. A present key that holds no number
+    // of the right kind gives 0.
+    static UpgradeDefinition FromJSON(const JSON::Dictionary& dictionary);
+    // A user-made entry: nothing after a logged problem with its type; other bad values are logged and fall
+    // back to their defaults.
+    static std::optional<UpgradeDefinition> FromUGC(const JSON::Dictionary& dictionary);
 
 private:
     AssetType type;

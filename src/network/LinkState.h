@@ -24,4 +24,6 @@ template <> struct EnumInfo<LinkState> {
 };
 
 // A state that a single link can be in (one of the four single flags).
-constexpr bool IsValidLinkState(std::int64_t raw) { return raw == 1 || raw == 2 || raw == 4 || raw == 8; }
+constexpr bool IsValidLinkState(std::int64_t raw) {
+    return raw == 1 || raw == 2 || raw == 4 || raw == 8;
+}

@@ -1,6 +1,8 @@
 #include "platform/AndroidPlatform.h"
 
 #include "app/Debug.h"
+#include "app/Locale.h"
+#include "app/LocaleDatabase.h"
 #include "engine/Engine.h"
 
 #include <cstdlib>
@@ -47,8 +49,21 @@ std::vector<std::string> AndroidPlatform::PreferredLocales() const {
 }
 
 std::string AndroidPlatform::LocaleId() {
-    // Matching against the loaded locales arrives with the locale database.
-    return Platform::LocaleId();
+    std::vector<std::string> locales = PreferredLocales();
+    if (!locales.empty()) {
+        // Dates in English locales follow the device's own English culture.
+        std::string culture = locales.front();
+        std::replace(culture.begin(), culture.end(), '_', '-');
+        Locale::SetDeviceCultureName(culture);
+    }
+    for (std::size_t i = 0; i < locales.size(); ++i) {
+        Veldra::Debug::Log("AndroidPlatform: Platform locale #{0} is {1}.", static_cast<int>(i), locales[i]);
+        if (auto match = LocaleDatabase::Instance().MatchLocale(locales[i])) {
+            Veldra::Debug::Log("AndroidPlatform: Found a match, as {0}.", match->Id());
+            return match->Id();
+        }
+    }
+    return DefaultLocaleId;
 }
 
 std::vector<std::string> DRMFreePlatform::GetUgcPaths() {

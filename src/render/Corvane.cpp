@@ -101,7 +101,9 @@ void FScreen::Update() {
     SignalResize.Raise(false);
 }
 
-Corvane::Corvane() { instance = this; }
+Corvane::Corvane() {
+    instance = this;
+}
 
 Corvane::~Corvane() {
     if (instance == this) {

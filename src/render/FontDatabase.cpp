@@ -7,7 +7,9 @@
 
 FontDatabase* FontDatabase::instance = nullptr;
 
-FontDatabase::FontDatabase() { instance = this; }
+FontDatabase::FontDatabase() {
+    instance = this;
+}
 
 FontDatabase::~FontDatabase() {
     if (instance == this) {
@@ -29,5 +31,6 @@ void FontDatabase::LoadFonts() {
         }
         loadedAtlases.push_back(name);
     }
-    Veldra::Debug::Log("FontDatabase: Loaded {0} font atlases for {1}.", static_cast<int>(loadedAtlases.size()), suffix);
+    Veldra::Debug::Log("FontDatabase: Loaded {0} font atlases for {1}.", static_cast<int>(loadedAtlases.size()),
+                       suffix);
 }

@@ -62,8 +62,9 @@ public:
     bool start_array(std::size_t) { return Open(Tree::array()); }
     bool end_array() { return Close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return Fail(Failure::Syntax);
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        // 406: a float literal beyond the range of a double.
+        return Fail(error.id == 406 ? Failure::Overflow : Failure::Syntax);
     }
 
 private:

@@ -8,7 +8,9 @@
 #include "menus/MenuController.h"
 #include "render/Corvane.h"
 #include "render/PostFx.h"
+#include "render/FInstancedGeoSprite.h"
 #include "save/Profile.h"
+#include "ui/UIConstants.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -84,6 +86,7 @@ TEST_F(MainTest, StartUpLogsInOrderAndEndsInTheMenu) {
         "Version: 0 (dev)",
         "Main: Starting platform.",
         "Main: Starting Corvane.",
+        "LocaleDatabase: Skipping incomplete locale 'zh_TW'.",
         "Main: resourceSuffix = sd",
         "DailyChallenge: Loading challenge from Main.Start().",
         "MenuController: Starting menu.",
@@ -304,4 +307,33 @@ TEST(Constants, DeviceValuesTakeTheMobileSide) {
     EXPECT_EQ(Constants::MAX_LOCOMOTIVES_PER_ROUTE_SANDBOX(), 6);
     EXPECT_EQ(Constants::MaxLocomotivesPerRouteSandbox(false), 8);
     EXPECT_FLOAT_EQ(Constants::SandboxBoostedPeepSpawnMultiplier(), 1.5f);
+}
+
+TEST_F(MainTest, HoldingControlPulsesARedCircleAtTheMouseEveryPointEightSeconds) {
+    Frame();
+    EXPECT_EQ(main->CursorPulseSprite(), nullptr);
+    // Mouse at the screen's centre plus (125, -125) pixels: (100, -100) points at display scale 1.25.
+    Engine::Get().Input().SetMousePosition(640.0f + 125.0f, 360.0f - 125.0f);
+    Engine::Get().Input().KeyDown(KeyCode::LeftControl);
+    Frame();
+    const FInstancedGeoSprite* sprite = main->CursorPulseSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(sprite->GetPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(sprite->GetPosition().y, -100.0f);
+    EXPECT_EQ(sprite->color, static_cast<Color32>(UI::Constants::ERROR_RED));
+    for (int i = 0; i < 24; ++i) { // 0.4 s into the pulse
+        Frame();
+    }
+    EXPECT_GT(sprite->scale, 64.0f);
+    EXPECT_LT(sprite->alpha, 155);
+    for (int i = 0; i < 25; ++i) { // past 0.8 s: a new pulse has started
+        Frame();
+    }
+    EXPECT_LT(sprite->scale, 64.0f);
+    Engine::Get().Input().KeyUp(KeyCode::LeftControl);
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(sprite->scale, 128.0f); // the last pulse ran out and no new one began
+    EXPECT_EQ(sprite->alpha, 0);
 }

@@ -1,0 +1,375 @@
+#include "content/CityAreaDefinition.h"
+
+#include "app/Debug.h"
+#include "content/ContentError.h"
+#include "engine/Mathf.h"
+#include "geometry/FPath.h"
+#include "save/BinaryReader.h"
+#include "save/BinaryWriter.h"
+
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace {
+
+constexpr float Largest = std::numeric_limits<float>::max();
+
+struct GridKey {
+    long long column;
+    long long row;
+    bool operator==(const GridKey& other) const { return column == other.column && row == other.row; }
+};
+
+struct GridKeyHash {
+    std::size_t operator()(const GridKey& key) const {
+        return std::hash<long long>()(key.column * 73856093LL) ^ std::hash<long long>()(key.row * 19349663LL);
+    }
+};
+
+GridKey KeyOf(Vector2 point) {
+    return {std::llround(point.x / CityAreaDefinition::GridSpacing),
+            std::llround(point.y / CityAreaDefinition::GridSpacing)};
+}
+
+} // namespace
+
+CityAreaDefinition::CityAreaDefinition(int areaIndex)
+    : index(areaIndex), boundingBox(Rect::MinMax(Largest, Largest, -Largest, -Largest)) {}
+
+bool CityAreaDefinition::Contains(Vector2 point) const {
+    if (!boundingBox.Contains(point)) {
+        return false;
+    }
+    for (const Triangle& triangle : triangles) {
+        if (triangle.Contains(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float CityAreaDefinition::SquaredDistanceToPoint(Vector2 point) const {
+    float best = Largest;
+    for (const Triangle& triangle : triangles) {
+        best = std::min(best, triangle.SquaredDistanceToPoint(point));
+    }
+    return best;
+}
+
+const StationSpawnDefinition* CityAreaDefinition::FindSpawn(StationType stationType, int day) const {
+    for (const StationSpawnDefinition& spawn : stationSpawns) {
+        if (HasAnyFlag(spawn.Type(), stationType) && (spawn.ActiveDay() == -1 || spawn.ActiveDay() <= day)) {
+            return &spawn;
+        }
+    }
+    return nullptr;
+}
+
+float CityAreaDefinition::StationSpawnWeight(StationType stationType, int day) const {
+    const StationSpawnDefinition* spawn = FindSpawn(stationType, day);
+    return spawn != nullptr ? spawn->Weight() : 0.0f;
+}
+
+int CityAreaDefinition::MaxStationsOfType(StationType stationType, int day) const {
+    const StationSpawnDefinition* spawn = FindSpawn(stationType, day);
+    return spawn != nullptr ? spawn->Maximum() : 0;
+}
+
+bool CityAreaDefinition::AddStationSpawn(const StationSpawnDefinition& stationSpawn) {
+    stationSpawns.push_back(stationSpawn);
+    return true;
+}
+
+bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath& path) {
+    if (path.Count() < 3) {
+        return false;
+    }
+    auto newTriangles = path.Triangulate();
+    if (!newTriangles) {
+        return false;
+    }
+    float minX = Largest;
+    float minY = Largest;
+    float maxX = -Largest;
+    float maxY = -Largest;
+    for (const Triangle& triangle : *newTriangles) {
+        for (int corner = 0; corner < 3; ++corner) {
+            Vector2 p = triangle.GetPoint(corner);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                return false;
+            }
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    if (newTriangles->empty() || triangles.size() + newTriangles->size() > static_cast<std::size_t>(MaxTriangles)) {
+        return false;
+    }
+    // Counted in double first: a huge outline must not overflow the integer grid indices.
+    double columnSpan = std::floor(maxX / GridSpacing) - std::ceil(minX / GridSpacing) + 1.0;
+    double rowSpan = std::floor(maxY / GridSpacing) - std::ceil(minY / GridSpacing) + 1.0;
+    if (std::max(columnSpan, 0.0) * std::max(rowSpan, 0.0) > static_cast<double>(MaxGridCandidatesPerPath)) {
+        Veldra::Debug::LogWarning("CityAreaDefinition: A city area path spans too many grid points ({0} x {1}).",
+                                  columnSpan, rowSpan);
+        return false;
+    }
+    long long firstColumn = static_cast<long long>(std::ceil(minX / GridSpacing));
+    long long lastColumn = static_cast<long long>(std::floor(maxX / GridSpacing));
+    long long firstRow = static_cast<long long>(std::ceil(minY / GridSpacing));
+    long long lastRow = static_cast<long long>(std::floor(maxY / GridSpacing));
+
+    triangles.insert(triangles.end(), newTriangles->begin(), newTriangles->end());
+    float boxMinX = std::min(boundingBox.x, minX);
+    float boxMinY = std::min(boundingBox.y, minY);
+    float boxMaxX = std::max(boundingBox.x + boundingBox.width, maxX);
+    float boxMaxY = std::max(boundingBox.y + boundingBox.height, maxY);
+    boundingBox = Rect::MinMax(boxMinX, boxMinY, boxMaxX, boxMaxY);
+
+    std::unordered_set<GridKey, GridKeyHash> held;
+    held.reserve(runningGrid.size());
+    for (Vector2 point : runningGrid) {
+        held.insert(KeyOf(point));
+    }
+    for (long long row = firstRow; row <= lastRow; ++row) {
+        for (long long column = firstColumn; column <= lastColumn; ++column) {
+            Vector2 point(GridSpacing * static_cast<float>(column), GridSpacing * static_cast<float>(row));
+            if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
+                return true;
+            }
+            if (Contains(point) && held.insert(GridKey{column, row}).second) {
+                runningGrid.push_back(point);
+            }
+        }
+    }
+    return true;
+}
+
+bool CityAreaDefinition::ToStream(BinaryWriter& writer) const {
+    writer.WriteInt32(index);
+    writer.WriteSingle(boundingBox.x);
+    writer.WriteSingle(boundingBox.y);
+    writer.WriteSingle(boundingBox.width);
+    writer.WriteSingle(boundingBox.height);
+    writer.WriteSingle(density);
+    writer.WriteInt32(static_cast<std::int32_t>(stationSpawns.size()));
+    for (const StationSpawnDefinition& spawn : stationSpawns) {
+        spawn.ToStream(writer);
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(triangles.size()));
+    for (const Triangle& triangle : triangles) {
+        triangle.ToStream(writer);
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(grid.size()));
+    for (Vector2 point : grid) {
+        writer.WriteSingle(point.x);
+        writer.WriteSingle(point.y);
+    }
+    return true;
+}
+
+std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromStream(BinaryReader& reader) {
+    auto area = std::make_unique<CityAreaDefinition>(reader.ReadInt32());
+    float x = reader.ReadSingle();
+    float y = reader.ReadSingle();
+    float width = reader.ReadSingle();
+    float height = reader.ReadSingle();
+    area->boundingBox = Rect(x, y, width, height);
+    area->density = reader.ReadSingle();
+    if (std::isnan(x) || std::isnan(y) || std::isnan(width) || std::isnan(height) || !std::isfinite(area->density)) {
+        reader.Fail();
+    }
+    int spawnCount = reader.ReadCount(MaxStationSpawns, StationSpawnDefinition::RecordBytes);
+    if (reader.Failed()) {
+        return nullptr;
+    }
+    area->stationSpawns.reserve(static_cast<std::size_t>(spawnCount));
+    for (int i = 0; i < spawnCount; ++i) {
+        auto spawn = StationSpawnDefinition::FromStream(reader);
+        if (!spawn) {
+            return nullptr;
+        }
+        area->stationSpawns.push_back(*spawn);
+    }
+    int triangleCount = reader.ReadCount(MaxTriangles, Triangle::RecordBytes);
+    if (reader.Failed()) {
+        return nullptr;
+    }
+    area->triangles.reserve(static_cast<std::size_t>(triangleCount));
+    for (int i = 0; i < triangleCount; ++i) {
+        auto triangle = Triangle::FromStream(reader);
+        if (!triangle) {
+            return nullptr;
+        }
+        area->triangles.push_back(*triangle);
+    }
+    int gridCount = reader.ReadCount(MaxGridPoints, 8);
+    if (reader.Failed()) {
+        return nullptr;
+    }
+    area->grid.reserve(static_cast<std::size_t>(gridCount));
+    for (int i = 0; i < gridCount; ++i) {
+        float px = reader.ReadSingle();
+        float py = reader.ReadSingle();
+        area->grid.emplace_back(px, py);
+    }
+    if (reader.Failed()) {
+        return nullptr;
+    }
+    return area;
+}
+
+std::shared_ptr<FPath> CityAreaDefinition::LoadPath(const JSON::Dictionary& pathDictionary) {
+    auto points = pathDictionary.GetArray("points");
+    if (!points) {
+        throw ContentError("CityAreaDefinition: A path has no \"points\" array.");
+    }
+    if (points->Count() > MaxPathPoints) {
+        throw ContentError("CityAreaDefinition: A path has too many points.");
+    }
+    auto path = std::make_shared<FPath>(true);
+    for (int i = 0; i < points->Count(); ++i) {
+        auto point = points->GetArray(i);
+        if (!point) {
+            throw ContentError("CityAreaDefinition: A path point is not an array.");
+        }
+        path->AddPoint(Vector2(point->GetFloat(0), point->GetFloat(1)));
+    }
+    return path;
+}
+
+std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromJSON(const JSON::Dictionary& jsonDictionary) {
+    auto area = std::make_unique<CityAreaDefinition>(-1);
+    std::vector<Vector2> runningGrid;
+    if (auto paths = jsonDictionary.GetArray("paths")) {
+        if (paths->Count() > MaxPaths) {
+            throw ContentError("CityAreaDefinition: An area has too many paths.");
+        }
+        for (int i = 0; i < paths->Count(); ++i) {
+            auto pathDictionary = paths->GetDictionary(i);
+            if (!pathDictionary) {
+                throw ContentError("CityAreaDefinition: A path is not an object.");
+            }
+            area->AddPath(runningGrid, *LoadPath(*pathDictionary));
+        }
+    } else {
+        area->AddPath(runningGrid, *LoadPath(jsonDictionary));
+    }
+    area->grid = std::move(runningGrid);
+    if (jsonDictionary.ContainsKey("density")) {
+        area->density = 1.0f / jsonDictionary.GetFloat("density", 1.0f);
+    }
+    if (auto spawns = jsonDictionary.GetArray("stationSpawns")) {
+        if (spawns->Count() > MaxStationSpawns) {
+            throw ContentError("CityAreaDefinition: An area has too many station spawns.");
+        }
+        for (int i = 0; i < spawns->Count(); ++i) {
+            auto spawn = spawns->GetDictionary(i);
+            if (!spawn) {
+                throw ContentError("CityAreaDefinition: A station spawn is not an object.");
+            }
+            area->stationSpawns.push_back(StationSpawnDefinition::FromJSON(*spawn));
+        }
+    }
+    return area;
+}
+
+std::shared_ptr<FPath> CityAreaDefinition::LoadPathUGC(const JSON::Dictionary& pathDictionary) {
+    using Veldra::Debug;
+    auto points = pathDictionary.GetArray("points");
+    if (!points) {
+        Debug::Log("CityAreaDefinition.LoadPathUGC: Failed to find \"points\" array in a city area.");
+        return nullptr;
+    }
+    int count = points->Count();
+    if (count > MaxPathPoints) {
+        Debug::Log("CityAreaDefinition.LoadPathUGC: City area path has more than {0} points.", MaxPathPoints);
+        return nullptr;
+    }
+    auto path = std::make_shared<FPath>(true);
+    for (int i = 0; i < count; ++i) {
+        auto point = points->GetArray(i);
+        auto next = points->GetArray((i + 1) % count);
+        if (!point || point->Count() < 2 || !next || next->Count() < 2) {
+            Debug::Log("CityAreaDefinition.LoadPathUGC: City area path has an invalid point array. Each entry in a "
+                       "\"points\" array must be an array with two floats, corresponding to the x and y "
+                       "coordinates.");
+            return nullptr;
+        }
+        Vector2 here(point->GetFloat(0), point->GetFloat(1));
+        Vector2 there(next->GetFloat(0), next->GetFloat(1));
+        if (Mathf::Approximately(here.x, there.x) && Mathf::Approximately(here.y, there.y)) {
+            continue;
+        }
+        path->AddPoint(here);
+    }
+    if (path->Count() < 3) {
+        Debug::Log("CityAreaDefinition.LoadPathUGC: City area path needs at least three valid points");
+        return nullptr;
+    }
+    return path;
+}
+
+std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dictionary& jsonDictionary) {
+    using Veldra::Debug;
+    auto area = std::make_unique<CityAreaDefinition>(-1);
+    std::vector<Vector2> runningGrid;
+    if (auto paths = jsonDictionary.GetArray("paths")) {
+        if (paths->Count() == 0) {
+            return nullptr;
+        }
+        if (paths->Count() > MaxPaths) {
+            Debug::Log("CityAreaDefinition.FromUGC: A city area has more than {0} paths.", MaxPaths);
+            return nullptr;
+        }
+        int loaded = 0;
+        for (int i = 0; i < paths->Count(); ++i) {
+            auto pathDictionary = paths->GetDictionary(i);
+            if (!pathDictionary) {
+                throw ContentError("CityAreaDefinition.FromUGC: A city area path is not an object.");
+            }
+            if (auto path = LoadPathUGC(*pathDictionary)) {
+                ++loaded;
+                area->AddPath(runningGrid, *path);
+            }
+        }
+        if (loaded == 0) {
+            return nullptr;
+        }
+    } else {
+        auto path = LoadPathUGC(jsonDictionary);
+        if (!path) {
+            return nullptr;
+        }
+        area->AddPath(runningGrid, *path);
+    }
+    area->grid = std::move(runningGrid);
+    if (jsonDictionary.ContainsKey("density")) {
+        float value = jsonDictionary.GetFloat("density", 1.0f);
+        if (!(value > 0.0f) || !std::isfinite(value)) {
+            Debug::Log("CityAreaDefinition.FromUGC: City area density may not be less than or equal to 0.");
+            value = 1.0f;
+        }
+        area->density = 1.0f / value;
+    }
+    area->CountSpecialsTogether =
+        jsonDictionary.GetBool("countSpecialsTogether") || jsonDictionary.GetBool("CountSpecialsTogether");
+    auto spawns = jsonDictionary.GetArray("stationSpawns");
+    if (!spawns) {
+        Debug::Log("CityAreaDefinition.FromUGC: Failed to load city area \"stationSpawns\" array.");
+        return nullptr;
+    }
+    int spawnCount = std::min(spawns->Count(), MaxStationSpawns);
+    for (int i = 0; i < spawnCount; ++i) {
+        if (auto spawn = spawns->GetDictionary(i)) {
+            area->stationSpawns.push_back(StationSpawnDefinition::FromUGC(*spawn));
+        }
+    }
+    if (area->stationSpawns.empty()) {
+        Debug::Log("CityAreaDefinition.FromUGC: Failed to load any valid station spawns. Stations will not spawn in "
+                   "this area.");
+    }
+    return area;
+}

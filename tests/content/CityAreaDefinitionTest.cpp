@@ -1,0 +1,217 @@
+#include "content/CityAreaDefinition.h"
+#include "TestSupport.h"
+#include "content/ContentError.h"
+#include "content/ContentTestSupport.h"
+#include "content/ScheduleDefinition.h"
+#include "geometry/FPath.h"
+
+namespace {
+
+StationSpawnDefinition Spawn(StationType type, float weight, int maximum, int activeDay) {
+    StationSpawnDefinition spawn;
+    spawn.SetType(type);
+    spawn.SetWeight(weight);
+    spawn.SetMaximum(maximum);
+    spawn.SetActiveDay(activeDay);
+    return spawn;
+}
+
+FPath Loop(std::initializer_list<Vector2> points) {
+    FPath path(true);
+    for (Vector2 p : points) {
+        path.AddPoint(p);
+    }
+    return path;
+}
+
+const char* spawns = R"("stationSpawns": [{"type": "circle"}])";
+
+} // namespace
+
+TEST(CityAreaDefinition, FirstActiveMatchingSpawnEntryDecides) {
+    CityAreaDefinition area(0);
+    area.AddStationSpawn(Spawn(StationType::SQUARE, 5, 3, -1));
+    area.AddStationSpawn(Spawn(StationType::CIRCLE | StationType::TRIANGLE, 2, 7, 4));
+    area.AddStationSpawn(Spawn(StationType::STANDARD, 1, -1, -1));
+    EXPECT_EQ(area.StationSpawnWeight(StationType::CIRCLE, 3), 1.0f);
+    EXPECT_EQ(area.MaxStationsOfType(StationType::CIRCLE, 3), -1);
+    EXPECT_EQ(area.StationSpawnWeight(StationType::CIRCLE, 4), 2.0f);
+    EXPECT_EQ(area.MaxStationsOfType(StationType::CIRCLE, 4), 7);
+    EXPECT_EQ(area.StationSpawnWeight(StationType::SQUARE, 0), 5.0f);
+    EXPECT_EQ(area.StationSpawnWeight(StationType::STAR, 10), 0.0f);
+    EXPECT_EQ(area.MaxStationsOfType(StationType::STAR, 10), 0);
+}
+
+TEST(CityAreaDefinition, AddPathCollectsEachGridPointOnceInOrderFound) {
+    CityAreaDefinition area(0);
+    std::vector<Vector2> grid;
+    EXPECT_EQ(area.SquaredDistanceToPoint({0, 0}), std::numeric_limits<float>::max());
+    // A 120 x 60 rectangle from (-10, -10): rows y = 0, 50; columns x = 0, 50, 100.
+    ASSERT_TRUE(area.AddPath(grid, Loop({{-10, -10}, {-10, 50}, {110, 50}, {110, -10}})));
+    const std::vector<Vector2> first = {{0, 0}, {50, 0}, {100, 0}};
+    // y = 50 lies on the rectangle's top edge, outside the half-open bounding box.
+    EXPECT_EQ(grid, first);
+    // An overlapping square adds only the points it brings.
+    ASSERT_TRUE(area.AddPath(grid, Loop({{40, -20}, {40, 120}, {160, 120}, {160, -20}})));
+    const std::vector<Vector2> both = {{0, 0},    {50, 0},   {100, 0},  {150, 0},   {50, 50},
+                                       {100, 50}, {150, 50}, {50, 100}, {100, 100}, {150, 100}};
+    EXPECT_EQ(grid, both);
+    EXPECT_EQ(area.BoundingBox(), Rect::MinMax(-10, -20, 160, 120));
+    EXPECT_TRUE(area.Contains({0, 0}));
+    EXPECT_FALSE(area.Contains({0, 100}));
+    EXPECT_EQ(area.SquaredDistanceToPoint({0, 0}), 0.0f);
+    EXPECT_NEAR(area.SquaredDistanceToPoint({-20, 0}), 100.0f, 1e-3f);
+
+    std::vector<Vector2> untouched = grid;
+    EXPECT_FALSE(area.AddPath(grid, Loop({{0, 0}, {10, 0}})));
+    EXPECT_FALSE(area.AddPath(grid, Loop({{0, 0}, {1e30f, 0}, {1e30f, 1e30f}})));
+    EXPECT_EQ(grid, untouched);
+    EXPECT_EQ(area.BoundingBox(), Rect::MinMax(-10, -20, 160, 120));
+}
+
+TEST(CityAreaDefinition, UserMadePathsAndAreas) {
+    const std::string invalidPoint = "CityAreaDefinition.LoadPathUGC: City area path has an invalid point array. Each "
+                                     "entry in a \"points\" array must be an array with two floats, corresponding to "
+                                     "the x and y coordinates.";
+    const std::string tooFew = "CityAreaDefinition.LoadPathUGC: City area path needs at least three valid points";
+    struct Case {
+        std::string json;
+        int triangles; // -1: no area
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {std::string(R"({"points": [[0,0],[0,100],[100,0],[0,0]], )") + spawns + "}", 1, {}},
+        {std::string(R"({"points": [[0,0],[0,0],[100,0]], )") + spawns + "}", -1, {tooFew}},
+        {std::string(R"({"points": [], )") + spawns + "}", -1, {tooFew}},
+        {std::string(R"({"points": [[0,0],[5],[100,0]], )") + spawns + "}", -1, {invalidPoint}},
+        {std::string(R"({)") + spawns + "}",
+         -1,
+         {"CityAreaDefinition.LoadPathUGC: Failed to find \"points\" array in a city area."}},
+        {std::string(R"({"paths": [], )") + spawns + "}", -1, {}},
+        {std::string(R"({"paths": [{"points": [[0,0]]}, {"points": [[0,0],[0,100],[100,0]]}], )") + spawns + "}",
+         1,
+         {tooFew}},
+        {std::string(R"({"paths": [{"points": [[0,0]]}], )") + spawns + "}", -1, {tooFew}},
+        {R"({"points": [[0,0],[0,100],[100,0]]})",
+         -1,
+         {"CityAreaDefinition.FromUGC: Failed to load city area \"stationSpawns\" array."}},
+        {R"({"points": [[0,0],[0,100],[100,0]], "stationSpawns": [3]})",
+         1,
+         {"CityAreaDefinition.FromUGC: Failed to load any valid station spawns. Stations will not spawn in this "
+          "area."}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto area = CityAreaDefinition::FromUGC(Dict(c.json));
+        EXPECT_EQ(area ? static_cast<int>(area->Triangles().size()) : -1, c.triangles) << c.json;
+        EXPECT_EQ(log->Texts(), c.lines) << c.json;
+        if (area) {
+            EXPECT_EQ(area->Index(), -1);
+        }
+    }
+    EXPECT_THROW(CityAreaDefinition::FromUGC(Dict(R"({"paths": [7]})")), ContentError);
+}
+
+TEST(CityAreaDefinition, UserMadeDensitySpecialsAndGrid) {
+    auto read = [](const std::string& extra) {
+        return CityAreaDefinition::FromUGC(
+            Dict(std::string(R"({"points": [[0,0],[0,100],[100,100],[100,0]], )") + spawns + extra + "}"));
+    };
+    EXPECT_EQ(read("")->Density(), 1.0f);
+    EXPECT_EQ(read(R"(, "density": 2)")->Density(), 0.5f);
+    {
+        LogCapture log;
+        EXPECT_EQ(read(R"(, "density": 0)")->Density(), 1.0f);
+        EXPECT_EQ(log->Texts(),
+                  std::vector<std::string>{
+                      "CityAreaDefinition.FromUGC: City area density may not be less than or equal to 0."});
+    }
+    EXPECT_FALSE(read("")->CountSpecialsTogether);
+    EXPECT_TRUE(read(R"(, "CountSpecialsTogether": true)")->CountSpecialsTogether);
+    EXPECT_EQ(read("")->Grid(), (std::vector<Vector2>{{0, 0}, {50, 0}, {0, 50}, {50, 50}}));
+}
+
+TEST(StationSpawnDefinition, UserMadeFallbacks) {
+    struct Case {
+        const char* json;
+        StationType type;
+        float weight;
+        int maximum;
+        int activeDay;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {R"({"type": "Special"})", StationType::SPECIAL, 1, -1, -1, {}},
+        {R"({"type": "blob", "weight": 0, "maximum": 0, "activeDay": -2})",
+         StationType::CIRCLE,
+         1,
+         -1,
+         -1,
+         {"StationSpawnDefinition.FromUGC: blob is not a valid station type for a city area. Defaulted to Circle",
+          "StationSpawnDefinition.FromUGC: City area station spawn weight cannot be less than or equal to 0.",
+          "StationSpawnDefinition.FromUGC: City area station maximums must be greater than 0, or -1 for no maximum.",
+          "StationSpawnDefinition.FromUGC: City area station active day must be greater than 0, or -1 for no minimum "
+          "day to appear."}},
+        {R"({"type": "star", "weight": 3, "maximum": 2, "activeDay": -1})", StationType::STAR, 3, 2, -1, {}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto spawn = StationSpawnDefinition::FromUGC(Dict(c.json));
+        EXPECT_EQ(spawn.Type(), c.type) << c.json;
+        EXPECT_EQ(spawn.Weight(), c.weight) << c.json;
+        EXPECT_EQ(spawn.Maximum(), c.maximum) << c.json;
+        EXPECT_EQ(spawn.ActiveDay(), c.activeDay) << c.json;
+        EXPECT_EQ(log->Texts(), c.lines) << c.json;
+    }
+    EXPECT_THROW(StationSpawnDefinition::FromUGC(Dict(R"({"weight": 1})")), ContentError);
+
+    auto content = StationSpawnDefinition::FromJSON(Dict(R"({"type": "gem", "maximum": 1.5})"));
+    EXPECT_EQ(content.Weight(), 0.0f);
+    EXPECT_EQ(content.Maximum(), 0);
+    EXPECT_EQ(content.ActiveDay(), -1);
+}
+
+TEST(ScheduleDefinition, UserMadeFallbacks) {
+    struct Case {
+        const char* json;
+        bool accepted;
+        int numDays;
+        float randomness;
+        std::vector<StationType> types;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {R"({"types": ["circle"]})", true, 7, 0, {StationType::CIRCLE}, {}},
+        {R"({"randomness": 1, "types": ["Standard"]})",
+         true,
+         7,
+         1,
+         {StationType::STANDARD},
+         {"ScheduleDefinition.FromUGC: randomness cannot be greater than 1."}},
+        {R"({"numDays": 0, "randomness": -0.5, "types": ["hexagon"]})",
+         true,
+         1,
+         0,
+         {StationType::CIRCLE},
+         {"ScheduleDefinition.FromUGC: numDays cannot be less than 1.",
+          "ScheduleDefinition.FromUGC: randomness cannot be less than 0.",
+          "ScheduleDefinition.FromUGC: hexagon is not a valid station type for a schedule. Defaulted to CIRCLE."}},
+        {R"({"types": []})", false, 0, 0, {}, {"ScheduleDefinition.FromUGC: Failed to find any station types."}},
+        {R"({})", false, 0, 0, {}, {"ScheduleDefinition.FromUGC: Failed to find any station types."}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto schedule = ScheduleDefinition::FromUGC(Dict(c.json));
+        ASSERT_EQ(schedule.has_value(), c.accepted) << c.json;
+        if (schedule) {
+            EXPECT_EQ(schedule->NumDays(), c.numDays) << c.json;
+            EXPECT_EQ(schedule->Randomness(), c.randomness) << c.json;
+            EXPECT_EQ(schedule->Types(), c.types) << c.json;
+        }
+        EXPECT_EQ(log->Texts(), c.lines) << c.json;
+    }
+    EXPECT_THROW(ScheduleDefinition::FromUGC(Dict(R"({"types": [1]})")), ContentError);
+    auto content = ScheduleDefinition::FromJSON(Dict(R"({"types": ["egg", "nothing"]})"));
+    EXPECT_EQ(content.NumDays(), 7);
+    EXPECT_EQ(content.Types(), (std::vector<StationType>{StationType::EGG, StationType::NONE}));
+}
