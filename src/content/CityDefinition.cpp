@@ -1,0 +1,801 @@
+#include "content/CityDefinition.h"
+
+#include "app/Debug.h"
+#include "app/Locale.h"
+#include "app/LocaleDatabase.h"
+#include "app/Main.h"
+#include "content/TrainDatabase.h"
+#include "content/TrainDefinition.h"
+#include "editing/AssetDatabase.h"
+#include "engine/Engine.h"
+#include "geometry/FGeo.h"
+#include "geometry/FPath.h"
+#include "render/Theme.h"
+#include "render/ThemeDatabase.h"
+#include "save/BinaryReader.h"
+#include "save/BinaryWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+std::function<bool(const std::string&)>& AchievementCheck() {
+    static std::function<bool(const std::string&)> check;
+    return check;
+}
+
+int ModeIndex(GameMode mode) {
+    int index = static_cast<int>(mode);
+    return index >= 0 && index < CityDefinition::PlayableModeCount ? index : -1;
+}
+
+bool Finite(float value) {
+    return std::isfinite(value);
+}
+
+// Reads a bool flag then, when set, a string.
+std::optional<std::string> ReadOptionalString(BinaryReader& reader) {
+    if (!reader.ReadBool()) {
+        return std::nullopt;
+    }
+    return reader.ReadString();
+}
+
+void WriteOptionalString(BinaryWriter& writer, const std::optional<std::string>& value) {
+    writer.WriteBool(value.has_value());
+    if (value) {
+        writer.WriteString(*value);
+    }
+}
+
+Rect ReadRect(BinaryReader& reader) {
+    Rect r;
+    r.x = reader.ReadSingle();
+    r.y = reader.ReadSingle();
+    r.width = reader.ReadSingle();
+    r.height = reader.ReadSingle();
+    return r;
+}
+
+void WriteRect(BinaryWriter& writer, const Rect& r) {
+    writer.WriteSingle(r.x);
+    writer.WriteSingle(r.y);
+    writer.WriteSingle(r.width);
+    writer.WriteSingle(r.height);
+}
+
+bool RectFinite(const Rect& r) {
+    return Finite(r.x) && Finite(r.y) && Finite(r.width) && Finite(r.height);
+}
+
+std::optional<StringId> ReadStringId(BinaryReader& reader) {
+    std::int32_t raw = reader.ReadInt32();
+    if (!EnumIsDefined<StringId>(raw)) {
+        return std::nullopt;
+    }
+    return static_cast<StringId>(raw);
+}
+
+std::optional<AssetType> ReadAssetType(BinaryReader& reader) {
+    std::int32_t raw = reader.ReadInt32();
+    if (!IsValidAssetType(raw)) {
+        return std::nullopt;
+    }
+    return static_cast<AssetType>(raw);
+}
+
+std::optional<StationType> ReadStationType(BinaryReader& reader) {
+    std::int32_t raw = reader.ReadInt32();
+    if (!IsValidStationTypeMask(raw)) {
+        return std::nullopt;
+    }
+    return static_cast<StationType>(raw);
+}
+
+// A geometry record stored with a presence flag.
+bool ReadOptionalGeo(BinaryReader& reader, std::shared_ptr<FGeo>& geo) {
+    if (!reader.ReadBool()) {
+        geo.reset();
+        return reader.Ok();
+    }
+    geo = FGeo::FromStream(reader);
+    return geo != nullptr;
+}
+
+void WriteOptionalGeo(BinaryWriter& writer, const std::shared_ptr<FGeo>& geo) {
+    writer.WriteBool(geo != nullptr);
+    if (geo) {
+        geo->ToStream(writer);
+    }
+}
+
+constexpr const char* PellwickTransitionsResource = "Cities/PellwickTransitions/menu-phone";
+
+} // namespace
+
+CityDefinition::CityDefinition() = default;
+CityDefinition::~CityDefinition() = default;
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading and writing the built-in file
+
+std::unique_ptr<CityDefinition> CityDefinition::Load(const std::string& cityFilename, bool ignoreBinary) {
+    Veldra::Debug::Log("CityDefinition: Loading {0}.", cityFilename);
+    if (ignoreBinary) {
+        return nullptr;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes =
+        Engine::Get().GetResources().LoadBytes("Cities/" + cityFilename, ResourceKind::Binary);
+    if (!bytes) {
+        return nullptr;
+    }
+    BinaryReader reader(*bytes);
+    reader.ReadString(); // header: any content
+    std::unique_ptr<CityDefinition> city;
+    try {
+        city = FromStream(reader);
+    } catch (const std::exception& error) {
+        Veldra::Debug::LogWarning("CityDefinition: Error reading {0}: {1}", cityFilename, error.what());
+        return nullptr;
+    }
+    if (!city || !reader.Ok()) {
+        Veldra::Debug::LogWarning("CityDefinition: {0} is damaged (stopped at byte {1} of {2}).", cityFilename,
+                                  static_cast<long long>(reader.Position()), static_cast<long long>(reader.Size()));
+        return nullptr;
+    }
+    return city;
+}
+
+std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader) {
+    auto city = std::make_unique<CityDefinition>();
+    CityDefinition& c = *city;
+    auto fail = [&reader]() -> std::unique_ptr<CityDefinition> {
+        reader.Fail();
+        return nullptr;
+    };
+    c.isUgc = false;
+    c.id = reader.ReadString();
+    c.baseCityId = ReadOptionalString(reader);
+    c.cacheId = reader.ReadString();
+    std::optional<StringId> name = ReadStringId(reader);
+    std::optional<StringId> country = ReadStringId(reader);
+    std::optional<StringId> description = ReadStringId(reader);
+    if (!name || !country || !description) {
+        return fail();
+    }
+    c.nameId = *name;
+    c.countryId = *country;
+    c.descriptionId = *description;
+    c.leaderboardName = ReadOptionalString(reader);
+    c.localeId = ReadOptionalString(reader);
+    c.themeId = reader.ReadString();
+    if (!reader.Ok()) {
+        return fail();
+    }
+    c.theme = ThemeDatabase::Instance().Item(c.themeId);
+    if (!c.theme) {
+        Veldra::Debug::LogWarning("CityDefinition: Unknown theme {0} in city {1}.", c.themeId, c.id);
+        return fail();
+    }
+    c.order = reader.ReadInt32();
+    c.isDisabled = reader.ReadBool();
+    for (auto& list : c.requiredAchievements) {
+        int count = reader.ReadCount(MaxListCount, 1);
+        for (int i = 0; i < count; ++i) {
+            list.push_back(reader.ReadString());
+        }
+    }
+    c.lineCount = reader.ReadInt32();
+    std::int32_t style = reader.ReadInt32();
+    if (!EnumIsDefined<::CrossingStyle>(style) || c.lineCount < 0 || c.lineCount > 64) {
+        return fail();
+    }
+    c.crossingStyle = static_cast<::CrossingStyle>(style);
+    c.origin.x = reader.ReadSingle();
+    c.origin.y = reader.ReadSingle();
+    c.startArea = ReadRect(reader);
+    c.startZoom = reader.ReadSingle();
+    c.endZoom = reader.ReadSingle();
+    c.earlyZoomCoefficient = reader.ReadSingle();
+    c.lateZoomCoefficient = reader.ReadSingle();
+    c.zoomDelay = reader.ReadInt32();
+    c.zoomDuration = reader.ReadInt32();
+    c.fadeOffset = reader.ReadSingle();
+    c.fadeDuration = reader.ReadSingle();
+    if (!Finite(c.origin.x) || !Finite(c.origin.y) || !RectFinite(c.startArea) || !Finite(c.startZoom) ||
+        !Finite(c.endZoom) || !Finite(c.earlyZoomCoefficient) || !Finite(c.lateZoomCoefficient) ||
+        !Finite(c.fadeOffset) || !Finite(c.fadeDuration)) {
+        return fail();
+    }
+    {
+        int count = reader.ReadCount(MaxListCount, 4);
+        c.initialUpgrades.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::optional<AssetType> type = ReadAssetType(reader);
+            if (!type) {
+                return fail();
+            }
+            c.initialUpgrades.push_back(*type);
+        }
+    }
+    for (auto& group : c.unlockableUpgrades) {
+        int count = reader.ReadCount(MaxListCount, UpgradeDefinition::RecordBytes);
+        group.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::optional<UpgradeDefinition> upgrade = UpgradeDefinition::FromStream(reader);
+            if (!upgrade) {
+                return fail();
+            }
+            group.push_back(*upgrade);
+        }
+    }
+    {
+        int count = reader.ReadCount(MaxListCount, 11);
+        c.stations.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::optional<StationDefinition> station = StationDefinition::FromStream(reader);
+            if (!station) {
+                return fail();
+            }
+            c.stations.push_back(std::move(*station));
+        }
+    }
+    {
+        int count = reader.ReadCount(MaxListCount, 9);
+        for (int i = 0; i < count; ++i) {
+            std::string pointName = reader.ReadString();
+            Vector2 point;
+            point.x = reader.ReadSingle();
+            point.y = reader.ReadSingle();
+            if (!Finite(point.x) || !Finite(point.y)) {
+                return fail();
+            }
+            c.points[pointName] = point; // a repeated name keeps the last point
+        }
+    }
+    c.trainDefinitionId = reader.ReadString();
+    if (!reader.Ok()) {
+        return fail();
+    }
+    c.trainDefinition = TrainDatabase::Instance().Item(c.trainDefinitionId);
+    c.stationCapacity = reader.ReadInt32();
+    c.interchangeCapacity = reader.ReadInt32();
+    c.stationSeparationScale = reader.ReadSingle();
+    c.isEmbarkingQuick = reader.ReadBool();
+    c.passengerSpawnScale = reader.ReadSingle();
+    if (!Finite(c.stationSeparationScale) || !Finite(c.passengerSpawnScale)) {
+        return fail();
+    }
+    {
+        std::int32_t count = reader.ReadInt32();
+        if (count > 0) {
+            // Each pair is at least an empty id (1 byte) and an empty path record with two floats (13 bytes).
+            if (count > MaxListCount || static_cast<std::size_t>(count) * 14 > reader.Remaining()) {
+                return fail();
+            }
+            auto& table = c.MakeTransitions();
+            for (int i = 0; i < count; ++i) {
+                std::string transitionId = reader.ReadString();
+                std::unique_ptr<TransitionDefinition> transition = TransitionDefinition::FromStream(reader);
+                if (!transition) {
+                    return fail();
+                }
+                table[transitionId] = std::move(transition);
+            }
+            if (c.cacheId == "menu-phone") {
+                JSON::Value extra = JSON::Load(PellwickTransitionsResource);
+                std::optional<JSON::Dictionary> root = JSON::ToDictionary(extra);
+                if (!root) {
+                    Veldra::Debug::LogWarning("CityDefinition: Unable to load JSON for {0}.",
+                                              PellwickTransitionsResource);
+                    return fail();
+                }
+                for (const char* transitionId : {"home-achievementsystem", "achievementsystem-achieveinfopanel"}) {
+                    table[transitionId] = TransitionDefinition::FromDic(*root, transitionId);
+                }
+            }
+            c.order = UpdateCityOrderByK4XDLC(c);
+        }
+    }
+    {
+        int count = reader.ReadCount(MaxListCount, 8);
+        c.stationSpawnSchedules.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::optional<ScheduleDefinition> schedule = ScheduleDefinition::FromStream(reader);
+            if (!schedule) {
+                return fail();
+            }
+            c.stationSpawnSchedules.push_back(std::move(*schedule));
+        }
+    }
+    {
+        int count = reader.ReadCount(MaxListCount, 4);
+        for (int i = 0; i < count; ++i) {
+            std::optional<StationType> type = ReadStationType(reader);
+            if (!type) {
+                return fail();
+            }
+            c.specialStationSpawns.push_back(*type);
+        }
+    }
+    c.stationSpawnCooldown = reader.ReadInt32();
+    {
+        int count = reader.ReadCount(MaxListCount, 36);
+        c.cityAreas.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromStream(reader);
+            if (!area) {
+                return fail();
+            }
+            c.cityAreas.push_back(std::move(area));
+        }
+    }
+    {
+        int count = reader.ReadCount(MaxListCount, 24);
+        c.obstacles.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<ObstacleDefinition> obstacle = ObstacleDefinition::FromStream(reader, &c);
+            if (!obstacle) {
+                return fail();
+            }
+            c.obstacles.push_back(std::move(obstacle));
+        }
+    }
+    {
+        int count = reader.ReadCount(MaxGeoCount, 16);
+        for (int i = 0; i < count; ++i) {
+            std::shared_ptr<FGeo> geo = FGeo::FromStream(reader);
+            if (!geo) {
+                return fail();
+            }
+            c.transitionGeos.push_back(std::move(geo));
+        }
+    }
+    c.audioLoadoutId = reader.ReadString();
+    c.previewWindow = ReadRect(reader);
+    if (!RectFinite(c.previewWindow) || !ReadOptionalGeo(reader, c.previewObstacleBodyGeo) ||
+        !ReadOptionalGeo(reader, c.previewIslandBodyGeo) || !ReadOptionalGeo(reader, c.previewObstacleEdgeGeo) ||
+        !ReadOptionalGeo(reader, c.previewStationFillGeo) || !ReadOptionalGeo(reader, c.previewStationOutlineGeo)) {
+        return fail();
+    }
+    {
+        int count = reader.ReadCount(MaxGeoCount, 20);
+        for (int i = 0; i < count; ++i) {
+            int colorIndex = reader.ReadInt32();
+            std::shared_ptr<FGeo> geo = FGeo::FromStream(reader);
+            if (!geo) {
+                return fail();
+            }
+            c.AddPreviewLine(colorIndex, std::move(geo));
+        }
+    }
+    c.obstacleHull = ObstacleHull::FromStream(reader);
+    if (!c.obstacleHull || !reader.Ok()) {
+        return fail();
+    }
+    c.OnLoad();
+    return city;
+}
+
+bool CityDefinition::ToStream(BinaryWriter& writer, std::string_view header) const {
+    writer.WriteString(header);
+    writer.WriteString(id);
+    WriteOptionalString(writer, baseCityId);
+    writer.WriteString(cacheId);
+    writer.WriteInt32(static_cast<std::int32_t>(nameId));
+    writer.WriteInt32(static_cast<std::int32_t>(countryId));
+    writer.WriteInt32(static_cast<std::int32_t>(descriptionId));
+    WriteOptionalString(writer, leaderboardName);
+    WriteOptionalString(writer, localeId);
+    writer.WriteString(themeId);
+    writer.WriteInt32(order);
+    writer.WriteBool(isDisabled);
+    for (const auto& list : requiredAchievements) {
+        writer.WriteInt32(static_cast<std::int32_t>(list.size()));
+        for (const std::string& achievement : list) {
+            writer.WriteString(achievement);
+        }
+    }
+    writer.WriteInt32(lineCount);
+    writer.WriteInt32(static_cast<std::int32_t>(crossingStyle));
+    writer.WriteSingle(origin.x);
+    writer.WriteSingle(origin.y);
+    WriteRect(writer, startArea);
+    writer.WriteSingle(startZoom);
+    writer.WriteSingle(endZoom);
+    writer.WriteSingle(earlyZoomCoefficient);
+    writer.WriteSingle(lateZoomCoefficient);
+    writer.WriteInt32(zoomDelay);
+    writer.WriteInt32(zoomDuration);
+    writer.WriteSingle(fadeOffset);
+    writer.WriteSingle(fadeDuration);
+    writer.WriteInt32(static_cast<std::int32_t>(initialUpgrades.size()));
+    for (AssetType type : initialUpgrades) {
+        writer.WriteInt32(static_cast<std::int32_t>(type));
+    }
+    for (const auto& group : unlockableUpgrades) {
+        writer.WriteInt32(static_cast<std::int32_t>(group.size()));
+        for (const UpgradeDefinition& upgrade : group) {
+            upgrade.ToStream(writer);
+        }
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(stations.size()));
+    for (const StationDefinition& station : stations) {
+        station.ToStream(writer);
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(points.size()));
+    for (const auto& [pointName, point] : points) {
+        writer.WriteString(pointName);
+        writer.WriteSingle(point.x);
+        writer.WriteSingle(point.y);
+    }
+    writer.WriteString(trainDefinitionId);
+    writer.WriteInt32(stationCapacity);
+    writer.WriteInt32(interchangeCapacity);
+    writer.WriteSingle(stationSeparationScale);
+    writer.WriteBool(isEmbarkingQuick);
+    writer.WriteSingle(passengerSpawnScale);
+    // The phone menu city's two extra paths come from their own resource when the file is read.
+    std::vector<const std::pair<const std::string, std::unique_ptr<TransitionDefinition>>*> stored;
+    if (transitions) {
+        for (const auto& entry : *transitions) {
+            if (entry.second) {
+                stored.push_back(&entry);
+            }
+        }
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(stored.size()));
+    for (const auto* entry : stored) {
+        writer.WriteString(entry->first);
+        if (!entry->second->ToStream(writer)) {
+            return false;
+        }
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(stationSpawnSchedules.size()));
+    for (const ScheduleDefinition& schedule : stationSpawnSchedules) {
+        schedule.ToStream(writer);
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(specialStationSpawns.size()));
+    for (StationType type : specialStationSpawns) {
+        writer.WriteInt32(static_cast<std::int32_t>(type));
+    }
+    writer.WriteInt32(stationSpawnCooldown);
+    writer.WriteInt32(static_cast<std::int32_t>(cityAreas.size()));
+    for (const auto& area : cityAreas) {
+        area->ToStream(writer);
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(obstacles.size()));
+    for (const auto& obstacle : obstacles) {
+        if (!obstacle->ToStream(writer)) {
+            return false;
+        }
+    }
+    writer.WriteInt32(static_cast<std::int32_t>(transitionGeos.size()));
+    for (const auto& geo : transitionGeos) {
+        geo->ToStream(writer);
+    }
+    writer.WriteString(audioLoadoutId);
+    WriteRect(writer, previewWindow);
+    WriteOptionalGeo(writer, previewObstacleBodyGeo);
+    WriteOptionalGeo(writer, previewIslandBodyGeo);
+    WriteOptionalGeo(writer, previewObstacleEdgeGeo);
+    WriteOptionalGeo(writer, previewStationFillGeo);
+    WriteOptionalGeo(writer, previewStationOutlineGeo);
+    writer.WriteInt32(static_cast<std::int32_t>(previewLineGeos.size()));
+    for (std::size_t i = 0; i < previewLineGeos.size(); ++i) {
+        writer.WriteInt32(previewLineIndices[i]);
+        previewLineGeos[i]->ToStream(writer);
+    }
+    if (obstacleHull) {
+        return obstacleHull->ToStream(writer);
+    }
+    writer.WriteInt32(0);
+    return true;
+}
+
+int CityDefinition::UpdateCityOrderByK4XDLC(const CityDefinition& city) {
+    static constexpr std::pair<std::string_view, int> table[] = {
+        {"chicago", 103001},  {"chongqing", 103002}, {"santiago", 103003},   {"nanjing", 103004},
+        {"budapest", 103005}, {"tashkent", 103006},  {"addisababa", 103007}, {"lagos", 103008}};
+    for (const auto& [cityId, cityOrder] : table) {
+        if (city.id == cityId) {
+            return cityOrder;
+        }
+    }
+    return city.order;
+}
+
+void CityDefinition::LoadUpgradesFromJSON(std::vector<UpgradeDefinition>& upgrades,
+                                          const std::optional<JSON::Array>& json) {
+    if (!json) {
+        return;
+    }
+    for (int i = 0; i < json->Count(); ++i) {
+        if (std::optional<JSON::Dictionary> entry = json->GetDictionary(i)) {
+            upgrades.push_back(UpgradeDefinition::FromJSON(*entry));
+        }
+    }
+}
+
+void CityDefinition::OnLoad() {
+    if (std::find(initialUpgrades.begin(), initialUpgrades.end(), AssetType::Ferry) != initialUpgrades.end()) {
+        hasFerries = true;
+    }
+    for (const auto& group : unlockableUpgrades) {
+        for (const UpgradeDefinition& upgrade : group) {
+            if (upgrade.Type() == AssetType::Ferry) {
+                hasFerries = true;
+            }
+        }
+    }
+    if (Main::IsBuilding() || !leaderboardName) {
+        return;
+    }
+    for (GameMode mode : {GameMode::CLASSIC, GameMode::EXTREME}) {
+        leaderboards[mode] = Leaderboard{GetLeaderboardId(mode), GetLeaderboardName(mode), mode};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Texts and unlocking
+
+LocalizedString CityDefinition::LocalizedName() const {
+    if (isUgc && customName) {
+        return *customName;
+    }
+    const LocaleDatabase& locales = LocaleDatabase::Instance();
+    std::shared_ptr<const Locale> locale = locales.CurrentLocale() ? locales.CurrentLocale() : locales.FallbackLocale();
+    if (!locale) {
+        return LocalizedString(nullptr, EnumName(nameId));
+    }
+    return locale->GetString(StringKey(nameId));
+}
+
+LocalizedString CityDefinition::LocalName() const {
+    if (isUgc && customLocalName) {
+        return *customLocalName;
+    }
+    const LocaleDatabase& locales = LocaleDatabase::Instance();
+    std::shared_ptr<const Locale> locale = localeId ? locales.GetLocale(*localeId) : nullptr;
+    if (!locale) {
+        locale = locales.FallbackLocale();
+    }
+    if (!locale) {
+        return LocalizedString(nullptr, EnumName(nameId));
+    }
+    return locale->GetString(StringKey(nameId));
+}
+
+std::vector<std::string>& CityDefinition::RequiredAchievements(GameMode mode) {
+    return requiredAchievements.at(static_cast<std::size_t>(ModeIndex(mode) < 0 ? 0 : ModeIndex(mode)));
+}
+
+void CityDefinition::SetAchievementCheck(std::function<bool(const std::string&)> check) {
+    AchievementCheck() = std::move(check);
+}
+
+bool CityDefinition::IsUnlocked(GameMode mode) const {
+    if (Main::IsExhibition()) {
+        return true;
+    }
+    int index = ModeIndex(mode);
+    if (index < 0 || requiredAchievements[index].empty()) {
+        return true;
+    }
+    const auto& check = AchievementCheck();
+    for (const std::string& achievement : requiredAchievements[index]) {
+        if (check && check(achievement)) {
+            return true;
+        }
+    }
+    return isUgc;
+}
+
+bool CityDefinition::RequiresAchievement(GameMode mode) const {
+    int index = ModeIndex(mode);
+    return index >= 0 && !requiredAchievements[index].empty();
+}
+
+bool CityDefinition::IsDependentOnAchievement(GameMode mode, std::string_view achievementId) const {
+    int index = ModeIndex(mode);
+    if (index < 0) {
+        return false;
+    }
+    const auto& list = requiredAchievements[index];
+    return std::find(list.begin(), list.end(), achievementId) != list.end();
+}
+
+std::string CityDefinition::GetLeaderboardName(GameMode mode) const {
+    std::string result = leaderboardName.value_or("");
+    if (mode == GameMode::EXTREME) {
+        result += " (Extreme)";
+    }
+    return result;
+}
+
+std::string CityDefinition::GetLeaderboardId(GameMode mode) const {
+    std::string result;
+    for (char ch : leaderboardName.value_or("")) {
+        if (ch == ',' || ch == '.') {
+            continue;
+        }
+        if (ch == ' ') {
+            result += '_';
+        } else {
+            result += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+    }
+    if (mode == GameMode::EXTREME) {
+        result += "_extreme";
+    }
+    return result;
+}
+
+const CityDefinition::Leaderboard* CityDefinition::GetLeaderboard(GameMode mode) const {
+    auto it = leaderboards.find(mode);
+    return it == leaderboards.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Upgrades and lines
+
+int CityDefinition::InitialUpgradeCount(AssetType assetType) const {
+    return static_cast<int>(std::count(initialUpgrades.begin(), initialUpgrades.end(), assetType));
+}
+
+void CityDefinition::RegisterUpgrades(Veldra::AssetDatabase& assetDatabase) const {
+    for (AssetType type : initialUpgrades) {
+        assetDatabase.AddAsset(type, 1);
+    }
+}
+
+const UpgradeDefinition& CityDefinition::GetUnlockableUpgrade(int groupIndex, int upgradeIndex) const {
+    if (isUgc && customUpgradeDefinitions) {
+        return customUpgradeDefinitions->at(static_cast<std::size_t>(groupIndex))
+            .at(static_cast<std::size_t>(upgradeIndex));
+    }
+    return unlockableUpgrades.at(static_cast<std::size_t>(groupIndex)).at(static_cast<std::size_t>(upgradeIndex));
+}
+
+const UpgradeDefinition* CityDefinition::GetUnlockableUpgrade(int groupIndex, AssetType assetType) const {
+    if (isUgc && customUpgradeDefinitions && groupIndex >= 0 &&
+        groupIndex < static_cast<int>(customUpgradeDefinitions->size())) {
+        for (const UpgradeDefinition& upgrade : (*customUpgradeDefinitions)[groupIndex]) {
+            if (upgrade.Type() == assetType) {
+                return &upgrade;
+            }
+        }
+    }
+    if (groupIndex < 0 || groupIndex >= UpgradeGroupCount) {
+        return nullptr;
+    }
+    for (const UpgradeDefinition& upgrade : unlockableUpgrades[groupIndex]) {
+        if (upgrade.Type() == assetType) {
+            return &upgrade;
+        }
+    }
+    return nullptr;
+}
+
+int CityDefinition::GetUnlockableUpgradeCount(int groupIndex) const {
+    if (isUgc && customUpgradeDefinitions && groupIndex >= 0 &&
+        groupIndex < static_cast<int>(customUpgradeDefinitions->size())) {
+        return static_cast<int>((*customUpgradeDefinitions)[groupIndex].size());
+    }
+    return static_cast<int>(unlockableUpgrades.at(static_cast<std::size_t>(groupIndex)).size());
+}
+
+const std::vector<std::vector<AssetType>>& CityDefinition::AllowedTrains() const {
+    if (!allowedTrains) {
+        allowedTrains.emplace();
+        if (!isUgc) {
+            for (int i = 0; i < 7; ++i) {
+                allowedTrains->push_back({AssetType::Locomotive, AssetType::Tram, AssetType::Shinkansen,
+                                          AssetType::Carriage, AssetType::Crossing});
+            }
+        }
+    }
+    return *allowedTrains;
+}
+
+int CityDefinition::PermanentLineCount() const {
+    if (!permanentLineDefinitions) {
+        return 0;
+    }
+    return static_cast<int>(std::count_if(permanentLineDefinitions->begin(), permanentLineDefinitions->end(),
+                                          [](const auto& line) { return line.has_value(); }));
+}
+
+int CityDefinition::PermanentLineAssetCount(AssetType assetType) const {
+    if (!permanentLineAssets) {
+        return 0;
+    }
+    int count = 0;
+    for (const auto& list : *permanentLineAssets) {
+        count += static_cast<int>(std::count(list.begin(), list.end(), assetType));
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Lookups
+
+const StationDefinition* CityDefinition::GetStationByTag(std::string_view tag) const {
+    for (const StationDefinition& station : stations) {
+        if (station.Tag() == tag) {
+            return &station;
+        }
+    }
+    return nullptr;
+}
+
+int CityDefinition::StationTypeCount(StationType stationType) const {
+    return static_cast<int>(std::count_if(stations.begin(), stations.end(), [stationType](const StationDefinition& s) {
+        return s.Type() == stationType;
+    }));
+}
+
+std::map<std::string, std::unique_ptr<TransitionDefinition>>& CityDefinition::MakeTransitions() {
+    if (!transitions) {
+        transitions.emplace();
+    }
+    return *transitions;
+}
+
+const TransitionDefinition* CityDefinition::GetTransition(const std::string& transitionId) const {
+    if (!transitions) {
+        return nullptr;
+    }
+    auto it = transitions->find(transitionId);
+    return it == transitions->end() ? nullptr : it->second.get();
+}
+
+void CityDefinition::AddPreviewLine(int colorIndex, std::shared_ptr<FGeo> geo) {
+    previewLineIndices.push_back(colorIndex);
+    previewLineGeos.push_back(std::move(geo));
+}
+
+FGeo* CityDefinition::GetPreviewLineGeo(int lineIndex) const {
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(previewLineGeos.size())) {
+        return nullptr;
+    }
+    return previewLineGeos[lineIndex].get();
+}
+
+int CityDefinition::GetPreviewLineIndex(int lineIndex) const {
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(previewLineIndices.size())) {
+        return -1;
+    }
+    return previewLineIndices[lineIndex];
+}
+
+bool CityDefinition::UpdateSteamJsonId(const std::string& steamId) {
+    if (isUgc && !fromSteam) {
+        steamItemInfo["publishFieldId"] = steamId;
+    }
+    return false;
+}
+
+std::string CityDefinition::BasicPrettyPrint(std::string_view input) {
+    auto replaceAll = [](std::string text, std::string_view from, std::string_view to) {
+        std::string out;
+        std::size_t at = 0;
+        while (true) {
+            std::size_t next = text.find(from, at);
+            if (next == std::string::npos) {
+                out.append(text, at, std::string::npos);
+                return out;
+            }
+            out.append(text, at, next - at);
+            out += to;
+            at = next + from.size();
+        }
+    };
+    std::string text(input);
+    text = replaceAll(text, "{", "{\n\t");
+    text = replaceAll(text, "}", "\n}");
+    text = replaceAll(text, "\",\"", "\",\n\t\"");
+    return text;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Shared helpers of the city tests: the authored sources and loaded databases.
+
+#include "content/CitySource.h"
+#include "render/ThemeDatabase.h"
+#include "save/JSON.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace CityTest {
+
+inline std::filesystem::path SourceFolder() {
+    return std::filesystem::path(QUELMIR_TEST_DATA_DIR).parent_path().parent_path() / "assets" / "sources" / "cities";
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline JSON::Dictionary Source(const std::string& cacheId) {
+    ThemeDatabase::Instance().Load();
+    return *JSON::ToDictionary(JSON::LoadFromString(ReadFile(SourceFolder() / (cacheId + ".json"))));
+}
+
+inline const char* const AllSources[] = {"london", "tutorial", "faq", "menu-phone", "menu-desktop"};
+
+} // namespace CityTest
