@@ -6,6 +6,7 @@
 #include "app/ResolutionChange.h"
 #include "audio/music/AudioSystem.h"
 #include "china/AchievementView.h"
+#include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "content/TrainDatabase.h"
 #include "china/PellwickTool.h"
@@ -153,6 +154,11 @@ void Main::Begin() {
     if (platform->SupportsUgc()) {
         ThemeDatabase::Instance().LoadUgc(ugcPaths);
         TrainDatabase::InstantiateWithUgc(ugcPaths);
+    }
+
+    CityDatabase::Instance().Load(true);
+    if (platform->SupportsUgc()) {
+        CityDatabase::Instance().LoadUgc(ugcPaths);
     }
 
     ScenarioDatabase::Instance().Load();
