@@ -118,13 +118,13 @@ template <typename T> Decimal FromFloating(T v) {
 
 bool IsFloating(FormatArg::Kind k) { return k == FormatArg::Kind::Float || k == FormatArg::Kind::Double; }
 
-int ParsePrecision(std::string_view spec, int fallback) {
-    if (spec.size() <= 1) {
+int ParsePrecision(std::string_view specifier, int fallback) {
+    if (specifier.size() <= 1) {
         return fallback;
     }
     int value = 0;
-    for (std::size_t i = 1; i < spec.size(); ++i) {
-        char c = spec[i];
+    for (std::size_t i = 1; i < specifier.size(); ++i) {
+        char c = specifier[i];
         if (c < '0' || c > '9') {
             return -2; // not a standard format: treat as custom
         }
@@ -479,7 +479,7 @@ std::string DoubleToString(double value) {
     return GeneralText(FromFloating(value), 0, 15, true);
 }
 
-void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
+void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
     switch (kind) {
     case Kind::Null:
         return;
@@ -490,7 +490,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
         out += text;
         return;
     case Kind::Enum:
-        if (spec.empty() || spec == "G" || spec == "g" || spec == "F" || spec == "f") {
+        if (specifier.empty() || specifier == "G" || specifier == "g" || specifier == "F" || specifier == "f") {
             out += enumName;
             return;
         }
@@ -517,7 +517,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
         dec = FromSigned(i);
     }
 
-    if (spec.empty()) {
+    if (specifier.empty()) {
         if (floating) {
             out += kind == Kind::Float ? FloatToString(static_cast<float>(d)) : DoubleToString(d);
         } else {
@@ -526,9 +526,9 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
         return;
     }
 
-    char f = spec[0];
+    char f = specifier[0];
     char upper = static_cast<char>((f >= 'a' && f <= 'z') ? f - 32 : f);
-    int precision = (upper >= 'A' && upper <= 'Z') ? ParsePrecision(spec, -1) : -2;
+    int precision = (upper >= 'A' && upper <= 'Z') ? ParsePrecision(specifier, -1) : -2;
     if (precision != -2 && upper >= 'A' && upper <= 'Z') {
         switch (upper) {
         case 'D':
@@ -594,7 +594,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
             throw FormatError("Format specifier was invalid.");
         }
     }
-    out += CustomText(dec, spec);
+    out += CustomText(dec, specifier);
 }
 
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
@@ -632,10 +632,10 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
             throw FormatError("Input string was not in a correct format.");
         }
         std::string_view item = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view specifier;
         std::size_t colon = item.find(':');
         if (colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            specifier = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         std::string_view alignText;
@@ -687,7 +687,7 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
                               "the argument list.");
         }
         std::size_t start = out.size();
-        args[index].AppendTo(out, spec);
+        args[index].AppendTo(out, specifier);
         std::size_t width = out.size() - start;
         std::size_t want = static_cast<std::size_t>(std::abs(alignment));
         if (width < want) {

@@ -52,8 +52,8 @@ public:
     FormatArg& operator=(const FormatArg&) = delete;
 
     Kind GetKind() const { return kind; }
-    // Appends the argument formatted with `spec` (the text after the colon, may be empty).
-    void AppendTo(std::string& out, std::string_view spec) const;
+    // Appends the argument formatted with `specifier` (the text after the colon, may be empty).
+    void AppendTo(std::string& out, std::string_view specifier) const;
 
 private:
     Kind kind;
