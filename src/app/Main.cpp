@@ -67,6 +67,7 @@ Main::~Main() {
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
+    screenResizeConnection.Disconnect();
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     MessageSystem::Instance().SetRemoteApi(nullptr);
     if (instance == this) {
@@ -82,8 +83,9 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
         return DeviceTraits::Phone;
     }
     // The squares are summed in 32-bit integers.
-    std::int32_t sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(pixelWidth * pixelWidth) +
-                                                 static_cast<std::uint32_t>(pixelHeight * pixelHeight));
+    const auto w = static_cast<std::uint32_t>(pixelWidth);
+    const auto h = static_cast<std::uint32_t>(pixelHeight);
+    std::int32_t sum = static_cast<std::int32_t>(w * w + h * h);
     float diagonal = std::sqrt(static_cast<float>(sum)) / dpi;
     DeviceTraits result = diagonal > 6.0f ? DeviceTraits::Tablet : DeviceTraits::Phone;
     Veldra::Debug::Log("Main: Approximate physical size is {0}\", adopting DeviceTraits.{1}.", diagonal, result);
@@ -133,7 +135,8 @@ void Main::Begin() {
     params.origin = Vector2(0.5f, 0.5f);
     corvane->Init(params);
 
-    Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
+    screenResizeConnection =
+        Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
     ConfigureResolution(static_cast<int>(Corvane::screen->width), static_cast<int>(Corvane::screen->height));
 
     std::vector<std::string> ugcPaths = platform->GetUgcPaths();
@@ -512,7 +515,8 @@ void Main::SetResolution(int width, int height, bool fullscreen, int display) {
 
 void Main::HandleResolutionChanged(int width, int height) {
     corvane->Resize(width, height);
-    Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
+    screenResizeConnection =
+        Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
     ConfigureResolution(width, height);
     GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {

@@ -157,4 +157,5 @@ private:
     bool inFrame = false;
     int corvaneUpdates = 0;
     std::vector<Connection> platformConnections;
+    ScopedConnection screenResizeConnection;
 };

@@ -108,6 +108,7 @@ Corvane::Corvane() {
 Corvane::~Corvane() {
     if (instance == this) {
         instance = nullptr;
+        screen.reset();
     }
 }
 

@@ -337,3 +337,13 @@ TEST_F(MainTest, HoldingControlPulsesARedCircleAtTheMouseEveryPointEightSeconds)
     EXPECT_FLOAT_EQ(sprite->scale, 128.0f); // the last pulse ran out and no new one began
     EXPECT_EQ(sprite->alpha, 0);
 }
+
+TEST_F(MainTest, OnlyAnOrientationResizeReachesTheController) {
+    UseRecorder("A");
+    calls.clear();
+    Corvane::screen->SignalResize.Raise(false);
+    EXPECT_TRUE(calls.empty());
+    Corvane::screen->SignalResize.Raise(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"A.HandleOrientationChanged"}));
+    EXPECT_EQ(main->GetPostFx()->LastWidth(), 1280);
+}
