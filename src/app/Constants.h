@@ -129,7 +129,9 @@ struct Constants {
     inline static float StationMaxCentrality = 27.0f;
     inline static float StationMinCentralityScale = 1.1f;
     inline static float StationMaxCentralityScale = 0.5f;
-    static float SandboxBoostedPeepSpawnMultiplier() { return SandboxBoostedPeepSpawnMultiplierFor(BuildFlags::IsMobile); }
+    static float SandboxBoostedPeepSpawnMultiplier() {
+        return SandboxBoostedPeepSpawnMultiplierFor(BuildFlags::IsMobile);
+    }
     static constexpr float SandboxBoostedPeepSpawnMultiplierFor(bool isMobile) { return isMobile ? 1.5f : 3.0f; }
     inline static float CAPACITY_PER_STATION_BREACH = 0.19f;
 

@@ -8,9 +8,13 @@
 
 namespace Veldra {
 
-void Debug::WriteInfo(std::string_view line) { Engine::Get().Log().Info(line); }
+void Debug::WriteInfo(std::string_view line) {
+    Engine::Get().Log().Info(line);
+}
 
-void Debug::WriteWarning(std::string_view line) { Engine::Get().Log().Warning(line); }
+void Debug::WriteWarning(std::string_view line) {
+    Engine::Get().Log().Warning(line);
+}
 
 namespace {
 

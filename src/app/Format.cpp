@@ -116,7 +116,9 @@ template <typename T> Decimal FromFloating(T v) {
     return d;
 }
 
-bool IsFloating(FormatArg::Kind k) { return k == FormatArg::Kind::Float || k == FormatArg::Kind::Double; }
+bool IsFloating(FormatArg::Kind k) {
+    return k == FormatArg::Kind::Float || k == FormatArg::Kind::Double;
+}
 
 int ParsePrecision(std::string_view specifier, int fallback) {
     if (specifier.size() <= 1) {

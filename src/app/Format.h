@@ -41,7 +41,8 @@ public:
     FormatArg(unsigned long long v) : kind(Kind::UInt) { u = v; }
     FormatArg(float v) : kind(Kind::Float) { d = v; }
     FormatArg(double v) : kind(Kind::Double) { d = v; }
-    FormatArg(const char* v) : kind(v ? Kind::String : Kind::Null), text(v ? std::string_view(v) : std::string_view()) {}
+    FormatArg(const char* v)
+        : kind(v ? Kind::String : Kind::Null), text(v ? std::string_view(v) : std::string_view()) {}
     FormatArg(std::string_view v) : kind(Kind::String), text(v) {}
     FormatArg(const std::string& v) : kind(Kind::String), text(v) {}
     template <typename E, std::enable_if_t<std::is_enum_v<E> && HasEnumInfo<E>::value, int> = 0>

@@ -6,10 +6,10 @@
 #include "app/ResolutionChange.h"
 #include "audio/music/AudioSystem.h"
 #include "china/AchievementView.h"
+#include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "content/TrainDatabase.h"
-#include "china/PellwickTool.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
 #include "engine/TweenManager.h"
@@ -223,7 +223,8 @@ void Main::Begin() {
         platform->SignalAaAsyncFunctionEnd.Connect(toMenu(&MenuController::HandleAaAsyncFunctionEnd)));
     platformConnections.push_back(
         platform->SignalAaProfileCreated.Connect(toMenu(&MenuController::HandleNewAaProfileCreate)));
-    platformConnections.push_back(platform->SignalAaProfileLogin.Connect(toMenu(&MenuController::HandleAaProfileLogin)));
+    platformConnections.push_back(
+        platform->SignalAaProfileLogin.Connect(toMenu(&MenuController::HandleAaProfileLogin)));
     platformConnections.push_back(platform->SignalAaProfileEdit.Connect(toMenu(&MenuController::HandleAaProfileEdit)));
 
     const double now = time.RealtimeSinceStartup();
@@ -334,8 +335,8 @@ void Main::UpdateCursorPulse() {
         return;
     }
     if (!cursorPulseSprite) {
-        cursorPulseSprite = std::make_shared<FInstancedGeoSprite>(
-            GeoFactory::Instance().UnitCircle(), scene ? scene->PointerPartitionId() : -1, 0);
+        cursorPulseSprite = std::make_shared<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(),
+                                                                  scene ? scene->PointerPartitionId() : -1, 0);
         cursorPulseSprite->color = UI::Constants::ERROR_RED;
     }
     FInstancedGeoSprite* sprite = cursorPulseSprite.get();
@@ -422,7 +423,9 @@ void Main::ForceGarbageCollection() {
     gcTimer = GC_PERIOD;
 }
 
-void Main::Exit() { Engine::Get().Log().Info("Main.Exit??"); }
+void Main::Exit() {
+    Engine::Get().Log().Info("Main.Exit??");
+}
 
 void Main::OnMemoryWarning(const std::string&) {
     Veldra::Debug::Log("Main.OnMemoryWarning().");
@@ -457,7 +460,9 @@ void Main::OnApplicationFocus(bool focused) {
     }
 }
 
-void Main::OnApplicationQuit() { Veldra::Debug::Log("Main.OnApplicationQuit()."); }
+void Main::OnApplicationQuit() {
+    Veldra::Debug::Log("Main.OnApplicationQuit().");
+}
 
 void Main::ClearColor(float rgba[4]) const {
     Color c = clearSprite ? clearSprite->ClearColor() : Color::White();

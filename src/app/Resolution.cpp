@@ -23,7 +23,8 @@ const std::vector<Resolution>& Resolution::GetResolutions() {
     IEngineScreen& screen = Engine::Get().Screen();
     std::vector<EngineResolution> found = screen.Resolutions();
     if (!found.empty() && screen.DisplayCount() > 0) {
-        Debug::Log("Resolution: Rebuilding resolution list from {0} engine resolutions.", static_cast<int>(found.size()));
+        Debug::Log("Resolution: Rebuilding resolution list from {0} engine resolutions.",
+                   static_cast<int>(found.size()));
         for (const auto& r : found) {
             Debug::Log("Resolution: Found {0}x{1}.", r.width, r.height);
             Resolution candidate(r);
@@ -52,15 +53,21 @@ const std::vector<Resolution>& Resolution::GetResolutions() {
     return cache;
 }
 
-void Resolution::ClearResolutions() { Cache().clear(); }
+void Resolution::ClearResolutions() {
+    Cache().clear();
+}
 
-std::string Directory::ResourceDirectory() { return Engine::Get().GetResources().Root(); }
+std::string Directory::ResourceDirectory() {
+    return Engine::Get().GetResources().Root();
+}
 
 std::string Directory::GetSystemPathForResource(const std::string& resource) {
     return ResourceDirectory() + "/" + resource;
 }
 
-std::string Directory::GetResourcePath(const std::string& path) { return GetResourcePath(path, ResourceDirectory(), '/'); }
+std::string Directory::GetResourcePath(const std::string& path) {
+    return GetResourcePath(path, ResourceDirectory(), '/');
+}
 
 std::string Directory::GetResourcePath(const std::string& path, const std::string& resourceDirectory, char separator) {
     std::string out = path;

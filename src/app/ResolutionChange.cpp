@@ -5,7 +5,9 @@
 #include "render/Corvane.h"
 
 namespace {
-const char* Mode(bool fullscreen) { return fullscreen ? "fullscreen" : "windowed"; }
+const char* Mode(bool fullscreen) {
+    return fullscreen ? "fullscreen" : "windowed";
+}
 } // namespace
 
 ResolutionChange::ResolutionChange(int requestedWidth, int requestedHeight, bool requestedFullscreen, int)
@@ -26,9 +28,9 @@ ResolutionChange::ResolutionChange(int requestedWidth, int requestedHeight, bool
         Veldra::Debug::Log("ResolutionChange: Ignoring resolution change to ({0}x{1} {2}).", width, height,
                            Mode(fullscreen));
     } else {
-        Veldra::Debug::Log("ResolutionChange: Switching to resolution ({0}x{1} {2} on display {3}) from ({4}x{5}, {6}).",
-                           width, height, Mode(fullscreen), displayIndex, screen.Width(), screen.Height(),
-                           screen.IsFullscreen());
+        Veldra::Debug::Log(
+            "ResolutionChange: Switching to resolution ({0}x{1} {2} on display {3}) from ({4}x{5}, {6}).", width,
+            height, Mode(fullscreen), displayIndex, screen.Width(), screen.Height(), screen.IsFullscreen());
     }
     if (Corvane::instance) {
         oldWidth = screen.Width();

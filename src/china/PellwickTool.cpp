@@ -23,7 +23,8 @@ std::map<std::string, std::string> PellwickTool::ParseTable(std::string_view tex
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::size_t comma = line.find(',');
         if (comma != std::string_view::npos) {
             std::string_view key = TrimView(line.substr(0, comma));
@@ -41,7 +42,7 @@ std::map<std::string, std::string> PellwickTool::ParseTable(std::string_view tex
 }
 
 const std::map<std::string, std::string>& PellwickTool::Load(const char* resource,
-                                                            std::optional<std::map<std::string, std::string>>& cache) {
+                                                             std::optional<std::map<std::string, std::string>>& cache) {
     if (!cache) {
         auto text = Engine::Get().GetResources().LoadText(resource);
         if (!text) {

@@ -20,5 +20,6 @@ public:
     static void Reset();
 
 private:
-    static const std::map<std::string, std::string>& Load(const char* resource, std::optional<std::map<std::string, std::string>>& cache);
+    static const std::map<std::string, std::string>& Load(const char* resource,
+                                                          std::optional<std::map<std::string, std::string>>& cache);
 };

@@ -66,8 +66,8 @@ private:
 
     int rate;
     std::uint32_t device = 0;
-    std::mutex mixLock;                     // guards `mix`; taken by the audio thread for each buffer
+    std::mutex mixLock; // guards `mix`; taken by the audio thread for each buffer
     MixCallback mix;
-    std::atomic<std::int64_t> mixedFrames{0}; // written by the audio thread
+    std::atomic<std::int64_t> mixedFrames{0};        // written by the audio thread
     std::atomic<std::uint64_t> lastCallbackTicks{0}; // SDL performance counter at the last buffer
 };

@@ -42,7 +42,9 @@ std::vector<std::string> RecordingLog::Texts() const {
     return out;
 }
 
-bool RecordingLog::Contains(std::string_view text) const { return IndexOf(text) >= 0; }
+bool RecordingLog::Contains(std::string_view text) const {
+    return IndexOf(text) >= 0;
+}
 
 int RecordingLog::IndexOf(std::string_view text) const {
     std::lock_guard<std::mutex> lock(mutex);

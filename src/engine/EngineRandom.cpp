@@ -11,7 +11,9 @@ float EngineRandom::Value() {
     return static_cast<float>(bits) / static_cast<float>((1u << 24) - 1);
 }
 
-float EngineRandom::Range(float min, float max) { return min + (max - min) * Value(); }
+float EngineRandom::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int EngineRandom::Range(int min, int max) {
     if (max <= min) {

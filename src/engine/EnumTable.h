@@ -80,15 +80,25 @@ template <typename E> bool EnumIsDefined(std::underlying_type_t<E> raw) {
 }
 
 // Bit operators for flag enumerations: declare QUELMIR_FLAGS(E) after the enumeration.
-#define QUELMIR_FLAGS(E)                                                                                             \
-    constexpr E operator|(E a, E b) {                                                                                \
-        return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) | static_cast<std::underlying_type_t<E>>(b)); \
-    }                                                                                                                \
-    constexpr E operator&(E a, E b) {                                                                                \
-        return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) & static_cast<std::underlying_type_t<E>>(b)); \
-    }                                                                                                                \
-    constexpr E operator~(E a) { return static_cast<E>(~static_cast<std::underlying_type_t<E>>(a)); }                \
-    constexpr E& operator|=(E& a, E b) { return a = a | b; }                                                         \
-    constexpr E& operator&=(E& a, E b) { return a = a & b; }                                                         \
-    constexpr bool HasFlag(E value, E flag) { return (value & flag) == flag; }                                       \
-    constexpr bool HasAnyFlag(E value, E flags) { return static_cast<std::underlying_type_t<E>>(value & flags) != 0; }
+#define QUELMIR_FLAGS(E)                                                                                               \
+    constexpr E operator|(E a, E b) {                                                                                  \
+        return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) | static_cast<std::underlying_type_t<E>>(b));  \
+    }                                                                                                                  \
+    constexpr E operator&(E a, E b) {                                                                                  \
+        return static_cast<E>(static_cast<std::underlying_type_t<E>>(a) & static_cast<std::underlying_type_t<E>>(b));  \
+    }                                                                                                                  \
+    constexpr E operator~(E a) {                                                                                       \
+        return static_cast<E>(~static_cast<std::underlying_type_t<E>>(a));                                             \
+    }                                                                                                                  \
+    constexpr E& operator|=(E& a, E b) {                                                                               \
+        return a = a | b;                                                                                              \
+    }                                                                                                                  \
+    constexpr E& operator&=(E& a, E b) {                                                                               \
+        return a = a & b;                                                                                              \
+    }                                                                                                                  \
+    constexpr bool HasFlag(E value, E flag) {                                                                          \
+        return (value & flag) == flag;                                                                                 \
+    }                                                                                                                  \
+    constexpr bool HasAnyFlag(E value, E flags) {                                                                      \
+        return static_cast<std::underlying_type_t<E>>(value & flags) != 0;                                             \
+    }

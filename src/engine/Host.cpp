@@ -249,7 +249,8 @@ int Host::Run(IHostApplication& app) {
         // Hold the target frame rate when vsync does not (offscreen, or a driver without it).
         int target = Engine::Get().Time().TargetFrameRate();
         if (target > 0) {
-            auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            auto frameEnd =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
             auto after = Clock::now();
             if (after < frameEnd) {
                 std::this_thread::sleep_until(frameEnd);

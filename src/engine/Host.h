@@ -20,9 +20,7 @@ public:
     virtual void OnApplicationQuit() = 0;
     virtual void OnMemoryWarning(const std::string& message) = 0;
     // Background colour of the frame being drawn (RGBA 0..1).
-    virtual void ClearColor(float rgba[4]) const {
-        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
-    }
+    virtual void ClearColor(float rgba[4]) const { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
 };
 
 // Runs one frame's callbacks with the given delta: the fixed steps that fall due, then update, late update and

@@ -31,9 +31,13 @@ int Preferences::GetInt(const std::string& key, int fallback) const {
     return it == values.end() ? fallback : it->second;
 }
 
-void Preferences::SetInt(const std::string& key, int value) { values[key] = value; }
+void Preferences::SetInt(const std::string& key, int value) {
+    values[key] = value;
+}
 
-void Preferences::DeleteKey(const std::string& key) { values.erase(key); }
+void Preferences::DeleteKey(const std::string& key) {
+    values.erase(key);
+}
 
 bool Preferences::Save() {
     if (!storage) {

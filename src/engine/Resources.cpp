@@ -15,7 +15,8 @@ bool Resources::IsSafeName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
-        std::string_view part = name.substr(start, slash == std::string_view::npos ? name.size() - start : slash - start);
+        std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? name.size() - start : slash - start);
         if (part.empty() || part == "." || part == "..") {
             return false;
         }

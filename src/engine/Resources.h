@@ -23,7 +23,8 @@ public:
     bool Exists(std::string_view name, ResourceKind kind) const { return !Resolve(name, kind).empty(); }
 
     std::optional<std::string> LoadText(std::string_view name) const;
-    std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name, ResourceKind kind = ResourceKind::Binary) const;
+    std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name,
+                                                       ResourceKind kind = ResourceKind::Binary) const;
 
     // A resource name is a relative path of plain components: no "..", no absolute path, no backslash, no NUL.
     static bool IsSafeName(std::string_view name);

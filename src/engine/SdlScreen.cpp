@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 namespace {
-SDL_Window* W(void* w) { return static_cast<SDL_Window*>(w); }
+SDL_Window* W(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
 } // namespace
 
 int SdlScreen::Width() const {
@@ -28,7 +30,9 @@ bool SdlScreen::IsFullscreen() const {
     return (SDL_GetWindowFlags(W(window)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
-void SdlScreen::SetFullscreen(bool value) { SDL_SetWindowFullscreen(W(window), value ? SDL_WINDOW_FULLSCREEN : 0); }
+void SdlScreen::SetFullscreen(bool value) {
+    SDL_SetWindowFullscreen(W(window), value ? SDL_WINDOW_FULLSCREEN : 0);
+}
 
 void SdlScreen::SetResolution(int width, int height, bool fullscreen) {
     if (fullscreen) {
@@ -77,7 +81,9 @@ int SdlScreen::DisplayCount() const {
     return n < 0 ? 0 : n;
 }
 
-int SdlScreen::ActiveDisplayIndex() const { return SDL_GetWindowDisplayIndex(W(window)); }
+int SdlScreen::ActiveDisplayIndex() const {
+    return SDL_GetWindowDisplayIndex(W(window));
+}
 
 EngineResolution SdlScreen::DisplayNativeResolution(int index) const {
     SDL_DisplayMode mode{};
@@ -91,4 +97,6 @@ void SdlScreen::SetActiveDisplay(int index) {
     SDL_SetWindowPosition(W(window), SDL_WINDOWPOS_CENTERED_DISPLAY(index), SDL_WINDOWPOS_CENTERED_DISPLAY(index));
 }
 
-void SdlScreen::ResizeWindow(int width, int height) { SDL_SetWindowSize(W(window), width, height); }
+void SdlScreen::ResizeWindow(int width, int height) {
+    SDL_SetWindowSize(W(window), width, height);
+}

@@ -74,9 +74,7 @@ public:
     Signal& operator=(const Signal&) = delete;
 
     // Adds a listener; the returned connection removes it again.
-    Connection Connect(Callback callback) {
-        return list->Add(Slot{0, std::move(callback), {}, false});
-    }
+    Connection Connect(Callback callback) { return list->Add(Slot{0, std::move(callback), {}, false}); }
 
     // Adds a listener that lives as long as `owner`: once the owner is gone, the listener is skipped and dropped.
     template <typename T> Connection Connect(const std::weak_ptr<T>& owner, Callback callback) {

@@ -29,7 +29,9 @@ GeoFactory& GeoFactory::Instance() {
     return factory;
 }
 
-GeoFactory::GeoFactory() { BuildReferenceGeometry(); }
+GeoFactory::GeoFactory() {
+    BuildReferenceGeometry();
+}
 
 void GeoFactory::BuildReferenceGeometry() {
     unitCirclePath = std::make_unique<FPath>(true);
@@ -37,7 +39,9 @@ void GeoFactory::BuildReferenceGeometry() {
                            true, 1.0f);
 }
 
-void GeoFactory::HandleResolutionChanged() { BuildReferenceGeometry(); }
+void GeoFactory::HandleResolutionChanged() {
+    BuildReferenceGeometry();
+}
 
 const std::shared_ptr<FGeo>& GeoFactory::UnitCircleTiny() {
     if (!unitCircleTiny) {

@@ -8,9 +8,13 @@ MenuController::MenuController(Game*) {
     Platform::Instance().SetRichPresenceString("Menu", true, "", 0);
 }
 
-void MenuController::Release() { released = true; }
+void MenuController::Release() {
+    released = true;
+}
 
-void MenuController::Update(float) { ++framesUpdated; }
+void MenuController::Update(float) {
+    ++framesUpdated;
+}
 
 void MenuController::FixedUpdate(float) {}
 

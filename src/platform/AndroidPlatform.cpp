@@ -5,8 +5,8 @@
 #include "app/LocaleDatabase.h"
 #include "engine/Engine.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 AndroidPlatform::AndroidPlatform() = default;

@@ -6,7 +6,9 @@
 
 Platform* Platform::instance = nullptr;
 
-Platform::Platform() { instance = this; }
+Platform::Platform() {
+    instance = this;
+}
 
 Platform::~Platform() {
     if (instance == this) {
@@ -29,6 +31,10 @@ void Platform::SetRichPresenceString(const std::string& location, bool, const st
     richPresenceLocation = location;
 }
 
-Vector2 Platform::GetSafeAreaOffset(CardinalDirection) const { return Vector2::Zero(); }
+Vector2 Platform::GetSafeAreaOffset(CardinalDirection) const {
+    return Vector2::Zero();
+}
 
-std::vector<std::string> Platform::GetUgcPaths() { return {}; }
+std::vector<std::string> Platform::GetUgcPaths() {
+    return {};
+}

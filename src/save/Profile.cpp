@@ -30,4 +30,6 @@ void Profile::SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value) {
     }
 }
 
-void Profile::Reset() { *this = Profile(); }
+void Profile::Reset() {
+    *this = Profile();
+}

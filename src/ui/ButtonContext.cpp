@@ -24,6 +24,10 @@ bool ButtonContext::IsHandled(KeyCode key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-void ButtonContext::ClearHandledKeys() { Handled().clear(); }
+void ButtonContext::ClearHandledKeys() {
+    Handled().clear();
+}
 
-std::size_t ButtonContext::HandledCount() { return Handled().size(); }
+std::size_t ButtonContext::HandledCount() {
+    return Handled().size();
+}

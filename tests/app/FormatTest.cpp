@@ -1,5 +1,5 @@
-#include "app/DeviceTraits.h"
 #include "app/Format.h"
+#include "app/DeviceTraits.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "engine/Host.h"
 #include "menus/MenuController.h"
 #include "render/Corvane.h"
-#include "render/PostFx.h"
 #include "render/FInstancedGeoSprite.h"
+#include "render/PostFx.h"
 #include "save/Profile.h"
 #include "ui/UIConstants.h"
 
@@ -21,7 +21,8 @@ namespace {
 // Records every call the application makes on its controller, with the controller's name.
 class RecordingController : public IController {
 public:
-    RecordingController(std::string controllerName, std::vector<std::string>& sink) : name(std::move(controllerName)), calls(sink) {
+    RecordingController(std::string controllerName, std::vector<std::string>& sink)
+        : name(std::move(controllerName)), calls(sink) {
         calls.push_back(name + ".construct");
     }
     void Release() override { calls.push_back(name + ".Release"); }
@@ -120,10 +121,14 @@ TEST_F(MainTest, ForwardsEveryOperationToTheController) {
     main->OnApplicationFocus(false);
     main->OnApplicationFocus(true);
     const std::vector<std::string> expected = {
-        "A.FixedUpdate",         "A.Update",
-        "A.LateUpdate",          "A.HandleThemeChanged",
-        "A.HandleProfileChanged", "A.HandleGameArchivesChanged",
-        "A.HandleApplicationPaused", "A.HandleApplicationResumed",
+        "A.FixedUpdate",
+        "A.Update",
+        "A.LateUpdate",
+        "A.HandleThemeChanged",
+        "A.HandleProfileChanged",
+        "A.HandleGameArchivesChanged",
+        "A.HandleApplicationPaused",
+        "A.HandleApplicationResumed",
         "A.HandleApplicationLostFocus",
     };
     EXPECT_EQ(calls, expected);
@@ -141,9 +146,8 @@ TEST_F(MainTest, SwitchAskedDuringAFrameHappensAtItsEnd) {
     main->LateUpdate();
     main->EndOfFrame();
     Frame();
-    const std::vector<std::string> expected = {"A.FixedUpdate", "A.Update",      "A.LateUpdate",
-                                               "A.Release",     "B.construct",   "B.FixedUpdate",
-                                               "B.Update",      "B.LateUpdate"};
+    const std::vector<std::string> expected = {"A.FixedUpdate", "A.Update",      "A.LateUpdate", "A.Release",
+                                               "B.construct",   "B.FixedUpdate", "B.Update",     "B.LateUpdate"};
     EXPECT_EQ(calls, expected);
 }
 
@@ -293,8 +297,8 @@ TEST(MainStatic, TimestampsAreSixtyFourBit) {
 }
 
 TEST(Constants, ZenMilestones) {
-    const std::pair<int, int> cases[] = {{0, 5}, {14, 65}, {15, 75}, {20, 150}, {21, 165},
-                                         {22, 181}, {23, 198}, {24, 216}};
+    const std::pair<int, int> cases[] = {{0, 5},    {14, 65},  {15, 75},  {20, 150},
+                                         {21, 165}, {22, 181}, {23, 198}, {24, 216}};
     for (auto [index, score] : cases) {
         EXPECT_EQ(Constants::ZenMilestone(index), score) << index;
     }

@@ -42,7 +42,6 @@ TEST(Directory, ResourcePathOfAFile) {
     EXPECT_EQ(Directory::GetResourcePath("/game/Resources/Cities/london.bytes", "/game/Resources", '/'),
               "Cities/london");
     EXPECT_EQ(Directory::GetResourcePath("/elsewhere/file.txt", "/game/Resources", '/'), "/elsewhere/file");
-    EXPECT_EQ(Directory::GetResourcePath("C:\\game\\Res\\Locales\\en_US.json", "C:\\game\\Res", '\\'),
-              "Locales/en_US");
+    EXPECT_EQ(Directory::GetResourcePath("C:\\game\\Res\\Locales\\en_US.json", "C:\\game\\Res", '\\'), "Locales/en_US");
     EXPECT_EQ(Directory::GetResourcePath("/game/Resources/my.dir/name", "/game/Resources", '/'), "my.dir/name");
 }

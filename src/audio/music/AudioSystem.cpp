@@ -31,6 +31,10 @@ bool AudioSystem::Start(bool isAudioRunning) {
 
 void AudioSystem::Update(float) {}
 
-double AudioSystem::DspTime() const { return Engine::Get().Audio().DspTime(); }
+double AudioSystem::DspTime() const {
+    return Engine::Get().Audio().DspTime();
+}
 
-void AudioDataBank::PruneSampleBuffers() { ++pruneCount; }
+void AudioDataBank::PruneSampleBuffers() {
+    ++pruneCount;
+}
