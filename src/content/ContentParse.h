@@ -3,6 +3,8 @@
 
 #include "content/ContentError.h"
 #include "engine/EnumTable.h"
+#include "engine/Vector2.h"
+#include "save/JSON.h"
 
 #include <cctype>
 #include <charconv>
@@ -13,6 +15,30 @@
 #include <type_traits>
 
 namespace ContentParse {
+
+// A point entry of a JSON "points" array: an array of at least two numbers; nothing otherwise.
+inline std::optional<Vector2> ReadPoint(const JSON::Array& points, int index) {
+    std::optional<JSON::Array> entry = points.GetArray(index);
+    if (!entry || entry->Count() < 2) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 2; ++i) {
+        JSON::Kind kind = entry->Item(i).GetKind();
+        if (kind != JSON::Kind::Integer && kind != JSON::Kind::Float) {
+            return std::nullopt;
+        }
+    }
+    return Vector2(entry->GetFloat(0), entry->GetFloat(1));
+}
+
+// The string at `key`, or ContentError with `message` when there is none.
+inline std::string RequireString(const JSON::Dictionary& dictionary, const char* key, const char* message) {
+    std::optional<std::string> text = dictionary.GetString(key);
+    if (!text) {
+        throw ContentError(message);
+    }
+    return *text;
+}
 
 // An exact (case-sensitive) enumeration name, or ContentError naming `what`.
 template <typename E> E EnumExact(std::string_view text, std::string_view what) {

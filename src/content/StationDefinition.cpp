@@ -2,10 +2,15 @@
 
 #include "app/Debug.h"
 #include "content/ContentError.h"
+#include "content/ContentParse.h"
 #include "save/BinaryReader.h"
 #include "save/BinaryWriter.h"
 
 #include <cctype>
+
+namespace {
+constexpr const char* NoTypeMessage = "StationDefinition: A station has no \"type\" text.";
+} // namespace
 
 bool StationDefinition::ToStream(BinaryWriter& writer) const {
     writer.WriteString(tag);
@@ -43,14 +48,6 @@ std::optional<StationDefinition> StationDefinition::FromStream(BinaryReader& rea
 
 namespace {
 
-std::string RequireType(const JSON::Dictionary& dictionary) {
-    auto text = dictionary.GetString("type");
-    if (!text) {
-        throw ContentError("StationDefinition: A station has no \"type\" text.");
-    }
-    return *text;
-}
-
 void ReadCommon(StationDefinition& definition, const JSON::Dictionary& dictionary) {
     definition.SetRotation(dictionary.GetFloat("rotation", 0.0f));
     if (auto tag = dictionary.GetString("tag")) {
@@ -76,7 +73,7 @@ StationDefinition StationDefinition::FromJSON(const JSON::Dictionary& dictionary
         definition.position = Vector2(position->GetFloat(0), position->GetFloat(1));
     }
     ReadCommon(definition, dictionary);
-    definition.type = StationTypes::Parse(RequireType(dictionary));
+    definition.type = StationTypes::Parse(ContentParse::RequireString(dictionary, "type", NoTypeMessage));
     return definition;
 }
 
@@ -90,7 +87,7 @@ StationDefinition StationDefinition::FromUGC(const JSON::Dictionary& dictionary)
         }
     }
     ReadCommon(definition, dictionary);
-    std::string text = RequireType(dictionary);
+    std::string text = ContentParse::RequireString(dictionary, "type", NoTypeMessage);
     StationType type = StationTypes::Parse(text);
     std::string lower = Lower(text);
     if (type == StationType::NONE || lower == "standard") {

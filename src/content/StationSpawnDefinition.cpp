@@ -2,8 +2,13 @@
 
 #include "app/Debug.h"
 #include "content/ContentError.h"
+#include "content/ContentParse.h"
 #include "save/BinaryReader.h"
 #include "save/BinaryWriter.h"
+
+namespace {
+constexpr const char* NoTypeMessage = "StationSpawnDefinition: A station spawn has no \"type\" text.";
+} // namespace
 
 bool StationSpawnDefinition::ToStream(BinaryWriter& writer) const {
     writer.WriteInt32(static_cast<std::int32_t>(type));
@@ -29,21 +34,9 @@ std::optional<StationSpawnDefinition> StationSpawnDefinition::FromStream(BinaryR
     return definition;
 }
 
-namespace {
-
-std::string RequireType(const JSON::Dictionary& dictionary) {
-    auto text = dictionary.GetString("type");
-    if (!text) {
-        throw ContentError("StationSpawnDefinition: A station spawn has no \"type\" text.");
-    }
-    return *text;
-}
-
-} // namespace
-
 StationSpawnDefinition StationSpawnDefinition::FromJSON(const JSON::Dictionary& dictionary) {
     StationSpawnDefinition definition;
-    definition.type = StationTypes::Parse(RequireType(dictionary));
+    definition.type = StationTypes::Parse(ContentParse::RequireString(dictionary, "type", NoTypeMessage));
     definition.weight = dictionary.GetFloat("weight", 0.0f);
     definition.maximum = dictionary.ContainsKey("maximum") ? dictionary.GetInt("maximum", 0) : -1;
     definition.activeDay = dictionary.ContainsKey("activeDay") ? dictionary.GetInt("activeDay", 0) : -1;
@@ -53,7 +46,7 @@ StationSpawnDefinition StationSpawnDefinition::FromJSON(const JSON::Dictionary& 
 StationSpawnDefinition StationSpawnDefinition::FromUGC(const JSON::Dictionary& dictionary) {
     using Veldra::Debug;
     StationSpawnDefinition definition;
-    std::string text = RequireType(dictionary);
+    std::string text = ContentParse::RequireString(dictionary, "type", NoTypeMessage);
     definition.type = StationTypes::Parse(text);
     if (definition.type == StationType::NONE) {
         Debug::Log("StationSpawnDefinition.FromUGC: {0} is not a valid station type for a city area. Defaulted to "

@@ -2,30 +2,13 @@
 
 #include "app/Debug.h"
 #include "content/ContentError.h"
+#include "content/ContentParse.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
 #include "save/BinaryReader.h"
 #include "save/BinaryWriter.h"
 
 #include <cmath>
-
-namespace {
-
-std::optional<Vector2> ReadPoint(const JSON::Array& points, int index) {
-    std::optional<JSON::Array> entry = points.GetArray(index);
-    if (!entry || entry->Count() < 2) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < 2; ++i) {
-        JSON::Kind kind = entry->Item(i).GetKind();
-        if (kind != JSON::Kind::Integer && kind != JSON::Kind::Float) {
-            return std::nullopt;
-        }
-    }
-    return Vector2(entry->GetFloat(0), entry->GetFloat(1));
-}
-
-} // namespace
 
 TransitionDefinition::TransitionDefinition(std::shared_ptr<const FPath> curve, float flightDuration,
                                            float rotationDuration)
@@ -59,7 +42,7 @@ std::unique_ptr<TransitionDefinition> TransitionDefinition::FromJSON(const JSON:
     auto curve = std::make_shared<FPath>(false);
     if (std::optional<JSON::Array> points = dictionary.GetArray("points")) {
         for (int i = 0; i < points->Count(); ++i) {
-            std::optional<Vector2> point = ReadPoint(*points, i);
+            std::optional<Vector2> point = ContentParse::ReadPoint(*points, i);
             if (!point) {
                 throw ContentError("TransitionDefinition: a point is not an array of two numbers.");
             }
@@ -106,8 +89,8 @@ std::unique_ptr<TransitionDefinition> TransitionDefinition::FromUGC(const JSON::
     }
     auto curve = std::make_shared<FPath>(false);
     for (int i = 0; i < count; ++i) {
-        std::optional<Vector2> point = ReadPoint(*points, i);
-        std::optional<Vector2> next = ReadPoint(*points, (i + 1) % count);
+        std::optional<Vector2> point = ContentParse::ReadPoint(*points, i);
+        std::optional<Vector2> next = ContentParse::ReadPoint(*points, (i + 1) % count);
         if (!point || !next) {
             Veldra::Debug::Log("TransitionDefinition.FromUGC: Transition path has an invalid point array. Each entry "
                                "in a \"points\" array must be an array with two floats, corresponding to the x and "

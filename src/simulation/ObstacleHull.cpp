@@ -2,6 +2,7 @@
 
 #include "app/Debug.h"
 #include "app/Geometry.h"
+#include "content/ContentParse.h"
 #include "engine/Mathf.h"
 #include "save/BinaryReader.h"
 #include "save/BinaryWriter.h"
@@ -27,21 +28,6 @@ bool ApproximatelyEqual(Vector2 a, Vector2 b) {
 bool SegmentsIntersect(const LineSegment& a, const LineSegment& b) {
     Vector2 ignored;
     return Geometry::TryLineSegmentIntersection(a, b, ignored, false);
-}
-
-// A point entry of a JSON "points" array: an array of at least two numbers.
-std::optional<Vector2> ReadPoint(const JSON::Array& points, int index) {
-    std::optional<JSON::Array> entry = points.GetArray(index);
-    if (!entry || entry->Count() < 2) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < 2; ++i) {
-        JSON::Kind kind = entry->Item(i).GetKind();
-        if (kind != JSON::Kind::Integer && kind != JSON::Kind::Float) {
-            return std::nullopt;
-        }
-    }
-    return Vector2(entry->GetFloat(0), entry->GetFloat(1));
 }
 
 bool Overlaps(float aMin, float aMax, float bMin, float bMax) {
@@ -468,8 +454,8 @@ std::optional<std::vector<LineSegment>> ObstacleHull::GetClockwiseSegments(const
     std::vector<LineSegment> backward;
     double sum = 0.0;
     for (int i = 0; i < count; ++i) {
-        std::optional<Vector2> p1 = ReadPoint(*array, i);
-        std::optional<Vector2> p2 = ReadPoint(*array, (i + 1) % count);
+        std::optional<Vector2> p1 = ContentParse::ReadPoint(*array, i);
+        std::optional<Vector2> p2 = ContentParse::ReadPoint(*array, (i + 1) % count);
         if (!p1 || !p2) {
             Veldra::Debug::Log("ObstacleHull.FromUGC: Obstacle path contains an invalid point array. Each entry in a "
                                "\"points\" array must be an array with two floats, corresponding to the x and y "
