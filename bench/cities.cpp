@@ -4,7 +4,7 @@
 
 #include "content/CityDatabase.h"
 #include "engine/Engine.h"
-#include "render/ThemeDatabase.h"
+#include "cityview/ThemeDatabase.h"
 
 #include <benchmark/benchmark.h>
 

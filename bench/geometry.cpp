@@ -1,5 +1,5 @@
 // Ear clipping and triangle clipping on a 250-point concave outline, and a frame of the tween manager.
-#include "app/Geometry.h"
+#include "math/Geometry.h"
 #include "engine/TweenManager.h"
 
 #include <benchmark/benchmark.h>

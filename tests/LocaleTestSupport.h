@@ -1,10 +1,10 @@
 #pragma once
 // Locale fixtures: locales built from JSON text, and a scratch resource root holding locale files.
 
-#include "app/Locale.h"
-#include "app/LocaleDatabase.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 #include "engine/Engine.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <filesystem>
 #include <fstream>

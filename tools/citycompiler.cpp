@@ -9,8 +9,8 @@
 #include "content/CitySource.h"
 #include "content/ContentError.h"
 #include "engine/Engine.h"
-#include "render/ThemeDatabase.h"
-#include "save/JSON.h"
+#include "cityview/ThemeDatabase.h"
+#include "base/JSON.h"
 
 #include <cstdio>
 #include <filesystem>

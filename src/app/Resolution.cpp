@@ -1,6 +1,6 @@
 #include "app/Resolution.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "engine/Engine.h"
 #include "platform/NativeExtensions.h"
 

@@ -1,8 +1,8 @@
 #include "app/ResolutionChange.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "engine/Engine.h"
-#include "render/Corvane.h"
+#include "framework/Corvane.h"
 
 namespace {
 const char* Mode(bool fullscreen) {

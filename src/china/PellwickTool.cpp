@@ -1,6 +1,6 @@
 #include "china/PellwickTool.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "engine/Engine.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "content/CityAreaDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentError.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <cmath>
 #include <limits>

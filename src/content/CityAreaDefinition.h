@@ -6,11 +6,11 @@
 // (int32) and spawn records; triangle count (int32) and triangle records; grid count (int32) and x, y (floats)
 // of each point.
 
-#include "app/Triangle.h"
+#include "math/Triangle.h"
 #include "content/StationSpawnDefinition.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "content/CityDatabase.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "app/Main.h"
 #include "engine/Engine.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <array>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "content/CityDefinition.h"
 
-#include "app/Debug.h"
-#include "app/Locale.h"
-#include "app/LocaleDatabase.h"
+#include "base/Debug.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 #include "app/Main.h"
 #include "content/TrainDatabase.h"
 #include "content/TrainDefinition.h"
@@ -10,10 +10,10 @@
 #include "engine/Engine.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "render/Theme.h"
-#include "render/ThemeDatabase.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "cityview/Theme.h"
+#include "cityview/ThemeDatabase.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,8 @@
 // theme id, order, disabled, required achievements, line count ... obstacle hull: the sixty fields that
 // ToStream writes in order (see the source).
 
-#include "app/LocalizedString.h"
-#include "app/StringId.h"
+#include "text/LocalizedString.h"
+#include "text/StringId.h"
 #include "content/AssetType.h"
 #include "content/CityAreaDefinition.h"
 #include "content/GameMode.h"
@@ -23,7 +23,7 @@
 #include "content/UpgradeDefinition.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 #include "simulation/ObstacleHull.h"
 
 #include <array>

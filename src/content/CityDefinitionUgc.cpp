@@ -1,14 +1,14 @@
 // The user-made city reader: city.json of a content folder into a CityDefinition, forgiving, one log line per
 // problem, null only where a map cannot be played.
 
-#include "app/Debug.h"
-#include "app/Locale.h"
-#include "app/LocaleDatabase.h"
+#include "base/Debug.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/TrainDatabase.h"
 #include "content/TrainDefinition.h"
-#include "render/Theme.h"
-#include "render/ThemeDatabase.h"
+#include "cityview/Theme.h"
+#include "cityview/ThemeDatabase.h"
 
 #include <algorithm>
 #include <filesystem>

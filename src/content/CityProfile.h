@@ -5,7 +5,7 @@
 #include "content/CityStatistics.h"
 #include "content/GameMode.h"
 #include "content/MergeResult.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <map>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
-#include "render/ThemeDatabase.h"
-#include "save/BinaryWriter.h"
+#include "cityview/ThemeDatabase.h"
+#include "base/BinaryWriter.h"
 
 #include <cmath>
 

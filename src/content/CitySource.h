@@ -7,7 +7,7 @@
 // and the obstacle hull with its tree are computed here.
 
 #include "content/CityDefinition.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // delivered; durations are game days; play time is whole seconds.
 
 #include "content/MergeResult.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 class CityStatistics {
 public:

@@ -4,7 +4,7 @@
 #include "content/ContentError.h"
 #include "engine/EnumTable.h"
 #include "engine/Vector2.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <cctype>
 #include <charconv>

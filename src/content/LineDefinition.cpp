@@ -1,9 +1,9 @@
 #include "content/LineDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentError.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 bool LineDefinition::ToStream(BinaryWriter& writer) const {
     writer.WriteInt32(lineIndex);

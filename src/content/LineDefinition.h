@@ -4,7 +4,7 @@
 // Binary record: line index (int32), stop count (int32), that many stop records. The loop flag is not stored.
 
 #include "content/LinkStopDefinition.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <optional>
 #include <vector>

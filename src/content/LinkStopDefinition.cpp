@@ -1,10 +1,10 @@
 #include "content/LinkStopDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentParse.h"
 #include "content/StationDefinition.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <algorithm>
 

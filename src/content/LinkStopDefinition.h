@@ -5,7 +5,7 @@
 // Binary record: tag (string), then direction and platform (int32 each) of configuration 0, then of 1.
 
 #include "network/LinkStopConfiguration.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "content/LocomotiveDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentParse.h"
 #include "content/TrainDefinition.h"
 

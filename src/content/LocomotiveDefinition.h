@@ -3,7 +3,7 @@
 // second (squared), braking deceleration, and passengers per car.
 
 #include "content/AssetType.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <memory>
 

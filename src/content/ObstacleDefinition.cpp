@@ -1,15 +1,15 @@
 #include "content/ObstacleDefinition.h"
 
-#include "app/Debug.h"
-#include "app/LineSegment.h"
+#include "base/Debug.h"
+#include "math/LineSegment.h"
 #include "content/ContentError.h"
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
-#include "render/Theme.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "cityview/Theme.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <algorithm>
 #include <cmath>

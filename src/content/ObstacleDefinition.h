@@ -10,8 +10,8 @@
 // width is above 0, the edge geometry (FGeo records). In-preview, logical and fix-in-preview are not stored.
 
 #include "engine/Vector2.h"
-#include "render/CircadianColor.h"
-#include "save/JSON.h"
+#include "cityview/CircadianColor.h"
+#include "base/JSON.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "content/ScenarioDatabase.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 
 ScenarioDatabase& ScenarioDatabase::Instance() {
     static ScenarioDatabase instance;

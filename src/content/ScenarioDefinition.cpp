@@ -1,6 +1,6 @@
 #include "content/ScenarioDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentError.h"
 
 const ScenarioEvent* ScenarioDefinition::GetEvent(int eventIndex) const {

@@ -2,7 +2,7 @@
 // A scripted sequence of steps that drives a game (the tutorial is one): an id and its events in file order.
 
 #include "content/ScenarioEvent.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include "content/ScenarioEventType.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 #include "simulation/GameScreen.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #include "content/ScheduleDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentError.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 bool ScheduleDefinition::ToStream(BinaryWriter& writer) const {
     writer.WriteInt32(numDays);

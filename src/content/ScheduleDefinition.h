@@ -4,7 +4,7 @@
 // Binary record: days (int32), randomness (float), type count (int32), each type (int32).
 
 #include "content/StationType.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "content/StationDatabase.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 
 StationDatabase& StationDatabase::Instance() {
     static StationDatabase instance = [] {

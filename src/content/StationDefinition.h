@@ -5,7 +5,7 @@
 
 #include "content/StationType.h"
 #include "engine/Vector2.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "content/StationSpawnDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentError.h"
 #include "content/ContentParse.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 namespace {
 constexpr const char* NoTypeMessage = "StationSpawnDefinition: A station spawn has no \"type\" text.";

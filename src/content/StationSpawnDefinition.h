@@ -4,7 +4,7 @@
 // Binary record: type (int32), weight (float), maximum (int32), active day (int32).
 
 #include "content/StationType.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "content/TrainDatabase.h"
 
-#include "app/Debug.h"
-#include "app/Format.h"
+#include "base/Debug.h"
+#include "base/Format.h"
 
 #include <filesystem>
 #include <fstream>

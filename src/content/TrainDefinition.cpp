@@ -1,6 +1,6 @@
 #include "content/TrainDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentError.h"
 #include "content/TrainDatabase.h"
 

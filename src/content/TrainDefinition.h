@@ -4,7 +4,7 @@
 // never move (locomotive definitions point back at their set).
 
 #include "content/LocomotiveDefinition.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // Binary record: path (FPath record: int32 point count, bool looping, x, y floats), float duration, float
 // rotation duration.
 
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <memory>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "content/UpgradeDefinition.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "content/ContentParse.h"
 #include "editing/AssetDatabase.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 int UpgradeDefinition::NumLeft(const Veldra::AssetDatabase& assets, int gameLineCount, int cityLineSlotCount) const {
     if (max == 0) {

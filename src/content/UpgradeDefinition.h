@@ -4,7 +4,7 @@
 // Binary record: type, max, count (int32 each), weight (float), week (int32). MaxWeek is not stored.
 
 #include "content/AssetType.h"
-#include "save/JSON.h"
+#include "base/JSON.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "editing/AssetDatabase.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "editing/IAssetGame.h"
 
 namespace Veldra {

@@ -1,12 +1,12 @@
 #include "geometry/FGeo.h"
 
-#include "app/Debug.h"
-#include "app/Geometry.h"
+#include "base/Debug.h"
+#include "math/Geometry.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
 #include "native/QuelmirX.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <algorithm>
 #include <array>

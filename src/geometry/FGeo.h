@@ -7,12 +7,12 @@
 // Every append to a scaffold is bounds-checked: one that does not fit is dropped with a warning and the geometry
 // builds as the degenerate, invisible geometry, as one of more than 50,000 vertices or indices does.
 
-#include "app/LineSegment.h"
+#include "math/LineSegment.h"
 #include "engine/Color.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 #include "geometry/FVertexType.h"
-#include "render/FFacetType.h"
+#include "framework/FFacetType.h"
 
 #include <cstddef>
 #include <cstdint>

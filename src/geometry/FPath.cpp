@@ -1,14 +1,14 @@
 #include "geometry/FPath.h"
 
 #include "app/Constants.h"
-#include "app/Debug.h"
-#include "app/Direction.h"
-#include "app/Geometry.h"
-#include "app/Vector2Extensions.h"
+#include "base/Debug.h"
+#include "math/Direction.h"
+#include "math/Geometry.h"
+#include "math/Vector2Extensions.h"
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <algorithm>
 #include <cmath>

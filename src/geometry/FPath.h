@@ -4,8 +4,8 @@
 // meshes by Fill (the enclosed area) or Stroke (a band along the path, drawn by a brush). Angles are radians
 // counter-clockwise from +x, y up.
 
-#include "app/LineSegment.h"
-#include "app/Triangle.h"
+#include "math/LineSegment.h"
+#include "math/Triangle.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 #include "geometry/FBrush.h"

@@ -1,6 +1,6 @@
 #include "geometry/FSolidBrush.h"
 
-#include "app/Geometry.h"
+#include "math/Geometry.h"
 #include "geometry/BrushFade.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"

@@ -2,7 +2,7 @@
 // Remote messages from the maker's web service, shown as notifications. Messages are fetched once the web API's
 // handshake says it is reachable; until then (or without it) there are none.
 
-#include "app/LocalizedString.h"
+#include "text/LocalizedString.h"
 
 #include <deque>
 

@@ -2,7 +2,7 @@
 // Notifications raised by simulation, editing and interface code, shown one at a time: 9 s each, a 0.45 s
 // fade-out at the end, then a 2 s gap before the next.
 
-#include "app/LocalizedString.h"
+#include "text/LocalizedString.h"
 #include "engine/EnumTable.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 #include "menus/MenuController.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "platform/Platform.h"
 
 MenuController::MenuController(Game*) {

@@ -2,7 +2,7 @@
 // How a link meets a station: the compass direction in which it leaves and the lateral platform slot
 // (0 in the middle, negative and positive to either side).
 
-#include "app/CardinalDirection.h"
+#include "math/CardinalDirection.h"
 
 class LinkStopConfiguration {
 public:

@@ -1,6 +1,6 @@
 #include "online/DailyChallenge.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "online/RemoteApi.h"
 
 #include <ctime>

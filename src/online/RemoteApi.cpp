@@ -1,6 +1,6 @@
 #include "online/RemoteApi.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #include "platform/AndroidPlatform.h"
 
-#include "app/Debug.h"
-#include "app/Locale.h"
-#include "app/LocaleDatabase.h"
+#include "base/Debug.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 #include "engine/Engine.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "save/Profile.h"
 
-#include "app/Debug.h"
+#include "base/Debug.h"
 #include "engine/Engine.h"
 
 Profile& Profile::Instance() {

@@ -1,11 +1,11 @@
 #include "simulation/ObstacleHull.h"
 
-#include "app/Debug.h"
-#include "app/Geometry.h"
+#include "base/Debug.h"
+#include "math/Geometry.h"
 #include "content/ContentParse.h"
 #include "engine/Mathf.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <algorithm>
 #include <cmath>

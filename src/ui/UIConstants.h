@@ -1,7 +1,7 @@
 #pragma once
 // The interface palette: day/night colour pairs shared by every screen.
 
-#include "render/CircadianColor.h"
+#include "cityview/CircadianColor.h"
 
 namespace UI {
 

@@ -6,9 +6,9 @@
 #include "engine/Engine.h"
 #include "engine/Host.h"
 #include "menus/MenuController.h"
-#include "render/Corvane.h"
-#include "render/FInstancedGeoSprite.h"
-#include "render/PostFx.h"
+#include "framework/Corvane.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "framework/PostFx.h"
 #include "save/Profile.h"
 #include "ui/UIConstants.h"
 

@@ -3,7 +3,7 @@
 #include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "content/CitySource.h"
-#include "render/ThemeDatabase.h"
+#include "cityview/ThemeDatabase.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,9 +6,9 @@
 #include "content/ContentError.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "render/ThemeDatabase.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "cityview/ThemeDatabase.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 

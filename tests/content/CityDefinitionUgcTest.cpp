@@ -1,10 +1,10 @@
 #include "content/CityDefinition.h"
 
 #include "TestSupport.h"
-#include "app/LocaleDatabase.h"
+#include "text/LocaleDatabase.h"
 #include "content/TransitionDefinition.h"
 #include "geometry/FPath.h"
-#include "render/ThemeDatabase.h"
+#include "cityview/ThemeDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Shared helpers of the city tests: the authored sources and loaded databases.
 
 #include "content/CitySource.h"
-#include "render/ThemeDatabase.h"
-#include "save/JSON.h"
+#include "cityview/ThemeDatabase.h"
+#include "base/JSON.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers for the content reader tests.
 
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
-#include "save/JSON.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/JSON.h"
 
 #include <gtest/gtest.h>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "content/ContentTestSupport.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "render/Theme.h"
+#include "cityview/Theme.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "app/Constants.h"
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/AndroidPlatform.h"
 
 #include "TestSupport.h"
-#include "app/LocaleDatabase.h"
+#include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "simulation/ObstacleHull.h"
 
 #include "TestSupport.h"
-#include "save/BinaryReader.h"
-#include "save/BinaryWriter.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,3 @@
+#include "framework/Scene.h"
+
+Scene::Scene() = default;

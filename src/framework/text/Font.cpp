@@ -1,0 +1,5 @@
+#include "framework/text/Font.h"
+
+const FFont* Font::GetFFont(const Locale&) const {
+    return nullptr;
+}

@@ -1,0 +1,367 @@
+#include "math/Geometry.h"
+
+#include "base/Debug.h"
+#include "math/Direction.h"
+#include "math/Vector2Extensions.h"
+#include "engine/Mathf.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+float Cross(Vector2 a, Vector2 b) {
+    return Vector2Extensions::Cross(a, b);
+}
+
+float SignOf(float value) {
+    return value >= 0.0f ? 1.0f : -1.0f;
+}
+
+// Clipping works on at most 16 triangles: each side of the rectangle at most doubles the count.
+constexpr std::size_t MaxClipTriangles = 16;
+
+struct TriangleBuffer {
+    std::array<Vector2, MaxClipTriangles * 3> points;
+    std::size_t count = 0; // triangles
+};
+
+enum class ClipSide { XMin, XMax, YMin, YMax };
+
+bool IsOutside(Vector2 p, ClipSide side, float bound) {
+    switch (side) {
+    case ClipSide::XMin:
+        return p.x < bound;
+    case ClipSide::XMax:
+        return p.x > bound;
+    case ClipSide::YMin:
+        return p.y < bound;
+    case ClipSide::YMax:
+        return p.y > bound;
+    }
+    return false;
+}
+
+Vector2 Crossing(Vector2 a, Vector2 b, ClipSide side, float bound) {
+    bool onX = side == ClipSide::XMin || side == ClipSide::XMax;
+    float fraction = onX ? (bound - a.x) / (b.x - a.x) : (bound - a.y) / (b.y - a.y);
+    return a + (b - a) * fraction;
+}
+
+// Clips every triangle of `in` against one side and fans the kept polygon of each into `out`.
+void ClipAgainst(const TriangleBuffer& in, TriangleBuffer& out, ClipSide side, float bound) {
+    out.count = 0;
+    for (std::size_t t = 0; t < in.count; ++t) {
+        Vector2 kept[4];
+        int keptCount = 0;
+        for (int e = 0; e < 3; ++e) {
+            Vector2 a = in.points[t * 3 + static_cast<std::size_t>(e)];
+            Vector2 b = in.points[t * 3 + static_cast<std::size_t>((e + 1) % 3)];
+            bool aOut = IsOutside(a, side, bound);
+            bool bOut = IsOutside(b, side, bound);
+            if (!aOut) {
+                kept[keptCount++] = a;
+                if (bOut) {
+                    kept[keptCount++] = Crossing(a, b, side, bound);
+                }
+            } else if (!bOut) {
+                kept[keptCount++] = Crossing(a, b, side, bound);
+            }
+        }
+        for (int k = 2; k < keptCount; ++k) {
+            std::size_t base = out.count * 3;
+            out.points[base] = kept[0];
+            out.points[base + 1] = kept[k - 1];
+            out.points[base + 2] = kept[k];
+            ++out.count;
+        }
+    }
+}
+
+} // namespace
+
+bool Geometry::IsPointInTriangle(Vector2 point, Vector2 p0, Vector2 p1, Vector2 p2) {
+    float area = 0.5f * (-p1.y * p2.x + p0.y * (p2.x - p1.x) + p0.x * (p1.y - p2.y) + p1.x * p2.y);
+    float sign = area < 0.0f ? -1.0f : 1.0f;
+    float s = (p0.y * p2.x - p0.x * p2.y + (p2.y - p0.y) * point.x + (p0.x - p2.x) * point.y) * sign;
+    float t = (p0.x * p1.y - p0.y * p1.x + (p0.y - p1.y) * point.x + (p1.x - p0.x) * point.y) * sign;
+    return s > 0.0f && t > 0.0f && (s + t) < 2.0f * area * sign;
+}
+
+bool Geometry::TryLineIntersection(Vector2 line0Point, CardinalDirection line0Direction, Vector2 line1Point,
+                                   CardinalDirection line1Direction, Vector2& intersection) {
+    intersection = Vector2();
+    if (line0Direction == CardinalDirection::NONE || line1Direction == CardinalDirection::NONE ||
+        line0Direction == line1Direction || line0Direction == Direction::Opposite(line1Direction)) {
+        return false;
+    }
+    Vector2 v0 = Direction::ToVector(line0Direction);
+    Vector2 v1 = Direction::ToVector(line1Direction);
+    Vector2 axisPoint;
+    Vector2 axisVector;
+    Vector2 otherPoint;
+    Vector2 otherVector;
+    if (v0.x == 0.0f || v0.y == 0.0f) {
+        axisPoint = line0Point;
+        axisVector = v0;
+        otherPoint = line1Point;
+        otherVector = v1;
+    } else if (v1.x == 0.0f || v1.y == 0.0f) {
+        axisPoint = line1Point;
+        axisVector = v1;
+        otherPoint = line0Point;
+        otherVector = v0;
+    } else {
+        return false;
+    }
+    if (axisVector.x != 0.0f) {
+        // Horizontal: the other line reaches its y.
+        float y = axisPoint.y;
+        intersection = {otherPoint.x + (y - otherPoint.y) / otherVector.y * otherVector.x, y};
+    } else {
+        float x = axisPoint.x;
+        intersection = {x, otherPoint.y + (x - otherPoint.x) / otherVector.x * otherVector.y};
+    }
+    return true;
+}
+
+bool Geometry::TryLineSegmentIntersection(const LineSegment& line0, const LineSegment& line1, Vector2& intersection,
+                                          bool extendToForceIntersection) {
+    intersection = Vector2();
+    Vector2 p = line0.Start();
+    Vector2 r = line0.Direction() * line0.Length();
+    Vector2 q = line1.Start();
+    Vector2 s = line1.Direction() * line1.Length();
+    Vector2 w = q - p;
+    float rxs = Cross(r, s);
+    float wxr = Cross(w, r);
+    if (rxs != 0.0f) {
+        float t = Cross(w, s) / rxs;
+        float u = wxr / rxs;
+        if (!extendToForceIntersection &&
+            (!Mathf::Approximately(t, Mathf::Clamp01(t)) || !Mathf::Approximately(u, Mathf::Clamp01(u)))) {
+            return false;
+        }
+        intersection = p + line0.Direction() * (t * line0.Length());
+        return true;
+    }
+    if (wxr != 0.0f) {
+        return false;
+    }
+    float rr = Vector2::Dot(r, r);
+    float t0 = Vector2::Dot(w, r) / rr;
+    float t1 = Vector2::Dot(w + s, r) / rr;
+    if ((t0 < 0.0f && t1 < 0.0f) || (t0 > 1.0f && t1 > 1.0f)) {
+        return false;
+    }
+    intersection = p + r * ((Mathf::Clamp01(t0) + Mathf::Clamp01(t1)) * 0.5f);
+    return true;
+}
+
+Vector2 Geometry::GetExtrudedLineSegmentIntersection(const LineSegment& line0, const LineSegment& line1,
+                                                     float extrusion) {
+    if (line0.IsNull()) {
+        return line1.Start() - line1.Normal() * extrusion;
+    }
+    if (line1.IsNull() ||
+        (line0.Direction() - line1.Direction()).SqrMagnitude() < Mathf::PointEqualitySquaredDistance) {
+        return line0.End() - line0.Normal() * extrusion;
+    }
+    // The texts are built only when the check fails: this runs for every corner of every stroke.
+    if (!Mathf::PointsEqual(line0.End(), line1.Start())) {
+        Veldra::Debug::Assert(false, "Geometry: extruded segments do not meet: {0} and {1}", line0.ToString(),
+                              line1.ToString());
+    }
+    if (extrusion == 0.0f) {
+        return line0.End();
+    }
+    Vector2 shift0 = line0.Normal() * -extrusion;
+    Vector2 shift1 = line1.Normal() * -extrusion;
+    LineSegment shifted0(line0.Start() + shift0, line0.End() + shift0);
+    LineSegment shifted1(line1.Start() + shift1, line1.End() + shift1);
+    Vector2 corner;
+    if (TryLineSegmentIntersection(shifted0, shifted1, corner, true)) {
+        return corner;
+    }
+    return line0.End() + ((line0.Normal() + line1.Normal()) / 2.0f).Normalized() * -extrusion;
+}
+
+Geometry::CircleLineIntersection Geometry::TryCircleLineSegmentIntersection(const Circle& circle,
+                                                                            const LineSegment& lineSegment) {
+    CircleLineIntersection result;
+    Vector2 a = lineSegment.Start();
+    Vector2 d = lineSegment.Direction();
+    float length = lineSegment.Length();
+    float radius = circle.Radius();
+    float t = Vector2::Dot(circle.Origin() - a, d);
+    Vector2 closest = a + d * t;
+    float dist = (circle.Origin() - closest).Magnitude();
+    if (Mathf::Approximately(dist, radius)) {
+        if (t >= 0.0f && t <= length) {
+            result.first = closest;
+            result.count = 1;
+        }
+        return result;
+    }
+    if (dist < radius) {
+        float gap = radius - dist;
+        float half = 0.5f * std::sqrt(8.0f * radius * gap - 4.0f * gap * gap);
+        const float candidates[2] = {t - half, t + half};
+        for (float c : candidates) {
+            if (c >= 0.0f && c <= length) {
+                (result.count == 0 ? result.first : result.second) = a + d * c;
+                ++result.count;
+            }
+        }
+    }
+    return result;
+}
+
+float Geometry::GetClosestPointOnLineSegment(const LineSegment& lineSegment, Vector2 point) {
+    Vector2 v = lineSegment.End() - lineSegment.Start();
+    float lengthSquared = v.SqrMagnitude();
+    if (lengthSquared == 0.0f) {
+        return 0.0f;
+    }
+    return Mathf::Clamp01(Vector2::Dot(point - lineSegment.Start(), v) / lengthSquared);
+}
+
+float Geometry::GetSquaredDistance(const LineSegment& lineSegment, Vector2 point) {
+    Vector2 v = lineSegment.End() - lineSegment.Start();
+    Vector2 closest = lineSegment.Start() + v * GetClosestPointOnLineSegment(lineSegment, point);
+    return (point - closest).SqrMagnitude();
+}
+
+float Geometry::GetDistance(const LineSegment& lineSegment, Vector2 point) {
+    return std::sqrt(GetSquaredDistance(lineSegment, point));
+}
+
+float Geometry::GetDistance(const LineSegment& segmentA, const LineSegment& segmentB) {
+    Vector2 ignored;
+    if (TryLineSegmentIntersection(segmentA, segmentB, ignored, false)) {
+        return 0.0f;
+    }
+    float best = GetDistance(segmentA, segmentB.Start());
+    best = std::min(best, GetDistance(segmentA, segmentB.End()));
+    best = std::min(best, GetDistance(segmentB, segmentA.Start()));
+    return std::min(best, GetDistance(segmentB, segmentA.End()));
+}
+
+void Geometry::ClipTriangle(Vector2 v0, Vector2 v1, Vector2 v2, const Rect& clipRect,
+                            std::vector<Vector2>& clippedTriangles) {
+    float xMin = clipRect.x;
+    float xMax = clipRect.x + clipRect.width;
+    float yMin = clipRect.y;
+    float yMax = clipRect.y + clipRect.height;
+    bool allOutside = (v0.x < xMin && v1.x < xMin && v2.x < xMin) || (v0.x > xMax && v1.x > xMax && v2.x > xMax) ||
+                      (v0.y < yMin && v1.y < yMin && v2.y < yMin) || (v0.y > yMax && v1.y > yMax && v2.y > yMax);
+    if (!allOutside) {
+        TriangleBuffer a;
+        TriangleBuffer b;
+        a.points[0] = v0;
+        a.points[1] = v1;
+        a.points[2] = v2;
+        a.count = 1;
+        ClipAgainst(a, b, ClipSide::XMin, xMin);
+        ClipAgainst(b, a, ClipSide::XMax, xMax);
+        ClipAgainst(a, b, ClipSide::YMin, yMin);
+        ClipAgainst(b, a, ClipSide::YMax, yMax);
+        clippedTriangles.insert(clippedTriangles.end(), a.points.begin(),
+                                a.points.begin() + static_cast<std::ptrdiff_t>(a.count * 3));
+    }
+    // Welding covers the whole list, so triangles of earlier calls share the new triangles' corners.
+    const std::size_t n = clippedTriangles.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2 anchor = clippedTriangles[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (Vector2::Distance(anchor, clippedTriangles[j]) < 0.001f) {
+                clippedTriangles[j] = anchor;
+            }
+        }
+    }
+}
+
+bool Geometry::TriangulateConcavePath(const std::vector<Vector2>& path, std::vector<int>& triangleIndices) {
+    // Clipping in the wrong winding can "succeed" on a concave outline by taking a reflex corner as an ear
+    // (a triangle outside the outline), so the winding the outline actually has is tried first; clockwise
+    // first when the area cannot tell.
+    double twiceArea = 0.0;
+    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+        Vector2 p = path[i];
+        Vector2 q = path[(i + 1) % n];
+        twiceArea += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    const bool clockwiseFirst = twiceArea <= 0.0;
+    const std::size_t before = triangleIndices.size();
+    if (TryEarClippingTriangulation(path, triangleIndices, clockwiseFirst)) {
+        return true;
+    }
+    triangleIndices.resize(before);
+    if (TryEarClippingTriangulation(path, triangleIndices, !clockwiseFirst)) {
+        return true;
+    }
+    triangleIndices.resize(before);
+    return false;
+}
+
+bool Geometry::TryEarClippingTriangulation(const std::vector<Vector2>& path, std::vector<int>& triangleIndices,
+                                           bool pathIsClockwise) {
+    const int n = static_cast<int>(path.size());
+    if (n < 3) {
+        return false;
+    }
+    std::vector<int> remaining(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        remaining[static_cast<std::size_t>(i)] = i;
+    }
+    triangleIndices.reserve(triangleIndices.size() + static_cast<std::size_t>(n - 2) * 3);
+    auto at = [&path](int index) { return path[static_cast<std::size_t>(index)]; };
+
+    while (remaining.size() > 3) {
+        const int m = static_cast<int>(remaining.size());
+        int earPosition = -1;
+        for (int k = 0; k < m && earPosition < 0; ++k) {
+            int c = remaining[static_cast<std::size_t>(k)];
+            int b = remaining[static_cast<std::size_t>((k - 1 + m) % m)];
+            int a = remaining[static_cast<std::size_t>((k + 1) % m)];
+            Vector2 e1 = at(c) - at(b);
+            Vector2 e2 = at(a) - at(c);
+            Vector2 t1 = Vector2Extensions::GetTangent(e1);
+            float turn = Vector2::Dot(t1, e2);
+            if (pathIsClockwise ? turn < 0.0f : turn > 0.0f) {
+                continue;
+            }
+            Vector2 t2 = Vector2Extensions::GetTangent(e2);
+            Vector2 t3 = Vector2Extensions::GetTangent(at(b) - at(a));
+            bool blocked = false;
+            for (int o : remaining) {
+                if (o == a || o == b || o == c) {
+                    continue;
+                }
+                Vector2 p = at(o);
+                float s1 = SignOf(Vector2::Dot(t1, p - at(b)));
+                float s2 = SignOf(Vector2::Dot(t2, p - at(c)));
+                float s3 = SignOf(Vector2::Dot(t3, p - at(a)));
+                if (s1 == s2 && s2 == s3) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (!blocked) {
+                triangleIndices.push_back(b);
+                triangleIndices.push_back(c);
+                triangleIndices.push_back(a);
+                earPosition = k;
+            }
+        }
+        if (earPosition < 0) {
+            return false;
+        }
+        remaining.erase(remaining.begin() + earPosition);
+    }
+    triangleIndices.push_back(remaining[0]);
+    triangleIndices.push_back(remaining[1]);
+    triangleIndices.push_back(remaining[2]);
+    return true;
+}

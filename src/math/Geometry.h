@@ -1,0 +1,72 @@
+#pragma once
+// Static 2D operations on points, segments and circles: intersections, distances, the offset corner of a
+// stroked polyline, clipping a triangle to a rectangle and ear-clipping triangulation. y points up; clockwise
+// and "right" are meant with y up. Everything but ClipTriangle and the ear clipping allocates nothing.
+
+#include "math/CardinalDirection.h"
+#include "math/Circle.h"
+#include "math/LineSegment.h"
+#include "engine/Rect.h"
+#include "engine/Vector2.h"
+
+#include <vector>
+
+class Geometry {
+public:
+    // Up to two points where a circle meets a segment; points not found are (0, 0).
+    struct CircleLineIntersection {
+        Vector2 first;
+        Vector2 second;
+        int count = 0;
+
+        Vector2 GetIntersection(int index) const { return index == 0 ? first : second; }
+    };
+
+    Geometry() = delete;
+
+    // Strictly inside: points on an edge or corner are outside, and a degenerate triangle contains nothing.
+    static bool IsPointInTriangle(Vector2 point, Vector2 p0, Vector2 p1, Vector2 p2);
+
+    // Meeting point of two infinite lines through the points in the given directions. False (and (0, 0)) for
+    // parallel lines, for two diagonal lines, and for NONE.
+    static bool TryLineIntersection(Vector2 line0Point, CardinalDirection line0Direction, Vector2 line1Point,
+                                    CardinalDirection line1Direction, Vector2& intersection);
+
+    // Meeting point of two segments; collinear overlapping segments give the middle of the overlap. With
+    // `extendToForceIntersection` non-parallel segments are treated as infinite lines.
+    static bool TryLineSegmentIntersection(const LineSegment& line0, const LineSegment& line1, Vector2& intersection,
+                                           bool extendToForceIntersection);
+
+    // The corner of the polyline line0, line1 offset `extrusion` to the left of travel (mitred). Either segment
+    // may be the null segment (an open end).
+    static Vector2 GetExtrudedLineSegmentIntersection(const LineSegment& line0, const LineSegment& line1,
+                                                      float extrusion);
+
+    static CircleLineIntersection TryCircleLineSegmentIntersection(const Circle& circle,
+                                                                   const LineSegment& lineSegment);
+
+    // Parameter 0..1 of the segment's point closest to `point`.
+    static float GetClosestPointOnLineSegment(const LineSegment& lineSegment, Vector2 point);
+    static float GetSquaredDistance(const LineSegment& lineSegment, Vector2 point);
+    static float GetDistance(const LineSegment& lineSegment, Vector2 point);
+    // 0 when the segments intersect.
+    static float GetDistance(const LineSegment& segmentA, const LineSegment& segmentB);
+
+    // Appends the clipped part of the triangle (v0, v1, v2) to `clippedTriangles` as triangles of three points,
+    // then welds every point of the whole list to any earlier point closer than 0.001.
+    static void ClipTriangle(Vector2 v0, Vector2 v1, Vector2 v2, const Rect& clipRect,
+                             std::vector<Vector2>& clippedTriangles);
+
+    static constexpr Vector2 Bisector(Vector2 direction) { return {direction.y, -direction.x}; }
+
+    // Ear clipping of a closed outline in either winding: tries the outline's own winding (by its signed
+    // area; clockwise when that is zero), then the other. Appends the indices of the triangles (three per
+    // triangle). False when neither winding can be triangulated; the list is then as it was before the call.
+    static bool TriangulateConcavePath(const std::vector<Vector2>& path, std::vector<int>& triangleIndices);
+
+    // Ear clipping of a closed outline of at least 3 points in the given winding. Appends three indices per
+    // triangle; on failure (no ear left) the indices appended so far stay and the result is false. Fewer than
+    // 3 points give false and append nothing.
+    static bool TryEarClippingTriangulation(const std::vector<Vector2>& path, std::vector<int>& triangleIndices,
+                                            bool pathIsClockwise);
+};

@@ -1,5 +1,0 @@
-#include "render/Font.h"
-
-const FFont* Font::GetFFont(const Locale&) const {
-    return nullptr;
-}

@@ -1,3 +1,0 @@
-#include "render/Scene.h"
-
-Scene::Scene() = default;

@@ -1,0 +1,100 @@
+#include "base/Debug.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using Veldra::Debug;
+
+TEST(Debug, LogFormatsOrWritesUnchanged) {
+    LogCapture log;
+    Debug::Log("Plain {braces} stay");
+    Debug::Log("Value {0:N2}", 1234.5);
+    Debug::Log(Debug::LogType::Train, "Train {0}", 1);
+    Debug::Log(Debug::LogType::Generic, "Generic {0}", 2);
+    const std::vector<std::string> expected = {"Plain {braces} stay", "Value 1,234.50", "Generic 2"};
+    EXPECT_EQ(log->Texts(), expected);
+}
+
+TEST(Debug, BadFormatGivesTheFallbackLineAndNeverThrows) {
+    LogCapture log;
+    EXPECT_NO_THROW(Debug::Log("{0} and {1}", 1));
+    EXPECT_NO_THROW(Debug::LogWarning("{0} and {1}", 1));
+    auto lines = log->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.rfind("Unable to log message! ", 0), 0u);
+    EXPECT_FALSE(lines[0].isWarning);
+    EXPECT_TRUE(lines[1].isWarning);
+}
+
+TEST(Debug, FailedAssertionsLogAndContinue) {
+    LogCapture log;
+    Debug::Assert(true);
+    Debug::Assert(false);
+    auto lines = log->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].isWarning);
+    EXPECT_EQ(lines[0].text, "Assertion failed!");
+    EXPECT_TRUE(lines[1].isWarning);
+    log->Clear();
+    Debug::Assert(false, "Check {0} failed", 7);
+    lines = log->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Check 7 failed");
+    EXPECT_FALSE(lines[1].isWarning);
+}
+
+TEST(AuditTrail, RecordsNothingUntilSwitchedOn) {
+    Debug::AuditTrail trail;
+    auto a = trail.OpenEvent("a");
+    auto b = trail.OpenEvent("b");
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a->HasClosed());
+    trail.RecordEvent("c");
+    EXPECT_EQ(trail.ToJson(), "[]");
+}
+
+TEST(AuditTrail, NestsEventsUnderOpenOnesAndExportsOnlyWhatExists) {
+    Debug::AuditTrail trail;
+    trail.IsRecordingEvents = true;
+    auto outer = trail.OpenEvent("outer", [](auto& m) { m["k"] = "v"; });
+    auto inner = trail.OpenEvent("inner");
+    trail.RecordEvent("leaf");
+    inner->Close();
+    inner->Close(); // twice: no further effect
+    outer->Close();
+    trail.RecordEvent("root again");
+
+    auto json = nlohmann::json::parse(trail.ToJson());
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0]["name"], "outer");
+    EXPECT_EQ(json[0]["metadata"]["k"], "v");
+    ASSERT_EQ(json[0]["children"].size(), 1u);
+    const auto& innerJson = json[0]["children"][0];
+    EXPECT_FALSE(innerJson.contains("metadata"));
+    ASSERT_EQ(innerJson["children"].size(), 1u);
+    EXPECT_FALSE(innerJson["children"][0].contains("children"));
+    EXPECT_EQ(json[1]["name"], "root again");
+    std::string stamp = json[1]["timestamp"];
+    ASSERT_EQ(stamp.size(), 19u); // 05/17/2024 14:03:09
+    EXPECT_EQ(stamp[2], '/');
+    EXPECT_EQ(stamp[10], ' ');
+    EXPECT_EQ(stamp[13], ':');
+}
+
+TEST(AuditTrail, ClosingOutOfOrderLeavesTheStackAsItWas) {
+    Debug::AuditTrail trail;
+    trail.IsRecordingEvents = true;
+    auto outer = trail.OpenEvent("outer");
+    auto inner = trail.OpenEvent("inner");
+    outer->Close(); // not on top: marked closed, stack unchanged
+    trail.RecordEvent("under inner");
+    inner->Close();
+    trail.RecordEvent("under outer, still open on the stack");
+    auto json = nlohmann::json::parse(trail.ToJson());
+    ASSERT_EQ(json.size(), 1u);
+    ASSERT_EQ(json[0]["children"].size(), 2u);
+    EXPECT_EQ(json[0]["children"][0]["children"][0]["name"], "under inner");
+    EXPECT_EQ(json[0]["children"][1]["name"], "under outer, still open on the stack");
+}
