@@ -5,7 +5,9 @@
 // own exact DSP time; a late frame emits everything that fell due, in order.
 //
 // The module is an engine component: construct it through Add (which enables it at once, as adding a
-// component does), then call Update once per frame. Main thread only.
+// component does), then call Update once per frame. Main thread only: nothing here is touched by the audio
+// thread. The one value the audio thread advances, the DSP clock, is read afresh through IAudioOutput::DspTime
+// (published by the output) at every test.
 
 #include "audio/PulseInterfaces.h"
 #include "engine/LifeToken.h"
