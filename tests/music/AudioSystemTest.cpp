@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "audio/PulseTestSupport.h"
+#include "music/AudioSync.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,28 @@ TEST_F(AudioSystemTest, SteadyPulsingAllocatesNothing) {
     RunPulsedUntil(15.0);
     EXPECT_EQ(count.Count(), 0u);
     EXPECT_GT(signals.size(), before + 12);
+}
+
+TEST_F(AudioSystemTest, AGameClockLockedToThePulsesStartsOnItsSecondPulse) {
+    WriteBank();
+    StartHub(true);
+    AudioSync sync(*hub);
+    TimeInterval time;
+    // The owner's queue of received pulses, newest last; a pulse leaves it once it has sounded.
+    std::vector<double> queue;
+    queue.reserve(64);
+    Connection own = hub->SignalPulse.Connect([&](double pulseTime, int, int) { queue.push_back(pulseTime); });
+    double gameTime = 0.0;
+    while (Now() < 10.0) {
+        PulsedFrame();
+        sync.SyncTimeAtHour(static_cast<float>(Buffer), queue.empty() ? -1.0 : queue.back(), 5.0f, time);
+        gameTime += static_cast<double>(time.ScaledDelta());
+        std::erase_if(queue, [&](double t) { return t <= hub->DspTime(); });
+    }
+    own.Disconnect();
+    EXPECT_TRUE(sync.IsSynced());
+    // Game time has run since the second pulse sounded (0.1 s + one hour), in step with the audio clock.
+    EXPECT_NEAR(gameTime, Now() - (0.1 + Hour), 1e-4);
 }
 
 TEST(AudioEvent, TimeScaleEventsCarryTheSpeedAndPrintTheirFields) {
