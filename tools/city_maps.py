@@ -138,7 +138,7 @@ SPECS = {
         extraWater=[{"halfWidth": 8, "lonlat": [[-87.609, 41.8887], [-87.624, 41.8880], [-87.637, 41.8870]]}, {"halfWidth": 7, "lonlat": [[-87.637, 41.887], [-87.636, 41.872], [-87.639, 41.858], [-87.652, 41.848], [-87.67, 41.842], [-87.69, 41.838]]}, {"halfWidth": 7, "lonlat": [[-87.637, 41.887], [-87.644, 41.896], [-87.652, 41.908], [-87.664, 41.918], [-87.68, 41.935], [-87.69, 41.95]]}]),
     "chongqing": common("CHONGQING", "CHINA", "yangtze", "zh_CN", "Chongqing", "chongqing",
                         ["DIAMOND", "EGG", "PENTAGON"], lon=106.5600, lat=29.5600, span=0.30,
-                        rivers={"levels": [1], "halfWidth": 18}, crossingStyle="Bridge", crossings=5,
+                        rivers={"levels": [1, 2], "halfWidth": 18}, crossingStyle="Bridge", crossings=5,
                         waterNames=["yangtze", "jialing"]),
 }
 
