@@ -147,9 +147,9 @@ TEST(BuiltInCities, StartUpLoadsEveryCityInTheEditionsOrder) {
     LogCapture log;
     CityDatabase& database = CityDatabase::Instance();
     database.Load(true);
-    for (const std::string& text : log->Texts()) {
-        EXPECT_EQ(text.find("CityDatabase: Failed to load"), std::string::npos) << text;
-        EXPECT_EQ(text.find("Unable to find base city"), std::string::npos) << text;
+    // No warning at all: no city file missing or unreadable, every alternate's base found.
+    for (const RecordingLog::Line& line : log->Lines()) {
+        EXPECT_FALSE(line.isWarning) << line.text;
     }
     // Both menu layouts load outside the game: 31 files of the list plus the second menu.
     EXPECT_EQ(database.Cities().size(), 32u);
