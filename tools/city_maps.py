@@ -112,7 +112,7 @@ SPECS = {
                            ["CROSS", "PENTAGON", "STAR"], lon=30.3200, lat=59.9400, span=0.44,
                            rivers={"levels": [1, 2], "halfWidth": 10}, crossingStyle="Bridge", crossings=5,
                            waterNames=["neva"]),
-    "saopaulo": common("SAO_PAULO", "BRAZIL", "luz", "pt_BR", "São Paulo", "saopaulo", ["DIAMOND", "GEM", "STAR"],
+    "saopaulo": common("SAO_PAULO", "BRAZIL", "luz", "pt_BR", "Sao Paulo", "saopaulo", ["DIAMOND", "GEM", "STAR"],
                        lon=-46.6400, lat=-23.5550, span=0.34, rivers={"levels": [1, 2], "halfWidth": 10},
                        crossingStyle="Bridge", lineCount=8, passengerSpawnScale=1.1, pace=1),
     "washingtondc": common("WASHINGTON_DC", "USA", "potomac", "en_US", "Washington, DC", "washingtondc",
