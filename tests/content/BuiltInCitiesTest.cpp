@@ -124,6 +124,16 @@ TEST(BuiltInCities, EveryCityNamesOnlyWhatExists) {
             }
         }
         EXPECT_FALSE(city->AudioLoadoutId().empty());
+        // Score boards: a plain id for every playable city; the hidden city has none.
+        if (city->Order() < 0 && !city->BaseCityId()) {
+            EXPECT_FALSE(city->LeaderboardName());
+        } else {
+            ASSERT_TRUE(city->LeaderboardName());
+            for (char ch : city->GetLeaderboardId(GameMode::EXTREME)) {
+                EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')
+                    << *city->LeaderboardName();
+            }
+        }
         EXPECT_GE(city->InitialUpgradeCount(AssetType::Line), 3);
         EXPECT_FALSE(city->StationSpawnSchedules().empty());
         // Group 0 is what the weekly locomotive row offers; group 1 the other upgrades. (London's groups are
