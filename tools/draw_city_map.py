@@ -423,6 +423,9 @@ def make_areas(spec, water, excluded):
     cx, cy = spec.get('centre', [0, 0])
     core, inner = spec.get('radii', [380, 720])
     specials = spec['special']
+    # Second centres (a downtown across the water, an old town): [lon, lat, radius in city units].
+    proj = Projection(spec['lon'], spec['lat'], spec['span']) if 'lon' in spec else None
+    hubs = [proj.to_plane(lon, lat) + (r,) for lon, lat, r in spec.get('hubs', [])] if proj else []
     cells = {}
     nx = int(AREA_HALF_W // AREA_CELL)
     ny = int(AREA_HALF_H // AREA_CELL)
@@ -432,7 +435,7 @@ def make_areas(spec, water, excluded):
             if not water.dry(x, y) or (x, y) in excluded:
                 continue
             d = math.hypot((x - cx) / spec.get('stretch', [1, 1])[0], (y - cy) / spec.get('stretch', [1, 1])[1])
-            if d < core:
+            if d < core or any(math.hypot(x - hx, y - hy) < hr for hx, hy, hr in hubs):
                 name = 'central'
             elif d < inner:
                 a = math.degrees(math.atan2(y - cy, x - cx)) % 360
