@@ -23,7 +23,7 @@ def common(name_id, country, theme, locale, board, audio, special, **kw):
 TRAM = {"type": "Tram", "count": 1, "weight": 0.8, "week": 2}
 FAST = {"type": "Shinkansen", "count": 1, "weight": 0.6, "week": 3}
 LOCO = {"type": "Locomotive", "count": 1, "weight": 1.0, "week": 1}
-# Older eras: slower trains, fewer lines, and no interchange before the fourth week.
+# Older eras: slower trains, fewer lines, a smaller built-up core and sparser suburbs, a gentler zoom.
 ERA_ZOOM = {"start": 1.3, "end": 0.78, "earlyZoom": 1.0, "lateZoom": 1.0, "delay": 2, "duration": 56}
 
 HUDSON = {"halfWidth": 40, "lonlat": [[-74.02, 40.755], [-74.005, 40.775], [-73.985, 40.80], [-73.962, 40.83],
@@ -77,7 +77,7 @@ SPECS = {
                       firstStations=[[-60, 120], [200, -60], [-40, -160]],
                       requiredAchievements={"CLASSIC": ["nyc2"], "ZEN": ["nyc2"], "EXTREME": ["nyc1"],
                                             "SANDBOX": []},
-        extraWater=[HUDSON]),
+        extraWater=[HUDSON], outerDensity=0.75),
     "osaka": common("OSAKA", "JAPAN", "kansai", "ja", "Osaka", "osaka", ["DIAMOND", "GEM", "PENTAGON"],
                     lon=135.4900, lat=34.6900, span=0.30, rivers={"levels": [1, 2], "halfWidth": 12},
                     quickEmbark=True, locomotives=[LOCO, FAST], lineCount=8, centre=[60, 0],
@@ -89,7 +89,7 @@ SPECS = {
                         ["DIAMOND", "STAR"], baseCityId="paris", copyWaterOf="paris", trainDefinition="small",
                         lineCount=6, crossingStyle="Bridge", zoom=ERA_ZOOM,
                         requiredAchievements={"CLASSIC": ["paris2"], "ZEN": ["paris2"], "EXTREME": ["paris1"],
-                                              "SANDBOX": []}),
+                                              "SANDBOX": []}, radii=[330, 620], outerDensity=0.7),
     "sanfrancisco": common("SAN_FRANCISCO", "USA", "clipper", "en_US", "San Francisco", "sanfrancisco",
                            ["CROSS", "GEM", "STAR"], lon=-122.3400, lat=37.7900, span=0.42, crossings=4,
                            centre=[-200, 0], waterNames=["bay"],
@@ -124,7 +124,7 @@ SPECS = {
                          ["CROSS", "DIAMOND"], baseCityId="london", copyWaterOf="london", trainDefinition="small",
                          lineCount=6, zoom=ERA_ZOOM,
                          requiredAchievements={"CLASSIC": ["london2"], "ZEN": ["london2"], "EXTREME": ["london1"],
-                                               "SANDBOX": []}),
+                                               "SANDBOX": []}, radii=[340, 640], outerDensity=0.7),
     "canberra": common("CANBERRA", "AUSTRALIA", "canberra", "en_GB", None, "canberra",
                        ["STAR"], lon=149.1250, lat=-35.2950, span=0.28, rivers={"levels": [1], "halfWidth": 9},
                        order=-1, lineCount=8, crossings=4,
