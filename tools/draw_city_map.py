@@ -51,7 +51,8 @@ class Projection:
 
 
 def run(args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    # From the temporary folder, so that gmt's session file does not land in the worktree.
+    return subprocess.run(args, check=True, capture_output=True, text=True, cwd=tempfile.gettempdir()).stdout
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -605,7 +606,7 @@ def hull_wet_points(path):
     if not os.path.exists(tool):
         print('warning: %s not built; the spawn areas are not checked against the hull' % tool)
         return set()
-    out = run([tool, path, resources])
+    out = run([os.path.abspath(tool), os.path.abspath(path), os.path.abspath(resources)])
     return {(float(a), float(b)) for a, b in (line.split() for line in out.splitlines() if line.strip())}
 
 
