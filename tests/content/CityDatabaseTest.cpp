@@ -2,8 +2,8 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
-#include "content/CitySource.h"
 #include "cityview/ThemeDatabase.h"
+#include "content/CitySource.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +27,7 @@ TEST(CityDatabase, LoadListsTheBuiltInCitiesAndFindsTheMenu) {
     CityDatabase& database = CityDatabase::Instance();
     EXPECT_TRUE(database.Load(true));
     EXPECT_TRUE(log->Contains("CityDefinition: Loading london."));
-    EXPECT_TRUE(log->Contains("CityDatabase: Failed to load auckland."));
+    EXPECT_FALSE(log->Contains("CityDatabase: Failed to load auckland."));
     EXPECT_FALSE(log->Contains("CityDatabase: Failed to load london."));
     ASSERT_GE(database.Count(), 1);
     EXPECT_EQ(database[0].Id(), "london");

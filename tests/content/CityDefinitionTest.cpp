@@ -2,13 +2,13 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
 #include "content/ContentError.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "cityview/ThemeDatabase.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,9 @@ TEST(CityDefinition, CompileThenLoadGivesBackTheSource) {
         // Every field: writing the loaded city again gives the same file (the phone menu's two extra paths
         // come from their own resource and are written as well, so that city is compared without them).
         if (std::string(name) != "menu-phone") {
+            // The edition's cities are read with its own display order in place of the stored one.
+            EXPECT_EQ(city->Order(), CityDefinition::UpdateCityOrderByK4XDLC(*expected));
+            city->SetOrder(expected->Order());
             EXPECT_EQ(FirstDifference(Write(*city), bytes), -1);
         } else {
             EXPECT_TRUE(city->GetTransition("home-achievementsystem"));
