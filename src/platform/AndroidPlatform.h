@@ -16,7 +16,6 @@ public:
     float GetMaximumAspectRatio() const override { return 1.7777778f; }
     bool HasSocialLeaderboard() const override { return false; }
 
-    const std::vector<std::string>& PlatformIds() const { return platformIds; }
     // The device's preferred locales, most preferred first (settable for tests).
     std::vector<std::string> PreferredLocales() const;
     void SetPreferredLocales(std::vector<std::string> locales) {
@@ -25,7 +24,6 @@ public:
     }
 
 private:
-    std::vector<std::string> platformIds;
     std::vector<std::string> preferredLocales;
     bool hasPreferredOverride = false;
 };
@@ -33,6 +31,7 @@ private:
 // The service-less platform: constructed only when a setting asks for it; it turns user-made content on.
 class DRMFreePlatform : public Platform {
 public:
+    bool Start() override;
     bool SupportsUgc() const override { return true; }
     std::vector<std::string> GetUgcPaths() override;
 };

@@ -2,29 +2,43 @@
 
 #include "base/Debug.h"
 
-#include <cstdlib>
+#include <stdexcept>
 
 Platform* Platform::instance = nullptr;
 
-Platform::Platform() {
-    instance = this;
+Platform::~Platform() {
+    // A platform destroyed while still installed would leave a dangling instance.
+    Veldra::Debug::Assert(instance != this, "Platform: destroyed while installed.");
+    Uninstall(*this);
 }
 
-Platform::~Platform() {
-    if (instance == this) {
+Platform& Platform::Instance() {
+    if (instance == nullptr) {
+        Veldra::Debug::Assert(false, "Platform.Instance: no platform is installed.");
+        throw std::logic_error("Platform.Instance: no platform is installed");
+    }
+    return *instance;
+}
+
+void Platform::Install(Platform& platform) {
+    Veldra::Debug::Assert(instance == nullptr || instance == &platform,
+                          "Platform.Install: another platform is installed and is replaced.");
+    instance = &platform;
+}
+
+void Platform::Uninstall(Platform& platform) {
+    if (instance == &platform) {
         instance = nullptr;
     }
 }
 
-Platform& Platform::Instance() {
-    if (!instance) {
-        // Code that runs before the application made its platform (tools, tests) gets one without services.
-        static Platform fallback;
-        if (!instance) {
-            instance = &fallback;
-        }
+void Platform::SetLeaderboardState(PlatformLeaderboardState value) {
+    if (value == leaderboardState) {
+        return;
     }
-    return *instance;
+    leaderboardState = value;
+    Veldra::Debug::Log("Platform: LeaderboardState = {0}.", value);
+    SignalConnectionChange.Raise(*this);
 }
 
 void Platform::SetRichPresenceString(const std::string& location, bool, const std::string&, int) {

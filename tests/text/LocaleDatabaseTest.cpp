@@ -111,12 +111,14 @@ TEST(LocaleDatabase, StartsInThePlatformsLocaleWhenItLoaded) {
     resources.WriteLocale("fr", LocaleFile("fr"));
     {
         FixedLocalePlatform platform("fr");
+        Platform::ScopedInstall installed(platform);
         LocaleDatabase::Instance().Load();
         EXPECT_EQ(LocaleDatabase::Instance().DefaultLocaleId(), "fr");
         EXPECT_EQ(LocaleDatabase::Instance().CurrentLocaleId(), std::optional<std::string>("fr"));
     }
     {
         FixedLocalePlatform platform("de");
+        Platform::ScopedInstall installed(platform);
         LocaleDatabase::Instance().Load();
         EXPECT_EQ(LocaleDatabase::Instance().DefaultLocaleId(), "zh_CN");
     }
