@@ -66,7 +66,10 @@ bool LogHas(LogCapture& log, std::string_view part) {
 
 TEST_F(ThemeTest, EveryBuiltInThemeLoadsAndReadsWell) {
     ThemeDatabase& db = ThemeDatabase::Instance();
-    EXPECT_EQ(db.ThemeCount(), 38);
+    // The database never drops a theme (handed-out pointers never dangle), so the user themes that the user-theme
+    // test adds stay for the rest of the run, whichever order the tests run in.
+    const int userThemes = (db.Item("one-Harbour") ? 1 : 0) + (db.Item("two-Harbour") ? 1 : 0);
+    EXPECT_EQ(db.ThemeCount() - userThemes, 38);
     ASSERT_NE(db.MenuTheme(), nullptr);
     EXPECT_EQ(db.MenuTheme()->Name(), "Menu");
     EXPECT_EQ(db.Item("Menu"), db.MenuTheme());
