@@ -2,6 +2,8 @@
 
 #include "base/Debug.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 Platform* Platform::instance = nullptr;
@@ -41,9 +43,15 @@ void Platform::SetLeaderboardState(PlatformLeaderboardState value) {
     SignalConnectionChange.Raise(*this);
 }
 
-void Platform::SetRichPresenceString(const std::string& location, bool, const std::string&, int) {
-    richPresenceLocation = location;
+void Platform::SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
+                                     int score) {
+    std::string lower = location;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    SetRichPresence(lower == "quelmir" ? std::string("london") : location, isLocationTranslated, mode, score);
 }
+
+void Platform::SetRichPresence(const std::string&, bool, const std::string&, int) {}
 
 Vector2 Platform::GetSafeAreaOffset(CardinalDirection) const {
     return Vector2::Zero();

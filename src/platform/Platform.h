@@ -68,8 +68,14 @@ public:
         Platform* previous;
     };
 
+    enum class StoreRatingType : int { OptInRating = 0, AutomaticRating = 1 };
+
     virtual bool Start() { return true; }
+    virtual void Stop() {}
     virtual void Update() {}
+    virtual bool CanGameStart() const { return true; }
+    virtual bool CanStop() const { return true; }
+    virtual void Hide() {}
     virtual void OnActiveChange(bool isActive) { (void)isActive; }
 
     // The platform id ("android" on Android) and the id used in score-histogram paths; set by Start.
@@ -83,27 +89,48 @@ public:
     // equal value does nothing.
     void SetLeaderboardState(PlatformLeaderboardState value);
 
-    virtual void SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
-                                       int score);
-    const std::string& RichPresenceLocation() const { return richPresenceLocation; }
-    virtual bool IsIdleTimerDisabled() const { return idleTimerDisabled; }
-    virtual void SetIsIdleTimerDisabled(bool value) { idleTimerDisabled = value; }
+    // Passes the presence to SetRichPresence; the product's own name ("quelmir" in any letter case) is passed as
+    // "london".
+    void SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
+                               int score);
+    virtual void SetRichPresence(const std::string& location, bool isLocationTranslated, const std::string& mode,
+                                 int score);
+
+    virtual bool IsIdleTimerDisabled() const { return false; }
+    virtual void SetIsIdleTimerDisabled(bool value) { (void)value; }
 
     // The locale to start with.
     virtual std::string LocaleId() { return DefaultLocaleId; }
 
-    // The widest aspect ratio to lay the interface out for; -1 means no limit (callers apply one only above 0).
-    virtual float GetMaximumAspectRatio() const { return -1.0f; }
-    virtual Vector2 GetSafeAreaOffset(CardinalDirection anchor) const;
     virtual bool HasOverlay() const { return false; }
     virtual bool HasSocialLeaderboard() const { return true; }
-
-    virtual bool SupportsUgc() const { return false; }
-    virtual std::vector<std::string> GetUgcPaths();
+    virtual bool HasPersistentLeaderboard() const { return true; }
+    virtual bool HasDailyLeaderboard() const { return true; }
+    virtual bool HasSurroundingDailyLeaderboard() const { return true; }
+    virtual bool HasHistogram() const { return true; }
 
     virtual bool CanStoreArchivesInCloud() const { return false; }
     virtual bool CanResumeForeignArchives() const { return false; }
+
+    virtual StoreRatingType PlatformStoreRatingType() const { return StoreRatingType::OptInRating; }
+    virtual bool HasHapticEngine() const { return false; }
+
+    // The widest aspect ratio to lay the interface out for; -1 means no limit (callers apply one only above 0).
+    virtual float GetMaximumAspectRatio() const { return -1.0f; }
+    virtual Vector2 GetSafeAreaOffset(CardinalDirection anchor) const;
+    virtual bool HasInternetConnection() const { return true; }
+
+    virtual bool SupportsUgc() const { return false; }
+    virtual std::vector<std::string> GetUgcPaths();
+    virtual bool CanUploadUgc() const { return false; }
+    virtual bool SubscribedToUgc(const std::string& publishedFieldId) const {
+        (void)publishedFieldId;
+        return true;
+    }
+
     virtual bool SupportsAntiAddictionProfiles() const { return false; }
+    virtual bool SupportsSocialMediaLinks() const { return true; }
+    virtual bool SuppressOfflineErrors() const { return false; }
 
     virtual void RetroactivelyAwardScoreAchievements() {}
 
@@ -120,6 +147,4 @@ private:
     std::string id;
     std::string histogramPlatformId;
     PlatformLeaderboardState leaderboardState = PlatformLeaderboardState::NotSupported;
-    std::string richPresenceLocation;
-    bool idleTimerDisabled = false;
 };

@@ -108,3 +108,69 @@ TEST_F(PlatformTest, LeaderboardStateLogsAndSignalsOnlyOnChange) {
 }
 
 } // namespace
+
+namespace {
+
+class PresenceRecorder : public Platform {
+public:
+    void SetRichPresence(const std::string& location, bool translated, const std::string& mode, int score) override {
+        calls.push_back(location + "|" + (translated ? "T" : "F") + "|" + mode + "|" + std::to_string(score));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(Platform, RichPresenceNamesTheProductsCityLondon) {
+    PresenceRecorder platform;
+    for (const char* location : {"QUELMIR", "quelmir", "QuelMir", "LONDON", "Menu", "quelmirs"}) {
+        platform.SetRichPresenceString(location, true, "CLASSIC", 7);
+    }
+    EXPECT_EQ(platform.calls,
+              (std::vector<std::string>{"london|T|CLASSIC|7", "london|T|CLASSIC|7", "london|T|CLASSIC|7",
+                                        "LONDON|T|CLASSIC|7", "Menu|T|CLASSIC|7", "quelmirs|T|CLASSIC|7"}));
+}
+
+TEST(Platform, ServicePropertiesOfEachPlatform) {
+    Platform base;
+    AndroidPlatform android;
+    DRMFreePlatform drmFree;
+    struct Row {
+        const char* name;
+        bool (Platform::*get)() const;
+        bool base, android, drmFree;
+    };
+    const Row rows[] = {
+        {"CanGameStart", &Platform::CanGameStart, true, true, true},
+        {"CanStop", &Platform::CanStop, true, true, true},
+        {"HasOverlay", &Platform::HasOverlay, false, false, false},
+        {"HasSocialLeaderboard", &Platform::HasSocialLeaderboard, true, false, false},
+        {"HasPersistentLeaderboard", &Platform::HasPersistentLeaderboard, true, false, false},
+        {"HasDailyLeaderboard", &Platform::HasDailyLeaderboard, true, true, false},
+        {"HasSurroundingDailyLeaderboard", &Platform::HasSurroundingDailyLeaderboard, true, true, true},
+        {"HasHistogram", &Platform::HasHistogram, true, true, true},
+        {"CanStoreArchivesInCloud", &Platform::CanStoreArchivesInCloud, false, false, false},
+        {"CanResumeForeignArchives", &Platform::CanResumeForeignArchives, false, false, false},
+        {"HasHapticEngine", &Platform::HasHapticEngine, false, true, false},
+        {"HasInternetConnection", &Platform::HasInternetConnection, true, true, true},
+        {"SupportsUgc", &Platform::SupportsUgc, false, false, true},
+        {"CanUploadUgc", &Platform::CanUploadUgc, false, false, false},
+        {"SupportsAntiAddictionProfiles", &Platform::SupportsAntiAddictionProfiles, false, false, false},
+        {"SupportsSocialMediaLinks", &Platform::SupportsSocialMediaLinks, true, true, true},
+        {"SuppressOfflineErrors", &Platform::SuppressOfflineErrors, false, false, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ((base.*row.get)(), row.base) << row.name;
+        EXPECT_EQ((android.*row.get)(), row.android) << row.name;
+        EXPECT_EQ((drmFree.*row.get)(), row.drmFree) << row.name;
+    }
+    EXPECT_EQ(base.PlatformStoreRatingType(), Platform::StoreRatingType::OptInRating);
+    EXPECT_TRUE(base.SubscribedToUgc("anything"));
+    EXPECT_EQ(base.LocaleId(), "zh_CN");
+    EXPECT_EQ(drmFree.LocaleId(), "zh_CN");
+
+    base.SetIsIdleTimerDisabled(true); // the base has no idle timer to disable
+    EXPECT_FALSE(base.IsIdleTimerDisabled());
+    android.SetIsIdleTimerDisabled(true);
+    EXPECT_TRUE(android.IsIdleTimerDisabled());
+}
+
+} // namespace
