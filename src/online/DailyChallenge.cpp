@@ -427,6 +427,9 @@ void DailyChallenge::HandleLocaleChanged(const Locale& newLocale) {
         return;
     }
     startOfWeek = newLocale.StartOfWeek();
+    if (api == nullptr) {
+        return; // not connected to the application (yet, or any more): its first load reads the week
+    }
     seed = 0; // the reloaded document is not a repeat
     LoadChallenge();
     Veldra::Debug::Log("DailyChallenge: Loading challenge from HandleLocaleChanged().");

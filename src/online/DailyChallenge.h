@@ -65,7 +65,8 @@ public:
 
     static DailyChallenge& Instance();
 
-    // The web API (owned by the application); none means the API is disabled.
+    // The application's web API (owned by the application), connected at start-up and disconnected when the
+    // application ends. A load without one, or with a disabled one, generates the challenge locally.
     void SetRemoteApi(const RemoteApi* value) { api = value; }
     // Unix seconds now (UTC); the system clock unless a test sets another.
     void SetClock(std::function<std::int64_t()> value);
@@ -115,6 +116,7 @@ public:
     // "daily_" followed by the UTC date of `unixSeconds` as yyyy-MM-dd.
     static std::string ChallengeIdFor(std::int64_t unixSeconds);
 
+    // A new start of the week reloads the challenge while the service is connected to the application's web API.
     void HandleLocaleChanged(const Locale& newLocale) override;
 
     Signal<DailyChallenge&> SignalChange;

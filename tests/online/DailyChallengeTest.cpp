@@ -289,6 +289,8 @@ TEST_F(DailyChallengeTest, WithTheWebApiOnItWaitsForTheHandshakeThenReportsTheAp
 
 TEST_F(DailyChallengeTest, AChangeOfWeekStartReloads) {
     AddCity("london");
+    RemoteApi disabled(false);
+    challenge.SetRemoteApi(&disabled);
     LocaleDatabase::Instance().SetCurrentLocaleId("zh_CN"); // the service sees a Monday start
     challenge.LoadChallenge();
     ASSERT_EQ(challenge.DayIndex(), 3);
@@ -297,6 +299,10 @@ TEST_F(DailyChallengeTest, AChangeOfWeekStartReloads) {
     EXPECT_TRUE(log->Contains("DailyChallenge: Loading challenge from HandleLocaleChanged()."));
     EXPECT_EQ(challenge.DayIndex(), 4);
     EXPECT_FLOAT_EQ(challenge.RefreshTimeout(), -1.0f); // the seed was cleared: no repeat
+
+    challenge.SetRemoteApi(nullptr); // disconnected: locale changes no longer reload
+    LocaleDatabase::Instance().SetCurrentLocaleId("zh_CN");
+    EXPECT_EQ(challenge.DayIndex(), 4);
 }
 
 TEST_F(DailyChallengeTest, IdsAreTheUtcDate) {
