@@ -68,6 +68,9 @@ Main::~Main() {
         c.Disconnect();
     }
     screenResizeConnection.Disconnect();
+    if (platform) {
+        Platform::Uninstall(*platform);
+    }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     MessageSystem::Instance().SetRemoteApi(nullptr);
     if (instance == this) {
@@ -107,6 +110,7 @@ void Main::Start() {
 
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
+    Platform::Install(*platform);
     platform->Start();
     platform->SetRichPresenceString("Menu", true, "", 0);
 
