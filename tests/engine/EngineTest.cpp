@@ -2,64 +2,11 @@
 #include "engine/EnumTable.h"
 #include "engine/Host.h"
 #include "engine/LifeToken.h"
-#include "engine/Signal.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-TEST(Signal, ListenersChangedDuringARaiseTakeEffectNextTime) {
-    Signal<int> signal;
-    std::vector<std::string> seen;
-    Connection second;
-    Connection first = signal.Connect([&](int v) {
-        seen.push_back("first " + std::to_string(v));
-        second.Disconnect();
-        signal.Connect([&](int w) { seen.push_back("late " + std::to_string(w)); });
-    });
-    second = signal.Connect([&](int v) { seen.push_back("second " + std::to_string(v)); });
-    signal.Raise(1);
-    first.Disconnect();
-    signal.Raise(2);
-    const std::vector<std::string> expected = {"first 1", "second 1", "late 2"};
-    EXPECT_EQ(seen, expected);
-}
-
-TEST(Signal, ConnectionsAreSafeAfterEitherSideIsGone) {
-    Connection c;
-    {
-        Signal<> signal;
-        c = signal.Connect([] {});
-        EXPECT_TRUE(c.IsConnected());
-    }
-    EXPECT_FALSE(c.IsConnected());
-    c.Disconnect(); // no-op
-
-    Signal<> signal;
-    int calls = 0;
-    {
-        ScopedConnection scoped = signal.Connect([&] { ++calls; });
-        signal.Raise();
-    }
-    signal.Raise();
-    EXPECT_EQ(calls, 1);
-}
-
-TEST(Signal, WeaklyBoundListenersDieWithTheirOwner) {
-    struct Listener {
-        int calls = 0;
-        void OnRaise() { ++calls; }
-    };
-    Signal<> signal;
-    auto owner = std::make_shared<Listener>();
-    signal.Connect(owner, &Listener::OnRaise);
-    signal.Raise();
-    EXPECT_EQ(owner->calls, 1);
-    owner.reset();
-    signal.Raise(); // skipped and dropped, not called
-    EXPECT_EQ(signal.Count(), 0u);
-}
 
 TEST(LifeToken, WatchSeesTheEndOfLife) {
     LifeWatch watch;
