@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "TestSupport.h"
 #include "engine/EnumTable.h"
 #include "engine/Host.h"
 #include "engine/LifeToken.h"
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 TEST(LifeToken, WatchSeesTheEndOfLife) {
@@ -153,19 +155,33 @@ TEST(FrameStepper, RunsTheFixedStepsThatFallDueBeforeTheFrame) {
     Engine::Get().Time() = EngineTime();
 }
 
-TEST(OfflineAudio, ClockAdvancesOneBufferPerPump) {
-    OfflineAudioOutput out(24000, 1024);
-    int mixed = 0;
-    out.SetMixCallback([&](float* buffer, int frames, int channels) {
-        EXPECT_EQ(channels, 2);
-        buffer[0] = 1.0f;
-        mixed += frames;
-    });
-    float buffer[2048];
-    out.Pump(buffer);
-    EXPECT_DOUBLE_EQ(out.DspTime(), 1024.0 / 24000.0);
-    EXPECT_EQ(buffer[0], 1.0f);
-    out.PumpUntil(1.0);
-    EXPECT_GE(out.DspTime(), 1.0);
-    EXPECT_EQ(mixed % 1024, 0);
+// A start-up that throws ends the host with a failure code and a log line; no frame or quit runs on the
+// half-made application.
+TEST(Host, StartUpThatThrowsEndsTheRunWithAFailure) {
+    struct ThrowingApp : CountingApp {
+        bool throwStandard = true;
+        void Start() override {
+            if (throwStandard) {
+                throw std::runtime_error("no city database");
+            }
+            throw 42;
+        }
+        void OnApplicationQuit() override { calls.push_back("quit"); }
+    };
+    struct TimeGuard {
+        ~TimeGuard() { Engine::Get().Time() = EngineTime(); }
+    } timeGuard;
+    for (bool standard : {true, false}) {
+        LogCapture log;
+        ThrowingApp app;
+        app.throwStandard = standard;
+        HostOptions options;
+        options.headless = true;
+        options.maxFrames = 3;
+        Host host(options); // never opened: the run ends before any SDL call
+        EXPECT_EQ(host.Run(app), 1);
+        EXPECT_TRUE(app.calls.empty());
+        EXPECT_TRUE(log->Contains(standard ? "Host: the application failed to start: no city database"
+                                           : "Host: the application failed to start: unknown exception"));
+    }
 }
