@@ -37,8 +37,8 @@ private:
     Snapshot Read() const;
     std::int64_t Now() const;
 
-    const int rate;
-    const AudioTickSource ticks;
+    const int rate;              // fixed at construction; read by both threads
+    const AudioTickSource ticks; // fixed at construction; called by both threads
     // Published together by the audio thread under a sequence lock: `sequence` is odd while the three values
     // below are being written and even otherwise; a reader retries until it sees the same even sequence before
     // and after reading them. The values themselves are atomics (relaxed) so that a racing read is not a data race.
@@ -99,8 +99,8 @@ public:
     void PumpUntil(double seconds);
 
 private:
-    const int rate;
-    const int frames;
+    const int rate;   // fixed at construction
+    const int frames; // fixed at construction
     // Written by the pumping thread after each buffer (release); read by DspTime from any thread (acquire).
     std::atomic<std::int64_t> mixedFrames{0};
     MixCallbackSlot mix;
