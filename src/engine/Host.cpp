@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -137,7 +139,14 @@ bool Host::Open() {
         if (!glContext) {
             log.Warning(std::string("Host: no OpenGL ES 3 context: ") + SDL_GetError());
         } else {
-            SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+            // The offscreen and dummy drivers accept a swap interval but present nothing, so they never wait.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            bool realDisplay = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+            vsyncActive =
+                options.vsync && realDisplay && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+            if (!vsyncActive) {
+                SDL_GL_SetSwapInterval(0);
+            }
             const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             log.Info(std::string("Host: ") + SDL_GetCurrentVideoDriver() + " video, " + (version ? version : "?"));
         }
@@ -227,7 +236,16 @@ int Host::Run(IHostApplication& app) {
     const auto start = Clock::now();
     Engine::Get().Time().SetRealtimeSource(
         [start] { return std::chrono::duration<double>(Clock::now() - start).count(); });
-    app.Start();
+    // A start-up that throws leaves a half-made application: no frame and no quit callback run on it.
+    try {
+        app.Start();
+    } catch (const std::exception& e) {
+        Engine::Get().Log().Warning(std::string("Host: the application failed to start: ") + e.what());
+        return 1;
+    } catch (...) {
+        Engine::Get().Log().Warning("Host: the application failed to start: unknown exception");
+        return 1;
+    }
 
     FrameStepper stepper;
     auto last = Clock::now();
@@ -246,9 +264,10 @@ int Host::Run(IHostApplication& app) {
         if (options.maxFrames >= 0 && frames >= options.maxFrames) {
             break;
         }
-        // Hold the target frame rate when vsync does not (offscreen, or a driver without it).
+        // Hold the target frame rate when vsync does not (offscreen, no context, a driver without it, or off);
+        // with vsync the swap has already waited for the display.
         int target = Engine::Get().Time().TargetFrameRate();
-        if (target > 0) {
+        if (!vsyncActive && target > 0) {
             auto frameEnd =
                 now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
             auto after = Clock::now();
