@@ -26,6 +26,12 @@ FPath Loop(std::initializer_list<Vector2> points) {
 
 const char* spawns = R"("stationSpawns": [{"type": "circle"}])";
 
+// A user-made area read with a budget of its own.
+std::unique_ptr<CityAreaDefinition> AreaFromUGC(const JSON::Dictionary& json) {
+    CityAreaDefinition::GridBudget budget;
+    return CityAreaDefinition::FromUGC(json, budget);
+}
+
 } // namespace
 
 TEST(CityAreaDefinition, FirstActiveMatchingSpawnEntryDecides) {
@@ -102,19 +108,19 @@ TEST(CityAreaDefinition, UserMadePathsAndAreas) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        auto area = CityAreaDefinition::FromUGC(Dict(c.json));
+        auto area = AreaFromUGC(Dict(c.json));
         EXPECT_EQ(area ? static_cast<int>(area->Triangles().size()) : -1, c.triangles) << c.json;
         EXPECT_EQ(log->Texts(), c.lines) << c.json;
         if (area) {
             EXPECT_EQ(area->Index(), -1);
         }
     }
-    EXPECT_THROW(CityAreaDefinition::FromUGC(Dict(R"({"paths": [7]})")), ContentError);
+    EXPECT_THROW(AreaFromUGC(Dict(R"({"paths": [7]})")), ContentError);
 }
 
 TEST(CityAreaDefinition, UserMadeDensitySpecialsAndGrid) {
     auto read = [](const std::string& extra) {
-        return CityAreaDefinition::FromUGC(
+        return AreaFromUGC(
             Dict(std::string(R"({"points": [[0,0],[0,100],[100,100],[100,0]], )") + spawns + extra + "}"));
     };
     EXPECT_EQ(read("")->Density(), 1.0f);

@@ -2,8 +2,8 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
-#include "content/CitySource.h"
 #include "cityview/ThemeDatabase.h"
+#include "content/CitySource.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,7 +41,7 @@ TEST(CityDatabase, LoadListsTheBuiltInCitiesAndFindsTheMenu) {
         EXPECT_TRUE(menu->GetStationByTag(tag)) << tag;
     }
     for (const char* point : {"firstCityButton", "firstUgcCityButton", "firstProfileCityButton"}) {
-        EXPECT_NO_THROW(menu->GetPoint(point));
+        EXPECT_TRUE(menu->GetPoint(point)) << point;
     }
     EXPECT_TRUE(menu->GetTransition("city-game"));
     EXPECT_TRUE(menu->GetTransition("home-options"));
