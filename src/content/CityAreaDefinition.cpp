@@ -442,9 +442,10 @@ std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dict
             if (!pathDictionary) {
                 throw ContentError("CityAreaDefinition.FromUGC: A city area path is not an object.");
             }
-            if (auto path = LoadPathUGC(*pathDictionary)) {
+            // A path counts once its shape is added: an area none of whose paths could be added (none
+            // triangulates, or each was refused for its size or the city's grid budget) has no shape to spawn in.
+            if (auto path = LoadPathUGC(*pathDictionary); path && area->AddPath(runningGrid, *path, budget)) {
                 ++loaded;
-                area->AddPath(runningGrid, *path, budget);
             }
         }
         if (loaded == 0) {
@@ -452,10 +453,9 @@ std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dict
         }
     } else {
         auto path = LoadPathUGC(jsonDictionary);
-        if (!path) {
+        if (!path || !area->AddPath(runningGrid, *path, budget)) {
             return nullptr;
         }
-        area->AddPath(runningGrid, *path, budget);
     }
     area->grid = std::move(runningGrid);
     if (jsonDictionary.ContainsKey("density")) {
