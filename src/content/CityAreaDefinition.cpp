@@ -224,12 +224,18 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
     triangles.insert(triangles.end(), newTriangles->begin(), newTriangles->end());
     boundingBox = Rect::MinMax(boxMinX, boxMinY, boxMaxX, boxMaxY);
 
+    std::unordered_set<GridKey, GridKeyHash> held;
+    held.reserve(runningGrid.size());
+    for (Vector2 point : runningGrid) {
+        held.insert(KeyOf(point));
+    }
+    // Only points the grid lacks are kept, so the list stays about as long as what the path adds.
     std::vector<GridKey> hits;
     for (const Scan& scan : scans) {
         const Triangle& triangle = triangles[scan.triangle];
         for (long long row = scan.range.firstRow; row <= scan.range.lastRow; ++row) {
             for (long long column = scan.range.firstColumn; column <= scan.range.lastColumn; ++column) {
-                if (triangle.Contains(PointOf(column, row))) {
+                if (triangle.Contains(PointOf(column, row)) && held.count(GridKey{column, row}) == 0) {
                     hits.push_back(GridKey{column, row});
                 }
             }
@@ -240,11 +246,6 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
               [](const GridKey& a, const GridKey& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
 
-    std::unordered_set<GridKey, GridKeyHash> held;
-    held.reserve(runningGrid.size());
-    for (Vector2 point : runningGrid) {
-        held.insert(KeyOf(point));
-    }
     for (const GridKey& key : hits) {
         if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
             return true;
