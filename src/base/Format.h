@@ -17,7 +17,8 @@
 
 namespace Veldra {
 
-// Digits a standard numeric format may ask for (as many as the classic .NET formats allow).
+// Largest precision of a standard numeric format ("F99", "X99"): a two-digit precision field, as the usual
+// numeric format conventions have it; no number printed in a line of text needs more.
 constexpr int MaxFormatPrecision = 99;
 // Widest padding a format item may ask for, in characters, either side.
 constexpr int MaxFormatAlignment = 1024;
