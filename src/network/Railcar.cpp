@@ -12,7 +12,18 @@ Railcar::Railcar(Train* owner, int railcarId, int capacity, float separation)
       peeps(capacity, Constants::PEEP_RAILCAR_COLUMNS, Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, separation), true,
             2 * railcarId) {}
 
-Railcar::~Railcar() = default;
+Railcar::~Railcar() {
+    // Passengers still bound for or leaving this car must not keep it; riders go before the queues do.
+    for (Peep* peep : scheduledEmbarks) {
+        peep->ForgetRailcar(*this);
+    }
+    for (Peep* peep : scheduledDisembarks) {
+        peep->ForgetRailcar(*this);
+    }
+    scheduledEmbarks.clear();
+    scheduledDisembarks.clear();
+    peeps.Release();
+}
 
 void Railcar::AddPeep(std::unique_ptr<Peep> peep, int index) {
     if (!peep) {
@@ -46,8 +57,8 @@ int Railcar::ScheduledFreeCapacity() const {
 }
 
 void Railcar::ForgetPeep(const Peep& peep) {
-    std::erase(scheduledEmbarks, &peep);
-    std::erase(scheduledDisembarks, &peep);
+    std::erase(scheduledEmbarks, const_cast<Peep*>(&peep));
+    std::erase(scheduledDisembarks, const_cast<Peep*>(&peep));
 }
 
 RailcarArchive Railcar::CreateArchive() const {

@@ -49,8 +49,8 @@ private:
     int id;
     RailcarState state = RailcarState::ACTIVE;
     PeepContainer peeps;
-    std::vector<const Peep*> scheduledEmbarks;
-    std::vector<const Peep*> scheduledDisembarks;
+    std::vector<Peep*> scheduledEmbarks;
+    std::vector<Peep*> scheduledDisembarks;
 };
 
 // The car at the head of a train.

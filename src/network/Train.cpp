@@ -12,6 +12,7 @@ Train::~Train() {
     for (const Peep* peep : holders) {
         const_cast<Peep*>(peep)->CancelReservation();
     }
+    railcars.clear(); // while the reservation list still exists for the riders leaving with them
 }
 
 Railcar& Train::AddRailcar(int railcarId, int capacity) {

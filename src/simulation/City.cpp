@@ -603,6 +603,20 @@ void City::RemoveInactiveStations() {
     }
 }
 
+int City::RescheduleStationSpawns(int fromHour) {
+    int earliest = -1;
+    for (int slot = MAX_STATION_COUNT - 1; slot >= 0; --slot) {
+        std::unique_ptr<Station>& station = stations[static_cast<std::size_t>(slot)];
+        if (station && !station->IsActive()) {
+            planner->RemoveDMZ(station->Position());
+            earliest = earliest == -1 ? station->ActiveHour() : std::min(earliest, station->ActiveHour());
+            station.reset();
+        }
+    }
+    // Scheduling the new stations is the planner's.
+    return fromHour == -1 ? earliest : fromHour;
+}
+
 // ---- Lines ----
 
 int City::MaxLineCount() const {
@@ -707,6 +721,27 @@ bool City::ConsumeAssets(bool snap) {
         }
     }
     return all;
+}
+
+void City::RegisterAssets(const std::vector<int>* totalAssets) {
+    if (!game) {
+        return;
+    }
+    definition->RegisterUpgrades(game->Assets());
+    if (totalAssets) {
+        for (std::size_t i = 0; i < totalAssets->size() && i < static_cast<std::size_t>(AssetType::Count); ++i) {
+            auto type = static_cast<AssetType>(i);
+            int wanted = (*totalAssets)[i];
+            while (wanted > 0 && game->Assets().GetTotalAssets(type) < wanted) {
+                int before = game->Assets().GetTotalAssets(type);
+                game->Assets().AddAsset(type, false);
+                if (game->Assets().GetTotalAssets(type) == before) {
+                    break; // a kind the inventory does not count
+                }
+            }
+        }
+    }
+    ConsumeAssets(true);
 }
 
 bool City::UnlockUpgrade(int, AssetType assetType) {

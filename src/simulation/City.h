@@ -117,6 +117,9 @@ public:
     void ActivateAllStations();
     void RemoveStation(Station& station);
     void RemoveInactiveStations();
+    // Takes every station not yet open out of the city (slot 127 down to 0) and asks the planner to schedule
+    // again from `fromHour`, or from the earliest hour taken out when -1. Returns that hour (-1: none).
+    int RescheduleStationSpawns(int fromHour);
     // The overlapped links of a station (at most one per line); the list is empty when there are none.
     std::vector<OverlappedLink> GetOverlappingLinks(const Station& station) const;
     static bool IsStationOnLine(Vector2 station, Vector2 p, Vector2 q);
@@ -148,6 +151,9 @@ public:
     int PeekNextRailcarId() const { return nextRailcarId; }
 
     // ---- Assets ----
+    // The map's initial upgrades, then (from a saved game) as many more of each kind as the game had been
+    // granted; then every line and station takes its own. Nothing without a game.
+    void RegisterAssets(const std::vector<int>* totalAssets);
     bool ConsumeAssets(bool snap);
     bool UnlockUpgrade(int queue, AssetType assetType);
 

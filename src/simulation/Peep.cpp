@@ -256,6 +256,17 @@ void Peep::ScheduleDisembark(Railcar* railcar, float time) {
     disembarkTime = time;
 }
 
+void Peep::ForgetRailcar(const Railcar& railcar) {
+    if (embarkingToRailcar == &railcar) {
+        embarkingToRailcar = nullptr;
+        embarkTime = -1.0f;
+    }
+    if (disembarkingFromRailcar == &railcar) {
+        disembarkingFromRailcar = nullptr;
+        disembarkTime = -1.0f;
+    }
+}
+
 Train* Peep::EmbarkingToTrain() const {
     return embarkingToRailcar ? embarkingToRailcar->GetTrain() : nullptr;
 }

@@ -95,6 +95,8 @@ public:
     // ---- Boarding ----
     void ScheduleEmbark(Railcar* railcar, float time);
     void ScheduleDisembark(Railcar* railcar, float time);
+    // The railcar goes away: any boarding or alighting scheduled with it is dropped.
+    void ForgetRailcar(const Railcar& railcar);
     bool IsEmbarking() const { return embarkTime != -1.0f && embarkingToRailcar; }
     Railcar* EmbarkingToRailcar() const { return embarkingToRailcar; }
     Train* EmbarkingToTrain() const;

@@ -408,3 +408,25 @@ TEST_F(LondonFixture, MalformedCityRecordsGiveNoCity) {
     EXPECT_EQ(repaired->GetStation(0)->Id(), 1);
     EXPECT_EQ(repaired->GetSlot(1), repaired->GetStation(0));
 }
+
+TEST_F(CityFixture, AssetsFromASavedGameAreGrantedAgainAndTaken) {
+    // As a restored city: its line was built from the record and has not taken its asset yet.
+    Station* s = Add();
+    city.AddStation(StationType::SQUARE, 0, {50, 0}, false, -1, false);
+    city.AddLine(s, -1, false, nullptr);
+    SimTest::FakeGame game;
+    city.SetGame(&game);
+    std::vector<int> total(static_cast<std::size_t>(AssetType::Count), 0);
+    total[static_cast<std::size_t>(AssetType::Line)] = 3;
+    total[static_cast<std::size_t>(AssetType::Carriage)] = 2;
+    city.RegisterAssets(&total);
+    EXPECT_EQ(game.assets.GetTotalAssets(AssetType::Line), 3);
+    EXPECT_EQ(game.assets.GetTotalAssets(AssetType::Carriage), 2);
+    EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Line), 2); // the line took its own
+    Station* later = city.AddStation(StationType::STAR, 30, {90, 0}, false, -1, false);
+    int laterId = later->Id();
+    EXPECT_EQ(city.RescheduleStationSpawns(-1), 30);
+    EXPECT_EQ(city.GetStationById(laterId), nullptr);
+    EXPECT_EQ(city.NumStations(), 2);
+    city.SetGame(nullptr);
+}

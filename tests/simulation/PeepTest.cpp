@@ -142,3 +142,20 @@ TEST(Peep, OverwritingADisembarkTimeIsAsserted) {
     EXPECT_TRUE(log->Contains("Attempting to queue disembark for peep 5 to railcar 4, already queued."));
     EXPECT_TRUE(peep.IsDisembarking());
 }
+
+TEST(Peep, OutlivesTheTrainItWasBoundFor) {
+    auto peep = std::make_unique<Peep>(nullptr, StationType::CIRCLE, 1);
+    auto rider = std::make_unique<Peep>(nullptr, StationType::SQUARE, 2);
+    {
+        Train train(nullptr, 1);
+        Railcar& car = train.AddRailcar(1, 6);
+        peep->MakeReservation(train);
+        peep->ScheduleEmbark(&car, 3.0f);
+        rider->MakeReservation(train);
+        car.Peeps().AddPeep(std::move(rider), 0); // a rider holding a seat on its own train
+        peep->MakeReservation(train);
+    }
+    EXPECT_FALSE(peep->HasReservation());
+    EXPECT_FALSE(peep->IsEmbarking());
+    EXPECT_EQ(peep->EmbarkingToRailcar(), nullptr);
+}
