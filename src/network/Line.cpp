@@ -61,6 +61,10 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
     for (int t = 0; t < archive.TrainCount(); ++t) {
         const TrainArchive& record = archive.GetTrain(t);
         Train& train = AddTrain(record.Id());
+        train.SetPlacement(record.LinkId(), record.LinkDirection(), record.LinkDistance());
+        train.SetSpeed(record.Speed());
+        train.SetPendingDeletion(record.PendingDeletion());
+        train.SetLocomotiveKind(record.AssetType());
         for (int c = 0; c < record.RailcarCount(); ++c) {
             const RailcarArchive& carRecord = record.GetRailcar(c);
             Railcar& car = train.AddRailcar(carRecord.Id(), capacity);
@@ -290,6 +294,12 @@ std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiv
             }
             TrainArchive record;
             record.SetId(train->Id());
+            record.SetLinkId(train->LinkId());
+            record.SetLinkDirection(train->LinkDirection());
+            record.SetLinkDistance(train->LinkDistance());
+            record.SetSpeed(train->Speed());
+            record.SetPendingDeletion(train->PendingDeletion());
+            record.SetAssetType(train->LocomotiveKind());
             for (int c = 0; c < train->RailcarCount(); ++c) {
                 if (train->GetRailcar(c)->State() != RailcarState::PENDING) {
                     record.AddRailcar(train->GetRailcar(c)->CreateArchive());

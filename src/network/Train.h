@@ -3,6 +3,8 @@
 // of it. Movement, timing estimates and stops belong to the network; where the train stands and which station
 // it makes for next are set by the movement.
 
+#include "content/AssetType.h"
+#include "network/LineDirection.h"
 #include "network/Railcar.h"
 
 #include <memory>
@@ -34,6 +36,23 @@ public:
     Station* NextEmbarkingStation() const { return nextEmbarkingStation; }
     void SetNextEmbarkingStation(Station* value) { nextEmbarkingStation = value; }
 
+    // Where the train is and how it runs, as its record keeps them (the movement owns their meaning; they are
+    // kept so that a saved train comes back as it was).
+    int LinkId() const { return linkId; }
+    ::LineDirection LinkDirection() const { return linkDirection; }
+    float LinkDistance() const { return linkDistance; }
+    float Speed() const { return speed; }
+    bool PendingDeletion() const { return pendingDeletion; }
+    ::AssetType LocomotiveKind() const { return locomotiveKind; }
+    void SetPlacement(int link, ::LineDirection direction, float distance) {
+        linkId = link;
+        linkDirection = direction;
+        linkDistance = distance;
+    }
+    void SetSpeed(float value) { speed = value; }
+    void SetPendingDeletion(bool value) { pendingDeletion = value; }
+    void SetLocomotiveKind(::AssetType value) { locomotiveKind = value; }
+
     bool ContainsPeep(const Peep& peep) const;
     int PeepCount() const;
     // Riders whose route leaves the train within one station while moving, at this stop while standing.
@@ -53,4 +72,10 @@ private:
     Station* stop = nullptr;
     Station* nextEmbarkingStation = nullptr;
     std::vector<const Peep*> reservations;
+    int linkId = -1;
+    ::LineDirection linkDirection = ::LineDirection::FORWARDS;
+    float linkDistance = 0.0f;
+    float speed = 0.0f;
+    bool pendingDeletion = false;
+    ::AssetType locomotiveKind = ::AssetType::Locomotive;
 };

@@ -279,7 +279,11 @@ TEST_F(LondonFixture, ASavedCityComesBackAsItWas) {
     Line* line = city.AddLine(first, 0, false, nullptr);
     line->FirstLink()->End().SetStation(second);
     line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
-    Railcar& car = line->AddTrain(city.NextTrainId()).AddRailcar(city.NextRailcarId(), 6);
+    Train& train = line->AddTrain(city.NextTrainId());
+    train.SetPlacement(line->FirstLink()->Id(), LineDirection::BACKWARDS, 42.5f);
+    train.SetSpeed(0.75f);
+    train.SetLocomotiveKind(AssetType::Tram);
+    Railcar& car = train.AddRailcar(city.NextRailcarId(), 6);
     car.Peeps().AddPeep(std::make_unique<Peep>(london->GetTheme(), StationType::SQUARE, city.NextPeepId()), 2);
     city.SetCityCentre({37.0f, -12.0f});   // as a scenario step may set it
     first->SetPosition(first->Position()); // centrality from that centre
@@ -345,6 +349,8 @@ TEST_F(LondonFixture, ASavedCityComesBackAsItWas) {
                   *restored->GetLine(0)->GetTrain(0)->GetRailcar(0)->GetPeep(0)),
               2);
     EXPECT_FLOAT_EQ(restored->Clock().Time(), 77.0f);
+    EXPECT_EQ(restored->GetLine(0)->GetTrain(0)->LocomotiveKind(), AssetType::Tram);
+    EXPECT_FLOAT_EQ(restored->GetLine(0)->GetTrain(0)->LinkDistance(), 42.5f);
     city.SetGame(nullptr);
 }
 

@@ -194,3 +194,19 @@ TEST(Obstacle, FootprintIntersectionsAndVisibility) {
     EXPECT_FALSE(preview.Obstacles()[0]->HasSprites());
     EXPECT_FALSE(preview.Obstacles()[0]->IsVisible());
 }
+
+TEST_F(RiverFixture, StationsBesideWaterFindTheirFerryDirections) {
+    definition->InitialUpgrades().push_back(AssetType::Ferry);
+    definition->OnLoad();
+    ASSERT_TRUE(definition->HasFerries());
+    city = std::make_unique<City>(*definition, &random, 0, false);
+    // The eastern probe lies in the river and its two test segments stay in the water for their first half;
+    // the north-eastern and south-eastern probes' segments reach the bank at once.
+    Station* port = city->AddStation(StationType::CIRCLE, 0, {92, 0}, false, -1, false);
+    ASSERT_TRUE(port->FerryDirections());
+    EXPECT_EQ(*port->FerryDirections(), (std::vector<CardinalDirection>{CardinalDirection::EAST}));
+    EXPECT_TRUE(port->IsPort());
+    Station* inland = city->AddStation(StationType::CIRCLE, 0, {80, 0}, false, -1, false);
+    EXPECT_FALSE(inland->FerryDirections());
+    EXPECT_FALSE(inland->IsPort());
+}
