@@ -436,3 +436,42 @@ TEST_F(CityFixture, AssetsFromASavedGameAreGrantedAgainAndTaken) {
     EXPECT_EQ(city.NumStations(), 2);
     city.SetGame(nullptr);
 }
+
+TEST_F(CityFixture, PredefinedLinesRunThroughTheirTaggedStations) {
+    const char* tags[] = {"a", "b", "c"};
+    std::vector<Station*> placed;
+    for (int i = 0; i < 3; ++i) {
+        placed.push_back(Add(-1, {100.0f * i, 0}));
+        placed.back()->SetTag(tags[i]);
+    }
+    LineDefinition definitionOfLine;
+    definitionOfLine.SetLineIndex(2);
+    for (int i = 0; i < 3; ++i) {
+        LinkStopDefinition stop;
+        stop.SetTag(tags[i]);
+        stop.SetConfig(0, LinkStopConfiguration(CardinalDirection::WEST, i));
+        stop.SetConfig(1, LinkStopConfiguration(CardinalDirection::EAST, -i));
+        definitionOfLine.AddLink(stop);
+    }
+    Line* line = city.BuildPredefinedLine(definitionOfLine, false);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Index(), 2);
+    ASSERT_EQ(line->Count(), 2);
+    Link* first = line->GetItem(0);
+    Link* second = line->GetItem(1);
+    EXPECT_EQ(first->State(), LinkState::ACTIVE);
+    EXPECT_EQ(second->State(), LinkState::ACTIVE);
+    EXPECT_EQ(first->Start().GetStation(), placed[0]);
+    EXPECT_EQ(first->End().GetStation(), placed[1]);
+    EXPECT_EQ(second->End().GetStation(), placed[2]);
+    EXPECT_EQ(first->Start().Configuration(), LinkStopConfiguration(CardinalDirection::WEST, 0));
+    EXPECT_EQ(first->End().Configuration(), LinkStopConfiguration(CardinalDirection::WEST, 1));
+    EXPECT_EQ(second->Start().Configuration(), LinkStopConfiguration(CardinalDirection::EAST, -1));
+    EXPECT_EQ(second->End().Configuration(), LinkStopConfiguration(CardinalDirection::WEST, 2));
+    EXPECT_EQ(first->End().Connection(), &second->Start());
+    EXPECT_FALSE(line->IsLooping());
+    std::optional<LineArchive> record = line->CreateArchive(false, false);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->LinkCount(), 2);
+    EXPECT_EQ(record->GetLink(0).GetStop(1).ConnectedLinkId(), second->Id());
+}
