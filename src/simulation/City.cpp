@@ -11,6 +11,7 @@
 #include "save/CityArchive.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
+#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 
@@ -243,6 +244,7 @@ Line* City::BuildPredefinedLine(const LineDefinition& lineDefinition, bool loop)
 
 void City::Restart() {
     nextStationId = nextPeepId = nextLinkId = nextTrainId = nextRailcarId = 1;
+    hasScheduledStartAudioEvent = false;
     lastHour = 0;
     for (auto& line : lines) {
         line->Release();
@@ -820,6 +822,35 @@ void City::Update(const TimeInterval& time) {
     if (hour != lastHour) {
         lastHour = hour;
         MeasureHourlyStatistics();
+    }
+}
+
+void City::Pulse(const TimeInterval& time) {
+    if (game && game->IsPaused()) {
+        return;
+    }
+    PeepComplaintAnimPhase phase = pulseCount == 0   ? PeepComplaintAnimPhase::Shout
+                                   : pulseCount == 1 ? PeepComplaintAnimPhase::Jump
+                                                     : PeepComplaintAnimPhase::None;
+    if (phase != PeepComplaintAnimPhase::None) {
+        for (auto& station : stations) {
+            if (station) {
+                station->UpdatePeepComplaintAnims(time, phase);
+            }
+        }
+    }
+    pulseCount = (pulseCount + 1) % 4;
+}
+
+void City::ScheduleAudioEvents(float latency) {
+    clock.ScheduleAudioEvents(latency);
+    if (!hasScheduledStartAudioEvent) {
+        hasScheduledStartAudioEvent = true;
+        SimulationAudioEvent event;
+        event.type = AudioEventType::CityStart;
+        event.dspTime = SimulationAudio::DspTime();
+        event.clockTime = clock.Time();
+        SimulationAudio::ScheduleEvent(event);
     }
 }
 

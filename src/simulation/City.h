@@ -173,6 +173,13 @@ public:
 
     // ---- Frame and pulses ----
     void Update(const TimeInterval& time);
+    // Once per audio pulse: waiting passengers beyond capacity shout on the first of every four pulses and
+    // jump on the second (the count holds while the game is paused).
+    void Pulse(const TimeInterval& time);
+    int PulseCount() const { return pulseCount; }
+    // The clock's hourly sounds and, once per city life, the city's start sound; the stations' and lines' own
+    // events arrive with their audio.
+    void ScheduleAudioEvents(float latency);
     void OnPulse(float pulseTime, int pulseStep);
     // The clock time at which an event of the pulse sounds (no audio environment yet: on the pulse itself).
     float SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
@@ -279,6 +286,7 @@ private:
     int lastPulseStep = 0;
     int lastConnectivityUpdateFrame = -1;
     bool isSchedulingAudioEvents = true;
+    bool hasScheduledStartAudioEvent = false;
     std::unique_ptr<Randomator> ownRandomator;
     Randomator* randomator = nullptr; // the given generator or ownRandomator
     float stationZoomScale = 1.0f;

@@ -475,3 +475,40 @@ TEST_F(CityFixture, PredefinedLinesRunThroughTheirTaggedStations) {
     EXPECT_EQ(record->LinkCount(), 2);
     EXPECT_EQ(record->GetLink(0).GetStop(1).ConnectedLinkId(), second->Id());
 }
+
+TEST_F(LondonFixture, DamagedSavedCitiesNeverCrashTheRestore) {
+    LogCapture log;
+    Randomator random(5u);
+    City city(*london, &random, 0, false);
+    city.SetGame(&game);
+    city.Start(false);
+    Station* first = city.GetStationByTag("first.circle");
+    Station* second = city.GetStationByTag("first.square");
+    first->AddPeep(std::make_unique<Peep>(nullptr, StationType::TRIANGLE, city.NextPeepId()));
+    Line* line = city.AddLine(first, 0, false, nullptr);
+    line->FirstLink()->End().SetStation(second);
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    line->AddTrain(city.NextTrainId()).AddRailcar(city.NextRailcarId(), 6);
+    std::vector<std::uint8_t> bytes = Bytes(*city.CreateArchive());
+    city.SetGame(nullptr);
+    Randomator damage(99u);
+    int restored = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> damaged = bytes;
+        int flips = 1 + damage.Range(4);
+        for (int f = 0; f < flips; ++f) {
+            damaged[static_cast<std::size_t>(damage.Range(static_cast<int>(damaged.size())))] =
+                static_cast<std::uint8_t>(damage.Range(256));
+        }
+        std::unique_ptr<CityArchive> record = Read(damaged, london.get());
+        if (record) {
+            std::unique_ptr<City> back = City::FromArchive(&game, *record);
+            if (back) {
+                ++restored;
+                back->CreateArchive();
+                back->Update(SimTest::Step(0.1f));
+            }
+        }
+    }
+    EXPECT_GT(restored, 0); // most single-value damage is still a valid city
+}

@@ -310,3 +310,41 @@ TEST_F(StationFixture, RestoredStationAppliesAPastShapeChangeQuietly) {
     game.mode = GameMode::SANDBOX;
     EXPECT_EQ(station.CreateArchive().ActiveHour(), -1);
 }
+
+TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
+    Station& station = Make();
+    city->Clock().SetTime(20.0f);
+    station.ScheduleTypeChange(StationType::STAR, 10); // already past: at once, with its sound
+    EXPECT_EQ(station.Type(), StationType::STAR);
+    EXPECT_EQ(station.ScheduledTypeChangeTime(), -1.0f);
+    EXPECT_EQ(audio.Count(AudioEventType::StationMutate), 1);
+    station.ScheduleTypeChange(StationType::GEM, 30);
+    EXPECT_EQ(station.Type(), StationType::STAR);
+    EXPECT_NEAR(station.ScheduledTypeChangeTime(), 30 * 0.8333333f - 0.0314f, 1e-5f);
+    Run(station, 5.0f);
+    EXPECT_EQ(station.Type(), StationType::GEM);
+    EXPECT_EQ(audio.Count(AudioEventType::StationMutate), 1); // raised ahead of time by the station's audio
+
+    // Passengers beyond capacity shout on the first pulse of four and jump on the second.
+    Fill(station, 8);
+    Peep* beyond = station.GetPeep(7);
+    Peep* within = station.GetPeep(0);
+    beyond->Complain();
+    within->Complain();
+    TimeInterval frame = SimTest::Step(0.01f);
+    city->Pulse(frame);
+    EXPECT_TRUE(beyond->IsShouting());
+    EXPECT_FALSE(within->IsShouting());
+    city->Pulse(frame);
+    EXPECT_TRUE(beyond->IsJumping());
+    game.paused = true;
+    city->Pulse(frame);
+    EXPECT_EQ(city->PulseCount(), 2);
+    game.paused = false;
+    city->Pulse(frame);
+    city->Pulse(frame);
+    EXPECT_EQ(city->PulseCount(), 0);
+    city->ScheduleAudioEvents(0.1f);
+    city->ScheduleAudioEvents(0.1f);
+    EXPECT_EQ(audio.Count(AudioEventType::CityStart), 1);
+}
