@@ -23,11 +23,12 @@ int Randomator::Range(int maximum) {
 }
 
 int Randomator::Range(int minimum, int maximum) {
-    std::int64_t span = static_cast<std::int64_t>(maximum) - minimum;
+    // 32-bit arithmetic with wrap-around throughout, as every replay of a seed relies on.
+    auto span = static_cast<std::int32_t>(static_cast<std::uint32_t>(maximum) - static_cast<std::uint32_t>(minimum));
     Veldra::Debug::Assert(span > 0);
-    std::int64_t v = Generate();
-    std::int64_t result = span == 0 ? minimum + v : minimum + v % span;
-    return static_cast<int>(static_cast<std::uint32_t>(result));
+    std::int32_t v = Generate();
+    std::int32_t offset = span == 0 ? v : v % span;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(minimum) + static_cast<std::uint32_t>(offset));
 }
 
 float Randomator::Range(float maximum) {

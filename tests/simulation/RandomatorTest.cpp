@@ -90,3 +90,12 @@ TEST(StationTypes, KerningIsSymmetricAndZeroForUnlistedPairs) {
     EXPECT_EQ(StationTypes::Parse("hexagon"), StationType::NONE);
     EXPECT_EQ(StationTypes::Parse("special"), StationType::SPECIAL);
 }
+
+TEST(Randomator, WideRangesWrapIn32Bits) {
+    LogCapture log;
+    Randomator random(1u);
+    // The span of the full int range wraps to -1: every value is then the minimum itself (v mod -1 is 0).
+    EXPECT_EQ(random.Range(INT32_MIN, INT32_MAX), INT32_MIN);
+    Randomator negative(1u);
+    EXPECT_EQ(negative.Range(-10, -4), -10 + 1103527590 % 6);
+}
