@@ -1,7 +1,8 @@
 #pragma once
 // What a city and its stations ask of the game that owns them: the rules that differ by mode, the game's state
 // and its handlers. The game session implements it; cities of the front end, previews and help pages have no
-// game and fall back to fixed values. Main thread only.
+// game and fall back to fixed values. The game releases its city (City::Release) before it goes itself, since
+// a city tells its game of the lines it closes. Main thread only.
 
 #include "content/GameMode.h"
 
