@@ -1,36 +1,37 @@
 #include "app/Main.h"
 
 #include "app/Constants.h"
-#include "base/Debug.h"
-#include "text/LocaleDatabase.h"
 #include "app/ResolutionChange.h"
-#include "music/AudioSystem.h"
+#include "base/Debug.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "content/TrainDatabase.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
 #include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FAtlasManager.h"
+#include "framework/FClearSprite.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "framework/PostFx.h"
+#include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
-#include "framework/Corvane.h"
-#include "framework/FAtlasManager.h"
-#include "framework/FClearSprite.h"
-#include "framework/FInstancedGeoSprite.h"
-#include "framework/text/FontDatabase.h"
-#include "framework/PostFx.h"
-#include "framework/Scene.h"
-#include "cityview/ThemeDatabase.h"
 #include "save/Profile.h"
+#include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 #include "ui/UIConstants.h"
 
@@ -182,7 +183,7 @@ void Main::Begin() {
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
 
     postFx = std::make_unique<PostFx>();
-    clearSprite = std::make_unique<FClearSprite>();
+    clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();
     if (!controller) {
@@ -320,6 +321,8 @@ void Main::CorvaneUpdate() {
     if (diagnosticsTimer <= 0.0f) {
         diagnosticsTimer = DIAGNOSTICS_PERIOD;
         Veldra::Debug::Log("RAM: {0}MiB", static_cast<long long>(Engine::Get().HeapBytes() / 1048576));
+        FQuadRenderLayer::PruneMeshPool();
+        FTriangleRenderLayer::PruneMeshPool();
         AudioDataBank::PruneSampleBuffers();
     }
     gcTimer -= dt;

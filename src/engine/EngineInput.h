@@ -3,6 +3,7 @@
 // game's coordinate conventions expect). The host fills it from its events; tests set it directly.
 
 #include <bitset>
+#include <vector>
 
 enum class KeyCode : int {
     None = 0,
@@ -77,15 +78,41 @@ struct MousePosition {
     float y = 0.0f;
 };
 
+// A finger on a touch screen, in screen pixels (origin bottom-left, y up). Phase: 0 began, 1 moved, 2 stationary,
+// 3 ended, 4 cancelled.
+struct EngineTouch {
+    int fingerId = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float deltaX = 0.0f;
+    float deltaY = 0.0f;
+    float deltaTime = 0.0f;
+    int tapCount = 1;
+    int phase = 0;
+    float pressure = 1.0f;
+    float maximumPossiblePressure = 1.0f;
+};
+
 class EngineInput {
 public:
     bool GetKey(KeyCode key) const { return held.test(Index(key)); }
     bool GetKeyDown(KeyCode key) const { return pressed.test(Index(key)); }
     MousePosition Mouse() const { return mouse; }
     bool IsControlHeld() const { return GetKey(KeyCode::LeftControl) || GetKey(KeyCode::RightControl); }
+    bool MousePresent() const { return mousePresent; }
+    // The left button: went down this frame, is held, went up this frame (down and up may both be true).
+    bool GetMouseButtonDown() const { return mouseDown; }
+    bool GetMouseButton() const { return mouseHeld; }
+    bool GetMouseButtonUp() const { return mouseUp; }
+    const std::vector<EngineTouch>& Touches() const { return touches; }
+    bool TouchPressureSupported() const { return touchPressureSupported; }
 
     // Host side.
-    void BeginFrame() { pressed.reset(); }
+    void BeginFrame() {
+        pressed.reset();
+        mouseDown = false;
+        mouseUp = false;
+    }
     void KeyDown(KeyCode key) {
         if (!held.test(Index(key))) {
             pressed.set(Index(key));
@@ -95,10 +122,30 @@ public:
     void KeyUp(KeyCode key) { held.reset(Index(key)); }
     void ReleaseAll() { held.reset(); }
     void SetMousePosition(float x, float y) { mouse = {x, y}; }
+    void SetMousePresent(bool value) { mousePresent = value; }
+    void MouseButtonDown() {
+        mouseDown = true;
+        mouseHeld = true;
+    }
+    void MouseButtonUp() {
+        if (mouseHeld || mouseDown) {
+            mouseUp = true;
+        }
+        mouseHeld = false;
+    }
+    // The host (or a test) replaces the frame's touches.
+    std::vector<EngineTouch>& MutableTouches() { return touches; }
+    void SetTouchPressureSupported(bool value) { touchPressureSupported = value; }
 
 private:
     static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> held;
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> pressed;
     MousePosition mouse;
+    bool mousePresent = true;
+    bool mouseDown = false;
+    bool mouseHeld = false;
+    bool mouseUp = false;
+    bool touchPressureSupported = false;
+    std::vector<EngineTouch> touches;
 };

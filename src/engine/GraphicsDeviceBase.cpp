@@ -92,6 +92,8 @@ template <typename T> bool GraphicsDeviceBase::Remove(Pool<T>& pool, Kind kind, 
     return true;
 }
 
+GraphicsDeviceBase::GraphicsDeviceBase() : propertyNames{"_Color", "_fringeScale", "_MainTex"} {}
+
 int GraphicsDeviceBase::PropertyToId(std::string_view name) {
     for (std::size_t i = 0; i < propertyNames.size(); ++i) {
         if (propertyNames[i] == name) {

@@ -65,6 +65,9 @@ public:
         GfxAffine world;
     };
 
+    // "_Color", "_fringeScale" and "_MainTex" have the ids 0, 1 and 2 on every device.
+    GraphicsDeviceBase();
+
     int PropertyToId(std::string_view name) override;
     const std::string& PropertyName(int id) const { return propertyNames[static_cast<std::size_t>(id)]; }
 

@@ -1,6 +1,7 @@
 #include "engine/Host.h"
 
 #include "engine/Engine.h"
+#include "engine/GlDevice.h"
 #include "engine/SdlScreen.h"
 
 #include <GLES3/gl3.h>
@@ -86,6 +87,8 @@ Host::Host(HostOptions hostOptions) : options(hostOptions) {}
 
 Host::~Host() {
     if (glContext) {
+        // The GL device goes while its context is still current.
+        Engine::Get().SetGraphics(nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
     }
     if (window) {
@@ -140,6 +143,7 @@ bool Host::Open() {
             SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
             const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             log.Info(std::string("Host: ") + SDL_GetCurrentVideoDriver() + " video, " + (version ? version : "?"));
+            Engine::Get().SetGraphics(std::make_shared<GlDevice>());
         }
     }
     Engine::Get().SetScreen(std::make_shared<SdlScreen>(w));
@@ -175,6 +179,16 @@ void Host::PumpEvents(IHostApplication& app) {
             input.SetMousePosition(e.motion.x * sx, (wh - e.motion.y) * sy);
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                input.MouseButtonDown();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                input.MouseButtonUp();
+            }
+            break;
         case SDL_APP_LOWMEMORY:
             app.OnMemoryWarning("low memory");
             break;
@@ -219,6 +233,7 @@ void Host::Present(const IHostApplication& app) {
     glViewport(0, 0, Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    Engine::Get().Graphics().Render(Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
