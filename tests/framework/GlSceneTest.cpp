@@ -100,7 +100,7 @@ std::shared_ptr<FGeo> SolidSquare() {
 } // namespace
 
 TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
-    LeakCheckPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     GlContext gl;
     if (!gl.Ok()) {
         GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
