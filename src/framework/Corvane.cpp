@@ -77,6 +77,10 @@ Corvane::~Corvane() {
         touchManager = nullptr;
         atlasManager = nullptr;
         whiteElement = nullptr;
+        displayScale = displayScaleInverse = resourceScale = resourceScaleInverse = 1.0f;
+        screenPixelOffset = 0.0f;
+        resourceSuffix.clear();
+        nextRenderLayerDepth = 0;
     }
 }
 

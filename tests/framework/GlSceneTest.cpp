@@ -2,6 +2,7 @@
 // and compared with the committed image tests/data/framework_scene.png. QUELMIR_UPDATE_IMAGES=1 writes the image
 // anew instead. The frame is also saved as framework_scene_actual.png in the temporary folder for inspection.
 
+#include "app/Constants.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/PngImage.h"
@@ -11,7 +12,7 @@
 #include "framework/FStage.h"
 #include "framework/Scene.h"
 #include "geometry/FGeo.h"
-#include "geometry/GeoFactory.h"
+#include "geometry/FPath.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -97,6 +98,31 @@ std::shared_ptr<FGeo> SolidSquare() {
     return geo;
 }
 
+// A fringed disc of radius 1 at the default circle resolution (not the shape factory's cached one, whose resolution
+// depends on whatever screen was configured before).
+std::shared_ptr<FGeo> FringedDisc() {
+    const int saved = Constants::CIRCLE_RESOLUTION;
+    Constants::CIRCLE_RESOLUTION = Constants::DEFAULT_CIRCLE_RESOLUTION;
+    FPath path(true);
+    path.AddCircle(Vector2::Zero(), 1.0f, 2.0f);
+    auto geo = path.Fill(FFillType::TriangleFanMidpoint, std::nullopt, true);
+    geo->Build();
+    Constants::CIRCLE_RESOLUTION = saved;
+    return geo;
+}
+
+// A fringed square of half-size 1.
+std::shared_ptr<FGeo> FringedSquare() {
+    FPath path(true);
+    path.AddPoint({-1.0f, -1.0f});
+    path.AddPoint({-1.0f, 1.0f});
+    path.AddPoint({1.0f, 1.0f});
+    path.AddPoint({1.0f, -1.0f});
+    auto geo = path.Fill(FFillType::TriangleFanMidpoint, std::nullopt, true);
+    geo->Build();
+    return geo;
+}
+
 } // namespace
 
 TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
@@ -124,11 +150,11 @@ TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
         FGeoSprite solid(SolidSquare(), scene.StationPartitionId(), 0);
         solid.SetColor({220, 40, 40, 255});
         solid.SetScale(100.0f);
-        FGeoSprite circle(GeoFactory::Instance().UnitCircle(), scene.GridPartitionId(), 0);
+        FGeoSprite circle(FringedDisc(), scene.GridPartitionId(), 0);
         circle.SetColor({40, 170, 60, 255});
         circle.SetPosition(-150.0f, 0.0f);
         circle.SetScale(150.0f);
-        FGeoSprite overlay(GeoFactory::Instance().UnitSquare(), scene.MenuGeoPartitionId(), 1);
+        FGeoSprite overlay(FringedSquare(), scene.MenuGeoPartitionId(), 1);
         overlay.SetColor({30, 60, 200, 255});
         overlay.SetAlpha(200);
         overlay.SetPosition(100.0f, 80.0f);
