@@ -1,5 +1,6 @@
 #include "framework/FFacetNode.h"
 
+#include "framework/FAtlasManager.h"
 #include "framework/FRenderer.h"
 #include "framework/FStage.h"
 
@@ -75,4 +76,39 @@ void FFacetNode::HandleRemovedFromStage() {
     }
     _renderLayer = nullptr;
     _firstFacetIndex = -1;
+}
+
+void FFacetElementNode::Init(int partitionId, const FFacetRenderContext& context, FAtlasElement* element,
+                             int facetCount) {
+    _element = element;
+    FFacetNode::Init(partitionId, context, facetCount);
+    HandleElementChanged();
+}
+
+void FFacetElementNode::SetElement(FAtlasElement* value) {
+    if (value == _element) {
+        return;
+    }
+    _element = value;
+    FAtlas* atlas = value ? value->atlas : nullptr;
+    if (atlas != _context.atlas) {
+        const bool onStage = _isOnStage && _stage && _hasInited;
+        if (onStage) {
+            ReportFacetsChanged(_partitionId);
+        }
+        _context.atlas = atlas;
+        if (onStage) {
+            ReportFacetsChanged(_partitionId);
+        }
+    }
+    HandleElementChanged();
+}
+
+bool FFacetElementNode::SetElementByName(const std::string& name) {
+    FAtlasElement* e = FAtlasManager::Instance().GetElementWithName(name);
+    if (!e) {
+        return false;
+    }
+    SetElement(e);
+    return true;
 }

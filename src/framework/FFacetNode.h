@@ -6,7 +6,10 @@
 #include "framework/FFacetRenderContext.h"
 #include "framework/FNode.h"
 
+#include <string>
+
 class FFacetRenderLayer;
+struct FAtlasElement;
 
 class FFacetNode : public FNode {
 public:
@@ -47,4 +50,20 @@ protected:
     int _facetCount = 0;
     FFacetRenderLayer* _renderLayer = nullptr; // owned by the partition; valid while on stage
     bool _hasInited = false;
+};
+
+// A facet node that shows an atlas element (the base of sprites and labels). Changing to an element of another
+// atlas moves the node to that atlas's context: both contexts rebuild.
+class FFacetElementNode : public FFacetNode {
+public:
+    void Init(int partitionId, const FFacetRenderContext& context, FAtlasElement* element, int facetCount);
+    FAtlasElement* element() const { return _element; }
+    void SetElement(FAtlasElement* value);
+    // Through the framework's atlas manager; an unknown name leaves the element as it is and returns false.
+    bool SetElementByName(const std::string& name);
+
+protected:
+    virtual void HandleElementChanged() {}
+
+    FAtlasElement* _element = nullptr; // owned by its atlas
 };

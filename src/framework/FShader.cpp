@@ -1,5 +1,7 @@
 #include "framework/FShader.h"
 
+#include "framework/FFacetRenderContext.h"
+
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FStage.h"
@@ -115,3 +117,6 @@ float AlphaFringeShader::FringeScaleFor(FFacetRenderLayer& renderLayer) {
 void AlphaFringeShader::Update(FFacetRenderLayer& renderLayer) {
     renderLayer.Device().SetMaterialFloat(renderLayer.material(), fringeScaleId, FringeScaleFor(renderLayer));
 }
+
+FFacetRenderContext::FFacetRenderContext(FFacetType type, FAtlas* a, int engineLayer)
+    : facetType(type), shader(FShader::defaultShader), atlas(a), layer(engineLayer) {}

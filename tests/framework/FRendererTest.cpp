@@ -228,3 +228,64 @@ TEST_F(RendererTest, AFrameThatChangesNothingUploadsNothing) {
     EXPECT_EQ(data->colorUploads, colorUploads + 1);
     EXPECT_EQ(data->indexUploads, 1);
 }
+
+TEST_F(RendererTest, ContextsDifferingInSubPartitionOrTransformNeverShareALayer) {
+    FNode follow;
+    stage->AddChild(&follow);
+    follow.SetPosition(30.0f, -4.0f);
+    FFacetRenderContext plain = Quads();
+    FFacetRenderContext sub = plain;
+    sub.subPartitionId = 3;
+    FFacetRenderContext moved = plain;
+    moved.transform = &follow;
+    EXPECT_EQ(plain.Hash(), sub.Hash());
+    EXPECT_EQ(plain.Hash(), moved.Hash());
+    TestQuadNode& a = Add(first, plain, 1);
+    TestQuadNode& b = Add(first, sub, 1);
+    TestQuadNode& c = Add(first, moved, 1);
+    Frame();
+    EXPECT_NE(a.renderLayer(), b.renderLayer());
+    EXPECT_NE(a.renderLayer(), c.renderLayer());
+    EXPECT_NE(b.renderLayer(), c.renderLayer());
+    // A layer with a transform node follows the node's matrix.
+    GfxAffine w = device->WorldPlacement(c.renderLayer()->engineObject());
+    EXPECT_FLOAT_EQ(w.tx, 30.0f);
+    EXPECT_FLOAT_EQ(w.ty, -4.0f);
+}
+
+namespace {
+class ElementNode : public FFacetElementNode {
+public:
+    ElementNode(int partition, FAtlasElement* element) {
+        Init(partition, FFacetRenderContext(FFacetType::Quad, element->atlas, 0), element, 1);
+    }
+    void ReserveFacets() override {
+        if (IsPartitionRebuilding()) {
+            UpdateFacets();
+        }
+    }
+};
+} // namespace
+
+TEST_F(RendererTest, AnElementOfAnotherAtlasRebuildsBothContextsAndOneOfTheSameAtlasNothing) {
+    FAtlas* white = Corvane::whiteElement->atlas;
+    FAtlasElement& other = atlasB->AddElement("b2", 0, 0, 1, 1);
+    FAtlasElement& sameAsWhite = white->AddElement("white2", 0, 0, 8, 8);
+    ElementNode node(first, Corvane::whiteElement);
+    stage->AddChild(&node);
+    Frame();
+    FRenderPartition& p = *stage->renderer().Partition(first);
+    node.SetElement(&sameAsWhite);
+    EXPECT_FALSE(p.IsRebuildingContext(node.context()));
+    EXPECT_FALSE(stage->NeedsDepthUpdate());
+    const FFacetRenderContext before = node.context();
+    node.SetElement(&other);
+    EXPECT_TRUE(p.IsRebuildingContext(before));
+    EXPECT_TRUE(p.IsRebuildingContext(node.context()));
+    EXPECT_EQ(node.context().atlas, atlasB);
+    Frame();
+    EXPECT_EQ(node.renderLayer()->Context().atlas, atlasB);
+    EXPECT_FALSE(node.SetElementByName("no such element"));
+    EXPECT_TRUE(node.SetElementByName("Corvane_White"));
+    EXPECT_EQ(node.element(), Corvane::whiteElement);
+}
