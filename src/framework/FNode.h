@@ -7,6 +7,7 @@
 // Nodes are owned by whoever created them; a container only links its children. A node leaves its container
 // when it is destroyed.
 
+#include "engine/LifeToken.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
 #include "framework/FMatrix.h"
@@ -152,6 +153,8 @@ public:
 
     // For nodes that are touch targets: their depth.
     int NodeTouchPriority() const { return _depth; }
+    // Tweens and delayed work watch the node through this; it dies with the node.
+    LifeWatch Watch() const { return life.Watch(); }
 
     void* data = nullptr; // free for the game's use
 
@@ -192,4 +195,5 @@ protected:
     bool _isVisible = true;
     int _visibleAlpha = 255;
     std::vector<std::unique_ptr<FNodeEnabler>> _enablers;
+    LifeToken life;
 };

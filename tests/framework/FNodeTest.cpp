@@ -158,3 +158,32 @@ TEST_F(FrameworkTest, StagesOfManyNodesKeepTheirDepthRangesApart) {
     EXPECT_GT(next.depth(), nodes.back()->depth());
     big.RemoveAllChildren();
 }
+
+#include "engine/TweenManager.h"
+#include "framework/FContainerExtensions.h"
+
+TEST_F(FrameworkTest, ContainerTweensScaleFadeAndRemoveAndSpareDestroyedContainers) {
+    TweenManager& tweens = TweenManager::Instance();
+    FStage stage("s");
+    corvane->AddStage(&stage);
+    FContainer box;
+    stage.AddChild(&box);
+    FContainerExtensions::ScaleIn(box, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(box.scale(), 0.0f);
+    tweens.Update(1.0f);
+    EXPECT_FLOAT_EQ(box.scale(), 1.0f);
+    FContainerExtensions::FadeOut(box, 0.5f, 0.25f);
+    tweens.Update(0.5f);
+    EXPECT_GT(box.alpha(), 0);
+    tweens.Update(0.5f);
+    EXPECT_EQ(box.alpha(), 0);
+    EXPECT_EQ(box.container(), nullptr); // removed when done
+
+    auto doomed = std::make_unique<FContainer>();
+    stage.AddChild(doomed.get());
+    FContainerExtensions::ScaleOut(*doomed, 0.5f, 0.0f);
+    doomed.reset();
+    tweens.Update(1.0f); // its tween ends without touching it
+    EXPECT_EQ(stage.GetChildCount(), 0);
+    tweens.StopAll();
+}
