@@ -94,3 +94,16 @@ TEST_F(FrameworkTest, OrientationSwitchesRaiseOrientationThenResizeOnce) {
     EXPECT_EQ(signals.back(), "resize");
     EXPECT_FLOAT_EQ(screen.width, 1280.0f); // the display scale stays until a new screen
 }
+
+#include "framework/FAtlasManager.h"
+#include "framework/TextureFactory.h"
+
+TEST_F(FrameworkTest, ScreenCopiesNeedAReadBackAndPowersOfTwoRoundUp) {
+    EXPECT_EQ(TextureFactory::NextPowerOfTwo(300), 512);
+    EXPECT_EQ(TextureFactory::NextPowerOfTwo(200), 256);
+    EXPECT_EQ(TextureFactory::NextPowerOfTwo(256), 256);
+    // The recording device has no pixels: nothing is registered and the failure is reported.
+    EXPECT_FALSE(TextureFactory::Instance().CreateTextureFromScreen("shot", Rect(0, 0, 300, 200), 300, 200));
+    EXPECT_EQ(FAtlasManager::Instance().FindAtlas("shot"), nullptr);
+    EXPECT_FALSE(TextureFactory::Instance().CreateTextureFromScreen("bad", Rect(0, 0, -3, 200), 300, 200));
+}

@@ -7,10 +7,12 @@
 #include "engine/GlDevice.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
+#include "framework/FAtlasManager.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
+#include "framework/TextureFactory.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 
@@ -172,6 +174,12 @@ TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
         actual.width = Width;
         actual.height = Height;
         ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
+        // A copy of the screen's centre becomes an atlas of its own.
+        ASSERT_TRUE(TextureFactory::Instance().CreateTextureFromScreen("shot", Rect(100, 40, 50, 30), 64, 32));
+        FAtlas* shot = FAtlasManager::Instance().FindAtlas("shot");
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->textureWidth(), 64);
+        EXPECT_NE(FAtlasManager::Instance().GetElementWithName("shot"), nullptr);
         scene.CityStage().RemoveAllChildren();
         scene.OverlayStage().RemoveAllChildren();
     }
