@@ -56,6 +56,7 @@ protected:
 // atlas moves the node to that atlas's context: both contexts rebuild.
 class FFacetElementNode : public FFacetNode {
 public:
+    using FFacetNode::Init;
     void Init(int partitionId, const FFacetRenderContext& context, FAtlasElement* element, int facetCount);
     FAtlasElement* element() const { return _element; }
     void SetElement(FAtlasElement* value);
