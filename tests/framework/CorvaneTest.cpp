@@ -167,3 +167,14 @@ TEST_F(FrameworkTest, CamerasFollowTheScreenAndTheObsoleteAccessorsFail) {
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixels->size(), 16u * 16u * 4u);
 }
+
+TEST_F(FrameworkTest, AnUnchangedOriginLeavesTheCamerasAlone) {
+    CameraDesc moved = device->Camera(0);
+    moved.x = 123.0f;
+    device->SetCamera(0, moved);
+    Corvane::screen->SetOriginX(Corvane::screen->originX());
+    EXPECT_FLOAT_EQ(device->Camera(0).x, 123.0f);
+    Corvane::screen->SetOriginY(0.0f);
+    EXPECT_FLOAT_EQ(device->Camera(0).x, 0.0f);
+    EXPECT_FLOAT_EQ(device->Camera(0).y, 288.0f); // the origin at the bottom edge: the view looks up
+}
