@@ -95,3 +95,22 @@ TEST_F(FrameworkTest, ScenePartitionsDecideTheDrawOrderAcrossStages) {
     EXPECT_EQ(device->LastFrame().back().camera, 1);
     EXPECT_GE(overlay.renderLayer()->Depth(), 10000);
 }
+
+#include "framework/PostFx.h"
+
+TEST_F(FrameworkTest, BlackoutCoversTheScreenFromTheOverlaysEffectPartition) {
+    Scene scene;
+    PostFx fx;
+    fx.SetBlackout(true);
+    ASSERT_NE(fx.BlackoutSprite(), nullptr);
+    Frame();
+    ASSERT_FALSE(device->LastFrame().empty());
+    const auto& last = device->LastFrame().back();
+    EXPECT_EQ(last.camera, 1);
+    EXPECT_EQ(fx.BlackoutSprite()->partitionId(), scene.EffectPartitionId());
+    EXPECT_EQ(device->Data(last.mesh)->colors[0], Color32(0, 0, 0, 255));
+    fx.SetBlackout(false);
+    Frame();
+    EXPECT_TRUE(device->LastFrame().empty());
+    EXPECT_FALSE(fx.Blackout());
+}
