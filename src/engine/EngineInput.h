@@ -112,6 +112,17 @@ public:
         pressed.reset();
         mouseDown = false;
         mouseUp = false;
+        // Fingers that ended last frame are gone; the others stand still until they move again.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < touches.size(); ++i) {
+            if (touches[i].phase == 3 || touches[i].phase == 4) {
+                continue;
+            }
+            touches[i].phase = 2;
+            touches[i].deltaX = touches[i].deltaY = 0.0f;
+            touches[kept++] = touches[i];
+        }
+        touches.resize(kept);
     }
     void KeyDown(KeyCode key) {
         if (!held.test(Index(key))) {
@@ -133,11 +144,56 @@ public:
         }
         mouseHeld = false;
     }
+    // Finger events of the host, in screen pixels. At most 16 fingers are followed; more are ignored.
+    void FingerDown(int fingerId, float x, float y, float pressure) {
+        if (EngineTouch* t = Finger(fingerId)) {
+            t->x = x;
+            t->y = y;
+            t->pressure = pressure;
+            return;
+        }
+        if (touches.size() < 16) {
+            EngineTouch t;
+            t.fingerId = fingerId;
+            t.x = x;
+            t.y = y;
+            t.phase = 0;
+            t.pressure = pressure;
+            touches.push_back(t);
+        }
+    }
+    void FingerMotion(int fingerId, float x, float y, float pressure) {
+        if (EngineTouch* t = Finger(fingerId)) {
+            t->deltaX += x - t->x;
+            t->deltaY += y - t->y;
+            t->x = x;
+            t->y = y;
+            t->pressure = pressure;
+            if (t->phase == 2) {
+                t->phase = 1;
+            }
+        }
+    }
+    void FingerUp(int fingerId, float x, float y) {
+        if (EngineTouch* t = Finger(fingerId)) {
+            t->x = x;
+            t->y = y;
+            t->phase = 3;
+        }
+    }
     // The host (or a test) replaces the frame's touches.
     std::vector<EngineTouch>& MutableTouches() { return touches; }
     void SetTouchPressureSupported(bool value) { touchPressureSupported = value; }
 
 private:
+    EngineTouch* Finger(int fingerId) {
+        for (EngineTouch& t : touches) {
+            if (t.fingerId == fingerId && t.phase != 3 && t.phase != 4) {
+                return &t;
+            }
+        }
+        return nullptr;
+    }
     static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> held;
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> pressed;

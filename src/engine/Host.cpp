@@ -180,15 +180,33 @@ void Host::PumpEvents(IHostApplication& app) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
+            // Mouse events SDL makes from fingers are left out: the fingers arrive as touches.
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 input.MouseButtonDown();
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) {
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 input.MouseButtonUp();
             }
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Normalised window coordinates (y down) to drawable pixels with y up.
+            IEngineScreen& screen = Engine::Get().Screen();
+            float x = e.tfinger.x * static_cast<float>(screen.Width());
+            float y = (1.0f - e.tfinger.y) * static_cast<float>(screen.Height());
+            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) {
+                input.FingerDown(id, x, y, e.tfinger.pressure);
+            } else if (e.type == SDL_FINGERMOTION) {
+                input.FingerMotion(id, x, y, e.tfinger.pressure);
+            } else {
+                input.FingerUp(id, x, y);
+            }
+            break;
+        }
         case SDL_APP_LOWMEMORY:
             app.OnMemoryWarning("low memory");
             break;

@@ -134,3 +134,28 @@ TEST(PngImage, RoundTripsAndRefusesGarbage) {
     EXPECT_FALSE(back.Read((dir / "missing.png").string()));
     std::filesystem::remove_all(dir);
 }
+
+#include "engine/EngineInput.h"
+
+TEST(EngineInput, FingersBeginMoveStandStillEndAndGo) {
+    EngineInput input;
+    input.FingerDown(4, 10, 20, 1.0f);
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0].phase, 0);
+    input.BeginFrame();
+    EXPECT_EQ(input.Touches()[0].phase, 2);
+    input.FingerMotion(4, 13, 20, 1.0f);
+    input.FingerMotion(4, 15, 20, 1.0f);
+    EXPECT_EQ(input.Touches()[0].phase, 1);
+    EXPECT_FLOAT_EQ(input.Touches()[0].deltaX, 5.0f);
+    input.BeginFrame();
+    input.FingerUp(4, 15, 20);
+    EXPECT_EQ(input.Touches()[0].phase, 3);
+    input.BeginFrame();
+    EXPECT_TRUE(input.Touches().empty());
+    // Down and up within one frame still shows as ended for that frame.
+    input.FingerDown(5, 0, 0, 1.0f);
+    input.FingerUp(5, 0, 0);
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0].phase, 3);
+}
