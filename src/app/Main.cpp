@@ -15,6 +15,7 @@
 #include "framework/Corvane.h"
 #include "framework/FAtlasManager.h"
 #include "framework/FClearSprite.h"
+#include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/PostFx.h"
 #include "framework/Scene.h"
@@ -204,7 +205,7 @@ void Main::Begin() {
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
 
     postFx = std::make_unique<PostFx>();
-    clearSprite = std::make_unique<FClearSprite>();
+    clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();
     if (!controller) {
@@ -342,6 +343,8 @@ void Main::CorvaneUpdate() {
     if (diagnosticsTimer <= 0.0f) {
         diagnosticsTimer = DIAGNOSTICS_PERIOD;
         Veldra::Debug::Log("RAM: {0}MiB", static_cast<long long>(Engine::Get().HeapBytes() / 1048576));
+        FQuadRenderLayer::PruneMeshPool();
+        FTriangleRenderLayer::PruneMeshPool();
         AudioDataBank::PruneSampleBuffers();
     }
     gcTimer -= dt;

@@ -1,6 +1,7 @@
 #include "engine/Host.h"
 
 #include "engine/Engine.h"
+#include "engine/GlDevice.h"
 #include "engine/SdlScreen.h"
 
 #include <GLES3/gl3.h>
@@ -88,6 +89,8 @@ Host::Host(HostOptions hostOptions) : options(hostOptions) {}
 
 Host::~Host() {
     if (glContext) {
+        // The GL device goes while its context is still current.
+        Engine::Get().SetGraphics(nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
     }
     if (window) {
@@ -149,6 +152,7 @@ bool Host::Open() {
             }
             const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             log.Info(std::string("Host: ") + SDL_GetCurrentVideoDriver() + " video, " + (version ? version : "?"));
+            Engine::Get().SetGraphics(std::make_shared<GlDevice>());
         }
     }
     Engine::Get().SetScreen(std::make_shared<SdlScreen>(w));
@@ -182,6 +186,34 @@ void Host::PumpEvents(IHostApplication& app) {
             float sx = ww > 0 ? static_cast<float>(screen.Width()) / ww : 1.0f;
             float sy = wh > 0 ? static_cast<float>(screen.Height()) / wh : 1.0f;
             input.SetMousePosition(e.motion.x * sx, (wh - e.motion.y) * sy);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            // Mouse events SDL makes from fingers are left out: the fingers arrive as touches.
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                input.MouseButtonDown();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                input.MouseButtonUp();
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Normalised window coordinates (y down) to drawable pixels with y up.
+            IEngineScreen& screen = Engine::Get().Screen();
+            float x = e.tfinger.x * static_cast<float>(screen.Width());
+            float y = (1.0f - e.tfinger.y) * static_cast<float>(screen.Height());
+            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) {
+                input.FingerDown(id, x, y, e.tfinger.pressure);
+            } else if (e.type == SDL_FINGERMOTION) {
+                input.FingerMotion(id, x, y, e.tfinger.pressure);
+            } else {
+                input.FingerUp(id, x, y);
+            }
             break;
         }
         case SDL_APP_LOWMEMORY:
@@ -228,6 +260,7 @@ void Host::Present(const IHostApplication& app) {
     glViewport(0, 0, Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    Engine::Get().Graphics().Render(Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
