@@ -34,7 +34,9 @@ public:
         // The parser gives floats for everything it could not hold as a 64-bit integer. A number written without
         // a decimal point is an integer to us: a plain one that landed here is beyond 64 bits; one with only an
         // exponent ("1e3") is an integer when its value is whole and fits.
-        bool hasPoint = text.find('.') != std::string::npos;
+        // The parser hands over its number text with the decimal point replaced by the process locale's one
+        // (a comma under de_DE, for instance); a comma cannot stand in a JSON number otherwise.
+        bool hasPoint = text.find_first_of(".,") != std::string::npos;
         bool hasExponent = text.find_first_of("eE") != std::string::npos;
         if (!std::isfinite(value)) {
             return Fail(Failure::Overflow);

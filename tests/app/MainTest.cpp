@@ -5,10 +5,10 @@
 #include "app/ResolutionChange.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
-#include "menus/MenuController.h"
 #include "framework/Corvane.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/PostFx.h"
+#include "menus/MenuController.h"
 #include "save/Profile.h"
 #include "ui/UIConstants.h"
 
@@ -73,6 +73,9 @@ protected:
         main->SetController([this, name] { return std::make_unique<RecordingController>(name, calls); });
     }
 
+    // First member: destroyed last, after the application and its log, so that what Main::Start set globally
+    // (circle resolution, framework scales, locales, profile, frame rate) is put back even when a test fails.
+    GlobalStateGuard globals;
     std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<Main> main;

@@ -4,6 +4,7 @@
 #include "content/CitySource.h"
 #include "cityview/ThemeDatabase.h"
 #include "base/JSON.h"
+#include "TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@
 namespace CityTest {
 
 inline std::filesystem::path SourceFolder() {
-    return std::filesystem::path(QUELMIR_TEST_DATA_DIR).parent_path().parent_path() / "assets" / "sources" / "cities";
+    return TestSourceRoot() / "assets" / "sources" / "cities";
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
