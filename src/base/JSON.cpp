@@ -1,4 +1,4 @@
-#include "base/JSON.h"
+#include "base/JSONTree.h"
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
@@ -481,4 +481,10 @@ JSON::Value JSON::Array::Item(int index) const {
                          std::to_string(array->size()));
     }
     return Value(std::shared_ptr<const Tree>(array, &(*array)[static_cast<std::size_t>(index)]));
+}
+
+void JSON::Dictionary::ForEach(const std::function<void(std::string_view key, const Value& value)>& visit) const {
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        visit(std::string_view(it.key()), Value(std::shared_ptr<const Tree>(object, &it.value())));
+    }
 }
