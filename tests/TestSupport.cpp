@@ -7,6 +7,7 @@
 #include "content/TrainDatabase.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
+#include "geometry/GeoFactory.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "text/LocaleDatabase.h"
@@ -64,6 +65,8 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the engine's log sink", typeid(log).name());
     add("the engine's screen", typeid(screen).name());
     add("the target frame rate", Text(engine.Time().TargetFrameRate()));
+    add("the resource root", engine.GetResources().Root());
+    add("the data folder", engine.GetStorage().Folder());
     add("the process locale", ProcessLocale());
     return state;
 }
@@ -94,6 +97,8 @@ struct GlobalStateGuard::Saved {
     int screenWindowed = Profile::Instance().IsScreenWindowedValue;
     bool hadSavedGame = Profile::Instance().LocalSavedGame() != nullptr;
     int targetFrameRate = Engine::Get().Time().TargetFrameRate();
+    std::string resourceRoot = Engine::Get().GetResources().Root();
+    std::string dataFolder = Engine::Get().GetStorage().Folder();
     std::string processLocale = ProcessLocale();
 };
 
@@ -106,7 +111,10 @@ GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
 
 GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
-    Constants::CIRCLE_RESOLUTION = s.circleResolution;
+    if (Constants::CIRCLE_RESOLUTION != s.circleResolution) {
+        Constants::CIRCLE_RESOLUTION = s.circleResolution;
+        GeoFactory::Instance().HandleResolutionChanged(); // its reference arc follows the resolution
+    }
     if (!s.hadScreen) {
         Corvane::screen.reset();
     }
@@ -163,5 +171,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     profile.IsScreenWindowedValue = s.screenWindowed;
 
     Engine::Get().Time().SetTargetFrameRate(s.targetFrameRate);
+    Engine::Get().GetResources().SetRoot(s.resourceRoot);
+    Engine::Get().GetStorage().SetFolder(s.dataFolder);
     std::setlocale(LC_ALL, s.processLocale.c_str());
 }

@@ -30,8 +30,8 @@ private:
 
 // The game's global state as named texts, one per value a test may change and must put back: constants, the
 // framework's class-wide values, the locale database, user-made content in the databases, running tweens, the
-// profile's settings, the engine's log and screen, the process locale. Built-in content that a database loads
-// once and only reads afterwards (themes, cities, scenarios) is a cache and not listed.
+// profile's settings, the engine's log, screen, resource root and data folder, the process locale. Built-in content
+// that a database loads once and only reads afterwards (themes, cities, scenarios) is a cache and not listed.
 std::vector<std::pair<std::string, std::string>> DescribeGlobalState();
 
 // Saves the global state DescribeGlobalState lists and puts it back when destroyed, also when the test failed
