@@ -23,6 +23,9 @@ template <typename F> void Seed(const std::string& harness, const std::string& n
         std::cerr << "no seed " << harness << "/" << name << "\n";
         return;
     }
+    if (writer.Bytes().size() > 16384) {
+        return; // seeds stay small: the fuzzer mutates small inputs faster
+    }
     std::filesystem::create_directories(out / harness);
     std::ofstream(out / harness / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(writer.Bytes().data()), writer.Bytes().size());
