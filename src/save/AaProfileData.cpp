@@ -1,6 +1,7 @@
 #include "save/AaProfileData.h"
 
 #include "base/Debug.h"
+#include "base/JSONTree.h"
 #include "engine/Engine.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "save/Achievement.h"
 
+#include "base/JSONTree.h"
 void Achievement::SetComplete(bool ignoreHidden) {
     isComplete = true;
     if (!ignoreHidden) {

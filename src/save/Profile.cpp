@@ -2,6 +2,7 @@
 
 #include "app/BuildFlags.h"
 #include "base/Debug.h"
+#include "base/JSONTree.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "text/LocaleDatabase.h"

@@ -2,6 +2,7 @@
 
 #include "app/BuildFlags.h"
 #include "base/Debug.h"
+#include "base/JSONTree.h"
 #include "base/Utf8.h"
 #include "text/LocaleDatabase.h"
 

@@ -1,6 +1,7 @@
 #include "save/ProfileData.h"
 
 #include "TestSupport.h"
+#include "base/JSONTree.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

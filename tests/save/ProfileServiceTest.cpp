@@ -1,5 +1,6 @@
 #include "ProfileTestSupport.h"
 #include "TestSupport.h"
+#include "base/JSONTree.h"
 
 #include <algorithm>
 #include <cstdlib>
