@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -524,4 +525,32 @@ void Profile::SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value) {
     if (!localSavedGame) {
         Engine::Get().GetStorage().Delete(ArchiveFileName);
     }
+}
+
+// ---- paths ----
+
+bool Profile::HasWriteAccessToFolder(const std::string& folder) {
+    const std::filesystem::path probe = std::filesystem::path(folder) / "accessCheck";
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    std::error_code ec;
+    return std::filesystem::remove(probe, ec) && !ec;
+}
+
+std::optional<std::string> Profile::GetLegacyPath(const std::string&) {
+    return std::nullopt;
+}
+
+std::optional<std::string> Profile::ReplacePathComponent(const std::string& path, std::string_view component,
+                                                         std::string_view replacement) {
+    const std::size_t at = component.empty() ? std::string::npos : path.rfind(component);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string result = path;
+    result.replace(at, component.size(), replacement);
+    return result;
 }

@@ -224,6 +224,15 @@ public:
     // Setting none also deletes the saved-game file.
     void SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value);
 
+    // ---- paths ----
+    // Whether a file "accessCheck" can be made in the folder and removed again.
+    static bool HasWriteAccessToFolder(const std::string& folder);
+    // Where an earlier version kept a file: none in this build.
+    static std::optional<std::string> GetLegacyPath(const std::string& path);
+    // The path with the last occurrence of `component` replaced, or none when it does not occur.
+    static std::optional<std::string> ReplacePathComponent(const std::string& path, std::string_view component,
+                                                           std::string_view replacement);
+
     // How many times a local save, and a save of the profile file, were asked for.
     int SaveLocalCount() const { return saveLocalCount; }
     int SaveCount() const { return saveCount; }

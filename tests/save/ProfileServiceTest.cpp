@@ -408,4 +408,14 @@ TEST_F(ProfileServiceTest, AntiAddictionProfiles) {
     EXPECT_TRUE(log->Contains("Could not parse timestamp! 'x' is not a 64-bit integer"));
 }
 
+TEST_F(ProfileServiceTest, PathHelpers) {
+    EXPECT_TRUE(Profile::HasWriteAccessToFolder(folder.string()));
+    EXPECT_FALSE(Exists("accessCheck"));
+    EXPECT_FALSE(Profile::HasWriteAccessToFolder((folder / "missing").string()));
+    EXPECT_EQ(Profile::GetLegacyPath(PathOf("profile.json")), std::nullopt);
+    EXPECT_EQ(Profile::ReplacePathComponent("/a/data/b/data/c", "data", "save"),
+              std::optional<std::string>("/a/data/b/save/c"));
+    EXPECT_EQ(Profile::ReplacePathComponent("/a/b", "data", "save"), std::nullopt);
+}
+
 } // namespace
