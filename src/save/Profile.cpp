@@ -3,6 +3,7 @@
 #include "app/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/JSONTree.h"
+#include "content/CityDatabase.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "text/LocaleDatabase.h"
@@ -428,11 +429,49 @@ void Profile::RecordGame(const std::string& cityId, GameMode mode, int numTrips,
     Save();
 }
 
+namespace {
+
+// A city is unlocked in a mode when it needs no achievement there, when one of those it names is complete (shown
+// or not hidden), or when it is a user-made map.
+bool IsCityUnlocked(const CityDefinition& city, GameMode mode, ProfileData& record) {
+    if (BuildFlags::IsExhibition) {
+        return true;
+    }
+    const std::vector<std::string>& required = city.RequiredAchievements()[static_cast<std::size_t>(mode)];
+    if (required.empty()) {
+        return true;
+    }
+    for (const std::string& id : required) {
+        if (record.IsAchievementCompleted(id, false)) {
+            return true;
+        }
+    }
+    return city.IsUgc();
+}
+
+} // namespace
+
 void Profile::CompleteAchievement(std::string_view id, bool markAsNewlyUnlocked, bool ignoreHidden) {
     Achievement& record = profileData->GetOrCreateAchievement(id);
     if (!record.IsComplete(ignoreHidden)) {
         Veldra::Debug::Log("Profile: Completing achievement {0} locally.", record.Id());
+        // The cities this achievement unlocks, per mode, that are still locked.
+        std::vector<std::pair<GameMode, const CityDefinition*>> locked;
+        for (GameMode mode : {GameMode::CLASSIC, GameMode::ZEN, GameMode::EXTREME, GameMode::SANDBOX}) {
+            for (const auto& city : CityDatabase::Instance().Cities()) {
+                if (city->IsDependentOnAchievement(mode, record.Id()) && !IsCityUnlocked(*city, mode, *profileData)) {
+                    locked.emplace_back(mode, city.get());
+                }
+            }
+        }
         record.SetComplete(ignoreHidden);
+        if (markAsNewlyUnlocked) {
+            for (const auto& [mode, city] : locked) {
+                if (IsCityUnlocked(*city, mode, *profileData)) {
+                    profileData->GetCityProfile(city->Id()).SetNewlyUnlocked(mode, true);
+                }
+            }
+        }
         profileData->DataChanged();
     }
     if (!record.IsAwardedOnPlatform() && hooks.completeAchievementOnPlatform) {

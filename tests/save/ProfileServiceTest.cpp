@@ -1,6 +1,7 @@
 #include "ProfileTestSupport.h"
 #include "TestSupport.h"
 #include "base/JSONTree.h"
+#include "content/CityDatabase.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -406,6 +407,39 @@ TEST_F(ProfileServiceTest, AntiAddictionProfiles) {
         EXPECT_EQ(entry->RealNameId(), std::nullopt);
     }
     EXPECT_TRUE(log->Contains("Could not parse timestamp! 'x' is not a 64-bit integer"));
+}
+
+TEST_F(ProfileServiceTest, CompletingAnAchievementMarksTheCitiesItUnlocks) {
+    CityDatabase::ReleaseInstance();
+    struct Release {
+        ~Release() { CityDatabase::ReleaseInstance(); }
+    } release;
+    auto makeCity = [](const char* cityId, GameMode mode, std::vector<std::string> required) {
+        auto city = std::make_unique<CityDefinition>();
+        city->SetId(cityId);
+        city->RequiredAchievements(mode) = std::move(required);
+        CityDatabase::Instance().AddCity(std::move(city));
+    };
+    makeCity("berlin", GameMode::ZEN, {"A"});
+    makeCity("cairo", GameMode::EXTREME, {"B", "A"});
+    makeCity("delhi", GameMode::ZEN, {"B"}); // not this achievement's
+    Profile& profile = Profile::Instance();
+    profile.CompleteAchievement("B", false, false); // cairo unlocked already, not marked
+    int awarded = 0;
+    Profile::Hooks hooks;
+    hooks.completeAchievementOnPlatform = [&awarded](const Achievement&, bool) { return ++awarded > 0; };
+    profile.SetHooks(hooks);
+    LogCapture log;
+    profile.CompleteAchievement("A", true, false);
+    EXPECT_TRUE(profile.IsAchievementCompleted("A", false));
+    EXPECT_TRUE(profile.GetCityProfile("berlin").IsNewlyUnlocked(GameMode::ZEN));
+    EXPECT_FALSE(profile.GetCityProfile("cairo").IsNewlyUnlocked(GameMode::EXTREME));
+    EXPECT_FALSE(profile.GetCityProfile("delhi").IsNewlyUnlocked(GameMode::ZEN));
+    EXPECT_TRUE(log->Contains("Profile: Completing achievement A locally."));
+    EXPECT_TRUE(log->Contains("Profile: Completing achievement A remotely."));
+    EXPECT_TRUE(profile.GetAchievement("A")->IsAwardedOnPlatform());
+    profile.CompleteAchievement("A", true, false); // complete and awarded: nothing more
+    EXPECT_EQ(awarded, 1);
 }
 
 TEST_F(ProfileServiceTest, PathHelpers) {
