@@ -1,6 +1,8 @@
 #include "ProfileTestSupport.h"
 #include "TestSupport.h"
+#include "app/Constants.h"
 #include "app/Main.h"
+#include "geometry/GeoFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,11 @@ protected:
     void TearDown() override {
         main.reset();
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        // Start-up sets the circle resolution from the screen; the shape factory's arc follows it.
+        if (Constants::CIRCLE_RESOLUTION != circleResolution) {
+            Constants::CIRCLE_RESOLUTION = circleResolution;
+            GeoFactory::Instance().HandleResolutionChanged();
+        }
         ProfileFolderTest::TearDown();
     }
 
@@ -24,6 +31,7 @@ protected:
         return Profile::Instance().Decipher(ReadRaw(name), error).value_or("");
     }
 
+    int circleResolution = Constants::CIRCLE_RESOLUTION;
     std::unique_ptr<Main> main;
 };
 
