@@ -56,6 +56,7 @@ void Profile::Reset() {
     areLegacyHapticsDisabled = false;
     aaProfiles.clear();
     activeAaProfile.reset();
+    localSource.reset();
     profileData = std::make_unique<ProfileData>();
     localSavedGame.reset();
     gameModeListeners.clear();
@@ -174,6 +175,7 @@ bool Profile::LoadLocal() {
     if (!json) {
         return false;
     }
+    localSource = *json;
     ReadLocal(*json);
     return true;
 }
@@ -208,8 +210,9 @@ void Profile::ReadLocal(const JSON::Dictionary& json) {
         if (json.GetBool("haptic")) {
             areLegacyHapticsDisabled = false;
         } else {
+            // Applied to the roaming record once it has been merged (LoadRoaming): a change made to the fresh
+            // record now would stamp it later than the stored one, and the merge would drop every stored setting.
             areLegacyHapticsDisabled = true;
-            profileData->SetAreHapticsEnabled(false);
         }
     }
     if (std::optional<JSON::Array> entries = json.GetArray("aaProfiles")) {
@@ -237,11 +240,11 @@ bool Profile::LoadRoaming() {
     bool merged = false;
     if (std::optional<JSON::Dictionary> json = LoadJSONDictionary(RoamingFileName)) {
         std::unique_ptr<ProfileData> stored = ProfileData::FromJSON(*json);
-        if (areLegacyHapticsDisabled) {
-            profileData->SetAreHapticsEnabled(false);
-        }
         profileData->Merge(*stored);
         merged = true;
+    }
+    if (areLegacyHapticsDisabled) {
+        profileData->SetAreHapticsEnabled(false);
     }
     if (const std::optional<std::string>& locale = profileData->LocaleId()) {
         LocaleDatabase::Instance().SetCurrentLocaleId(*locale);
@@ -298,7 +301,9 @@ bool Profile::SaveToCloud(std::optional<std::string> json) {
 }
 
 JSON::Tree Profile::LocalDictionary() const {
-    JSON::Tree tree = JSON::Tree::object();
+    // Members this version does not know stay in their place; the old haptics switch is read once, never kept.
+    JSON::Tree tree = localSource ? localSource->Raw() : JSON::Tree::object();
+    tree.erase("haptic");
     tree["screenResolution"] = JSON::Tree::array({ScreenWidth, ScreenHeight});
     tree["screenWindowed"] = IsScreenWindowedValue;
     tree["displayIndex"] = DisplayIndex;

@@ -264,6 +264,7 @@ private:
     bool roamingFileProtected = false;
     FxSupport fxSupport = FxSupport::Unknown;
     bool areLegacyHapticsDisabled = false;
+    std::optional<JSON::Dictionary> localSource; // the local file as read, for the members we do not know
     std::vector<std::shared_ptr<AaProfileData>> aaProfiles;
     std::shared_ptr<AaProfileData> activeAaProfile;
     std::unique_ptr<ProfileData> profileData;

@@ -121,14 +121,21 @@ TEST_F(ProfileServiceTest, LocalFileSpecialValues) {
     }
 }
 
-TEST_F(ProfileServiceTest, LegacyHapticsSwitchTurnsThisDeviceOff) {
+TEST_F(ProfileServiceTest, LegacyHapticsSwitchTurnsThisDeviceOffAndKeepsTheStoredSettings) {
     Profile& profile = Profile::Instance();
-    WriteRaw(Profile::LocalFileName, profile.Encipher(R"({"haptic": false})"));
-    WriteRaw(Profile::RoamingFileName, profile.Encipher(R"({"haptic": {"default": true}})"));
+    WriteRaw(Profile::LocalFileName, profile.Encipher(R"({"later": [1], "haptic": false, "displayIndex": 2})"));
+    WriteRaw(Profile::RoamingFileName, profile.Encipher(R"({"utcTimestamp": "5248041026427387904", "volume": 3,
+        "haptic": {"default": true}})"));
     EXPECT_TRUE(profile.LoadLocal());
     EXPECT_TRUE(profile.AreLegacyHapticsDisabled());
     EXPECT_TRUE(profile.LoadRoaming());
     EXPECT_FALSE(profile.UseHaptic());
+    EXPECT_EQ(profile.Volume(), 3); // the stored record was not outdated by the switch
+    // Unknown members of the local file stay in place; the old switch is not written back.
+    ASSERT_TRUE(profile.SaveLocal());
+    EXPECT_EQ(Decipher(ReadRaw(Profile::LocalFileName)),
+              R"({"later":[1],"displayIndex":2,"screenResolution":[-1,-1],"screenWindowed":-1,"fxSupport":"Unknown",)"
+              R"("aaProfiles":[]})");
 }
 
 // Every kind of damaged profile.json gives the start values and one log line, keeps the damaged bytes aside,
