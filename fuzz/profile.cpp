@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         storage.WriteAtomic(Profile::RoamingFileName, profile.Encipher(input));
         if (std::optional<JSON::Dictionary> json = profile.LoadJSONDictionary(Profile::RoamingFileName)) {
             const std::string first = Dump(*ProfileData::FromJSON(*json));
-            std::optional<JSON::Dictionary> again = JSON::ToDictionary(JSON::LoadFromString(first));
+            std::optional<JSON::Dictionary> again = JSON::ToDictionary(JSON::LoadFromStringQuietly(first));
             if (!again || Dump(*ProfileData::FromJSON(*again)) != first) {
                 __builtin_trap();
             }

@@ -139,7 +139,7 @@ std::optional<JSON::Dictionary> Profile::LoadJSONDictionary(std::string_view fil
     std::string error;
     std::optional<std::string> json = Decipher(*stored, error);
     if (json) {
-        if (std::optional<JSON::Dictionary> dictionary = JSON::ToDictionary(JSON::LoadFromString(*json))) {
+        if (std::optional<JSON::Dictionary> dictionary = JSON::ToDictionary(JSON::LoadFromStringQuietly(*json))) {
             return dictionary;
         }
         Veldra::Debug::Log("Profile: Unable to parse profile data '{0}'.", Describe(*stored));

@@ -406,7 +406,7 @@ std::unique_ptr<ProfileData> ProfileData::FromJSON(std::span<const std::uint8_t>
         }
     }
     if (error.empty()) {
-        std::optional<JSON::Dictionary> json = JSON::ToDictionary(JSON::LoadFromString(text));
+        std::optional<JSON::Dictionary> json = JSON::ToDictionary(JSON::LoadFromStringQuietly(text));
         if (json) {
             return FromJSON(*json);
         }

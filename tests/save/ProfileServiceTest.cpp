@@ -155,6 +155,8 @@ TEST_F(ProfileServiceTest, DamagedFilesGiveDefaultsAndAreKeptAside) {
         {"bad padding", good.substr(0, good.size() - 16), "Profile: Unable to parse profile data '"},
         {"not JSON", cipher.Encipher("{\"volume\": "), "Profile: Unable to parse profile data '"},
         {"an array", cipher.Encipher("[1, 2]"), "Profile: Unable to parse profile data '"},
+        {"a number beyond 64 bits", cipher.Encipher(R"({"volume": 3, "x": 99999999999999999999})"),
+         "Profile: Unable to parse profile data '"},
         {"empty", "", "Profile: Unable to parse profile data '0 characters"},
         {"another key",
          [] {
