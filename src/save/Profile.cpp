@@ -199,7 +199,7 @@ void Profile::ReadLocal(const JSON::Dictionary& json) {
         } else if (value) {
             fxSupport = *value;
         } else {
-            Veldra::Debug::Log("Profile: Unknown FxSupport '{0}'; testing the system again.", name.value_or(""));
+            Veldra::Debug::Log("Profile: Unknown FxSupport; testing the system again.");
             fxSupport = FxSupport::Unknown;
         }
     }

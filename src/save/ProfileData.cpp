@@ -328,16 +328,19 @@ std::unique_ptr<ProfileData> ProfileData::FromJSON(const JSON::Dictionary& json)
         }
     }
     if (std::optional<JSON::Dictionary> cityEntries = json.GetDictionary("cities")) {
-        cityEntries->ForEach([&r](std::string_view cityId, const JSON::Value& value) {
+        int position = 0;
+        cityEntries->ForEach([&r, &position](std::string_view cityId, const JSON::Value& value) {
+            ++position;
             std::optional<JSON::Dictionary> entry = JSON::ToDictionary(value);
             if (!entry) {
                 return;
             }
             try {
                 r.cities[std::string(cityId)] = CityProfile::FromJSON(*entry);
-            } catch (const std::exception& e) {
-                Veldra::Debug::LogWarning("ProfileData: Skipped the unreadable city entry '{0}'.\n{1}", cityId,
-                                          e.what());
+            } catch (const std::exception&) {
+                // Neither the id nor the error is logged: both quote the profile's text.
+                Veldra::Debug::LogWarning("ProfileData: Skipped the unreadable city entry {0} of \"cities\".",
+                                          position);
             }
         });
     }

@@ -27,7 +27,8 @@ std::optional<ProfileTime::Ticks> ProfileTime::FromText(std::string_view text, s
     std::int64_t packed = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), packed);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-        error = "'" + std::string(text.substr(0, 32)) + "' is not a 64-bit integer";
+        // The text itself is not quoted: logs never show the profile's content.
+        error = "A text of " + std::to_string(text.size()) + " characters is not a 64-bit integer.";
         return std::nullopt;
     }
     const Ticks ticks = packed & TickMask;

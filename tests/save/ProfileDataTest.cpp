@@ -128,7 +128,7 @@ TEST_F(ProfileDataTest, MembersOfTheWrongTypeReadAsTheirDefaults) {
         "haptic": {"default": "yes", "other": true}})");
     EXPECT_EQ(record->PlayerId(), std::nullopt);
     EXPECT_EQ(record->UtcTimestamp(), ProfileTime::Earliest);
-    EXPECT_TRUE(log->Contains("Could not parse timestamp! 'yesterday' is not a 64-bit integer"));
+    EXPECT_TRUE(log->Contains("Could not parse timestamp! A text of 9 characters is not a 64-bit integer."));
     EXPECT_EQ(record->GetGameMode(), GameMode::CLASSIC);
     EXPECT_FALSE(record->IsNightModeOn());
     EXPECT_FALSE(record->IsAudioOn());
@@ -148,7 +148,7 @@ TEST_F(ProfileDataTest, MembersOfTheWrongTypeReadAsTheirDefaults) {
     const std::vector<std::string> lines = log->Texts();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) {
-                                return line.rfind("ProfileData: Skipped the unreadable city entry 'bad'.\n", 0) == 0;
+                                return line == "ProfileData: Skipped the unreadable city entry 2 of \"cities\".";
                             }),
               1);
     EXPECT_TRUE(record->HasPlayedTutorial());

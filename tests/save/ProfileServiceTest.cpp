@@ -105,9 +105,9 @@ TEST_F(ProfileServiceTest, LocalFileSpecialValues) {
         {R"({"fxSupport": "Testing"})", -1, FxSupport::Unsupported,
          "Profile: Encountered FxSupport.Testing; assuming system is incompatible."},
         {R"({"fxSupport": "Sometimes", "screenResolution": [1, 2, 3]})", -1, FxSupport::Unknown,
-         "Profile: Unknown FxSupport 'Sometimes'; testing the system again."},
+         "Profile: Unknown FxSupport; testing the system again."},
         {R"({"screenResolution": [800, "x"], "fxSupport": 3})", 800, FxSupport::Unknown,
-         "Profile: Unknown FxSupport ''; testing the system again."},
+         "Profile: Unknown FxSupport; testing the system again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -415,7 +415,7 @@ TEST_F(ProfileServiceTest, AntiAddictionProfiles) {
         EXPECT_EQ(entry->ProfileColorIndex(), 0);
         EXPECT_EQ(entry->RealNameId(), std::nullopt);
     }
-    EXPECT_TRUE(log->Contains("Could not parse timestamp! 'x' is not a 64-bit integer"));
+    EXPECT_TRUE(log->Contains("Could not parse timestamp! A text of 1 characters is not a 64-bit integer."));
 }
 
 TEST_F(ProfileServiceTest, CompletingAnAchievementMarksTheCitiesItUnlocks) {
