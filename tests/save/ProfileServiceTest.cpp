@@ -94,6 +94,19 @@ TEST_F(ProfileServiceTest, ARestartReadsBackWhatWasSaved) {
     EXPECT_TRUE(again.LoadLocal()); // once per run
 }
 
+TEST_F(ProfileServiceTest, UnknownMembersOfTheFileSurviveInTheirOrder) {
+    Profile& profile = Profile::Instance();
+    WriteRaw(Profile::RoamingFileName,
+             profile.Encipher(R"({"first": {"deep": [1, {"a": null}]}, "volume": 2, "second": "x", "third": [true]})"));
+    ASSERT_TRUE(profile.LoadRoaming());
+    profile.SetVolume(3);
+    ASSERT_TRUE(profile.Save());
+    const std::string json = Decipher(ReadRaw(Profile::RoamingFileName));
+    EXPECT_EQ(
+        json.rfind(R"({"first":{"deep":[1,{"a":null}]},"volume":3,"second":"x","third":[true],"utcTimestamp":)", 0), 0u)
+        << json;
+}
+
 TEST_F(ProfileServiceTest, LocalFileSpecialValues) {
     struct Case {
         const char* json;
