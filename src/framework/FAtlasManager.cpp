@@ -2,8 +2,12 @@
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
+#include "framework/Corvane.h"
 
 FAtlasManager& FAtlasManager::Instance() {
+    if (Corvane::atlasManager) {
+        return *Corvane::atlasManager;
+    }
     static FAtlasManager manager;
     return manager;
 }
@@ -25,4 +29,38 @@ bool FAtlasManager::LoadImage(const std::string& imagePath) {
     }
     loaded.insert(imagePath);
     return true;
+}
+
+FAtlas* FAtlasManager::LoadAtlasFromTexture(const std::string& name, GfxHandle texture, int width, int height,
+                                            bool ownsTexture) {
+    std::shared_ptr<IGraphicsDevice> device =
+        ownsTexture ? (Corvane::instance ? Corvane::instance->DevicePtr() : Engine::Get().GraphicsPtr()) : nullptr;
+    auto atlas = std::make_unique<FAtlas>(name, std::move(device), texture, width, height);
+    FAtlasElement& element = atlas->AddElement(name, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    for (auto it = atlases.begin(); it != atlases.end(); ++it) {
+        if ((*it)->name() == name) {
+            for (const auto& e : (*it)->elements()) {
+                elements.erase(e->name);
+            }
+            atlases.erase(it);
+            break;
+        }
+    }
+    elements[name] = &element;
+    atlases.push_back(std::move(atlas));
+    return atlases.back().get();
+}
+
+FAtlas* FAtlasManager::FindAtlas(const std::string& name) const {
+    for (const auto& a : atlases) {
+        if (a->name() == name) {
+            return a.get();
+        }
+    }
+    return nullptr;
+}
+
+FAtlasElement* FAtlasManager::GetElementWithName(const std::string& name) const {
+    auto it = elements.find(name);
+    return it == elements.end() ? nullptr : it->second;
 }

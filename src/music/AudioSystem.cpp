@@ -1,38 +1,247 @@
 #include "music/AudioSystem.h"
 
+#include "audio/TWKInfo.h"
 #include "base/Debug.h"
 #include "engine/Engine.h"
 
+#include <algorithm>
+
+using namespace Tonwerk;
+
 int AudioDataBank::pruneCount = 0;
+int AudioSystem::nextListenerId = 1;
 
 AudioSystem& AudioSystem::Instance() {
     static AudioSystem system;
     return system;
 }
 
+AudioSystem::AudioSystem() {
+    queriedEvents.reserve(MaxStoredEvents);
+    events.reserve(MaxStoredEvents);
+    audioEventListeners.reserve(32);
+    addedListeners.reserve(8);
+}
+
+AudioSystem::~AudioSystem() {
+    LeaveMasterPulse();
+}
+
+void AudioSystem::LeaveMasterPulse() {
+    if (masterPulse) {
+        masterPulse->RemoveWillPulseHandler(willPulseHandlerId);
+        masterPulse->UnsubscribeToPulse(this);
+    }
+    willPulseHandlerId = 0;
+    masterPulse = nullptr;
+}
+
 bool AudioSystem::Start(bool isAudioRunning) {
-    started = true;
-    enabled = false;
-    if (Engine::Get().Audio().SampleRate() != OutputSampleRate) {
-        Veldra::Debug::LogWarning("AudioSystem: Output runs at {0} Hz instead of {1} Hz.",
-                                  Engine::Get().Audio().SampleRate(), OutputSampleRate);
+    // A repeated start (a second application object in one process) begins again from a fresh database.
+    LeaveMasterPulse();
+    staticPulse = nullptr;
+    audioDatabase.reset();
+
+    isRunning = true;
+    int rate = Engine::Get().Audio().SampleRate();
+    Veldra::Debug::Log("AudioSystem: Starting. Sample rate: {0} kHz.", rate);
+    if (rate != OutputSampleRate) {
+        Veldra::Debug::LogWarning("AudioSystem: Output runs at {0} Hz instead of {1} Hz.", rate, OutputSampleRate);
     }
-    if (!isAudioRunning) {
-        Veldra::Debug::Log("AudioSystem: Audio is not running; starting silent.");
-        return false;
+    audioDatabase = std::make_unique<AudioDatabase>();
+    if (isAudioRunning) {
+        if (!audioDatabase->LoadBanks()) {
+            // Mobile builds show no notification for this; the game runs silent on the fake clock.
+            Veldra::Debug::Log("AudioSystem: Failed to load sample banks, disabling audio.");
+        } else {
+            // The loadouts, and the music modules they define, are read here once they exist.
+            masterPulse = audioDatabase->MasterPulse();
+            staticPulse = audioDatabase->StaticPulse();
+            if (!masterPulse) {
+                Veldra::Debug::Log("AudioSystem: Failed to subscribe to master pulse.");
+                return true;
+            }
+            defaultPulsePeriod = masterPulse->Period();
+            willPulseHandlerId =
+                masterPulse->AddWillPulseHandler([this](const ITWKPulseInfo& info) { OnWillPulse(info); });
+            masterPulse->SubscribeToPulse(this);
+            pulseLatency = static_cast<float>(1.5 * TWKInfo::PulseLatency());
+            lastDspTime = Engine::Get().Audio().DspTime();
+            return true;
+        }
     }
-    if (!Engine::Get().GetResources().Exists(CoreBank, ResourceKind::Binary)) {
-        Veldra::Debug::LogWarning("AudioSystem: Failed to load sample bank {0}; audio disabled.", CoreBank);
-        return false;
-    }
-    enabled = true;
+    pulseLatency = 0.15f;
     return true;
 }
 
-void AudioSystem::Update(float) {}
-
 double AudioSystem::DspTime() const {
-    return Engine::Get().Audio().DspTime();
+    return masterPulse ? Engine::Get().Audio().DspTime() : fakeDspTime;
+}
+
+double AudioSystem::PulsePeriod() const {
+    return masterPulse ? masterPulse->Period() : FAKE_PULSE_PERIOD / static_cast<double>(pulseTimeScale->Scale());
+}
+
+const TimeScale& AudioSystem::ActivePulseTimeScale() const {
+    if (!masterPulse) {
+        return *pulseTimeScale;
+    }
+    return TimeScale::FromScale(static_cast<float>(defaultPulsePeriod / masterPulse->Period()));
+}
+
+void AudioSystem::SetScheduledPulseTimeScale(const TimeScale& value) {
+    if (&value == pulseTimeScale) {
+        return;
+    }
+    pulseTimeScale = &value;
+    if (masterPulse) {
+        masterPulse->SetNewPeriod(defaultPulsePeriod / static_cast<double>(value.Scale()));
+        if (staticPulse) {
+            const TimeScale& staticScale = &value == &TimeScale::Double ? TimeScale::Single : value;
+            staticPulse->SetNewPeriod(defaultPulsePeriod / static_cast<double>(staticScale.Scale()));
+        }
+    }
+}
+
+void AudioSystem::Update(float elapsedTime) {
+    if (audioDatabase) {
+        audioDatabase->UpdatePulses();
+    }
+    // The DSP watchdog: a clock that stands still for 90 frames means the audio thread has halted.
+    if (masterPulse) {
+        double now = DspTime();
+        if (now != lastDspTime) {
+            pausedDspFrameCount = 0;
+        } else if (++pausedDspFrameCount >= SkippedDspFrameThreshold) {
+            Veldra::Debug::Log("AudioSystem: Audio thread halted, faking DSP clock from now on.");
+            LeaveMasterPulse();
+            fakeDspTime = lastDspTime;
+        }
+        lastDspTime = DspTime();
+    }
+    if (!masterPulse) {
+        fakeDspTime += static_cast<double>(elapsedTime);
+        RaiseFakePulses();
+    }
+    PruneEvents();
+    if (droppedThisFrame > 0) {
+        Veldra::Debug::LogWarning("AudioSystem: Dropped {0} audio events beyond the limit of {1}.",
+                                  static_cast<long long>(droppedThisFrame), static_cast<long long>(MaxStoredEvents));
+        droppedThisFrame = 0;
+    }
+    // Voices are recycled here once the pooled voices exist.
+}
+
+void AudioSystem::RaiseFakePulses() {
+    while (fakeDspTime >= nextFakePulse - FAKE_PULSE_LATENCY) {
+        if (SignalPulse.HasListeners()) {
+            SignalPulse.Raise(nextFakePulse, fakePulseCount % 12, fakePulseCount);
+        }
+        nextFakePulse += FAKE_PULSE_PERIOD / static_cast<double>(pulseTimeScale->Scale());
+        ++fakePulseCount;
+    }
+}
+
+void AudioSystem::PruneEvents() {
+    double oldest = DspTime() - 1.0;
+    std::size_t count = 0;
+    while (count < events.size() && events[count]->DspTime() < oldest) {
+        ++count;
+    }
+    if (count == 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        AudioEvent::Recycle(std::move(events[i]));
+    }
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void AudioSystem::ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent) {
+    if (!audioEvent) {
+        return;
+    }
+    if (events.size() >= MaxStoredEvents) {
+        AudioEvent::Recycle(std::move(events.front()));
+        events.erase(events.begin());
+        ++droppedThisFrame;
+        ++droppedEventTotal;
+    }
+    events.push_back(audioEvent);
+    // Listeners added by a callback wait for the next event; one removed by a callback is skipped at once.
+    ++notifying;
+    for (const AudioEventListener& listener : audioEventListeners) {
+        if (listener.id != 0 && listener.filter.IsEventFiltered(*audioEvent)) {
+            listener.signal(audioEvent);
+        }
+    }
+    if (--notifying == 0) {
+        audioEventListeners.erase(std::remove_if(audioEventListeners.begin(), audioEventListeners.end(),
+                                                 [](const AudioEventListener& l) { return l.id == 0; }),
+                                  audioEventListeners.end());
+        for (AudioEventListener& added : addedListeners) {
+            audioEventListeners.push_back(std::move(added));
+        }
+        addedListeners.clear();
+    }
+}
+
+const std::vector<std::shared_ptr<AudioEvent>>& AudioSystem::GetEvents(double, int minId,
+                                                                       const AudioEventFilter& filter, const City*) {
+    queriedEvents.clear();
+    std::size_t i = 0;
+    while (i < events.size() && events[i]->Id() < minId) {
+        ++i;
+    }
+    // Events carry no city yet, so every matching event belongs to whichever city asks.
+    for (; i < events.size(); ++i) {
+        if (filter.IsEventFiltered(*events[i])) {
+            queriedEvents.push_back(events[i]);
+        }
+    }
+    return queriedEvents;
+}
+
+int AudioSystem::AddAudioEventListener(SignalAudioEventScheduled signal, const AudioEventFilter& filter) {
+    int id = nextListenerId++;
+    // While listeners are being called their list must not move: newcomers wait beside it.
+    (notifying > 0 ? addedListeners : audioEventListeners).push_back({id, std::move(signal), filter});
+    return id;
+}
+
+void AudioSystem::RemoveAudioEventListener(int listenerId) {
+    for (auto* list : {&audioEventListeners, &addedListeners}) {
+        auto it = std::find_if(list->begin(), list->end(),
+                               [listenerId](const AudioEventListener& l) { return l.id == listenerId; });
+        if (it == list->end()) {
+            continue;
+        }
+        if (notifying > 0 && list == &audioEventListeners) {
+            it->id = 0; // skipped from now on, removed once the calls are over
+        } else {
+            list->erase(it);
+        }
+        return;
+    }
+}
+
+void AudioSystem::OnWillPulse(const ITWKPulseInfo& pulseInfo) {
+    ScheduleEvent(AudioEvent::CreateEvent(pulseInfo.PulseDspTime(), AudioEventType::Pulse, 0.5f, 1.0f, -1.0f));
+}
+
+void AudioSystem::OnPulse(const ITWKPulseInfo& pulseInfo) {
+    if (pulseInfo.StepIndex() == 0) {
+        ++pulseLoopCount;
+    }
+    int steps = audioDatabase && audioDatabase->MasterPulse() ? audioDatabase->MasterPulse()->PulseInfo()->NbOfSteps()
+                                                              : AudioDatabase::MasterPulseSteps;
+    int running = pulseInfo.StepIndex() + pulseLoopCount * steps;
+    if (SignalPulse.HasListeners()) {
+        SignalPulse.Raise(pulseInfo.PulseDspTime(), pulseInfo.StepIndex(), running);
+    }
+    nextFakePulse = pulseInfo.PulseDspTime() + FAKE_PULSE_PERIOD / static_cast<double>(pulseTimeScale->Scale());
+    // A later switch to the fake clock continues this numbering: its first pulse carries the next number.
+    fakePulseCount = running + 1;
 }
 
 void AudioDataBank::PruneSampleBuffers() {

@@ -36,7 +36,11 @@ static_assert(Value(StringId::UGC_STEAM_WORKSHOP_BLURB) == 4417 && Value(StringI
               Value(StringId::AAK_GUEST_ACCOUNT) == 4425 && Value(StringId::AAK_DELETE_PROFILE_CONFIRM) == 4426);
 static_assert(Value(StringId::DAILY_UPGRADE_REQUEST) == 4053 && Value(StringId::RESUME) == 4194 &&
               Value(StringId::RANK) == 4218 && Value(StringId::LEADERBOARD_CONNECTION_ERROR) == 4224);
-static_assert(StringIdCount == 514);
+// Keys added after the first tables, each at the end of its block: the hidden city's name and description,
+// and the countries of cities that no earlier key named.
+static_assert(Value(StringId::CANBERRA) == 1035 && Value(StringId::CANBERRA_DESCRIPTION) == 2034 &&
+              Value(StringId::SPAIN) == 3015 && Value(StringId::TURKEY) == 3017);
+static_assert(StringIdCount == 519);
 
 // Relations that code computes with.
 static_assert(Value(StringId::CLASSIC) == 4016 && Value(StringId::ZEN) == 4017 && Value(StringId::EXTREME) == 4018 &&

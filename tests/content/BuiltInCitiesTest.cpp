@@ -1,15 +1,22 @@
 // The authored cities meet what the game asks of them: London's river blocks and is crossed where it should
-// be, the tutorial scenario places its stations on dry land and names only stations it placed, and the help
-// city has the four stations its pages script.
+// be, the tutorial scenario places its stations on dry land and names only stations it placed, the help city
+// has the four stations its pages script; every playable city keeps its stations and spawn points on dry land
+// and names only themes, train sets, texts and achievements that exist; and start-up loads every city file in
+// the display order the edition wants.
 
 #include "CityTestSupport.h"
+#include "TestSupport.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/CitySource.h"
 #include "content/ScenarioDefinition.h"
 #include "content/ScenarioEvent.h"
+#include "content/TrainDatabase.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -18,7 +25,180 @@ bool Crosses(CityDefinition& city, Vector2 a, Vector2 b) {
     return city.GetObstacleHull()->DoesCross(std::span<const LineSegment>(&line, 1));
 }
 
+// The text keys that the reference locales hold (their own tables, no fallback).
+std::set<std::string> LocaleKeys(const std::string& localeId) {
+    auto root = JSON::ToDictionary(JSON::LoadFromString(
+        CityTest::ReadFile(CityTest::SourceFolder().parent_path().parent_path() / "Locales" / (localeId + ".json"))));
+    std::set<std::string> keys;
+    if (root && root->GetDictionary("stringTable")) {
+        for (const std::string& key : root->GetDictionary("stringTable")->Keys()) {
+            keys.insert(key);
+        }
+    }
+    return keys;
+}
+
 } // namespace
+
+TEST(BuiltInCities, EveryCityKeepsItsStationsAndSpawnPointsOnDryLand) {
+    for (const char* name : CityTest::BuiltInCities) {
+        SCOPED_TRACE(name);
+        auto city = CitySource::Read(CityTest::Source(name));
+        ObstacleHull& hull = *city->GetObstacleHull();
+        EXPECT_GE(city->CityAreaCount(), 3);
+        std::size_t points = 0;
+        for (const auto& area : city->CityAreas()) {
+            points += area->Grid().size();
+            for (Vector2 point : area->Grid()) {
+                EXPECT_FALSE(hull.IsPointInObstacle(point)) << point.x << ", " << point.y;
+            }
+        }
+        // Enough room to grow a whole game's network.
+        EXPECT_GT(points, 150u);
+        for (const StationDefinition& station : city->Stations()) {
+            ASSERT_TRUE(station.Position()) << station.Tag();
+            EXPECT_FALSE(hull.IsPointInObstacle(*station.Position())) << station.Tag();
+        }
+        // The game starts in the middle of its spawn areas, with the first stations on screen.
+        Rect start = city->StartArea();
+        Vector2 centre(start.x + start.width / 2, start.y + start.height / 2);
+        bool startsInside = false;
+        for (const auto& area : city->CityAreas()) {
+            startsInside = startsInside || area->SquaredDistanceToPoint(centre) < 400.0f * 400.0f;
+        }
+        EXPECT_TRUE(startsInside);
+    }
+}
+
+TEST(BuiltInCities, WideWaterIsWaterInTheCitiesThatHaveIt) {
+    // A point in each city's main water, and one on the shore it divides from another, read from the real map.
+    struct Case {
+        const char* city;
+        Vector2 water;
+        Vector2 a, b; // two stations on either side of that water
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"nyc", {-310, 0}, {-450, 0}, {-150, 0}},
+             {"istanbul", {150, 0}, {-100, 100}, {400, 100}},
+             {"hongkong", {-100, 20}, {-150, -180}, {150, 350}},
+             {"cairo", {0, 0}, {-200, 0}, {200, 0}},
+             {"paris", {-40, -10}, {-40, 200}, {-40, -200}},
+             {"seoul", {0, -130}, {0, 100}, {0, -350}},
+             {"canberra", {0, 0}, {0, 80}, {0, -80}},
+         }) {
+        SCOPED_TRACE(c.city);
+        auto city = CitySource::Read(CityTest::Source(c.city));
+        EXPECT_TRUE(city->GetObstacleHull()->IsPointInObstacle(c.water));
+        EXPECT_TRUE(Crosses(*city, c.a, c.b));
+        EXPECT_GE(city->InitialUpgradeCount(AssetType::Crossing), 3);
+    }
+}
+
+TEST(BuiltInCities, EveryCityNamesOnlyWhatExists) {
+    ThemeDatabase::Instance().Load();
+    std::set<std::string> keys[] = {LocaleKeys("zh_CN"), LocaleKeys("en_US"), LocaleKeys("en_GB")};
+    for (const char* name : CityTest::BuiltInCities) {
+        SCOPED_TRACE(name);
+        auto city = CitySource::Read(CityTest::Source(name));
+        EXPECT_EQ(city->Id(), name);
+        EXPECT_EQ(city->CacheId(), name);
+        EXPECT_EQ(city->GetTheme(), ThemeDatabase::Instance().Item(city->ThemeId()));
+        EXPECT_TRUE(city->TrainDefinition()) << city->TrainDefinitionId();
+        for (StringId id : {city->NameId(), city->CountryId(), city->DescriptionId()}) {
+            for (const auto& table : keys) {
+                EXPECT_TRUE(table.count(std::string(StringIdName(id)))) << StringIdName(id);
+            }
+        }
+        // Achievement ids are the lower-case names of their description keys.
+        for (const auto& list : city->RequiredAchievements()) {
+            for (const std::string& achievement : list) {
+                std::string key = "ACHIEVEMENT_DESCRIPTION_";
+                for (char ch : achievement) {
+                    key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                }
+                EXPECT_TRUE(ParseStringId(key)) << achievement;
+            }
+        }
+        EXPECT_FALSE(city->AudioLoadoutId().empty());
+        // Score boards: a plain id for every playable city; the hidden city has none.
+        if (city->Order() < 0 && !city->BaseCityId()) {
+            EXPECT_FALSE(city->LeaderboardName());
+        } else {
+            ASSERT_TRUE(city->LeaderboardName());
+            for (char ch : city->GetLeaderboardId(GameMode::EXTREME)) {
+                EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')
+                    << *city->LeaderboardName();
+            }
+        }
+        EXPECT_GE(city->InitialUpgradeCount(AssetType::Line), 3);
+        EXPECT_FALSE(city->StationSpawnSchedules().empty());
+        // Group 0 is what the weekly locomotive row offers; group 1 the other upgrades.
+        ASSERT_FALSE(city->UnlockableUpgrades(0).empty());
+        for (const UpgradeDefinition& upgrade : city->UnlockableUpgrades(0)) {
+            EXPECT_TRUE(IsLocomotiveKind(upgrade.Type()));
+        }
+        for (const UpgradeDefinition& upgrade : city->UnlockableUpgrades(1)) {
+            EXPECT_FALSE(IsLocomotiveKind(upgrade.Type()));
+        }
+    }
+}
+
+TEST(BuiltInCities, StartUpLoadsEveryCityInTheEditionsOrder) {
+    ThemeDatabase::Instance().Load();
+    CityDatabase::ReleaseInstance();
+    LogCapture log;
+    CityDatabase& database = CityDatabase::Instance();
+    database.Load(true);
+    // No warning at all: no city file missing or unreadable, every alternate's base found.
+    for (const RecordingLog::Line& line : log->Lines()) {
+        EXPECT_FALSE(line.isWarning) << line.text;
+    }
+    // Tests load what the game loads: the 31 files of the list, with the phone menu only.
+    EXPECT_EQ(database.Cities().size(), 31u);
+    EXPECT_FALSE(database.Item("menu-desktop"));
+    std::vector<std::string> order;
+    for (const CityDefinition* city : database.PlayableCities()) {
+        order.push_back(city->Id());
+    }
+    const std::vector<std::string> expected = {
+        "london",    "paris",        "nyc",      "berlin",       "melbourne", "hongkong", "barcelona",    "osaka",
+        "stockholm", "stpetersburg", "montreal", "sanfrancisco", "saopaulo",  "seoul",    "washingtondc", "singapore",
+        "cairo",     "istanbul",     "shanghai", "guangzhou",    "mumbai",    "auckland", "chicago",      "chongqing"};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(database.Item("chicago")->Order(), 103001);
+    EXPECT_EQ(database.Item("chongqing")->Order(), 103002);
+    // The alternates sit on their base city's card.
+    for (auto [alternate, base] : {std::pair{"london1960", "london"}, {"paris1937", "paris"}, {"nyc1972", "nyc"}}) {
+        ASSERT_TRUE(database.Item(alternate)) << alternate;
+        EXPECT_LT(database.Item(alternate)->Order(), 0);
+        EXPECT_EQ(database.Item(base)->AlternateCity(), database.Item(alternate));
+    }
+    // The hidden city carries the figure's stations and is not offered.
+    CityDefinition* canberra = database.Item("canberra");
+    ASSERT_TRUE(canberra);
+    EXPECT_LT(canberra->Order(), 0);
+    std::vector<std::string> tags;
+    for (int n : {2, 3, 4, 5, 7, 8}) {
+        tags.push_back("outer." + std::to_string(n));
+    }
+    for (int n = 0; n <= 6; ++n) {
+        tags.push_back("inner." + std::to_string(n));
+    }
+    for (int n = 1; n <= 7; ++n) {
+        tags.push_back("c." + std::to_string(n));
+    }
+    for (int loop = 0; loop < 4; ++loop) {
+        for (int n = 0; n < 4; ++n) {
+            tags.push_back("loop" + std::to_string(loop) + "." + std::to_string(n));
+        }
+    }
+    ASSERT_EQ(tags.size(), 36u);
+    for (const std::string& tag : tags) {
+        EXPECT_TRUE(canberra->GetStationByTag(tag)) << tag;
+    }
+    EXPECT_GE(canberra->LineCount(), 7); // outer, inner, spine and four loops
+    CityDatabase::ReleaseInstance();
+}
 
 TEST(BuiltInCities, TheThamesIsWaterAndItsBanksAreNot) {
     auto london = CitySource::Read(CityTest::Source("london"));

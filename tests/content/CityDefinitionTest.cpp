@@ -2,13 +2,13 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
 #include "content/ContentError.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "cityview/ThemeDatabase.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,9 @@ TEST(CityDefinition, CompileThenLoadGivesBackTheSource) {
         // Every field: writing the loaded city again gives the same file (the phone menu's two extra paths
         // come from their own resource and are written as well, so that city is compared without them).
         if (std::string(name) != "menu-phone") {
+            // The edition's cities are read with its own display order in place of the stored one.
+            EXPECT_EQ(city->Order(), CityDefinition::UpdateCityOrderByK4XDLC(*expected));
+            city->SetOrder(expected->Order());
             EXPECT_EQ(FirstDifference(Write(*city), bytes), -1);
         } else {
             EXPECT_TRUE(city->GetTransition("home-achievementsystem"));
@@ -177,7 +180,7 @@ TEST(CityDefinition, OptionalFieldsAndTheDefaultsOfAFileWithout) {
     EXPECT_EQ(city->PreviewLineCount(), 0);
     EXPECT_FALSE(city->GetPreviewLineGeo(0));
     EXPECT_EQ(city->GetPreviewLineIndex(-1), -1);
-    EXPECT_THROW(city->GetPoint("nowhere"), std::out_of_range);
+    EXPECT_FALSE(city->GetPoint("nowhere"));
 }
 
 TEST(CityDefinition, ThePhoneMenuGetsItsExtraPathsOnlyWithPathsOfItsOwn) {
@@ -244,5 +247,41 @@ TEST(CityDefinition, SourcesAreCheckedStrictly) {
         std::string text = fault;
         // Replace the key: later duplicates win in the parser, so the fault is appended.
         EXPECT_THROW(CitySource::Read(MinimalSource(text)), ContentError) << fault;
+    }
+}
+
+TEST(CityDefinition, SourceUpgradeGroupsFollowTheOfferRows) {
+    auto unlocks = [](const char* groups) {
+        return std::string(R"(, "upgrades": {"initial": [], "unlocks": )") + groups + "}";
+    };
+    struct Case {
+        const char* groups;
+        const char* message; // nullptr: the source reads
+    };
+    const Case cases[] = {
+        {R"([[{"type": "Locomotive"}, {"type": "Tram"}], [{"type": "Line"}, {"type": "Crossing"}]])", nullptr},
+        {R"([[], []])", nullptr},
+        {R"([[{"type": "Line"}], [{"type": "Locomotive"}]])",
+         "CitySource: \"upgrades\".\"unlocks\" group 0 holds the locomotive kinds only (Locomotive, Shinkansen, "
+         "Tram), not Line"},
+        {R"([[{"type": "Shinkansen"}], [{"type": "Carriage"}, {"type": "Locomotive"}]])",
+         "CitySource: \"upgrades\".\"unlocks\" group 1 holds the upgrades other than locomotive kinds, not "
+         "Locomotive"},
+        {R"([[], [{"type": "Carriage"}]])",
+         "CitySource: \"upgrades\".\"unlocks\" group 0 needs at least one locomotive kind when group 1 has "
+         "upgrades"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(CitySource::Read(MinimalSource(unlocks(c.groups))));
+            continue;
+        }
+        try {
+            CitySource::Read(MinimalSource(unlocks(c.groups)));
+            ADD_FAILURE() << "read a source whose upgrade groups are the wrong way round";
+        } catch (const ContentError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
     }
 }

@@ -1,13 +1,12 @@
 #pragma once
 // Shared helpers of the city tests: the authored sources and loaded databases.
 
-#include "content/CitySource.h"
-#include "cityview/ThemeDatabase.h"
 #include "base/JSON.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/CitySource.h"
+#include "engine/BoundedFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace CityTest {
@@ -17,10 +16,7 @@ inline std::filesystem::path SourceFolder() {
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return BoundedFile::ReadText(path.string(), FileKind::AuthoredSource, "CityTest").value_or(std::string());
 }
 
 inline JSON::Dictionary Source(const std::string& cacheId) {
@@ -28,6 +24,17 @@ inline JSON::Dictionary Source(const std::string& cacheId) {
     return *JSON::ToDictionary(JSON::LoadFromString(ReadFile(SourceFolder() / (cacheId + ".json"))));
 }
 
-inline const char* const AllSources[] = {"london", "tutorial", "faq", "menu-phone", "menu-desktop"};
+// The playable built-in cities and the hidden one, in load order.
+inline const char* const BuiltInCities[] = {
+    "london",       "auckland",  "barcelona",    "berlin",     "cairo",    "guangzhou", "hongkong",
+    "istanbul",     "melbourne", "montreal",     "mumbai",     "nyc",      "nyc1972",   "osaka",
+    "paris",        "paris1937", "sanfrancisco", "seoul",      "shanghai", "singapore", "stockholm",
+    "stpetersburg", "saopaulo",  "washingtondc", "london1960", "canberra", "chicago",   "chongqing"};
+
+inline const char* const AllSources[] = {
+    "london",    "tutorial",     "faq",      "menu-phone",   "menu-desktop", "auckland", "barcelona", "berlin",
+    "cairo",     "guangzhou",    "hongkong", "istanbul",     "melbourne",    "montreal", "mumbai",    "nyc",
+    "nyc1972",   "osaka",        "paris",    "paris1937",    "sanfrancisco", "seoul",    "shanghai",  "singapore",
+    "stockholm", "stpetersburg", "saopaulo", "washingtondc", "london1960",   "canberra", "chicago",   "chongqing"};
 
 } // namespace CityTest

@@ -1,0 +1,65 @@
+#pragma once
+// Something the player may hear: what happened (a type flag), when it is to sound (a DSP time on the hub's
+// clock, often slightly ahead), where (pan and distance gain) and, for a speed change, the new speed. The hub's
+// event list owns events; modules keep a reference while they play one. Events are not changed after they have
+// been scheduled. Main thread only.
+//
+// The events that carry game objects (stations, passengers, trains, lines, widgets) and their factories come
+// with those objects; these factories build the events that need none.
+
+#include "music/AudioEventType.h"
+#include "simulation/TimeScale.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AudioEvent {
+public:
+    // A fresh event of `type` at `dspTime` (seconds on the hub's clock); gains and pans lie in 0..1, `duration`
+    // is seconds or -1 for none. Day and week stay -1: the event carries no clock.
+    static std::shared_ptr<AudioEvent> CreateEvent(double atDspTime, AudioEventType eventType, float eventPan,
+                                                   float eventGain, float eventDuration);
+    // A TimeScaleChanged event at the hub's current DSP time.
+    static std::shared_ptr<AudioEvent> CreateTimeScaleEvent(const ::TimeScale& scale, bool paused);
+
+    // Gives an event that nobody refers to any more back for reuse, so that steady play allocates no events.
+    static void Recycle(std::shared_ptr<AudioEvent>&& audioEvent);
+    static std::size_t PooledCount();
+    // Largest number of spare events kept for reuse.
+    static constexpr std::size_t MaxPooledEvents = 1024;
+
+    int Id() const { return id; }
+    AudioEventType Type() const { return type; }
+    double DspTime() const { return dspTime; }
+    float Gain() const { return gain; }
+    float Pan() const { return pan; }
+    int Day() const { return day; }
+    int Week() const { return week; }
+    const ::TimeScale& TimeScale() const { return *timeScale; }
+    bool IsPaused() const { return isPaused; }
+    float Duration() const { return duration; }
+    int LineIndex() const { return lineIndex; }
+
+    std::string ToString() const;
+
+    // Use the factories; public only for the pool's make_shared.
+    AudioEvent() = default;
+
+private:
+    static std::shared_ptr<AudioEvent> Fresh(double atDspTime, AudioEventType eventType);
+
+    static int nextId; // process-wide, from 1, never reset
+
+    int lineIndex = -1;
+    int id = 0;
+    AudioEventType type = AudioEventType::None;
+    double dspTime = 0.0;
+    float gain = 1.0f;
+    float pan = 0.5f;
+    int day = -1;
+    int week = -1;
+    const ::TimeScale* timeScale = &::TimeScale::Single;
+    bool isPaused = false;
+    float duration = -1.0f;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// A clock for pulse tests: the engine's audio output is an offline backend pumped by hand, one 1024-frame
+// buffer (1024 / 24000 s) at a time, and the pulse latency is the manager's 0.1 s. Everything is put back
+// afterwards.
+
+#include "audio/PulseModule.h"
+#include "audio/TWKInfo.h"
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+class PulseClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFacts = Tonwerk::TWKInfo::Current();
+        savedRandom = Engine::Get().Random();
+        Engine::Get().Random().Seed(7);
+        output = std::make_shared<OfflineAudioOutput>(24000, 1024);
+        Engine::Get().SetAudio(output);
+        Tonwerk::TWKInfo::SetPulseLatency(0.1);
+        Tonwerk::TWKInfo::SetSyncDspTime(0.0);
+    }
+    void TearDown() override {
+        Engine::Get().SetAudio(std::make_shared<OfflineAudioOutput>());
+        Engine::Get().Random() = savedRandom;
+        Tonwerk::TWKInfo::Restore(savedFacts);
+    }
+
+    static constexpr double Buffer = 1024.0 / 24000.0;
+
+    // Pumps the offline clock to at least `seconds`, one buffer at a time.
+    void PumpTo(double seconds) { output->PumpUntil(seconds); }
+    double Now() const { return output->DspTime(); }
+
+    std::shared_ptr<OfflineAudioOutput> output;
+
+private:
+    Tonwerk::TWKInfo::Facts savedFacts;
+    EngineRandom savedRandom;
+};
+
+// Records every pulse it receives: its time, step, the DSP time when it was emitted, and the thread.
+struct PulseRecorder : Tonwerk::ITWKPulseClient {
+    struct Entry {
+        double pulseTime;
+        int step;
+        double emittedAt;
+        bool didChange;
+        double duration;
+        std::thread::id thread;
+    };
+
+    PulseRecorder() { entries.reserve(4096); }
+
+    void OnPulse(const Tonwerk::ITWKPulseInfo& info) override {
+        entries.push_back({info.PulseDspTime(), info.StepIndex(), Engine::Get().Audio().DspTime(),
+                           info.PulseDidChange(), info.PulseDuration(), std::this_thread::get_id()});
+    }
+    void PulseStepsDidChange(const std::vector<bool>& newSteps) override {
+        stepChanges.push_back(static_cast<int>(newSteps.size()));
+    }
+
+    std::vector<Entry> entries;
+    std::vector<int> stepChanges;
+};
