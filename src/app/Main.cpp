@@ -83,6 +83,7 @@ Main::~Main() {
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     MessageSystem::Instance().SetRemoteApi(nullptr);
+    Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -189,6 +190,12 @@ void Main::Begin() {
 
     ScenarioDatabase::Instance().Load();
 
+    Profile::Hooks profileHooks;
+    profileHooks.themeChanged = [this] { HandleThemeChanged(); };
+    profileHooks.profileChanged = [this] { HandleProfileChanged(); };
+    profileHooks.isInGame = [this] { return IsInGame(); };
+    profileHooks.hasSocialLeaderboard = [this] { return platform && platform->HasSocialLeaderboard(); };
+    Profile::Instance().SetHooks(std::move(profileHooks));
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 
@@ -465,6 +472,8 @@ void Main::OnApplicationPause(bool paused) {
         if (platform) {
             platform->OnActiveChange(false);
         }
+        Profile::Instance().Save();
+        Profile::Instance().SaveLocal();
         return;
     }
     if (controller) {
@@ -487,6 +496,8 @@ void Main::OnApplicationFocus(bool focused) {
 
 void Main::OnApplicationQuit() {
     Veldra::Debug::Log("Main.OnApplicationQuit().");
+    Profile::Instance().Save();
+    Profile::Instance().SaveLocal();
 }
 
 void Main::ClearColor(float rgba[4]) const {

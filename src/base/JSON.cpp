@@ -258,6 +258,10 @@ JSON::Value JSON::LoadFromString(std::string_view jsonText) {
     return Wrap(std::move(outcome.tree));
 }
 
+JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText) {
+    return Wrap(Parse(jsonText).tree);
+}
+
 // ---- conversions ----
 
 bool JSON::ToBool(const Value& value) {

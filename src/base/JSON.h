@@ -98,6 +98,8 @@ public:
     // logged as "JSON.LoadFromString: Unable to parse JSON '...'" (the text quoted up to MaxLoggedTextBytes).
     static Value LoadFromString(std::string_view jsonText);
     static constexpr std::size_t MaxLoggedTextBytes = 256;
+    // As LoadFromString, but never logs the text (for texts that must not reach a log, as the profile's).
+    static Value LoadFromStringQuietly(std::string_view jsonText);
 
     // Conversions of single values; see the getters of Dictionary for what each gives per kind.
     static bool ToBool(const Value& value);
