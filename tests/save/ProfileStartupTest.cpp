@@ -10,6 +10,8 @@ namespace {
 
 class ProfileStartupTest : public ProfileFolderTest {
 protected:
+    GlobalStateGuard globals; // start-up loads locales and sets the frame rate
+
     void SetUp() override {
         ProfileFolderTest::SetUp();
         Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
