@@ -8,6 +8,7 @@
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
 #include "simulation/Randomator.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
@@ -84,8 +85,10 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
         zoomStartTime = 0.0f;
         zoomEndTime = 0.0f;
         zoomMinimum = city->Definition().EndZoom();
+        rawZoom = zoomMinimum;
         zoomMaximum = city->Definition().StartZoom();
         reachedEndZoom = true;
+        view->SetZoom(zoomMinimum);
         city->RemoveInactiveStations();
     }
 }
@@ -96,6 +99,7 @@ Game::~Game() {
 
 void Game::AttachCity() {
     city->SetGame(this);
+    view = std::make_unique<CityView>(*city, this, CityViewScreen::Current());
 }
 
 void Game::SetUpZoom() {
@@ -106,6 +110,7 @@ void Game::SetUpZoom() {
     const CityDefinition& definition = city->Definition();
     reachedEndZoom = false;
     zoomMinimum = definition.StartZoom();
+    rawZoom = zoomMinimum;
     zoomMaximum = definition.MaxZoom();
     // Duration and delay are given in days.
     BeginZoom(definition.EndZoom(), static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
@@ -141,6 +146,7 @@ void Game::Restart() {
     ForEachScreen(&IGameScreen::HandleGameRestarted);
 
     city->Restart();
+    view->SetOffset(Vector2());
     assetDatabase.Reset();
     city->RegisterAssets(nullptr);
     SetUpZoom();
@@ -238,11 +244,21 @@ void Game::Update(float deltaTime) {
     }
 
     if (!reachedEndZoom) {
-        float z = GetZoomAtTime(clock.ZoomTime());
-        zoomMinimum = z;
+        const float z = GetZoomAtTime(clock.ZoomTime());
+        if (z != zoomMinimum) {
+            // A camera resting on the floor goes down with it.
+            if (std::fabs(rawZoom - zoomMinimum) <= 0.001f) {
+                rawZoom = z;
+            }
+            zoomMinimum = z;
+        }
         if (z <= zoomEnd) {
             reachedEndZoom = true;
         }
+    }
+    const float constrained = std::clamp(rawZoom, std::min(zoomMinimum, zoomMaximum), zoomMaximum);
+    if (constrained != view->Zoom()) {
+        view->SetZoom(constrained);
     }
 }
 
@@ -430,6 +446,7 @@ void Game::BeginZoom(float target, float duration, float delay, float earlyCoeff
     zoomLateCoefficient = lateCoefficient;
     zoomStart = zoomMinimum;
     zoomEnd = target;
+    view->SetZoom(zoomMinimum);
 }
 
 float Game::GetZoomAtTime(float t) const {

@@ -28,6 +28,7 @@
 
 class AudioSystem;
 class City;
+class CityView;
 class Randomator;
 
 class Game : public ICityGame, public IAssetGame {
@@ -70,6 +71,8 @@ public:
 
     // ---- State ----
     City& GetCity() { return *city; }
+    // The camera on the city: its zoom follows the automatic zoom-out.
+    CityView& View() { return *view; }
     const City& GetCity() const { return *city; }
     Randomator& Random() { return *randomator; }
     AudioSystem& Hub() const { return hub; }
@@ -127,6 +130,8 @@ public:
     float GetZoomAtTime(float t) const;
     float ZoomEndTime() const { return zoomEndTime; }
     float ZoomMinimum() const { return zoomMinimum; }
+    // The camera's zoom before it is held within its limits.
+    float RawZoom() const { return rawZoom; }
     bool ReachedEndZoom() const { return reachedEndZoom; }
 
     // ---- Mode texts ----
@@ -198,6 +203,7 @@ private:
     AudioSystem& hub;
     TimeInterval time;
     std::unique_ptr<City> city;
+    std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
     bool isDailyChallenge = false;
@@ -214,6 +220,7 @@ private:
     int lastWeekAwardsProcessed = -1;
     float zoomMinimum = 0.0f;
     float zoomMaximum = 1.0f;
+    float rawZoom = 1.0f;
     bool reachedEndZoom = false;
     float zoomStart = -1.0f;
     float zoomEnd = -1.0f;

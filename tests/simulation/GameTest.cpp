@@ -8,6 +8,7 @@
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
 #include "simulation/Randomator.h"
@@ -468,4 +469,24 @@ TEST_F(GameTest, ReleasingLeavesThePulseSignal) {
     PumpTo(Now() + 3.0);
     hub->Update(3.0f);
     EXPECT_EQ(game->QueuedPulseCount(), queued);
+}
+
+TEST_F(GameTest, TheCameraFollowsTheAutomaticZoomOutToItsEnd) {
+    StartGame();
+    ASSERT_GT(london->StartZoom(), london->EndZoom());
+    EXPECT_FLOAT_EQ(game->View().Zoom(), london->StartZoom());
+    EXPECT_FALSE(game->ReachedEndZoom());
+    RunUntilClockStarts();
+    Clock& clock = game->GetCity().Clock();
+    const float middle =
+        (game->ZoomEndTime() + std::max(clock.ZoomTime(), game->ZoomEndTime() - london->ZoomDuration() * 20.0f)) / 2.0f;
+    clock.SetTime(middle);
+    Frame();
+    EXPECT_LT(game->View().Zoom(), london->StartZoom());
+    EXPECT_GT(game->View().Zoom(), london->EndZoom());
+    EXPECT_FLOAT_EQ(game->View().Zoom(), game->ZoomMinimum());
+    clock.SetTime(game->ZoomEndTime() + 1.0f);
+    Frame();
+    EXPECT_TRUE(game->ReachedEndZoom());
+    EXPECT_FLOAT_EQ(game->View().Zoom(), london->EndZoom());
 }
