@@ -5,6 +5,7 @@
 #include "audio/PulseTestSupport.h"
 #include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
+#include "engine/Host.h"
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
@@ -489,4 +490,74 @@ TEST_F(GameTest, TheCameraFollowsTheAutomaticZoomOutToItsEnd) {
     Frame();
     EXPECT_TRUE(game->ReachedEndZoom());
     EXPECT_FLOAT_EQ(game->View().Zoom(), london->EndZoom());
+}
+
+TEST_F(GameTest, SeveralPulsesInOneFrameAdvanceThePulseHourByTheirNumber) {
+    StartGame();
+    RunUntilClockStarts();
+    RunPulseFrames(2);
+    const int before = game->NextPulseHour();
+    // A stalled frame: the audio ran on for two and a half hours of music before the hub and the game looked, and
+    // the host hands the game at most a third of a second.
+    const double stallStart = Now();
+    PumpTo(Now() + 2.5 * Hour);
+    hub->Update(static_cast<float>(Now() - stallStart));
+    game->Update(FrameStepper::MaximumDeltaTime);
+    EXPECT_EQ(game->NextPulseHour(), before + 2);
+    // The clock is far behind the music: it catches up at the fastest rate and is back on the pulses soon.
+    EXPECT_FLOAT_EQ(game->AudioTimeScale(), Game::MaxAudioTimeScale);
+    RunPulseFrames(8);
+    EXPECT_EQ(game->NextPulseHour(), before + 10);
+    EXPECT_FLOAT_EQ(game->AudioTimeScale(), 1.0f);
+    EXPECT_LE(std::fabs(Game::PulseDrift(game->NextPulseHour() - 1, game->GetCity().Clock().Hour())), 0.1f);
+}
+
+TEST_F(GameTest, WhileLockedTheHourlyStepTakesOneHourPerFrame) {
+    StartGame();
+    RunUntilClockStarts();
+    game->SetIsLocked(true);
+    game->GetCity().Clock().SkipToEndOfWeek();
+    const int first = game->LastHourScheduled();
+    for (int frame = 1; frame <= 5; ++frame) {
+        Frame();
+        EXPECT_EQ(game->LastHourScheduled(), first + frame);
+    }
+    game->SetIsLocked(false);
+    Frame();
+    EXPECT_GT(game->LastHourScheduled(), first + 100);
+}
+
+TEST_F(GameTest, AGameOverStopsTheClockAndTheScore) {
+    StartGame();
+    RunUntilClockStarts();
+    game->IncreaseScore();
+    EXPECT_EQ(game->Score(), 1);
+    game->SetIsOver(true);
+    game->IncreaseScore();
+    EXPECT_EQ(game->Score(), 1);
+    const float stopped = game->GetCity().Clock().Time();
+    RunPulseFrames(2);
+    EXPECT_FLOAT_EQ(game->GetCity().Clock().Time(), stopped);
+}
+
+TEST_F(GameTest, ARestartWaitsForThePulseAgainAndStartsAtFive) {
+    StartGame();
+    int restarts = 0;
+    int listener = hub->AddAudioEventListener([&](const std::shared_ptr<AudioEvent>&) { ++restarts; },
+                                              AudioEventFilter(AudioEventType::GameRestart));
+    RunUntilClockStarts();
+    RunPulseFrames(4);
+    game->SetScheduledTimeScale(TimeScale::Double);
+    game->IncreaseScore();
+    game->Restart();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(game->Score(), 0);
+    EXPECT_EQ(game->Sync().State, AudioSyncState::WaitForFirstPulse);
+    EXPECT_EQ(game->Sync().NextSyncState(), AudioSyncState::StartClock);
+    EXPECT_EQ(&game->ScheduledTimeScale(), &TimeScale::Single);
+    EXPECT_EQ(&hub->ScheduledPulseTimeScale(), &TimeScale::Single);
+    EXPECT_FLOAT_EQ(game->GetCity().Clock().Time(), Clock::CityStartTime);
+    EXPECT_EQ(game->NextPulseHour(), 6);
+    EXPECT_EQ(game->QueuedPulseCount(), 0u);
+    hub->RemoveAudioEventListener(listener);
 }
