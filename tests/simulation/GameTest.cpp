@@ -12,7 +12,9 @@
 #include "simulation/CityView.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
+#include "simulation/Peep.h"
 #include "simulation/Randomator.h"
+#include "simulation/Station.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +183,14 @@ TEST_F(GameTest, StartsAtFiveAndItsClockStartsExactlyOnAPulse) {
     EXPECT_FALSE(game->IsSchedulingAudioEvents());
     EXPECT_GT(game->GetCity().StationCount(), 0);
 
+    // The city's sounds reach the hub through the simulation's audio seam: its start sound once.
+    int cityStarts = 0;
+    int listener = hub->AddAudioEventListener([&](const std::shared_ptr<AudioEvent>&) { ++cityStarts; },
+                                              AudioEventFilter(AudioEventType::CityStart));
     double startPulse = RunUntilClockStarts();
+    RunPulseFrames(2);
+    EXPECT_EQ(cityStarts, 1);
+    hub->RemoveAudioEventListener(listener);
     ASSERT_GT(startPulse, 0.0);
     // The first pulse ends the wait; the clock then starts on the next one, exactly at its DSP time.
     ASSERT_GE(pulses.size(), 2u);
@@ -189,7 +198,7 @@ TEST_F(GameTest, StartsAtFiveAndItsClockStartsExactlyOnAPulse) {
     EXPECT_NEAR(ClockElapsed(), Now() - startPulse, 1e-4);
     EXPECT_EQ(game->Sync().State, AudioSyncState::Synced);
     EXPECT_TRUE(game->IsSchedulingAudioEvents());
-    EXPECT_EQ(game->NextPulseHour(), 6);
+    EXPECT_EQ(game->NextPulseHour(), 8);
 }
 
 TEST_F(GameTest, AdvancesOneGameHourPerPulseWithoutCorrection) {
@@ -559,5 +568,34 @@ TEST_F(GameTest, ARestartWaitsForThePulseAgainAndStartsAtFive) {
     EXPECT_FLOAT_EQ(game->GetCity().Clock().Time(), Clock::CityStartTime);
     EXPECT_EQ(game->NextPulseHour(), 6);
     EXPECT_EQ(game->QueuedPulseCount(), 0u);
+    hub->RemoveAudioEventListener(listener);
+}
+
+TEST_F(GameTest, AStationOvercrowdedTooLongEndsTheGameOnTheBeat) {
+    StartGame();
+    int gameOverEvents = 0;
+    int listener = hub->AddAudioEventListener([&](const std::shared_ptr<AudioEvent>&) { ++gameOverEvents; },
+                                              AudioEventFilter(AudioEventType::GameOver));
+    RunUntilClockStarts();
+    Station* station = game->GetCity().GetStation(0);
+    ASSERT_NE(station, nullptr);
+    const StationType other = station->Type() == StationType::CIRCLE ? StationType::SQUARE : StationType::CIRCLE;
+    for (int i = 0; i < 40; ++i) {
+        station->AddPeep(std::make_unique<Peep>(nullptr, other, game->GetCity().NextPeepId()));
+    }
+    const double limit = Now() + 120.0;
+    while (!game->IsScreenChangeScheduled() && Now() < limit) {
+        Frame();
+    }
+    ASSERT_EQ(game->ScheduledScreen(), GameScreen::GameOver);
+    EXPECT_EQ(game->GetOvercrowdedStation(), station);
+    EXPECT_TRUE(game->IsAudioMuted());
+    EXPECT_EQ(gameOverEvents, 1);
+    EXPECT_NE((*log).IndexOf("Station overflow; game over at station " + EnumName(station->Type())), -1);
+    // Every screen heard of it; the game-over screen opens on the next pulse.
+    EXPECT_EQ(std::count(screens.calls.begin(), screens.calls.end(), "GameOver GameOver"), 1);
+    while (!Frame()) {
+    }
+    EXPECT_EQ(game->Screen(), GameScreen::GameOver);
     hub->RemoveAudioEventListener(listener);
 }
