@@ -9,9 +9,11 @@
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
+#include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "text/StringId.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +262,33 @@ void Game::Update(float deltaTime) {
     if (constrained != view->Zoom()) {
         view->SetZoom(constrained);
     }
+    if (mode != GameMode::FAQ) {
+        UpdateRichPresence();
+    }
+}
+
+void Game::SetRichPresence(int shownScore) {
+    presenceScore = shownScore;
+    presenceMode = mode;
+    if (!Platform::HasInstance()) {
+        return;
+    }
+    const CityDefinition& definition = city->Definition();
+    if (definition.IsUgc() && definition.CustomName()) {
+        Platform::Instance().SetRichPresenceString(definition.CustomName()->Text(), false, ModeString(), shownScore);
+    } else {
+        Platform::Instance().SetRichPresenceString(std::string(StringIdName(definition.NameId())), true, ModeString(),
+                                                   shownScore);
+    }
+}
+
+void Game::UpdateRichPresence() {
+    // The sandbox shows no score; ZEN's rolling score is not kept in this build, so it stays at the 0 sent when
+    // the game was installed.
+    const int shown = (mode == GameMode::SANDBOX || mode == GameMode::ZEN) ? 0 : score;
+    if (shown != presenceScore || mode != presenceMode) {
+        SetRichPresence(shown);
+    }
 }
 
 float Game::PulseDrift(int pulseHour, float clockHour) {
@@ -331,6 +360,7 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
             }
             if (overcrowdedStation && mode != GameMode::FAQ) {
                 Veldra::Debug::Log("Station overflow; game over at station {0}", overcrowdedStation->Type());
+                overcrowdedStation->SetAreEmbarksAllowed(false);
                 ForEachScreen(&IGameScreen::HandleGameOver);
                 scheduledScreen = GameScreen::GameOver;
                 SimulationAudioEvent event;
@@ -361,6 +391,15 @@ void Game::SetMode(GameMode value) {
         return;
     }
     mode = value;
+    // Boarding resumes everywhere, and the waiting passengers' patience starts again under the new rules.
+    const float now = city->Clock().Time();
+    for (int i = 0; i < city->StationCount(); ++i) {
+        Station* station = city->GetStation(i);
+        station->SetAreEmbarksAllowed(true);
+        for (int p = 0; p < station->PeepCount(); ++p) {
+            station->GetPeep(p)->ResetStationAbandonTime(now);
+        }
+    }
     ForEachScreen(&IGameScreen::HandleGameModeChanged);
 }
 

@@ -103,6 +103,9 @@ public:
     // The upgrade screen closed: nothing pending, and every open station's countdown at least 5 s.
     void StartWeek();
     void OnExitToMenu();
+    // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
+    // and `presenceScore`.
+    void SetRichPresence(int presenceScore);
 
     bool CanStationsOvercrowd = true;
     bool IsAutoZoomEnabled = true;
@@ -198,6 +201,8 @@ private:
     // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
     void ScheduleAudioEvents(const TimeInterval& interval);
     void ScheduleHubEvent(AudioEventType type);
+    // Once per frame; the platform hears of a change of the score shown only.
+    void UpdateRichPresence();
     void ForEachScreen(void (IGameScreen::*handler)());
 
     AudioSystem& hub;
@@ -243,5 +248,7 @@ private:
     float totalTime = 0.0f;
     float audioTimeScale = 1.0f;
     ScopedConnection pulseConnection;
+    int presenceScore = -1;
+    GameMode presenceMode = GameMode::FAQ;
     bool released = false;
 };

@@ -8,7 +8,6 @@
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "text/StringId.h"
 
 GameController::GameController(Game& installed) : game(&installed) {
     const CityDefinition& definition = game->GetCity().Definition();
@@ -17,15 +16,7 @@ GameController::GameController(Game& installed) : game(&installed) {
         Platform::Instance().SetIsIdleTimerDisabled(true);
     }
     game->Hub().SetScheduledPulseTimeScale(TimeScale::Single);
-    if (Platform::HasInstance()) {
-        // A user-made city reports its own name; a built-in one the text key of its name.
-        if (definition.IsUgc() && definition.CustomName()) {
-            Platform::Instance().SetRichPresenceString(definition.CustomName()->Text(), false, game->ModeString(), 0);
-        } else {
-            Platform::Instance().SetRichPresenceString(std::string(StringIdName(definition.NameId())), true,
-                                                       game->ModeString(), 0);
-        }
-    }
+    game->SetRichPresence(0);
     MessageSystem::Instance().OnEnterGame();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Host.h"
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
+#include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/GameAudio.h"
@@ -594,8 +595,61 @@ TEST_F(GameTest, AStationOvercrowdedTooLongEndsTheGameOnTheBeat) {
     EXPECT_NE((*log).IndexOf("Station overflow; game over at station " + EnumName(station->Type())), -1);
     // Every screen heard of it; the game-over screen opens on the next pulse.
     EXPECT_EQ(std::count(screens.calls.begin(), screens.calls.end(), "GameOver GameOver"), 1);
+    EXPECT_FALSE(station->AreEmbarksAllowed());
     while (!Frame()) {
     }
     EXPECT_EQ(game->Screen(), GameScreen::GameOver);
+    // Continuing endlessly switches to ZEN: boarding resumes and the passengers wait afresh.
+    game->SetMode(GameMode::ZEN);
+    EXPECT_TRUE(station->AreEmbarksAllowed());
+    EXPECT_GE(station->GetPeep(0)->StationAbandonTime(), game->GetCity().Clock().Time());
     hub->RemoveAudioEventListener(listener);
+}
+
+namespace {
+struct PresenceRecorder : Platform {
+    struct Presence {
+        std::string location;
+        bool isKey;
+        std::string mode;
+        int score;
+    };
+    void SetRichPresence(const std::string& location, bool isKey, const std::string& mode, int score) override {
+        presences.push_back({location, isKey, mode, score});
+    }
+    void SetIsIdleTimerDisabled(bool value) override { idleTimerDisabled = value; }
+    std::vector<Presence> presences;
+    bool idleTimerDisabled = false;
+};
+} // namespace
+
+TEST_F(GameTest, ThePlatformHearsOfTheCityModeAndScoreWhenTheyChange) {
+    PresenceRecorder platform;
+    Platform::ScopedInstall installed(platform);
+    StartGame();
+    {
+        GameController controller(*game);
+        ASSERT_EQ(platform.presences.size(), 1u);
+        EXPECT_EQ(platform.presences[0].location, "LONDON");
+        EXPECT_TRUE(platform.presences[0].isKey);
+        EXPECT_EQ(platform.presences[0].mode, "CLASSIC");
+        EXPECT_EQ(platform.presences[0].score, 0);
+        EXPECT_TRUE(platform.idleTimerDisabled);
+        controller.Release();
+    }
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(platform.presences.size(), 1u);
+    game->IncreaseScore();
+    Frame();
+    Frame();
+    ASSERT_EQ(platform.presences.size(), 2u);
+    EXPECT_EQ(platform.presences[1].score, 1);
+    game->SetIsPaused(true);
+    EXPECT_FALSE(platform.idleTimerDisabled);
+    game->SetIsPaused(false);
+    EXPECT_TRUE(platform.idleTimerDisabled);
+    game.reset();
+    MessageSystem::Instance().Reset();
 }
