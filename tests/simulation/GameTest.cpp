@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/Constants.h"
+#include "audio/AllocationCounter.h"
 #include "audio/PulseTestSupport.h"
 #include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
@@ -652,4 +653,16 @@ TEST_F(GameTest, ThePlatformHearsOfTheCityModeAndScoreWhenTheyChange) {
     EXPECT_TRUE(platform.idleTimerDisabled);
     game.reset();
     MessageSystem::Instance().Reset();
+}
+
+TEST_F(GameTest, SteadyFramesAllocateNothing) {
+    StartGame(GameMode::ZEN);
+    // New stations and passengers are new objects; the frame around them is what is measured.
+    game->IsAutoStationSpawningEnabled = false;
+    game->IsAutoPassengerSpawningEnabled = false;
+    RunUntilClockStarts();
+    RunPulseFrames(30); // events made in the first second come back for reuse after it
+    CountAllocations count;
+    RunPulseFrames(12);
+    EXPECT_EQ(count.Count(), 0u);
 }
