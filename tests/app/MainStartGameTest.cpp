@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "TestSupport.h"
+#include "app/Constants.h"
 #include "content/CityDatabase.h"
 #include "content/GameMode.h"
 #include "engine/Engine.h"
@@ -19,6 +20,7 @@ namespace {
 class MainStartGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedCircleResolution = Constants::CIRCLE_RESOLUTION;
         Engine::Get().SetScreen(screen);
         Engine::Get().Time() = EngineTime();
         Profile::Instance().Reset();
@@ -30,6 +32,8 @@ protected:
         log.reset();
         MessageSystem::Instance().Reset();
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        // Configuring the resolution sets the circle resolution from the display scale.
+        Constants::CIRCLE_RESOLUTION = savedCircleResolution;
     }
 
     void Frame(float dt = 1.0f / 60.0f) {
@@ -45,6 +49,7 @@ protected:
     std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<Main> main;
+    int savedCircleResolution = 0;
 };
 
 } // namespace
