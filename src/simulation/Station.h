@@ -14,6 +14,7 @@
 #include "math/CardinalDirection.h"
 #include "music/AudioEventType.h"
 #include "simulation/PeepContainer.h"
+#include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
 
 #include <cmath>
@@ -152,7 +153,34 @@ public:
     std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
                                                          int maxPeepCount);
     void AdjustService(float delta);
+    // The city's spawn scale x centrality, x the service (boosted in a sandbox) where the game lets service
+    // drive spawning.
+    float PeepSpawnScale() const;
+    // Pending appearances, in ascending announcement time.
+    const std::vector<PeepSpawn>& PeepSpawns() const { return peepSpawns; }
+    void AddPeepSpawn(PeepSpawn spawn);
+    // One more of the next due appearances is dropped.
+    void StifleSpawn() { ++stifledSpawns; }
+    int StifledSpawns() const { return stifledSpawns; }
+    // A passenger for another shape of the city: now, or as an appearance at the start of the next hour.
+    void AddRandomPeep(bool instantly);
+    // Pending appearances (accepted or not) whose shape shares a flag with `peepType`.
+    int GetPendingPeepCount(StationType peepType) const;
+    // Distinct lines of the stops whose link is not mothballed, in the order of their first stop.
+    std::vector<Line*> Lines() const;
+    // Pushes the station one over capacity with new appearances and has as many stifled at its neighbours along
+    // `line` (null: one of its lines at random).
+    void TriggerBreach(Line* line);
     void UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAnimPhase phase);
+
+    // ---- Audio ----
+    // The events of the next `latency` clock seconds: opening, shape change, accepted appearances; once per
+    // game hour the impatient passengers and the warning pulse.
+    void ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
+    // The countdown music resumes after a pause.
+    void ResumeAudio();
+    bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }
+    float NextWarningTime() const { return nextWarningTime; }
 
     // ---- Appearance ----
     bool IsOnLayer() const { return isOnLayer; }
@@ -201,6 +229,10 @@ private:
     void ComputeFerryDirections();
     void Activate();
     void RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const;
+    void RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const;
+    void RaisePeepEvent(AudioEventType eventType, const Peep& peep) const;
+    void UpdatePeepSpawns();
+    void SchedulePeepSpawns(float latency);
 
     City* city; // owns this station
     StationType type;
@@ -238,6 +270,11 @@ private:
     float service = 1.0f;
     bool areSpawnsSuppressed = false;
     int currentDay = -1;
+    std::vector<PeepSpawn> peepSpawns;
+    int stifledSpawns = 0;
+    bool hasScheduledSpawnAudioEvent = false;
+    int lastScheduledHour = 0;
+    int warningPulses = 0;
     bool hasHadBreachTriggered = false;
     bool wasOverCapacity = false;
     bool areEmbarksAllowed = true;
