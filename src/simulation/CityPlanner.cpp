@@ -65,7 +65,8 @@ void CityPlanner::ScheduleStationSpawns(ICityGame& game, int fromHour) {
     std::vector<StationType> failed;
     int last = -1;
     float zoomEnd = game.ZoomEndTime();
-    bool complete = false;
+    // A city without schedules plans nothing (rather than running every pass for nothing).
+    bool complete = city->Definition().StationSpawnSchedules().empty();
     for (int pass = 0; pass < MaxSchedulePasses && !complete; ++pass) {
         int skipped = 0;
         for (const StationSpawn& entry : stationSpawnSchedule) {
