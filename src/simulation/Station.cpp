@@ -8,6 +8,7 @@
 #include "content/StationDatabase.h"
 #include "editing/AssetDatabase.h"
 #include "engine/Engine.h"
+#include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
@@ -263,6 +264,7 @@ bool Station::ApplyAsset(AssetType assetType, bool quiet) {
         return false;
     }
     isInterchange = true;
+    interchangeScaleTween.Stop();
     SetInterchangeScale(InterchangeScaleValue);
     if (!quiet) {
         RaiseAudioEvent(AudioEventType::InterchangePlaced, StationType::NONE);
@@ -898,6 +900,54 @@ void Station::TweenIn() {
 
 void Station::TweenOut() {
     SetTweenScale(0.0f);
+}
+
+void Station::ShowHighlight(const Line& line, bool doPulse) {
+    if (line.Index() == -1 || highlightLineIndex == line.Index()) {
+        return;
+    }
+    highlightLineIndex = line.Index();
+    if (doPulse && IsOnLine(line)) {
+        lastPulse = PulsePhase::In;
+        lastPulseLineIndex = line.Index();
+    }
+}
+
+void Station::HideHighlight(const Line* line, bool doPulse) {
+    if (highlightLineIndex == -1 || (line && line->Index() != highlightLineIndex)) {
+        return;
+    }
+    int hidden = highlightLineIndex;
+    highlightLineIndex = -1;
+    if (doPulse && (!line || IsOnLine(*line))) {
+        lastPulse = PulsePhase::Out;
+        lastPulseLineIndex = hidden;
+    }
+}
+
+void Station::OnInterchangeTouchOver() {
+    if (isInterchange || pendingDeletion) {
+        return;
+    }
+    interchangeScaleTween.Stop();
+    interchangeScaleTween = TweenManager::Instance().To(
+        0.65f, TweenConfig()
+                   .SetTarget(life.Watch(), this)
+                   .FloatProp([this] { return interchangeScale; }, [this](float v) { SetInterchangeScale(v); },
+                              InterchangeHoverScale)
+                   .SetEaseType(EaseType::ElasticOut));
+}
+
+void Station::OnInterchangeTouchOut() {
+    if (isInterchange) {
+        return;
+    }
+    interchangeScaleTween.Stop();
+    interchangeScaleTween = TweenManager::Instance().To(
+        0.45f, TweenConfig()
+                   .SetTarget(life.Watch(), this)
+                   .FloatProp([this] { return interchangeScale; }, [this](float v) { SetInterchangeScale(v); }, 1.0f)
+                   .SetEaseType(EaseType::BackIn));
 }
 
 float Station::DistanceToPoint(Vector2 point) const {

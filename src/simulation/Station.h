@@ -9,7 +9,9 @@
 
 #include "content/AssetType.h"
 #include "content/StationType.h"
+#include "engine/LifeToken.h"
 #include "engine/Rect.h"
+#include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
 #include "music/AudioEventType.h"
@@ -216,6 +218,24 @@ public:
     void TweenIn();
     void TweenOut();
     float DistanceToPoint(Vector2 point) const;
+    // The line-colour highlight: the index of the line it shows (-1: none); a pulse ring plays in or out for
+    // the line with `doPulse`.
+    void ShowHighlight(const Line& line, bool doPulse);
+    // Line null: whichever shows.
+    void HideHighlight(const Line* line, bool doPulse);
+    int HighlightLineIndex() const { return highlightLineIndex; }
+    enum class PulsePhase : int { None, In, Out };
+    PulsePhase LastPulse() const { return lastPulse; }
+    int LastPulseLineIndex() const { return lastPulseLineIndex; }
+    // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.
+    void OnInterchangeTouchOver();
+    void OnInterchangeTouchOut();
+    static constexpr float InterchangeHoverScale = 1.65f;
+    // A shown tip points at the station.
+    void OnMessageShow() { isTipTarget = true; }
+    void OnMessageHide() { isTipTarget = false; }
+    bool IsTipTarget() const { return isTipTarget; }
+    LifeWatch Watch() const { return life.Watch(); }
 
     // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
@@ -293,6 +313,12 @@ private:
     bool isInvincible = false;
     bool arePeepSpawnsBoosted = false;
     bool released = false;
+    int highlightLineIndex = -1;
+    PulsePhase lastPulse = PulsePhase::None;
+    int lastPulseLineIndex = -1;
+    bool isTipTarget = false;
+    TweenHandle interchangeScaleTween;
+    LifeToken life; // tweens of this station end with it
 
     static float DecayFunction(float x) { return DecayFactor * std::sqrt(x) + decayConstant; }
 
