@@ -381,3 +381,57 @@ TEST_F(SpawnFixture, OpeningAndHourlyEventsAreRaisedOnceAndOnTime) {
     full.ScheduleAudioEvents(0.0f, true, false);
     EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), 4);
 }
+
+TEST_F(SpawnFixture, ShapeChangeWarningAndCountdownEvents) {
+    Station& station = Make(StationType::CIRCLE);
+    station.ScheduleTypeChange(StationType::STAR, 20); // clock time 16.67 less the lead
+    city->Clock().SetTime(station.ScheduledTypeChangeTime() - 0.1f);
+    station.ScheduleAudioEvents(0.2f, false, false);
+    station.ScheduleAudioEvents(0.2f, false, false);
+    EXPECT_EQ(audio.Count(AudioEventType::StationMutate), 1);
+
+    // Over capacity in classic: the warning pulses every hour, once per hour however often it is asked.
+    Station& full = Make(StationType::SQUARE, {300, 0});
+    Fill(full, 7);
+    full.Update(SimTest::Step(0.01f));
+    ASSERT_TRUE(full.IsWarningActive());
+    EXPECT_EQ(audio.Count(AudioEventType::StationCountdown), 1);
+    city->Clock().SetTime(30.0f);
+    full.ScheduleAudioEvents(0.0f, false, true);
+    full.ScheduleAudioEvents(0.0f, false, true);
+    EXPECT_EQ(audio.Count(AudioEventType::StationWarning), 1);
+    EXPECT_FLOAT_EQ(full.NextWarningTime(), std::floor(30.0f / H) * H);
+    full.ResumeAudio();
+    EXPECT_EQ(audio.Count(AudioEventType::StationCountdown), 2);
+    station.ResumeAudio(); // no countdown there
+    EXPECT_EQ(audio.Count(AudioEventType::StationCountdown), 2);
+}
+
+TEST_F(SpawnFixture, SpawnScaleTakesCentralityAndServiceWhereTheModeSaysSo) {
+    Station& station = Make(StationType::SQUARE, {400, 300});
+    float base = city->PeepSpawnScale() * station.Centrality();
+    EXPECT_FLOAT_EQ(station.PeepSpawnScale(), base); // classic: service has no effect
+    game.mode = GameMode::SANDBOX;
+    station.AdjustService(0.5f);
+    EXPECT_FLOAT_EQ(station.PeepSpawnScale(), city->PeepSpawnScale() * station.Centrality() * 1.5f);
+    station.SetArePeepSpawnsBoosted(true);
+    EXPECT_FLOAT_EQ(station.PeepSpawnScale(), city->PeepSpawnScale() * station.Centrality() *
+                                                  (1.5f + Constants::SandboxBoostedPeepSpawnMultiplier()));
+}
+
+TEST_F(SpawnFixture, RandomPassengersWantAnotherShapeOfTheCity) {
+    Station& station = Make(StationType::SQUARE);
+    station.AddRandomPeep(true); // no other shape in the city: nothing
+    EXPECT_EQ(station.PeepCount(), 0);
+    Make(StationType::CIRCLE, {400, 0});
+    station.AddRandomPeep(true);
+    ASSERT_EQ(station.PeepCount(), 1);
+    EXPECT_EQ(station.GetPeep(0)->Type(), StationType::CIRCLE);
+    city->Clock().SetTime(10.0f * H + 0.2f); // 10:12: for 12:00
+    station.AddPeepSpawn(PeepSpawn(*city, StationType::CIRCLE, 14));
+    station.AddRandomPeep(false);
+    ASSERT_EQ(station.PeepSpawns().size(), 2u);
+    EXPECT_EQ(Hours(station.PeepSpawns()), (std::vector<int>{12, 14})); // kept in order
+    EXPECT_EQ(station.GetPendingPeepCount(StationType::CIRCLE | StationType::STAR), 2);
+    EXPECT_EQ(station.GetPendingPeepCount(StationType::TRIANGLE), 0);
+}
