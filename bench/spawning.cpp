@@ -89,6 +89,16 @@ public:
     void HandleLineMothballed(Line&) override {}
 };
 
+int ShapeSum(const City& city) {
+    int sum = 0;
+    for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
+        if (const Station* station = city.GetSlot(slot)) {
+            sum += static_cast<int>(station->Type()) * (slot + 1);
+        }
+    }
+    return sum;
+}
+
 void BM_SpawningFrame(benchmark::State& state) {
     Engine::Get().SetLog(std::make_shared<NullLog>());
     ThemeDatabase::Instance().Load();
@@ -115,21 +125,23 @@ void BM_SpawningFrame(benchmark::State& state) {
         int appeared = city.NewPeepCount();
         int waiting = city.PeepCount();
         int day = city.Clock().Day();
+        int open = city.StationCount();
+        int shapes = ShapeSum(city);
         city.ScheduleAudioEvents(0.1f);
         city.Update(frame);
         bool allocated = allocations.load() != at;
         allocating += allocated ? 1 : 0;
-        // A passenger made (when accepted), appearing (its pop) or leaving, or a new day's spawn list may
-        // allocate; nothing else.
+        // A passenger made (when accepted), appearing (its pop) or leaving, or a day's spawn list (a new day,
+        // a station opening or changing shape) may allocate; nothing else.
         bool event = city.PeekNextPeepId() != peepId || city.NewPeepCount() != appeared || city.PeepCount() < waiting ||
-                     city.Clock().Day() != day;
+                     city.Clock().Day() != day || city.StationCount() != open || ShapeSum(city) != shapes;
         allocatingWithoutEvent += allocated && !event ? 1 : 0;
         ++frames;
     }
     long long total = allocations.load() - before;
     state.counters["allocs/frame"] = static_cast<double>(total) / static_cast<double>(frames);
     state.counters["allocating frames %"] = 100.0 * static_cast<double>(allocating) / static_cast<double>(frames);
-    state.counters["allocating frames without a passenger event or new day"] =
+    state.counters["allocating frames without a passenger or schedule event"] =
         static_cast<double>(allocatingWithoutEvent);
     state.counters["stations"] = city.StationCount();
     state.counters["passengers"] = city.PeepCount();
