@@ -3,6 +3,7 @@
 #include "engine/Mathf.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace quelmirx {
@@ -176,6 +177,70 @@ void addAlphaFringe(Vector2* vertices, Vector2* fringeNormals, std::int32_t* alp
     }
     vertexCount = base + static_cast<std::int32_t>(neededVertices);
     indexCount = index;
+}
+
+namespace {
+
+bool Inside(NativeRect r, Vector2 p) {
+    float xMin = std::fmin(r.x, r.x + r.width);
+    float yMin = std::fmin(r.y, r.y + r.height);
+    float xMax = std::fmax(r.x, r.x + r.width);
+    float yMax = std::fmax(r.y, r.y + r.height);
+    return p.x >= xMin && p.x < xMax && p.y >= yMin && p.y < yMax;
+}
+
+// The squared distance to the nearest centre, stopping early once below `stopBelow`.
+float NearestSquared(Vector2 p, const Vector2* centres, std::int32_t count, float stopBelow) {
+    float nearest = std::numeric_limits<float>::max();
+    for (std::int32_t i = 0; i < count; ++i) {
+        float dx = p.x - centres[i].x;
+        float dy = p.y - centres[i].y;
+        float d = dx * dx + dy * dy;
+        if (d < nearest) {
+            nearest = d;
+            if (nearest < stopBelow) {
+                break;
+            }
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+void filterPositions(Vector2* filteredGrid, std::int32_t& filteredGridCount, std::int32_t& fallbackIndex,
+                     float& fallbackDistance, const Vector2* grid, std::int32_t gridCount, const Vector2* dmzs,
+                     std::int32_t dmzCount, float radius, std::int32_t, std::int32_t generateFallback,
+                     NativeRect spawnArea, NativeRect pauseArea, NativeRect clockArea) {
+    filteredGridCount = 0;
+    fallbackIndex = -1;
+    fallbackDistance = 0.0f;
+    if (!grid || gridCount <= 0) {
+        return;
+    }
+    if (!dmzs || dmzCount < 0) {
+        dmzCount = 0;
+    }
+    float radiusSquared = radius > 0.0f ? radius * radius : 0.0f; // NaN fails the test: 0
+    float bestSquared = -1.0f;
+    for (std::int32_t i = 0; i < gridCount; ++i) {
+        Vector2 p = grid[i];
+        if (!Inside(spawnArea, p) || Inside(pauseArea, p) || Inside(clockArea, p)) {
+            continue;
+        }
+        // A fallback needs the true nearest distance; a plain filtering can stop at the first centre too close.
+        float nearest = NearestSquared(p, dmzs, dmzCount, generateFallback ? -1.0f : radiusSquared);
+        if (nearest >= radiusSquared) {
+            filteredGrid[filteredGridCount++] = p;
+        }
+        if (generateFallback && nearest > bestSquared) {
+            bestSquared = nearest;
+            fallbackIndex = i;
+        }
+    }
+    if (fallbackIndex >= 0) {
+        fallbackDistance = bestSquared == std::numeric_limits<float>::max() ? bestSquared : std::sqrt(bestSquared);
+    }
 }
 
 } // namespace quelmirx

@@ -27,4 +27,30 @@ void addAlphaFringe(Vector2* vertices, Vector2* fringeNormals, std::int32_t* alp
                     std::int32_t* indices, std::int32_t& indexCount, const Vector2* pathPoints,
                     std::int32_t pathPointCount, std::int32_t isPathLooping, std::int32_t matchAlpha);
 
+// A rectangle as the native calls take it: minimum corner and size, containing xMin <= x < xMax and
+// yMin <= y < yMax.
+struct NativeRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// The candidate station points of one spawn area that a new station may take: those inside `spawnArea`, in
+// neither the pause nor the clock corner, and at least `radius` from every exclusion centre. They are written
+// to `filteredGrid` (room for `gridCount` points) in grid order, so that a seeded draw of an index picks the
+// same point on every run, and `filteredGridCount` is set to how many there are.
+//
+// With `generateFallback` set, `fallbackIndex` is the grid index of the point to use when none passed: of the
+// points inside the spawn area and outside both corners, the one farthest from its nearest exclusion centre
+// (the first of equal ones), and `fallbackDistance` that distance (larger is better; the largest float without
+// exclusion centres). -1 and 0 when the spawn area holds no such point. Without `generateFallback` the two are
+// reset to -1 and 0 (a fallback never outlives the filtering that found it). `inCentre` is accepted for the
+// callers' sake; the centre rule is in the spawn area and radius they pass. Negative counts are taken as 0; a
+// radius that is negative or not a number excludes nothing. Allocates nothing and keeps no state.
+void filterPositions(Vector2* filteredGrid, std::int32_t& filteredGridCount, std::int32_t& fallbackIndex,
+                     float& fallbackDistance, const Vector2* grid, std::int32_t gridCount, const Vector2* dmzs,
+                     std::int32_t dmzCount, float radius, std::int32_t inCentre, std::int32_t generateFallback,
+                     NativeRect spawnArea, NativeRect pauseArea, NativeRect clockArea);
+
 } // namespace quelmirx

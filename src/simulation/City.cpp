@@ -188,9 +188,9 @@ void City::Start(bool tween) {
                 station->SetRotation(stationDefinition.Rotation());
             }
         } else {
-            station = planner->CreateStation(0, true, false);
+            station = planner->CreateStation(0, stationDefinition.Type(), true, false, tween, false);
             if (!station) {
-                station = planner->CreateStation(0, false, true);
+                station = planner->CreateStation(0, stationDefinition.Type(), false, false, tween, true);
             }
         }
         if (!station) {
@@ -214,6 +214,9 @@ void City::Start(bool tween) {
             }
             BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
         }
+    }
+    if (game) {
+        planner->ScheduleStationSpawns(*game, -1);
     }
 }
 
@@ -592,6 +595,8 @@ void City::RemoveStation(Station& station) {
     for (auto& line : lines) {
         line->DirtyTracks();
     }
+    // The exclusion centre and the planner's area lists go with the station.
+    planner->RemoveStation(station);
     if (slot != -1) {
         stations[static_cast<std::size_t>(slot)].reset();
     }
@@ -610,13 +615,16 @@ int City::RescheduleStationSpawns(int fromHour) {
     for (int slot = MAX_STATION_COUNT - 1; slot >= 0; --slot) {
         std::unique_ptr<Station>& station = stations[static_cast<std::size_t>(slot)];
         if (station && !station->IsActive()) {
-            planner->RemoveDMZ(station->Position());
+            planner->RemoveStation(*station);
             earliest = earliest == -1 ? station->ActiveHour() : std::min(earliest, station->ActiveHour());
             station.reset();
         }
     }
-    // Scheduling the new stations is the planner's.
-    return fromHour == -1 ? earliest : fromHour;
+    int from = fromHour == -1 ? earliest : fromHour;
+    if (game) {
+        planner->RescheduleStationSpawns(*game, from);
+    }
+    return from;
 }
 
 // ---- Lines ----
@@ -818,6 +826,9 @@ void City::Update(const TimeInterval& time) {
             stations[slot]->Update(time);
         }
     }
+    if (game && game->SpawnNewStations()) {
+        planner->Update(time);
+    }
     int hour = static_cast<int>(clock.Hour());
     if (hour != lastHour) {
         lastHour = hour;
@@ -852,6 +863,23 @@ void City::ScheduleAudioEvents(float latency) {
         event.clockTime = clock.Time();
         SimulationAudio::ScheduleEvent(event);
     }
+    bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
+    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsOvercrowd());
+    for (auto& station : stations) {
+        if (station) {
+            station->ScheduleAudioEvents(latency, impatient, warnings);
+        }
+    }
+}
+
+int City::GetLatentPeepPulse(float latency) const {
+    // Without an audio environment: two passenger pulses per master pulse, rhythm 1.
+    constexpr int steps = 2;
+    constexpr int rhythm = 1;
+    constexpr float period = Constants::HOUR_LENGTH / steps;
+    int b = (steps * lastPulseStep) % rhythm;
+    float base = lastPulseTime - static_cast<float>(b) / static_cast<float>(steps) * Constants::HOUR_LENGTH;
+    return steps * lastPulseStep - b + rhythm * static_cast<int>(std::floor((clock.Time() + latency - base) / period));
 }
 
 void City::OnPulse(float pulseTime, int pulseStep) {

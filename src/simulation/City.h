@@ -8,8 +8,8 @@
 #include "content/StationType.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "network/LinkStopConfiguration.h"
 #include "music/AudioEventType.h"
+#include "network/LinkStopConfiguration.h"
 #include "simulation/CityPlanner.h"
 #include "simulation/Clock.h"
 #include "simulation/Obstacle.h"
@@ -76,6 +76,8 @@ public:
     ::Clock& Clock() { return clock; }
     const ::Clock& Clock() const { return clock; }
     ICityGame* Game() const { return game; }
+    // The generator of the city's reproducible draws: the game's seeded one when given at construction.
+    Randomator& Random() const { return *randomator; }
     void SetGame(ICityGame* value) { game = value; }
     bool IsUnarchiving() const { return isUnarchiving; }
     Vector2 Origin() const { return origin; }
@@ -181,6 +183,8 @@ public:
     // events arrive with their audio.
     void ScheduleAudioEvents(float latency);
     void OnPulse(float pulseTime, int pulseStep);
+    // The latest passenger pulse the rhythm allows at clock time + latency.
+    int GetLatentPeepPulse(float latency) const;
     // The clock time at which an event of the pulse sounds (no audio environment yet: on the pulse itself).
     float SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
                             bool isTransfer) const;

@@ -471,8 +471,11 @@ void Game::IncreaseScore() {
     }
 }
 
-void Game::HandleStationOverflowStart(Station&) {
-    // Passed to the overcrowding breach control once it exists; nothing once the game is over.
+void Game::HandleStationOverflowStart(Station& station) {
+    // The breach control evens out the city's overcrowding; once the game is over nothing more happens.
+    if (!isOver) {
+        spawnController.HandleStationOverflow(station);
+    }
 }
 
 // ---- Automatic zoom-out ----

@@ -19,6 +19,7 @@
 #include "simulation/GameScreen.h"
 #include "simulation/GameScreens.h"
 #include "simulation/ICityGame.h"
+#include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
 
 #include <array>
@@ -110,7 +111,9 @@ public:
     bool CanStationsOvercrowd = true;
     bool IsAutoZoomEnabled = true;
     bool IsAutoStationSpawningEnabled = true;
-    bool IsAutoPassengerSpawningEnabled = true;
+    // Scenarios switch automatic passenger spawning off; due appearances are then dropped unless forced.
+    bool IsAutoPassengerSpawningEnabled() const override { return isAutoPassengerSpawningEnabled; }
+    void SetIsAutoPassengerSpawningEnabled(bool value) { isAutoPassengerSpawningEnabled = value; }
 
     // ---- Screens and input lock ----
     void BuildScreens();
@@ -130,8 +133,8 @@ public:
 
     // ---- Automatic zoom-out ----
     void BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient);
-    float GetZoomAtTime(float t) const;
-    float ZoomEndTime() const { return zoomEndTime; }
+    float GetZoomAtTime(float t) const override;
+    float ZoomEndTime() const override { return zoomEndTime; }
     float ZoomMinimum() const { return zoomMinimum; }
     // The camera's zoom before it is held within its limits.
     float RawZoom() const { return rawZoom; }
@@ -164,8 +167,8 @@ public:
     float StationSpawnPreviewTime() const override;
     bool SpawnNewStations() const override { return IsAutoStationSpawningEnabled; }
     bool DoStationsDoWarnings() const;
-    float PassengerSpawnBoost() const;
-    bool DoesPeepSpawnScale() const;
+    float PassengerSpawnBoost() const override;
+    bool DoesPeepSpawnScale() const override;
     bool CanRemoveTracks() const;
     bool CanMoveAssets() const;
     float AdditionalMarginBounds() const;
@@ -178,7 +181,7 @@ public:
     bool CanChangeBackground() const { return AreAssetsEnabled(); }
     bool CanContinueInScenicMode() const;
     bool CanRestart() const { return !isDailyChallenge; }
-    bool IsPlayableAreaLimited() const;
+    bool IsPlayableAreaLimited() const override;
 
     // ---- IAssetGame ----
     bool HasInfiniteAssets() const override;
@@ -217,6 +220,8 @@ private:
     int day = 0;
     int week = 0;
     Veldra::AssetDatabase assetDatabase;
+    SpawnController spawnController{*this};
+    bool isAutoPassengerSpawningEnabled = true;
     std::array<std::unique_ptr<IGameScreen>, ScreenCount> screens;
     GameScreen currentScreen = GameScreen::None;
     GameScreen scheduledScreen = GameScreen::None;

@@ -41,12 +41,27 @@ public:
     virtual float StationSpawnPreviewTime() const = 0;
     // The planner places the game's stations over time (off in scripted games).
     virtual bool SpawnNewStations() const = 0;
+    // Scenarios switch automatic passenger spawning off; due appearances are then dropped unless forced.
+    virtual bool IsAutoPassengerSpawningEnabled() const = 0;
+    // The planner's passenger spawn boost per boost reached (and per 6 clock seconds past its last station).
+    virtual float PassengerSpawnBoost() const = 0;
+    // Whether the planner's spawn scale grows past its last planned station.
+    virtual bool DoesPeepSpawnScale() const = 0;
+    // Stations stay inside the default-aspect view (daily challenges, foreign archives).
+    virtual bool IsPlayableAreaLimited() const = 0;
+
+    // ---- Automatic zoom-out ----
+    // The view's zoom at a clock time (1: the world's native scale; smaller shows more).
+    virtual float GetZoomAtTime(float time) const = 0;
+    // Clock time from which the view stops growing.
+    virtual float ZoomEndTime() const = 0;
 
     // The upgrade inventory.
     virtual Veldra::AssetDatabase& Assets() = 0;
 
     // ---- Handlers ----
     virtual void IncreaseScore() = 0;
+    // The station's overcrowding timer has started: the game runs its breach control (SpawnController).
     virtual void HandleStationOverflowStart(Station& station) = 0;
     virtual void HandleStationOverflowEnd(Station& station) = 0;
     virtual void HandleLineOpened(Line& line) = 0;

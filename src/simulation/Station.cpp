@@ -5,7 +5,10 @@
 #include "base/Format.h"
 #include "cityview/Theme.h"
 #include "content/CityDefinition.h"
+#include "content/StationDatabase.h"
 #include "editing/AssetDatabase.h"
+#include "engine/Engine.h"
+#include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
@@ -16,7 +19,9 @@
 #include "simulation/DeviceClass.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
+#include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
+#include "simulation/StationSchedule.h"
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
@@ -222,6 +227,7 @@ void Station::SetType(StationType newType, bool tween) {
         return;
     }
     peeps.RemovePeepsOfType(newType);
+    peepSpawns.clear();
     type = newType;
     typeIndex = StationTypes::GetIndexForStationType(newType);
     if (tween && isActive) {
@@ -258,6 +264,7 @@ bool Station::ApplyAsset(AssetType assetType, bool quiet) {
         return false;
     }
     isInterchange = true;
+    interchangeScaleTween.Stop();
     SetInterchangeScale(InterchangeScaleValue);
     if (!quiet) {
         RaiseAudioEvent(AudioEventType::InterchangePlaced, StationType::NONE);
@@ -486,13 +493,14 @@ void Station::Update(const TimeInterval& time) {
             RecalculatePeepAlphas(firstRemoved);
         }
     }
-    // 10. Service decay (passenger spawning arrives with the spawn schedules).
+    // 10. Service decay and passenger spawns.
     if (!isGhost) {
         if (!calculatedDecayConstant) {
             decayConstant = -DecayFunction(DecayBaseline);
             calculatedDecayConstant = true;
         }
         AdjustService(-std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt));
+        UpdatePeepSpawns();
     }
     // 11.
     peeps.Update(time, city->PeepZoomScale());
@@ -603,6 +611,206 @@ void Station::AdjustService(float delta) {
     service = std::clamp(service, MinService, city->MaxService());
 }
 
+// ---- Spawning ----
+
+float Station::PeepSpawnScale() const {
+    float scale = city->PeepSpawnScale() * centrality;
+    if (city->DoesServiceAffectPeepSpawns()) {
+        float boost = arePeepSpawnsBoosted ? Constants::SandboxBoostedPeepSpawnMultiplier() : 0.0f;
+        scale *= service + boost;
+    }
+    return scale;
+}
+
+void Station::AddPeepSpawn(PeepSpawn spawn) {
+    peepSpawns.push_back(std::move(spawn));
+}
+
+int Station::GetPendingPeepCount(StationType peepType) const {
+    return static_cast<int>(std::count_if(peepSpawns.begin(), peepSpawns.end(), [peepType](const PeepSpawn& spawn) {
+        return (spawn.PeepType() & peepType) != StationType::NONE;
+    }));
+}
+
+void Station::UpdatePeepSpawns() {
+    if (areSpawnsSuppressed) {
+        return;
+    }
+    const Clock& clock = city->Clock();
+    if (currentDay < clock.Day()) {
+        currentDay = clock.Day();
+        StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns);
+    }
+    float now = clock.Time();
+    for (std::size_t i = 0; i < peepSpawns.size();) {
+        PeepSpawn& spawn = peepSpawns[i];
+        if (!spawn.IsScheduled || spawn.Time() > now) {
+            ++i;
+            continue;
+        }
+        std::unique_ptr<Peep> peep = spawn.TakePeep(*city);
+        peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(i));
+        peep->Pop();
+        AddPeep(std::move(peep));
+        city->RecordPeepSpawn();
+    }
+}
+
+void Station::SchedulePeepSpawns(float latency) {
+    float now = city->Clock().Time();
+    ICityGame* game = city->Game();
+    bool manual = game && !game->IsAutoPassengerSpawningEnabled();
+    bool restricted = city->AreSpawnsRestricted();
+    int capacity = city->IsStationCapacityLimited() ? 2 : PeepCapacity();
+    int overflow = city->MaxStationOverflow();
+    int count = peeps.Count();
+    int accepted = 0;
+    for (std::size_t i = 0; i < peepSpawns.size();) {
+        PeepSpawn& spawn = peepSpawns[i];
+        if (spawn.IsScheduled) {
+            ++accepted;
+            ++i;
+            continue;
+        }
+        if (spawn.AudioScheduleTime() > now + latency) {
+            ++i;
+            continue;
+        }
+        bool skip = (!spawn.IsForced && (manual || !city->AnyStationsOfType(spawn.PeepType()))) ||
+                    count + accepted >= Constants::PEEP_STATION_MAX_COUNT;
+        bool drop = skip;
+        int excess = count + accepted + 1 - capacity;
+        if (restricted && capacity >= 1 && overflow >= 0 && excess >= 1) {
+            drop = excess > overflow || skip ||
+                   Engine::Get().Random().Range(0.0f, 1.0f) <
+                       static_cast<float>(excess) / static_cast<float>(overflow + 1);
+        }
+        if (!drop && stifledSpawns > 0) {
+            --stifledSpawns;
+            drop = true;
+        }
+        if (drop) {
+            peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        Peep& peep = spawn.GetPeep(*city);
+        if (IPeepRouteFinder* finder = PeepRouteFinder::Installed()) {
+            finder->UpdateConnectivity(*city);
+        }
+        RaisePeepEvent(AudioEventType::PeepAppears, peep);
+        spawn.IsScheduled = true;
+        ++accepted;
+        ++i;
+    }
+}
+
+void Station::AddRandomPeep(bool instantly) {
+    StationType peepType = StationDatabase::Instance().GetStationSchedule(type).WeightedRandomPeepType(*city);
+    if (peepType == StationType::NONE) {
+        std::vector<StationType> others;
+        for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
+            const Station* other = city->GetSlot(slot);
+            if (other && other->type != type) {
+                others.push_back(other->type);
+            }
+        }
+        if (others.empty()) {
+            return;
+        }
+        peepType = others[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(others.size())))];
+    }
+    if (instantly) {
+        AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), peepType, city->NextPeepId()));
+        return;
+    }
+    int hour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + 1;
+    float at = static_cast<float>(hour) * Constants::HOUR_LENGTH;
+    auto before = std::find_if(peepSpawns.begin(), peepSpawns.end(),
+                               [at](const PeepSpawn& spawn) { return spawn.AudioScheduleTime() >= at; });
+    peepSpawns.insert(before, PeepSpawn(*city, peepType, hour));
+}
+
+std::vector<Line*> Station::Lines() const {
+    std::vector<Line*> found;
+    for (const LinkStop* stop : linkStops) {
+        const Link* link = stop->GetLink();
+        Line* line = link->GetLine();
+        if (line && link->State() != LinkState::MOTHBALLED &&
+            std::find(found.begin(), found.end(), line) == found.end()) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+void Station::TriggerBreach(Line* line) {
+    int capacity = PeepCapacity();
+    if (capacity < 0) {
+        return;
+    }
+    hasHadBreachTriggered = true;
+    const Clock& clock = city->Clock();
+    float now = clock.Time();
+    int imminent = static_cast<int>(std::count_if(peepSpawns.begin(), peepSpawns.end(),
+                                                  [now](const PeepSpawn& spawn) { return spawn.Time() < now + 3.0f; }));
+    int needed = capacity + 1 - peeps.Count() - imminent;
+    const StationSchedule& schedule = StationDatabase::Instance().GetStationSchedule(type);
+    for (int n = 1; n <= needed; ++n) {
+        StationType peepType = schedule.WeightedRandomPeepType(*city);
+        if (peepType == StationType::NONE) {
+            continue;
+        }
+        int hour = static_cast<int>(std::floor(clock.Hour() + 1.0f + 2.0f * static_cast<float>(n / needed)));
+        peepSpawns.emplace_back(*city, peepType, clock.Day() * 24 + hour);
+    }
+    if (!line) {
+        std::vector<Line*> lines = Lines();
+        if (lines.empty()) {
+            return;
+        }
+        line = lines[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(lines.size())))];
+    }
+    Link* back = nullptr;
+    for (LinkStop* stop : linkStops) {
+        Link* link = stop->GetLink();
+        if (link->State() != LinkState::MOTHBALLED && link->GetLine() == line && stop == &link->End()) {
+            back = link;
+            break;
+        }
+    }
+    if (!back) {
+        return;
+    }
+    Link* fwd = back->NextLink();
+    int budget = stifledSpawns + std::max(0, needed);
+    stifledSpawns = 0;
+    int k = KQRandom::Int(2);
+    if (budget < 1) {
+        return;
+    }
+    while (k <= 19) {
+        if (!back && !fwd) {
+            break;
+        }
+        bool backwards = !fwd || (k % 2 == 1 && back);
+        Station* neighbour = backwards ? back->Start().GetStation() : fwd->End().GetStation();
+        if (neighbour && neighbour != this && !neighbour->hasHadBreachTriggered &&
+            (neighbour->PeepCapacity() < 0 || neighbour->peeps.Count() <= neighbour->PeepCapacity())) {
+            neighbour->StifleSpawn();
+            --budget;
+        }
+        if (backwards) {
+            back = back->PreviousLink();
+        } else {
+            fwd = fwd->NextLink();
+        }
+        if (back == fwd || budget < 1) {
+            break;
+        }
+        ++k;
+    }
+}
+
 void Station::UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAnimPhase phase) {
     int capacity = PeepCapacity();
     bool paused = city->Game() && city->Game()->IsPaused();
@@ -694,14 +902,139 @@ void Station::TweenOut() {
     SetTweenScale(0.0f);
 }
 
+void Station::ShowHighlight(const Line& line, bool doPulse) {
+    if (line.Index() == -1 || highlightLineIndex == line.Index()) {
+        return;
+    }
+    highlightLineIndex = line.Index();
+    if (doPulse && IsOnLine(line)) {
+        lastPulse = PulsePhase::In;
+        lastPulseLineIndex = line.Index();
+    }
+}
+
+void Station::HideHighlight(const Line* line, bool doPulse) {
+    if (highlightLineIndex == -1 || (line && line->Index() != highlightLineIndex)) {
+        return;
+    }
+    int hidden = highlightLineIndex;
+    highlightLineIndex = -1;
+    if (doPulse && (!line || IsOnLine(*line))) {
+        lastPulse = PulsePhase::Out;
+        lastPulseLineIndex = hidden;
+    }
+}
+
+void Station::OnInterchangeTouchOver() {
+    if (isInterchange || pendingDeletion) {
+        return;
+    }
+    interchangeScaleTween.Stop();
+    interchangeScaleTween = TweenManager::Instance().To(
+        0.65f, TweenConfig()
+                   .SetTarget(life.Watch(), this)
+                   .FloatProp([this] { return interchangeScale; }, [this](float v) { SetInterchangeScale(v); },
+                              InterchangeHoverScale)
+                   .SetEaseType(EaseType::ElasticOut));
+}
+
+void Station::OnInterchangeTouchOut() {
+    if (isInterchange) {
+        return;
+    }
+    interchangeScaleTween.Stop();
+    interchangeScaleTween = TweenManager::Instance().To(
+        0.45f, TweenConfig()
+                   .SetTarget(life.Watch(), this)
+                   .FloatProp([this] { return interchangeScale; }, [this](float v) { SetInterchangeScale(v); }, 1.0f)
+                   .SetEaseType(EaseType::BackIn));
+}
+
 float Station::DistanceToPoint(Vector2 point) const {
     return std::max(0.0f, Vector2::Distance(point, position) - TouchRadius);
 }
 
-void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const {
+// ---- Audio ----
+
+void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents) {
+    const Clock& clock = city->Clock();
+    float now = clock.Time();
+    // 1. Opening.
+    if (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= now + latency) {
+        if (city->CanStationActivate(*this)) {
+            RaiseAudioEvent(AudioEventType::StationSpawn, StationType::NONE,
+                            SimulationAudio::DspTime() + std::max(0.0f, activeTime - now));
+            hasScheduledSpawnAudioEvent = true;
+        } else {
+            ++activeHour;
+            activeTime =
+                city->SyncTimeWithAudio(activeHour, AudioPulseType::Master, AudioEventType::StationSpawn, type, false);
+        }
+    }
+    // 2. Shape change.
+    if (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
+        scheduledTypeChangeTime <= now + latency) {
+        RaiseAudioEvent(AudioEventType::StationMutate, scheduledType,
+                        SimulationAudio::DspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
+        hasScheduledMutateAudioEvent = true;
+    }
+    // 3. Appearances.
+    SchedulePeepSpawns(latency);
+    // 4. Once per game hour.
+    int hour = static_cast<int>(std::floor(clock.GetAbsoluteHour(latency)));
+    if (hour == lastScheduledHour) {
+        return;
+    }
+    lastScheduledHour = hour;
+    int capacity = PeepCapacity();
+    // 5. Impatience.
+    if (scheduleImpatientPeepEvents && capacity != -1) {
+        bool verbose = city->ArePeepsVerbose();
+        for (int i = 0; i < peeps.Count(); ++i) {
+            Peep* peep = peeps.GetPeep(i);
+            if (peep->IsComplaintForced() || (i >= capacity && (verbose || peep->ComplaintCount() == 0))) {
+                peep->Complain();
+                RaisePeepEvent(AudioEventType::PeepImpatient, *peep);
+            }
+        }
+    }
+    // 6. Warning pulse: the warning has no sprite of its own yet, so every period's pulse is its last.
+    if (scheduleWarningEvents && warningActive) {
+        if (++warningPulses >= warningPeriod) {
+            warningPulses = 0;
+            nextWarningTime =
+                city->SyncTimeWithAudio(hour, AudioPulseType::Master, AudioEventType::StationWarning, type, false);
+            RaiseAudioEvent(AudioEventType::StationWarning, StationType::NONE);
+        }
+    }
+}
+
+void Station::ResumeAudio() {
+    if (expiryTimer) {
+        RaiseAudioEvent(AudioEventType::StationCountdown, StationType::NONE);
+    }
+}
+
+void Station::RaisePeepEvent(AudioEventType eventType, const Peep& peep) const {
     SimulationAudioEvent event;
     event.type = eventType;
     event.dspTime = SimulationAudio::DspTime();
+    event.clockTime = city->Clock().Time();
+    event.station = this;
+    event.peep = &peep;
+    event.isOverCapacity = NumPeepsOverCapacity() > 0;
+    event.isInterchange = isInterchange;
+    SimulationAudio::ScheduleEvent(event);
+}
+
+void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const {
+    RaiseAudioEvent(eventType, overrideType, SimulationAudio::DspTime());
+}
+
+void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const {
+    SimulationAudioEvent event;
+    event.type = eventType;
+    event.dspTime = dspTime;
     event.clockTime = city->Clock().Time();
     event.station = this;
     event.overrideType = overrideType;

@@ -9,11 +9,14 @@
 
 #include "content/AssetType.h"
 #include "content/StationType.h"
+#include "engine/LifeToken.h"
 #include "engine/Rect.h"
+#include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
 #include "music/AudioEventType.h"
 #include "simulation/PeepContainer.h"
+#include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
 
 #include <cmath>
@@ -152,7 +155,34 @@ public:
     std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
                                                          int maxPeepCount);
     void AdjustService(float delta);
+    // The city's spawn scale x centrality, x the service (boosted in a sandbox) where the game lets service
+    // drive spawning.
+    float PeepSpawnScale() const;
+    // Pending appearances, in ascending announcement time.
+    const std::vector<PeepSpawn>& PeepSpawns() const { return peepSpawns; }
+    void AddPeepSpawn(PeepSpawn spawn);
+    // One more of the next due appearances is dropped.
+    void StifleSpawn() { ++stifledSpawns; }
+    int StifledSpawns() const { return stifledSpawns; }
+    // A passenger for another shape of the city: now, or as an appearance at the start of the next hour.
+    void AddRandomPeep(bool instantly);
+    // Pending appearances (accepted or not) whose shape shares a flag with `peepType`.
+    int GetPendingPeepCount(StationType peepType) const;
+    // Distinct lines of the stops whose link is not mothballed, in the order of their first stop.
+    std::vector<Line*> Lines() const;
+    // Pushes the station one over capacity with new appearances and has as many stifled at its neighbours along
+    // `line` (null: one of its lines at random).
+    void TriggerBreach(Line* line);
     void UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAnimPhase phase);
+
+    // ---- Audio ----
+    // The events of the next `latency` clock seconds: opening, shape change, accepted appearances; once per
+    // game hour the impatient passengers and the warning pulse.
+    void ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
+    // The countdown music resumes after a pause.
+    void ResumeAudio();
+    bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }
+    float NextWarningTime() const { return nextWarningTime; }
 
     // ---- Appearance ----
     bool IsOnLayer() const { return isOnLayer; }
@@ -188,6 +218,24 @@ public:
     void TweenIn();
     void TweenOut();
     float DistanceToPoint(Vector2 point) const;
+    // The line-colour highlight: the index of the line it shows (-1: none); a pulse ring plays in or out for
+    // the line with `doPulse`.
+    void ShowHighlight(const Line& line, bool doPulse);
+    // Line null: whichever shows.
+    void HideHighlight(const Line* line, bool doPulse);
+    int HighlightLineIndex() const { return highlightLineIndex; }
+    enum class PulsePhase : int { None, In, Out };
+    PulsePhase LastPulse() const { return lastPulse; }
+    int LastPulseLineIndex() const { return lastPulseLineIndex; }
+    // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.
+    void OnInterchangeTouchOver();
+    void OnInterchangeTouchOut();
+    static constexpr float InterchangeHoverScale = 1.65f;
+    // A shown tip points at the station.
+    void OnMessageShow() { isTipTarget = true; }
+    void OnMessageHide() { isTipTarget = false; }
+    bool IsTipTarget() const { return isTipTarget; }
+    LifeWatch Watch() const { return life.Watch(); }
 
     // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
@@ -201,6 +249,10 @@ private:
     void ComputeFerryDirections();
     void Activate();
     void RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const;
+    void RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const;
+    void RaisePeepEvent(AudioEventType eventType, const Peep& peep) const;
+    void UpdatePeepSpawns();
+    void SchedulePeepSpawns(float latency);
 
     City* city; // owns this station
     StationType type;
@@ -238,6 +290,11 @@ private:
     float service = 1.0f;
     bool areSpawnsSuppressed = false;
     int currentDay = -1;
+    std::vector<PeepSpawn> peepSpawns;
+    int stifledSpawns = 0;
+    bool hasScheduledSpawnAudioEvent = false;
+    int lastScheduledHour = 0;
+    int warningPulses = 0;
     bool hasHadBreachTriggered = false;
     bool wasOverCapacity = false;
     bool areEmbarksAllowed = true;
@@ -256,6 +313,12 @@ private:
     bool isInvincible = false;
     bool arePeepSpawnsBoosted = false;
     bool released = false;
+    int highlightLineIndex = -1;
+    PulsePhase lastPulse = PulsePhase::None;
+    int lastPulseLineIndex = -1;
+    bool isTipTarget = false;
+    TweenHandle interchangeScaleTween;
+    LifeToken life; // tweens of this station end with it
 
     static float DecayFunction(float x) { return DecayFactor * std::sqrt(x) + decayConstant; }
 

@@ -659,7 +659,7 @@ TEST_F(GameTest, SteadyFramesAllocateNothing) {
     StartGame(GameMode::ZEN);
     // New stations and passengers are new objects; the frame around them is what is measured.
     game->IsAutoStationSpawningEnabled = false;
-    game->IsAutoPassengerSpawningEnabled = false;
+    game->SetIsAutoPassengerSpawningEnabled(false);
     RunUntilClockStarts();
     RunPulseFrames(30); // events made in the first second come back for reuse after it
     CountAllocations count;

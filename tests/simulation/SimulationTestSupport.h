@@ -12,6 +12,8 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,14 @@ public:
     bool audioSynced = true;
     float previewTime = 0.0f;
     bool spawnNewStations = true;
+    bool autoPassengerSpawning = true;
+    bool playableAreaLimited = false;
+    // The automatic zoom: from zoomStart at clock 0 linearly to zoomEnd at zoomEndTime.
+    float zoomStart = 1.0f;
+    float zoomEnd = 1.0f;
+    float zoomEndTime = 0.0f;
+    // Set: the overflowing station goes to this handler (the game's breach control).
+    std::function<void(Station&)> onOverflowStart;
     int score = 0;
     int overflowStarts = 0;
     int overflowEnds = 0;
@@ -66,9 +76,26 @@ public:
     int MaxLocomotivesPerRoute() const override { return 4; }
     float StationSpawnPreviewTime() const override { return previewTime; }
     bool SpawnNewStations() const override { return spawnNewStations; }
+    bool IsAutoPassengerSpawningEnabled() const override { return autoPassengerSpawning; }
+    float PassengerSpawnBoost() const override { return mode == GameMode::ZEN ? 0.01f : 0.05f; }
+    bool DoesPeepSpawnScale() const override { return spawnNewStations && mode != GameMode::SANDBOX; }
+    bool IsPlayableAreaLimited() const override { return playableAreaLimited; }
+    float GetZoomAtTime(float time) const override {
+        if (zoomEndTime <= 0.0f) {
+            return zoomEnd;
+        }
+        float p = std::clamp(time / zoomEndTime, 0.0f, 1.0f);
+        return zoomStart + (zoomEnd - zoomStart) * p;
+    }
+    float ZoomEndTime() const override { return zoomEndTime; }
     Veldra::AssetDatabase& Assets() override { return assets; }
     void IncreaseScore() override { ++score; }
-    void HandleStationOverflowStart(Station&) override { ++overflowStarts; }
+    void HandleStationOverflowStart(Station& station) override {
+        ++overflowStarts;
+        if (onOverflowStart && !over) {
+            onOverflowStart(station);
+        }
+    }
     void HandleStationOverflowEnd(Station&) override { ++overflowEnds; }
     void HandleLineOpened(Line&) override {}
     void HandleLineClosed(Line&) override {}

@@ -2,8 +2,10 @@
 
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
+#include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
 #include "network/Line.h"
+#include "network/Link.h"
 #include "save/StationArchive.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
@@ -347,4 +349,58 @@ TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
     city->ScheduleAudioEvents(0.1f);
     city->ScheduleAudioEvents(0.1f);
     EXPECT_EQ(audio.Count(AudioEventType::CityStart), 1);
+}
+
+TEST_F(StationFixture, HighlightFollowsOneLineAndPulsesWhereTheStationIsOnIt) {
+    Station& station = Make();
+    Station& other = Make({300, 0});
+    for (int i = 0; i < 2; ++i) {
+        game.assets.AddAsset(AssetType::Line, false);
+    }
+    Line* first = city->AddLine(&station, 0, false, nullptr);
+    first->FirstLink()->End().SetStation(&other);
+    Line* second = city->AddLine(&other, 1, false, nullptr);
+    ASSERT_EQ(first->Index(), 0);
+    ASSERT_EQ(second->Index(), 1);
+    station.ShowHighlight(*first, true);
+    EXPECT_EQ(station.HighlightLineIndex(), 0);
+    EXPECT_EQ(station.LastPulse(), Station::PulsePhase::In);
+    station.ShowHighlight(*second, true); // replaces it; no pulse, the station is not on that line
+    EXPECT_EQ(station.HighlightLineIndex(), 1);
+    EXPECT_EQ(station.LastPulseLineIndex(), 0);
+    station.HideHighlight(first, true); // another line's highlight stays
+    EXPECT_EQ(station.HighlightLineIndex(), 1);
+    station.HideHighlight(nullptr, false);
+    EXPECT_EQ(station.HighlightLineIndex(), -1);
+    station.OnMessageShow();
+    EXPECT_TRUE(station.IsTipTarget());
+    station.OnMessageHide();
+    EXPECT_FALSE(station.IsTipTarget());
+}
+
+TEST_F(StationFixture, DraggedInterchangeGrowsAPlainStationAndLetsItGo) {
+    Station& station = Make();
+    struct StopTweens {
+        const void* key;
+        ~StopTweens() { TweenManager::Instance().StopTweensOf(key); }
+    } guard{&station};
+    station.OnInterchangeTouchOver();
+    for (int i = 0; i < 40; ++i) {
+        TweenManager::Instance().Update(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(station.InterchangeScale(), Station::InterchangeHoverScale, 1e-3f);
+    EXPECT_NEAR(station.Scale(), Station::InterchangeHoverScale, 1e-3f);
+    station.OnInterchangeTouchOut();
+    for (int i = 0; i < 30; ++i) {
+        TweenManager::Instance().Update(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(station.InterchangeScale(), 1.0f, 1e-3f);
+    // An interchange is not grown by a drag.
+    game.assets.AddAsset(AssetType::Interchange, false);
+    ASSERT_TRUE(station.ApplyAsset(AssetType::Interchange, true));
+    station.OnInterchangeTouchOver();
+    for (int i = 0; i < 40; ++i) {
+        TweenManager::Instance().Update(1.0f / 60.0f);
+    }
+    EXPECT_FLOAT_EQ(station.InterchangeScale(), Station::InterchangeScaleValue);
 }
