@@ -178,8 +178,13 @@ def main():
                     canvas.line((x - 12, y + 12), (x + 12, y - 12), (220, 0, 0), 2)
                 else:
                     canvas.disc(x, y, 4, tuple(int(c * 0.6) for c in tint))
+    # The start area is the range of the view's origin (-1..1 across the world's free margin at the start zoom);
+    # drawn as the world rectangle the first view's centre may fall in.
     start = source['startArea']
+    zoom = source.get('zoom', {}).get('start', 1.35)
+    fx, fy = (2048 - 1024 / zoom) / 2, (1536 - 768 / zoom) / 2
     (sx, sy), (sw, sh) = start['position'], start['size']
+    sx, sy, sw, sh = sx * fx, sy * fy, sw * fx, sh * fy
     canvas.polyline([(sx, sy), (sx, sy + sh), (sx + sw, sy + sh), (sx + sw, sy)], (0, 160, 0), 2, closed=True)
     window = source['preview']['window']
     (wx, wy), (ww, wh) = window['position'], window['size']

@@ -500,6 +500,18 @@ def schedule_for(spec):
     return steps
 
 
+
+def start_area(cx, cy, width, height, start_zoom):
+    """The game's start area: the range of the view's origin, each axis -1..1 across the world's free margin at
+    the start zoom (the world is 2048 x 1536, the view 1024 x 768 at zoom 1). Given in world units around the
+    first view's centre (cx, cy)."""
+    fx, fy = (2048 - 1024 / start_zoom) / 2, (1536 - 768 / start_zoom) / 2
+    def f(v, free):
+        return round(max(-1.0, min(1.0, v / free)), 3)
+    x0, y0 = f(cx - width / 2, fx), f(cy - height / 2, fy)
+    x1, y1 = f(cx + width / 2, fx), f(cy + height / 2, fy)
+    return {"position": [x0, y0], "size": [round(x1 - x0, 3), round(y1 - y0, 3)]}
+
 def build_source(spec, obstacles, excluded):
     water = water_of(obstacles)
     areas = make_areas(spec, water, excluded)
@@ -542,7 +554,7 @@ def build_source(spec, obstacles, excluded):
         "lineCount": spec.get('lineCount', 7),
         "crossingStyle": spec.get('crossingStyle', 'Tunnel'),
         "origin": [cx, cy],
-        "startArea": {"position": [cx - sx / 2, cy - sy / 2], "size": [sx, sy]},
+        "startArea": start_area(cx, cy, sx, sy, spec.get('zoom', {}).get('start', 1.35)),
         "zoom": spec.get('zoom', {"start": 1.35, "end": 0.72, "earlyZoom": 1.0, "lateZoom": 1.1, "delay": 2,
                                   "duration": 63}),
         "fade": {"offset": 0.25, "duration": 0.25},

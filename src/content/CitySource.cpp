@@ -265,7 +265,12 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     }
     c.SetCrossingStyle(EnumOf<::CrossingStyle>(RequiredString(source, "crossingStyle"), "crossing style"));
     c.SetOrigin(Point(Required(source, "origin"), "origin"));
-    c.SetStartArea(RectOf(Object(source, "startArea"), "startArea"));
+    // The start area is the range of the view's origin: each axis -1..1 across the world's free margin.
+    Rect startArea = RectOf(Object(source, "startArea"), "startArea");
+    if (startArea.xMin() < -1.0f || startArea.xMax() > 1.0f || startArea.yMin() < -1.0f || startArea.yMax() > 1.0f) {
+        Fail("startArea must lie within -1..1 on both axes (the view's origin, not world units)");
+    }
+    c.SetStartArea(startArea);
     JSON::Dictionary zoom = Object(source, "zoom");
     c.SetStartZoom(Number(zoom, "start"));
     c.SetEndZoom(Number(zoom, "end"));

@@ -45,6 +45,9 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
       peeps(-1, ContainerColumns(owner),
             Vector2(Constants::PEEP_STATION_SEPARATION_X, Constants::PEEP_STATION_SEPARATION_Y), false, 0),
       id(stationId) {
+    // A day's spawn list is rebuilt in place every day; room for a busy day up front keeps that free of
+    // allocations once the game runs.
+    peepSpawns.reserve(DaySpawnCapacity);
     activeTime = hour == 0
                      ? 0.0f
                      : city->SyncTimeWithAudio(hour, AudioPulseType::Master, AudioEventType::StationSpawn, type, false);

@@ -290,6 +290,7 @@ private:
     float service = 1.0f;
     bool areSpawnsSuppressed = false;
     int currentDay = -1;
+    static constexpr std::size_t DaySpawnCapacity = 32;
     std::vector<PeepSpawn> peepSpawns;
     int stifledSpawns = 0;
     bool hasScheduledSpawnAudioEvent = false;

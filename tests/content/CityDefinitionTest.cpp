@@ -285,3 +285,15 @@ TEST(CityDefinition, SourceUpgradeGroupsFollowTheOfferRows) {
         }
     }
 }
+
+TEST(CityDefinition, SourceStartAreaIsTheViewsOriginRange) {
+    // The start area places the view's origin (-1..1 across the world's free margin); world units are refused.
+    EXPECT_TRUE(CitySource::Read(MinimalSource(R"(, "startArea": {"position": [-0.2, -0.2], "size": [0.4, 0.4]})")));
+    try {
+        CitySource::Read(MinimalSource(R"(, "startArea": {"position": [-120, -90], "size": [240, 180]})"));
+        ADD_FAILURE() << "read a start area given in world units";
+    } catch (const ContentError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "CitySource: startArea must lie within -1..1 on both axes (the view's origin, not world units)");
+    }
+}
