@@ -1,8 +1,10 @@
 #pragma once
 // How a link meets a station: the compass direction in which it leaves and the lateral platform slot
-// (0 in the middle, negative and positive to either side).
+// (0 in the middle, -1 and +1 to either side across that direction).
 
 #include "math/CardinalDirection.h"
+
+#include <string>
 
 class LinkStopConfiguration {
 public:
@@ -17,6 +19,9 @@ public:
     constexpr bool operator==(const LinkStopConfiguration& other) const {
         return direction == other.direction && platform == other.platform;
     }
+
+    // "[LinkStopConfiguration: Direction=EAST, Platform=-1]"
+    std::string ToString() const;
 
 private:
     CardinalDirection direction = CardinalDirection::NORTH;
