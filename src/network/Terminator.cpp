@@ -21,11 +21,11 @@ std::string Terminator::ToString() const {
 }
 
 bool Terminator::TerminatorVisible() const {
-    const Line* line = GetLine();
-    if (!line || !line->IsLooping()) {
+    const Line* owner = GetLine();
+    if (!owner || !owner->IsLooping()) {
         return true;
     }
-    ICityGame* game = line->GetCity().Game();
+    ICityGame* game = owner->GetCity().Game();
     return game && game->Mode() != GameMode::EXTREME; // a game that allows tracks to be removed
 }
 

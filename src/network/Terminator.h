@@ -30,8 +30,7 @@ public:
     Vector2 HandleCentre() const;
     // [0] the stem from the anchored stop to the free stop, [1] the bar; null segments until first built.
     const LineSegment& CollisionLine(int i) const { return collisionLines.at(static_cast<std::size_t>(i)); }
-    // Distance to the stem or bar less half the line width, never below 0; -1 before they exist... less 6 and
-    // clamped, so a bar never built reports 0.
+    // Distance to the stem or bar less half the line width, never below 0 (a bar never built reports 0).
     float DistanceToPoint(Vector2 point) const;
     float LengthScale() const { return lengthScale; }
     // The stem length for the anchored stop's platform.

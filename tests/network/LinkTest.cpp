@@ -1,0 +1,155 @@
+#include "network/Link.h"
+
+#include "NetworkTestSupport.h"
+#include "TestSupport.h"
+#include "editing/LinkError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using NetTest::NetworkFixture;
+
+TEST_F(NetworkFixture, WalksAlongALineEndEvenOnAClosedRing) {
+    Station* a = At({0, 0});
+    Station* b = At({200, 0});
+    Station* c = At({200, 200});
+    Line* line = Through({a, b, c}, false);
+    Link* last = line->GetItem(1);
+    Link* closing = line->AppendLink(last, LineDirection::FORWARDS, true);
+    closing->End().SetStation(a);
+    line->Start(LineDirection::FORWARDS, line->GetItem(0), false, false, false);
+    ASSERT_TRUE(line->IsLooping());
+    Link* first = line->GetItem(0);
+    EXPECT_EQ(first->FirstLink(), first); // stops at the loop station
+    EXPECT_EQ(first->LastLink(), closing);
+    EXPECT_EQ(line->FirstActiveLink(), first);
+    EXPECT_EQ(line->LastActiveLink(), closing);
+
+    // Without the loop stop the ring has no end: both walks still stop after one round.
+    line->BreakLoop();
+    Link* from = last->FirstLink();
+    Link* to = last->LastLink();
+    EXPECT_TRUE(from == first || from == last || from == closing);
+    EXPECT_TRUE(to == first || to == last || to == closing);
+    EXPECT_EQ(line->FirstLink(), first);
+}
+
+TEST_F(NetworkFixture, StateChangesAndTypeRules) {
+    Station* a = At({0, 0});
+    Station* b = At({100, 0});
+    Line* line = city->AddLine(a, -1, false, nullptr);
+    Link* link = line->FirstLink();
+    EXPECT_EQ(link->State(), LinkState::DANGLING);
+    EXPECT_FALSE(link->FirstTrack());
+    EXPECT_TRUE(link->GetTrackPosition(5.0f).IsNull());
+    EXPECT_TRUE(link->GetClosestTrackPosition({3, 3}).IsNull());
+    link->SetType(LinkType::Nautical);
+    EXPECT_EQ(link->Type(), LinkType::Nautical);
+    link->End().SetStation(b);
+    EXPECT_EQ(link->State(), LinkState::PENDING);
+    LogCapture log;
+    link->SetType(LinkType::Terrestrial);
+    EXPECT_EQ(link->Type(), LinkType::Nautical);
+    std::vector<std::string> texts = log->Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.starts_with("Link: Unable to change link [Link: Id=") &&
+               t.ends_with("to Terrestrial as it is not dangling.");
+    }));
+    link->SetState(LinkState::PENDING); // unchanged: nothing
+    EXPECT_EQ(line->Count(), 1);
+    link->SetState(LinkState::MOTHBALLED); // never ran: removed at once
+    EXPECT_EQ(line->Count(), 0);
+}
+
+TEST_F(NetworkFixture, ALineCrossingNearAnotherIsOnItWithin30) {
+    Station* a = At({0, 0});
+    Station* b = At({200, 0});
+    Line* line = Through({a, b});
+    Link* link = line->FirstLink();
+    link->AddTrack(LineSegment({0, 0}, {200, 0}));
+    Station* c = At({100, -100});
+    Station* d = At({100, 100});
+    Through({c, d});
+    link->UpdateCrossings();
+    ASSERT_EQ(link->Crossings().size(), 1u);
+    EXPECT_TRUE(link->IsPositionOnCrossing(link->GetTrackPosition(129.9f)));
+    EXPECT_FALSE(link->IsPositionOnCrossing(link->GetTrackPosition(130.0f)));
+    EXPECT_FALSE(link->IsPositionOnCrossing(link->GetTrackPosition(60.0f)));
+}
+
+namespace {
+
+struct CrossingFixture : NetworkFixture {
+    Station* a = nullptr;
+    Station* b = nullptr;
+    void SetUp() override {
+        MakeCity(true, true);
+        a = At({0, 0});
+        b = At({200, 0});
+    }
+};
+
+} // namespace
+
+TEST_F(CrossingFixture, StockStaysExactThroughPendingMothballAndRelease) {
+    game.assets.AddAsset(AssetType::Crossing, 1);
+    Line* line = Through({a, b});
+    Link* link = line->FirstLink();
+    ASSERT_TRUE(link->HasCrossing());
+    EXPECT_EQ(Crossings(), 0);
+
+    link->SetIsPendingMothball(true); // an edit will replace it: the crossing goes back
+    EXPECT_EQ(Crossings(), 1);
+    // The edit's new half takes it.
+    Station* c = At({0, 50});
+    Station* d = At({200, 50});
+    Line* other = Through({c, d});
+    EXPECT_TRUE(other->FirstLink()->HasCrossing());
+    EXPECT_EQ(Crossings(), 0);
+
+    // The edit is taken back while the stock is empty: the link keeps its crossing but owes it.
+    link->SetIsPendingMothball(false);
+    EXPECT_TRUE(link->HasCrossing());
+    EXPECT_TRUE(link->IsCrossingOwed());
+    EXPECT_EQ(Crossings(), 0);
+    other->Remove(); // the half goes: its crossing back to the stock...
+    EXPECT_EQ(Crossings(), 1);
+    line->UpdateTrack(); // ...and the debt is settled on the next frame
+    EXPECT_FALSE(link->IsCrossingOwed());
+    EXPECT_EQ(Crossings(), 0);
+    line->Remove();
+    EXPECT_EQ(Crossings(), 1);
+}
+
+TEST_F(CrossingFixture, MothballReturnsTheCrossingOnce) {
+    game.assets.AddAsset(AssetType::Crossing, 2);
+    Line* line = Through({a, b});
+    Link* link = line->FirstLink();
+    EXPECT_EQ(Crossings(), 1);
+    link->SetIsPendingMothball(true);
+    EXPECT_EQ(Crossings(), 2);
+    link->SetState(LinkState::MOTHBALLED); // already returned
+    EXPECT_EQ(Crossings(), 2);
+    line->RemoveLink(link, false);
+    EXPECT_EQ(Crossings(), 2);
+
+    // A PENDING link taken back returns what it reserved.
+    Line* drawn = Through({a, b}, false);
+    EXPECT_EQ(Crossings(), 1);
+    drawn->FirstLink()->SetState(LinkState::MOTHBALLED);
+    EXPECT_EQ(drawn->Count(), 0);
+    EXPECT_EQ(Crossings(), 2);
+}
+
+TEST_F(CrossingFixture, WithoutStockTheLinkIsRefusedWithAnError) {
+    Line* line = city->AddLine(a, -1, false, nullptr);
+    Link* link = line->FirstLink();
+    link->End().SetStation(b);
+    EXPECT_EQ(link->End().GetStation(), nullptr);
+    EXPECT_TRUE(link->HasError(NoCrossing::Type()));
+    // Moving the loose end back off the water clears the error.
+    link->End().SetPosition({50, 0});
+    EXPECT_FALSE(link->HasError(NoCrossing::Type()));
+    EXPECT_EQ(Crossings(), 0);
+}
