@@ -2,7 +2,10 @@
 
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
+#include "base/JSON.h"
+#include "cityview/ThemeDatabase.h"
 #include "editing/LinkError.h"
+#include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +155,56 @@ TEST_F(CrossingFixture, WithoutStockTheLinkIsRefusedWithAnError) {
     link->End().SetPosition({50, 0});
     EXPECT_FALSE(link->HasError(NoCrossing::Type()));
     EXPECT_EQ(Crossings(), 0);
+}
+
+namespace {
+
+std::unique_ptr<CityDefinition> UgcWithPermanentLine() {
+    ThemeDatabase::Instance().Load();
+    LocaleDatabase::Instance().Load();
+    std::string text = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"unlocks": [[{"type": "Carriage"}]]},
+        "stationSpawns": {"schedule": [{"types": ["circle"]}]},
+        "stations": [{"tag": "a", "position": [0, 0], "type": "circle"},
+                     {"tag": "b", "position": [60, 0], "type": "square"}],
+        "lines": [{"links": [{"station": "a", "stops": [{"direction": "EAST"}]},
+                             {"station": "b", "stops": [{"direction": "WEST"}]}]}]})";
+    auto definition =
+        CityDefinition::FromUGC(JSON::ToDictionary(JSON::LoadFromString(text)), "folder", false, "/nowhere", "HASH");
+    if (definition) {
+        definition->SetObstacleHull(NetTest::River());
+    }
+    return definition;
+}
+
+} // namespace
+
+TEST(PermanentLineCrossings, ComeWithTheLineAndNeverGrowTheStock) {
+    std::unique_ptr<CityDefinition> definition = UgcWithPermanentLine();
+    ASSERT_TRUE(definition);
+    ASSERT_TRUE(definition->PermanentLineDefinitions());
+    ASSERT_FALSE(definition->PermanentLineDefinitions()->empty());
+    NetTest::CountingGame game;
+    Randomator random(3u);
+    City city(*definition, &random, 0, false);
+    city.SetGame(&game);
+    game.assets.AddAsset(AssetType::Crossing, 1);
+    game.assets.AddAsset(AssetType::Line, 3);
+    Station* a = city.AddStation(StationType::CIRCLE, 0, {0, 200}, false, -1, false);
+    Station* b = city.AddStation(StationType::SQUARE, 0, {200, 200}, false, -1, false);
+    for (int round = 0; round < 3; ++round) {
+        Line* line = city.AddLine(a, 0, false, nullptr);
+        ASSERT_EQ(line->Index(), 0);
+        Link* link = line->FirstLink();
+        link->End().SetStation(b);
+        ASSERT_EQ(link->End().GetStation(), b);
+        EXPECT_TRUE(link->HasCrossing());
+        EXPECT_FALSE(link->IsCrossingPaid());
+        EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Crossing), 1);
+        EXPECT_EQ(game.assets.GetTotalAssets(AssetType::Crossing), 1);
+        line->Remove();
+        EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Crossing), 1) << round;
+    }
+    city.Release();
+    city.SetGame(nullptr);
 }
