@@ -6,6 +6,7 @@
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
+#include "network/LineEditing.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 
@@ -68,6 +69,15 @@ float Terminator::DistanceToPoint(Vector2 point) const {
 
 float Terminator::StemLengthFor(int platform) const {
     return StemLength * lengthScale - Line::LineWidth * static_cast<float>(platform);
+}
+
+bool Terminator::HandleTouchBegan(Vector2 point) {
+    ILineEditor* editor = LineEditing::Installed();
+    if (!TerminatorVisible() || !editor) {
+        return false;
+    }
+    editor->HandleTerminatorTouchBegan(*this, point);
+    return true;
 }
 
 bool Terminator::Configure() {

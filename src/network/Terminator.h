@@ -36,6 +36,12 @@ public:
     // The stem length for the anchored stop's platform.
     float StemLengthFor(int platform) const;
 
+    // A touch in city coordinates: a visible bar hands it to the installed line editor, which starts extending
+    // the line (or opening the loop). True when it was handed on.
+    bool HandleTouchBegan(Vector2 point);
+    // The bar is taken by a touch only once it moves.
+    bool OnlyTouchOnMove() const { return true; }
+
     bool Configure() override;
     void Remove(bool tween) override;
     void Release(bool tween) override;

@@ -1,10 +1,29 @@
 #include "network/Terminator.h"
 
 #include "NetworkTestSupport.h"
+#include "editing/LinkBuilder.h"
+#include "math/Direction.h"
+#include "network/LineEditing.h"
 
 #include <gtest/gtest.h>
 
 using NetTest::NetworkFixture;
+
+namespace {
+
+struct RecordingEditor : ILineEditor {
+    RecordingEditor() : previous(LineEditing::Installed()) { LineEditing::Install(this); }
+    ~RecordingEditor() override { LineEditing::Install(previous); }
+    void HandleTerminatorTouchBegan(Terminator& bar, Vector2 point) override {
+        touched = &bar;
+        at = point;
+    }
+    ILineEditor* previous;
+    Terminator* touched = nullptr;
+    Vector2 at;
+};
+
+} // namespace
 
 TEST_F(NetworkFixture, StemAndBarSizes) {
     Line* line = city->AddLine(At({0, 0}), -1, false, nullptr);
@@ -50,4 +69,56 @@ TEST_F(NetworkFixture, EndBarsStandAtBothEndsOfAnOpenLine) {
     }
     EXPECT_EQ(link->NextLink(), nullptr);
     EXPECT_EQ(link->PreviousLink(), nullptr);
+}
+
+TEST_F(NetworkFixture, AnEndBarMovesAsideForALineLeavingTheSameWay) {
+    Station* a = At({0, 0});
+    Station* b = At({200, 0});
+    Station* c = At({-200, 0});
+    Line* first = Through({a, b});
+    ASSERT_EQ(first->GetTerminator(0)->AnchoredStop()->Direction(), CardinalDirection::WEST);
+    Through({a, c}); // leaves a towards the west, where the bar stood
+    first->GenerateTerminators();
+    Terminator* bar = first->GetTerminator(0);
+    ASSERT_TRUE(bar);
+    LinkStop* anchored = bar->AnchoredStop();
+    ASSERT_TRUE(anchored);
+    EXPECT_NE(anchored->Direction(), CardinalDirection::WEST);
+    EXPECT_EQ(anchored->Platform(), 0);
+    EXPECT_EQ(anchored->OtherStop()->Direction(), Direction::Opposite(anchored->Direction()));
+    EXPECT_FALSE(LinkBuilder::IsLinePresent(*a, anchored->Direction(), 0));
+    EXPECT_FALSE(LinkBuilder::IsTerminatorPresent(*a, anchored->Direction(), bar));
+}
+
+TEST_F(NetworkFixture, ALoopsBarShowsOnlyWhereTracksMayBeRemoved) {
+    Station* a = At({0, 0});
+    Station* b = At({200, 0});
+    Station* c = At({200, 200});
+    for (GameMode mode : {GameMode::CLASSIC, GameMode::EXTREME}) {
+        game.mode = mode;
+        Line* line = Through({a, b, c}, false);
+        Link* closing = line->AppendLink(line->GetItem(1), LineDirection::FORWARDS, true);
+        closing->End().SetStation(a);
+        line->Start(LineDirection::FORWARDS, closing, false, false, false);
+        ASSERT_TRUE(line->IsLooping());
+        Terminator* bar = line->GetTerminator(0);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->IsBarVisible(), mode == GameMode::CLASSIC);
+        EXPECT_EQ(bar->TerminatorVisible(), mode == GameMode::CLASSIC);
+        RecordingEditor editor;
+        EXPECT_EQ(bar->HandleTouchBegan(bar->HandleCentre()), mode == GameMode::CLASSIC);
+        line->Remove();
+    }
+}
+
+TEST_F(NetworkFixture, ATouchOnAVisibleBarStartsAnExtension) {
+    Line* line = Through({At({0, 0}), At({200, 0})});
+    Terminator* bar = line->GetTerminator(1);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->HandleTouchBegan({250, 0})); // no line editor: nothing starts
+    RecordingEditor editor;
+    EXPECT_TRUE(bar->HandleTouchBegan({250, 3}));
+    EXPECT_EQ(editor.touched, bar);
+    EXPECT_EQ(editor.at, Vector2(250, 3));
+    EXPECT_TRUE(bar->OnlyTouchOnMove());
 }
