@@ -208,3 +208,27 @@ TEST(PermanentLineCrossings, ComeWithTheLineAndNeverGrowTheStock) {
     city.Release();
     city.SetGame(nullptr);
 }
+
+TEST_F(CrossingFixture, TheLastCrossingMovesToTheHalfThatReachesItsStation) {
+    game.assets.AddAsset(AssetType::Crossing, 1);
+    Line* line = Through({a, b});
+    Link* old = line->FirstLink();
+    ASSERT_TRUE(old->HasCrossing());
+    old->SetIsPendingMothball(true); // a middle edit begins: the crossing goes back
+    ASSERT_EQ(Crossings(), 1);
+    Link* front = line->InsertLink(old, LineDirection::FORWARDS); // from a, dragged over the water
+    front->End().SetPosition({160, 0});
+    ASSERT_TRUE(front->HasCrossing());
+    EXPECT_EQ(Crossings(), 0);
+    Link* back = line->InsertLink(old, LineDirection::BACKWARDS); // into b, from a station across the water
+    Station* m = At({40, 60});
+    back->Start().SetStation(m);
+    ASSERT_EQ(back->Start().GetStation(), m);
+    EXPECT_TRUE(back->HasCrossing());
+    EXPECT_FALSE(front->HasCrossing());
+    EXPECT_EQ(Crossings(), 0);
+    line->RollbackMiddleEdit(); // both halves go, the old link takes its crossing back
+    EXPECT_TRUE(old->HasCrossing());
+    EXPECT_FALSE(old->IsCrossingOwed());
+    EXPECT_EQ(Crossings(), 0);
+}
