@@ -314,7 +314,9 @@ void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bo
             bool forwards = direction == LineDirection::FORWARDS;
             Link* at = forwards ? first : last;
             train.SetPlacement(at->Id(), direction, forwards ? 0.0f : at->Length());
-            game->HandleLineOpened(*this);
+            if (index != -1) {
+                game->HandleLineOpened(*this);
+            }
             return;
         }
     }

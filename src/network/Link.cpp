@@ -15,7 +15,6 @@
 #include "simulation/Station.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
 
@@ -87,36 +86,40 @@ Link* Link::NextLink() const {
     return other ? other->GetLink() : nullptr;
 }
 
+// Both walks take at most one step per link of the line (and one off an end bar), so a ring of connections
+// without a loop stop still ends; they allocate nothing.
 Link* Link::FirstLink() {
     const Station* loopStation = line ? line->LoopStation() : nullptr;
-    std::unordered_set<const Link*> visited{this};
+    int steps = line ? line->Count() + 1 : 1;
     Link* current = this;
-    while (true) {
+    while (steps-- > 0) {
         if (loopStation && current->Start().GetStation() == loopStation) {
             return current;
         }
         Link* previous = current->PreviousLink();
-        if (!previous || !previous->Start().GetStation() || !visited.insert(previous).second) {
+        if (!previous || previous == this || !previous->Start().GetStation()) {
             return current;
         }
         current = previous;
     }
+    return current;
 }
 
 Link* Link::LastLink() {
     const Station* loopStation = line ? line->LoopStation() : nullptr;
-    std::unordered_set<const Link*> visited{this};
+    int steps = line ? line->Count() + 1 : 1;
     Link* current = this;
-    while (true) {
+    while (steps-- > 0) {
         if (loopStation ? current->End().GetStation() == loopStation : !current->End().GetStation()) {
             return current;
         }
         Link* next = current->NextLink();
-        if (!next || !next->End().GetStation() || !visited.insert(next).second) {
+        if (!next || next == this || !next->End().GetStation()) {
             return current;
         }
         current = next;
     }
+    return current;
 }
 
 bool Link::IsStraight() const {
