@@ -1,8 +1,11 @@
 #include "editing/LinkError.h"
 
 #include "base/Debug.h"
+#include "engine/Easing.h"
 #include "engine/Engine.h"
 #include "network/Link.h"
+#include "simulation/City.h"
+#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 
@@ -30,6 +33,7 @@ void LinkError::Hide(City& city) {
     }
     isVisible = false;
     markerShown = false;
+    tweenTime = -1.0f;
     OnHide(city);
     Veldra::Debug::Log("Hiding error {0}, station {1} on frame {2}", KindName(), station ? station->Id() : -1,
                        Engine::Get().Time().FrameCount());
@@ -43,11 +47,44 @@ bool LinkError::Update(City& city, const TimeInterval& time) {
         visibilityTimer -= time.Delta();
         if (visibilityTimer <= 0.0f) {
             visibilityTimer = -1.0f;
-            markerShown = true;
-            OnShow(city);
+            DoShow(city);
+        }
+    }
+    if (tweenTime >= 0.0f) {
+        tweenTime += time.Delta();
+        constexpr float growEnd = 0.25f;
+        constexpr float overshootEnd = 0.32f;
+        constexpr float settleEnd = 0.82f;
+        if (tweenTime < growEnd) {
+            markerScale = Easing::SineIn(tweenTime / growEnd);
+            markerAlpha = static_cast<int>(markerScale * 255.0f);
+        } else if (tweenTime < overshootEnd) {
+            markerAlpha = 255;
+            markerScale = 1.0f + 0.5f * Easing::SineOut((tweenTime - growEnd) / (overshootEnd - growEnd));
+        } else if (tweenTime < settleEnd) {
+            markerAlpha = 255;
+            markerScale = 1.5f - 0.5f * Easing::ElasticOut((tweenTime - overshootEnd) / (settleEnd - overshootEnd));
+        } else {
+            tweenTime = -1.0f; // the last scale stays
         }
     }
     return true;
+}
+
+void LinkError::DoShow(City& city) {
+    if (assetType != AssetType::None) {
+        SimulationAudioEvent event;
+        event.type = AudioEventType::LineError;
+        event.dspTime = SimulationAudio::DspTime();
+        event.clockTime = city.Clock().Time();
+        event.gain = 1.0f;
+        SimulationAudio::ScheduleEvent(event);
+    }
+    markerShown = true;
+    markerScale = 0.0f;
+    markerAlpha = 0;
+    OnShow(city);
+    tweenTime = 0.0f;
 }
 
 void LinkError::Update(const LinkError& other) {

@@ -40,14 +40,20 @@ public:
     bool IsActive() const { return isActive; }
     void SetIsActive(bool value) { isActive = value; }
     bool IsVisible() const { return isVisible; }
-    // The marker is up (after the visibility delay).
+    // The marker is up (after the visibility delay): it grows from nothing to full size in 0.25 s, overshoots to
+    // 1.5 by 0.32 s and settles back to 1 by 0.82 s.
     bool IsMarkerShown() const { return markerShown; }
+    float MarkerScale() const { return markerScale; }
+    int MarkerAlpha() const { return markerAlpha; }
+    bool IsMarkerAnimating() const { return tweenTime >= 0.0f; }
     Station* GetStation() const { return station; }
     Link* GetLink() const { return link; }
     void SetLink(Link* value) { link = value; }
     AssetType RelatedAsset() const { return assetType; }
 
 protected:
+    void DoShow(City& city);
+
     LinkError(AssetType relatedAssetType, float delay) : visibilityDelay(delay), assetType(relatedAssetType) {}
 
     Station* station = nullptr; // not owned
@@ -60,6 +66,9 @@ private:
     float visibilityDelay;
     float visibilityTimer = -1.0f;
     AssetType assetType;
+    float tweenTime = -1.0f; // seconds into the marker's appearance; -1 when not running
+    float markerScale = 0.0f;
+    int markerAlpha = 0;
     Link* link = nullptr; // set by the system when added
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using NetTest::NetworkFixture;
 
 TEST_F(NetworkFixture, AlignedStationsGetTheCentrePairUnlessTheAnchorKeepsItsSide) {
@@ -75,4 +77,31 @@ TEST_F(NetworkFixture, ErrorsMergeAndLeaveOnTheNextFrame) {
     EXPECT_TRUE(errors.AnyLinkErrors(link)); // hidden, still listed
     errors.Update(SimTest::Step(0.1f));
     EXPECT_FALSE(errors.HasAnyErrors(link));
+}
+
+TEST_F(NetworkFixture, AnErrorMarkerGrowsOvershootsAndSettles) {
+    SimTest::RecordingAudio audio;
+    Station* a = At({0, 0});
+    Line* line = city->AddLine(a, -1, false, nullptr);
+    Link* link = line->FirstLink();
+    link->AddError(std::make_unique<NoCrossing>(Vector2(5, 5)));
+    link->AddError(std::make_unique<NoPlatformAvailable>(a));
+    LinkError* crossing = link->GetError(NoCrossing::Type());
+    LinkError* platform = link->GetError(NoPlatformAvailable::Type());
+    ASSERT_TRUE(crossing && platform);
+    LinkErrorSystem& errors = city->LinkErrors();
+    errors.Update(SimTest::Step(0.0f)); // the delay (0) runs out: the markers come up
+    EXPECT_TRUE(crossing->IsMarkerShown());
+    EXPECT_EQ(audio.Count(AudioEventType::LineError), 1); // only the error with an upgrade sounds
+    errors.Update(SimTest::Step(0.125f));
+    EXPECT_NEAR(crossing->MarkerScale(), 1.0f - std::cos(3.14159265f / 4.0f), 1e-4f);
+    EXPECT_EQ(crossing->MarkerAlpha(), static_cast<int>(crossing->MarkerScale() * 255.0f));
+    errors.Update(SimTest::Step(0.19f)); // 0.315 s: close to the top of the overshoot
+    EXPECT_GT(crossing->MarkerScale(), 1.45f);
+    EXPECT_EQ(crossing->MarkerAlpha(), 255);
+    for (int i = 0; i < 40; ++i) {
+        errors.Update(SimTest::Step(0.02f));
+    }
+    EXPECT_FALSE(crossing->IsMarkerAnimating());
+    EXPECT_NEAR(crossing->MarkerScale(), 1.0f, 0.02f);
 }
