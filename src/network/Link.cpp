@@ -41,8 +41,9 @@ Link::Link(Line* owner, const LinkArchive& archive) : Link(owner, archive.Type()
 }
 
 Link::~Link() {
-    for (auto& stop : stops) {
-        stop->Release();
+    // Normally released by its line first; a link freed otherwise still gives back what it holds.
+    if (!released) {
+        Link::Release(false);
     }
 }
 
