@@ -27,3 +27,7 @@ private:
     CardinalDirection direction = CardinalDirection::NORTH;
     int platform = 0;
 };
+
+// Saved and compared as one 64-bit value: the direction in the low 32 bits, the platform in the high 32 bits.
+static_assert(sizeof(LinkStopConfiguration) == 8);
+static_assert(sizeof(CardinalDirection) == 4);
