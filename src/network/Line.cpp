@@ -1,72 +1,88 @@
 #include "network/Line.h"
 
 #include "app/Constants.h"
+#include "base/Debug.h"
+#include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "content/TrainDefinition.h"
 #include "editing/AssetDatabase.h"
+#include "editing/LinkBuilder.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
+#include "simulation/Station.h"
 
 #include <algorithm>
+#include <unordered_set>
 
-Line::Line(City& owner, int lineIndex, Station* startStation, bool) : city(&owner), index(lineIndex) {
-    auto link = std::make_unique<Link>(this, city->NextLinkId(), LinkState::DANGLING);
-    link->Start().SetStation(startStation);
-    links.push_back(std::move(link));
-    Relink();
+namespace {
+// Crossings this close to a station both footprints share are where the lines meet, not where they cross.
+constexpr float SharedStationRadius = 36.0f;
+} // namespace
+
+Line::Line(City& owner, int lineIndex, Station* startStation, bool animated)
+    : city(&owner), index(lineIndex), isAnimated(animated) {
+    AddLink(startStation, LineDirection::FORWARDS);
 }
 
 Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archive.Index()) {
     for (int i = 0; i < archive.LinkCount(); ++i) {
-        const LinkArchive& record = archive.GetLink(i);
-        auto link = std::make_unique<Link>(this, record.Id(), record.State());
-        link->SetHasCrossing(record.HasCrossing());
-        for (int s = 0; s < 2; ++s) {
-            link->GetStop(s).SetConfiguration(record.GetStop(s).Configuration());
-            link->GetStop(s).SetStation(city->GetStationById(record.GetStop(s).StationId()));
-        }
-        links.push_back(std::move(link));
+        links.push_back(std::make_unique<Link>(this, archive.GetLink(i)));
     }
-    auto find = [this](int linkId) -> Link* {
-        for (const auto& link : links) {
-            if (link->Id() == linkId) {
-                return link.get();
+    isMothballed = std::all_of(links.begin(), links.end(),
+                               [](const auto& link) { return link->State() == LinkState::MOTHBALLED; });
+    auto record = [&](int linkId) -> const LinkArchive* {
+        for (int i = 0; i < archive.LinkCount(); ++i) {
+            if (archive.GetLink(i).Id() == linkId) {
+                return &archive.GetLink(i);
             }
         }
         return nullptr;
     };
     for (int i = 0; i < archive.LinkCount(); ++i) {
+        Link& link = *links[static_cast<std::size_t>(i)];
         for (int s = 0; s < 2; ++s) {
-            Link* other = find(archive.GetLink(i).GetStop(s).ConnectedLinkId());
-            if (!other || other == links[static_cast<std::size_t>(i)].get()) {
+            int connectedId = archive.GetLink(i).GetStop(s).ConnectedLinkId();
+            LinkStop& stop = link.GetStop(s);
+            Link* other = GetLinkById(connectedId);
+            if (connectedId == -1 || stop.Connection() || !other || other == &link) {
                 continue;
             }
-            LinkStop& stop = links[static_cast<std::size_t>(i)]->GetStop(s);
-            // The other link's stop at the same station, preferring the opposite end.
-            LinkStop& otherStop =
-                other->GetStop(1 - s).GetStation() == stop.GetStation() ? other->GetStop(1 - s) : other->GetStop(s);
-            stop.SetConnection(&otherStop);
+            LinkStop& otherStop = other->GetStop(1 - s);
+            if (otherStop.Connection()) {
+                continue; // a record naming two joints at one stop keeps the first
+            }
+            LinkConnection* joint = LinkConnection::Create(&stop, &otherStop);
+            stop.SetConnection(joint);
+            const LinkArchive* back = record(other->Id());
+            if (back && back->GetStop(1 - s).ConnectedLinkId() == link.Id()) {
+                otherStop.SetConnection(joint);
+            } else {
+                otherStop.AddInboundConnection(joint);
+            }
         }
     }
-    if (Link* loop = find(archive.LoopingLinkId());
-        loop && (archive.LoopingLinkStopIndex() == 0 || archive.LoopingLinkStopIndex() == 1)) {
-        loopStop = &loop->GetStop(archive.LoopingLinkStopIndex());
+    if (archive.LoopingLinkId() != -1 && archive.LoopingLinkStopIndex() != -1) {
+        if (Link* loop = GetLinkById(archive.LoopingLinkId());
+            loop && (archive.LoopingLinkStopIndex() == 0 || archive.LoopingLinkStopIndex() == 1)) {
+            loopingLinkStop = &loop->GetStop(archive.LoopingLinkStopIndex());
+        }
     }
-    isMothballed = !links.empty() && std::all_of(links.begin(), links.end(), [](const auto& link) {
-        return link->State() == LinkState::MOTHBALLED;
-    });
+    if (!isMothballed) {
+        GenerateTerminators();
+    }
+    UpdateTrack();
     const TrainDefinition* trainSet = city->Definition().TrainDefinition();
     int capacity = trainSet ? trainSet->Capacity() : Constants::DEFAULT_RAILCAR_CAPACITY;
     for (int t = 0; t < archive.TrainCount(); ++t) {
-        const TrainArchive& record = archive.GetTrain(t);
-        Train& train = AddTrain(record.Id());
-        train.SetPlacement(record.LinkId(), record.LinkDirection(), record.LinkDistance());
-        train.SetSpeed(record.Speed());
-        train.SetPendingDeletion(record.PendingDeletion());
-        train.SetLocomotiveKind(record.AssetType());
-        for (int c = 0; c < record.RailcarCount(); ++c) {
-            const RailcarArchive& carRecord = record.GetRailcar(c);
+        const TrainArchive& trainRecord = archive.GetTrain(t);
+        Train& train = AddTrain(trainRecord.Id());
+        train.SetPlacement(trainRecord.LinkId(), trainRecord.LinkDirection(), trainRecord.LinkDistance());
+        train.SetSpeed(trainRecord.Speed());
+        train.SetPendingDeletion(trainRecord.PendingDeletion());
+        train.SetLocomotiveKind(trainRecord.AssetType());
+        for (int c = 0; c < trainRecord.RailcarCount(); ++c) {
+            const RailcarArchive& carRecord = trainRecord.GetRailcar(c);
             Railcar& car = train.AddRailcar(carRecord.Id(), capacity);
             for (int p = 0; p < carRecord.PeepCount(); ++p) {
                 car.Peeps().AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), carRecord.GetPeep(p)),
@@ -74,17 +90,444 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
             }
         }
     }
-    Relink();
 }
 
-Line::~Line() = default;
+Line::~Line() {
+    Release();
+}
 
-void Line::Relink() {
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        links[i]->SetPreviousLink(i > 0 ? links[i - 1].get() : nullptr);
-        links[i]->SetNextLink(i + 1 < links.size() ? links[i + 1].get() : nullptr);
+void Line::SetType(LinkType value) {
+    if (value == type) {
+        return;
+    }
+    if (std::any_of(links.begin(), links.end(),
+                    [](const auto& link) { return HasAnyFlag(link->State(), LinkState::CONCRETE); })) {
+        Veldra::Debug::Log("Line: Unable to change line type to {0}, line has concrete link.", LinkTypeName(value));
+        return;
+    }
+    type = value;
+    for (const auto& link : links) {
+        if (link->State() == LinkState::DANGLING) {
+            link->SetType(value);
+        }
     }
 }
+
+void Line::SetIsGameVisible(bool value) {
+    isGameVisible = value;
+    for (const auto& bar : terminators) {
+        if (bar) {
+            bar->SetIsVisible(value);
+        }
+    }
+}
+
+// ---- Links ----
+
+Link* Line::NewLink() {
+    links.push_back(std::make_unique<Link>(this, city->NextLinkId()));
+    return links.back().get();
+}
+
+Link* Line::GetLinkById(int id) const {
+    for (const auto& link : links) {
+        if (link->Id() == id) {
+            return link.get();
+        }
+    }
+    return nullptr;
+}
+
+Link* Line::AddLink(Station* start, LineDirection direction) {
+    Link* link = NewLink();
+    (direction == LineDirection::FORWARDS ? link->Start() : link->End()).SetStation(start);
+    return link;
+}
+
+Link* Line::AppendLink(Link* connectingLink, LineDirection direction, bool connectLink) {
+    if (!connectingLink) {
+        return nullptr;
+    }
+    bool forwards = direction == LineDirection::FORWARDS;
+    Veldra::Debug::Assert(HasAnyFlag(connectingLink->State(), LinkState::CONCRETE) &&
+                              (forwards ? !connectingLink->NextLink() : !connectingLink->PreviousLink()),
+                          "Line: AppendLink onto a link that is not concrete or already continues.");
+    Link* link = NewLink();
+    LinkStop& oldStop = forwards ? connectingLink->End() : connectingLink->Start();
+    LinkStop& newStop = forwards ? link->Start() : link->End();
+    newStop.SetStation(oldStop.GetStation());
+    if (connectLink) {
+        LinkConnection* joint = LinkConnection::Create(&oldStop, &newStop);
+        newStop.SetConnection(joint);
+        if (connectingLink->State() == LinkState::PENDING) {
+            oldStop.SetConnection(joint);
+        } else {
+            oldStop.AddInboundConnection(joint);
+        }
+    }
+    return link;
+}
+
+Link* Line::InsertLink(Link* beforeLink, LineDirection direction) {
+    if (!beforeLink) {
+        return nullptr;
+    }
+    Link* link = NewLink();
+    if (direction == LineDirection::FORWARDS) {
+        link->Start().SetStation(beforeLink->Start().GetStation());
+    } else {
+        link->End().SetStation(beforeLink->End().GetStation());
+    }
+    return link;
+}
+
+void Line::RemoveLink(Link* link, bool tween) {
+    auto at = std::find_if(links.begin(), links.end(), [link](const auto& l) { return l.get() == link; });
+    Veldra::Debug::Assert(at != links.end(), "Line: RemoveLink of a link that is not on the line.");
+    if (at == links.end()) {
+        return;
+    }
+    if (loopingLinkStop && loopingLinkStop->GetLink() == link) {
+        loopingLinkStop = nullptr;
+    }
+    std::unique_ptr<Link> removed = std::move(*at);
+    links.erase(at);
+    removed->Release(tween);
+}
+
+bool Line::HasMiddleEdit() const {
+    return std::any_of(links.begin(), links.end(), [](const auto& link) { return link->IsPendingMothball(); });
+}
+
+bool Line::CommitMiddleEdit(Link* prefixLink, Link* suffixLink) {
+    bool complete = std::all_of(links.begin(), links.end(), [](const auto& link) {
+        return HasAnyFlag(link->State(), LinkState::LIVE) || (link->Start().GetStation() && link->End().GetStation());
+    });
+    if (!complete) {
+        RollbackMiddleEdit();
+        return false;
+    }
+    std::vector<Link*> replaced;
+    std::vector<Link*> added;
+    for (const auto& link : links) {
+        if (link->IsPendingMothball()) {
+            replaced.push_back(link.get());
+        } else if (link->State() == LinkState::PENDING) {
+            added.push_back(link.get());
+        }
+    }
+    for (Link* link : replaced) {
+        RemoveLink(link, false);
+    }
+    for (Link* link : added) {
+        link->SetState(LinkState::ACTIVE);
+    }
+    for (Link* link : added) {
+        if (prefixLink && !prefixLink->NextLink() && !link->PreviousLink() &&
+            link->Start().GetStation() == prefixLink->End().GetStation()) {
+            LinkConnection::Connect(*prefixLink, *link);
+        }
+        if (suffixLink && !suffixLink->PreviousLink() && !link->NextLink() &&
+            link->End().GetStation() == suffixLink->Start().GetStation()) {
+            LinkConnection::Connect(*link, *suffixLink);
+        }
+    }
+    DirtyTracks();
+    return true;
+}
+
+void Line::RollbackMiddleEdit() {
+    std::vector<Link*> drawn;
+    for (const auto& link : links) {
+        if (link->State() == LinkState::PENDING || link->State() == LinkState::DANGLING) {
+            drawn.push_back(link.get());
+        }
+    }
+    for (Link* link : drawn) {
+        RemoveLink(link, false);
+    }
+    for (const auto& link : links) {
+        link->SetIsPendingMothball(false);
+    }
+}
+
+// ---- Life cycle ----
+
+void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool, bool) {
+    for (const auto& link : links) {
+        if (!link->Start().GetStation() || !link->End().GetStation()) {
+            return;
+        }
+    }
+    Veldra::Debug::Assert(IsSane(), "Line: started while not sane.");
+    bool brandNew = !links.empty() && std::all_of(links.begin(), links.end(),
+                                                  [](const auto& link) { return link->State() == LinkState::PENDING; });
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (links[i]->State() == LinkState::PENDING) {
+            links[i]->SetState(LinkState::ACTIVE);
+        }
+    }
+    Link* first = FirstActiveLink();
+    Link* last = LastActiveLink();
+    if (endLoopLink) {
+        LinkStop* a = nullptr;
+        LinkStop* b = nullptr;
+        if (endLoopLink == first && last) {
+            a = &last->End();
+            b = &first->Start();
+        } else if (endLoopLink == last && first) {
+            a = &first->Start();
+            b = &last->End();
+        } else {
+            Veldra::Debug::Assert(false, "Line: the loop link is neither end of the line.");
+        }
+        if (a && b) {
+            Veldra::Debug::Assert(!a->Connection() && !b->Connection(), "Line: the loop stops are already joined.");
+            if (!a->Connection() && !b->Connection()) {
+                LinkConnection* joint = LinkConnection::Create(a, b);
+                a->SetConnection(joint);
+                b->SetConnection(joint);
+                loopingLinkStop = b;
+            }
+        }
+        first = FirstActiveLink();
+        last = LastActiveLink();
+    }
+    if (!first || !last) {
+        return;
+    }
+    GenerateTerminators();
+    UpdateTrack();
+    if (!startTrain || !trains.empty()) {
+        return;
+    }
+    ICityGame* game = city->Game();
+    if (game && brandNew) {
+        const auto& allowed = city->Definition().AllowedTrains();
+        static const std::vector<AssetType> anyKind;
+        const std::vector<AssetType>& kinds =
+            index >= 0 && index < static_cast<int>(allowed.size()) ? allowed[static_cast<std::size_t>(index)] : anyKind;
+        AssetType kind = game->Assets().SpecificAvailableLocomotiveAsset(kinds);
+        if (kind != AssetType::None && game->Assets().ConsumeAsset(kind, false)) {
+            Train& train = AddTrain(city->NextTrainId());
+            train.SetLocomotiveKind(kind);
+            bool forwards = direction == LineDirection::FORWARDS;
+            Link* at = forwards ? first : last;
+            train.SetPlacement(at->Id(), direction, forwards ? 0.0f : at->Length());
+            if (index != -1) {
+                game->HandleLineOpened(*this);
+            }
+            return;
+        }
+    }
+    if (brandNew) {
+        isWaitingForLocomotive = true;
+        if (game && index != -1) {
+            game->HandleLineOpened(*this);
+        }
+    }
+}
+
+void Line::Mothball() {
+    isSelected = false;
+    if (isMothballed) {
+        return;
+    }
+    ICityGame* game = city->Game();
+    if (!trains.empty()) {
+        isMothballed = true;
+        if (index != -1 && game) {
+            game->HandleLineMothballed(*this);
+            game->Assets().ReleaseAsset(AssetType::Line);
+        }
+        std::vector<Link*> present;
+        for (const auto& link : links) {
+            present.push_back(link.get());
+        }
+        for (Link* link : present) {
+            link->SetState(LinkState::MOTHBALLED); // one never ACTIVE removes itself
+        }
+        for (auto& bar : terminators) {
+            if (bar) {
+                bar->SetState(LinkState::MOTHBALLED);
+                RemoveTerminator(bar.get(), true);
+            }
+        }
+        return;
+    }
+    Remove();
+}
+
+void Line::Remove() {
+    city->RemoveLine(this);
+}
+
+void Line::Release() {
+    if (released) {
+        return;
+    }
+    released = true;
+    if (index != -1) {
+        if (ICityGame* game = city->Game()) {
+            if (!isMothballed) {
+                game->Assets().ReleaseAsset(AssetType::Line);
+            }
+            game->HandleLineClosed(*this);
+        }
+    }
+    for (auto& bar : terminators) {
+        if (bar) {
+            std::unique_ptr<Terminator> removed = std::move(bar);
+            removed->Release(false);
+        }
+    }
+    while (!links.empty()) {
+        RemoveLink(links.front().get(), false);
+    }
+    loopingLinkStop = nullptr;
+    trains.clear();
+}
+
+void Line::UpdateTrainLogic(const TimeInterval&) {
+    UpdateTrack();
+}
+
+bool Line::Update(const TimeInterval&) {
+    if (isMothballed && trains.empty()) {
+        return false;
+    }
+    // Purging mothballed links once no train needs them is the middle-edit clean-up's.
+    return true;
+}
+
+void Line::UpdateTrack() {
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i]->Update();
+    }
+    for (auto& bar : terminators) {
+        if (bar) {
+            bar->Update();
+        }
+    }
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i]->LateUpdate();
+    }
+    for (auto& bar : terminators) {
+        if (bar) {
+            bar->LateUpdate();
+        }
+    }
+}
+
+// ---- Loops ----
+
+Station* Line::LoopStation() const {
+    return loopingLinkStop ? loopingLinkStop->GetStation() : nullptr;
+}
+
+// ---- End bars ----
+
+Terminator* Line::GetTerminator(int i) const {
+    Veldra::Debug::Assert(i == 0 || i == 1, "Line: end bar index {0} outside 0 and 1.", i);
+    return i == 0 || i == 1 ? terminators[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+void Line::ConnectTerminator(Terminator& bar, int barStopIndex, LinkStop& lineStop) {
+    LinkStop& barStop = bar.GetStop(barStopIndex);
+    LinkConnection* joint = LinkConnection::Create(&barStop, &lineStop);
+    joint->SetIsContinuous(false);
+    lineStop.AddInboundConnection(joint);
+    barStop.Configure(lineStop.GetStation(), barStop.Configuration());
+    barStop.SetConnection(joint); // the bar configures itself on the new joint
+}
+
+void Line::GenerateTerminators() {
+    const auto* canEdit = city->Definition().CanEditLines();
+    if (city->Definition().IsUgc() && canEdit && index >= 0 && index < static_cast<int>(canEdit->size()) &&
+        !(*canEdit)[static_cast<std::size_t>(index)]) {
+        return;
+    }
+    if (loopingLinkStop) {
+        LinkStop* joined = loopingLinkStop->ConnectedStop();
+        if (Terminator* bar = terminators[0].get()) {
+            LinkStop& facing = bar->GetStop(1 - loopingLinkStop->Index());
+            if (facing.ConnectedStop() == loopingLinkStop && facing.Direction() != loopingLinkStop->Direction() &&
+                (!joined || facing.Direction() != joined->Direction())) {
+                if (terminators[1]) {
+                    RemoveTerminator(terminators[1].get(), true);
+                }
+                return;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (terminators[static_cast<std::size_t>(i)]) {
+                RemoveTerminator(terminators[static_cast<std::size_t>(i)].get(), true);
+            }
+        }
+        terminators[0] = std::make_unique<Terminator>(this, city->NextLinkId(), terminatorLengthScale);
+        ConnectTerminator(*terminators[0], 1 - loopingLinkStop->Index(), *loopingLinkStop);
+        return;
+    }
+    Link* first = FirstActiveLink();
+    Link* last = LastActiveLink();
+    for (int i = 0; i < 2; ++i) {
+        Terminator* bar = terminators[static_cast<std::size_t>(i)].get();
+        if (!bar) {
+            continue;
+        }
+        bool attached = i == 0 ? bar->NextLink() == first : bar->PreviousLink() == last;
+        bool taken = false;
+        if (attached) {
+            LinkStop* stop = bar->Start().GetStation() ? &bar->Start() : &bar->End();
+            taken = stop->GetStation() &&
+                    LinkBuilder::IsLinePresent(*stop->GetStation(), stop->Direction(), stop->Platform());
+        }
+        if (!attached || taken) {
+            RemoveTerminator(bar, true);
+        }
+    }
+    if (!first || !last) {
+        return;
+    }
+    if (!terminators[0]) {
+        terminators[0] = std::make_unique<Terminator>(this, city->NextLinkId(), terminatorLengthScale);
+        ConnectTerminator(*terminators[0], 1, first->Start());
+    }
+    if (!terminators[1]) {
+        terminators[1] = std::make_unique<Terminator>(this, city->NextLinkId(), terminatorLengthScale);
+        ConnectTerminator(*terminators[1], 0, last->End());
+    }
+}
+
+void Line::RemoveTerminator(Terminator* terminator, bool tween) {
+    for (auto& bar : terminators) {
+        if (bar && bar.get() == terminator) {
+            std::unique_ptr<Terminator> removed = std::move(bar);
+            removed->Release(tween);
+            return;
+        }
+    }
+}
+
+bool Line::RemoveTerminator(const Station* station, bool tween) {
+    for (auto& bar : terminators) {
+        if (bar && (bar->Start().GetStation() == station || bar->End().GetStation() == station)) {
+            RemoveTerminator(bar.get(), tween);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Line::RefreshTerminators() {
+    for (auto& bar : terminators) {
+        if (bar) {
+            bar->Refresh();
+        }
+    }
+}
+
+// ---- Derived ----
 
 bool Line::IsBeingEdited() const {
     return std::any_of(links.begin(), links.end(), [](const auto& link) {
@@ -92,18 +535,42 @@ bool Line::IsBeingEdited() const {
     });
 }
 
-Link* Line::FirstActiveLink() const {
-    for (const auto& link : links) {
-        if (link->State() == LinkState::ACTIVE) {
-            return link.get();
+bool Line::IsSane() const {
+    bool seenDangling = false;
+    bool seenLive = false;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const Link& link = *links[i];
+        if (link.State() == LinkState::MOTHBALLED) {
+            continue;
         }
+        if (link.State() == LinkState::DANGLING) {
+            if (seenDangling) {
+                return false;
+            }
+            seenDangling = true;
+            if (link.Start().GetStation()) {
+                if (link.End().GetStation()) {
+                    return false;
+                }
+                for (std::size_t j = i + 1; j < links.size(); ++j) {
+                    if (links[j]->State() != LinkState::MOTHBALLED) {
+                        return false;
+                    }
+                }
+            } else if (!link.End().GetStation() || seenLive) {
+                return false;
+            }
+        } else if (!link.Start().GetStation() || !link.End().GetStation()) {
+            return false;
+        }
+        seenLive = true;
     }
-    return nullptr;
+    return true;
 }
 
-Train& Line::AddTrain(int trainId) {
-    trains.push_back(std::make_unique<Train>(this, trainId));
-    return *trains.back();
+int Line::LiveLinkCount() const {
+    return static_cast<int>(std::count_if(
+        links.begin(), links.end(), [](const auto& link) { return HasAnyFlag(link->State(), LinkState::CONCRETE); }));
 }
 
 float Line::Length() const {
@@ -116,6 +583,155 @@ float Line::Length() const {
     return length;
 }
 
+float Line::PendingLength() const {
+    float length = 0.0f;
+    for (const auto& link : links) {
+        if (link->State() != LinkState::MOTHBALLED) {
+            length += link->Length();
+        }
+    }
+    return length;
+}
+
+Link* Line::FirstActiveLink() const {
+    if (loopingLinkStop) {
+        return loopingLinkStop->GetLink();
+    }
+    for (const auto& link : links) {
+        if (link->State() == LinkState::ACTIVE) {
+            return link->FirstLink();
+        }
+    }
+    return nullptr;
+}
+
+Link* Line::LastActiveLink() const {
+    if (loopingLinkStop) {
+        Link* loop = loopingLinkStop->GetLink();
+        return loop ? loop->PreviousLink() : nullptr;
+    }
+    for (const auto& link : links) {
+        if (link->State() == LinkState::ACTIVE) {
+            return link->LastLink();
+        }
+    }
+    return nullptr;
+}
+
+Link* Line::FirstLink() const {
+    if (loopingLinkStop) {
+        return loopingLinkStop->GetLink();
+    }
+    auto usable = [](const Link* link) { return link->State() != LinkState::MOTHBALLED && !link->IsPendingMothball(); };
+    Link* current = nullptr;
+    for (const auto& link : links) {
+        if (usable(link.get())) {
+            current = link.get();
+            break;
+        }
+    }
+    if (!current) {
+        return nullptr;
+    }
+    const Station* station = current->Start().GetStation();
+    std::unordered_set<const Station*> visited;
+    std::unordered_set<const Link*> continued;
+    while (station && visited.insert(station).second) {
+        Link* found = nullptr;
+        for (const LinkStop* stop : station->LinkStops()) {
+            Link* l = stop->GetLink();
+            if (l && l != current && l->GetLine() == this && usable(l) && !l->IsTerminator()) {
+                found = l;
+                station = stop->OtherStop() ? stop->OtherStop()->GetStation() : nullptr;
+                break;
+            }
+        }
+        if (!found) {
+            break;
+        }
+        current = found;
+        if (!station && current->State() == LinkState::DANGLING && continued.insert(current).second) {
+            for (const auto& other : links) {
+                if (other.get() != current && other->State() == LinkState::DANGLING && other->Start().GetStation()) {
+                    current = other.get();
+                    station = other->Start().GetStation();
+                    break;
+                }
+            }
+        }
+    }
+    return current;
+}
+
+void Line::DirtyTracks() {
+    for (const auto& link : links) {
+        link->DirtyTracks();
+    }
+}
+
+bool Line::AreTracksDirty() const {
+    return std::any_of(links.begin(), links.end(), [](const auto& link) { return link->AreTracksDirty(); });
+}
+
+void Line::UpdateCrossings() {
+    for (const auto& link : links) {
+        if (HasAnyFlag(link->State(), LinkState::CONCRETE)) {
+            link->UpdateCrossings();
+        }
+    }
+}
+
+int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector<Vector2>& intersections) const {
+    static std::vector<const Station*> sharedStations;
+    int total = 0;
+    for (const auto& link : links) {
+        sharedStations.clear();
+        if (!HasAnyFlag(link->State(), LinkState::CONCRETE) || link->IsPendingMothball() ||
+            link.get() == footprint.GetLink()) {
+            continue;
+        }
+        bool skip = false;
+        auto share = [&](const Station* at, CardinalDirection direction) {
+            for (const LinkStop* stop : {&link->Start(), &link->End()}) {
+                if (at && stop->GetStation() == at) {
+                    if (direction == stop->Direction()) {
+                        skip = true;
+                    } else {
+                        sharedStations.push_back(at);
+                    }
+                }
+            }
+        };
+        share(footprint.StartStation(), footprint.StartDirection());
+        share(footprint.EndStation(), footprint.EndDirection());
+        if (skip) {
+            continue;
+        }
+        std::size_t before = intersections.size();
+        link->Footprint().GetIntersections(footprint, intersections);
+        if (!sharedStations.empty()) {
+            auto nearShared = [&](Vector2 p) {
+                return std::any_of(sharedStations.begin(), sharedStations.end(), [p](const Station* s) {
+                    return Vector2::Distance(p, s->Position()) <= SharedStationRadius;
+                });
+            };
+            intersections.erase(std::remove_if(intersections.begin() + static_cast<std::ptrdiff_t>(before),
+                                               intersections.end(), nearShared),
+                                intersections.end());
+        }
+        total += static_cast<int>(intersections.size() - before);
+    }
+    return total;
+}
+
+// ---- Trains ----
+
+Train& Line::AddTrain(int trainId) {
+    trains.push_back(std::make_unique<Train>(this, trainId));
+    isWaitingForLocomotive = false;
+    return *trains.back();
+}
+
 int Line::PeepCount() const {
     int count = 0;
     for (const auto& train : trains) {
@@ -124,149 +740,20 @@ int Line::PeepCount() const {
     return count;
 }
 
-Link* Line::AppendLink(Link* connectingLink, LineDirection direction, bool connectLink) {
-    auto link = std::make_unique<Link>(this, city->NextLinkId(), LinkState::DANGLING);
-    Link* added = link.get();
-    auto at = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.get() == connectingLink; });
-    if (direction == LineDirection::FORWARDS) {
-        added->Start().SetStation(connectingLink ? connectingLink->End().GetStation() : nullptr);
-        links.insert(at == links.end() ? links.end() : at + 1, std::move(link));
-    } else {
-        added->End().SetStation(connectingLink ? connectingLink->Start().GetStation() : nullptr);
-        links.insert(at, std::move(link));
-    }
-    if (connectLink && connectingLink) {
-        LinkConnection::Connect(*connectingLink, *added);
-    }
-    Relink();
-    return added;
-}
-
-Link* Line::InsertLink(Link* beforeLink, LineDirection direction) {
-    auto link = std::make_unique<Link>(this, city->NextLinkId(), LinkState::DANGLING);
-    Link* added = link.get();
-    auto at = std::find_if(links.begin(), links.end(), [&](const auto& l) { return l.get() == beforeLink; });
-    if (direction == LineDirection::FORWARDS) {
-        added->Start().SetStation(beforeLink->Start().GetStation());
-    } else {
-        added->End().SetStation(beforeLink->End().GetStation());
-    }
-    links.insert(at, std::move(link));
-    Relink();
-    return added;
-}
-
-bool Line::CommitMiddleEdit(Link* prefixLink, Link* suffixLink) {
-    bool complete = std::all_of(links.begin(), links.end(), [](const auto& link) {
-        return link->State() == LinkState::ACTIVE || link->State() == LinkState::MOTHBALLED ||
-               (link->Start().GetStation() && link->End().GetStation());
-    });
-    if (!complete) {
-        RollbackMiddleEdit();
-        return false;
-    }
-    // The pending links take the place of the ones they replace, in order between prefix and suffix.
-    std::erase_if(links, [](const auto& link) { return link->IsPendingMothball(); });
-    for (const auto& link : links) {
-        if (link->State() == LinkState::PENDING || link->State() == LinkState::DANGLING) {
-            link->SetState(LinkState::ACTIVE);
-        }
-    }
-    Relink();
-    if (prefixLink && prefixLink->NextLink()) {
-        LinkConnection::Connect(*prefixLink, *prefixLink->NextLink());
-    }
-    if (suffixLink && suffixLink->PreviousLink()) {
-        LinkConnection::Connect(*suffixLink->PreviousLink(), *suffixLink);
-    }
-    DirtyTracks();
-    return true;
-}
-
-void Line::RollbackMiddleEdit() {
-    std::erase_if(links, [](const auto& link) { return link->State() == LinkState::PENDING; });
-    for (const auto& link : links) {
-        link->SetIsPendingMothball(false);
-    }
-    Relink();
-}
-
-void Line::Start(LineDirection, Link* endLoopLink, bool, bool, bool) {
-    for (const auto& link : links) {
-        if (!link->Start().GetStation() || !link->End().GetStation()) {
-            return;
-        }
-    }
-    for (const auto& link : links) {
-        if (link->State() == LinkState::PENDING || link->State() == LinkState::DANGLING) {
-            link->SetState(LinkState::ACTIVE);
-        }
-    }
-    if (endLoopLink) {
-        Link* last = links.back().get();
-        if (LinkConnection::Connect(*last, *endLoopLink)) {
-            loopStop = &endLoopLink->Start();
-        }
-    }
-    DirtyTracks();
-}
-
-void Line::Mothball() {
-    isMothballed = true;
-    for (const auto& link : links) {
-        link->SetState(LinkState::MOTHBALLED);
-    }
-    if (city->Game()) {
-        city->Game()->HandleLineMothballed(*this);
-    }
-}
-
-void Line::Remove() {
-    city->RemoveLine(this);
-}
-
-void Line::Release() {
-    if (released) {
-        return;
-    }
-    released = true;
-    trains.clear();
-    links.clear();
-    loopStop = nullptr;
-    if (ICityGame* game = city->Game()) {
-        if (!isMothballed && index != -1) {
-            game->Assets().ReleaseAsset(AssetType::Line);
-        }
-        game->HandleLineClosed(*this);
-    }
-}
-
-void Line::RemoveLink(Link* link) {
-    if (loopStop && loopStop->GetLink() == link) {
-        loopStop = nullptr;
-    }
-    std::erase_if(links, [link](const auto& l) { return l.get() == link; });
-    Relink();
-}
-
-bool Line::Update(const TimeInterval&) {
-    return !(isMothballed && trains.empty());
-}
-
-void Line::UpdateTrainLogic(const TimeInterval&) {
-    tracksDirty = false;
-}
-
 bool Line::IsTrainAtStation(const Station& station) const {
     return std::any_of(trains.begin(), trains.end(), [&](const auto& train) { return train->Stop() == &station; });
 }
 
 bool Line::ConsumeAssets(bool snap) {
     ICityGame* game = city->Game();
-    if (!game || isMothballed || index == -1) {
+    if (!game || isMothballed) {
         return true;
     }
-    return game->Assets().ConsumeAsset(AssetType::Line, snap);
+    bool all = index == -1 || game->Assets().ConsumeAsset(AssetType::Line, snap);
+    for (const auto& link : links) {
+        all = link->ConsumeAssets(snap) && all;
+    }
+    return all;
 }
 
 std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiveTrains) const {
@@ -275,9 +762,9 @@ std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiv
     }
     LineArchive archive;
     archive.SetIndex(index);
-    if (loopStop) {
-        archive.SetLoopingLinkId(loopStop->GetLink()->Id());
-        archive.SetLoopingLinkStopIndex(loopStop->Index());
+    if (loopingLinkStop && loopingLinkStop->GetLink()) {
+        archive.SetLoopingLinkId(loopingLinkStop->GetLink()->Id());
+        archive.SetLoopingLinkStopIndex(loopingLinkStop->Index());
     }
     for (const auto& link : links) {
         if (!archiveAllLinks && link->State() != LinkState::ACTIVE) {
@@ -309,4 +796,12 @@ std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiv
         }
     }
     return archive;
+}
+
+std::string Line::ToString() const {
+    std::string joined;
+    for (const auto& link : links) {
+        joined += (joined.empty() ? "" : ", ") + link->ToString();
+    }
+    return Veldra::FormatV("[Line {0}: Links={1}]", index, joined);
 }

@@ -1,13 +1,17 @@
 #pragma once
-// One line of a city at its least: its colour index, its links in order with the middle edit that a newly
-// opened station makes, its trains, and its record. Train movement, track generation, end bars, drawing and
-// audio belong to the network and are not here.
+// One coloured line of the player's network. The city owns its lines; a line owns its links (one list in
+// order of creation, whatever their state; travel order comes from their connections), its two end bars, the
+// stop at which it closes into a loop, and its trains. It turns edits into link states, opens and deletes
+// itself, rebuilds its end bars and tells the city about what happened. Train movement, middle edits beyond
+// the station split, drawing and audio are not here. Main thread only.
 
 #include "network/LineDirection.h"
 #include "network/Link.h"
+#include "network/Terminator.h"
 #include "network/Train.h"
 #include "save/LineArchive.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,9 +22,13 @@ class TimeInterval;
 
 class Line {
 public:
-    // A line whose first link starts, dangling, at `startStation`. `index` -1: not yet numbered.
+    // The drawn width of a line in city units.
+    static constexpr float LineWidth = 12.0f;
+
+    // A new line: one DANGLING link whose start stop is at `startStation`. `index` -1: drawn without a free
+    // line slot.
     Line(City& city, int index, Station* startStation, bool isAnimated);
-    // Links in record order joined by their connected link ids, the loop, and the trains with their riders.
+    // Links in record order, joined by their connected link ids; the loop; end bars; the trains.
     Line(City& city, const LineArchive& archive);
     ~Line();
     Line(const Line&) = delete;
@@ -28,65 +36,111 @@ public:
 
     City& GetCity() const { return *city; }
     int Index() const { return index; }
-    int ColorIndex() const { return index; }
+    void SetIndex(int value) { index = value; }
+    int ColorIndex() const { return colorIndex == -1 ? index : colorIndex; }
+    void SetColorIndex(int value) { colorIndex = value; }
+    LinkType Type() const { return type; }
+    // Refused (logged) while a link is PENDING or ACTIVE; DANGLING links take the new type.
+    void SetType(LinkType value);
+    bool IsAnimated() const { return isAnimated; }
+    void SetIsAnimated(bool value) { isAnimated = value; }
     bool IsMothballed() const { return isMothballed; }
+    bool IsWaitingForLocomotive() const { return isWaitingForLocomotive; }
+    float TerminatorLengthScale() const { return terminatorLengthScale; }
+    void SetTerminatorLengthScale(float value) { terminatorLengthScale = value; }
     bool IsSelected() const { return isSelected; }
     void SetIsSelected(bool value) { isSelected = value; }
-    // Some link is DANGLING or PENDING.
-    bool IsBeingEdited() const;
-    bool IsLooping() const { return loopStop != nullptr; }
+    bool IsGameVisible() const { return isGameVisible; }
+    void SetIsGameVisible(bool value);
+
+    // ---- Links ----
     int Count() const { return static_cast<int>(links.size()); }
     Link* GetItem(int i) const { return links.at(static_cast<std::size_t>(i)).get(); }
-    Link* FirstLink() const { return links.empty() ? nullptr : links.front().get(); }
-    Link* FirstActiveLink() const;
-    int TrainCount() const { return static_cast<int>(trains.size()); }
-    Train* GetTrain(int i) const { return trains.at(static_cast<std::size_t>(i)).get(); }
-    Train& AddTrain(int trainId);
-    // Summed length of the ACTIVE links.
-    float Length() const;
-    int PeepCount() const;
-    bool IsGameVisible() const { return isGameVisible; }
-    void SetIsGameVisible(bool value) { isGameVisible = value; }
-
+    Link* GetLinkById(int id) const;
+    Link* AddLink(Station* start, LineDirection direction);
     Link* AppendLink(Link* connectingLink, LineDirection direction, bool connectLink);
-    // A DANGLING link before `beforeLink` whose start (FORWARDS) or end (BACKWARDS) takes beforeLink's station
-    // at that end: one half of a middle edit.
+    // A DANGLING link at beforeLink's start (FORWARDS) or end (BACKWARDS) station, no connection: one half of
+    // a middle edit.
     Link* InsertLink(Link* beforeLink, LineDirection direction);
-    // Joins the edit between prefix and suffix (either may be null at a line end): the links marked pending
-    // mothball go, the new links become ACTIVE. A new link without a station at an end rolls the edit back.
+    // Takes the link out of the list and frees it.
+    void RemoveLink(Link* link, bool tween);
+    // Some link is marked to be replaced by an unfinished edit.
+    bool HasMiddleEdit() const;
+    // Joins the new links of a station split between prefix and suffix (either may be null at a line end): the
+    // links marked pending mothball go, the new links become ACTIVE. A new link without a station at an end
+    // rolls the edit back.
     bool CommitMiddleEdit(Link* prefixLink, Link* suffixLink);
     void RollbackMiddleEdit();
-    // Nothing when a link lacks a station at an end; otherwise PENDING links become ACTIVE and an end-loop
-    // link closes the loop. Starting trains belongs to the network.
+
+    // ---- Life cycle ----
     void Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool randomizeTrainPosition, bool tween);
     void Mothball();
     void Remove();
     void Release();
-    void RemoveLink(Link* link);
-
-    // False once mothballed with no train left (the city then removes the line).
-    bool Update(const TimeInterval& time);
     void UpdateTrainLogic(const TimeInterval& time);
-    void DirtyTracks() { tracksDirty = true; }
-    bool AreTracksDirty() const { return tracksDirty; }
+    // False asks the city to remove the line.
+    bool Update(const TimeInterval& time);
+    void UpdateTrack();
+
+    // ---- Loops ----
+    bool IsLooping() const { return loopingLinkStop != nullptr; }
+    LinkStop* LoopLinkStop() const { return loopingLinkStop; }
+    Station* LoopStation() const;
+    void BreakLoop() { loopingLinkStop = nullptr; }
+
+    // ---- End bars ----
+    Terminator* GetTerminator(int i) const;
+    void GenerateTerminators();
+    void RemoveTerminator(Terminator* terminator, bool tween);
+    bool RemoveTerminator(const Station* station, bool tween);
+    void RefreshTerminators();
+
+    // ---- Derived ----
+    bool IsBeingEdited() const;
+    bool IsSane() const;
+    int LiveLinkCount() const;
+    float Length() const;
+    float PendingLength() const;
+    Link* FirstActiveLink() const;
+    Link* LastActiveLink() const;
+    Link* FirstLink() const;
+    void DirtyTracks();
+    bool AreTracksDirty() const;
+    void UpdateCrossings();
+    // Appends where the footprint crosses this line's PENDING and ACTIVE links, leaving out the line's own link
+    // leaving a shared station the same way and crossings within 36 of a shared station.
+    int GetLinkIntersections(const LinkFootprint& footprint, bool reverse, std::vector<Vector2>& intersections) const;
+
+    // ---- Trains ----
+    int TrainCount() const { return static_cast<int>(trains.size()); }
+    Train* GetTrain(int i) const { return trains.at(static_cast<std::size_t>(i)).get(); }
+    Train& AddTrain(int trainId);
+    int PeepCount() const;
     bool IsTrainAtStation(const Station& station) const;
-    // Takes the line's own asset from the game's stock unless mothballed.
+    // The line's own asset and its links' crossings, taken from the game's stock unless mothballed.
     bool ConsumeAssets(bool snap);
 
     // Nothing for a mothballed line unless `archiveAllLinks`.
     std::optional<LineArchive> CreateArchive(bool archiveAllLinks, bool archiveTrains) const;
+    std::string ToString() const;
 
 private:
-    void Relink();
+    Link* NewLink();
+    void ConnectTerminator(Terminator& bar, int barStopIndex, LinkStop& lineStop);
 
     City* city; // owns the line
     int index;
-    bool isMothballed = false;
-    bool isSelected = false;
-    bool isGameVisible = true;
-    bool tracksDirty = true;
-    bool released = false;
+    int colorIndex = -1;
+    LinkType type = LinkType::Terrestrial;
     std::vector<std::unique_ptr<Link>> links;
+    LinkStop* loopingLinkStop = nullptr;
+    float terminatorLengthScale = 1.0f;
+    std::array<std::unique_ptr<Terminator>, 2> terminators;
+    bool isMothballed = false;
+    bool isWaitingForLocomotive = false;
     std::vector<std::unique_ptr<Train>> trains;
-    LinkStop* loopStop = nullptr;
+    bool isSelected = false;
+    bool isAnimated = false;
+    bool isGameVisible = true;
+    bool released = false;
 };

@@ -1,70 +1,159 @@
 #include "network/Link.h"
 
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "content/CityDefinition.h"
+#include "editing/AssetDatabase.h"
+#include "editing/LinkBuilder.h"
+#include "editing/LinkErrorSystem.h"
+#include "math/Direction.h"
+#include "math/Geometry.h"
 #include "network/Line.h"
+#include "network/Terminator.h"
+#include "simulation/City.h"
+#include "simulation/ICityGame.h"
 #include "simulation/Station.h"
 
-LinkStop::~LinkStop() {
-    SetStation(nullptr);
-}
+#include <algorithm>
 
-void LinkStop::SetStation(Station* value) {
-    if (station == value) {
-        return;
-    }
-    if (station) {
-        station->RemoveLink(*this);
-    }
-    station = value;
-    if (station) {
-        station->AddLink(*this);
-        position = station->Position();
-        if (link->State() == LinkState::DANGLING && link->Start().GetStation() && link->End().GetStation()) {
-            link->SetState(LinkState::PENDING);
-        }
-    }
-}
+Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
 
-Vector2 LinkStop::Position() const {
-    return station ? station->Position() : position;
-}
-
-bool LinkConnection::Connect(Link& x, Link& y) {
-    if (x.End().GetStation() && x.End().GetStation() == y.Start().GetStation()) {
-        x.End().SetConnection(&y.Start());
-        y.Start().SetConnection(&x.End());
-        return true;
-    }
-    if (y.End().GetStation() && y.End().GetStation() == x.Start().GetStation()) {
-        y.End().SetConnection(&x.Start());
-        x.Start().SetConnection(&y.End());
-        return true;
-    }
-    return false;
-}
-
-Link::Link(Line* owner, int linkId, LinkState linkState) : line(owner), id(linkId), state(linkState) {
+Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId)
+    : line(owner), type(linkType), state(linkState), footprint(this), id(linkId) {
     stops[0] = std::make_unique<LinkStop>(this, 0);
     stops[1] = std::make_unique<LinkStop>(this, 1);
+    trainsOnLink.reserve(8);
+    railcarsOnLink.reserve(32);
+}
+
+Link::Link(Line* owner, const LinkArchive& archive) : Link(owner, archive.Type(), archive.State(), archive.Id()) {
+    hasCrossing = archive.HasCrossing();
+    // A saved crossing is paid for once the game takes its stock back (ConsumeAssets).
+    crossingPaid = false;
+    for (int i = 0; i < 2; ++i) {
+        const LinkStopArchive& record = archive.GetStop(i);
+        stops[static_cast<std::size_t>(i)]->Configure(line->GetCity().GetStationById(record.StationId()),
+                                                      record.Configuration());
+    }
+    footprintDirty = true;
+    spriteDirty = true;
+    tracksDirty = true;
 }
 
 Link::~Link() {
-    for (auto& stop : stops) {
-        if (stop->Connection() && stop->Connection()->Connection() == stop.get()) {
-            stop->Connection()->SetConnection(nullptr);
-        }
+    // Normally released by its line first; a link freed otherwise still gives back what it holds.
+    if (!released) {
+        Link::Release(false);
     }
 }
 
-float Link::Length() const {
-    if (!tracks.empty()) {
-        float length = 0.0f;
-        for (const auto& track : tracks) {
-            length += track->Length();
+City* Link::GetCity() const {
+    return line ? &line->GetCity() : nullptr;
+}
+
+Veldra::AssetDatabase* Link::Assets() const {
+    City* city = GetCity();
+    return city && city->Game() ? &city->Game()->Assets() : nullptr;
+}
+
+std::string Link::ToString() const {
+    auto other = [](const LinkStop& stop) {
+        return stop.ConnectedStop() && stop.ConnectedStop()->GetLink() ? stop.ConnectedStop()->GetLink()->Id() : -1;
+    };
+    auto point = [](Vector2 p) { return Veldra::FormatV("({0}, {1})", p.x, p.y); };
+    return Veldra::FormatV("[Link: Id={0}, Start={1}, End={2}, State={3}, Prev={4}, Next={5}]", id,
+                           point(Start().Position()), point(End().Position()), EnumName(state), other(Start()),
+                           other(End()));
+}
+
+// ---- Stops, neighbours and shape ----
+
+LinkStop* Link::GetStop(const Station* station) {
+    for (auto& stop : stops) {
+        if (stop->GetStation() == station) {
+            return stop.get();
         }
-        return length;
     }
+    return nullptr;
+}
+
+Link* Link::PreviousLink() const {
+    LinkStop* other = Start().ConnectedStop();
+    return other ? other->GetLink() : nullptr;
+}
+
+Link* Link::NextLink() const {
+    LinkStop* other = End().ConnectedStop();
+    return other ? other->GetLink() : nullptr;
+}
+
+// Both walks take at most one step per link of the line (and one off an end bar), so a ring of connections
+// without a loop stop still ends; they allocate nothing.
+Link* Link::FirstLink() {
+    const Station* loopStation = line ? line->LoopStation() : nullptr;
+    int steps = line ? line->Count() + 1 : 1;
+    Link* current = this;
+    while (steps-- > 0) {
+        if (loopStation && current->Start().GetStation() == loopStation) {
+            return current;
+        }
+        Link* previous = current->PreviousLink();
+        if (!previous || previous == this || !previous->Start().GetStation()) {
+            return current;
+        }
+        current = previous;
+    }
+    return current;
+}
+
+Link* Link::LastLink() {
+    const Station* loopStation = line ? line->LoopStation() : nullptr;
+    int steps = line ? line->Count() + 1 : 1;
+    Link* current = this;
+    while (steps-- > 0) {
+        if (loopStation ? current->End().GetStation() == loopStation : !current->End().GetStation()) {
+            return current;
+        }
+        Link* next = current->NextLink();
+        if (!next || next == this || !next->End().GetStation()) {
+            return current;
+        }
+        current = next;
+    }
+    return current;
+}
+
+bool Link::IsStraight() const {
+    return Start().Direction() == Direction::Opposite(End().Direction());
+}
+
+bool Link::IsReversed() const {
+    return state == LinkState::DANGLING && End().GetStation() != nullptr;
+}
+
+float Link::Distance() const {
     return Vector2::Distance(Start().Position(), End().Position());
 }
+
+float Link::Length() const {
+    if (tracks.empty()) {
+        return Distance();
+    }
+    float length = 0.0f;
+    for (const auto& track : tracks) {
+        length += track->Length();
+    }
+    return length;
+}
+
+const LinkFootprint& Link::Footprint() {
+    if (footprintDirty) {
+        footprint.Update(*this);
+    }
+    return footprint;
+}
+
+// ---- Tracks ----
 
 Track& Link::AddTrack(const LineSegment& segment) {
     auto track = std::make_unique<Track>(this, segment);
@@ -76,11 +165,466 @@ Track& Link::AddTrack(const LineSegment& segment) {
     return *tracks.back();
 }
 
-void Link::Remove(bool) {
-    if (line) {
-        line->RemoveLink(this);
+void Link::ClearTracks() {
+    tracks.clear();
+}
+
+TrackPosition Link::GetTrackPosition(float distance) const {
+    return tracks.empty() ? TrackPosition() : tracks.front()->GetPosition(distance);
+}
+
+TrackPosition Link::GetClosestTrackPosition(Vector2 position) const {
+    Track* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const auto& track : tracks) {
+        float d = Geometry::GetDistance(track->Line(), position);
+        if (!best || d < bestDistance) {
+            best = track.get();
+            bestDistance = d;
+        }
+    }
+    if (!best) {
+        return TrackPosition();
+    }
+    return TrackPosition(best, Geometry::GetClosestPointOnLineSegment(best->Line(), position) * best->Length());
+}
+
+// ---- State ----
+
+void Link::SetState(LinkState value) {
+    if (value == state) {
+        return;
+    }
+    LinkState old = state;
+    state = value;
+    for (auto& stop : stops) {
+        stop->HandleLinkStateChanged(value);
+    }
+    City* city = GetCity();
+    if (value == LinkState::MOTHBALLED && !HasAnyFlag(old, LinkState::LIVE)) {
+        // A drawing taken back: its crossing goes back and the link goes at once (it is freed by its line).
+        ReturnCrossing();
+        Remove(old != LinkState::DANGLING);
+        return;
+    }
+    if (value == LinkState::MOTHBALLED) {
+        if (city) {
+            city->DirtyConnectivity();
+        }
+        UpdateColor(0.45f);
+        if (!isPendingMothball) {
+            ReturnCrossing();
+        }
+    } else if (value == LinkState::ACTIVE) {
+        if (city) {
+            city->DirtyConnectivity();
+        }
+        DirtyTracks(Start());
+        if (old == LinkState::MOTHBALLED && !isPendingMothball) {
+            RetakeCrossing(); // back in service: the crossing is paid for again
+        }
     }
 }
+
+void Link::SetType(LinkType value) {
+    if (value == type) {
+        return;
+    }
+    if (state != LinkState::DANGLING) {
+        Veldra::Debug::LogWarning("Link: Unable to change link {0} to {1} as it is not dangling.", ToString(),
+                                  LinkTypeName(value));
+        return;
+    }
+    type = value;
+}
+
+void Link::SetIsPendingMothball(bool value) {
+    if (value == isPendingMothball) {
+        return;
+    }
+    isPendingMothball = value;
+    UpdateColor(0.45f);
+    if (line && line->IsLooping() && line->LoopLinkStop() && line->LoopLinkStop()->GetLink() == this) {
+        if (Terminator* bar = line->GetTerminator(0)) {
+            bar->SetIsPendingMothball(value);
+        }
+    }
+    if (state == LinkState::MOTHBALLED || !hasCrossing) {
+        return;
+    }
+    if (value) {
+        ReturnCrossing();
+    } else {
+        RetakeCrossing();
+    }
+}
+
+void Link::UpdateColor(float) {
+    // The drawn colour follows IsDrawnMothballed; the renderer tweens it.
+}
+
+// ---- Trains and railcars ----
+
+void Link::AddTrain(Train* train) {
+    if (std::find(trainsOnLink.begin(), trainsOnLink.end(), train) == trainsOnLink.end()) {
+        trainsOnLink.push_back(train);
+    }
+}
+
+void Link::RemoveTrain(Train* train) {
+    std::erase(trainsOnLink, train);
+}
+
+void Link::RemoveRailcar(Railcar* railcar) {
+    auto at = std::find(railcarsOnLink.begin(), railcarsOnLink.end(), railcar);
+    if (at != railcarsOnLink.end()) {
+        railcarsOnLink.erase(at);
+    }
+}
+
+// ---- Errors ----
+
+void Link::AddError(std::unique_ptr<LinkError> error) {
+    if (City* city = GetCity()) {
+        city->LinkErrors().AddError(this, std::move(error));
+    }
+}
+
+void Link::RemoveError(std::type_index errorType, const Station* station) {
+    if (City* city = GetCity()) {
+        city->LinkErrors().RemoveError(this, errorType, station);
+    }
+}
+
+void Link::RemoveErrors(const Station* station) {
+    if (City* city = GetCity()) {
+        city->LinkErrors().RemoveErrors(this, station);
+    }
+}
+
+void Link::RemoveAllErrors() {
+    if (City* city = GetCity()) {
+        city->LinkErrors().RemoveAllErrors(this);
+    }
+}
+
+bool Link::HasAnyErrors() const {
+    City* city = GetCity();
+    return city && city->LinkErrors().HasAnyErrors(this);
+}
+
+bool Link::HasError(std::type_index errorType) const {
+    City* city = GetCity();
+    return city && city->LinkErrors().HasError(this, errorType);
+}
+
+LinkError* Link::GetError(std::type_index errorType) const {
+    City* city = GetCity();
+    return city ? city->LinkErrors().GetError(this, errorType) : nullptr;
+}
+
+LinkError* Link::GetErrorForUnattachedStation() const {
+    City* city = GetCity();
+    return city ? city->LinkErrors().GetErrorForUnattachedStation(this) : nullptr;
+}
+
+// ---- Crossing asset ----
+
+bool Link::IsPermanentLine() const {
+    if (!line) {
+        return false;
+    }
+    const CityDefinition& definition = line->GetCity().Definition();
+    const auto* permanent = definition.PermanentLineDefinitions();
+    int index = line->Index();
+    return definition.IsUgc() && permanent && index >= 0 && index < static_cast<int>(permanent->size()) &&
+           (*permanent)[static_cast<std::size_t>(index)].has_value();
+}
+
+void Link::ReturnCrossing() {
+    if (!crossingPaid) {
+        crossingOwed = false;
+        return;
+    }
+    crossingPaid = false;
+    if (Veldra::AssetDatabase* assets = Assets()) {
+        assets->ReleaseAsset(AssetType::Crossing);
+    }
+}
+
+bool Link::RetakeCrossing() {
+    Veldra::AssetDatabase* assets = Assets();
+    if (crossingPaid || !hasCrossing || !assets || IsPermanentLine()) {
+        return true;
+    }
+    if (assets->GetAvailableAssets(AssetType::Crossing) > 0 && assets->ConsumeAsset(AssetType::Crossing, false)) {
+        crossingPaid = true;
+        crossingOwed = false;
+        return true;
+    }
+    // The link keeps its crossing but owes it: the debt is settled once the stock has one again.
+    crossingOwed = true;
+    return false;
+}
+
+bool Link::ReserveCrossing() {
+    City* city = GetCity();
+    ICityGame* game = city ? city->Game() : nullptr;
+    if (city && game && city->Definition().IsUgc()) {
+        const auto& allowed = city->Definition().AllowedTrains();
+        int index = line->Index();
+        if (!allowed.empty() && index >= 0 && index < static_cast<int>(allowed.size())) {
+            const auto& kinds = allowed[static_cast<std::size_t>(index)];
+            if (std::find(kinds.begin(), kinds.end(), AssetType::Crossing) == kinds.end()) {
+                return false;
+            }
+        }
+    }
+    if (hasCrossing) {
+        return true;
+    }
+    if (Veldra::AssetDatabase* assets = Assets(); assets && !IsPermanentLine()) {
+        if (assets->GetAvailableAssets(AssetType::Crossing) < 1) {
+            return state == LinkState::DANGLING ? CanCross() : false;
+        }
+        if (!assets->ConsumeAsset(AssetType::Crossing, false)) {
+            return false;
+        }
+        crossingPaid = true;
+    }
+    hasCrossing = true;
+    return true;
+}
+
+bool Link::CanCross() {
+    Veldra::AssetDatabase* assets = Assets();
+    if (hasCrossing || !assets) {
+        return true;
+    }
+    int available = assets->GetAvailableAssets(AssetType::Crossing);
+    if (state != LinkState::DANGLING) {
+        return available > 0;
+    }
+    Link* other = nullptr;
+    for (int i = line->Count() - 1; i >= 0; --i) {
+        Link* candidate = line->GetItem(i);
+        if (candidate != this && candidate->State() == LinkState::DANGLING && candidate->HasCrossing()) {
+            other = candidate;
+            break;
+        }
+    }
+    if (!other) {
+        return available > 0;
+    }
+    auto complete = [](const Link& l) { return l.Start().GetStation() && l.End().GetStation(); };
+    bool thisComplete = complete(*this);
+    bool otherComplete = complete(*other);
+    if (!thisComplete && !otherComplete) {
+        std::optional<TrackSection> section = GetCity()->GetCrossingSection(FirstTrack(), LastTrack(), false);
+        if (section && section->IsInfinite()) {
+            return true;
+        }
+    }
+    if (available > 0) {
+        return true;
+    }
+    if (!thisComplete || otherComplete) {
+        return false;
+    }
+    other->ReleaseCrossing();
+    ReserveCrossing();
+    return hasCrossing || assets->GetAvailableAssets(AssetType::Crossing) > 0;
+}
+
+void Link::ReleaseCrossing() {
+    if (!hasCrossing) {
+        return;
+    }
+    ReturnCrossing();
+    crossingOwed = false;
+    hasCrossing = false;
+}
+
+bool Link::ConsumeAssets(bool snap) {
+    Veldra::AssetDatabase* assets = Assets();
+    if (!assets) {
+        return false;
+    }
+    if (state == LinkState::MOTHBALLED || !hasCrossing || crossingPaid || IsPermanentLine()) {
+        return true;
+    }
+    if (assets->ConsumeAsset(AssetType::Crossing, snap)) {
+        crossingPaid = true;
+        crossingOwed = false;
+        return true;
+    }
+    return false;
+}
+
+void Link::UpdateCrossings() {
+    crossings.clear();
+    City* city = GetCity();
+    if (!city) {
+        return;
+    }
+    const std::vector<Vector2>& points = city->GetLinkIntersections(Footprint(), IsReversed());
+    for (Vector2 point : points) {
+        crossings.push_back(GetClosestTrackPosition(point));
+    }
+}
+
+bool Link::IsPositionOnCrossing(const TrackPosition& position) const {
+    if (position.IsNull()) {
+        return false;
+    }
+    std::optional<float> at = TrackDistanceBetween(TrackPosition(FirstTrack(), 0.0f), position);
+    if (!at || position.GetTrack()->GetLink() != this) {
+        return false;
+    }
+    for (const TrackPosition& crossing : crossings) {
+        if (crossing.IsNull() || crossing.GetTrack()->GetLink() != this) {
+            continue;
+        }
+        std::optional<float> mine = TrackDistanceBetween(TrackPosition(FirstTrack(), 0.0f), crossing);
+        if (mine && std::abs(*mine - *at) < CrossingReach) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Link::GetCrossingPosition(Vector2& position) const {
+    position = hasCrossingPosition ? crossingPosition : Vector2();
+    return hasCrossingPosition;
+}
+
+void Link::SetCrossingPosition(std::optional<Vector2> value) {
+    hasCrossingPosition = value.has_value();
+    crossingPosition = value.value_or(Vector2());
+}
+
+// ---- Editing and per frame ----
+
+bool Link::Configure() {
+    footprintDirty = true;
+    return LinkBuilder::Instance().ConfigureLink(*this);
+}
+
+void Link::Reverse() {
+    std::swap(stops[0], stops[1]);
+    stops[0]->SetIndex(0);
+    stops[1]->SetIndex(1);
+    if (state == LinkState::MOTHBALLED) {
+        for (auto& stop : stops) {
+            LinkStop* connected = stop->ConnectedStop();
+            if (connected && connected->GetLink() && connected->GetLink()->State() != LinkState::MOTHBALLED) {
+                LinkConnection* joint = stop->Connection();
+                connected->RemoveConnection(joint);
+                stop->RemoveConnection(joint);
+            }
+        }
+    }
+    footprintDirty = true;
+    tracksDirty = true;
+}
+
+void Link::Update() {
+    if (crossingOwed && state == LinkState::ACTIVE && !isPendingMothball) {
+        RetakeCrossing();
+    }
+    if (tracksDirty) {
+        GenerateTracks();
+    }
+}
+
+void Link::LateUpdate() {
+    if (spriteDirty) {
+        GenerateGeo(true);
+        spriteDirty = false;
+    }
+}
+
+void Link::Remove(bool tween) {
+    if (line) {
+        line->RemoveLink(this, tween);
+    } else {
+        Release(tween);
+    }
+}
+
+void Link::Release(bool) {
+    if (released) {
+        return;
+    }
+    released = true;
+    if (City* city = GetCity()) {
+        city->LinkErrors().Forget(this); // hidden, and the entry goes with the link
+    }
+    for (auto& stop : stops) {
+        stop->Release();
+    }
+    // Only a crossing this link still pays for goes back (a mothballed or pending one already went).
+    ReturnCrossing();
+    crossingOwed = false;
+    if (City* city = GetCity()) {
+        city->DirtyConnectivity();
+    }
+}
+
+void Link::DirtyTracks(const LinkStop&) {
+    tracksDirty = true;
+    for (auto& stop : stops) {
+        if (LinkStop* connected = stop->ConnectedStop(); connected && connected->GetLink()) {
+            connected->GetLink()->DirtyTracks();
+        }
+        for (int i = 0; i < stop->InboundConnectionCount(); ++i) {
+            LinkStop* other = stop->GetInboundConnection(i)->GetOtherStop(stop.get());
+            if (other && other->GetLink()) {
+                other->GetLink()->DirtyTracks();
+            }
+        }
+    }
+}
+
+void Link::HandleStopStationChanged(LinkStop& stop) {
+    if (state == LinkState::DANGLING && Start().GetStation() && End().GetStation()) {
+        SetState(LinkState::PENDING);
+    }
+    DirtyTracks(stop);
+    footprintDirty = true;
+}
+
+void Link::HandleStopPositionChanged(LinkStop& stop) {
+    DirtyTracks(stop);
+    footprintDirty = true;
+}
+
+void Link::HandleStopPlatformChanged(LinkStop& stop) {
+    DirtyTracks(stop);
+    footprintDirty = true;
+}
+
+void Link::HandleStopDirectionChanged(LinkStop& stop) {
+    DirtyTracks(stop);
+    footprintDirty = true;
+}
+
+void Link::HandleStopConnectionChanged(LinkStop& stop) {
+    DirtyTracks(stop);
+}
+
+void Link::GenerateTracks() {
+    if (!Start().IsPositionInitialized() || !End().IsPositionInitialized()) {
+        return;
+    }
+    tracksDirty = false;
+    if (HasAnyFlag(state, LinkState::CONCRETE)) {
+        UpdateCrossings();
+    }
+    spriteDirty = true;
+}
+
+void Link::GenerateGeo(bool) {}
 
 std::optional<LinkArchive> Link::CreateArchive() const {
     if (state == LinkState::DANGLING || state == LinkState::PENDING) {
@@ -88,15 +632,17 @@ std::optional<LinkArchive> Link::CreateArchive() const {
     }
     LinkArchive archive;
     archive.SetId(id);
+    archive.SetType(type);
     archive.SetState(state);
     archive.SetHasCrossing(hasCrossing);
     for (int i = 0; i < 2; ++i) {
-        const LinkStop& stop = *stops[static_cast<std::size_t>(i)];
-        LinkStopArchive stopArchive;
-        stopArchive.SetStationId(stop.GetStation() ? stop.GetStation()->Id() : 0);
-        stopArchive.SetConfiguration(stop.Configuration());
-        stopArchive.SetConnectedLinkId(stop.Connection() ? stop.Connection()->GetLink()->Id() : -1);
-        archive.SetStop(i, stopArchive);
+        const LinkStop& stop = GetStop(i);
+        LinkStopArchive record;
+        record.SetStationId(stop.GetStation() ? stop.GetStation()->Id() : 0);
+        record.SetConfiguration(stop.Configuration());
+        LinkStop* connected = stop.ConnectedStop();
+        record.SetConnectedLinkId(connected && connected->GetLink() ? connected->GetLink()->Id() : -1);
+        archive.SetStop(i, record);
     }
     return archive;
 }

@@ -1,9 +1,15 @@
 #pragma once
-// One link of a line between two stations, with its two stops and its tracks. This is the network's link at its
-// least: states, stops, neighbours in the line, tracks handed to it, and its record. Track generation, drawing
-// and crossings' look belong to the network.
+// One piece of a line between two link stops: the stretch a train runs from one station to the next, or, while
+// the player drags, from a station to the finger. The link owns its two stops, its track pieces and its
+// footprint; it keeps its state, holds the crossing asset (tunnel or bridge) when it has to pass an obstacle,
+// records where it crosses other lines, knows the trains and railcars on it and forwards its editing errors to
+// the city's error system. End bars (Terminator) are links too and override the virtual operations. Drawing is
+// kept as plain values for the renderer. Main thread only.
 
+#include "network/LinkConnection.h"
+#include "network/LinkFootprint.h"
 #include "network/LinkState.h"
+#include "network/LinkStop.h"
 #include "network/LinkStopConfiguration.h"
 #include "network/Track.h"
 #include "save/LinkArchive.h"
@@ -11,94 +17,184 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <typeindex>
 #include <vector>
 
+inline const char* LinkTypeName(LinkType type) {
+    return type == LinkType::Nautical ? "Nautical" : "Terrestrial";
+}
+
+class City;
 class Line;
-class Link;
+class LinkError;
+class Railcar;
 class Station;
-
-// One end of a link at a station. It registers with its station while it has one.
-class LinkStop {
-public:
-    LinkStop(Link* owner, int stopIndex) : link(owner), index(stopIndex) {}
-    ~LinkStop();
-    LinkStop(const LinkStop&) = delete;
-    LinkStop& operator=(const LinkStop&) = delete;
-
-    Link* GetLink() const { return link; }
-    int Index() const { return index; }
-    Station* GetStation() const { return station; }
-    // Attaches the stop (null: detaches); a link with both stops at stations stops dangling.
-    void SetStation(Station* value);
-    // The station's position, or where the loose end lies.
-    Vector2 Position() const;
-    void SetPosition(Vector2 value) { position = value; }
-    const LinkStopConfiguration& Configuration() const { return configuration; }
-    void SetConfiguration(const LinkStopConfiguration& value) { configuration = value; }
-    CardinalDirection Direction() const { return configuration.Direction(); }
-    int Platform() const { return configuration.Platform(); }
-    // The stop of the neighbouring link this one is joined to, or null.
-    LinkStop* Connection() const { return connection; }
-    void SetConnection(LinkStop* value) { connection = value; }
-
-private:
-    Link* link; // owns the stop
-    int index;  // 0 start, 1 end
-    Station* station = nullptr;
-    Vector2 position;
-    LinkStopConfiguration configuration;
-    LinkStop* connection = nullptr;
-};
-
-class LinkConnection {
-public:
-    // Joins x's end to y's start, or y's end to x's start, when those stops share a station.
-    static bool Connect(Link& x, Link& y);
-};
+class Train;
+namespace Veldra {
+class AssetDatabase;
+}
 
 class Link {
 public:
-    Link(Line* line, int id, LinkState state);
-    ~Link();
+    // Two line crossings closer than this along a link count as one (city units).
+    static constexpr float CrossingReach = 30.0f;
 
-    int Id() const { return id; }
-    Line* GetLine() const { return line; }
-    LinkState State() const { return state; }
-    void SetState(LinkState value) { state = value; }
-    bool HasCrossing() const { return hasCrossing; }
-    void SetHasCrossing(bool value) { hasCrossing = value; }
+    // A new DANGLING link of the line's type.
+    Link(Line* line, int id);
+    Link(Line* line, LinkType type, LinkState state, int id);
+    // A saved link: type, state, id and crossing flag from the record, stops configured at their stations.
+    // Connections are rebuilt by the line.
+    Link(Line* line, const LinkArchive& archive);
+    virtual ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    virtual bool IsTerminator() const { return false; }
+    virtual std::string ToString() const;
+
+    // ---- Stops, neighbours and shape ----
     LinkStop& Start() { return *stops[0]; }
     LinkStop& End() { return *stops[1]; }
     const LinkStop& Start() const { return *stops[0]; }
     const LinkStop& End() const { return *stops[1]; }
     LinkStop& GetStop(int index) { return *stops.at(static_cast<std::size_t>(index)); }
-    Link* NextLink() const { return next; }
-    Link* PreviousLink() const { return previous; }
-    void SetNextLink(Link* value) { next = value; }
-    void SetPreviousLink(Link* value) { previous = value; }
-    bool IsPendingMothball() const { return isPendingMothball; }
-    void SetIsPendingMothball(bool value) { isPendingMothball = value; }
-    // The straight distance between its stops, or its tracks' length when it has tracks.
+    const LinkStop& GetStop(int index) const { return *stops.at(static_cast<std::size_t>(index)); }
+    // The first stop (start, then end) at the station, or null.
+    LinkStop* GetStop(const Station* station);
+    Link* PreviousLink() const;
+    Link* NextLink() const;
+    // Walks back (forward) along the own connections to the end of the run. Both walks stop at the loop
+    // station of a looping line and never visit a link twice.
+    Link* FirstLink();
+    Link* LastLink();
+    bool IsStraight() const;
+    // DANGLING with the free end at the start.
+    bool IsReversed() const;
+    float Distance() const;
+    // Summed track lengths; the straight distance between the stops while the link has no tracks.
     float Length() const;
+    // Rebuilt from the stops on every read once a stop has changed.
+    const LinkFootprint& Footprint();
 
-    // Tracks in order, chained to each other (the network generates them; tests hand them in).
-    Track& AddTrack(const LineSegment& line);
+    // ---- Tracks ----
+    // Appends a track piece after the last (the track generator lays them; tests hand them in).
+    Track& AddTrack(const LineSegment& segment);
+    void ClearTracks();
     Track* FirstTrack() const { return tracks.empty() ? nullptr : tracks.front().get(); }
     Track* LastTrack() const { return tracks.empty() ? nullptr : tracks.back().get(); }
+    int TrackCount() const { return static_cast<int>(tracks.size()); }
+    TrackPosition GetTrackPosition(float distance) const;
+    TrackPosition GetClosestTrackPosition(Vector2 position) const;
+    bool AreTracksDirty() const { return tracksDirty; }
+    bool IsSpriteDirty() const { return spriteDirty; }
 
-    // Takes the link out of its line (which releases it).
-    void Remove(bool tween);
+    // ---- State, type, visibility ----
+    LinkState State() const { return state; }
+    void SetState(LinkState value);
+    LinkType Type() const { return type; }
+    // Only while DANGLING; otherwise logged and kept.
+    void SetType(LinkType value);
+    int Id() const { return id; }
+    Line* GetLine() const { return line; }
+    City* GetCity() const;
+    bool IsPendingMothball() const { return isPendingMothball; }
+    void SetIsPendingMothball(bool value);
+    bool IsVisible() const { return isVisible; }
+    void SetIsVisible(bool value) { isVisible = value; }
+    // Drawn in the line's mothballed colour.
+    bool IsDrawnMothballed() const { return state == LinkState::MOTHBALLED || isPendingMothball; }
+    virtual void UpdateColor(float duration);
+    bool IsValid() const { return true; } // errors live in the city's error system
+
+    // ---- Trains and railcars ----
+    void AddTrain(Train* train);
+    void RemoveTrain(Train* train);
+    int TrainCount() const { return static_cast<int>(trainsOnLink.size()); }
+    void AddRailcar(Railcar* railcar) { railcarsOnLink.push_back(railcar); }
+    void RemoveRailcar(Railcar* railcar);
+    bool AreRailcarsOnLink() const { return !railcarsOnLink.empty(); }
+
+    // ---- Errors (held by the city's error system) ----
+    void AddError(std::unique_ptr<LinkError> error);
+    void RemoveError(std::type_index errorType, const Station* station);
+    void RemoveErrors(const Station* station);
+    void RemoveAllErrors();
+    bool HasAnyErrors() const;
+    bool HasError(std::type_index errorType) const;
+    LinkError* GetError(std::type_index errorType) const;
+    LinkError* GetErrorForUnattachedStation() const;
+
+    // ---- Crossing asset and line crossings ----
+    bool HasCrossing() const { return hasCrossing; }
+    // The link's crossing is paid for from the game's stock (false without a game, on a permanent line of a
+    // user-made city, once returned, or while owed).
+    bool IsCrossingPaid() const { return crossingPaid; }
+    bool IsCrossingOwed() const { return crossingOwed; }
+    bool ReserveCrossing();
+    bool CanCross();
+    void ReleaseCrossing();
+    bool ConsumeAssets(bool snap);
+    void UpdateCrossings();
+    const std::vector<TrackPosition>& Crossings() const { return crossings; }
+    bool IsPositionOnCrossing(const TrackPosition& position) const;
+    bool GetCrossingPosition(Vector2& position) const;
+    void SetCrossingPosition(std::optional<Vector2> value);
+
+    // ---- Editing and per frame ----
+    virtual bool Configure();
+    void Reverse();
+    void Update();
+    void LateUpdate();
+    virtual void Remove(bool tween);
+    virtual void Release(bool tween);
+    bool IsReleased() const { return released; }
+    void DirtyTracks() { tracksDirty = true; }
+    void DirtyTracks(const LinkStop& dirtyStop);
+    void DirtyFootprint() { footprintDirty = true; }
+    void HandleStopStationChanged(LinkStop& stop);
+    void HandleStopPositionChanged(LinkStop& stop);
+    void HandleStopPlatformChanged(LinkStop& stop);
+    void HandleStopDirectionChanged(LinkStop& stop);
+    virtual void HandleStopConnectionChanged(LinkStop& stop);
+    // Marks the link for drawing; laying the track pieces is the track generator's.
+    virtual void GenerateTracks();
+    virtual void GenerateGeo(bool generateTunnels);
+
     // Nothing for a DANGLING or PENDING link.
     std::optional<LinkArchive> CreateArchive() const;
 
+protected:
+    // With a game: the upgrade stock of the link's city. Null in menu, preview and help cities.
+    Veldra::AssetDatabase* Assets() const;
+    // One crossing back to the stock when this link paid for one.
+    void ReturnCrossing();
+    // Takes one crossing from the stock for a link that holds the flag; false (and owed) when none is left.
+    bool RetakeCrossing();
+
+    bool spriteDirty = false;
+
 private:
+    bool IsPermanentLine() const;
+
     Line* line; // owns the link
-    int id;
+    LinkType type;
     LinkState state;
-    bool hasCrossing = false;
-    std::array<std::unique_ptr<LinkStop>, 2> stops;
-    Link* next = nullptr;
-    Link* previous = nullptr;
     bool isPendingMothball = false;
+    std::array<std::unique_ptr<LinkStop>, 2> stops;
     std::vector<std::unique_ptr<Track>> tracks;
+    bool tracksDirty = true;
+    LinkFootprint footprint;
+    bool footprintDirty = true;
+    bool isVisible = true;
+    std::vector<Train*> trainsOnLink;     // not owned
+    std::vector<Railcar*> railcarsOnLink; // not owned
+    bool hasCrossing = false;
+    bool crossingPaid = false;
+    bool crossingOwed = false;
+    bool hasCrossingPosition = false;
+    Vector2 crossingPosition;
+    std::vector<TrackPosition> crossings;
+    int id;
+    bool released = false;
 };

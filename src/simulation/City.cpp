@@ -4,6 +4,7 @@
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "editing/AssetDatabase.h"
+#include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
 #include "math/Direction.h"
 #include "math/Geometry.h"
@@ -70,6 +71,7 @@ City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArc
 }
 
 void City::Construct(Randomator* random) {
+    linkErrorSystem = std::make_unique<LinkErrorSystem>(*this);
     if (random) {
         randomator = random;
     } else {
@@ -228,13 +230,11 @@ Line* City::BuildPredefinedLine(const LineDefinition& lineDefinition, bool loop)
     }
     Line* line = AddLine(first, lineDefinition.LineIndex(), true, nullptr);
     Link* link = line->FirstLink();
-    link->Start().SetConfiguration(stops.front().GetConfig(0));
-    LinkStopConfiguration pending = stops.front().GetConfig(1);
+    // Stations configure a link when they attach; the definition's configurations are set after them.
+    LinkStopConfiguration pending = stops.front().GetConfig(0);
     for (std::size_t j = 1; j < stops.size(); ++j) {
         link->End().SetStation(GetStationByTag(stops[j].Tag()));
-        if (j > 1) {
-            link->Start().SetConfiguration(pending);
-        }
+        link->Start().SetConfiguration(pending);
         link->End().SetConfiguration(stops[j].GetConfig(0));
         if (j + 1 < stops.size()) {
             link = line->AppendLink(link, LineDirection::FORWARDS, true);
@@ -253,6 +253,7 @@ void City::Restart() {
         line->Release();
     }
     lines.clear();
+    linkErrorSystem->Reset();
     for (auto& station : stations) {
         station.reset();
     }
@@ -551,14 +552,15 @@ bool City::ActivateStation(Station& station) {
         l->SetIsPendingMothball(true);
         Link* prefix = l->PreviousLink();
         Link* suffix = l->NextLink();
+        // The halves keep the overlapped link's configurations (set after their stations, which configure).
         Link* a = line->InsertLink(l, LineDirection::FORWARDS);
+        a->End().SetStation(&station);
         a->Start().SetConfiguration(l->Start().Configuration());
         a->End().SetConfiguration(overlap.inConfiguration);
-        a->End().SetStation(&station);
         Link* b = line->InsertLink(l, LineDirection::BACKWARDS);
+        b->Start().SetStation(&station);
         b->Start().SetConfiguration(overlap.outConfiguration);
         b->End().SetConfiguration(l->End().Configuration());
-        b->Start().SetStation(&station);
         if (a->End().GetStation() == &station && b->Start().GetStation() == &station) {
             LinkConnection::Connect(*a, *b);
             if (line->CommitMiddleEdit(prefix, suffix)) {
@@ -811,6 +813,7 @@ void City::Update(const TimeInterval& time) {
     if (!game || !game->IsOver()) {
         clock.Update(time);
     }
+    linkErrorSystem->Update(time);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         lines[i]->UpdateTrainLogic(time);
     }
@@ -1037,4 +1040,13 @@ void City::SetObstacleAlpha(int alpha) {
     for (auto& obstacle : obstacles) {
         obstacle->SetAlpha(alpha);
     }
+}
+
+const std::vector<Vector2>& City::GetLinkIntersections(const LinkFootprint& footprint, bool reverse) const {
+    static std::vector<Vector2> shared; // one list for every city, as the network's searches run one at a time
+    shared.clear();
+    for (const auto& line : lines) {
+        line->GetLinkIntersections(footprint, reverse, shared);
+    }
+    return shared;
 }

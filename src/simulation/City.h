@@ -34,6 +34,8 @@ class TimeInterval;
 class Track;
 class TrackSection;
 class LineSegment;
+class LinkErrorSystem;
+class LinkFootprint;
 
 enum class AudioPulseType : int { Master = 0, Peep = 1 };
 
@@ -227,6 +229,10 @@ public:
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
                                                                   bool reverse) const;
     Station* GetFirstAmbiguousStation(const Line& line) const;
+    // Where the footprint crosses the links of every line, in one list shared by every call (valid until the
+    // next one).
+    const std::vector<Vector2>& GetLinkIntersections(const LinkFootprint& footprint, bool reverse) const;
+    LinkErrorSystem& LinkErrors() { return *linkErrorSystem; }
 
     // ---- Visibility ----
     bool IsGameVisible() const { return isGameVisible; }
@@ -267,6 +273,7 @@ private:
     bool isUnarchiving = false;
     int pulseCount = 0;
     std::unique_ptr<CityPlanner> planner;
+    std::unique_ptr<LinkErrorSystem> linkErrorSystem;
     bool isConnectivityDirty = true;
     bool isInTransition = false;
     bool isGameVisible = true;

@@ -155,7 +155,7 @@ TEST_F(CityFixture, AStationOnAStraightLinkSplitsIt) {
     EXPECT_EQ(second->Start().Configuration(), LinkStopConfiguration(CardinalDirection::EAST, 1));
     EXPECT_EQ(first->State(), LinkState::ACTIVE);
     EXPECT_EQ(second->State(), LinkState::ACTIVE);
-    EXPECT_EQ(first->End().Connection(), &second->Start());
+    EXPECT_EQ(first->End().ConnectedStop(), &second->Start());
     EXPECT_TRUE(middle->IsOnLine(*line));
     EXPECT_EQ(middle->LinkStops().size(), 2u);
 }
@@ -468,7 +468,7 @@ TEST_F(CityFixture, PredefinedLinesRunThroughTheirTaggedStations) {
     EXPECT_EQ(first->End().Configuration(), LinkStopConfiguration(CardinalDirection::WEST, 1));
     EXPECT_EQ(second->Start().Configuration(), LinkStopConfiguration(CardinalDirection::EAST, -1));
     EXPECT_EQ(second->End().Configuration(), LinkStopConfiguration(CardinalDirection::WEST, 2));
-    EXPECT_EQ(first->End().Connection(), &second->Start());
+    EXPECT_EQ(first->End().ConnectedStop(), &second->Start());
     EXPECT_FALSE(line->IsLooping());
     std::optional<LineArchive> record = line->CreateArchive(false, false);
     ASSERT_TRUE(record);

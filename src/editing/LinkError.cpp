@@ -1,0 +1,112 @@
+#include "editing/LinkError.h"
+
+#include "base/Debug.h"
+#include "engine/Easing.h"
+#include "engine/Engine.h"
+#include "network/Link.h"
+#include "simulation/City.h"
+#include "simulation/SimulationAudio.h"
+#include "simulation/Station.h"
+#include "simulation/TimeInterval.h"
+
+#include <algorithm>
+
+Vector2 LinkError::Position() const {
+    return station ? station->Position() : position;
+}
+
+void LinkError::Show(City&) {
+    if (isVisible) {
+        return;
+    }
+    isActive = true;
+    isVisible = true;
+    visibilityTimer = visibilityDelay;
+    Veldra::Debug::Log("Showing error {0}, station {1} on frame {2}", KindName(), station ? station->Id() : -1,
+                       Engine::Get().Time().FrameCount());
+}
+
+void LinkError::Hide(City& city) {
+    isActive = false;
+    if (!isVisible) {
+        return;
+    }
+    isVisible = false;
+    markerShown = false;
+    tweenTime = -1.0f;
+    OnHide(city);
+    Veldra::Debug::Log("Hiding error {0}, station {1} on frame {2}", KindName(), station ? station->Id() : -1,
+                       Engine::Get().Time().FrameCount());
+}
+
+bool LinkError::Update(City& city, const TimeInterval& time) {
+    if (!isVisible) {
+        return isActive;
+    }
+    if (visibilityTimer >= 0.0f) {
+        visibilityTimer -= time.Delta();
+        if (visibilityTimer <= 0.0f) {
+            visibilityTimer = -1.0f;
+            DoShow(city);
+        }
+    }
+    if (tweenTime >= 0.0f) {
+        tweenTime += time.Delta();
+        constexpr float growEnd = 0.25f;
+        constexpr float overshootEnd = 0.32f;
+        constexpr float settleEnd = 0.82f;
+        if (tweenTime < growEnd) {
+            markerScale = Easing::SineIn(tweenTime / growEnd);
+            markerAlpha = static_cast<int>(markerScale * 255.0f);
+        } else if (tweenTime < overshootEnd) {
+            markerAlpha = 255;
+            markerScale = 1.0f + 0.5f * Easing::SineOut((tweenTime - growEnd) / (overshootEnd - growEnd));
+        } else if (tweenTime < settleEnd) {
+            markerAlpha = 255;
+            markerScale = 1.5f - 0.5f * Easing::ElasticOut((tweenTime - overshootEnd) / (settleEnd - overshootEnd));
+        } else {
+            tweenTime = -1.0f; // the last scale stays
+        }
+    }
+    return true;
+}
+
+void LinkError::DoShow(City& city) {
+    if (assetType != AssetType::None) {
+        SimulationAudioEvent event;
+        event.type = AudioEventType::LineError;
+        event.dspTime = SimulationAudio::DspTime();
+        event.clockTime = city.Clock().Time();
+        event.gain = 1.0f;
+        SimulationAudio::ScheduleEvent(event);
+    }
+    markerShown = true;
+    markerScale = 0.0f;
+    markerAlpha = 0;
+    OnShow(city);
+    tweenTime = 0.0f;
+}
+
+void LinkError::Update(const LinkError& other) {
+    station = other.station;
+    position = other.position;
+}
+
+Vector2 NoPlatformAvailable::Position() const {
+    Link* owner = GetLink();
+    if (!owner || !station) {
+        return LinkError::Position();
+    }
+    float length = owner->Length();
+    float d = std::min(ErrorDistanceFromStation * length, MaxErrorDistanceFromStation);
+    if (station == owner->End().GetStation()) {
+        d = length - d;
+    } else if (station != owner->Start().GetStation() && !owner->End().GetStation()) {
+        d = length - d;
+    }
+    TrackPosition at = owner->GetTrackPosition(d);
+    if (at.IsNull()) {
+        return LinkError::Position();
+    }
+    return at.Position();
+}

@@ -1,0 +1,259 @@
+#include "network/LinkStop.h"
+
+#include "base/Debug.h"
+#include "engine/Engine.h"
+#include "math/Direction.h"
+#include "math/Vector2Extensions.h"
+#include "network/Line.h"
+#include "network/Link.h"
+#include "network/LinkConnection.h"
+#include "simulation/Station.h"
+
+#include <algorithm>
+
+LinkStop::~LinkStop() {
+    Release();
+}
+
+int LinkStop::CurrentFrame() {
+    return Engine::Get().Time().FrameCount();
+}
+
+LinkStop* LinkStop::OtherStop() const {
+    return link ? &link->GetStop(1 - index) : nullptr;
+}
+
+bool LinkStop::TryStation(Station* value, Trial& trial) {
+    station = value;
+    trial.oldPosition = position;
+    trial.oldDirection = configuration.Direction();
+    configuration.SetPlatform(0);
+    position = value->Position();
+    positionInitialized = true;
+    platformInitialized = false;
+    if (LinkStop* other = OtherStop()) {
+        trial.otherConfiguration = other->Configuration();
+    }
+    return link->Configure();
+}
+
+void LinkStop::Rollback(const Trial& trial) {
+    station = nullptr;
+    position = trial.oldPosition;
+    positionInitialized = true;
+    SetDirection(trial.oldDirection);
+    SetPlatform(0);
+    platformInitialized = true;
+    if (LinkStop* other = OtherStop()) {
+        other->SetDirection(trial.otherConfiguration.Direction());
+        other->SetPlatform(trial.otherConfiguration.Platform());
+    }
+}
+
+void LinkStop::SetStation(Station* value) {
+    if (value == station) {
+        return;
+    }
+    if (station) {
+        station->RemoveLink(*this);
+    }
+    if (!value || !link) {
+        station = nullptr;
+        return;
+    }
+    Trial trial;
+    if (!TryStation(value, trial)) {
+        Rollback(trial);
+        return;
+    }
+    link->HandleStopStationChanged(*this);
+    configurationFrame = CurrentFrame();
+    station->AddLink(*this);
+}
+
+bool LinkStop::PseudoStationSet(Station* value) {
+    if (!value || !link) {
+        return false;
+    }
+    Trial trial;
+    bool configured = TryStation(value, trial);
+    Rollback(trial);
+    return configured;
+}
+
+void LinkStop::Configure(Station* value, const LinkStopConfiguration& savedConfiguration) {
+    if (station) {
+        station->RemoveLink(*this);
+    }
+    station = value;
+    configuration = savedConfiguration;
+    if (station) {
+        position = station->Position();
+        station->AddLink(*this);
+    }
+    positionInitialized = true;
+    platformInitialized = true;
+    configurationFrame = CurrentFrame();
+}
+
+void LinkStop::SetPosition(Vector2 value) {
+    position = value;
+    positionInitialized = true;
+    if (link) {
+        link->HandleStopPositionChanged(*this);
+        link->Configure();
+    }
+}
+
+void LinkStop::SetConfiguration(const LinkStopConfiguration& value) {
+    SetDirection(value.Direction());
+    SetPlatform(value.Platform());
+}
+
+void LinkStop::SetDirection(CardinalDirection value) {
+    if (value == configuration.Direction()) {
+        return;
+    }
+    configuration.SetDirection(value);
+    configuration.SetPlatform(0);
+    platformInitialized = false;
+    if (link) {
+        link->HandleStopDirectionChanged(*this);
+    }
+}
+
+void LinkStop::SetPlatform(int value) {
+    platformInitialized = true;
+    if (value == configuration.Platform()) {
+        return;
+    }
+    configuration.SetPlatform(value);
+    if (link) {
+        link->HandleStopPlatformChanged(*this);
+    }
+}
+
+Vector2 LinkStop::PlatformPosition() const {
+    if (configuration.Platform() == 0 || configuration.Direction() == CardinalDirection::NONE) {
+        return position;
+    }
+    Vector2 tangent = Vector2Extensions::GetTangent(Direction::ToVector(configuration.Direction()));
+    return position + tangent * (static_cast<float>(configuration.Platform()) * Line::LineWidth);
+}
+
+void LinkStop::SetConnection(LinkConnection* value) {
+    LinkConnection* previous = connection;
+    connection = value;
+    std::erase(inboundConnections, value);
+    if (link) {
+        link->HandleStopConnectionChanged(*this);
+    }
+    if (previous && previous != value) {
+        previous->ReleaseIfUnheld();
+    }
+}
+
+LinkStop* LinkStop::ConnectedStop() const {
+    return connection ? connection->GetOtherStop(this) : nullptr;
+}
+
+bool LinkStop::HasPendingConnection() const {
+    if (connection) {
+        return true;
+    }
+    if (!station || !link) {
+        return false;
+    }
+    for (const LinkStop* other : station->LinkStops()) {
+        const Link* otherLink = other->GetLink();
+        if (other == this || !otherLink || otherLink->GetLine() != link->GetLine() || other->Index() == index) {
+            continue;
+        }
+        if (HasAnyFlag(otherLink->State(), LinkState::CONCRETE) && !otherLink->IsPendingMothball() &&
+            !otherLink->IsTerminator()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float LinkStop::WeldRadius() const {
+    return connection ? connection->WeldRadius() : 0.0f;
+}
+
+void LinkStop::RemoveConnection(LinkConnection* value) {
+    if (!value) {
+        return;
+    }
+    bool held = connection == value;
+    auto at = std::find(inboundConnections.begin(), inboundConnections.end(), value);
+    bool inbound = at != inboundConnections.end();
+    if (held) {
+        connection = nullptr;
+    }
+    if (inbound) {
+        inboundConnections.erase(at);
+    }
+    if (link) {
+        link->HandleStopConnectionChanged(*this);
+    }
+    if (held || inbound) {
+        value->ReleaseIfUnheld();
+    }
+}
+
+void LinkStop::MothballConnection() {
+    if (!connection) {
+        return;
+    }
+    inboundConnections.push_back(connection);
+    connection = nullptr;
+    if (link) {
+        link->HandleStopConnectionChanged(*this);
+    }
+}
+
+void LinkStop::RestoreMothballedConnection() {
+    if (inboundConnections.empty()) {
+        return;
+    }
+    connection = inboundConnections.back();
+    inboundConnections.pop_back();
+}
+
+void LinkStop::HandleLinkStateChanged(LinkState newState) {
+    if (newState == LinkState::ACTIVE) {
+        if (connection && !connection->IsReciprocal()) {
+            LinkStop* other = connection->GetOtherStop(this);
+            if (other && other->GetLink() && other->GetLink()->State() == LinkState::ACTIVE) {
+                Veldra::Debug::Assert(other->Connection() == nullptr,
+                                      "LinkStop: the joined stop already holds a connection of its own.");
+                other->SetConnection(connection);
+            }
+        }
+    } else if (newState == LinkState::MOTHBALLED) {
+        if (!connection) {
+            RestoreMothballedConnection();
+        } else if (LinkStop* other = connection->GetOtherStop(this);
+                   other && other->GetLink() && other->GetLink()->State() != LinkState::MOTHBALLED &&
+                   other->Connection() == connection) {
+            other->MothballConnection();
+        }
+    }
+}
+
+void LinkStop::Release() {
+    link = nullptr; // the owner is going: only the neighbours are told
+    if (station) {
+        station->RemoveLink(*this);
+        station = nullptr;
+    }
+    if (connection) {
+        connection->Release();
+    }
+    while (!inboundConnections.empty()) {
+        LinkConnection* inbound = inboundConnections.back();
+        inboundConnections.pop_back();
+        inbound->Release();
+    }
+}
