@@ -2,8 +2,12 @@
 // Shared by the fuzzing harnesses (one program per reader, fuzz/<name>.cpp): a quiet engine over the build's
 // resources and a scratch data folder, set up once per process, and a splitter of one input into parts.
 
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,5 +28,24 @@ std::vector<std::string_view> Split(const std::uint8_t* data, std::size_t size, 
 
 // Writes `text` to `path`, creating folders.
 void WriteFile(const std::filesystem::path& path, std::string_view text);
+
+// Reads one record from the input with `read` (a reader to an optional or a pointer: a record or nothing). When a
+// record comes back, writes it and reads that again: a record that cannot be written (geometry it cannot have) is
+// no fault of the reader, but one whose written bytes do not read back ends the run as a finding.
+template <typename Read> void ReadWriteReadBack(const std::uint8_t* data, std::size_t size, Read read) {
+    BinaryReader reader(data, size);
+    auto value = read(reader);
+    if (!value || !reader.Ok()) {
+        return;
+    }
+    BinaryWriter writer(size);
+    if (!value->ToStream(writer)) {
+        return;
+    }
+    BinaryReader again(writer.Bytes());
+    if (!read(again) || !again.Ok()) {
+        std::abort();
+    }
+}
 
 } // namespace Fuzz
