@@ -27,4 +27,13 @@ void addAlphaFringe(Vector2* vertices, Vector2* fringeNormals, std::int32_t* alp
                     std::int32_t* indices, std::int32_t& indexCount, const Vector2* pathPoints,
                     std::int32_t pathPointCount, std::int32_t isPathLooping, std::int32_t matchAlpha);
 
+// The run-length decompressor of the alpha-only atlas images (RleImage.h): width x height bytes, bottom row
+// first, or null (width and height 0) when the stream is damaged, out of range or missing. The buffer belongs to
+// the decompressor and stays valid until its next call or releaseRLEDecompressor; callers copy it at once.
+const std::uint8_t* decompressRLEData(std::int32_t& width, std::int32_t& height, const std::uint8_t* rleData,
+                                      std::int32_t rleDataLength);
+const std::uint8_t* decompressRLEFile(std::int32_t& width, std::int32_t& height, const char* filename);
+// Frees the decompressor's buffer.
+void releaseRLEDecompressor();
+
 } // namespace quelmirx
