@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 bool Logged(LogCapture& log, std::string_view part) {
@@ -26,7 +28,8 @@ class AtlasManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = std::filesystem::temp_directory_path() /
-               ("quelmir-atlas-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("quelmir-atlas-" + std::to_string(::getpid()) + "-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Atlases");
         resources = std::make_unique<Resources>(root.string());

@@ -247,8 +247,11 @@ TEST_F(GeoFactoryTest, ThemedStationIsAnInnerFillAndAnOutlineBand) {
 
 TEST_F(GeoFactoryTest, ThemeEntriesAreKeptPerThemeAndNeverInheritedByAReusedAddress) {
     GeoFactory& factory = GeoFactory::Instance();
-    std::unique_ptr<Theme> first = MakeTheme("geo-test-first", 5.5f);
-    std::unique_ptr<Theme> second = MakeTheme("geo-test-second", 3.0f);
+    // Names of this run only, so that a repeated run starts without entries for them.
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
+    std::unique_ptr<Theme> first = MakeTheme("geo-test-first-" + tag, 5.5f);
+    std::unique_ptr<Theme> second = MakeTheme("geo-test-second-" + tag, 3.0f);
     ASSERT_TRUE(first && second);
     const GeoFactory::StationGeo* entry = factory.GetStationGeo(StationType::PENTAGON);
     const int before = entry->ThemeGeoCount();
@@ -262,12 +265,12 @@ TEST_F(GeoFactoryTest, ThemeEntriesAreKeptPerThemeAndNeverInheritedByAReusedAddr
 
     // A different theme now living at the first one's address (as a freed and reallocated theme would) gets its
     // own shape, not the first theme's outline.
-    std::unique_ptr<Theme> third = MakeTheme("geo-test-third", 8.0f);
+    std::unique_ptr<Theme> third = MakeTheme("geo-test-third-" + tag, 8.0f);
     *first = *third;
     const GeoFactory::StationThemeGeo* c = factory.GetStationThemeGeo(*first, StationType::PENTAGON);
     EXPECT_NE(c, a);
     EXPECT_FLOAT_EQ(c->ThemeOutlineWidth, 8.0f);
-    EXPECT_EQ(c->ThemeName, "geo-test-third");
+    EXPECT_EQ(c->ThemeName, "geo-test-third-" + tag);
 }
 
 TEST_F(GeoFactoryTest, CombinedGeometryMarksItsFirstPartForTheSecondaryColour) {
@@ -403,15 +406,17 @@ TEST_F(GeoFactoryTest, RailcarLengthByCapacity) {
 
 TEST_F(GeoFactoryTest, RailcarShapesAndTheirCache) {
     GeoFactory& factory = GeoFactory::Instance();
-    const int capacity = 106; // a capacity no other test asks for, so that the cache starts empty for it
-    const int before = factory.RailcarGeoCount();
+    const int capacity = 106;
     const GeoFactory::RailcarGeo& locomotive = factory.GetRailcarGeo(AssetType::Locomotive, capacity, true);
     const GeoFactory::RailcarGeo& tram = factory.GetRailcarGeo(AssetType::Tram, capacity, true);
     EXPECT_EQ(&tram, &locomotive); // every directional car of a capacity is the same
     const GeoFactory::RailcarGeo& plainLoco = factory.GetRailcarGeo(AssetType::Locomotive, capacity, false);
     const GeoFactory::RailcarGeo& plainTram = factory.GetRailcarGeo(AssetType::Tram, capacity, false);
     EXPECT_NE(&plainLoco, &plainTram);
-    EXPECT_EQ(factory.RailcarGeoCount(), before + 3);
+    EXPECT_NE(&plainLoco, &locomotive);
+    EXPECT_EQ(&factory.GetRailcarGeo(AssetType::Tram, capacity, false), &plainTram); // kept
+    EXPECT_EQ(plainTram.Type, AssetType::Tram);
+    EXPECT_FALSE(plainTram.IsDirectional);
 
     // Capacity 6: length 45.5; the pointed nose reaches 22.75 + 10.4.
     std::shared_ptr<FGeo> pointed = GeoFactory::BuildRailcarGeo(AssetType::Locomotive, 26.0f, 45.5f, true);

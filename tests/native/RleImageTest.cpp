@@ -9,6 +9,8 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::uint8_t> Header(std::int32_t width, std::int32_t height) {
@@ -134,7 +136,8 @@ TEST(QuelmirXRle, DecompressesFromMemoryAndFromAFile) {
     EXPECT_EQ(height, 8);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), out));
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "quelmir-rle-test_rle.bytes";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quelmir-rle-test-" + std::to_string(::getpid()) + "_rle.bytes");
     {
         std::ofstream stream(file, std::ios::binary);
         stream.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
