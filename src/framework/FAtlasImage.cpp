@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::uint64_t MaxDeflateRatio = 1100;
+
 struct MemoryReader {
     const std::uint8_t* data;
     std::size_t size;
@@ -80,6 +82,13 @@ std::optional<FAtlasImage> FAtlasImage::DecodePng(std::span<const std::uint8_t> 
         static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) > MaxPixels) {
         png_destroy_read_struct(&png, &info, nullptr);
         return fail("image size out of range");
+    }
+    // Deflate packs at most about 1032 bytes into one: a stream too short for its rows is refused before the
+    // image is allocated.
+    const std::uint64_t rawBytes = (static_cast<std::uint64_t>(png_get_rowbytes(png, info)) + 1) * height;
+    if (static_cast<std::uint64_t>(bytes.size()) * MaxDeflateRatio < rawBytes) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail("stream too short for its image size");
     }
     // Everything becomes 8-bit RGBA.
     png_set_expand(png);

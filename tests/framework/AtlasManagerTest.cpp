@@ -296,3 +296,39 @@ TEST_F(AtlasManagerTest, LogsEveryElementName) {
     EXPECT_TRUE(Logged(log, "'one'"));
     EXPECT_TRUE(Logged(log, "'two'"));
 }
+
+TEST_F(AtlasManagerTest, AnImageMuchLargerThanItsFileIsRefusedBeforeItIsRead) {
+    // A valid 4096 x 4096 grey header over a few bytes of data.
+    WritePng("Atlases/small.png", 2, 2);
+    std::ifstream in(root / "Atlases/small.png", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 33u);
+    // IHDR's data starts at byte 16 (width and height big-endian); its CRC follows the 13 data bytes.
+    for (int i = 0; i < 2; ++i) {
+        bytes[16 + 4 * i] = 0;
+        bytes[17 + 4 * i] = 0;
+        bytes[18 + 4 * i] = 0x10;
+        bytes[19 + 4 * i] = 0;
+    }
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 12; i < 12 + 4 + 13; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    crc ^= 0xffffffffu;
+    for (int k = 0; k < 4; ++k) {
+        bytes[29 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+    }
+    std::string error;
+    EXPECT_FALSE(FAtlasImage::DecodePng(bytes, FAtlasFormat::ARGB32, &error));
+    EXPECT_EQ(error, "stream too short for its image size");
+    // The image itself still reads.
+    WritePng("Atlases/fine.png", 3, 5);
+    std::ifstream fine(root / "Atlases/fine.png", std::ios::binary);
+    std::vector<std::uint8_t> good((std::istreambuf_iterator<char>(fine)), std::istreambuf_iterator<char>());
+    auto image = FAtlasImage::DecodePng(good, FAtlasFormat::Alpha8);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels.size(), 15u);
+}
