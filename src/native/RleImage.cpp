@@ -97,7 +97,10 @@ std::vector<std::uint8_t> RleImage::Encode(int width, int height, std::span<cons
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return out;
     }
-    out.insert(out.end(), std::begin(Magic), std::end(Magic));
+    out.reserve(HeaderBytes + pixels.size() / 2);
+    for (std::uint8_t byte : Magic) {
+        out.push_back(byte);
+    }
     WriteInt32(out, width);
     WriteInt32(out, height);
     std::size_t i = 0;
