@@ -381,6 +381,10 @@ std::shared_ptr<FGeo> FilledStation(StationType type, float size, bool isPeep, b
 } // namespace
 
 const GeoFactory::StationGeo* GeoFactory::GetStationGeo(StationType type) {
+    return FindOrBuildStationGeo(type);
+}
+
+GeoFactory::StationGeo* GeoFactory::FindOrBuildStationGeo(StationType type) {
     for (const auto& entry : stationGeos) {
         if (entry->Type == type) {
             return entry.get();
@@ -446,12 +450,10 @@ GeoFactory::StationThemeGeo GeoFactory::BuildStationThemeGeo(StationType type, f
 }
 
 const GeoFactory::StationThemeGeo* GeoFactory::GetStationThemeGeo(const Theme& theme, StationType type) {
-    const StationGeo* constEntry = GetStationGeo(type);
-    if (constEntry == nullptr) {
+    StationGeo* entry = FindOrBuildStationGeo(type);
+    if (entry == nullptr) {
         return nullptr;
     }
-    // The entry is the factory's own; the cache grows through it.
-    auto* entry = const_cast<StationGeo*>(constEntry);
     if (const StationThemeGeo* found = entry->GetThemeGeo(theme)) {
         return found;
     }
@@ -573,8 +575,10 @@ std::shared_ptr<FGeo> GeoFactory::BuildRailcarGeo(AssetType railcarType, float w
 
 GeoFactory::TimerPath GeoFactory::GetTimerPathGeo(float percentage) const {
     TimerPath result;
+    // A timer runs from empty to full: anything outside (or no number) would give a negative or wrapped arc.
+    const float fraction = percentage >= 0.0f ? std::min(percentage, 1.0f) : 0.0f;
     const int n = unitCirclePath->count();
-    const float scaled = static_cast<float>(n) * percentage;
+    const float scaled = static_cast<float>(n) * fraction;
     const int k = static_cast<int>(std::floor(scaled));
     const float f = scaled - static_cast<float>(k);
     if (f > 0.0f) {

@@ -158,6 +158,7 @@ public:
 
     // --- Timers (new geometry each call, in the timer's final size except the centre) ---
 
+    // `percentage` is taken within 0 .. 1.
     TimerPath GetTimerPathGeo(float percentage) const;
     std::shared_ptr<FGeo> BuildTimerRingGeo(float radius, float width, float percentage) const;
     std::shared_ptr<FGeo> BuildTimerFringeGeo(float radius, float width, int externalAlpha, int internalAlpha,
@@ -168,6 +169,7 @@ public:
 private:
     GeoFactory();
     void BuildReferenceGeometry();
+    StationGeo* FindOrBuildStationGeo(StationType type);
     // P(i) of the reference arc, wrapping past the end.
     Vector2 ArcPoint(int index) const;
 

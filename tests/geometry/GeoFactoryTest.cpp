@@ -450,6 +450,15 @@ TEST_F(GeoFactoryTest, TimerPathSamplesTheReferenceArc) {
     GeoFactory::TimerPath none = factory.GetTimerPathGeo(0.0f);
     EXPECT_EQ(none.circlePathPointCount, 0);
     EXPECT_NEAR(none.lastPoint.y, 1.0f, 1e-6f);
+    // Outside 0 .. 1 the timer is empty or full, never a negative arc.
+    EXPECT_EQ(factory.GetTimerPathGeo(-0.5f).circlePathPointCount, 0);
+    EXPECT_EQ(factory.GetTimerPathGeo(std::nanf("")).circlePathPointCount, 0);
+    EXPECT_EQ(factory.GetTimerPathGeo(3.0f).circlePathPointCount, 32);
+    std::shared_ptr<FGeo> negative = factory.BuildTimerRingGeo(20.0f, 5.0f, -1.0f);
+    for (std::int32_t index : negative->indices()) {
+        EXPECT_GE(index, 0);
+        EXPECT_LT(index, static_cast<std::int32_t>(negative->vertices().size()));
+    }
     // Between two arc points the last point lies on the circle at that fraction.
     GeoFactory::TimerPath part = factory.GetTimerPathGeo(0.1f);
     EXPECT_EQ(part.circlePathPointCount, 4); // 3.2 points: three whole steps, then the fraction
