@@ -271,9 +271,9 @@ bool WriteGallery(const std::string& file) {
     for (StationType type : StationTypes::allStationTypes) {
         const GeoFactory::StationGeo* station = factory.GetStationGeo(type);
         GeoFactory::StationThemeGeo themed = GeoFactory::BuildStationThemeGeo(type, 5.5f);
-        shapes.push_back({station->PreviewGeo, 2.5f});
-        shapes.push_back({themed.OutlineGeo, 2.5f});
-        shapes.push_back({station->HighlightGeo, 2.0f});
+        shapes.push_back({station->PreviewGeo, 2.0f});
+        shapes.push_back({themed.OutlineGeo, 2.0f});
+        shapes.push_back({station->HighlightGeo, 1.5f});
         shapes.push_back({station->PeepGeo, 5.0f});
     }
     shapes.push_back({factory.UnitCircle(), 40.0f});
@@ -283,9 +283,13 @@ bool WriteGallery(const std::string& file) {
     shapes.push_back({factory.ErrorBarGeo(), 1.1f});
     shapes.push_back({factory.MouseGeo(), 40.0f});
     shapes.push_back({factory.PassengerGeo(), 80.0f});
-    for (const auto& level : factory.PassengerLevelGeo()) {
-        shapes.push_back({level, 80.0f});
+    // The level icon's three passengers side by side, as the icon shows them.
+    std::shared_ptr<FGeo> level = factory.PassengerLevelGeo()[0]->Duplicate(Vector2::Zero(), 1.0f, Color32(), 0.0f);
+    for (int i = 1; i < 3; ++i) {
+        level->AddGeo(*factory.PassengerLevelGeo()[static_cast<std::size_t>(i)]->Duplicate(Vector2::Zero(), 1.0f,
+                                                                                           Color32(), 0.0f));
     }
+    shapes.push_back({level, 110.0f});
     shapes.push_back({factory.StationChangeGeo(), 80.0f});
     for (float p : {0.25f, 0.5f, 0.75f}) {
         shapes.push_back({GeoFactory::BuildLoadingIndicatorGeo(40.0f, p), 1.0f});
