@@ -13,3 +13,11 @@ add_custom_command(OUTPUT ${QUELMIR_ATLAS_FILES}
                    COMMENT "Baking the atlases" VERBATIM)
 add_custom_target(quelmir_atlases ALL DEPENDS ${QUELMIR_ATLAS_FILES})
 add_dependencies(quelmir quelmir_atlases)
+
+# The tests read the baked atlases: once every target exists, make them wait for the baking.
+function(quelmir_atlases_before_tests)
+    if(TARGET quelmir_tests)
+        add_dependencies(quelmir_tests quelmir_atlases)
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quelmir_atlases_before_tests)
