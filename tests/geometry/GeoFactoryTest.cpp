@@ -347,10 +347,11 @@ TEST_F(GeoFactoryTest, ErrorRingBarAndPointer) {
     const FGeo& mouse = *factory.MouseGeo();
     EXPECT_NEAR(MaxRadius(mouse), std::hypot(1.045f, 0.0f), 0.01f);
     EXPECT_NEAR(MinRadius(mouse), 0.955f, 0.01f);
-    FPath arc(false);
-    arc.AddArc(Vector2::Zero(), 1.0f, 0.0f, 33.0f * Pi / 180.0f, false, 1.0f);
-    EXPECT_EQ(mouse.vertices().size() % 7, 0u); // seven equal arcs
-    EXPECT_EQ(GeoFactory::BuildMouse()->vertices().size(), mouse.vertices().size());
+    // Seven equal arcs (at whatever circle resolution the factory was made).
+    EXPECT_EQ(mouse.vertices().size() % 7, 0u);
+    std::shared_ptr<FGeo> rebuilt = GeoFactory::BuildMouse();
+    EXPECT_EQ(rebuilt->vertices().size() % 7, 0u);
+    EXPECT_NEAR(MaxRadius(*rebuilt), MaxRadius(mouse), 1e-4f);
 }
 
 TEST_F(GeoFactoryTest, LoadingIndicatorFillsClockwiseFromTheTop) {
