@@ -4,6 +4,8 @@
 //                                                        tint.png, vignette.png, loading.png}
 //     quelmir-atlasbaker --gallery <file.png>            draws every shape of the shape factory into one picture
 //                                                        (for looking at the shapes; not part of the build)
+//     quelmir-atlasbaker --rle <in.png> <out_rle.bytes>  writes the alpha channel of a picture as an alpha-only
+//                                                        run-length atlas image
 //
 // The sprite atlas holds the passenger shout bursts "peepShout0" .. "peepShout7" and the soft "dropShadow";
 // elements are trimmed to their drawn pixels and packed in rows. Sprites are drawn at twice their size in points
@@ -19,14 +21,17 @@
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
 #include "geometry/GeoFactory.h"
+#include "native/RleImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,10 +328,31 @@ bool WriteGallery(const std::string& file) {
     return FAtlasImage::WritePng(file, canvas.Width(), canvas.Height(), 4, canvas.Pixels());
 }
 
+bool WriteRle(const std::string& input, const std::string& output) {
+    std::ifstream in(input, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    std::optional<FAtlasImage> image = FAtlasImage::DecodePng(bytes, FAtlasFormat::Alpha8, &error);
+    if (!image) {
+        std::fprintf(stderr, "atlasbaker: %s: %s\n", input.c_str(), error.c_str());
+        return false;
+    }
+    const std::vector<std::uint8_t> encoded = RleImage::Encode(image->width, image->height, image->pixels);
+    std::string text(encoded.begin(), encoded.end());
+    return !encoded.empty() && WriteText(output, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Engine::Get().SetLog(std::make_shared<NullLog>());
+    if (argc == 4 && std::string(argv[1]) == "--rle") {
+        if (!WriteRle(argv[2], argv[3])) {
+            std::fprintf(stderr, "atlasbaker: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--gallery") {
         if (!WriteGallery(argv[2])) {
             std::fprintf(stderr, "atlasbaker: cannot write %s\n", argv[2]);
@@ -335,7 +361,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resource root> | --gallery <file.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <resource root> | --gallery <file.png> | --rle <in.png> <out_rle.bytes>\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Atlases";
