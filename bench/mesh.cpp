@@ -1,5 +1,5 @@
 // Mesh building: filling and stroking (with the alpha fringe) a path of 1,000 points, as the shape factory and
-// the line sprites do.
+// the line sprites do, and clipping a filled path to a rectangle.
 #include "geometry/FDashedBorderBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
@@ -87,5 +87,17 @@ void BM_StrokeDashedWithFringe(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StrokeDashedWithFringe)->Unit(benchmark::kMillisecond);
+
+// Clips the filled ring (about 1,000 triangles) to a rectangle across part of it: every triangle is clipped, the
+// corners welded and the vertices searched again.
+void BM_ClipFilledRing(benchmark::State& state) {
+    FPath path = Ring();
+    for (auto _ : state) {
+        auto geo = path.Fill(FFillType::Concave, Rect(-300.0f, -540.0f, 700.0f, 800.0f), false);
+        geo->Build();
+        benchmark::DoNotOptimize(geo->indices().data());
+    }
+}
+BENCHMARK(BM_ClipFilledRing)->Unit(benchmark::kMillisecond);
 
 } // namespace

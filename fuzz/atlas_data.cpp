@@ -11,10 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Init();
-    FAtlasImage texture;
-    texture.width = 256;
-    texture.height = 128;
-    FAtlas atlas("Atlases/fuzz", "", "Atlases/fuzz", 0, texture, false);
+    FAtlas atlas("Atlases/fuzz", nullptr, 0, 256, 128); // no device: no texture of its own
     try {
         atlas.LoadAtlasData(std::string_view(reinterpret_cast<const char*>(data), size), size % 2 == 0, 0.5f);
     } catch (const CorvaneException&) {
@@ -29,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Rect uv = element->uvRect;
         if (element->indexInAtlas != index++ || !names.insert(element->name).second || uv.xMin() < 0.0f ||
             uv.yMin() < 0.0f || uv.xMax() > 1.0f || uv.yMax() > 1.0f ||
-            atlas.GetElementWithName(element->name) != element) {
+            atlas.GetElementWithName(element->name) != element.get() || element->atlas != &atlas) {
             std::abort();
         }
     }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const FAtlasFormat format = size % 2 == 0 ? FAtlasFormat::ARGB32 : FAtlasFormat::Alpha8;
+    const TextureFormat format = size % 2 == 0 ? TextureFormat::RGBA32 : TextureFormat::Alpha8;
     std::optional<FAtlasImage> image = FAtlasImage::DecodePng({data, size}, format);
     if (!image) {
         return 0;

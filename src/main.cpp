@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<Main>();
     int code = host.Run(*app);
+    // The mixer runs on the audio thread and captures the game's audio objects: it is taken out (and has
+    // stopped) before the application object and what it owns are destroyed; the device closes after them.
+    Engine::Get().Audio().SetMixCallback({});
     app.reset();
     Engine::Get().SetAudio(std::make_shared<OfflineAudioOutput>(24000));
     return code;

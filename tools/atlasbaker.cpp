@@ -332,7 +332,7 @@ bool WriteRle(const std::string& input, const std::string& output) {
     std::ifstream in(input, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    std::optional<FAtlasImage> image = FAtlasImage::DecodePng(bytes, FAtlasFormat::Alpha8, &error);
+    std::optional<FAtlasImage> image = FAtlasImage::DecodePng(bytes, TextureFormat::Alpha8, &error);
     if (!image) {
         std::fprintf(stderr, "atlasbaker: %s: %s\n", input.c_str(), error.c_str());
         return false;

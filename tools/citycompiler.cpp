@@ -6,16 +6,16 @@
 // from it too. Exits non-zero with one line on stderr when the source is faulty; the output is then not
 // written, so the build stops instead of shipping a city that the game cannot read.
 
+#include "base/JSON.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
 #include "content/ContentError.h"
+#include "engine/BoundedFile.h"
 #include "engine/Engine.h"
-#include "cityview/ThemeDatabase.h"
-#include "base/JSON.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -27,14 +27,16 @@ int main(int argc, char** argv) {
     Engine::Get().GetResources().SetRoot(argv[3]);
     Engine::Get().SetLog(std::make_shared<NullLog>());
 
-    std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "citycompiler: cannot read %s\n", sourcePath.string().c_str());
+    std::vector<std::uint8_t> raw;
+    FileReadStatus status =
+        BoundedFile::Read(sourcePath.string(), BoundedFile::MaxBytes(FileKind::AuthoredSource), raw);
+    if (status != FileReadStatus::Read) {
+        std::fprintf(stderr, "citycompiler: cannot read %s%s\n", sourcePath.string().c_str(),
+                     status == FileReadStatus::TooLarge ? " (too large)" : "");
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<JSON::Dictionary> source = JSON::ToDictionary(JSON::LoadFromString(text.str()));
+    const std::string text(raw.begin(), raw.end());
+    std::optional<JSON::Dictionary> source = JSON::ToDictionary(JSON::LoadFromString(text));
     if (!source) {
         std::fprintf(stderr, "citycompiler: %s is not a JSON object\n", sourcePath.string().c_str());
         return 1;

@@ -1,36 +1,38 @@
 #include "app/Main.h"
 
 #include "app/Constants.h"
-#include "base/Debug.h"
-#include "text/LocaleDatabase.h"
 #include "app/ResolutionChange.h"
-#include "music/AudioSystem.h"
+#include "base/Debug.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "content/TrainDatabase.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
 #include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FAtlasManager.h"
+#include "framework/FClearSprite.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "framework/PostFx.h"
+#include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
-#include "framework/Corvane.h"
-#include "framework/FAtlasManager.h"
-#include "framework/FClearSprite.h"
-#include "framework/FInstancedGeoSprite.h"
-#include "framework/text/FontDatabase.h"
-#include "framework/PostFx.h"
-#include "framework/Scene.h"
-#include "cityview/ThemeDatabase.h"
 #include "save/Profile.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 #include "ui/UIConstants.h"
 
@@ -59,6 +61,14 @@ std::unique_ptr<Platform> CreatePlatform() {
 
 Main::Main() : corvane(std::make_unique<Corvane>()) {}
 
+Main& Main::Instance() {
+    if (instance == nullptr) {
+        throw std::logic_error("Main::Instance() was asked for before the application object was started "
+                               "(Main::Start) or after it was destroyed.");
+    }
+    return *instance;
+}
+
 Main::~Main() {
     if (controller) {
         controller->Release();
@@ -68,6 +78,9 @@ Main::~Main() {
         c.Disconnect();
     }
     screenResizeConnection.Disconnect();
+    if (platform) {
+        Platform::Uninstall(*platform);
+    }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     MessageSystem::Instance().SetRemoteApi(nullptr);
     if (instance == this) {
@@ -107,6 +120,7 @@ void Main::Start() {
 
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
+    Platform::Install(*platform);
     platform->Start();
     platform->SetRichPresenceString("Menu", true, "", 0);
 
@@ -161,7 +175,16 @@ void Main::Begin() {
 
     CityDatabase::Instance().Load(true);
     if (platform->SupportsUgc()) {
+        CityDatabase::Instance().SetUgcFailureNotice([](const std::string& ugcId) {
+            const LocaleDatabase& locales = LocaleDatabase::Instance();
+            std::shared_ptr<const Locale> locale =
+                locales.CurrentLocale() ? locales.CurrentLocale() : locales.FallbackLocale();
+            StringKey key(StringId::UGC_INIT_FAILED, MakeStringParameters({{StringParameterId::CITY, ugcId}}));
+            LocalizedString text = locale ? locale->GetString(key) : LocalizedString(nullptr, "UGC_INIT_FAILED");
+            NotificationSystem::Instance().AddNotification(std::move(text), NotificationSystem::Position::TOP_CENTRE);
+        });
         CityDatabase::Instance().LoadUgc(ugcPaths);
+        CityDatabase::Instance().SetUgcFailureNotice(nullptr);
     }
 
     ScenarioDatabase::Instance().Load();
@@ -182,7 +205,7 @@ void Main::Begin() {
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
 
     postFx = std::make_unique<PostFx>();
-    clearSprite = std::make_unique<FClearSprite>();
+    clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();
     if (!controller) {
@@ -320,6 +343,8 @@ void Main::CorvaneUpdate() {
     if (diagnosticsTimer <= 0.0f) {
         diagnosticsTimer = DIAGNOSTICS_PERIOD;
         Veldra::Debug::Log("RAM: {0}MiB", static_cast<long long>(Engine::Get().HeapBytes() / 1048576));
+        FQuadRenderLayer::PruneMeshPool();
+        FTriangleRenderLayer::PruneMeshPool();
         AudioDataBank::PruneSampleBuffers();
     }
     gcTimer -= dt;

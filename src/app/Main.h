@@ -38,7 +38,9 @@ public:
     Main(const Main&) = delete;
     Main& operator=(const Main&) = delete;
 
-    static Main& Instance() { return *instance; }
+    // The started application object. Asking before Start (or after its destruction) is an error of the caller:
+    // std::logic_error with a message saying so, never a null dereference.
+    static Main& Instance();
     static bool HasInstance() { return instance != nullptr; }
 
     // Engine callbacks.

@@ -4,7 +4,9 @@
 
 #include <ctime>
 #include <execinfo.h>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace Veldra {
 
@@ -20,13 +22,12 @@ namespace {
 
 // The formatted line, or the fallback line naming the error: a log call never takes its caller down.
 std::string FormatOrFallback(std::string_view message, const FormatArg* args, std::size_t count) {
-    try {
-        return Format(message, args, count);
-    } catch (const std::exception& e) {
-        return std::string("Unable to log message! ") + e.what();
-    } catch (...) {
-        return "Unable to log message! unknown error";
+    std::string line;
+    std::string error;
+    if (TryFormat(message, args, count, line, &error)) {
+        return line;
     }
+    return "Unable to log message! " + error;
 }
 
 } // namespace
@@ -42,8 +43,31 @@ void Debug::LogWarningFormatted(std::string_view message, const FormatArg* args,
 void Debug::Assert(bool condition) {
     if (!condition) {
         WriteWarning("Assertion failed!");
-        WriteWarning(StackTrace());
+        WriteAssertTrace(__builtin_return_address(0), true);
     }
+}
+
+void Debug::WriteAssertTrace(const void* site, bool warning) {
+    // Sites whose trace has been written. Bounded: past the bound every new site gets its whole trace (correct,
+    // only slower). Assertions may fail on the audio thread, hence the lock.
+    static constexpr std::size_t MaxSites = 4096;
+    static std::mutex lock;
+    static std::unordered_set<const void*> traced;
+    bool repeated = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (traced.count(site) != 0) {
+            repeated = true;
+        } else if (traced.size() < MaxSites) {
+            traced.insert(site);
+        }
+    }
+    if (repeated) {
+        warning ? WriteWarning(RepeatedTrace) : WriteInfo(RepeatedTrace);
+        return;
+    }
+    std::string trace = StackTrace();
+    warning ? WriteWarning(trace) : WriteInfo(trace);
 }
 
 std::string Debug::StackTrace() {

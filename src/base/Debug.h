@@ -41,13 +41,18 @@ public:
         }
     }
 
+    // A failed assertion writes its line and then the stack trace. Building a trace takes far longer than the
+    // check, so a call site that fails again (a reader meeting the same fault in every record of a file) writes
+    // RepeatedTrace as its second line instead of the whole trace again. Sites are told apart by the call's
+    // return address, or by the message text's address for the form with a message.
     static void Assert(bool condition);
     template <typename... A> static void Assert(bool condition, std::string_view message, const A&... args) {
         if (!condition) {
             Log(message, args...);
-            Log(std::string_view(StackTrace()));
+            WriteAssertTrace(message.data(), false);
         }
     }
+    static constexpr std::string_view RepeatedTrace = "(stack trace as at this assertion's first failure)";
 
     static void StartLogBlock(LogType) {}
     template <typename... A> static void StartLogBlock(LogType, std::string_view, const A&...) {}
@@ -63,6 +68,8 @@ public:
     class StorageAuditTrail;
 
 private:
+    // Writes the second line of a failed assertion at `site`: the stack trace, or RepeatedTrace.
+    static void WriteAssertTrace(const void* site, bool warning);
     static void WriteInfo(std::string_view line);
     static void WriteWarning(std::string_view line);
     static void LogFormatted(std::string_view message, const FormatArg* args, std::size_t count);

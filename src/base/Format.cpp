@@ -9,6 +9,11 @@ namespace Veldra {
 
 namespace {
 
+const char* const BadFormat = "Input string was not in a correct format.";
+const char* const BadIndex =
+    "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.";
+const char* const InvalidSpecifier = "Format specifier was invalid.";
+
 // A number as decimal digits: value = 0.d1d2d3... x 10^exponent. No leading zeros; empty digits mean zero.
 struct Decimal {
     bool negative = false;
@@ -130,12 +135,10 @@ int ParsePrecision(std::string_view specifier, int fallback) {
         if (c < '0' || c > '9') {
             return -2; // not a standard format: treat as custom
         }
-        value = value * 10 + (c - '0');
-        if (value > 999999999 / 10) {
-            throw FormatError("Format precision is too large");
-        }
+        // Saturates instead of overflowing; the caller clamps to MaxFormatPrecision.
+        value = std::min(value * 10 + (c - '0'), MaxFormatPrecision + 1);
     }
-    return value;
+    return std::min(value, MaxFormatPrecision);
 }
 
 void AppendGroupedInteger(std::string& out, const Decimal& d, bool grouped, int minDigits = 1) {
@@ -481,20 +484,20 @@ std::string DoubleToString(double value) {
     return GeneralText(FromFloating(value), 0, 15, true);
 }
 
-void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
+const char* FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
     switch (kind) {
     case Kind::Null:
-        return;
+        return nullptr;
     case Kind::Bool:
         out += i ? "True" : "False";
-        return;
+        return nullptr;
     case Kind::String:
         out += text;
-        return;
+        return nullptr;
     case Kind::Enum:
         if (specifier.empty() || specifier == "G" || specifier == "g" || specifier == "F" || specifier == "f") {
             out += enumName;
-            return;
+            return nullptr;
         }
         break; // numeric formats of the value below
     default:
@@ -508,7 +511,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
         } else {
             out += d > 0 ? "Infinity" : "-Infinity";
         }
-        return;
+        return nullptr;
     }
     Decimal dec;
     if (floating) {
@@ -525,7 +528,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
         } else {
             out += GeneralText(dec, 0, std::numeric_limits<int>::max(), true);
         }
-        return;
+        return nullptr;
     }
 
     char f = specifier[0];
@@ -535,7 +538,7 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
         switch (upper) {
         case 'D':
             if (floating) {
-                throw FormatError("Format specifier was invalid.");
+                return InvalidSpecifier;
             } else {
                 std::string digits;
                 AppendGroupedInteger(digits, dec, false, std::max(precision, 1));
@@ -544,10 +547,10 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
                 }
                 out += digits;
             }
-            return;
+            return nullptr;
         case 'X':
             if (floating) {
-                throw FormatError("Format specifier was invalid.");
+                return InvalidSpecifier;
             } else {
                 unsigned long long bits = kind == Kind::UInt ? u : static_cast<unsigned long long>(i);
                 if (kind != Kind::UInt && i < 0 && i >= std::numeric_limits<int>::min()) {
@@ -555,21 +558,21 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
                 }
                 out += HexText(bits, std::max(precision, 1), f == 'X');
             }
-            return;
+            return nullptr;
         case 'F':
             out += FixedText(dec, precision < 0 ? 2 : precision, false);
-            return;
+            return nullptr;
         case 'N':
             out += FixedText(dec, precision < 0 ? 2 : precision, true);
-            return;
+            return nullptr;
         case 'E':
             out += ExponentText(dec, precision < 0 ? 6 : precision, f == 'E', 3, true);
-            return;
+            return nullptr;
         case 'P':
             dec.exponent += dec.IsZero() ? 0 : 2;
             out += FixedText(dec, precision < 0 ? 2 : precision, true);
             out += " %";
-            return;
+            return nullptr;
         case 'G':
             if (precision <= 0) {
                 if (floating) {
@@ -580,31 +583,31 @@ void FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
             } else {
                 out += GeneralText(dec, precision, precision, f == 'G');
             }
-            return;
+            return nullptr;
         case 'R':
             if (floating) {
                 out += kind == Kind::Float ? FloatToString(static_cast<float>(d)) : DoubleToString(d);
             } else {
                 out += GeneralText(dec, 0, std::numeric_limits<int>::max(), true);
             }
-            return;
+            return nullptr;
         case 'C':
             out += "\xC2\xA4";
             out += FixedText(dec, precision < 0 ? 2 : precision, true);
-            return;
+            return nullptr;
         default:
-            throw FormatError("Format specifier was invalid.");
+            return InvalidSpecifier;
         }
     }
     out += CustomText(dec, specifier);
+    return nullptr;
 }
 
-std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
-    return Format(format, args.begin(), args.size());
-}
+namespace {
 
-std::string Format(std::string_view format, const FormatArg* args, std::size_t count) {
-    std::string out;
+// Formats into `out`; the reason when the format is malformed or does not fit its arguments, else null.
+const char* FormatInto(std::string& out, std::string_view format, const FormatArg* args, std::size_t count) {
+    out.clear();
     out.reserve(format.size() + 16 * count);
     std::size_t i = 0;
     const std::size_t n = format.size();
@@ -616,7 +619,7 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
                 i += 2;
                 continue;
             }
-            throw FormatError("Input string was not in a correct format.");
+            return BadFormat;
         }
         if (c != '{') {
             out += c;
@@ -631,7 +634,7 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
         // A format item: {index[,alignment][:format]}
         std::size_t close = format.find('}', i + 1);
         if (close == std::string_view::npos) {
-            throw FormatError("Input string was not in a correct format.");
+            return BadFormat;
         }
         std::string_view item = format.substr(i + 1, close - i - 1);
         std::string_view specifier;
@@ -646,22 +649,21 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
             alignText = Trim(item.substr(comma + 1));
             item = item.substr(0, comma);
             if (alignText.empty()) {
-                throw FormatError("Input string was not in a correct format.");
+                return BadFormat;
             }
         }
         item = Trim(item);
         if (item.empty()) {
-            throw FormatError("Input string was not in a correct format.");
+            return BadFormat;
         }
         std::size_t index = 0;
         for (char ch : item) {
             if (ch < '0' || ch > '9') {
-                throw FormatError("Input string was not in a correct format.");
+                return BadFormat;
             }
             index = index * 10 + static_cast<std::size_t>(ch - '0');
             if (index > 1000000) {
-                throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size "
-                                  "of the argument list.");
+                return BadIndex;
             }
         }
         int alignment = 0;
@@ -669,27 +671,26 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
             bool negative = alignText[0] == '-';
             std::string_view digits = negative ? alignText.substr(1) : alignText;
             if (digits.empty()) {
-                throw FormatError("Input string was not in a correct format.");
+                return BadFormat;
             }
             for (char ch : digits) {
                 if (ch < '0' || ch > '9') {
-                    throw FormatError("Input string was not in a correct format.");
+                    return BadFormat;
                 }
-                alignment = alignment * 10 + (ch - '0');
-                if (alignment > 100000) {
-                    throw FormatError("Alignment is too large.");
-                }
+                // Saturates, then clamps: a huge width pads to the cap instead of allocating it.
+                alignment = std::min(alignment * 10 + (ch - '0'), MaxFormatAlignment);
             }
             if (negative) {
                 alignment = -alignment;
             }
         }
         if (index >= count) {
-            throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of "
-                              "the argument list.");
+            return BadIndex;
         }
         std::size_t start = out.size();
-        args[index].AppendTo(out, specifier);
+        if (const char* error = args[index].AppendTo(out, specifier)) {
+            return error;
+        }
         std::size_t width = out.size() - start;
         std::size_t want = static_cast<std::size_t>(std::abs(alignment));
         if (width < want) {
@@ -701,7 +702,43 @@ std::string Format(std::string_view format, const FormatArg* args, std::size_t c
         }
         i = close + 1;
     }
-    return out;
+    return nullptr;
+}
+
+} // namespace
+
+bool TryFormat(std::string_view format, const FormatArg* args, std::size_t count, std::string& out,
+               std::string* error) {
+    const char* reason = nullptr;
+    try {
+        reason = FormatInto(out, format, args, count);
+    } catch (const std::exception&) {
+        reason = "Out of memory.";
+    }
+    if (reason != nullptr) {
+        out.clear();
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string Format(std::string_view format, const FormatArg* args, std::size_t count) {
+    std::string out;
+    if (TryFormat(format, args, count, out)) {
+        return out;
+    }
+    try {
+        return std::string(format);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
+    return Format(format, args.begin(), args.size());
 }
 
 } // namespace Veldra

@@ -1,23 +1,27 @@
 #pragma once
 // The one composite formatter of the game: "{0}", "{1:N2}", "{0:D04}", "{2:0.}", "{0,-8}" with the invariant
 // culture. Floats print in their shortest round-trip form, booleans as True/False, enumerations by name.
-// A format that does not match its arguments throws FormatError; Veldra::Debug turns that into its fallback line.
+// Nothing here throws: a format that is malformed or does not fit its arguments is reported by TryFormat, and
+// Format then gives the format text back unchanged (Veldra::Debug writes its fallback line instead).
+// A precision above MaxFormatPrecision ("{0:F99999999}", "{0:X200000}") counts as MaxFormatPrecision, and a
+// width above MaxFormatAlignment ("{0,99999999}") as MaxFormatAlignment, so that no format item can make the
+// formatter work for seconds or allocate megabytes.
 
 #include "engine/EnumTable.h"
 
 #include <cstdint>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 namespace Veldra {
 
-class FormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Largest precision of a standard numeric format ("F99", "X99"): a two-digit precision field, as the usual
+// numeric format conventions have it; no number printed in a line of text needs more.
+constexpr int MaxFormatPrecision = 99;
+// Widest padding a format item may ask for, in characters, either side.
+constexpr int MaxFormatAlignment = 1024;
 
 // One argument of a composite format. String arguments are viewed, not copied: an argument list lives only for
 // the call that formats it.
@@ -53,8 +57,9 @@ public:
     FormatArg& operator=(const FormatArg&) = delete;
 
     Kind GetKind() const { return kind; }
-    // Appends the argument formatted with `specifier` (the text after the colon, may be empty).
-    void AppendTo(std::string& out, std::string_view specifier) const;
+    // Appends the argument formatted with `specifier` (the text after the colon, may be empty). The reason when the
+    // specifier does not suit the argument (nothing appended then), else null.
+    const char* AppendTo(std::string& out, std::string_view specifier) const;
 
 private:
     Kind kind;
@@ -68,8 +73,12 @@ private:
     char charStore = 0;
 };
 
+// The formatted text; the format text itself when it is malformed or does not fit its arguments.
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
 std::string Format(std::string_view format, const FormatArg* args, std::size_t count);
+// The formatted text in `out`, true; or false with `out` empty and the reason in `error` (when given).
+bool TryFormat(std::string_view format, const FormatArg* args, std::size_t count, std::string& out,
+               std::string* error = nullptr);
 
 template <typename... A> std::string FormatV(std::string_view format, const A&... args) {
     return Format(format, {FormatArg(args)...});

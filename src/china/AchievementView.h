@@ -1,5 +1,6 @@
 #pragma once
-// The edition's achievement panel and its detail panel. Closing makes a panel transparent and not interactive.
+// The edition's achievement panel and its detail panel, each made on first use. Closing makes a panel transparent
+// and not interactive.
 
 class AchievementView {
 public:
@@ -9,6 +10,7 @@ public:
     bool IsOpen() const { return open; }
 
 private:
+    AchievementView() = default;
     bool open = false;
 };
 
@@ -20,5 +22,6 @@ public:
     bool IsOpen() const { return open; }
 
 private:
+    V_InfoPanel() = default;
     bool open = false;
 };

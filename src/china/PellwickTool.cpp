@@ -1,37 +1,89 @@
 #include "china/PellwickTool.h"
 
 #include "base/Debug.h"
+#include "base/Format.h"
 #include "engine/Engine.h"
 
 namespace {
-std::optional<std::map<std::string, std::string>> oldToNew;
-std::optional<std::map<std::string, std::string>> enToCh;
 
-std::string_view TrimView(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
+PellwickTable& OldToNew() {
+    static PellwickTable table;
+    return table;
+}
+
+PellwickTable& EnToCh() {
+    static PellwickTable table;
+    return table;
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsWhiteSpace(s.front())) {
         s.remove_prefix(1);
     }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    while (!s.empty() && IsWhiteSpace(s.back())) {
         s.remove_suffix(1);
     }
     return s;
 }
+
 } // namespace
 
-std::map<std::string, std::string> PellwickTool::ParseTable(std::string_view text) {
-    std::map<std::string, std::string> table;
+// --- PellwickTable ----------------------------------------------------------------------------------------------
+
+bool PellwickTable::Add(std::string key, std::string value) {
+    if (index.find(key) != index.end()) {
+        return false;
+    }
+    index.emplace(key, entries.size());
+    entries.emplace_back(std::move(key), std::move(value));
+    return true;
+}
+
+const std::string* PellwickTable::Find(std::string_view key) const {
+    auto found = index.find(std::string(key));
+    return found == index.end() ? nullptr : &entries[found->second].second;
+}
+
+const std::string* PellwickTable::FirstKeyOf(std::string_view value) const {
+    for (const Entry& entry : entries) {
+        if (entry.second == value) {
+            return &entry.first;
+        }
+    }
+    return nullptr;
+}
+
+// --- PellwickTool -----------------------------------------------------------------------------------------------
+
+std::optional<PellwickTable> PellwickTool::ParseTable(std::string_view text, std::string* problem) {
+    PellwickTable table;
+    const std::string_view body = Trim(text);
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        std::size_t comma = line.find(',');
-        if (comma != std::string_view::npos) {
-            std::string_view key = TrimView(line.substr(0, comma));
-            std::string_view value = TrimView(line.substr(comma + 1));
-            if (!key.empty()) {
-                table.emplace(std::string(key), std::string(value));
+    int lineNumber = 0;
+    for (;;) {
+        ++lineNumber;
+        const std::size_t end = body.find('\n', start);
+        const std::string_view line =
+            Trim(body.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos) {
+            if (problem) {
+                *problem = Veldra::FormatV("line {0} has no comma", lineNumber);
             }
+            return std::nullopt;
+        }
+        const std::string_view key = Trim(line.substr(0, comma));
+        std::string_view rest = line.substr(comma + 1);
+        const std::string_view value = Trim(rest.substr(0, rest.find(',')));
+        if (!table.Add(std::string(key), std::string(value))) {
+            if (problem) {
+                *problem = Veldra::FormatV("line {0} repeats the key '{1}'", lineNumber, std::string(key));
+            }
+            return std::nullopt;
         }
         if (end == std::string_view::npos) {
             break;
@@ -41,38 +93,54 @@ std::map<std::string, std::string> PellwickTool::ParseTable(std::string_view tex
     return table;
 }
 
-const std::map<std::string, std::string>& PellwickTool::Load(const char* resource,
-                                                             std::optional<std::map<std::string, std::string>>& cache) {
-    if (!cache) {
-        auto text = Engine::Get().GetResources().LoadText(resource);
-        if (!text) {
-            Veldra::Debug::LogWarning("PellwickTool: Missing resource {0}.", resource);
-            cache.emplace();
-        } else {
-            cache = ParseTable(*text);
-        }
+std::optional<PellwickTable> PellwickTool::LoadTable(const char* resource) {
+    std::optional<std::string> text = Engine::Get().GetResources().LoadText(resource);
+    if (!text) {
+        Veldra::Debug::LogWarning("PellwickTool: Missing resource {0}; the table is left as it was.", resource);
+        return std::nullopt;
     }
-    return *cache;
-}
-
-const std::map<std::string, std::string>& PellwickTool::GetAchievementIdOldToNewTranslate() {
-    return Load("AchievementIdOldToNew", oldToNew);
-}
-
-const std::map<std::string, std::string>& PellwickTool::GetAchievementIdEnToChTranslate() {
-    return Load("AchievementIdEnToCh", enToCh);
-}
-
-std::optional<std::string> PellwickTool::GetAchievementIdChToEn(const std::string& chineseId) {
-    for (const auto& [en, ch] : GetAchievementIdEnToChTranslate()) {
-        if (ch == chineseId) {
-            return en;
-        }
+    std::string problem;
+    std::optional<PellwickTable> table = ParseTable(*text, &problem);
+    if (!table) {
+        Veldra::Debug::LogWarning("PellwickTool: Resource {0}: {1}; the table is left as it was.", resource, problem);
     }
-    return std::nullopt;
+    return table;
 }
 
-void PellwickTool::Reset() {
-    oldToNew.reset();
-    enToCh.reset();
+std::optional<PellwickTable> PellwickTool::LoadLocalNameDic() {
+    return LoadTable(CityNameResource);
+}
+
+bool PellwickTool::GetAchievementIdOldToNewTranslate() {
+    std::optional<PellwickTable> table = LoadTable(AchievementOldToNewResource);
+    if (!table) {
+        return false;
+    }
+    OldToNew() = std::move(*table);
+    return true;
+}
+
+bool PellwickTool::GetAchievementIdEnToChTranslate() {
+    std::optional<PellwickTable> table = LoadTable(AchievementEnToChResource);
+    if (!table) {
+        return false;
+    }
+    EnToCh() = std::move(*table);
+    return true;
+}
+
+const PellwickTable& PellwickTool::AchievementTransOldToNewDic() {
+    return OldToNew();
+}
+
+void PellwickTool::SetAchievementTransOldToNewDic(PellwickTable value) {
+    OldToNew() = std::move(value);
+}
+
+const PellwickTable& PellwickTool::AchievementEnToChDic() {
+    return EnToCh();
+}
+
+void PellwickTool::SetAchievementEnToChDic(PellwickTable value) {
+    EnToCh() = std::move(value);
 }

@@ -1,25 +1,66 @@
 #pragma once
-// The edition's achievement id tables: "AchievementIdOldToNew" and "AchievementIdEnToCh", text resources of one
-// comma-separated key and value per line (both trimmed).
+// The edition's three lookup tables: city names from English to Chinese ("CityNameEnToCnDic"), achievement ids
+// from an older naming to the current one ("AchievementIdOldToNew"), and achievement ids and titles from English
+// to Chinese ("AchievementIdEnToCh"). Each is a text resource of one "key,value" pair per line. Main thread only.
+//
+// Line format: the whole text is trimmed and split at every line feed; each line is trimmed (so a carriage return
+// at its end goes too) and split at every comma; the first field trimmed is the key, the second trimmed the value,
+// further fields are ignored. A missing resource, a line without a comma (an empty line inside the text too) or a
+// repeated key fails the whole load: it is logged and no table is replaced.
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// A table that keeps its pairs in the order they were read.
+class PellwickTable {
+public:
+    using Entry = std::pair<std::string, std::string>;
+
+    // False (nothing added) when the key is already there.
+    bool Add(std::string key, std::string value);
+    // The value of `key`, or nullptr.
+    const std::string* Find(std::string_view key) const;
+    bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
+    // The first key, in file order, whose value equals `value`; nullptr when there is none.
+    const std::string* FirstKeyOf(std::string_view value) const;
+
+    const std::vector<Entry>& Entries() const { return entries; }
+    int Count() const { return static_cast<int>(entries.size()); }
+    bool Empty() const { return entries.empty(); }
+
+private:
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, std::size_t> index; // key -> position in entries
+};
 
 class PellwickTool {
 public:
-    static const std::map<std::string, std::string>& GetAchievementIdOldToNewTranslate();
-    static const std::map<std::string, std::string>& GetAchievementIdEnToChTranslate();
-    // The English id whose Chinese id equals `chineseId` (the first such entry), if any.
-    static std::optional<std::string> GetAchievementIdChToEn(const std::string& chineseId);
+    // Resource names (text resources, no extension).
+    static constexpr const char* CityNameResource = "CityNameEnToCnDic";
+    static constexpr const char* AchievementOldToNewResource = "AchievementIdOldToNew";
+    static constexpr const char* AchievementEnToChResource = "AchievementIdEnToCh";
 
-    // Parses a table text; lines without a comma or with an empty key are skipped.
-    static std::map<std::string, std::string> ParseTable(std::string_view text);
-    // Forgets the loaded tables (tests).
-    static void Reset();
+    // A new table read from "CityNameEnToCnDic"; none when it fails.
+    static std::optional<PellwickTable> LoadLocalNameDic();
+    // Read their table into the static one; false (the static table unchanged) when it fails. The application
+    // calls both, in this order, before the achievements are loaded.
+    static bool GetAchievementIdOldToNewTranslate();
+    static bool GetAchievementIdEnToChTranslate();
+
+    // Old achievement id -> current id; empty until loaded.
+    static const PellwickTable& AchievementTransOldToNewDic();
+    static void SetAchievementTransOldToNewDic(PellwickTable value);
+    // English achievement id or title -> Chinese; empty until loaded.
+    static const PellwickTable& AchievementEnToChDic();
+    static void SetAchievementEnToChDic(PellwickTable value);
+
+    // The table of a text by the line format; none when a line breaks it (`problem` then says which, if given).
+    static std::optional<PellwickTable> ParseTable(std::string_view text, std::string* problem = nullptr);
 
 private:
-    static const std::map<std::string, std::string>& Load(const char* resource,
-                                                          std::optional<std::map<std::string, std::string>>& cache);
+    static std::optional<PellwickTable> LoadTable(const char* resource);
 };

@@ -1,10 +1,10 @@
 #include "cityview/CircadianColor.h"
 
-#include "base/Format.h"
-#include "engine/Mathf.h"
-#include "cityview/Theme.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Format.h"
+#include "cityview/Theme.h"
+#include "engine/Mathf.h"
 #include "save/Profile.h"
 
 namespace {
@@ -20,9 +20,6 @@ Color32 ReadColor(const JSON::Dictionary& dictionary, std::string_view key) {
 }
 
 } // namespace
-
-CircadianColor::CircadianColor(Color32 dayColor, bool autoInvert)
-    : day(dayColor), night(autoInvert ? Invert(dayColor) : dayColor) {}
 
 CircadianColor::operator Color32() const {
     return Profile::Instance().IsNightModeOn() ? night : day;

@@ -5,8 +5,8 @@
 // JSON form: {"day": [r, g, b(, a)], "night": [...]}; a colour that is not an array of 3 or 4 integers reads as
 // opaque white. Binary form (city files): six bytes, day r, g, b then night r, g, b; alphas read as 255.
 
-#include "engine/Color.h"
 #include "base/JSON.h"
+#include "engine/Color.h"
 
 #include <optional>
 #include <string>
@@ -20,13 +20,14 @@ public:
     static constexpr std::size_t RecordBytes = 6;
 
     // White by day and by night.
-    CircadianColor() = default;
+    constexpr CircadianColor() = default;
     // Night is the RGB inverse of day (alpha 255) with autoInvert, else the same as day.
-    CircadianColor(Color32 dayColor, bool autoInvert);
-    CircadianColor(Color32 dayColor, Color32 nightColor) : day(dayColor), night(nightColor) {}
+    constexpr CircadianColor(Color32 dayColor, bool autoInvert)
+        : day(dayColor), night(autoInvert ? Invert(dayColor) : dayColor) {}
+    constexpr CircadianColor(Color32 dayColor, Color32 nightColor) : day(dayColor), night(nightColor) {}
 
-    Color32 DayColor() const { return day; }
-    Color32 NightColor() const { return night; }
+    constexpr Color32 DayColor() const { return day; }
+    constexpr Color32 NightColor() const { return night; }
     void SetDayColor(Color32 value) { day = value; }
     void SetNightColor(Color32 value) { night = value; }
 
@@ -55,9 +56,9 @@ public:
     // "Day: [r, g, b] - Night: [r, g, b]".
     std::string ToString() const;
 
-    bool operator==(const CircadianColor& other) const { return day == other.day && night == other.night; }
+    constexpr bool operator==(const CircadianColor& other) const { return day == other.day && night == other.night; }
 
-    static Color32 Invert(Color32 color) {
+    static constexpr Color32 Invert(Color32 color) {
         return {static_cast<std::uint8_t>(255 - color.r), static_cast<std::uint8_t>(255 - color.g),
                 static_cast<std::uint8_t>(255 - color.b), 255};
     }

@@ -2,10 +2,11 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "text/LocaleDatabase.h"
-#include "framework/HSLColor.h"
 #include "cityview/ThemeDatabase.h"
+#include "framework/HSLColor.h"
 #include "save/Profile.h"
+#include "text/LocaleDatabase.h"
+#include "ui/UIConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The interface palette's colours a theme falls back on.
-const CircadianColor PaletteGrey(Color32(142, 142, 142, 255), Color32(108, 108, 108, 255));
-const CircadianColor PaletteSandboxGrid(Color32(206, 206, 206, 255), Color32(58, 58, 58, 255));
-const CircadianColor PaletteBlack(Color32(0, 0, 0, 255), Color32(0, 0, 0, 255));
-const CircadianColor PaletteWhite(Color32(255, 255, 255, 255), Color32(255, 255, 255, 255));
 
 // A theme value that makes the whole theme unreadable.
 class ThemeError : public std::runtime_error {
@@ -242,11 +237,11 @@ const Theme::OutlinedColor& Theme::WaterColor() const {
 }
 
 CircadianColor Theme::UiGreyColor() const {
-    return overrideUiGreyColor ? *overrideUiGreyColor : PaletteGrey;
+    return overrideUiGreyColor ? *overrideUiGreyColor : UI::Constants::GREY;
 }
 
 CircadianColor Theme::SandboxGridColor() const {
-    return sandboxGridColorOverride ? *sandboxGridColorOverride : PaletteSandboxGrid;
+    return sandboxGridColorOverride ? *sandboxGridColorOverride : UI::Constants::SANDBOX_MODE_GRID_COLOR;
 }
 
 CircadianColor Theme::PeepColor() const {
@@ -309,7 +304,7 @@ Color32 Theme::GetMothballedLineColor(int lineIndex) const {
 
 Color32 Theme::GetLineTextColor(int lineIndex) const {
     const float hue = HSLColor::FromRGBA(GetLineColor(lineIndex, false).ToColor()).h;
-    return (hue > 45.0f && hue < 75.0f) ? PaletteBlack.Resolve() : PaletteWhite.Resolve();
+    return (hue > 45.0f && hue < 75.0f) ? UI::Constants::BLACK.Resolve() : UI::Constants::WHITE.Resolve();
 }
 
 bool Theme::HasOverridePeepColor(int lineIndex) const {

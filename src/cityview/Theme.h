@@ -3,9 +3,9 @@
 // and overrides for the interface grey and for colour-blind players. Every colour is a day/night pair. Choices
 // that depend on the profile (night mode, colour-blind mode) are made at each call. Immutable once loaded.
 
-#include "engine/Color.h"
-#include "cityview/CircadianColor.h"
 #include "base/JSON.h"
+#include "cityview/CircadianColor.h"
+#include "engine/Color.h"
 
 #include <memory>
 #include <optional>
@@ -73,7 +73,9 @@ public:
 
     const CircadianColor& BackgroundColor() const;
     const OutlinedColor& WaterColor() const;
+    // The override, else the interface palette's GREY.
     CircadianColor UiGreyColor() const;
+    // The override, else the interface palette's SANDBOX_MODE_GRID_COLOR.
     CircadianColor SandboxGridColor() const;
     CircadianColor PeepColor() const;
     // The current background (by night mode) has red, green and blue all below 128.
@@ -86,7 +88,7 @@ public:
     // the theme's colours is an error (logged) and wraps around them.
     Color32 GetLineColor(int lineIndex, bool ignoreColorBlindMode) const;
     Color32 GetMothballedLineColor(int lineIndex) const;
-    // Black on yellows (hue strictly between 45 and 75 degrees), else white.
+    // The palette's BLACK on yellows (hue strictly between 45 and 75 degrees), else its WHITE, by night mode.
     Color32 GetLineTextColor(int lineIndex) const;
     bool HasOverridePeepColor(int lineIndex) const;
     Color32 GetOverridePeepColor(int lineIndex) const;

@@ -1,10 +1,9 @@
 #include "cityview/ThemeDatabase.h"
 
 #include "base/Debug.h"
+#include "engine/BoundedFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 ThemeDatabase& ThemeDatabase::Instance() {
     static ThemeDatabase instance;
@@ -54,14 +53,8 @@ bool ThemeDatabase::LoadUgc(const std::vector<std::string>& folders) {
             ugcId = folderPath.parent_path().filename().string(); // a folder given with a trailing separator
         }
         std::unique_ptr<Theme> theme;
-        const auto size = std::filesystem::file_size(file, error);
-        if (!error && size <= JSON::MaxFileBytes) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (in) {
-                theme = Theme::FromUGC(JSON::LoadFromString(text.str()), ugcId);
-            }
+        if (auto text = BoundedFile::ReadText(file.string(), FileKind::UgcTheme, "ThemeDatabase")) {
+            theme = Theme::FromUGC(JSON::LoadFromString(*text), ugcId);
         }
         if (theme) {
             Add(std::move(theme));

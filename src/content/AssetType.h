@@ -39,6 +39,11 @@ template <> struct EnumInfo<AssetType> {
 
 constexpr int AssetTypeCount = static_cast<int>(AssetType::Count);
 
+// The kinds that put another train on a line: a weekly offer's first row (upgrade group 0) holds only these.
+constexpr bool IsLocomotiveKind(AssetType type) {
+    return type == AssetType::Locomotive || type == AssetType::Shinkansen || type == AssetType::Tram;
+}
+
 // A real kind, None to Bridge: usable as an index into per-kind arrays. Count itself is not.
 constexpr bool IsValidAssetType(std::int64_t raw) {
     return raw >= 0 && raw < AssetTypeCount;

@@ -1,14 +1,16 @@
 #include "content/CityAreaDefinition.h"
 
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 #include "base/Debug.h"
 #include "content/ContentError.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -30,6 +32,47 @@ struct GridKeyHash {
 GridKey KeyOf(Vector2 point) {
     return {std::llround(point.x / CityAreaDefinition::GridSpacing),
             std::llround(point.y / CityAreaDefinition::GridSpacing)};
+}
+
+Vector2 PointOf(long long column, long long row) {
+    return Vector2(CityAreaDefinition::GridSpacing * static_cast<float>(column),
+                   CityAreaDefinition::GridSpacing * static_cast<float>(row));
+}
+
+// Grid columns and rows, both ends included; empty when an end passes the other.
+struct GridRange {
+    long long firstColumn;
+    long long lastColumn;
+    long long firstRow;
+    long long lastRow;
+
+    bool Empty() const { return firstColumn > lastColumn || firstRow > lastRow; }
+    long long Cells() const { return Empty() ? 0 : (lastColumn - firstColumn + 1) * (lastRow - firstRow + 1); }
+    GridRange Clip(const GridRange& other) const {
+        return {std::max(firstColumn, other.firstColumn), std::min(lastColumn, other.lastColumn),
+                std::max(firstRow, other.firstRow), std::min(lastRow, other.lastRow)};
+    }
+};
+
+// The grid points around a triangle: its rectangle widened to whole cells, so that a point that rounding puts
+// just inside an edge is still tested.
+GridRange RangeOf(const Triangle& triangle) {
+    float minX = Largest;
+    float minY = Largest;
+    float maxX = -Largest;
+    float maxY = -Largest;
+    for (int corner = 0; corner < 3; ++corner) {
+        Vector2 p = triangle.GetPoint(corner);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    // Clamped before the conversion: callers clip the range to a path's, whose span is bounded.
+    auto cell = [](double value) { return static_cast<long long>(std::clamp(value, -4.0e15, 4.0e15)); };
+    constexpr double spacing = CityAreaDefinition::GridSpacing;
+    return {cell(std::floor(minX / spacing)), cell(std::ceil(maxX / spacing)), cell(std::floor(minY / spacing)),
+            cell(std::ceil(maxY / spacing))};
 }
 
 } // namespace
@@ -81,7 +124,7 @@ bool CityAreaDefinition::AddStationSpawn(const StationSpawnDefinition& stationSp
     return true;
 }
 
-bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath& path) {
+bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath& path, GridBudget& budget) {
     if (path.Count() < 3) {
         return false;
     }
@@ -116,16 +159,69 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
                                   columnSpan, rowSpan);
         return false;
     }
-    long long firstColumn = static_cast<long long>(std::ceil(minX / GridSpacing));
-    long long lastColumn = static_cast<long long>(std::floor(maxX / GridSpacing));
-    long long firstRow = static_cast<long long>(std::ceil(minY / GridSpacing));
-    long long lastRow = static_cast<long long>(std::floor(maxY / GridSpacing));
+    const GridRange pathRange{
+        static_cast<long long>(std::ceil(minX / GridSpacing)), static_cast<long long>(std::floor(maxX / GridSpacing)),
+        static_cast<long long>(std::ceil(minY / GridSpacing)), static_cast<long long>(std::floor(maxY / GridSpacing))};
 
-    triangles.insert(triangles.end(), newTriangles->begin(), newTriangles->end());
+    // A grid point can only lie in a triangle whose (slightly widened) rectangle holds it, so each triangle is
+    // tested on its own rectangle within the path's. The new triangles cover every point of the path; an older
+    // triangle adds only points on the old box's upper edges, which the half-open box left out until the box
+    // grew past them.
+    const bool hadTriangles = !triangles.empty();
+    const float oldMaxX = boundingBox.x + boundingBox.width;
+    const float oldMaxY = boundingBox.y + boundingBox.height;
     float boxMinX = std::min(boundingBox.x, minX);
     float boxMinY = std::min(boundingBox.y, minY);
-    float boxMaxX = std::max(boundingBox.x + boundingBox.width, maxX);
-    float boxMaxY = std::max(boundingBox.y + boundingBox.height, maxY);
+    float boxMaxX = std::max(oldMaxX, maxX);
+    float boxMaxY = std::max(oldMaxY, maxY);
+    std::optional<long long> edgeColumn;
+    std::optional<long long> edgeRow;
+    if (hadTriangles && boxMaxX > oldMaxX && std::floor(oldMaxX / GridSpacing) == oldMaxX / GridSpacing) {
+        edgeColumn = static_cast<long long>(oldMaxX / GridSpacing);
+    }
+    if (hadTriangles && boxMaxY > oldMaxY && std::floor(oldMaxY / GridSpacing) == oldMaxY / GridSpacing) {
+        edgeRow = static_cast<long long>(oldMaxY / GridSpacing);
+    }
+    struct Scan {
+        std::size_t triangle;
+        GridRange range;
+    };
+    std::vector<Scan> scans;
+    long long work = static_cast<long long>(runningGrid.size()) + static_cast<long long>(triangles.size());
+    auto plan = [&](std::size_t triangleIndex, const Triangle& triangle, std::optional<long long> onlyColumn,
+                    std::optional<long long> onlyRow) {
+        GridRange range = pathRange.Clip(RangeOf(triangle));
+        if (onlyColumn) {
+            range = range.Clip({*onlyColumn, *onlyColumn, range.firstRow, range.lastRow});
+        }
+        if (onlyRow) {
+            range = range.Clip({range.firstColumn, range.lastColumn, *onlyRow, *onlyRow});
+        }
+        if (!range.Empty()) {
+            work += range.Cells();
+            scans.push_back({triangleIndex, range});
+        }
+    };
+    for (std::size_t i = 0; hadTriangles && i < triangles.size(); ++i) {
+        if (edgeColumn) {
+            plan(i, triangles[i], edgeColumn, std::nullopt);
+        }
+        if (edgeRow) {
+            plan(i, triangles[i], std::nullopt, edgeRow);
+        }
+    }
+    const std::size_t firstNew = triangles.size();
+    for (std::size_t i = 0; i < newTriangles->size(); ++i) {
+        plan(firstNew + i, (*newTriangles)[i], std::nullopt, std::nullopt);
+    }
+    if (!budget.Take(work)) {
+        Veldra::Debug::LogWarning("CityAreaDefinition: A city area path is left out: filling the city's candidate "
+                                  "grids would take more than {0} tests.",
+                                  budget.Limit());
+        return false;
+    }
+
+    triangles.insert(triangles.end(), newTriangles->begin(), newTriangles->end());
     boundingBox = Rect::MinMax(boxMinX, boxMinY, boxMaxX, boxMaxY);
 
     std::unordered_set<GridKey, GridKeyHash> held;
@@ -133,15 +229,30 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
     for (Vector2 point : runningGrid) {
         held.insert(KeyOf(point));
     }
-    for (long long row = firstRow; row <= lastRow; ++row) {
-        for (long long column = firstColumn; column <= lastColumn; ++column) {
-            Vector2 point(GridSpacing * static_cast<float>(column), GridSpacing * static_cast<float>(row));
-            if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
-                return true;
+    // Only points the grid lacks are kept, so the list stays about as long as what the path adds.
+    std::vector<GridKey> hits;
+    for (const Scan& scan : scans) {
+        const Triangle& triangle = triangles[scan.triangle];
+        for (long long row = scan.range.firstRow; row <= scan.range.lastRow; ++row) {
+            for (long long column = scan.range.firstColumn; column <= scan.range.lastColumn; ++column) {
+                if (triangle.Contains(PointOf(column, row)) && held.count(GridKey{column, row}) == 0) {
+                    hits.push_back(GridKey{column, row});
+                }
             }
-            if (Contains(point) && held.insert(GridKey{column, row}).second) {
-                runningGrid.push_back(point);
-            }
+        }
+    }
+    // Row by row, left to right, as the grid is read.
+    std::sort(hits.begin(), hits.end(),
+              [](const GridKey& a, const GridKey& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+
+    for (const GridKey& key : hits) {
+        if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
+            return true;
+        }
+        Vector2 point = PointOf(key.column, key.row);
+        if (boundingBox.Contains(point) && held.insert(key).second) {
+            runningGrid.push_back(point);
         }
     }
     return true;
@@ -240,7 +351,8 @@ std::shared_ptr<FPath> CityAreaDefinition::LoadPath(const JSON::Dictionary& path
     return path;
 }
 
-std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromJSON(const JSON::Dictionary& jsonDictionary) {
+std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromJSON(const JSON::Dictionary& jsonDictionary,
+                                                                 GridBudget& budget) {
     auto area = std::make_unique<CityAreaDefinition>(-1);
     std::vector<Vector2> runningGrid;
     if (auto paths = jsonDictionary.GetArray("paths")) {
@@ -252,10 +364,10 @@ std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromJSON(const JSON::Dic
             if (!pathDictionary) {
                 throw ContentError("CityAreaDefinition: A path is not an object.");
             }
-            area->AddPath(runningGrid, *LoadPath(*pathDictionary));
+            area->AddPath(runningGrid, *LoadPath(*pathDictionary), budget);
         }
     } else {
-        area->AddPath(runningGrid, *LoadPath(jsonDictionary));
+        area->AddPath(runningGrid, *LoadPath(jsonDictionary), budget);
     }
     area->grid = std::move(runningGrid);
     if (jsonDictionary.ContainsKey("density")) {
@@ -312,7 +424,8 @@ std::shared_ptr<FPath> CityAreaDefinition::LoadPathUGC(const JSON::Dictionary& p
     return path;
 }
 
-std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dictionary& jsonDictionary) {
+std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dictionary& jsonDictionary,
+                                                                GridBudget& budget) {
     using Veldra::Debug;
     auto area = std::make_unique<CityAreaDefinition>(-1);
     std::vector<Vector2> runningGrid;
@@ -330,9 +443,10 @@ std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dict
             if (!pathDictionary) {
                 throw ContentError("CityAreaDefinition.FromUGC: A city area path is not an object.");
             }
-            if (auto path = LoadPathUGC(*pathDictionary)) {
+            // A path counts once its shape is added: an area none of whose paths could be added (none
+            // triangulates, or each was refused for its size or the city's grid budget) has no shape to spawn in.
+            if (auto path = LoadPathUGC(*pathDictionary); path && area->AddPath(runningGrid, *path, budget)) {
                 ++loaded;
-                area->AddPath(runningGrid, *path);
             }
         }
         if (loaded == 0) {
@@ -340,10 +454,9 @@ std::unique_ptr<CityAreaDefinition> CityAreaDefinition::FromUGC(const JSON::Dict
         }
     } else {
         auto path = LoadPathUGC(jsonDictionary);
-        if (!path) {
+        if (!path || !area->AddPath(runningGrid, *path, budget)) {
             return nullptr;
         }
-        area->AddPath(runningGrid, *path);
     }
     area->grid = std::move(runningGrid);
     if (jsonDictionary.ContainsKey("density")) {

@@ -6,11 +6,11 @@
 // (int32) and spawn records; triangle count (int32) and triangle records; grid count (int32) and x, y (floats)
 // of each point.
 
-#include "math/Triangle.h"
+#include "base/JSON.h"
 #include "content/StationSpawnDefinition.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "base/JSON.h"
+#include "math/Triangle.h"
 
 #include <memory>
 #include <optional>
@@ -33,6 +33,31 @@ public:
     // Most grid points one path may be tested for (its enclosing rectangle over the grid spacing, squared):
     // bounds the work a huge outline can cause.
     static constexpr long long MaxGridCandidatesPerPath = 1 << 20;
+
+    // The work of filling candidate grids, shared by every area of one city so that a file cannot multiply it by
+    // adding paths or areas. One unit is one grid point tested against one triangle, one triangle looked at or
+    // one grid point re-indexed. A path whose filling would pass the limit is refused, changing nothing.
+    class GridBudget {
+    public:
+        // Some four million units: a generous multiple of what a large hand-made city needs.
+        static constexpr long long DefaultLimit = 1 << 22;
+
+        explicit GridBudget(long long workLimit = DefaultLimit) : limit(workLimit) {}
+        long long Used() const { return used; }
+        long long Limit() const { return limit; }
+        // Takes `units`; false, taking nothing, when that would pass the limit.
+        bool Take(long long units) {
+            if (units < 0 || units > limit - used) {
+                return false;
+            }
+            used += units;
+            return true;
+        }
+
+    private:
+        long long limit;
+        long long used = 0;
+    };
 
     // Density 1, no spawns, no triangles, an empty bounding box (minimum at the largest float, maximum at its
     // negative).
@@ -60,9 +85,14 @@ public:
     int MaxStationsOfType(StationType stationType, int day) const;
     bool AddStationSpawn(const StationSpawnDefinition& stationSpawn);
     // Adds the path's triangles, grows the bounding box and appends to `runningGrid` the grid points of the new
-    // triangles' rectangle that the area now contains and the list lacks. False, changing nothing, when the
-    // path cannot be triangulated, has a corner that is not finite, or spans too many grid points.
-    bool AddPath(std::vector<Vector2>& runningGrid, const FPath& path);
+    // triangles' rectangle that the area now contains and the list lacks, row by row. False, changing nothing,
+    // when the path cannot be triangulated, has a corner that is not finite, spans too many grid points or would
+    // pass the budget. Without a budget the path gets one of its own.
+    bool AddPath(std::vector<Vector2>& runningGrid, const FPath& path, GridBudget& budget);
+    bool AddPath(std::vector<Vector2>& runningGrid, const FPath& path) {
+        GridBudget budget;
+        return AddPath(runningGrid, path, budget);
+    }
 
     bool ToStream(BinaryWriter& writer) const;
     // Nothing on a malformed record: a short one, counts out of bounds, a bad spawn type, a density or box
@@ -73,12 +103,12 @@ public:
     static std::shared_ptr<FPath> LoadPath(const JSON::Dictionary& pathDictionary);
     // Content form, unchecked: index -1; the shape from the "paths" array (or the object itself as one path);
     // density 1 / "density"; the "stationSpawns" entries.
-    static std::unique_ptr<CityAreaDefinition> FromJSON(const JSON::Dictionary& jsonDictionary);
+    static std::unique_ptr<CityAreaDefinition> FromJSON(const JSON::Dictionary& jsonDictionary, GridBudget& budget);
     // A user-made path: duplicate consecutive points dropped; null after a logged problem.
     static std::shared_ptr<FPath> LoadPathUGC(const JSON::Dictionary& pathDictionary);
     // A user-made area: null after a logged problem (or without message for an empty "paths" array). A "paths"
     // element or "stationSpawns" "type" of the wrong kind raises ContentError, which rejects the whole city.
-    static std::unique_ptr<CityAreaDefinition> FromUGC(const JSON::Dictionary& jsonDictionary);
+    static std::unique_ptr<CityAreaDefinition> FromUGC(const JSON::Dictionary& jsonDictionary, GridBudget& budget);
 
 private:
     // The first spawn entry matching the type on the day, or null.

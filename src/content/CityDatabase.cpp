@@ -1,14 +1,13 @@
 #include "content/CityDatabase.h"
 
+#include "app/BuildFlags.h"
 #include "base/Debug.h"
-#include "app/Main.h"
-#include "engine/Engine.h"
 #include "base/JSON.h"
+#include "engine/BoundedFile.h"
+#include "engine/Engine.h"
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -37,14 +36,8 @@ std::string Base64(const std::array<std::uint8_t, 16>& bytes) {
     return out;
 }
 
-// Adds the UTF-16 code units of a UTF-8 file (a byte-order mark skipped) into the running sums. False when the
-// file cannot be read.
-bool SumCharacters(const std::filesystem::path& file, std::array<std::uint8_t, 16>& sums, std::size_t& position) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Adds the UTF-16 code units of UTF-8 text (a byte-order mark skipped) into the running sums.
+void SumCharacters(const std::string& text, std::array<std::uint8_t, 16>& sums, std::size_t& position) {
     std::size_t i = 0;
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
@@ -82,7 +75,17 @@ bool SumCharacters(const std::filesystem::path& file, std::array<std::uint8_t, 1
             add(codePoint);
         }
     }
-    return true;
+}
+
+// The fingerprint of a folder's texts: the city file's characters, then the train file's, one running sum.
+std::string Fingerprint(const std::string& cityText, const std::optional<std::string>& trainsText) {
+    std::array<std::uint8_t, 16> sums{};
+    std::size_t position = 0;
+    SumCharacters(cityText, sums, position);
+    if (trainsText) {
+        SumCharacters(*trainsText, sums, position);
+    }
+    return Base64(sums);
 }
 
 } // namespace
@@ -98,14 +101,8 @@ void CityDatabase::ReleaseInstance() {
     Holder().reset();
 }
 
-std::vector<std::string> CityDatabase::BuiltInFileNames(bool mobile, bool bothMenus) {
-    std::vector<std::string> names = {"london"};
-    if (bothMenus) {
-        names.push_back("menu-phone");
-        names.push_back("menu-desktop");
-    } else {
-        names.push_back(mobile ? "menu-phone" : "menu-desktop");
-    }
+std::vector<std::string> CityDatabase::BuiltInFileNames(bool mobile) {
+    std::vector<std::string> names = {"london", mobile ? "menu-phone" : "menu-desktop"};
     for (const char* name :
          {"tutorial",     "auckland", "barcelona", "berlin",    "cairo",     "guangzhou",    "hongkong", "istanbul",
           "melbourne",    "montreal", "mumbai",    "nyc",       "nyc1972",   "osaka",        "paris",    "paris1937",
@@ -118,7 +115,7 @@ std::vector<std::string> CityDatabase::BuiltInFileNames(bool mobile, bool bothMe
 
 bool CityDatabase::Load(bool /*loadCache*/) {
     double start = Engine::Get().Time().RealtimeSinceStartup();
-    for (const std::string& name : BuiltInFileNames(Main::IsMobile(), Main::IsBuilding())) {
+    for (const std::string& name : BuiltInFileNames(BuildFlags::IsMobile)) {
         std::unique_ptr<CityDefinition> city = CityDefinition::Load(name, false);
         if (!city) {
             Veldra::Debug::LogWarning("CityDatabase: Failed to load {0}.", name);
@@ -176,15 +173,12 @@ CityDefinition* CityDatabase::GetUgcCity(std::string_view id) const {
 }
 
 std::string CityDatabase::GenerateLeaderboardHash(const std::string& ugcPath) {
-    std::array<std::uint8_t, 16> sums{};
-    std::size_t position = 0;
     std::filesystem::path folder(ugcPath);
-    SumCharacters(folder / "city.json", sums, position);
-    std::error_code error;
-    if (std::filesystem::exists(folder / "trains.json", error)) {
-        SumCharacters(folder / "trains.json", sums, position);
-    }
-    return Base64(sums);
+    std::optional<std::string> cityText =
+        BoundedFile::ReadText((folder / "city.json").string(), FileKind::UgcCity, "CityDatabase");
+    std::optional<std::string> trainsText =
+        BoundedFile::ReadText((folder / "trains.json").string(), FileKind::UgcTrains, "CityDatabase");
+    return Fingerprint(cityText.value_or(std::string()), trainsText);
 }
 
 bool CityDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
@@ -203,16 +197,22 @@ bool CityDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
             Veldra::Debug::Log("CityDatabase: Couldn't find a city.json file in {0}.", ugcId);
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromString(text.str()));
-        std::string hash = GenerateLeaderboardHash(path);
-        std::unique_ptr<CityDefinition> city = CityDefinition::FromUGC(root, ugcId, !isLocal, path, hash);
+        // The city file is read once, bounded, and both parsed and fingerprinted from that one text. A file
+        // refused by the reader (too large, unreadable) has logged why and fails like one that does not parse.
+        std::unique_ptr<CityDefinition> city;
+        if (std::optional<std::string> text = BoundedFile::ReadText(file.string(), FileKind::UgcCity, "CityDatabase")) {
+            std::optional<std::string> trainsText =
+                BoundedFile::ReadText((folder / "trains.json").string(), FileKind::UgcTrains, "CityDatabase");
+            std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromString(*text));
+            city = CityDefinition::FromUGC(root, ugcId, !isLocal, path, Fingerprint(*text, trainsText));
+        }
         if (!city) {
             Veldra::Debug::Log("CityDatabase: Failed to parse UGC city.json file in {0}.", ugcId);
-            // The in-game notification (UGC_INIT_FAILED) is posted by the start-up code that owns the
-            // notification system; see the report of this change.
+            // The player hears of it too: the notice, installed by the application, posts the in-game
+            // notification naming the folder.
+            if (failureNotice) {
+                failureNotice(ugcId);
+            }
             continue;
         }
         ugcPlayableCities.push_back(city.get());

@@ -15,16 +15,18 @@ public:
     // Drops every city (tests).
     static void ReleaseInstance();
 
-    // The built-in file names in load order; `mobile` picks the menu city's layout, and with `bothMenus` (code
-    // running outside the started game) both layouts are listed, the phone one first.
-    static std::vector<std::string> BuiltInFileNames(bool mobile, bool bothMenus);
+    // The built-in file names in load order; `mobile` picks the menu city's layout. The game, the tools and the
+    // tests all load the same list (the edition's: the phone menu).
+    static std::vector<std::string> BuiltInFileNames(bool mobile);
 
     // Reads the built-in cities; a missing or damaged one is skipped with its warning. `loadCache` has no
     // effect. True.
     bool Load(bool loadCache = true);
-    // Reads the given user-made folders. True.
+    // Reads the given user-made folders. A folder whose city file is refused or fails to load is logged, reported
+    // through the failure notice (with the folder's name) and skipped. True.
     bool LoadUgc(const std::vector<std::string>& ugcPaths);
-    // Base64 of 16 bytes summed from the characters of the folder's city.json and trains.json.
+    // Base64 of 16 bytes summed from the characters of the folder's city.json and trains.json (each read bounded;
+    // a file that cannot be read adds nothing).
     static std::string GenerateLeaderboardHash(const std::string& ugcPath);
 
     // Playable built-in city at a display position; std::out_of_range outside 0..Count-1.
@@ -48,6 +50,11 @@ public:
     // Whether the player subscribes to the workshop item of a folder id; folders outside "mod" load only then.
     // Set by the platform that has subscriptions; none by default.
     void SetSubscriptionCheck(std::function<bool(const std::string&)> check) { subscribedToUgc = std::move(check); }
+    // Called with the folder's name when a user-made city fails to load; the application installs one that shows
+    // the player an in-game notification. None by default.
+    void SetUgcFailureNotice(std::function<void(const std::string& ugcId)> notice) {
+        failureNotice = std::move(notice);
+    }
 
 private:
     std::vector<std::unique_ptr<CityDefinition>> cities;
@@ -55,4 +62,5 @@ private:
     std::vector<std::unique_ptr<CityDefinition>> ugcCities;
     std::vector<CityDefinition*> ugcPlayableCities;
     std::function<bool(const std::string&)> subscribedToUgc;
+    std::function<void(const std::string&)> failureNotice;
 };

@@ -1,19 +1,19 @@
 #include "content/CityDefinition.h"
 
+#include "app/BuildFlags.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 #include "base/Debug.h"
-#include "text/Locale.h"
-#include "text/LocaleDatabase.h"
-#include "app/Main.h"
+#include "cityview/Theme.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/TrainDefinition.h"
 #include "editing/AssetDatabase.h"
 #include "engine/Engine.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "cityview/Theme.h"
-#include "cityview/ThemeDatabase.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -530,7 +530,9 @@ void CityDefinition::OnLoad() {
             }
         }
     }
-    if (Main::IsBuilding() || !leaderboardName) {
+    // Built-in and user-made cities get their leaderboards wherever they load (game, tools and tests alike):
+    // describing one is plain data; nothing is fetched here.
+    if (!leaderboardName) {
         return;
     }
     for (GameMode mode : {GameMode::CLASSIC, GameMode::EXTREME}) {
@@ -577,7 +579,7 @@ void CityDefinition::SetAchievementCheck(std::function<bool(const std::string&)>
 }
 
 bool CityDefinition::IsUnlocked(GameMode mode) const {
-    if (Main::IsExhibition()) {
+    if (BuildFlags::IsExhibition) {
         return true;
     }
     int index = ModeIndex(mode);

@@ -9,8 +9,7 @@
 // theme id, order, disabled, required achievements, line count ... obstacle hull: the sixty fields that
 // ToStream writes in order (see the source).
 
-#include "text/LocalizedString.h"
-#include "text/StringId.h"
+#include "base/JSON.h"
 #include "content/AssetType.h"
 #include "content/CityAreaDefinition.h"
 #include "content/GameMode.h"
@@ -23,8 +22,9 @@
 #include "content/UpgradeDefinition.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "base/JSON.h"
 #include "simulation/ObstacleHull.h"
+#include "text/LocalizedString.h"
+#include "text/StringId.h"
 
 #include <array>
 #include <functional>
@@ -252,8 +252,11 @@ public:
     int StationTypeCount(StationType stationType) const;
     std::map<std::string, Vector2>& Points() { return points; }
     const std::map<std::string, Vector2>& Points() const { return points; }
-    // An unknown name raises std::out_of_range.
-    Vector2 GetPoint(const std::string& name) const { return points.at(name); }
+    // The named point of the map; nothing for a name the city does not define.
+    std::optional<Vector2> GetPoint(const std::string& name) const {
+        auto found = points.find(name);
+        return found != points.end() ? std::optional<Vector2>(found->second) : std::nullopt;
+    }
     std::vector<ScheduleDefinition>& StationSpawnSchedules() { return stationSpawnSchedules; }
     const std::vector<ScheduleDefinition>& StationSpawnSchedules() const { return stationSpawnSchedules; }
     std::vector<StationType>& SpecialStationSpawns() { return specialStationSpawns; }

@@ -2,18 +2,17 @@
 // problem, null only where a map cannot be played.
 
 #include "base/Debug.h"
-#include "text/Locale.h"
-#include "text/LocaleDatabase.h"
+#include "cityview/Theme.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/TrainDatabase.h"
 #include "content/TrainDefinition.h"
-#include "cityview/Theme.h"
-#include "cityview/ThemeDatabase.h"
+#include "engine/BoundedFile.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -624,12 +623,14 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
         c.obstacleHull = ObstacleHull::FromUGC(*obstacles);
     }
     if (std::optional<JSON::Array> areas = d.GetArray("cityAreas")) {
+        // One budget for every area: the candidate grids of the whole city are bounded together.
+        CityAreaDefinition::GridBudget gridBudget;
         for (int i = 0; i < areas->Count(); ++i) {
             std::optional<JSON::Dictionary> entry = areas->GetDictionary(i);
             if (!entry) {
                 continue;
             }
-            if (std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromUGC(*entry)) {
+            if (std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromUGC(*entry, gridBudget)) {
                 area->SetIndex(static_cast<int>(c.cityAreas.size()));
                 c.cityAreas.push_back(std::move(area));
             }
@@ -699,11 +700,12 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
         c.steamItemInfo["itemDescription"] = d.GetString("customDescription");
         std::filesystem::path steamFile = std::filesystem::path(ugcPath) / "steam.json";
         std::error_code error;
+        std::optional<std::string> text;
         if (std::filesystem::is_regular_file(steamFile, error)) {
-            std::ifstream in(steamFile, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::optional<JSON::Dictionary> steam = JSON::ToDictionary(JSON::LoadFromString(text.str()));
+            text = BoundedFile::ReadText(steamFile.string(), FileKind::UgcSteam, "CityDefinition.FromUGC");
+        }
+        if (text) {
+            std::optional<JSON::Dictionary> steam = JSON::ToDictionary(JSON::LoadFromString(*text));
             if (steam) {
                 for (const char* key :
                      {"itemTitle", "itemDescription", "itemTags", "itemPreview", "itemChangelog", "publishFieldId"}) {
@@ -711,7 +713,7 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
                         c.steamItemInfo[key] = *value;
                     }
                 }
-            } else if (text.str().size() > 2) {
+            } else if (text->size() > 2) {
                 Log("Failed to read steam.json file. Check that your JSON is formatted correctly.");
             }
         }

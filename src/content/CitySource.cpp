@@ -1,13 +1,13 @@
 #include "content/CitySource.h"
 
+#include "base/BinaryWriter.h"
+#include "cityview/ThemeDatabase.h"
 #include "content/ContentError.h"
 #include "content/TrainDatabase.h"
 #include "geometry/FBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
-#include "cityview/ThemeDatabase.h"
-#include "base/BinaryWriter.h"
 
 #include <cmath>
 
@@ -302,6 +302,24 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
             c.UnlockableUpgrades(group).push_back(UpgradeDefinition::FromJSON(ObjectAt(*list, i, "upgrade")));
         }
     }
+    // The weekly offer draws its locomotive row from group 0 and its other rows from group 1: a kind in the
+    // wrong group would be offered in the wrong row, and a city that unlocks anything needs a locomotive.
+    for (const UpgradeDefinition& upgrade : c.UnlockableUpgrades(0)) {
+        if (!IsLocomotiveKind(upgrade.Type())) {
+            Fail("\"upgrades\".\"unlocks\" group 0 holds the locomotive kinds only (Locomotive, Shinkansen, "
+                 "Tram), not " +
+                 std::string(EnumName(upgrade.Type())));
+        }
+    }
+    for (const UpgradeDefinition& upgrade : c.UnlockableUpgrades(1)) {
+        if (IsLocomotiveKind(upgrade.Type())) {
+            Fail("\"upgrades\".\"unlocks\" group 1 holds the upgrades other than locomotive kinds, not " +
+                 std::string(EnumName(upgrade.Type())));
+        }
+    }
+    if (c.UnlockableUpgrades(0).empty() && !c.UnlockableUpgrades(1).empty()) {
+        Fail("\"upgrades\".\"unlocks\" group 0 needs at least one locomotive kind when group 1 has upgrades");
+    }
 
     JSON::Array stations = List(source, "stations");
     for (int i = 0; i < stations.Count(); ++i) {
@@ -363,9 +381,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     }
 
     JSON::Array areas = List(source, "cityAreas");
+    CityAreaDefinition::GridBudget gridBudget;
     for (int i = 0; i < areas.Count(); ++i) {
         JSON::Dictionary areaJson = ObjectAt(areas, i, "city area");
-        std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromJSON(areaJson);
+        std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromJSON(areaJson, gridBudget);
         if (!area) {
             Fail("city area " + std::to_string(i) + " has no shape");
         }

@@ -79,4 +79,7 @@ struct StationTypes {
 
     // A shape name or one of the group names "standard" and "special", without regard to case; NONE otherwise.
     static StationType Parse(std::string_view name);
+    // Spacing adjustment between two neighbouring passenger shapes in a row, either order; 0 for pairs that
+    // need none. The layout multiplies it by 15.
+    static float GetKerning(StationType left, StationType right);
 };

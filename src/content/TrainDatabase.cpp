@@ -2,38 +2,15 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "engine/BoundedFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 std::unique_ptr<TrainDatabase>& Single() {
     static std::unique_ptr<TrainDatabase> instance;
     return instance;
-}
-
-// Largest user-made trains file read.
-constexpr std::uintmax_t MaxUgcFileBytes = 1024 * 1024;
-
-// The whole file, or nothing when it is missing, unreadable or too large.
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > MaxUgcFileBytes) {
-        return std::nullopt;
-    }
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
 }
 
 std::string FolderName(const std::string& path) {
@@ -100,7 +77,7 @@ void TrainDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
         }
         std::string name = FolderName(folder);
         std::unique_ptr<TrainDefinition> definition;
-        if (auto text = ReadSmallFile(file)) {
+        if (auto text = BoundedFile::ReadText(file, FileKind::UgcTrains, "TrainDatabase")) {
             definition = TrainDefinition::FromUGC(JSON::LoadFromString(*text), name);
         }
         if (!definition) {

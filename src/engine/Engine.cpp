@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "engine/RecordingDevice.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/utsname.h>
@@ -24,7 +26,11 @@ Engine& Engine::Get() {
 Engine::Engine()
     : log(std::make_shared<ConsoleLog>()), screen(std::make_shared<NullScreen>()), resources(DefaultResourceRoot()),
       storage(Storage::DefaultFolder()), preferences(std::make_unique<Preferences>(nullptr)),
-      audio(std::make_shared<OfflineAudioOutput>()) {}
+      audio(std::make_shared<OfflineAudioOutput>()), graphics(std::make_shared<RecordingDevice>()) {}
+
+void Engine::SetGraphics(std::shared_ptr<IGraphicsDevice> value) {
+    graphics = value ? std::move(value) : std::make_shared<RecordingDevice>();
+}
 
 void Engine::ReloadPreferences(bool persistent) {
     preferences = std::make_unique<Preferences>(persistent ? &storage : nullptr);
@@ -61,6 +67,7 @@ void Engine::ResetForTests(const std::string& dataFolder) {
     storage.SetFolder(dataFolder);
     preferences = std::make_unique<Preferences>(&storage);
     audio = std::make_shared<OfflineAudioOutput>();
+    graphics = std::make_shared<RecordingDevice>();
     random.Seed(12345);
     hasWindow = false;
 }

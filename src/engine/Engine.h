@@ -8,6 +8,7 @@
 #include "engine/EngineRandom.h"
 #include "engine/EngineScreen.h"
 #include "engine/EngineTime.h"
+#include "engine/GraphicsDevice.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Storage.h"
@@ -28,10 +29,15 @@ public:
     Preferences& Prefs() { return *preferences; }
     IAudioOutput& Audio() { return *audio; }
     EngineRandom& Random() { return random; }
+    // The graphics device: the host's GL device while a GL context exists, else a recording one.
+    IGraphicsDevice& Graphics() { return *graphics; }
+    const std::shared_ptr<IGraphicsDevice>& GraphicsPtr() const { return graphics; }
 
     void SetLog(std::shared_ptr<ILogSink> value) { log = std::move(value); }
     void SetScreen(std::shared_ptr<IEngineScreen> value) { screen = std::move(value); }
     void SetAudio(std::shared_ptr<IAudioOutput> value) { audio = std::move(value); }
+    // Null puts a fresh recording device in place.
+    void SetGraphics(std::shared_ptr<IGraphicsDevice> value);
     // Re-reads the preferences from the current storage folder (or uses none, when `persistent` is false).
     void ReloadPreferences(bool persistent = true);
 
@@ -44,7 +50,8 @@ public:
     long long HeapBytes() const;
 
     // Puts every service back to its test default: null screen, recording-free console log, offline audio,
-    // resources at the build's resource root, storage in `dataFolder`, frame clock at 0.
+    // a fresh recording graphics device, resources at the build's resource root, storage in `dataFolder`, frame clock
+    // at 0.
     void ResetForTests(const std::string& dataFolder);
 
 private:
@@ -58,6 +65,7 @@ private:
     Storage storage;
     std::unique_ptr<Preferences> preferences;
     std::shared_ptr<IAudioOutput> audio;
+    std::shared_ptr<IGraphicsDevice> graphics;
     EngineRandom random;
     bool hasWindow = false;
 };

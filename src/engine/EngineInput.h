@@ -3,6 +3,7 @@
 // game's coordinate conventions expect). The host fills it from its events; tests set it directly.
 
 #include <bitset>
+#include <vector>
 
 enum class KeyCode : int {
     None = 0,
@@ -77,15 +78,52 @@ struct MousePosition {
     float y = 0.0f;
 };
 
+// A finger on a touch screen, in screen pixels (origin bottom-left, y up). Phase: 0 began, 1 moved, 2 stationary,
+// 3 ended, 4 cancelled.
+struct EngineTouch {
+    int fingerId = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float deltaX = 0.0f;
+    float deltaY = 0.0f;
+    float deltaTime = 0.0f;
+    int tapCount = 1;
+    int phase = 0;
+    float pressure = 1.0f;
+    float maximumPossiblePressure = 1.0f;
+};
+
 class EngineInput {
 public:
     bool GetKey(KeyCode key) const { return held.test(Index(key)); }
     bool GetKeyDown(KeyCode key) const { return pressed.test(Index(key)); }
     MousePosition Mouse() const { return mouse; }
     bool IsControlHeld() const { return GetKey(KeyCode::LeftControl) || GetKey(KeyCode::RightControl); }
+    bool MousePresent() const { return mousePresent; }
+    // The left button: went down this frame, is held, went up this frame (down and up may both be true).
+    bool GetMouseButtonDown() const { return mouseDown; }
+    bool GetMouseButton() const { return mouseHeld; }
+    bool GetMouseButtonUp() const { return mouseUp; }
+    const std::vector<EngineTouch>& Touches() const { return touches; }
+    bool TouchPressureSupported() const { return touchPressureSupported; }
 
     // Host side.
-    void BeginFrame() { pressed.reset(); }
+    void BeginFrame() {
+        pressed.reset();
+        mouseDown = false;
+        mouseUp = false;
+        // Fingers that ended last frame are gone; the others stand still until they move again.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < touches.size(); ++i) {
+            if (touches[i].phase == 3 || touches[i].phase == 4) {
+                continue;
+            }
+            touches[i].phase = 2;
+            touches[i].deltaX = touches[i].deltaY = 0.0f;
+            touches[kept++] = touches[i];
+        }
+        touches.resize(kept);
+    }
     void KeyDown(KeyCode key) {
         if (!held.test(Index(key))) {
             pressed.set(Index(key));
@@ -95,10 +133,75 @@ public:
     void KeyUp(KeyCode key) { held.reset(Index(key)); }
     void ReleaseAll() { held.reset(); }
     void SetMousePosition(float x, float y) { mouse = {x, y}; }
+    void SetMousePresent(bool value) { mousePresent = value; }
+    void MouseButtonDown() {
+        mouseDown = true;
+        mouseHeld = true;
+    }
+    void MouseButtonUp() {
+        if (mouseHeld || mouseDown) {
+            mouseUp = true;
+        }
+        mouseHeld = false;
+    }
+    // Finger events of the host, in screen pixels. At most 16 fingers are followed; more are ignored.
+    void FingerDown(int fingerId, float x, float y, float pressure) {
+        if (EngineTouch* t = Finger(fingerId)) {
+            t->x = x;
+            t->y = y;
+            t->pressure = pressure;
+            return;
+        }
+        if (touches.size() < 16) {
+            EngineTouch t;
+            t.fingerId = fingerId;
+            t.x = x;
+            t.y = y;
+            t.phase = 0;
+            t.pressure = pressure;
+            touches.push_back(t);
+        }
+    }
+    void FingerMotion(int fingerId, float x, float y, float pressure) {
+        if (EngineTouch* t = Finger(fingerId)) {
+            t->deltaX += x - t->x;
+            t->deltaY += y - t->y;
+            t->x = x;
+            t->y = y;
+            t->pressure = pressure;
+            if (t->phase == 2) {
+                t->phase = 1;
+            }
+        }
+    }
+    void FingerUp(int fingerId, float x, float y) {
+        if (EngineTouch* t = Finger(fingerId)) {
+            t->x = x;
+            t->y = y;
+            t->phase = 3;
+        }
+    }
+    // The host (or a test) replaces the frame's touches.
+    std::vector<EngineTouch>& MutableTouches() { return touches; }
+    void SetTouchPressureSupported(bool value) { touchPressureSupported = value; }
 
 private:
+    EngineTouch* Finger(int fingerId) {
+        for (EngineTouch& t : touches) {
+            if (t.fingerId == fingerId && t.phase != 3 && t.phase != 4) {
+                return &t;
+            }
+        }
+        return nullptr;
+    }
     static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> held;
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> pressed;
     MousePosition mouse;
+    bool mousePresent = true;
+    bool mouseDown = false;
+    bool mouseHeld = false;
+    bool mouseUp = false;
+    bool touchPressureSupported = false;
+    std::vector<EngineTouch> touches;
 };

@@ -1,12 +1,15 @@
 #include "engine/Host.h"
 
 #include "engine/Engine.h"
+#include "engine/GlDevice.h"
 #include "engine/SdlScreen.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -86,6 +89,8 @@ Host::Host(HostOptions hostOptions) : options(hostOptions) {}
 
 Host::~Host() {
     if (glContext) {
+        // The GL device goes while its context is still current.
+        Engine::Get().SetGraphics(nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
     }
     if (window) {
@@ -137,9 +142,17 @@ bool Host::Open() {
         if (!glContext) {
             log.Warning(std::string("Host: no OpenGL ES 3 context: ") + SDL_GetError());
         } else {
-            SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+            // The offscreen and dummy drivers accept a swap interval but present nothing, so they never wait.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            bool realDisplay = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+            vsyncActive =
+                options.vsync && realDisplay && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+            if (!vsyncActive) {
+                SDL_GL_SetSwapInterval(0);
+            }
             const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             log.Info(std::string("Host: ") + SDL_GetCurrentVideoDriver() + " video, " + (version ? version : "?"));
+            Engine::Get().SetGraphics(std::make_shared<GlDevice>());
         }
     }
     Engine::Get().SetScreen(std::make_shared<SdlScreen>(w));
@@ -173,6 +186,34 @@ void Host::PumpEvents(IHostApplication& app) {
             float sx = ww > 0 ? static_cast<float>(screen.Width()) / ww : 1.0f;
             float sy = wh > 0 ? static_cast<float>(screen.Height()) / wh : 1.0f;
             input.SetMousePosition(e.motion.x * sx, (wh - e.motion.y) * sy);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            // Mouse events SDL makes from fingers are left out: the fingers arrive as touches.
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                input.MouseButtonDown();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                input.MouseButtonUp();
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Normalised window coordinates (y down) to drawable pixels with y up.
+            IEngineScreen& screen = Engine::Get().Screen();
+            float x = e.tfinger.x * static_cast<float>(screen.Width());
+            float y = (1.0f - e.tfinger.y) * static_cast<float>(screen.Height());
+            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) {
+                input.FingerDown(id, x, y, e.tfinger.pressure);
+            } else if (e.type == SDL_FINGERMOTION) {
+                input.FingerMotion(id, x, y, e.tfinger.pressure);
+            } else {
+                input.FingerUp(id, x, y);
+            }
             break;
         }
         case SDL_APP_LOWMEMORY:
@@ -219,6 +260,7 @@ void Host::Present(const IHostApplication& app) {
     glViewport(0, 0, Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    Engine::Get().Graphics().Render(Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
@@ -227,7 +269,16 @@ int Host::Run(IHostApplication& app) {
     const auto start = Clock::now();
     Engine::Get().Time().SetRealtimeSource(
         [start] { return std::chrono::duration<double>(Clock::now() - start).count(); });
-    app.Start();
+    // A start-up that throws leaves a half-made application: no frame and no quit callback run on it.
+    try {
+        app.Start();
+    } catch (const std::exception& e) {
+        Engine::Get().Log().Warning(std::string("Host: the application failed to start: ") + e.what());
+        return 1;
+    } catch (...) {
+        Engine::Get().Log().Warning("Host: the application failed to start: unknown exception");
+        return 1;
+    }
 
     FrameStepper stepper;
     auto last = Clock::now();
@@ -246,9 +297,10 @@ int Host::Run(IHostApplication& app) {
         if (options.maxFrames >= 0 && frames >= options.maxFrames) {
             break;
         }
-        // Hold the target frame rate when vsync does not (offscreen, or a driver without it).
+        // Hold the target frame rate when vsync does not (offscreen, no context, a driver without it, or off);
+        // with vsync the swap has already waited for the display.
         int target = Engine::Get().Time().TargetFrameRate();
-        if (target > 0) {
+        if (!vsyncActive && target > 0) {
             auto frameEnd =
                 now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
             auto after = Clock::now();

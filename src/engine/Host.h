@@ -55,10 +55,13 @@ public:
     // Opens video (and the window and GL context where possible) and the audio device. False when SDL itself
     // could not start; a missing GL context or sound card is logged and the game runs without it.
     bool Open();
-    // Runs until the window is closed, a quit is requested or maxFrames have run. Returns the exit code.
+    // Runs until the window is closed, a quit is requested or maxFrames have run. Returns the exit code: 0, or 1
+    // when the application's start-up threw (logged; no frame runs then).
     int Run(IHostApplication& app);
     void RequestQuit() { quitRequested = true; }
     bool HasGLContext() const { return glContext != nullptr; }
+    // Whether presenting waits for the display; without it the loop sleeps to the target frame rate.
+    bool IsVsyncActive() const { return vsyncActive; }
 
 private:
     void PumpEvents(IHostApplication& app);
@@ -69,5 +72,6 @@ private:
     void* glContext = nullptr; // SDL_GLContext
     bool quitRequested = false;
     bool paused = false;
+    bool vsyncActive = false; // set by Open when the swap interval took on a real display
     bool sdlStarted = false;
 };

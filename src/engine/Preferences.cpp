@@ -1,5 +1,6 @@
 #include "engine/Preferences.h"
 
+#include "engine/BoundedFile.h"
 #include "engine/Storage.h"
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,7 @@ Preferences::Preferences(const Storage* s) : storage(s) {
     if (!storage) {
         return;
     }
-    auto text = storage->ReadText(FileName, 1 << 20);
+    auto text = storage->ReadText(FileName, BoundedFile::MaxBytes(FileKind::Preferences));
     if (!text) {
         return;
     }

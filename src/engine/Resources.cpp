@@ -1,6 +1,7 @@
 #include "engine/Resources.h"
 
-#include <cstdio>
+#include "engine/BoundedFile.h"
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -73,29 +74,8 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view n
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return std::nullopt;
-    }
     std::vector<std::uint8_t> data;
-    std::uint8_t buffer[65536];
-    bool ok = true;
-    for (;;) {
-        std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        if (n > 0) {
-            if (data.size() + n > maxBytes) {
-                ok = false;
-                break;
-            }
-            data.insert(data.end(), buffer, buffer + n);
-        }
-        if (n < sizeof buffer) {
-            ok = ok && !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!ok) {
+    if (BoundedFile::Read(path, maxBytes, data) != FileReadStatus::Read) {
         return std::nullopt;
     }
     return data;

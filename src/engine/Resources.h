@@ -2,6 +2,8 @@
 // Built-in resources by name without extension ("Cities/london", "Locales/zh_CN"), resolved under the resource
 // root by kind. Names are relative and may not leave the root.
 
+#include "engine/BoundedFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,12 +32,13 @@ public:
     static bool IsSafeName(std::string_view name);
 
     // Largest file a resource may be (bytes); larger ones are refused rather than read.
-    static constexpr std::uint64_t MaxResourceBytes = 512ull * 1024 * 1024;
+    static constexpr std::uint64_t MaxResourceBytes = BoundedFile::MaxBytes(FileKind::Resource);
 
 private:
     std::string root;
 };
 
-// Reads a whole file with an upper bound on its size; nothing when it is missing, unreadable or too large.
+// Reads a whole regular file with an upper bound on its size (BoundedFile::Read); nothing when it is missing,
+// unreadable, not a regular file or too large.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 std::optional<std::string> ReadFileText(const std::string& path, std::uint64_t maxBytes);

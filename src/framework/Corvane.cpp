@@ -1,12 +1,21 @@
 #include "framework/Corvane.h"
 
+#include "base/Debug.h"
 #include "engine/Engine.h"
+#include "framework/FAtlasManager.h"
+#include "framework/FFacetType.h"
+#include "framework/FShader.h"
+#include "framework/FStage.h"
+#include "framework/FTouchManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 Corvane* Corvane::instance = nullptr;
 std::unique_ptr<FScreen> Corvane::screen;
+FTouchManager* Corvane::touchManager = nullptr;
+FAtlasManager* Corvane::atlasManager = nullptr;
 float Corvane::displayScale = 1.0f;
 float Corvane::displayScaleInverse = 1.0f;
 float Corvane::resourceScale = 1.0f;
@@ -14,108 +23,132 @@ float Corvane::resourceScaleInverse = 1.0f;
 float Corvane::screenPixelOffset = 0.0f;
 std::string Corvane::resourceSuffix;
 bool Corvane::isOpenGL = true;
+bool Corvane::shouldRemoveAtlasElementFileExtensions = true;
 int Corvane::nextRenderLayerDepth = 0;
+FAtlasElement* Corvane::whiteElement = nullptr;
 
-FResolutionLevel& CorvaneParams::AddResolutionLevel(float maxLength, float displayScale, float resourceScale,
-                                                    const std::string& resourceSuffix) {
-    FResolutionLevel level{maxLength, displayScale, resourceScale, resourceSuffix};
-    auto it = std::find_if(resLevels.begin(), resLevels.end(),
-                           [&](const FResolutionLevel& l) { return l.maxLength > maxLength; });
-    return *resLevels.insert(it, level);
+namespace {
+
+void LogException(const char* where, const char* what) {
+    Veldra::Debug::LogWarning("Corvane: Exception in {0}: {1}", where, what);
 }
 
-FScreen::FScreen(const CorvaneParams& p, int screenWidth, int screenHeight)
-    : params(p), originXValue(p.origin.x), originYValue(p.origin.y) {
-    IEngineScreen& engineScreen = Engine::Get().Screen();
-    if (screenWidth == -1) {
-        screenWidth = engineScreen.Width();
-    }
-    if (screenHeight == -1) {
-        screenHeight = engineScreen.Height();
-    }
-    // The desktop window never rotates; with automatic rotation the orientation reads as automatic.
-    currentOrientation = params.supportsAutoRotation ? 5 : 3;
-    pixelWidth = static_cast<float>(engineScreen.Width());
-    pixelHeight = static_cast<float>(engineScreen.Height());
+} // namespace
 
-    float length = static_cast<float>(screenWidth);
-    if (screenHeight > 0 && static_cast<float>(screenWidth) / static_cast<float>(screenHeight) > 1.3333334f) {
-        length = std::nearbyint(static_cast<float>(screenHeight) * 1.3333334f);
-    }
-    if (params.resLevels.empty()) {
-        throw CorvaneException("You must add at least one FResolutionLevel!");
-    }
-    level = params.resLevels.back();
-    for (const auto& l : params.resLevels) {
-        if (l.maxLength >= length) {
-            level = l;
-            break;
+Connection CorvaneSignal::Connect(std::function<void()> callback) {
+    const char* where = name;
+    return signal.Connect([where, cb = std::move(callback)] {
+        try {
+            cb();
+        } catch (const std::exception& e) {
+            LogException(where, e.what());
+        } catch (...) {
+            LogException(where, "unknown exception");
         }
-    }
-    Corvane::resourceSuffix = level.resourceSuffix;
-    Corvane::displayScale =
-        (params.shouldLerpToNearestResolutionLevel ? static_cast<float>(screenWidth) / level.maxLength : 1.0f) *
-        level.displayScale;
-    if (!(Corvane::displayScale > 0.0f)) {
-        Corvane::displayScale = level.displayScale > 0.0f ? level.displayScale : 1.0f;
-    }
-    Corvane::displayScaleInverse = 1.0f / Corvane::displayScale;
-    Corvane::resourceScale = level.resourceScale;
-    Corvane::resourceScaleInverse = 1.0f / level.resourceScale;
-    width = pixelWidth * Corvane::displayScaleInverse;
-    height = pixelHeight * Corvane::displayScaleInverse;
-    halfWidth = width * 0.5f;
-    halfHeight = height * 0.5f;
-    Corvane::screenPixelOffset = Corvane::isOpenGL ? 0.0f : Corvane::displayScaleInverse * 0.5f;
-    didJustResize = true;
+    });
 }
 
-void FScreen::UpdateScreenDimensions() {
-    IEngineScreen& engineScreen = Engine::Get().Screen();
-    float w = static_cast<float>(engineScreen.Width());
-    float h = static_cast<float>(engineScreen.Height());
-    pixelWidth = std::max(w, h);
-    pixelHeight = std::min(w, h);
-    width = pixelWidth * Corvane::displayScaleInverse;
-    height = pixelHeight * Corvane::displayScaleInverse;
-    halfWidth = width * 0.5f;
-    halfHeight = height * 0.5f;
+template <typename F> void Corvane::Guarded(const char* step, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        LogException(step, e.what());
+    } catch (...) {
+        LogException(step, "unknown exception");
+    }
 }
 
-void FScreen::Update() {
-    IEngineScreen& engineScreen = Engine::Get().Screen();
-    float w = static_cast<float>(engineScreen.Width());
-    float h = static_cast<float>(engineScreen.Height());
-    if (didJustResize) {
-        didJustResize = false;
-        oldWidth = w;
-        oldHeight = h;
-        return;
-    }
-    if (w == oldWidth && h == oldHeight) {
-        return;
-    }
-    oldWidth = w;
-    oldHeight = h;
-    UpdateScreenDimensions();
-    SignalResize.Raise(false);
-}
-
-Corvane::Corvane() {
+Corvane::Corvane() : device(Engine::Get().GraphicsPtr()) {
     instance = this;
+    isOpenGL = device->VersionText().find("OpenGL") != std::string::npos;
 }
 
 Corvane::~Corvane() {
+    for (FStage* stage : stages) {
+        stage->index = -1;
+    }
+    stages.clear();
+    if (sceneTextureHandle) {
+        device->DestroyTexture(sceneTextureHandle);
+    }
     if (instance == this) {
         instance = nullptr;
         screen.reset();
+        touchManager = nullptr;
+        atlasManager = nullptr;
+        whiteElement = nullptr;
+        displayScale = displayScaleInverse = resourceScale = resourceScaleInverse = 1.0f;
+        screenPixelOffset = 0.0f;
+        resourceSuffix.clear();
+        nextRenderLayerDepth = 0;
     }
 }
 
 void Corvane::Init(const CorvaneParams& p) {
     enabled = true;
     params = std::make_unique<CorvaneParams>(p);
+    FShader::Init(*device);
+    FFacetType::Init();
     screen = std::make_unique<FScreen>(*params, -1, -1);
+
+    for (int i = 0; i < 2; ++i) {
+        CameraDesc& c = cameras[i];
+        c.enabled = true;
+        c.clearsColor = i == 0;
+        c.clearColor = params->backgroundColor;
+        c.depth = 100 + i;
+        c.cullingMask = 1u << i;
+        if (i == 1) {
+            c.cullingMask += 32u; // camera 1 also draws engine layer 5
+        }
+    }
+    IEngineScreen& engineScreen = Engine::Get().Screen();
+    CreateSceneTexture(engineScreen.Width(), engineScreen.Height());
+    UpdateCameraPosition();
+
+    ownedTouchManager = std::make_unique<FTouchManager>();
+    touchManager = ownedTouchManager.get();
+    ownedAtlasManager = std::make_unique<FAtlasManager>();
+    atlasManager = ownedAtlasManager.get();
+
+    // The built-in white atlas: 16 x 16 opaque white texels, point filtered.
+    std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    GfxHandle texture = device->CreateTexture(16, 16, TextureFormat::RGBA32, TextureFilter::Point, texels.data());
+    atlasManager->LoadAtlasFromTexture("Corvane_White", texture, 16, 16, true);
+    whiteElement = atlasManager->GetElementWithName("Corvane_White");
+    stages.clear();
+}
+
+void Corvane::CreateSceneTexture(int width, int height) {
+    if (sceneTextureHandle) {
+        device->DestroyTexture(sceneTextureHandle);
+    }
+    sceneTextureHandle = device->CreateRenderTexture(width, height);
+}
+
+void Corvane::UpdateCameraPosition() {
+    if (!screen) {
+        return;
+    }
+    const FScreen& s = *screen;
+    for (CameraDesc& c : cameras) {
+        c.orthographicSize = displayScaleInverse * s.pixelHeight * 0.5f;
+        c.x = screenPixelOffset - s.pixelWidth * (s.originX() - 0.5f) * displayScaleInverse;
+        c.y = -(displayScaleInverse * s.pixelHeight * (s.originY() - 0.5f)) - screenPixelOffset;
+    }
+    ApplyCameras();
+}
+
+void Corvane::ApplyCameras() {
+    cameras[0].target = currentPostEffect && currentPostEffect->UsesRenderTarget() ? sceneTextureHandle : 0;
+    for (int i = 0; i < 2; ++i) {
+        device->SetCamera(i, cameras[i]);
+    }
+}
+
+void Corvane::SetPostEffect(std::shared_ptr<FPostEffect> effect) {
+    currentPostEffect = std::move(effect);
+    ApplyCameras();
 }
 
 void Corvane::Resize(int width, int height) {
@@ -123,6 +156,58 @@ void Corvane::Resize(int width, int height) {
         return;
     }
     screen = std::make_unique<FScreen>(*params, width, height);
+    CreateSceneTexture(width, height);
+    UpdateCameraPosition();
+}
+
+void Corvane::RenumberStages() {
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        stages[i]->index = static_cast<int>(i);
+    }
+    isDepthChangeNeeded = true;
+}
+
+void Corvane::AddStage(FStage* stage) {
+    auto it = std::find(stages.begin(), stages.end(), stage);
+    if (it == stages.end()) {
+        stage->HandleAddedToCorvane();
+    } else if (it + 1 == stages.end()) {
+        return;
+    } else {
+        stages.erase(it);
+    }
+    stages.push_back(stage);
+    RenumberStages();
+}
+
+void Corvane::AddStageAtIndex(FStage* stage, int newIndex) {
+    newIndex = std::clamp(newIndex, 0, static_cast<int>(stages.size()));
+    auto it = std::find(stages.begin(), stages.end(), stage);
+    if (it == stages.end()) {
+        stage->HandleAddedToCorvane();
+    } else {
+        int oldIndex = static_cast<int>(it - stages.begin());
+        if (oldIndex == newIndex) {
+            return;
+        }
+        stages.erase(it);
+        if (oldIndex < newIndex) {
+            --newIndex;
+        }
+    }
+    stages.insert(stages.begin() + newIndex, stage);
+    RenumberStages();
+}
+
+void Corvane::RemoveStage(FStage* stage) {
+    auto it = std::find(stages.begin(), stages.end(), stage);
+    if (it == stages.end()) {
+        return;
+    }
+    stage->HandleRemovedFromCorvane();
+    stage->index = -1;
+    stages.erase(it);
+    RenumberStages();
 }
 
 std::shared_ptr<FDelayedCallback> Corvane::StartDelayedCallback(std::function<void()> func, float delayTime) {
@@ -139,29 +224,67 @@ void Corvane::StopDelayedCall(const std::shared_ptr<FDelayedCallback>& callback)
                            delayedCallbacks.end());
 }
 
-void Corvane::Update() {
-    if (!enabled) {
-        return;
-    }
-    float dt = Engine::Get().Time().DeltaTime();
+Vector2 Corvane::RoundToPixel(Vector2 v) {
+    return {std::nearbyint(v.x * displayScale) * displayScaleInverse,
+            std::nearbyint(v.y * displayScale) * displayScaleInverse};
+}
+
+void Corvane::RunDelayedCallbacks() {
+    const float dt = Engine::Get().Time().DeltaTime();
     std::size_t count = delayedCallbacks.size();
     for (std::size_t i = 0; i < count && i < delayedCallbacks.size(); ++i) {
-        auto cb = delayedCallbacks[i];
+        FDelayedCallback* cb = delayedCallbacks[i].get();
         cb->timeRemaining -= dt;
         if (cb->timeRemaining < 0.0f) {
-            if (cb->func) {
-                cb->func();
+            // Held while it runs: the callback may stop itself or others.
+            std::shared_ptr<FDelayedCallback> hold = delayedCallbacks[i];
+            if (hold->func) {
+                Guarded("a delayed callback", [&] { hold->func(); });
             }
-            auto it = std::find(delayedCallbacks.begin(), delayedCallbacks.end(), cb);
+            auto it = std::find(delayedCallbacks.begin(), delayedCallbacks.end(), hold);
             if (it != delayedCallbacks.end()) {
+                std::size_t at = static_cast<std::size_t>(it - delayedCallbacks.begin());
                 delayedCallbacks.erase(it);
-                --i;
+                if (at <= i) {
+                    --i;
+                }
                 --count;
             }
         }
     }
+}
+
+void Corvane::RedrawStages() {
+    const bool depthChange = isDepthChangeNeeded;
+    int floor = 0;
+    for (FStage* stage : stages) {
+        stage->SetDepthFloor(floor);
+        Guarded("a stage redraw", [&] { stage->Redraw(false, depthChange, false); });
+        floor = stage->nextNodeDepth;
+    }
+    isDepthChangeNeeded = false;
+}
+
+void Corvane::NumberRenderLayers() {
+    nextRenderLayerDepth = 0;
+    int depth = 0;
+    for (FStage* stage : stages) {
+        // Each stage numbers from its own range, or past the last layer of the stage before.
+        depth = std::max(stage->index * StageDepthRange, depth);
+        Guarded("the render-layer numbering", [&] { depth = stage->UpdateRenderLayers(depth); });
+    }
+}
+
+void Corvane::Update() {
+    if (!enabled) {
+        return;
+    }
+    RunDelayedCallbacks();
     if (screen) {
-        screen->Update();
+        Guarded("the screen update", [&] { screen->Update(); });
+    }
+    if (touchManager) {
+        Guarded("the touch dispatch", [&] { touchManager->Update(); });
     }
     if (SignalEarlyUpdate.HasListeners()) {
         SignalEarlyUpdate.Raise();
@@ -169,9 +292,11 @@ void Corvane::Update() {
     if (SignalUpdate.HasListeners()) {
         SignalUpdate.Raise();
     }
+    RedrawStages();
     if (shouldRunGCNextUpdate) {
         shouldRunGCNextUpdate = false;
-        ++collections; // no collector to run; pools prune themselves on their own schedule
+        // No collector to run: the count shows the request was honoured once.
+        ++collections;
     }
 }
 
@@ -179,9 +304,12 @@ void Corvane::LateUpdate() {
     if (!enabled) {
         return;
     }
-    nextRenderLayerDepth = 0;
+    NumberRenderLayers();
     if (SignalLateUpdate.HasListeners()) {
         SignalLateUpdate.Raise();
+    }
+    for (FStage* stage : stages) {
+        stage->UpdateStatistics();
     }
 }
 
@@ -192,4 +320,41 @@ void Corvane::FixedUpdate() {
     if (SignalFixedUpdate.HasListeners()) {
         SignalFixedUpdate.Raise();
     }
+}
+
+void Corvane::Redraw() {
+    RedrawStages();
+    NumberRenderLayers();
+}
+
+bool Corvane::IsLandscape() const {
+    throw CorvaneException("Obsolete! Use Corvane.screen.IsLandscape() instead");
+}
+
+float Corvane::originX() const {
+    throw CorvaneException("Obsolete! Use Corvane.screen.originX instead");
+}
+
+float Corvane::originY() const {
+    throw CorvaneException("Obsolete! Use Corvane.screen.originY instead");
+}
+
+int Corvane::currentOrientation() const {
+    throw CorvaneException("Obsolete! Use Corvane.screen.currentOrientation instead");
+}
+
+float Corvane::width() const {
+    throw CorvaneException("Obsolete! Use Corvane.screen.width instead");
+}
+
+float Corvane::height() const {
+    throw CorvaneException("Obsolete! Use Corvane.screen.height instead");
+}
+
+FResolutionLevel& CorvaneParams::AddResolutionLevel(float maxLength, float levelDisplayScale, float levelResourceScale,
+                                                    const std::string& levelResourceSuffix) {
+    FResolutionLevel level{maxLength, levelDisplayScale, levelResourceScale, levelResourceSuffix};
+    auto it = std::find_if(resLevels.begin(), resLevels.end(),
+                           [&](const FResolutionLevel& l) { return l.maxLength > maxLength; });
+    return *resLevels.insert(it, level);
 }

@@ -34,36 +34,72 @@ JSON::Dictionary Member(const JSON::Dictionary& object, std::string_view key, co
 
 } // namespace
 
-FAtlas::FAtlas(std::string name, std::string imagePath, std::string dataPath, int index, FAtlasImage texture,
-               bool isTextureAnAsset)
-    : atlasName(std::move(name)), imageFile(std::move(imagePath)), dataFile(std::move(dataPath)), atlasIndex(index),
-      image(std::move(texture)), textureIsAsset(isTextureAnAsset) {}
+FAtlas::FAtlas(std::string name, std::shared_ptr<IGraphicsDevice> graphics, GfxHandle texture, int w, int h)
+    : atlasName(std::move(name)), device(std::move(graphics)), textureHandle(texture), width(w), height(h) {}
 
-std::shared_ptr<FAtlasElement> FAtlas::NewElement(std::string elementName) {
-    auto element = std::make_shared<FAtlasElement>();
-    element->name = std::move(elementName);
-    element->indexInAtlas = static_cast<int>(elementList.size());
-    element->atlasIndex = atlasIndex;
-    return element;
+FAtlas::~FAtlas() {
+    if (device && textureHandle) {
+        device->DestroyTexture(textureHandle);
+    }
 }
 
-std::shared_ptr<FAtlasElement> FAtlas::GetElementWithName(const std::string& elementName) const {
+void FAtlas::Describe(int index, std::string imagePath, std::string dataPath, bool isTextureAnAsset) {
+    atlasIndex = index;
+    imageFile = std::move(imagePath);
+    dataFile = std::move(dataPath);
+    textureIsAsset = isTextureAnAsset;
+    for (const auto& element : elementList) {
+        element->atlasIndex = atlasIndex;
+    }
+}
+
+void FAtlas::Adopt(std::vector<std::unique_ptr<FAtlasElement>> list) {
+    elementList = std::move(list);
+    elementsByName.clear();
+    for (std::size_t i = 0; i < elementList.size(); ++i) {
+        FAtlasElement& element = *elementList[i];
+        element.indexInAtlas = static_cast<int>(i);
+        element.atlas = this;
+        element.atlasIndex = atlasIndex;
+        elementsByName[element.name] = &element;
+    }
+}
+
+FAtlasElement* FAtlas::GetElementWithName(const std::string& elementName) const {
     auto it = elementsByName.find(elementName);
     return it != elementsByName.end() ? it->second : nullptr;
 }
 
+FAtlasElement& FAtlas::AddElement(const std::string& elementName, float px, float py, float w, float h) {
+    auto element = std::make_unique<FAtlasElement>();
+    element->name = elementName;
+    element->indexInAtlas = static_cast<int>(elementList.size());
+    element->atlas = this;
+    element->atlasIndex = atlasIndex;
+    const float tw = width > 0 ? static_cast<float>(width) : 1.0f;
+    const float th = height > 0 ? static_cast<float>(height) : 1.0f;
+    element->SetUVRect(Rect(px / tw, py / th, w / tw, h / th));
+    element->sourceSize = Vector2(w, h);
+    element->sourcePixelSize = Vector2(w, h);
+    element->sourceRect = Rect(0.0f, 0.0f, w, h);
+    FAtlasElement& added = *element;
+    elementsByName[added.name] = &added;
+    elementList.push_back(std::move(element));
+    return added;
+}
+
 void FAtlas::CreateAtlasFromSingleImage(float resourceScaleInverse) {
-    singleImage = true;
-    elementList.clear();
-    elementsByName.clear();
-    std::shared_ptr<FAtlasElement> element = NewElement(atlasName);
+    auto element = std::make_unique<FAtlasElement>();
+    element->name = atlasName;
     element->SetUVRect(Rect(0.0f, 0.0f, 1.0f, 1.0f));
     element->sourcePixelSize = textureSize();
     element->sourceSize = textureSize() * resourceScaleInverse;
     element->sourceRect = Rect(0.0f, 0.0f, element->sourceSize.x, element->sourceSize.y);
     element->isTrimmed = false;
-    elementsByName[element->name] = element;
-    elementList.push_back(std::move(element));
+    std::vector<std::unique_ptr<FAtlasElement>> list;
+    list.push_back(std::move(element));
+    Adopt(std::move(list));
+    singleImage = true;
 }
 
 void FAtlas::LoadAtlasData(std::string_view jsonText, bool removeExtensions, float resourceScaleInverse) {
@@ -84,14 +120,14 @@ void FAtlas::LoadAtlasData(std::string_view jsonText, bool removeExtensions, flo
         throw CorvaneException("The atlas at " + dataFile + " has more than " + std::to_string(MaxElements) +
                                " elements.");
     }
-    const float textureWidth = static_cast<float>(image.width);
-    const float textureHeight = static_cast<float>(image.height);
+    const float textureWidth = static_cast<float>(width);
+    const float textureHeight = static_cast<float>(height);
     if (textureWidth <= 0.0f || textureHeight <= 0.0f) {
         throw CorvaneException("The atlas at " + dataFile + " has an empty texture.");
     }
 
-    std::vector<std::shared_ptr<FAtlasElement>> loaded;
-    std::map<std::string, std::shared_ptr<FAtlasElement>, std::less<>> loadedByName;
+    std::vector<std::unique_ptr<FAtlasElement>> loaded;
+    std::map<std::string, const FAtlasElement*, std::less<>> loadedByName;
     try {
         frames->ForEach([&](std::string_view key, const JSON::Value& value) {
             std::string elementName(key);
@@ -110,10 +146,8 @@ void FAtlas::LoadAtlasData(std::string_view jsonText, bool removeExtensions, flo
                 throw CorvaneException("Rotated elements are not supported: the atlas at " + dataFile +
                                        " has some. Switch off the rotation option of the atlas exporter.");
             }
-            auto element = std::make_shared<FAtlasElement>();
+            auto element = std::make_unique<FAtlasElement>();
             element->name = elementName;
-            element->indexInAtlas = static_cast<int>(loaded.size());
-            element->atlasIndex = atlasIndex;
             element->isTrimmed = entry->GetBool("trimmed");
 
             const JSON::Dictionary frame = Member(*entry, "frame", dataFile, elementName);
@@ -139,7 +173,7 @@ void FAtlas::LoadAtlasData(std::string_view jsonText, bool removeExtensions, flo
                                        Number(spriteSource, "w", dataFile, elementName) * resourceScaleInverse,
                                        Number(spriteSource, "h", dataFile, elementName) * resourceScaleInverse);
 
-            if (!loadedByName.emplace(element->name, element).second) {
+            if (!loadedByName.emplace(element->name, element.get()).second) {
                 throw CorvaneException("Duplicate element name '" + element->name +
                                        "' found! All element names must be unique!");
             }
@@ -148,7 +182,6 @@ void FAtlas::LoadAtlasData(std::string_view jsonText, bool removeExtensions, flo
     } catch (const JSON::Error& e) {
         throw CorvaneException("The atlas at " + dataFile + " has a malformed element table: " + e.what());
     }
+    Adopt(std::move(loaded));
     singleImage = false;
-    elementList = std::move(loaded);
-    elementsByName = std::move(loadedByName);
 }

@@ -8,8 +8,8 @@ void FAtlasElement::SetUVRect(const Rect& rect) {
     uvBottomLeft = Vector2(rect.xMin(), rect.yMin());
 }
 
-std::shared_ptr<FAtlasElement> FAtlasElement::Clone() const {
-    auto copy = std::make_shared<FAtlasElement>();
+std::unique_ptr<FAtlasElement> FAtlasElement::Clone() const {
+    auto copy = std::make_unique<FAtlasElement>();
     copy->name = name;
     copy->indexInAtlas = indexInAtlas;
     copy->atlas = atlas;

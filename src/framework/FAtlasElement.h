@@ -1,5 +1,6 @@
 #pragma once
 // One named rectangle of an atlas texture. Sizes in points are pixel sizes times the resource scale's inverse.
+// Elements belong to their atlas and live as long as it stays loaded.
 
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
@@ -10,14 +11,13 @@
 
 class FAtlas;
 
-class FAtlasElement {
-public:
+struct FAtlasElement {
     std::string name;
-    int indexInAtlas = 0;        // position in its atlas's element list
-    std::weak_ptr<FAtlas> atlas; // the atlas that holds it; gone once the atlas is unloaded
-    int atlasIndex = 0;          // that atlas's index
+    int indexInAtlas = 0;    // position in its atlas's element list
+    FAtlas* atlas = nullptr; // the atlas that holds it (owned by the atlas manager)
+    int atlasIndex = 0;      // that atlas's index
 
-    Rect uvRect; // in texture coordinates, origin bottom-left
+    Rect uvRect; // 0 .. 1 over the texture, origin bottom-left
     Vector2 uvTopLeft;
     Vector2 uvTopRight;
     Vector2 uvBottomRight;
@@ -31,7 +31,7 @@ public:
     // Sets uvRect and its four corners.
     void SetUVRect(const Rect& rect);
     // Every field except sourcePixelSize.
-    std::shared_ptr<FAtlasElement> Clone() const;
+    std::unique_ptr<FAtlasElement> Clone() const;
 
     // Where a sprite of this element lies about its node's origin for an anchor (0 .. 1 of its size, 0.5 the
     // centre): the untrimmed frame (textureRect), and the trimmed image inside it with the frame's y axis

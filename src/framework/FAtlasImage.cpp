@@ -40,7 +40,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-std::optional<FAtlasImage> FAtlasImage::DecodePng(std::span<const std::uint8_t> bytes, FAtlasFormat format,
+std::optional<FAtlasImage> FAtlasImage::DecodePng(std::span<const std::uint8_t> bytes, TextureFormat format,
                                                   std::string* error) {
     auto fail = [error](const char* message) -> std::optional<FAtlasImage> {
         if (error != nullptr) {
@@ -115,7 +115,7 @@ std::optional<FAtlasImage> FAtlasImage::DecodePng(std::span<const std::uint8_t> 
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.format = format;
-    if (format == FAtlasFormat::Alpha8) {
+    if (format == TextureFormat::Alpha8) {
         image.pixels.resize(static_cast<std::size_t>(width) * height);
         for (std::size_t i = 0; i < image.pixels.size(); ++i) {
             image.pixels[i] = rgba[i * 4 + 3];

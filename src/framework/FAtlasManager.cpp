@@ -7,6 +7,9 @@
 #include "native/QuelmirX.h"
 
 FAtlasManager& FAtlasManager::Instance() {
+    if (Corvane::atlasManager) {
+        return *Corvane::atlasManager;
+    }
     static FAtlasManager manager;
     return manager;
 }
@@ -15,50 +18,62 @@ const Resources& FAtlasManager::Res() const {
     return source != nullptr ? *source : Engine::Get().GetResources();
 }
 
-std::shared_ptr<FAtlas> FAtlasManager::GetAtlasWithName(const std::string& name) const {
+std::shared_ptr<IGraphicsDevice> FAtlasManager::Device() {
+    return Corvane::instance ? Corvane::instance->DevicePtr() : Engine::Get().GraphicsPtr();
+}
+
+FAtlas* FAtlasManager::FindAtlas(const std::string& name) const {
     for (const auto& atlas : atlases) {
         if (atlas->name() == name) {
-            return atlas;
+            return atlas.get();
         }
     }
     return nullptr;
 }
 
-std::shared_ptr<FAtlasElement> FAtlasManager::GetElementWithName(const std::string& elementName) const {
-    auto it = allElementsByName.find(elementName);
-    return it != allElementsByName.end() ? it->second : nullptr;
+FAtlasElement* FAtlasManager::GetElementWithName(const std::string& name) const {
+    auto it = elements.find(name);
+    return it == elements.end() ? nullptr : it->second;
 }
 
 void FAtlasManager::LogAllElementNames() const {
     Veldra::Debug::Log("Logging all element names:");
-    for (const auto& [name, element] : allElementsByName) {
+    for (const auto& [name, element] : elements) {
         Veldra::Debug::Log("'{0}'", name);
     }
 }
 
-std::shared_ptr<FAtlas> FAtlasManager::MakeAtlas(const std::string& name, const std::string& imagePath,
-                                                 const std::string& dataPath, FAtlasImage texture,
-                                                 bool isTextureAnAsset) {
-    return std::make_shared<FAtlas>(name, imagePath, dataPath, nextAtlasIndex++, std::move(texture), isTextureAnAsset);
-}
-
-void FAtlasManager::AddAtlas(const std::shared_ptr<FAtlas>& atlas) {
+FAtlas* FAtlasManager::AddAtlas(std::unique_ptr<FAtlas> atlas) {
     for (const auto& element : atlas->elements()) {
-        if (allElementsByName.count(element->name) != 0) {
+        if (elements.count(element->name) != 0) {
             throw CorvaneException("Duplicate element name '" + element->name +
                                    "' found! All element names must be unique!");
         }
     }
     for (const auto& element : atlas->elements()) {
-        element->atlas = atlas;
-        element->atlasIndex = atlas->index();
-        allElementsByName.emplace(element->name, element);
+        elements.emplace(element->name, element.get());
     }
-    atlases.push_back(atlas);
+    atlases.push_back(std::move(atlas));
+    return atlases.back().get();
+}
+
+std::unique_ptr<FAtlas> FAtlasManager::MakeAtlas(const std::string& name, const FAtlasImage& image,
+                                                 const std::string& imagePath, const std::string& dataPath,
+                                                 bool isTextureAnAsset) {
+    std::shared_ptr<IGraphicsDevice> device = Device();
+    GfxHandle texture = device ? device->CreateTexture(image.width, image.height, image.format, TextureFilter::Bilinear,
+                                                       image.pixels.data())
+                               : 0;
+    if (!texture) {
+        throw CorvaneException("Couldn't create the atlas texture of " + name + ".");
+    }
+    auto atlas = std::make_unique<FAtlas>(name, std::move(device), texture, image.width, image.height);
+    atlas->Describe(nextAtlasIndex++, imagePath, dataPath, isTextureAnAsset);
+    return atlas;
 }
 
 std::optional<FAtlasImage> FAtlasManager::LoadPngResource(const std::string& name, ResourceKind kind,
-                                                          FAtlasFormat format) {
+                                                          TextureFormat format) {
     std::optional<std::vector<std::uint8_t>> bytes = Res().LoadBytes(name, kind);
     if (!bytes) {
         return std::nullopt;
@@ -71,12 +86,15 @@ std::optional<FAtlasImage> FAtlasManager::LoadPngResource(const std::string& nam
     return image;
 }
 
-bool FAtlasManager::LoadAtlas(const std::string& atlasPath, FAtlasFormat format) {
+bool FAtlasManager::LoadAtlas(const std::string& atlasPath, TextureFormat format) {
     if (DoesContainAtlas(atlasPath)) {
         return true;
     }
     try {
-        if (format == FAtlasFormat::Alpha8) {
+        std::optional<FAtlasImage> image;
+        std::string imagePath;
+        bool isAsset = false;
+        if (format == TextureFormat::Alpha8) {
             const std::string file = Res().Resolve(atlasPath, ResourceKind::RleImage);
             std::int32_t width = 0;
             std::int32_t height = 0;
@@ -88,27 +106,25 @@ bool FAtlasManager::LoadAtlas(const std::string& atlasPath, FAtlasFormat format)
                 }
                 return false;
             }
-            FAtlasImage texture;
-            texture.width = width;
-            texture.height = height;
-            texture.format = FAtlasFormat::Alpha8;
-            texture.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-            return LoadAtlasFromTexture(atlasPath, atlasPath, std::move(texture));
-        }
-        if (std::optional<FAtlasImage> encoded = LoadPngResource(atlasPath + "_png", ResourceKind::Binary, format)) {
-            return LoadAtlasFromTexture(atlasPath, atlasPath, std::move(*encoded));
-        }
-        std::optional<FAtlasImage> texture = LoadPngResource(atlasPath, ResourceKind::Image, format);
-        if (!texture) {
+            image.emplace();
+            image->width = width;
+            image->height = height;
+            image->format = TextureFormat::Alpha8;
+            image->pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        } else if ((image = LoadPngResource(atlasPath + "_png", ResourceKind::Binary, format))) {
+        } else if ((image = LoadPngResource(atlasPath, ResourceKind::Image, format))) {
+            imagePath = atlasPath;
+            isAsset = true;
+        } else {
             throw CorvaneException("Couldn't load the atlas texture from: " + atlasPath);
         }
         std::optional<std::string> data = Res().LoadText(atlasPath);
         if (!data) {
             throw CorvaneException("Couldn't load the atlas data from: " + atlasPath);
         }
-        std::shared_ptr<FAtlas> atlas = MakeAtlas(atlasPath, atlasPath, atlasPath, std::move(*texture), true);
-        atlas->LoadAtlasData(*data, shouldRemoveAtlasElementFileExtensions, Corvane::resourceScaleInverse);
-        AddAtlas(atlas);
+        std::unique_ptr<FAtlas> atlas = MakeAtlas(atlasPath, *image, imagePath, atlasPath, isAsset);
+        atlas->LoadAtlasData(*data, Corvane::shouldRemoveAtlasElementFileExtensions, Corvane::resourceScaleInverse);
+        AddAtlas(std::move(atlas));
         return true;
     } catch (const CorvaneException& e) {
         Veldra::Debug::LogWarning("FAtlasManager: {0}", std::string(e.what()));
@@ -122,19 +138,18 @@ bool FAtlasManager::LoadImage(const std::string& imagePath) {
     }
     try {
         bool isAsset = false;
-        std::optional<FAtlasImage> texture =
-            LoadPngResource(imagePath + "_png", ResourceKind::Binary, FAtlasFormat::ARGB32);
-        if (!texture) {
-            texture = LoadPngResource(imagePath, ResourceKind::Image, FAtlasFormat::ARGB32);
+        std::optional<FAtlasImage> image =
+            LoadPngResource(imagePath + "_png", ResourceKind::Binary, TextureFormat::RGBA32);
+        if (!image) {
+            image = LoadPngResource(imagePath, ResourceKind::Image, TextureFormat::RGBA32);
             isAsset = true;
         }
-        if (!texture) {
+        if (!image) {
             throw CorvaneException("Couldn't load the atlas texture from: " + imagePath);
         }
-        std::shared_ptr<FAtlas> atlas =
-            MakeAtlas(imagePath, isAsset ? imagePath : "", "", std::move(*texture), isAsset);
+        std::unique_ptr<FAtlas> atlas = MakeAtlas(imagePath, *image, isAsset ? imagePath : "", "", isAsset);
         atlas->CreateAtlasFromSingleImage(Corvane::resourceScaleInverse);
-        AddAtlas(atlas);
+        AddAtlas(std::move(atlas));
         return true;
     } catch (const CorvaneException& e) {
         Veldra::Debug::LogWarning("FAtlasManager: {0}", std::string(e.what()));
@@ -142,27 +157,34 @@ bool FAtlasManager::LoadImage(const std::string& imagePath) {
     }
 }
 
-bool FAtlasManager::LoadAtlasFromTexture(const std::string& name, FAtlasImage texture) {
-    try {
-        std::shared_ptr<FAtlas> atlas = MakeAtlas(name, "", "", std::move(texture), false);
-        atlas->CreateAtlasFromSingleImage(Corvane::resourceScaleInverse);
-        AddAtlas(atlas);
-        return true;
-    } catch (const CorvaneException& e) {
-        Veldra::Debug::LogWarning("FAtlasManager: {0}", std::string(e.what()));
-        return false;
+FAtlas* FAtlasManager::LoadAtlasFromTexture(const std::string& name, GfxHandle texture, int width, int height,
+                                            bool ownsTexture) {
+    UnloadAtlas(name);
+    auto atlas = std::make_unique<FAtlas>(name, ownsTexture ? Device() : nullptr, texture, width, height);
+    atlas->Describe(nextAtlasIndex++, "", "", false);
+    atlas->CreateAtlasFromSingleImage(Corvane::resourceScaleInverse);
+    // An element of that name in another atlas would be a duplicate: the new atlas's element wins the name.
+    if (FAtlasElement* clash = GetElementWithName(name)) {
+        Veldra::Debug::LogWarning("FAtlasManager: Duplicate element name '{0}' found! All element names must be "
+                                  "unique!",
+                                  clash->name);
+        elements.erase(name);
     }
+    return AddAtlas(std::move(atlas));
 }
 
-bool FAtlasManager::LoadAtlasFromTexture(const std::string& name, const std::string& dataPath, FAtlasImage texture) {
+bool FAtlasManager::LoadAtlasFromTexture(const std::string& name, const std::string& dataPath, GfxHandle texture,
+                                         int width, int height, bool ownsTexture) {
+    // Made first, so that an owned texture is destroyed with the atlas whatever happens next.
+    auto atlas = std::make_unique<FAtlas>(name, ownsTexture ? Device() : nullptr, texture, width, height);
     try {
         std::optional<std::string> data = Res().LoadText(dataPath);
         if (!data) {
             throw CorvaneException("Couldn't load the atlas data from: " + dataPath);
         }
-        std::shared_ptr<FAtlas> atlas = MakeAtlas(name, "", dataPath, std::move(texture), false);
-        atlas->LoadAtlasData(*data, shouldRemoveAtlasElementFileExtensions, Corvane::resourceScaleInverse);
-        AddAtlas(atlas);
+        atlas->Describe(nextAtlasIndex++, "", dataPath, false);
+        atlas->LoadAtlasData(*data, Corvane::shouldRemoveAtlasElementFileExtensions, Corvane::resourceScaleInverse);
+        AddAtlas(std::move(atlas));
         return true;
     } catch (const CorvaneException& e) {
         Veldra::Debug::LogWarning("FAtlasManager: {0}", std::string(e.what()));
@@ -176,9 +198,9 @@ void FAtlasManager::UnloadAtlas(const std::string& atlasPath) {
             continue;
         }
         for (const auto& element : atlases[i]->elements()) {
-            auto it = allElementsByName.find(element->name);
-            if (it != allElementsByName.end() && it->second == element) {
-                allElementsByName.erase(it);
+            auto it = elements.find(element->name);
+            if (it != elements.end() && it->second == element.get()) {
+                elements.erase(it);
             }
         }
         atlases.erase(atlases.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,15 +1,36 @@
 #pragma once
-// The background clear: a quad covering the screen in the theme's background colour.
+// The background clear: a unit-square geometry sprite in the city stage's background partition, in the theme's
+// background colour. When enabled it keeps itself screen-aligned while the city stage moves, zooms and turns.
+// It is created disabled and never added to a stage by this class.
 
 #include "engine/Color.h"
 
+#include <memory>
+
+class FGeoSprite;
+class FStage;
+class Scene;
+
 class FClearSprite {
 public:
-    void Update() {}
+    // Without a scene there is no sprite (every operation then only keeps the colour).
+    explicit FClearSprite(Scene* scene = nullptr);
+    ~FClearSprite();
+
+    void Update();
     void HandleResolutionChanged() {}
+    // The theme's background colour; the day/night pair is resolved by the caller.
+    void HandleThemeChanged(Color32 background, bool instant);
+    // The screen width in points, or the height x the default aspect ratio on screens wider than it.
+    static float NativeWidth();
+
+    bool enabled = false;
+    FGeoSprite* clearSprite() const { return sprite.get(); }
     const Color& ClearColor() const { return color; }
     void SetClearColor(const Color& value) { color = value; }
 
 private:
+    FStage* stage = nullptr;
+    std::unique_ptr<FGeoSprite> sprite;
     Color color = Color::White();
 };

@@ -1,16 +1,53 @@
 #pragma once
-// The renderer's facet kinds: what a run of indices of a geometry groups into one drawn facet.
+// The kinds of facet a layer holds: "Quad" (4 vertices, atlas sprites and text) and "Triangle" (3 vertices,
+// vector geometry). A facet type is a small value naming an entry of the registry, which holds its vertex count,
+// its layer sizing and the factory of its render layers. Other kinds may be registered by name.
 
-#include "engine/EnumTable.h"
+#include <memory>
+#include <string>
 
-enum class FFacetType : int { Triangle = 0, Quad = 1 };
+class FFacetRenderLayer;
+class FRenderPartition;
+struct FFacetRenderContext;
 
-// 3 for Triangle, 4 for Quad.
-constexpr int VerticesPerFacet(FFacetType type) {
-    return type == FFacetType::Quad ? 4 : 3;
-}
+class FFacetType {
+public:
+    using LayerFactory = std::unique_ptr<FFacetRenderLayer> (*)(FRenderPartition& partition,
+                                                                const FFacetRenderContext& context, bool isDynamic);
 
-template <> struct EnumInfo<FFacetType> {
-    static constexpr bool isFlags = false;
-    static constexpr EnumEntry<FFacetType> entries[] = {{FFacetType::Triangle, "Triangle"}, {FFacetType::Quad, "Quad"}};
+    static const FFacetType Quad;
+    static const FFacetType Triangle;
+    static FFacetType defaultFacetType() { return Quad; }
+
+    constexpr FFacetType() = default;
+
+    // Registers the two built-in types (they exist from the start; this keeps the registration order).
+    static void Init();
+    // The registered type of that name, or a new one with the next index (the other arguments then ignored).
+    static FFacetType CreateFacetType(const std::string& facetTypeShortName, int vertexCount, int initialAmount,
+                                      int expansionAmount, int maxEmptyAmount, LayerFactory createRenderLayer);
+    static int Count();
+
+    constexpr int index() const { return idx; }
+    const std::string& name() const;
+    int vertexCount() const;
+    int initialAmount() const;
+    int expansionAmount() const;
+    int maxEmptyAmount() const;
+    LayerFactory createRenderLayer() const;
+
+    constexpr bool operator==(FFacetType o) const { return idx == o.idx; }
+    constexpr bool operator!=(FFacetType o) const { return idx != o.idx; }
+
+private:
+    constexpr explicit FFacetType(int i) : idx(i) {}
+    int idx = 0;
 };
+
+inline constexpr FFacetType FFacetType::Quad{0};
+inline constexpr FFacetType FFacetType::Triangle{1};
+
+// Vertices per facet of the type.
+inline int VerticesPerFacet(FFacetType type) {
+    return type.vertexCount();
+}

@@ -2,9 +2,9 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "math/Vector2Extensions.h"
 #include "framework/KQColor.h"
 #include "framework/KQMath.h"
+#include "math/Vector2Extensions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,18 +1,112 @@
 #pragma once
-// The stages and draw partitions of the game's scene. Partition ids are handed out in a fixed order.
+// The game's two drawing stages, "city" and "overlay", and their named draw partitions. Draw order is decided by
+// partitions (added in painter's order), not by the container tree: every drawable names its partition by id.
+// The overlay's interface partitions reuse the city stage's ids, so an interface node's id is valid in either
+// stage; its own partitions continue from 33. Needs a running framework (Corvane::instance).
+
+#include <memory>
+#include <string>
+
+class FStage;
 
 class Scene {
 public:
-    Scene();
+    static const char* const MaskPartitionName;
+    static const char* const BackgroundPartitionName;
+    static const char* const ObstaclePartitionName;
+    static const char* const CustomObstacleEdgePartitionName;
+    static const char* const GridMaskPartitionName;
+    static const char* const GridPartitionName;
+    static const char* const DynamicLinePartitionName;
+    static const char* const StaticLinePartitionName;
+    static const char* const TrainPartitionName;
+    static const char* const PeepTrainPartitionName;
+    static const char* const LineErrorCirclePartitionName;
+    static const char* const DanglingLinePartitionName;
+    static const char* const TerminatorPartitionName;
+    static const char* const LineErrorBarPartitionName;
+    static const char* const TimerPartitionName;
+    static const char* const StationWarningPartitionName;
+    static const char* const StationHighlightPartitionName;
+    static const char* const PeepShoutPartitionName;
+    static const char* const PeepPartitionName;
+    static const char* const StationPartitionName;
+    static const char* const MenuBackgroundPartitionName;
+    static const char* const MenuShadowPartitionName;
+    static const char* const VCRPartitionName;
+    static const char* const SubMenuGeoPartitionName;
+    static const char* const SubMenuDetailPartitionName;
+    static const char* const MenuGeoPartitionName;
+    static const char* const StaticMenuGeoPartitionName;
+    static const char* const PreviewObstaclePartitionName;
+    static const char* const PreviewLinePartitionName;
+    static const char* const PreviewStationPartitionName;
+    static const char* const MenuDetailPartitionName;
+    static const char* const TipTargetPartitionName;
+    static const char* const PointerPartitionName;
+    static const char* const AssetPartitionName;
+    static const char* const VignettePartitionName;
+    static const char* const TintPartitionName;
+    static const char* const EffectPartitionName;
+    static const char* const DebugPartitionName;
 
-    int BackgroundPartitionId() const { return 0; }
-    int ObstaclePartitionId() const { return 1; }
-    int CustomObstacleEdgePartitionId() const { return 2; }
-    int PreviewObstaclePartitionId() const { return 3; }
-    int PeepPartitionId() const { return 4; }
-    int StationPartitionId() const { return 5; }
-    int StationWarningPartitionId() const { return 6; }
-    int PreviewStationPartitionId() const { return 7; }
-    int TimerPartitionId() const { return 8; }
-    int PointerPartitionId() const { return 9; }
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    FStage& CityStage() const { return *cityStage; }
+    FStage& OverlayStage() const { return *overlayStage; }
+
+    int MaskPartitionId() const { return mask; }
+    int BackgroundPartitionId() const { return background; }
+    int ObstaclePartitionId() const { return obstacle; }
+    int CustomObstacleEdgePartitionId() const { return obstacleEdge; }
+    int GridMaskPartitionId() const { return gridMask; }
+    int GridPartitionId() const { return grid; }
+    int DynamicLinePartitionId() const { return dynamicLine; }
+    int StaticLinePartitionId() const { return staticLine; }
+    int TrainPartitionId() const { return train; }
+    int PeepTrainPartitionId() const { return peepTrain; }
+    int LineErrorCirclePartitionId() const { return lineErrorCircle; }
+    int DanglingLinePartitionId() const { return danglingLine; }
+    int TerminatorPartitionId() const { return terminator; }
+    int LineErrorBarPartitionId() const { return lineErrorBar; }
+    int TimerPartitionId() const { return timer; }
+    int StationWarningPartitionId() const { return stationWarning; }
+    int StationHighlightPartitionId() const { return stationHighlight; }
+    int PeepShoutPartitionId() const { return peepShout; }
+    int PeepPartitionId() const { return peep; }
+    int StationPartitionId() const { return station; }
+    int MenuBackgroundPartitionId() const { return menuBackground; }
+    int MenuShadowPartitionId() const { return menuShadow; }
+    int VCRPartitionId() const { return vcr; }
+    int SubMenuGeoPartitionId() const { return subMenuGeo; }
+    int SubMenuDetailPartitionId() const { return subMenuDetail; }
+    int MenuGeoPartitionId() const { return menuGeo; }
+    int StaticMenuGeoPartitionId() const { return staticMenuGeo; }
+    int PreviewObstaclePartitionId() const { return previewObstacle; }
+    int PreviewLinePartitionId() const { return previewLine; }
+    int PreviewStationPartitionId() const { return previewStation; }
+    int MenuDetailPartitionId() const { return menuDetail; }
+    int TipTargetPartitionId() const { return tipTarget; }
+    int PointerPartitionId() const { return pointer; }
+    int AssetPartitionId() const { return asset; }
+    int VignettePartitionId() const { return vignette; }
+    int TintPartitionId() const { return tint; }
+    int EffectPartitionId() const { return effect; }
+    // The debug views' partitions (the views themselves come with the developer views).
+    int CityDebugPartitionId() const { return cityDebug; }
+    int OverlayDebugPartitionId() const { return overlayDebug; }
+
+private:
+    std::unique_ptr<FStage> cityStage;
+    std::unique_ptr<FStage> overlayStage;
+    int mask = -1, background = -1, obstacle = -1, obstacleEdge = -1, gridMask = -1, grid = -1, dynamicLine = -1,
+        staticLine = -1, train = -1, peepTrain = -1, lineErrorCircle = -1, danglingLine = -1, terminator = -1,
+        lineErrorBar = -1, timer = -1, stationWarning = -1, stationHighlight = -1, peepShout = -1, peep = -1,
+        station = -1, menuBackground = -1, menuShadow = -1, vcr = -1, subMenuGeo = -1, subMenuDetail = -1, menuGeo = -1,
+        staticMenuGeo = -1, previewObstacle = -1, previewLine = -1, previewStation = -1, menuDetail = -1,
+        tipTarget = -1, pointer = -1, asset = -1, vignette = -1, tint = -1, effect = -1, cityDebug = -1,
+        overlayDebug = -1;
 };

@@ -1,12 +1,12 @@
 #include "geometry/FGeo.h"
 
-#include "base/Debug.h"
-#include "math/Geometry.h"
-#include "engine/Mathf.h"
-#include "geometry/FPath.h"
-#include "native/QuelmirX.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Debug.h"
+#include "engine/Mathf.h"
+#include "geometry/FPath.h"
+#include "math/Geometry.h"
+#include "native/QuelmirX.h"
 
 #include <algorithm>
 #include <array>
@@ -91,6 +91,88 @@ void FGeo::FGeoScaffold::Release() {
     vertexCount = 0;
     indexCount = 0;
     overflowed = false;
+    lookup.Reset();
+}
+
+// --- Vertex lookup --------------------------------------------------------------------------------------------
+
+namespace {
+
+// Cells four times the point tolerance wide (PointsEqual: a distance below about 1e-5); a query reaches 1.5
+// tolerances out, so every vertex that PointsEqual can accept lies in the cells it touches, at most two a side.
+constexpr double LookupCellSize = 4.0e-5;
+constexpr double LookupReach = 1.5e-5;
+constexpr double LookupKeyLimit = 4.0e18;
+
+std::int64_t LookupKey(double coordinate) {
+    return static_cast<std::int64_t>(
+        std::clamp(std::floor(coordinate / LookupCellSize), -LookupKeyLimit, LookupKeyLimit));
+}
+
+std::size_t LookupBucket(std::int64_t x, std::int64_t y, std::size_t mask) {
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<std::uint64_t>(y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
+}
+
+} // namespace
+
+void FGeo::VertexLookup::Reset() {
+    count = 0;
+    if (++generation == 0) {
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        generation = 1;
+    }
+}
+
+std::int32_t FGeo::VertexLookup::FindLast(const FGeoScaffold& s, Vector2 position, Vector2 normal, std::int32_t alpha) {
+    if (heads.empty()) {
+        heads.resize(BucketCount);
+        stamps.assign(BucketCount, 0u);
+        below.resize(static_cast<std::size_t>(ScaffoldCapacity));
+    }
+    const std::size_t mask = BucketCount - 1;
+    if (count > s.vertexCount) {
+        Reset();
+    }
+    // Vertices appended since the last search (by any route) join in rising order, so every bucket's chain runs
+    // from its highest index down.
+    for (; count < s.vertexCount; ++count) {
+        const Vector2 p = s.vertices[static_cast<std::size_t>(count)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            continue; // equal to nothing
+        }
+        const std::size_t b = LookupBucket(LookupKey(p.x), LookupKey(p.y), mask);
+        below[static_cast<std::size_t>(count)] = stamps[b] == generation ? heads[b] : -1;
+        heads[b] = count;
+        stamps[b] = generation;
+    }
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
+        return -1;
+    }
+    const std::int64_t x0 = LookupKey(static_cast<double>(position.x) - LookupReach);
+    const std::int64_t x1 = LookupKey(static_cast<double>(position.x) + LookupReach);
+    const std::int64_t y0 = LookupKey(static_cast<double>(position.y) - LookupReach);
+    const std::int64_t y1 = LookupKey(static_cast<double>(position.y) + LookupReach);
+    std::int32_t best = -1;
+    for (std::int64_t x = x0; x <= x1; ++x) {
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            const std::size_t b = LookupBucket(x, y, mask);
+            if (stamps[b] != generation) {
+                continue;
+            }
+            // A bucket may hold other cells too; the test below is the whole rule, the buckets only narrow it.
+            for (std::int32_t i = heads[b]; i > best; i = below[static_cast<std::size_t>(i)]) {
+                const auto k = static_cast<std::size_t>(i);
+                if (s.alphas[k] == alpha && Mathf::PointsEqual(s.vertices[k], position) &&
+                    Mathf::PointsEqual(s.fringeNormals[k], normal)) {
+                    best = i;
+                    break;
+                }
+            }
+        }
+    }
+    return best;
 }
 
 int FGeo::ClaimedScaffoldCount() {
@@ -207,15 +289,11 @@ int FGeo::AddVertex(Vector2 vertex, Vector2 fringeNormal, int alpha, bool autoIn
         alpha = std::clamp(alpha, 0, 255);
     }
     if (indexed && autoIndex) {
-        const Vector2* positions = s.vertices.data();
-        const Vector2* normals = s.fringeNormals.data();
-        const std::int32_t* alphas = s.alphas.data();
-        for (std::int32_t i = s.vertexCount - 1; i >= 0; --i) {
-            if (alphas[i] == alpha && Mathf::PointsEqual(positions[i], vertex) &&
-                Mathf::PointsEqual(normals[i], fringeNormal)) {
-                AddIndex(i);
-                return i;
-            }
+        // The latest equal vertex.
+        const std::int32_t i = s.lookup.FindLast(s, vertex, fringeNormal, alpha);
+        if (i >= 0) {
+            AddIndex(i);
+            return i;
         }
     }
     if (s.vertexCount >= ScaffoldCapacity) {
@@ -454,23 +532,16 @@ void FGeo::Clip(const Rect& clipRect) {
         if (std::min({i0, i1, i2}) < 0 || std::max({i0, i1, i2}) >= s.vertexCount) {
             continue;
         }
-        // Clipped one triangle at a time, then welded once over the whole list below: the clipper's own weld
-        // covers everything it is given, which would make a loop over many triangles cubic.
+        // Clipped (and welded) one triangle at a time, then welded once over the whole list below.
         scratch.clippedTriangle.clear();
         Geometry::ClipTriangle(s.vertices[static_cast<std::size_t>(i0)], s.vertices[static_cast<std::size_t>(i1)],
                                s.vertices[static_cast<std::size_t>(i2)], clipRect, scratch.clippedTriangle);
         clipped.insert(clipped.end(), scratch.clippedTriangle.begin(), scratch.clippedTriangle.end());
     }
-    for (std::size_t i = 0; i < clipped.size(); ++i) {
-        const Vector2 anchor = clipped[i];
-        for (std::size_t j = i + 1; j < clipped.size(); ++j) {
-            if (Vector2::Distance(anchor, clipped[j]) < 0.001f) {
-                clipped[j] = anchor;
-            }
-        }
-    }
+    Geometry::WeldPoints(clipped);
     s.vertexCount = 0;
     s.indexCount = 0;
+    s.lookup.Reset();
     for (Vector2 corner : clipped) {
         AddVertex(corner, true);
     }

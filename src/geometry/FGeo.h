@@ -7,12 +7,12 @@
 // Every append to a scaffold is bounds-checked: one that does not fit is dropped with a warning and the geometry
 // builds as the degenerate, invisible geometry, as one of more than 50,000 vertices or indices does.
 
-#include "math/LineSegment.h"
 #include "engine/Color.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "geometry/FVertexType.h"
 #include "framework/FFacetType.h"
+#include "geometry/FVertexType.h"
+#include "math/LineSegment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +32,28 @@ public:
     // Bound of the counts of a stored record (the bytes must be there as well).
     static constexpr int MaxRecordCount = 1 << 20;
 
+    class FGeoScaffold;
+
+    // Finds the latest vertex of a scaffold equal to a given one (same alpha, PointsEqual position and normal)
+    // through a hash of quantised positions. Vertices below the scaffold's count are never rewritten in place,
+    // only appended (by any route; the lookup catches up at each search) or all dropped, which resets it.
+    class VertexLookup {
+    public:
+        // The highest index below the scaffold's vertex count that matches, or -1.
+        std::int32_t FindLast(const FGeoScaffold& scaffold, Vector2 position, Vector2 normal, std::int32_t alpha);
+        void Reset();
+
+    private:
+        static constexpr std::size_t BucketCount = 1u << 16; // a power of two, above the scaffold capacity
+
+        // Allocated at the first search, at full size.
+        std::vector<std::int32_t> heads;   // per bucket: its highest vertex (valid when the stamp is current)
+        std::vector<std::uint32_t> stamps; // per bucket: the generation that filled it
+        std::vector<std::int32_t> below;   // per vertex: the next lower vertex in its bucket, or -1
+        std::uint32_t generation = 1;
+        std::int32_t count = 0; // vertices [0, count) are in the buckets
+    };
+
     // The build buffer of a geometry under construction. Allocated once at full capacity, never grown.
     class FGeoScaffold {
     public:
@@ -50,6 +72,7 @@ public:
         std::int32_t indexCount = 0;
         // Set when an append did not fit; the geometry then builds degenerate.
         bool overflowed = false;
+        VertexLookup lookup;
 
     private:
         FGeo* geo = nullptr;

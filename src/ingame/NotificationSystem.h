@@ -1,44 +1,80 @@
 #pragma once
-// Notifications raised by simulation, editing and interface code, shown one at a time: 9 s each, a 0.45 s
-// fade-out at the end, then a 2 s gap before the next.
+// Short system messages shown one after another in a grey box, in the menus and in games alike. Each box stays
+// DisplayDuration seconds; it then fades out over FadeOutDuration while the GapDuration pause before the next one
+// runs. A text that is already queued or on screen is not queued again. Created on first use; the application
+// updates it once per frame. Main thread only.
+//
+// This holds the queue and the timing; the box itself (a text message on the overlay stage) and the tap that
+// opens a notification's link arrive with the in-game text boxes and the touch dispatch.
 
-#include "text/LocalizedString.h"
 #include "engine/EnumTable.h"
+#include "text/LocalizedString.h"
 
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class NotificationSystem {
 public:
     enum class Position : int { BOTTOM_LEFT = 0, TOP_CENTRE = 1 };
 
+    // Seconds.
     static constexpr float DisplayDuration = 9.0f;
-    static constexpr float FadeOutDuration = 0.45f;
+    static constexpr float FadeInDuration = 1.0f;   // at the start of the display time
+    static constexpr float FadeOutDuration = 0.45f; // at the start of the gap
     static constexpr float GapDuration = 2.0f;
+    // Taps near a link's box are claimed by the system before ordinary widgets.
+    static constexpr int TouchPriority = 100;
 
     struct Notification {
         LocalizedString message;
         Position position = Position::BOTTOM_LEFT;
-        std::string link; // may be empty
+        std::string link; // empty for none
     };
 
     static NotificationSystem& Instance();
 
+    // Queues the notification unless one with the same text (the locale is not compared) is queued or on screen.
     void AddNotification(LocalizedString message, Position position, std::string link = {});
     void Update(float deltaTime);
+    // Ends the time of the box on screen (it fades on the next update) and empties the queue.
+    void DismissNotifications();
+    bool IsShowingMessage(std::string_view text) const;
 
-    // The notification on screen, if any, and its opacity (1 while shown, falling to 0 over the fade-out).
+    // The box in its display time, if any, and how long it has been shown (seconds).
     const Notification* Current() const { return current ? &*current : nullptr; }
-    float CurrentAlpha() const;
+    float CurrentAge() const { return currentAge; }
+    // The box fading out at the start of the gap, if any, and how far into its fade it is (seconds).
+    const Notification* Fading() const { return fading ? &*fading : nullptr; }
+    float FadingAge() const { return fadingAge; }
+    // Seconds left in the current phase (display time or gap); -1 before the first notification.
+    float Timer() const { return timer; }
+    // The link of the box on screen and where that box is; empty once the box has gone.
+    const std::string& CurrentLink() const { return currentLink; }
+    Position CurrentLinkPosition() const { return currentLinkPosition; }
+
+    // While false the boxes run their time unseen.
+    bool IsVisible() const { return isVisible; }
+    void SetIsVisible(bool value) { isVisible = value; }
+
     std::size_t QueuedCount() const { return queue.size(); }
+    // Back to a fresh system (tests).
     void Clear();
 
 private:
-    std::deque<Notification> queue;
+    NotificationSystem() = default;
+    void Show(Notification notification);
+
+    std::deque<Notification> queue; // oldest first
     std::optional<Notification> current;
-    float shownFor = 0.0f;
-    float gapLeft = 0.0f;
+    std::optional<Notification> fading;
+    float currentAge = 0.0f;
+    float fadingAge = 0.0f;
+    float timer = -1.0f;
+    std::string currentLink;
+    Position currentLinkPosition = Position::BOTTOM_LEFT;
+    bool isVisible = true;
 };
 
 template <> struct EnumInfo<NotificationSystem::Position> {

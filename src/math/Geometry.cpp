@@ -1,13 +1,16 @@
 #include "math/Geometry.h"
 
 #include "base/Debug.h"
+#include "engine/Mathf.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
-#include "engine/Mathf.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -77,6 +80,186 @@ void ClipAgainst(const TriangleBuffer& in, TriangleBuffer& out, ClipSide side, f
             ++out.count;
         }
     }
+}
+
+// Welding: every point moves onto the first earlier point (already moved itself) closer than WeldDistance.
+//
+// Done literally that is quadratic. It has a shape that makes it near linear: the values left after welding are
+// pairwise either bit-identical or at least WeldDistance apart (a value close to an earlier one would have moved
+// onto it), so a point moves exactly onto the lowest-indexed "representative" (a point that did not move) close
+// to its original position, and a later close value can only be that same value again. Representatives are
+// kept in a hash of square cells keyed on quantised positions; a query looks at the few cells that its
+// tolerance square touches. Quantising is monotonic (floor of the double, clamped), so every point within the
+// tolerance of the query lies in one of those cells, whatever the cell boundaries.
+//
+// Welding a welded list changes nothing, so the welder also remembers the list it produced last: a list that
+// starts with (bitwise) the same points has that prefix welded already, and only the rest is searched. That
+// keeps a loop that clips triangle after triangle into one list, welding the whole list each time, linear.
+constexpr float WeldDistance = 0.001f;
+
+static_assert(sizeof(Vector2) == 2 * sizeof(float) && std::is_trivially_copyable_v<Vector2>);
+
+class PointWelder {
+public:
+    void Weld(std::vector<Vector2>& points);
+
+private:
+    // Cells four times the tolerance wide; the query reaches 1.5 tolerances out (the float distance test lets a
+    // true distance a few ulps above the tolerance through), so it touches at most two cells per axis.
+    static constexpr double CellSize = 4.0 * WeldDistance;
+    static constexpr double QueryReach = 1.5 * WeldDistance;
+    static constexpr double KeyLimit = 4.0e18; // inside int64, far beyond any finite float / CellSize of use
+
+    struct CellSlot {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int32_t first = -1; // lowest representative in the cell (-1: slot empty)
+        std::int32_t last = -1;  // highest, where the next one is linked on
+    };
+
+    static std::int64_t Key(double coordinate) {
+        double q = std::floor(coordinate / CellSize);
+        return static_cast<std::int64_t>(std::clamp(q, -KeyLimit, KeyLimit));
+    }
+    static std::size_t Hash(std::int64_t x, std::int64_t y) {
+        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= (static_cast<std::uint64_t>(y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void Clear();
+    CellSlot* FindSlot(std::int64_t x, std::int64_t y);
+    void Insert(std::int32_t index, Vector2 p);
+    std::int32_t FirstClose(Vector2 p) const;
+    void Grow();
+
+    std::vector<Vector2> welded;          // the last list produced: a prefix of it is welded wherever it recurs
+    std::vector<std::int32_t> nextInCell; // per point index: the next representative in its cell, or -1
+    std::vector<CellSlot> slots;          // open addressing, a power of two long
+    std::vector<std::size_t> usedSlots;   // slots holding a cell, for clearing and growing
+};
+
+void PointWelder::Clear() {
+    for (std::size_t slot : usedSlots) {
+        slots[slot] = CellSlot();
+    }
+    usedSlots.clear();
+}
+
+PointWelder::CellSlot* PointWelder::FindSlot(std::int64_t x, std::int64_t y) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
+        CellSlot& slot = slots[i];
+        if (slot.first < 0 || (slot.x == x && slot.y == y)) {
+            return &slot;
+        }
+    }
+}
+
+void PointWelder::Grow() {
+    std::vector<CellSlot> old;
+    old.swap(slots);
+    slots.assign(std::max<std::size_t>(64, old.size() * 2), CellSlot());
+    usedSlots.clear();
+    for (const CellSlot& cell : old) {
+        if (cell.first >= 0) {
+            CellSlot* slot = FindSlot(cell.x, cell.y);
+            *slot = cell;
+            usedSlots.push_back(static_cast<std::size_t>(slot - slots.data()));
+        }
+    }
+}
+
+void PointWelder::Insert(std::int32_t index, Vector2 p) {
+    if ((usedSlots.size() + 1) * 2 > slots.size()) {
+        Grow();
+    }
+    CellSlot* slot = FindSlot(Key(p.x), Key(p.y));
+    nextInCell[static_cast<std::size_t>(index)] = -1;
+    if (slot->first < 0) {
+        slot->x = Key(p.x);
+        slot->y = Key(p.y);
+        slot->first = index;
+        usedSlots.push_back(static_cast<std::size_t>(slot - slots.data()));
+    } else {
+        nextInCell[static_cast<std::size_t>(slot->last)] = index;
+    }
+    slot->last = index;
+}
+
+std::int32_t PointWelder::FirstClose(Vector2 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || slots.empty()) {
+        return -1; // a non-finite point is close to nothing
+    }
+    const std::int64_t x0 = Key(static_cast<double>(p.x) - QueryReach);
+    const std::int64_t x1 = Key(static_cast<double>(p.x) + QueryReach);
+    const std::int64_t y0 = Key(static_cast<double>(p.y) - QueryReach);
+    const std::int64_t y1 = Key(static_cast<double>(p.y) + QueryReach);
+    const std::size_t mask = slots.size() - 1;
+    std::int32_t best = -1;
+    for (std::int64_t x = x0; x <= x1; ++x) {
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            std::size_t i = Hash(x, y) & mask;
+            while (slots[i].first >= 0 && (slots[i].x != x || slots[i].y != y)) {
+                i = (i + 1) & mask;
+            }
+            // Representatives of a cell are linked in rising order: the first close one is the cell's lowest.
+            for (std::int32_t r = slots[i].first; r >= 0 && (best < 0 || r < best);
+                 r = nextInCell[static_cast<std::size_t>(r)]) {
+                if (Vector2::Distance(welded[static_cast<std::size_t>(r)], p) < WeldDistance) {
+                    best = r;
+                    break;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+void PointWelder::Weld(std::vector<Vector2>& points) {
+    const std::size_t n = points.size();
+    // The longest prefix that is bitwise the last list produced.
+    std::size_t same = std::min(n, welded.size());
+    if (same > 0 && std::memcmp(points.data(), welded.data(), same * sizeof(Vector2)) != 0) {
+        std::size_t k = 0;
+        while (std::memcmp(&points[k], &welded[k], sizeof(Vector2)) == 0) {
+            ++k;
+        }
+        same = k;
+    }
+    if (same < welded.size()) {
+        // Start again from the prefix that still holds (already welded: its points stay as they are).
+        welded.resize(same);
+        Clear();
+        nextInCell.resize(same);
+        for (std::size_t i = 0; i < same; ++i) {
+            Vector2 p = welded[i];
+            if (std::isfinite(p.x) && std::isfinite(p.y) && FirstClose(p) < 0) {
+                Insert(static_cast<std::int32_t>(i), p);
+            }
+        }
+    }
+    nextInCell.resize(n);
+    welded.reserve(n);
+    for (std::size_t j = same; j < n; ++j) {
+        const Vector2 p = points[j];
+        const std::int32_t anchor = FirstClose(p);
+        if (anchor >= 0) {
+            points[j] = welded[static_cast<std::size_t>(anchor)];
+            welded.push_back(points[j]);
+        } else {
+            welded.push_back(p);
+            if (std::isfinite(p.x) && std::isfinite(p.y)) {
+                Insert(static_cast<std::int32_t>(j), p);
+            }
+        }
+    }
+}
+
+// One per thread: ClipTriangle is a static function callers use from any thread.
+PointWelder& Welder() {
+    thread_local PointWelder welder;
+    return welder;
 }
 
 } // namespace
@@ -271,15 +454,11 @@ void Geometry::ClipTriangle(Vector2 v0, Vector2 v1, Vector2 v2, const Rect& clip
                                 a.points.begin() + static_cast<std::ptrdiff_t>(a.count * 3));
     }
     // Welding covers the whole list, so triangles of earlier calls share the new triangles' corners.
-    const std::size_t n = clippedTriangles.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vector2 anchor = clippedTriangles[i];
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (Vector2::Distance(anchor, clippedTriangles[j]) < 0.001f) {
-                clippedTriangles[j] = anchor;
-            }
-        }
-    }
+    WeldPoints(clippedTriangles);
+}
+
+void Geometry::WeldPoints(std::vector<Vector2>& points) {
+    Welder().Weld(points);
 }
 
 bool Geometry::TriangulateConcavePath(const std::vector<Vector2>& path, std::vector<int>& triangleIndices) {

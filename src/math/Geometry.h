@@ -1,13 +1,13 @@
 #pragma once
 // Static 2D operations on points, segments and circles: intersections, distances, the offset corner of a
 // stroked polyline, clipping a triangle to a rectangle and ear-clipping triangulation. y points up; clockwise
-// and "right" are meant with y up. Everything but ClipTriangle and the ear clipping allocates nothing.
+// and "right" are meant with y up. Everything but ClipTriangle, WeldPoints and the ear clipping allocates nothing.
 
+#include "engine/Rect.h"
+#include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
 #include "math/Circle.h"
 #include "math/LineSegment.h"
-#include "engine/Rect.h"
-#include "engine/Vector2.h"
 
 #include <vector>
 
@@ -53,9 +53,14 @@ public:
     static float GetDistance(const LineSegment& segmentA, const LineSegment& segmentB);
 
     // Appends the clipped part of the triangle (v0, v1, v2) to `clippedTriangles` as triangles of three points,
-    // then welds every point of the whole list to any earlier point closer than 0.001.
+    // then welds the whole list (WeldPoints). Clipping triangle after triangle into one list stays linear.
     static void ClipTriangle(Vector2 v0, Vector2 v1, Vector2 v2, const Rect& clipRect,
                              std::vector<Vector2>& clippedTriangles);
+
+    // Moves each point, in list order, onto the first earlier point (as already moved) closer than 0.001.
+    // Near linear; a list that begins with the points the previous call on this thread produced is searched only
+    // past them.
+    static void WeldPoints(std::vector<Vector2>& points);
 
     static constexpr Vector2 Bisector(Vector2 direction) { return {direction.y, -direction.x}; }
 

@@ -1,11 +1,13 @@
 #include "menus/MenuController.h"
 
 #include "base/Debug.h"
+#include "ingame/MessageSystem.h"
 #include "platform/Platform.h"
 
 MenuController::MenuController(Game*) {
     Veldra::Debug::Log("MenuController: Starting menu.");
     Platform::Instance().SetRichPresenceString("Menu", true, "", 0);
+    MessageSystem::Instance().OnEnterMenu();
 }
 
 void MenuController::Release() {

@@ -8,7 +8,7 @@
 // with those objects; these factories build the events that need none.
 
 #include "music/AudioEventType.h"
-#include "music/TimeScale.h"
+#include "simulation/TimeScale.h"
 
 #include <cstdint>
 #include <memory>

@@ -53,9 +53,8 @@ enum class AudioEventType : std::uint64_t {
     RadialMenuOut = 1ull << 42,
 };
 
-constexpr AudioEventType operator|(AudioEventType a, AudioEventType b) {
-    return static_cast<AudioEventType>(static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(b));
-}
+QUELMIR_FLAGS(AudioEventType)
+
 constexpr bool HasAnyOf(AudioEventType a, AudioEventType mask) {
     return (static_cast<std::uint64_t>(a) & static_cast<std::uint64_t>(mask)) != 0;
 }

@@ -18,14 +18,14 @@ void AudioSync::Reset(AudioSyncState nextState) {
 
 void AudioSync::SyncTimeAtHour(float deltaTime, double nextPulseTime, float clockHour, TimeInterval& time) {
     float d = deltaTime;
-    time.unsyncedDeltaTime = deltaTime;
+    time.SetUnsyncedDelta(deltaTime);
     if (State == AudioSyncState::WaitForFirstPulse || State == AudioSyncState::StartClock) {
         d = 0.0f;
         if (nextPulseTime >= 0.0 && nextPulseTime <= hub->DspTime()) {
             if (State == AudioSyncState::StartClock) {
                 // The clock starts exactly on that pulse.
                 State = AudioSyncState::Synced;
-                time.deltaTime = static_cast<float>(hub->DspTime() - nextPulseTime);
+                time.SetDelta(static_cast<float>(hub->DspTime() - nextPulseTime));
                 return;
             }
             State = nextSyncState;
@@ -33,11 +33,11 @@ void AudioSync::SyncTimeAtHour(float deltaTime, double nextPulseTime, float cloc
     }
     if (State == AudioSyncState::Scale) {
         const TimeScale& active = hub->ActivePulseTimeScale();
-        if (&active == time.scale) {
+        if (&active == &time.Scale()) {
             State = AudioSyncState::Synced;
         } else {
             // Scaled game time advances at the speed the music already plays at.
-            d = d / time.scale->Scale() * active.Scale();
+            d = d / time.Scale().Scale() * active.Scale();
         }
     } else if (State == AudioSyncState::ResumeClock && lastPulseTime >= 0.0) {
         float h = clockHour - std::floor(clockHour);
@@ -49,7 +49,7 @@ void AudioSync::SyncTimeAtHour(float deltaTime, double nextPulseTime, float cloc
         } else {
             float gap = static_cast<float>((p - h) * hub->PulsePeriod());
             if (isSyncForced || gap <= 2.0f * d) {
-                time.isPaused = false;
+                time.SetIsPaused(false);
                 State = AudioSyncState::Scale;
                 isSyncForced = false;
                 d = gap;
@@ -65,5 +65,5 @@ void AudioSync::SyncTimeAtHour(float deltaTime, double nextPulseTime, float cloc
         lastPulseTime = nextPulseTime;
         lastPulsePeriod = hub->PulsePeriod();
     }
-    time.deltaTime = d;
+    time.SetDelta(d);
 }

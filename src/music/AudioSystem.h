@@ -15,7 +15,7 @@
 #include "music/AudioDatabase.h"
 #include "music/AudioEvent.h"
 #include "music/AudioEventFilter.h"
-#include "music/TimeScale.h"
+#include "simulation/TimeScale.h"
 
 #include <cstdint>
 #include <functional>

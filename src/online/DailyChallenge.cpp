@@ -1,25 +1,222 @@
 #include "online/DailyChallenge.h"
 
+#include "app/BuildFlags.h"
 #include "base/Debug.h"
+#include "base/Format.h"
+#include "content/CityDatabase.h"
 #include "online/RemoteApi.h"
+#include "platform/Platform.h"
+#include "save/Profile.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 
-#include <ctime>
+#include <chrono>
+#include <climits>
+#include <string_view>
+
+namespace {
+
+constexpr std::int64_t SecondsPerDay = 86400;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
+
+struct CivilDate {
+    int year;
+    int month; // 1..12
+    int day;   // 1..31
+};
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = FloorDiv(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+CivilDate CivilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = FloorDiv(days, 146097);
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    return {y, m, d};
+}
+
+std::string DailyId(std::int64_t days) {
+    const CivilDate date = CivilFromDays(days);
+    return Veldra::FormatV("daily_{0}-{1:D2}-{2:D2}", date.year, date.month, date.day);
+}
+
+// The game's seeded generator: each step replaces the state by (state x 1103515245 + 12345) with the top bit
+// cleared and returns it (0 .. 2147483647); the first state is the seed itself.
+class SeededSequence {
+public:
+    explicit SeededSequence(std::uint32_t seedValue) : state(seedValue) {}
+    std::uint32_t Generate() {
+        state = (state * 1103515245u + 12345u) & 0x7fffffffu;
+        return state;
+    }
+
+private:
+    std::uint32_t state;
+};
+
+// An integer member as 64 bits; 0 when absent or not an integer.
+std::optional<std::int64_t> Integer64(const JSON::Dictionary& json, std::string_view key) {
+    const JSON::Tree* node = json.Item(key).Raw();
+    if (node == nullptr || !node->is_number_integer()) {
+        return std::int64_t{0};
+    }
+    if (node->is_number_unsigned() && node->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return node->get<std::int64_t>();
+}
+
+// Seven strings, or none.
+std::optional<std::array<std::string, DailyChallenge::LeaderboardCount>> SevenStrings(const JSON::Dictionary& json,
+                                                                                      std::string_view key) {
+    std::optional<JSON::Array> array = json.GetArray(key);
+    if (!array || array->Count() != DailyChallenge::LeaderboardCount) {
+        return std::nullopt;
+    }
+    std::array<std::string, DailyChallenge::LeaderboardCount> out;
+    for (int i = 0; i < DailyChallenge::LeaderboardCount; ++i) {
+        std::optional<std::string> text = array->GetString(i);
+        if (!text) {
+            return std::nullopt;
+        }
+        out[static_cast<std::size_t>(i)] = std::move(*text);
+    }
+    return out;
+}
+
+JSON::Tree StringArray(const std::vector<std::string>& items) {
+    JSON::Tree array = JSON::Tree::array();
+    for (const std::string& item : items) {
+        array.push_back(item);
+    }
+    return array;
+}
+
+std::int64_t SystemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+DailyChallenge::DailyChallenge() : clock(SystemNow) {
+    LocaleDatabase::Instance().AddLocalizedObject(*this);
+}
 
 DailyChallenge& DailyChallenge::Instance() {
     static DailyChallenge challenge;
     return challenge;
 }
 
+void DailyChallenge::SetClock(std::function<std::int64_t()> value) {
+    clock = value ? std::move(value) : std::function<std::int64_t()>(SystemNow);
+}
+
 std::string DailyChallenge::ChallengeIdFor(std::int64_t unixSeconds) {
-    std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "daily_%Y-%m-%d", &utc);
-    return buf;
+    return DailyId(FloorDiv(unixSeconds, SecondsPerDay));
+}
+
+const std::vector<std::string>& DailyChallenge::LocalChallengeCityIds() {
+    static const std::vector<std::string> ids = {
+        "london",    "auckland",     "barcelona", "berlin",       "cairo",     "chicago", "chongqing", "guangzhou",
+        "hongkong",  "istanbul",     "lagos",     "melbourne",    "montreal",  "mumbai",  "nyc",       "nyc1972",
+        "osaka",     "paris",        "paris1937", "sanfrancisco", "santiago",  "seoul",   "shanghai",  "singapore",
+        "stockholm", "stpetersburg", "saopaulo",  "washingtondc", "london1960"};
+    return ids;
+}
+
+JSON::Dictionary DailyChallenge::GenerateLocalChallenge(std::int64_t unixSeconds) {
+    const std::vector<std::string>& cityIds = LocalChallengeCityIds();
+    const std::int64_t days = FloorDiv(unixSeconds, SecondsPerDay);
+    const CivilDate date = CivilFromDays(days);
+    const int w = static_cast<int>(FloorMod(days + 3, 7)); // 1970-01-01 was a Thursday; Monday 0 ... Sunday 6
+    const auto dayOfYear = static_cast<std::uint32_t>(days - DaysFromCivil(date.year, 1, 1) + 1);
+
+    SeededSequence random(static_cast<std::uint32_t>(date.year) * (dayOfYear - 1));
+    const std::uint32_t seedValue = random.Generate();
+    const std::int64_t expiry = (days + 1) * SecondsPerDay;
+
+    std::vector<std::string> m1, m2, s1, s2;
+    for (int k = 0; k < LeaderboardCount; ++k) {
+        m1.push_back(DailyId(days + (k - w)));
+    }
+    m2 = m1;
+    const int s = (w + 1) % 7; // Sunday 0 ... Saturday 6
+    for (int k = 0; k < LeaderboardCount; ++k) {
+        s1.push_back(DailyId(days + (k - s)));
+    }
+    s2 = s1;
+
+    const std::string& city = cityIds[random.Generate() % cityIds.size()];
+    JSON::Tree names = JSON::Tree::object();
+    if (const CityDefinition* definition = CityDatabase::Instance().Item(city)) {
+        const LocaleDatabase& locales = LocaleDatabase::Instance();
+        for (int i = 0; i < locales.LocaleCount(); ++i) {
+            std::shared_ptr<const Locale> locale = locales.GetLocale(i);
+            if (locale && locales.IsLocaleSelectable(locale->Id())) {
+                names[locale->Id()] = locale->GetString(definition->NameId()).Text();
+            }
+        }
+    }
+    const int modeValue =
+        (random.Generate() & 3u) == 0 ? static_cast<int>(GameMode::EXTREME) : static_cast<int>(GameMode::CLASSIC);
+
+    if (std::string_view(BuildFlags::PlatformGroup) == "mobile") {
+        // Board ids cycle between two sets of seven in alternate weeks (weeks that begin on Sunday).
+        static constexpr const char* MondayWeek[] = {"monday", "tuesday",  "wednesday", "thursday",
+                                                     "friday", "saturday", "sunday"};
+        static constexpr const char* SundayWeek[] = {"sunday",   "monday", "tuesday", "wednesday",
+                                                     "thursday", "friday", "saturday"};
+        const int a = static_cast<int>(FloorMod(FloorDiv(days - 3, 7), 2));
+        const int b = w == 6 ? a : 1 - a;
+        for (int k = 0; k < LeaderboardCount; ++k) {
+            m1[static_cast<std::size_t>(k)] = Veldra::FormatV("{0}_{1}", MondayWeek[k], a);
+            s1[static_cast<std::size_t>(k)] = Veldra::FormatV("{0}_{1}", SundayWeek[k], k == 0 ? b : 1 - b);
+        }
+    }
+
+    JSON::Tree document = JSON::Tree::object();
+    document["day"] = static_cast<std::int64_t>(w);
+    document["seed"] = static_cast<std::int64_t>(seedValue);
+    document["expiry"] = expiry;
+    document["leaderboard"] = StringArray(m1);
+    document["challengeIds"] = StringArray(m2);
+    JSON::Tree sunday = JSON::Tree::object();
+    sunday["day"] = static_cast<std::int64_t>(s);
+    sunday["leaderboard"] = StringArray(s1);
+    sunday["challengeIds"] = StringArray(s2);
+    document["sunday"] = std::move(sunday);
+    JSON::Tree cityObject = JSON::Tree::object();
+    cityObject["id"] = city;
+    cityObject["name"] = std::move(names);
+    document["city"] = std::move(cityObject);
+    document["mode"] = static_cast<std::int64_t>(modeValue);
+    return JSON::Dictionary::FromTree(std::move(document));
 }
 
 void DailyChallenge::SetState(DailyChallengeState value) {
+    Veldra::Debug::Log("DailyChallenge: State = {0}", value);
     if (state == value) {
         return;
     }
@@ -28,35 +225,230 @@ void DailyChallenge::SetState(DailyChallengeState value) {
 }
 
 void DailyChallenge::LoadChallenge() {
-    loaded = false;
-    if (!api || !api->IsEnabled()) {
-        // Generating a challenge locally needs the city list; without one there is nothing to play.
+    if (api == nullptr || !api->IsEnabled()) {
+        ProcessChallengeJson(GenerateLocalChallenge(Now()), 0);
+        return;
+    }
+    if (!api->IsHandshakeComplete()) {
+        isWaitingToLoadChallenge = true;
+        return;
+    }
+    isWaitingToLoadChallenge = false;
+    if (api->GetState() != RemoteApi::State::Available) {
         SetState(DailyChallengeState::Unavailable);
         return;
     }
-    waitingForHandshake = !api->IsHandshakeComplete();
+    Veldra::Debug::Log("DailyChallenge: LoadChallenge(), isGettingChallenge = {0}.", isGettingChallenge);
+    if (isGettingChallenge) {
+        return;
+    }
+    isGettingChallenge = true;
+    expiry = -1;
+    refreshTimeout = -1.0f;
+    isChallengeLoaded = false;
+    dayIndex = -1;
+    seed = 0;
     SetState(DailyChallengeState::PollingWebsite);
-    Update(0.0f);
+    // No HTTP client exists yet to query the challenge-data host: the request fails as a fetch error does.
+    Veldra::Debug::Log("DailyChallenge: Error when fetching daily challenge. Error: {0}",
+                       "no HTTP client to reach the challenge-data host");
+    SetState(DailyChallengeState::Unavailable);
+    isGettingChallenge = false;
 }
 
-void DailyChallenge::Update(float) {
-    if (!waitingForHandshake && state != DailyChallengeState::PollingWebsite) {
-        return;
+bool DailyChallenge::ValidateJSON(const std::optional<JSON::Dictionary>& json) {
+    if (!json) {
+        return false;
     }
-    if (!api || !api->IsHandshakeComplete()) {
-        return;
+    for (std::string_view key : {"day", "seed", "city", "mode", "expiry", "leaderboard"}) {
+        if (!json->ContainsKey(key)) {
+            return false;
+        }
     }
-    waitingForHandshake = false;
-    if (api->GetState() != RemoteApi::State::Available) {
-        Veldra::Debug::Log("DailyChallenge: The web API is unavailable; no challenge today.");
+    std::optional<JSON::Dictionary> city = json->GetDictionary("city");
+    if (!city || !city->ContainsKey("id") || !city->GetDictionary("name")) {
+        return false;
+    }
+    return SevenStrings(*json, "leaderboard").has_value();
+}
+
+bool DailyChallenge::ProcessChallengeString(std::string_view challengeJson, std::uint32_t oldSeed) {
+    std::optional<JSON::Dictionary> json = JSON::ToDictionary(JSON::LoadFromString(challengeJson));
+    if (!ProcessChallengeJson(json, oldSeed)) {
+        Veldra::Debug::Log("DailyChallenge: Unable to validate JSON.\n{0}", std::string(challengeJson));
+        return false;
+    }
+    return true;
+}
+
+bool DailyChallenge::ProcessChallengeJson(const std::optional<JSON::Dictionary>& json, std::uint32_t oldSeed) {
+    if (!ValidateJSON(json)) {
         SetState(DailyChallengeState::Unavailable);
+        return false;
     }
+    const JSON::Dictionary& root = *json;
+    JSON::Dictionary chosen = root;
+    if (const std::shared_ptr<const Locale>& locale = LocaleDatabase::Instance().CurrentLocale()) {
+        const char* week = locale->StartOfWeek() == StartOfWeek::SUNDAY ? "sunday" : "monday";
+        if (std::optional<JSON::Dictionary> member = root.GetDictionary(week)) {
+            chosen = *member;
+        }
+    }
+
+    // Everything is checked before anything changes: a document that the service cannot use replaces nothing.
+    const std::optional<std::int64_t> day = Integer64(chosen, "day");
+    const std::optional<std::int64_t> seedValue = Integer64(root, "seed");
+    const std::optional<std::int64_t> modeValue = Integer64(root, "mode");
+    const std::optional<std::int64_t> expiryValue = Integer64(root, "expiry");
+    auto boardIds = SevenStrings(chosen, "leaderboard");
+    auto challengeIds = SevenStrings(chosen, "challengeIds");
+    const bool usable = day && *day >= 0 && *day < LeaderboardCount && seedValue && *seedValue >= INT32_MIN &&
+                        *seedValue <= INT32_MAX && modeValue && *modeValue >= 0 &&
+                        *modeValue < static_cast<std::int64_t>(GameMode::PLAYABLE_COUNT) && expiryValue && boardIds &&
+                        challengeIds;
+    if (!usable) {
+        Veldra::Debug::LogWarning("DailyChallenge: The challenge document holds a value out of range.");
+        SetState(DailyChallengeState::Unavailable);
+        return false;
+    }
+
+    dayIndex = static_cast<int>(*day);
+    seed = static_cast<std::uint32_t>(static_cast<std::int32_t>(*seedValue));
+    mode = static_cast<GameMode>(*modeValue);
+    expiry = *expiryValue;
+    isChallengeLoaded = true;
+    const std::int64_t now = Now();
+    Veldra::Debug::Log("DailyChallenge: DayIndex: {0}. Expiry: {1} (current timestamp: {2}, {3} seconds remaining).",
+                       dayIndex, static_cast<long long>(expiry), static_cast<long long>(now),
+                       static_cast<long long>(expiry - now));
+    if (oldSeed == seed) {
+        Veldra::Debug::Log("DailyChallenge: Detected repeat seed, preventing rapid challenge refresh.");
+        refreshTimeout = RepeatSeedRefreshTimeout;
+    }
+
+    const JSON::Dictionary city = *root.GetDictionary("city");
+    cityId = city.GetString("id").value_or(std::string());
+    Veldra::Debug::Log("DailyChallenge: Loading city {0} on seed {1}.", cityId, static_cast<long long>(seed));
+    localizedCityNames.clear();
+    city.GetDictionary("name")->ForEach([this](std::string_view localeId, const JSON::Value& name) {
+        if (std::optional<std::string> text = JSON::ToString(name)) {
+            localizedCityNames[std::string(localeId)] = std::move(*text);
+        }
+    });
+
+    for (int i = 0; i < LeaderboardCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        leaderboards[at] = DailyLeaderboard{(*boardIds)[at], (*challengeIds)[at]};
+    }
+
+    if (City() == nullptr) {
+        SetState(DailyChallengeState::UnknownCity);
+    } else if (Platform::Instance().LeaderboardState() != PlatformLeaderboardState::NotSupported) {
+        PollLeaderboard();
+    } else {
+        SetState(Profile::Instance().GetDailyChallengeResult(TodaysLeaderboardId()) != nullptr
+                     ? DailyChallengeState::AlreadyPlayed
+                     : DailyChallengeState::NotYetPlayed);
+    }
+    return true;
+}
+
+void DailyChallenge::PollLeaderboard() {
+    Veldra::Debug::Log("DailyChallenge: PollLeaderboard()");
+    SetState(DailyChallengeState::PollingLeaderboard);
+    // Today's board cannot start a download yet (the leaderboards' downloads are not built), which the service
+    // treats as a download that did not start.
+    SetState(Platform::Instance().LeaderboardState() == PlatformLeaderboardState::NotAvailable
+                 ? DailyChallengeState::Unavailable
+                 : DailyChallengeState::WaitingOnPlatform);
+}
+
+void DailyChallenge::Update(float elapsedTime) {
+    if (refreshTimeout > 0.0f) {
+        refreshTimeout -= elapsedTime;
+        return;
+    }
+    if (expiry != -1 && SecondsLeft() < 0) {
+        Veldra::Debug::Log("DailyChallenge: Loading challenge from Update().");
+        LoadChallenge();
+    }
+    if (isWaitingToLoadChallenge) {
+        LoadChallenge();
+    }
+}
+
+const DailyChallenge::DailyLeaderboard* DailyChallenge::GetLeaderboard(int index) const {
+    if (index < 0 || index >= LeaderboardCount || !leaderboards[static_cast<std::size_t>(index)]) {
+        return nullptr;
+    }
+    return &*leaderboards[static_cast<std::size_t>(index)];
+}
+
+const CityDefinition* DailyChallenge::City() const {
+    return cityId.empty() ? nullptr : CityDatabase::Instance().Item(cityId);
+}
+
+LocalizedString DailyChallenge::CityName() const {
+    const LocaleDatabase& locales = LocaleDatabase::Instance();
+    if (std::optional<std::string> current = locales.CurrentLocaleId()) {
+        auto found = localizedCityNames.find(*current);
+        if (found != localizedCityNames.end()) {
+            return LocalizedString(locales.CurrentLocale(), found->second);
+        }
+    }
+    const std::shared_ptr<const Locale>& fallback = locales.FallbackLocale();
+    if (fallback) {
+        auto found = localizedCityNames.find(fallback->Id());
+        if (found != localizedCityNames.end()) {
+            return LocalizedString(fallback, found->second);
+        }
+    }
+    return LocalizedString(fallback, std::string());
+}
+
+std::int64_t DailyChallenge::SecondsLeft() const {
+    return expiry == -1 ? -1 : expiry - Now();
+}
+
+bool DailyChallenge::HasBeenPlayedLocally() const {
+    if (state == DailyChallengeState::NotYetPlayed) {
+        return false;
+    }
+    return Profile::Instance().GetDailyChallengeResult(TodaysLeaderboardId()) != nullptr;
+}
+
+bool DailyChallenge::CanPlay() const {
+    return state != DailyChallengeState::PollingWebsite && state != DailyChallengeState::Unavailable &&
+           state != DailyChallengeState::UnknownCity;
+}
+
+void DailyChallenge::HandleLocaleChanged(const Locale& newLocale) {
+    if (newLocale.StartOfWeek() == startOfWeek) {
+        return;
+    }
+    startOfWeek = newLocale.StartOfWeek();
+    if (api == nullptr) {
+        return; // not connected to the application (yet, or any more): its first load reads the week
+    }
+    seed = 0; // the reloaded document is not a repeat
+    LoadChallenge();
+    Veldra::Debug::Log("DailyChallenge: Loading challenge from HandleLocaleChanged().");
 }
 
 void DailyChallenge::Reset() {
     api = nullptr;
+    clock = SystemNow;
     state = DailyChallengeState::PollingWebsite;
-    loaded = false;
-    waitingForHandshake = false;
-    expiry = 0;
+    dayIndex = -1;
+    seed = 0;
+    expiry = -1;
+    refreshTimeout = -1.0f;
+    isChallengeLoaded = false;
+    leaderboards = {};
+    cityId.clear();
+    mode = GameMode::CLASSIC;
+    localizedCityNames.clear();
+    startOfWeek = StartOfWeek::SUNDAY;
+    isWaitingToLoadChallenge = false;
+    isGettingChallenge = false;
 }

@@ -1,9 +1,9 @@
 #include "platform/AndroidPlatform.h"
 
 #include "base/Debug.h"
+#include "engine/Engine.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
-#include "engine/Engine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,18 @@
 AndroidPlatform::AndroidPlatform() = default;
 
 bool AndroidPlatform::Start() {
-    platformIds = {"android", "arcade"};
+    SetId("android");
+    SetHistogramPlatformId("arcade");
+    // The edition's Android objects (haptics, share sheet, screen wake) exist only on a phone; the desktop
+    // bridge has none to make.
+    SetLeaderboardState(PlatformLeaderboardState::Available);
+    return true;
+}
+
+bool DRMFreePlatform::Start() {
+    SetId("drmfree");
+    SetHistogramPlatformId("steam");
+    SetLeaderboardState(PlatformLeaderboardState::NotSupported);
     return true;
 }
 

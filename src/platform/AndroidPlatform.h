@@ -15,8 +15,12 @@ public:
     std::string LocaleId() override;
     float GetMaximumAspectRatio() const override { return 1.7777778f; }
     bool HasSocialLeaderboard() const override { return false; }
+    bool HasPersistentLeaderboard() const override { return false; }
+    bool HasHapticEngine() const override { return true; }
+    // The stored flag; keeping the screen awake waits for the engine's screen-sleep control.
+    bool IsIdleTimerDisabled() const override { return idleTimerDisabled; }
+    void SetIsIdleTimerDisabled(bool value) override { idleTimerDisabled = value; }
 
-    const std::vector<std::string>& PlatformIds() const { return platformIds; }
     // The device's preferred locales, most preferred first (settable for tests).
     std::vector<std::string> PreferredLocales() const;
     void SetPreferredLocales(std::vector<std::string> locales) {
@@ -25,14 +29,18 @@ public:
     }
 
 private:
-    std::vector<std::string> platformIds;
     std::vector<std::string> preferredLocales;
     bool hasPreferredOverride = false;
+    bool idleTimerDisabled = false;
 };
 
 // The service-less platform: constructed only when a setting asks for it; it turns user-made content on.
 class DRMFreePlatform : public Platform {
 public:
+    bool Start() override;
+    bool HasSocialLeaderboard() const override { return false; }
+    bool HasPersistentLeaderboard() const override { return false; }
+    bool HasDailyLeaderboard() const override { return false; }
     bool SupportsUgc() const override { return true; }
     std::vector<std::string> GetUgcPaths() override;
 };

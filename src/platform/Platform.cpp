@@ -2,34 +2,56 @@
 
 #include "base/Debug.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 Platform* Platform::instance = nullptr;
 
-Platform::Platform() {
-    instance = this;
-}
-
 Platform::~Platform() {
-    if (instance == this) {
-        instance = nullptr;
-    }
+    // A platform destroyed while still installed would leave a dangling instance.
+    Veldra::Debug::Assert(instance != this, "Platform: destroyed while installed.");
+    Uninstall(*this);
 }
 
 Platform& Platform::Instance() {
-    if (!instance) {
-        // Code that runs before the application made its platform (tools, tests) gets one without services.
-        static Platform fallback;
-        if (!instance) {
-            instance = &fallback;
-        }
+    if (instance == nullptr) {
+        Veldra::Debug::Assert(false, "Platform.Instance: no platform is installed.");
+        throw std::logic_error("Platform.Instance: no platform is installed");
     }
     return *instance;
 }
 
-void Platform::SetRichPresenceString(const std::string& location, bool, const std::string&, int) {
-    richPresenceLocation = location;
+void Platform::Install(Platform& platform) {
+    Veldra::Debug::Assert(instance == nullptr || instance == &platform,
+                          "Platform.Install: another platform is installed and is replaced.");
+    instance = &platform;
 }
+
+void Platform::Uninstall(Platform& platform) {
+    if (instance == &platform) {
+        instance = nullptr;
+    }
+}
+
+void Platform::SetLeaderboardState(PlatformLeaderboardState value) {
+    if (value == leaderboardState) {
+        return;
+    }
+    leaderboardState = value;
+    Veldra::Debug::Log("Platform: LeaderboardState = {0}.", value);
+    SignalConnectionChange.Raise(*this);
+}
+
+void Platform::SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
+                                     int score) {
+    std::string lower = location;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    SetRichPresence(lower == "quelmir" ? std::string("london") : location, isLocationTranslated, mode, score);
+}
+
+void Platform::SetRichPresence(const std::string&, bool, const std::string&, int) {}
 
 Vector2 Platform::GetSafeAreaOffset(CardinalDirection) const {
     return Vector2::Zero();

@@ -1,8 +1,14 @@
 #pragma once
 // The single platform-services object: locale, leaderboards, achievements, cloud writes, haptics, safe area,
-// presence, export of images. Constructing a platform object makes it the instance. The base class holds the
-// defaults of a platform without services; store implementations override what they support.
+// presence, export of images. The base class holds the defaults of a platform without services; store
+// implementations override what they support.
+//
+// The application owns the platform object and installs it as the instance (`Install`) after constructing it,
+// and uninstalls it before destroying it; constructing a platform object never changes the instance. Reading
+// `Instance()` while none is installed is an error: it is logged and thrown as `std::logic_error`, never a null
+// dereference. Main thread only.
 
+#include "engine/EnumTable.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
 
@@ -13,45 +19,122 @@ enum class CardinalDirection;
 class CityDefinition;
 class Achievement;
 
+enum class PlatformLeaderboardState : int {
+    NotSupported = 0,
+    CannotLogIn = 1,
+    NotLoggedIn = 2,
+    WaitingOnInitialization = 3,
+    NotAvailable = 4,
+    Available = 5
+};
+
+template <> struct EnumInfo<PlatformLeaderboardState> {
+    static constexpr bool isFlags = false;
+    static constexpr EnumEntry<PlatformLeaderboardState> entries[] = {
+        {PlatformLeaderboardState::NotSupported, "NotSupported"},
+        {PlatformLeaderboardState::CannotLogIn, "CannotLogIn"},
+        {PlatformLeaderboardState::NotLoggedIn, "NotLoggedIn"},
+        {PlatformLeaderboardState::WaitingOnInitialization, "WaitingOnInitialization"},
+        {PlatformLeaderboardState::NotAvailable, "NotAvailable"},
+        {PlatformLeaderboardState::Available, "Available"}};
+};
+
 class Platform {
 public:
     static constexpr const char* DefaultLocaleId = "zh_CN";
 
-    Platform();
+    Platform() = default;
     virtual ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
+    // The installed platform; an error (logged, std::logic_error) while none is installed.
     static Platform& Instance();
     static bool HasInstance() { return instance != nullptr; }
+    // Makes `platform` the instance; the caller keeps ownership and uninstalls it before destroying it.
+    static void Install(Platform& platform);
+    // Clears the instance when `platform` is the installed one; otherwise nothing.
+    static void Uninstall(Platform& platform);
+
+    // Installs a platform for the lifetime of the guard and then puts back whatever was installed before.
+    class ScopedInstall {
+    public:
+        explicit ScopedInstall(Platform& platform) : previous(instance) { instance = &platform; }
+        ~ScopedInstall() { instance = previous; }
+        ScopedInstall(const ScopedInstall&) = delete;
+        ScopedInstall& operator=(const ScopedInstall&) = delete;
+
+    private:
+        Platform* previous;
+    };
+
+    enum class StoreRatingType : int { OptInRating = 0, AutomaticRating = 1 };
 
     virtual bool Start() { return true; }
+    virtual void Stop() {}
     virtual void Update() {}
+    virtual bool CanGameStart() const { return true; }
+    virtual bool CanStop() const { return true; }
+    virtual void Hide() {}
     virtual void OnActiveChange(bool isActive) { (void)isActive; }
 
-    virtual void SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
-                                       int score);
-    const std::string& RichPresenceLocation() const { return richPresenceLocation; }
-    virtual bool IsIdleTimerDisabled() const { return idleTimerDisabled; }
-    virtual void SetIsIdleTimerDisabled(bool value) { idleTimerDisabled = value; }
+    // The platform id ("android" on Android) and the id used in score-histogram paths; set by Start.
+    const std::string& Id() const { return id; }
+    void SetId(std::string value) { id = std::move(value); }
+    const std::string& HistogramPlatformId() const { return histogramPlatformId; }
+    void SetHistogramPlatformId(std::string value) { histogramPlatformId = std::move(value); }
+
+    PlatformLeaderboardState LeaderboardState() const { return leaderboardState; }
+    // A new value is stored, logged ("Platform: LeaderboardState = {0}.") and raises SignalConnectionChange; an
+    // equal value does nothing.
+    void SetLeaderboardState(PlatformLeaderboardState value);
+
+    // Passes the presence to SetRichPresence; the product's own name ("quelmir" in any letter case) is passed as
+    // "london".
+    void SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
+                               int score);
+    virtual void SetRichPresence(const std::string& location, bool isLocationTranslated, const std::string& mode,
+                                 int score);
+
+    virtual bool IsIdleTimerDisabled() const { return false; }
+    virtual void SetIsIdleTimerDisabled(bool value) { (void)value; }
 
     // The locale to start with.
     virtual std::string LocaleId() { return DefaultLocaleId; }
 
-    virtual float GetMaximumAspectRatio() const { return 0.0f; }
-    virtual Vector2 GetSafeAreaOffset(CardinalDirection anchor) const;
     virtual bool HasOverlay() const { return false; }
     virtual bool HasSocialLeaderboard() const { return true; }
-
-    virtual bool SupportsUgc() const { return false; }
-    virtual std::vector<std::string> GetUgcPaths();
+    virtual bool HasPersistentLeaderboard() const { return true; }
+    virtual bool HasDailyLeaderboard() const { return true; }
+    virtual bool HasSurroundingDailyLeaderboard() const { return true; }
+    virtual bool HasHistogram() const { return true; }
 
     virtual bool CanStoreArchivesInCloud() const { return false; }
     virtual bool CanResumeForeignArchives() const { return false; }
+
+    virtual StoreRatingType PlatformStoreRatingType() const { return StoreRatingType::OptInRating; }
+    virtual bool HasHapticEngine() const { return false; }
+
+    // The widest aspect ratio to lay the interface out for; -1 means no limit (callers apply one only above 0).
+    virtual float GetMaximumAspectRatio() const { return -1.0f; }
+    virtual Vector2 GetSafeAreaOffset(CardinalDirection anchor) const;
+    virtual bool HasInternetConnection() const { return true; }
+
+    virtual bool SupportsUgc() const { return false; }
+    virtual std::vector<std::string> GetUgcPaths();
+    virtual bool CanUploadUgc() const { return false; }
+    virtual bool SubscribedToUgc(const std::string& publishedFieldId) const {
+        (void)publishedFieldId;
+        return true;
+    }
+
     virtual bool SupportsAntiAddictionProfiles() const { return false; }
+    virtual bool SupportsSocialMediaLinks() const { return true; }
+    virtual bool SuppressOfflineErrors() const { return false; }
 
     virtual void RetroactivelyAwardScoreAchievements() {}
 
+    Signal<Platform&> SignalConnectionChange;
     Signal<Platform&> SignalAaAsyncFunctionStart;
     Signal<Platform&> SignalAaAsyncFunctionEnd;
     Signal<Platform&> SignalAaTimeLimitReached;
@@ -60,7 +143,8 @@ public:
     Signal<Platform&> SignalAaProfileEdit;
 
 private:
-    static Platform* instance;
-    std::string richPresenceLocation;
-    bool idleTimerDisabled = false;
+    static Platform* instance; // the application's; not owned
+    std::string id;
+    std::string histogramPlatformId;
+    PlatformLeaderboardState leaderboardState = PlatformLeaderboardState::NotSupported;
 };

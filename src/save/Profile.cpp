@@ -3,6 +3,8 @@
 #include "base/Debug.h"
 #include "engine/Engine.h"
 
+#include <algorithm>
+
 Profile& Profile::Instance() {
     static Profile profile;
     return profile;
@@ -14,7 +16,31 @@ void Profile::LoadRoaming() {}
 
 bool Profile::SaveLocal() {
     ++saveLocalCount;
-    return true;
+    return false;
+}
+
+bool Profile::Save() {
+    ++saveCount;
+    return false;
+}
+
+const DailyChallengeResult* Profile::GetDailyChallengeResult(const std::string& leaderboardId) const {
+    auto found = dailyChallengeResults.find(leaderboardId);
+    return found == dailyChallengeResults.end() ? nullptr : &found->second;
+}
+
+void Profile::AddDailyChallengeResult(const std::string& leaderboardId, int score, int dayCount) {
+    dailyChallengeResults[leaderboardId] = DailyChallengeResult{score, dayCount};
+}
+
+bool Profile::HasMessageBeenViewed(int id) const {
+    return std::find(viewedMessages.begin(), viewedMessages.end(), id) != viewedMessages.end();
+}
+
+void Profile::MessageViewed(int id) {
+    if (!HasMessageBeenViewed(id)) {
+        viewedMessages.push_back(id);
+    }
 }
 
 void Profile::SetFxSupport(FxSupport value) {

@@ -1,11 +1,11 @@
 #include "simulation/ObstacleHull.h"
 
-#include "base/Debug.h"
-#include "math/Geometry.h"
-#include "content/ContentParse.h"
-#include "engine/Mathf.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Debug.h"
+#include "content/ContentParse.h"
+#include "engine/Mathf.h"
+#include "math/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

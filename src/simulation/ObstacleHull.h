@@ -7,10 +7,10 @@
 // Queries reuse one flag per hull edge so that an edge listed by several tree nodes is tested once per query
 // segment; they allocate nothing. Main thread only.
 
-#include "math/LineSegment.h"
+#include "base/JSON.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "base/JSON.h"
+#include "math/LineSegment.h"
 
 #include <array>
 #include <memory>

@@ -98,7 +98,9 @@ bool LocaleDatabase::Load() {
     Veldra::Debug::Assert(fallbackLocale != nullptr, "LocaleDatabase: The fallback locale '{0}' did not load.",
                           FallbackLocaleId);
 
-    defaultLocaleId = Platform::Instance().LocaleId();
+    // Tools and tests load the locales without a platform: they start in the edition's default locale.
+    defaultLocaleId =
+        Platform::HasInstance() ? Platform::Instance().LocaleId() : std::string(Platform::DefaultLocaleId);
     if (!GetLocale(defaultLocaleId)) {
         if (fallbackLocale) {
             defaultLocaleId = fallbackLocale->Id();

@@ -5,15 +5,21 @@
 #include "app/ResolutionChange.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
-#include "menus/MenuController.h"
 #include "framework/Corvane.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/PostFx.h"
+#include "ingame/NotificationSystem.h"
+#include "menus/MenuController.h"
 #include "save/Profile.h"
 #include "ui/UIConstants.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -350,4 +356,62 @@ TEST_F(MainTest, OnlyAnOrientationResizeReachesTheController) {
     Corvane::screen->SignalResize.Raise(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"A.HandleOrientationChanged"}));
     EXPECT_EQ(main->GetPostFx()->LastWidth(), 1280);
+}
+
+TEST(MainInstance, AskingBeforeStartIsACheckedError) {
+    ASSERT_FALSE(Main::HasInstance());
+    try {
+        Main::Instance();
+        ADD_FAILURE() << "Main::Instance() gave an object before any was started";
+    } catch (const std::logic_error& error) {
+        EXPECT_NE(std::string(error.what()).find("before the application object was started"), std::string::npos);
+    }
+    {
+        Main constructed; // constructing is not starting
+        EXPECT_THROW(Main::Instance(), std::logic_error);
+    }
+}
+
+// With user-made content on, a city folder whose file fails to load is shown to the player as a notification at
+// the top centre naming the folder.
+TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
+    struct Restore {
+        std::string storageFolder = Engine::Get().GetStorage().Folder();
+        std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
+        bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("quelmir-main-ugc-" + std::to_string(::getpid()));
+        ~Restore() {
+            Engine::Get().GetStorage().SetFolder(storageFolder);
+            if (hadPlatform) {
+                ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
+            } else {
+                ::unsetenv("QUELMIR_PLATFORM");
+            }
+            NotificationSystem::Instance().Clear();
+            Engine::Get().SetScreen(std::make_shared<NullScreen>());
+            std::filesystem::remove_all(folder);
+        }
+    } restore;
+    std::filesystem::remove_all(restore.folder);
+    std::filesystem::create_directories(restore.folder / "mod" / "broken");
+    std::ofstream(restore.folder / "mod" / "broken" / "city.json") << "{ not a city";
+    Engine::Get().GetStorage().SetFolder(restore.folder.string());
+    ::setenv("QUELMIR_PLATFORM", "drmfree", 1);
+    Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
+    NotificationSystem::Instance().Clear();
+    Profile::Instance().Reset();
+    {
+        LogCapture log;
+        Main main;
+        main.Start();
+        EXPECT_TRUE(log->Contains("CityDatabase: Failed to parse UGC city.json file in broken."));
+        NotificationSystem::Instance().Update(0.1f);
+        const NotificationSystem::Notification* shown = NotificationSystem::Instance().Current();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->position, NotificationSystem::Position::TOP_CENTRE);
+        EXPECT_TRUE(shown->link.empty());
+        EXPECT_NE(shown->message.Text().find("broken"), std::string::npos) << shown->message.Text();
+        EXPECT_EQ(shown->message.Text().find("{CITY}"), std::string::npos) << shown->message.Text();
+    }
 }

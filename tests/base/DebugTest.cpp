@@ -45,6 +45,47 @@ TEST(Debug, FailedAssertionsLogAndContinue) {
     EXPECT_FALSE(lines[1].isWarning);
 }
 
+TEST(Debug, AnAssertionFailingAgainAtOneSiteSkipsTheWholeTrace) {
+    // A reader that meets the same fault in every record fails here once per record.
+    auto failOften = [](int times, bool withMessage) {
+        for (int i = 0; i < times; ++i) {
+            if (withMessage) {
+                Debug::Assert(false, "Record {0} is degenerate", i);
+            } else {
+                Debug::Assert(false);
+            }
+        }
+    };
+    for (bool withMessage : {false, true}) {
+        SCOPED_TRACE(withMessage ? "with a message" : "plain");
+        LogCapture log;
+        failOften(1000, withMessage);
+        auto lines = log->Lines();
+        ASSERT_EQ(lines.size(), 2000u);
+        int wholeTraces = 0;
+        for (std::size_t i = 0; i < lines.size(); i += 2) {
+            EXPECT_EQ(lines[i].text,
+                      withMessage ? "Record " + std::to_string(i / 2) + " is degenerate" : "Assertion failed!");
+            EXPECT_EQ(lines[i + 1].isWarning, !withMessage);
+            if (lines[i + 1].text != Debug::RepeatedTrace) {
+                ++wholeTraces;
+                EXPECT_EQ(i, 0u) << "only a site's first failure carries the whole trace";
+            }
+        }
+        // Zero when an earlier run in this process already failed at this site.
+        EXPECT_LE(wholeTraces, 1);
+    }
+    // Another site still gets its whole trace (on this test's first run in the process: sites are remembered).
+    static bool firstRun = true;
+    LogCapture log;
+    Debug::Assert(false, "A different site");
+    ASSERT_EQ(log->Lines().size(), 2u);
+    if (firstRun) {
+        EXPECT_NE(log->Lines()[1].text, Debug::RepeatedTrace);
+    }
+    firstRun = false;
+}
+
 TEST(AuditTrail, RecordsNothingUntilSwitchedOn) {
     Debug::AuditTrail trail;
     auto a = trail.OpenEvent("a");

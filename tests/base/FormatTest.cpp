@@ -6,7 +6,6 @@
 #include <limits>
 
 using Veldra::FormatArg;
-using Veldra::FormatError;
 using Veldra::FormatV;
 
 namespace {
@@ -88,14 +87,37 @@ TEST(Format, SeveralArgumentsInAnyOrder) {
     EXPECT_EQ(FormatV("{0}x{1} {2} on display {3}.", 1920, 1080, "windowed", -1), "1920x1080 windowed on display -1.");
 }
 
-TEST(Format, MalformedFormatsThrow) {
-    const char* bad[] = {"{", "}", "{0", "{a}", "{}", "{1}", "{ }", "{0,}", "{0,x}", "a } b", "{99999999999}"};
+TEST(Format, MalformedFormatsNeverThrowAndGiveTheFormatBack) {
+    const char* bad[] = {"{",    "}",     "{0",    "{a}",           "{}",     "{1}",   "{ }",
+                         "{0,}", "{0,x}", "a } b", "{99999999999}", "{0:D2}", "{0:Q}", "{0:X}"};
     for (const char* f : bad) {
-        EXPECT_THROW(FormatV(f, 1), FormatError) << f;
+        std::string out = "stale";
+        std::string error;
+        const FormatArg arg =
+            std::string_view(f) == "{0:D2}" || std::string_view(f) == "{0:X}" ? FormatArg(1.5f) : FormatArg(1);
+        EXPECT_FALSE(Veldra::TryFormat(f, &arg, 1, out, &error)) << f;
+        EXPECT_TRUE(out.empty()) << f;
+        EXPECT_FALSE(error.empty()) << f;
+        std::string text;
+        EXPECT_NO_THROW(text = Veldra::Format(f, &arg, 1)) << f;
+        EXPECT_EQ(text, f);
     }
-    EXPECT_THROW(FormatV("{0:D2}", 1.5f), FormatError);
-    EXPECT_THROW(FormatV("{0:Q}", 1), FormatError);
-    EXPECT_THROW(FormatV("{0:N999999999}", 1), FormatError);
+}
+
+TEST(Format, HugePrecisionsAndWidthsAreClamped) {
+    using Veldra::MaxFormatAlignment;
+    using Veldra::MaxFormatPrecision;
+    // Each of these asked for megabytes (or gigabytes) of digits or padding; the caps bound them.
+    EXPECT_EQ(FormatV("{0:X200000}", 255), std::string(MaxFormatPrecision - 2, '0') + "FF");
+    EXPECT_EQ(FormatV("{0:D99999999999999999999}", 7), std::string(MaxFormatPrecision - 1, '0') + "7");
+    EXPECT_EQ(FormatV("{0:F99999999}", 0.5), "0." + std::string("5") + std::string(MaxFormatPrecision - 1, '0'));
+    EXPECT_EQ(FormatV("{0:N999999999}", 1), "1." + std::string(MaxFormatPrecision, '0'));
+    EXPECT_EQ(FormatV("{0:E4000000}", 1.0f).size(), std::string("1.").size() + MaxFormatPrecision + 5);
+    EXPECT_EQ(FormatV("{0,99999999}", 42), std::string(MaxFormatAlignment - 2, ' ') + "42");
+    EXPECT_EQ(FormatV("{0,-99999999999999}|", 42), "42" + std::string(MaxFormatAlignment - 2, ' ') + "|");
+    // At the caps themselves nothing is clipped.
+    EXPECT_EQ(FormatV("{0:F99}", 0.25).size(), 2u + 99u);
+    EXPECT_EQ(FormatV("{0,1024}", 1).size(), 1024u);
 }
 
 TEST(Format, FloatTextReadsBack) {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "framework/HSLColor.h"
 #include "save/Profile.h"
+#include "ui/UIConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,10 @@ bool LogHas(LogCapture& log, std::string_view part) {
 
 TEST_F(ThemeTest, EveryBuiltInThemeLoadsAndReadsWell) {
     ThemeDatabase& db = ThemeDatabase::Instance();
-    EXPECT_EQ(db.ThemeCount(), 38);
+    // The database never drops a theme (handed-out pointers never dangle), so the user themes that the user-theme
+    // test adds stay for the rest of the run, whichever order the tests run in.
+    const int userThemes = (db.Item("one-Harbour") ? 1 : 0) + (db.Item("two-Harbour") ? 1 : 0);
+    EXPECT_EQ(db.ThemeCount() - userThemes, 38);
     ASSERT_NE(db.MenuTheme(), nullptr);
     EXPECT_EQ(db.MenuTheme()->Name(), "Menu");
     EXPECT_EQ(db.Item("Menu"), db.MenuTheme());
@@ -118,13 +122,32 @@ TEST_F(ThemeTest, DarknessFollowsTheCurrentBackground) {
     EXPECT_EQ(pair.GetColor(dark.get()), Color32(2, 2, 2)); // night colour on a dark theme, night mode off
 }
 
-TEST_F(ThemeTest, LineTextIsBlackOnYellowsOnly) {
-    for (auto [hue, black] :
-         {std::pair{60.0f, true}, std::pair{45.0f, false}, std::pair{75.0f, false}, std::pair{200.0f, false}}) {
-        auto theme = WithColours("{}", LineOf(HSLColor(hue, 1.0f, 0.5f).ToRGBA()));
-        Color32 text = theme->GetLineTextColor(0);
-        EXPECT_EQ(text.r == 0, black) << hue;
+TEST_F(ThemeTest, LineTextIsThePaletteBlackOnYellowsOnlyByNightMode) {
+    for (bool night : {false, true}) {
+        Profile::Instance().SetIsNightModeOn(night);
+        const Color32 black = night ? Color32(243, 243, 243, 255) : Color32(54, 50, 55, 255);
+        const Color32 white = night ? Color32(54, 50, 55, 255) : Color32(243, 243, 243, 255);
+        for (auto [hue, isBlack] :
+             {std::pair{60.0f, true}, std::pair{45.0f, false}, std::pair{75.0f, false}, std::pair{200.0f, false}}) {
+            auto theme = WithColours("{}", LineOf(HSLColor(hue, 1.0f, 0.5f).ToRGBA()));
+            EXPECT_EQ(theme->GetLineTextColor(0), isBlack ? black : white) << hue << " night " << night;
+        }
     }
+}
+
+TEST_F(ThemeTest, InterfaceGreyAndSandboxGridFallBackOnThePalette) {
+    auto plain = WithColours("{}", "[]");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->HasOverrideUiGreyColor());
+    EXPECT_EQ(plain->UiGreyColor(), UI::Constants::GREY);
+    EXPECT_EQ(plain->UiGreyColor(), CircadianColor(Color32(163, 160, 157, 255), Color32(92, 95, 98, 255)));
+    EXPECT_EQ(plain->SandboxGridColor(), CircadianColor(Color32(230, 184, 184, 76), Color32(230, 184, 184, 38)));
+
+    auto overridden = Parse(R"({"name": "o", "overrideUiGreyColor": {"day": [10, 20, 30]},
+                               "sandboxGrid": {"day": [1, 2, 3], "night": [4, 5, 6]}, "lineColors": []})");
+    ASSERT_NE(overridden, nullptr);
+    EXPECT_EQ(overridden->UiGreyColor(), CircadianColor(Color32(10, 20, 30, 255), Color32(245, 235, 225, 255)));
+    EXPECT_EQ(overridden->SandboxGridColor(), CircadianColor(Color32(1, 2, 3, 255), Color32(4, 5, 6, 255)));
 }
 
 TEST_F(ThemeTest, PassengerColoursShiftHueAndLightness) {

@@ -218,8 +218,9 @@ TEST(CityAreaDefinitionRecord, RoundTripsShapeSpawnsAndGrid) {
     ExpectEveryTruncationFails(writer.Bytes(),
                                [](BinaryReader& r) { return CityAreaDefinition::FromStream(r) != nullptr; });
 
+    CityAreaDefinition::GridBudget budget;
     auto fromJson = CityAreaDefinition::FromJSON(
-        Dict(R"({"points": [[0,0],[0,100],[100,100],[100,0]], "stationSpawns": [{"type": "circle"}]})"));
+        Dict(R"({"points": [[0,0],[0,100],[100,100],[100,0]], "stationSpawns": [{"type": "circle"}]})"), budget);
     ASSERT_TRUE(fromJson);
     auto jsonBack = RoundTrip(*fromJson, ReadArea);
     ASSERT_TRUE(jsonBack);

@@ -38,10 +38,6 @@ std::set<std::string> LocaleKeys(const std::string& localeId) {
     return keys;
 }
 
-bool IsLocomotiveKind(AssetType type) {
-    return type == AssetType::Locomotive || type == AssetType::Shinkansen || type == AssetType::Tram;
-}
-
 } // namespace
 
 TEST(BuiltInCities, EveryCityKeepsItsStationsAndSpawnPointsOnDryLand) {
@@ -136,11 +132,7 @@ TEST(BuiltInCities, EveryCityNamesOnlyWhatExists) {
         }
         EXPECT_GE(city->InitialUpgradeCount(AssetType::Line), 3);
         EXPECT_FALSE(city->StationSpawnSchedules().empty());
-        // Group 0 is what the weekly locomotive row offers; group 1 the other upgrades. (London's groups are
-        // held to this by the compiler itself.)
-        if (city->Id() == "london") {
-            continue;
-        }
+        // Group 0 is what the weekly locomotive row offers; group 1 the other upgrades.
         ASSERT_FALSE(city->UnlockableUpgrades(0).empty());
         for (const UpgradeDefinition& upgrade : city->UnlockableUpgrades(0)) {
             EXPECT_TRUE(IsLocomotiveKind(upgrade.Type()));
@@ -161,8 +153,9 @@ TEST(BuiltInCities, StartUpLoadsEveryCityInTheEditionsOrder) {
     for (const RecordingLog::Line& line : log->Lines()) {
         EXPECT_FALSE(line.isWarning) << line.text;
     }
-    // Both menu layouts load outside the game: 31 files of the list plus the second menu.
-    EXPECT_EQ(database.Cities().size(), 32u);
+    // Tests load what the game loads: the 31 files of the list, with the phone menu only.
+    EXPECT_EQ(database.Cities().size(), 31u);
+    EXPECT_FALSE(database.Item("menu-desktop"));
     std::vector<std::string> order;
     for (const CityDefinition* city : database.PlayableCities()) {
         order.push_back(city->Id());

@@ -1,9 +1,13 @@
 #include "content/CityAreaDefinition.h"
+#include "CityTestSupport.h"
 #include "TestSupport.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/CityDefinition.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/ScheduleDefinition.h"
 #include "geometry/FPath.h"
+#include "text/LocaleDatabase.h"
 
 namespace {
 
@@ -25,6 +29,12 @@ FPath Loop(std::initializer_list<Vector2> points) {
 }
 
 const char* spawns = R"("stationSpawns": [{"type": "circle"}])";
+
+// A user-made area read with a budget of its own.
+std::unique_ptr<CityAreaDefinition> AreaFromUGC(const JSON::Dictionary& json) {
+    CityAreaDefinition::GridBudget budget;
+    return CityAreaDefinition::FromUGC(json, budget);
+}
 
 } // namespace
 
@@ -102,19 +112,19 @@ TEST(CityAreaDefinition, UserMadePathsAndAreas) {
     };
     for (const Case& c : cases) {
         LogCapture log;
-        auto area = CityAreaDefinition::FromUGC(Dict(c.json));
+        auto area = AreaFromUGC(Dict(c.json));
         EXPECT_EQ(area ? static_cast<int>(area->Triangles().size()) : -1, c.triangles) << c.json;
         EXPECT_EQ(log->Texts(), c.lines) << c.json;
         if (area) {
             EXPECT_EQ(area->Index(), -1);
         }
     }
-    EXPECT_THROW(CityAreaDefinition::FromUGC(Dict(R"({"paths": [7]})")), ContentError);
+    EXPECT_THROW(AreaFromUGC(Dict(R"({"paths": [7]})")), ContentError);
 }
 
 TEST(CityAreaDefinition, UserMadeDensitySpecialsAndGrid) {
     auto read = [](const std::string& extra) {
-        return CityAreaDefinition::FromUGC(
+        return AreaFromUGC(
             Dict(std::string(R"({"points": [[0,0],[0,100],[100,100],[100,0]], )") + spawns + extra + "}"));
     };
     EXPECT_EQ(read("")->Density(), 1.0f);
@@ -214,4 +224,150 @@ TEST(ScheduleDefinition, UserMadeFallbacks) {
     auto content = ScheduleDefinition::FromJSON(Dict(R"({"types": ["egg", "nothing"]})"));
     EXPECT_EQ(content.NumDays(), 7);
     EXPECT_EQ(content.Types(), (std::vector<StationType>{StationType::EGG, StationType::NONE}));
+}
+
+namespace {
+
+// A sliver from the origin to a point far away: 801 x 801 grid points to test for a triangle of a few hundred.
+std::string FarPath() {
+    return R"({"points": [[0,0],[100,0],[40000,40000]]})";
+}
+
+std::string FarArea(int paths) {
+    std::string text = R"({"stationSpawns": [{"type": "circle"}], "paths": [)";
+    for (int i = 0; i < paths; ++i) {
+        text += (i > 0 ? "," : "") + FarPath();
+    }
+    return text + "]}";
+}
+
+constexpr long long FarPathCells = 801LL * 801LL;
+
+} // namespace
+
+TEST(CityAreaDefinition, GridFillingWorkIsBoundedPerCityNotPerPath) {
+    const std::string refusal = "CityAreaDefinition: A city area path is left out: filling the city's candidate grids "
+                                "would take more than 4194304 tests.";
+    // One far path is honest work and loads.
+    {
+        CityAreaDefinition::GridBudget budget;
+        auto area = CityAreaDefinition::FromUGC(Dict(FarArea(1)), budget);
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->Triangles().size(), 1u);
+        EXPECT_FALSE(area->Grid().empty());
+        EXPECT_GE(budget.Used(), FarPathCells);
+        EXPECT_LT(budget.Used(), 2 * FarPathCells);
+    }
+    // Twenty of them in one area: the budget takes as many as fit and refuses the rest, each with its line.
+    {
+        CityAreaDefinition::GridBudget budget;
+        LogCapture log;
+        auto area = CityAreaDefinition::FromUGC(Dict(FarArea(20)), budget);
+        ASSERT_TRUE(area);
+        const long long fitting = CityAreaDefinition::GridBudget::DefaultLimit / (FarPathCells + 1000);
+        EXPECT_EQ(static_cast<long long>(area->Triangles().size()), fitting);
+        EXPECT_LE(budget.Used(), budget.Limit());
+        EXPECT_EQ(static_cast<long long>(log->Texts().size()), 20 - fitting);
+        EXPECT_TRUE(log->Contains(refusal));
+    }
+    // Many areas of one path each share the one budget: once spent, further areas have no shape and are left out.
+    {
+        CityAreaDefinition::GridBudget budget;
+        LogCapture log;
+        int loaded = 0;
+        for (int i = 0; i < 20; ++i) {
+            loaded += CityAreaDefinition::FromUGC(Dict(FarArea(1)), budget) ? 1 : 0;
+        }
+        EXPECT_EQ(loaded, CityAreaDefinition::GridBudget::DefaultLimit / FarPathCells);
+        EXPECT_LE(budget.Used(), budget.Limit());
+    }
+}
+
+TEST(CityAreaDefinition, AUserMadeCityOfFarAreasLoadsWithinTheBudget) {
+    ThemeDatabase::Instance().Load();
+    LocaleDatabase::Instance().Load();
+    // About 1.5 KB: twelve areas, each one far-reaching sliver. Unbounded, every area would test 641,601 points.
+    std::string areas;
+    for (int i = 0; i < 12; ++i) {
+        areas += (i > 0 ? "," : "") + FarArea(1);
+    }
+    const std::string text = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"unlocks": [[{"type": "Carriage"}]]}, "stationSpawns": {"schedule": [{"types": ["circle"]}]},
+        "cityAreas": [)" + areas +
+                             "]}";
+    ASSERT_LT(text.size(), 1600u);
+    LogCapture log;
+    auto city = CityDefinition::FromUGC(JSON::ToDictionary(JSON::LoadFromString(text)), "far", false, "/nowhere", "H");
+    ASSERT_TRUE(city);
+    const long long fitting = CityAreaDefinition::GridBudget::DefaultLimit / FarPathCells;
+    EXPECT_EQ(city->CityAreaCount(), fitting);
+    long long points = 0;
+    for (int i = 0; i < city->CityAreaCount(); ++i) {
+        points += static_cast<long long>(city->GetCityArea(i).Grid().size());
+        EXPECT_EQ(city->GetCityArea(i).Index(), i);
+    }
+    EXPECT_GT(points, 0);
+    EXPECT_TRUE(log->Contains("CityAreaDefinition: A city area path is left out: filling the city's candidate grids "
+                              "would take more than 4194304 tests."));
+}
+
+namespace {
+
+// Adds the paths one by one and checks each step against testing every grid point of the path's rectangle
+// against the whole area, in row order.
+void ExpectGridAsTestingEveryPoint(const std::vector<FPath>& paths, const std::string& name) {
+    CityAreaDefinition area(0);
+    std::vector<Vector2> grid;
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        std::vector<Vector2> expected = grid;
+        if (!area.AddPath(grid, paths[p])) {
+            EXPECT_EQ(grid, expected);
+            continue;
+        }
+        float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
+        for (Vector2 point : paths[p].Points()) {
+            minX = std::min(minX, point.x);
+            minY = std::min(minY, point.y);
+            maxX = std::max(maxX, point.x);
+            maxY = std::max(maxY, point.y);
+        }
+        const float s = CityAreaDefinition::GridSpacing;
+        for (long long row = static_cast<long long>(std::ceil(minY / s)); row <= std::floor(maxY / s); ++row) {
+            for (long long column = static_cast<long long>(std::ceil(minX / s)); column <= std::floor(maxX / s);
+                 ++column) {
+                Vector2 point(s * static_cast<float>(column), s * static_cast<float>(row));
+                if (area.Contains(point) && std::find(expected.begin(), expected.end(), point) == expected.end()) {
+                    expected.push_back(point);
+                }
+            }
+        }
+        ASSERT_EQ(grid, expected) << name << ", path " << p;
+    }
+    EXPECT_FALSE(grid.empty()) << name;
+}
+
+} // namespace
+
+// The grid fill gives what the plain test of every point gives, on the authored areas of a real city
+// (overlapping paths, growing boxes) and where a grown box uncovers an older path's upper edge.
+TEST(CityAreaDefinition, GridFillMatchesTestingEveryPointOfEachPath) {
+    JSON::Dictionary source = CityTest::Source("london");
+    std::optional<JSON::Array> areas = source.GetArray("cityAreas");
+    ASSERT_TRUE(areas);
+    for (int a = 0; a < areas->Count(); ++a) {
+        std::optional<JSON::Array> paths = areas->GetDictionary(a)->GetArray("paths");
+        ASSERT_TRUE(paths);
+        std::vector<FPath> shapes;
+        for (int p = 0; p < paths->Count(); ++p) {
+            shapes.push_back(*CityAreaDefinition::LoadPath(*paths->GetDictionary(p)));
+        }
+        ExpectGridAsTestingEveryPoint(shapes, "london area " + std::to_string(a));
+    }
+    // The square's right and top edges (x = 100, y = 100) lie outside its half-open box until the triangle,
+    // whose rectangle covers them but which does not hold them, grows the box.
+    ExpectGridAsTestingEveryPoint(
+        {Loop({{0, 0}, {0, 100}, {100, 100}, {100, 0}}), Loop({{100, 300}, {300, 300}, {300, 0}})}, "grown box");
+    ExpectGridAsTestingEveryPoint(
+        {Loop({{0, 0}, {0, 100}, {100, 100}, {100, 0}}), Loop({{-50, 300}, {300, 300}, {300, 100}})},
+        "grown box, top edge");
 }

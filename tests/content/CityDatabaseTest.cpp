@@ -2,12 +2,16 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
+#include "app/BuildFlags.h"
 #include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
+#include "engine/BoundedFile.h"
+#include "text/LocaleDatabase.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +22,92 @@ std::unique_ptr<CityDefinition> MakeCity(const std::string& id, int order) {
     return city;
 }
 
+// A folder of user-made content folders ("<root>/mod/<id>"), removed with everything in it at the end.
+class CityDatabaseUgc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ThemeDatabase::Instance().Load();
+        LocaleDatabase::Instance().Load();
+        root = std::filesystem::temp_directory_path() / ("quelmir-ugc-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "mod");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path Folder(const std::string& id) {
+        std::filesystem::path folder = root / "mod" / id;
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    std::string WithCity(const std::string& id, const std::string& text) {
+        std::filesystem::path folder = Folder(id);
+        std::ofstream(folder / "city.json", std::ios::binary) << text;
+        return folder.string();
+    }
+
+    static constexpr const char* MinimalCity = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"unlocks": [[{"type": "Carriage"}]]}, "stationSpawns": {"schedule": [{"types": ["circle"]}]}})";
+
+    std::filesystem::path root;
+};
+
 } // namespace
+
+TEST_F(CityDatabaseUgc, RefusedAndBrokenCityFilesAreSkippedLoggedAndReported) {
+    std::vector<std::string> folders;
+    folders.push_back(WithCity("good", MinimalCity));
+    // Too large: a sparse file one byte over the cap, refused before a byte of it is read.
+    std::filesystem::path huge = Folder("huge") / "city.json";
+    { std::ofstream(huge, std::ios::binary) << "{"; }
+    std::filesystem::resize_file(huge, BoundedFile::MaxBytes(FileKind::UgcCity) + 1);
+    folders.push_back(huge.parent_path().string());
+    // Unreadable although a regular file (tests run as root, so permissions cannot make one): reading this
+    // process's memory at offset 0 fails with an I/O error.
+    std::filesystem::path unreadable = Folder("unreadable") / "city.json";
+    std::filesystem::create_symlink("/proc/self/mem", unreadable);
+    folders.push_back(unreadable.parent_path().string());
+    // A folder where the file should be is no city file at all.
+    std::filesystem::create_directories(Folder("folder") / "city.json");
+    folders.push_back((root / "mod" / "folder").string());
+    folders.push_back(WithCity("prose", "Not JSON at all {"));
+    folders.push_back(WithCity("list", "[1, 2, 3]"));
+
+    CityDatabase database;
+    std::vector<std::string> notices;
+    database.SetUgcFailureNotice([&notices](const std::string& id) { notices.push_back(id); });
+    LogCapture log;
+    EXPECT_TRUE(database.LoadUgc(folders));
+
+    ASSERT_EQ(database.UgcCount(), 1);
+    EXPECT_EQ(database.GetUgcCity(0).Id(), "good-");
+    EXPECT_EQ(notices, (std::vector<std::string>{"huge", "unreadable", "prose", "list"}));
+    EXPECT_TRUE(log->Contains("CityDatabase: " + huge.string() + " is larger than " +
+                              std::to_string(BoundedFile::MaxBytes(FileKind::UgcCity)) + " bytes; it was not read."));
+    EXPECT_TRUE(log->Contains("CityDatabase: " + unreadable.string() + " could not be read."));
+    EXPECT_TRUE(log->Contains("CityDatabase: Couldn't find a city.json file in folder."));
+    for (const char* id : {"huge", "unreadable", "prose", "list"}) {
+        EXPECT_TRUE(log->Contains(std::string("CityDatabase: Failed to parse UGC city.json file in ") + id + "."))
+            << id;
+    }
+    EXPECT_FALSE(log->Contains("CityDatabase: Failed to parse UGC city.json file in good."));
+    EXPECT_FALSE(log->Contains("CityDatabase: Failed to parse UGC city.json file in folder."));
+}
+
+TEST_F(CityDatabaseUgc, TheFingerprintComesFromTheTextThatWasParsed) {
+    std::string folder = WithCity("hashed", MinimalCity);
+    std::ofstream(std::filesystem::path(folder) / "trains.json") << "[]";
+    CityDatabase database;
+    database.LoadUgc({folder});
+    ASSERT_EQ(database.UgcCount(), 1);
+    EXPECT_EQ(database.GetUgcCity(0).LeaderboardName(), "ugc-hashed-" + CityDatabase::GenerateLeaderboardHash(folder));
+    // An unreadable train file adds nothing to the fingerprint, and says why.
+    std::filesystem::remove(std::filesystem::path(folder) / "trains.json");
+    std::string cityOnly = CityDatabase::GenerateLeaderboardHash(folder);
+    std::filesystem::create_symlink("/proc/self/mem", std::filesystem::path(folder) / "trains.json");
+    LogCapture log;
+    EXPECT_EQ(CityDatabase::GenerateLeaderboardHash(folder), cityOnly);
+    EXPECT_EQ(log->Texts().size(), 1u);
+}
 
 TEST(CityDatabase, LoadListsTheBuiltInCitiesAndFindsTheMenu) {
     ThemeDatabase::Instance().Load();
@@ -33,7 +122,14 @@ TEST(CityDatabase, LoadListsTheBuiltInCitiesAndFindsTheMenu) {
     EXPECT_EQ(database[0].Id(), "london");
     CityDefinition* menu = database.Item("menu");
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->CacheId(), "menu-phone"); // both layouts load outside the game; the phone one first
+    // Tests load what the game loads: the edition's phone menu only, and leaderboards for the cities that name one.
+    EXPECT_EQ(menu->CacheId(), "menu-phone");
+    for (const auto& city : database.Cities()) {
+        EXPECT_NE(city->CacheId(), "menu-desktop");
+    }
+    EXPECT_EQ(CityDatabase::BuiltInFileNames(BuildFlags::IsMobile)[1], "menu-phone");
+    ASSERT_TRUE(database.Item("london")->LeaderboardName());
+    EXPECT_TRUE(database.Item("london")->GetLeaderboard(GameMode::CLASSIC));
     for (const char* tag : {"home.north", "home.circle", "home.east", "options.farwest", "options.west",
                             "options.circle", "options.south", "flair.far-north", "flair.north", "flair.circle",
                             "flair.east", "flair.south", "flair.southeast", "flair.terminus", "city.classic",
@@ -41,7 +137,7 @@ TEST(CityDatabase, LoadListsTheBuiltInCitiesAndFindsTheMenu) {
         EXPECT_TRUE(menu->GetStationByTag(tag)) << tag;
     }
     for (const char* point : {"firstCityButton", "firstUgcCityButton", "firstProfileCityButton"}) {
-        EXPECT_NO_THROW(menu->GetPoint(point));
+        EXPECT_TRUE(menu->GetPoint(point)) << point;
     }
     EXPECT_TRUE(menu->GetTransition("city-game"));
     EXPECT_TRUE(menu->GetTransition("home-options"));

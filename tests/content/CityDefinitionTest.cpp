@@ -180,7 +180,7 @@ TEST(CityDefinition, OptionalFieldsAndTheDefaultsOfAFileWithout) {
     EXPECT_EQ(city->PreviewLineCount(), 0);
     EXPECT_FALSE(city->GetPreviewLineGeo(0));
     EXPECT_EQ(city->GetPreviewLineIndex(-1), -1);
-    EXPECT_THROW(city->GetPoint("nowhere"), std::out_of_range);
+    EXPECT_FALSE(city->GetPoint("nowhere"));
 }
 
 TEST(CityDefinition, ThePhoneMenuGetsItsExtraPathsOnlyWithPathsOfItsOwn) {
@@ -247,5 +247,41 @@ TEST(CityDefinition, SourcesAreCheckedStrictly) {
         std::string text = fault;
         // Replace the key: later duplicates win in the parser, so the fault is appended.
         EXPECT_THROW(CitySource::Read(MinimalSource(text)), ContentError) << fault;
+    }
+}
+
+TEST(CityDefinition, SourceUpgradeGroupsFollowTheOfferRows) {
+    auto unlocks = [](const char* groups) {
+        return std::string(R"(, "upgrades": {"initial": [], "unlocks": )") + groups + "}";
+    };
+    struct Case {
+        const char* groups;
+        const char* message; // nullptr: the source reads
+    };
+    const Case cases[] = {
+        {R"([[{"type": "Locomotive"}, {"type": "Tram"}], [{"type": "Line"}, {"type": "Crossing"}]])", nullptr},
+        {R"([[], []])", nullptr},
+        {R"([[{"type": "Line"}], [{"type": "Locomotive"}]])",
+         "CitySource: \"upgrades\".\"unlocks\" group 0 holds the locomotive kinds only (Locomotive, Shinkansen, "
+         "Tram), not Line"},
+        {R"([[{"type": "Shinkansen"}], [{"type": "Carriage"}, {"type": "Locomotive"}]])",
+         "CitySource: \"upgrades\".\"unlocks\" group 1 holds the upgrades other than locomotive kinds, not "
+         "Locomotive"},
+        {R"([[], [{"type": "Carriage"}]])",
+         "CitySource: \"upgrades\".\"unlocks\" group 0 needs at least one locomotive kind when group 1 has "
+         "upgrades"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(CitySource::Read(MinimalSource(unlocks(c.groups))));
+            continue;
+        }
+        try {
+            CitySource::Read(MinimalSource(unlocks(c.groups)));
+            ADD_FAILURE() << "read a source whose upgrade groups are the wrong way round";
+        } catch (const ContentError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
     }
 }

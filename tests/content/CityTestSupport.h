@@ -4,10 +4,9 @@
 #include "base/JSON.h"
 #include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
+#include "engine/BoundedFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace CityTest {
@@ -17,10 +16,7 @@ inline std::filesystem::path SourceFolder() {
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return BoundedFile::ReadText(path.string(), FileKind::AuthoredSource, "CityTest").value_or(std::string());
 }
 
 inline JSON::Dictionary Source(const std::string& cacheId) {

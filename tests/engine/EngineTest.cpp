@@ -1,65 +1,14 @@
 #include "engine/Engine.h"
+#include "TestSupport.h"
 #include "engine/EnumTable.h"
 #include "engine/Host.h"
 #include "engine/LifeToken.h"
-#include "engine/Signal.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
-
-TEST(Signal, ListenersChangedDuringARaiseTakeEffectNextTime) {
-    Signal<int> signal;
-    std::vector<std::string> seen;
-    Connection second;
-    Connection first = signal.Connect([&](int v) {
-        seen.push_back("first " + std::to_string(v));
-        second.Disconnect();
-        signal.Connect([&](int w) { seen.push_back("late " + std::to_string(w)); });
-    });
-    second = signal.Connect([&](int v) { seen.push_back("second " + std::to_string(v)); });
-    signal.Raise(1);
-    first.Disconnect();
-    signal.Raise(2);
-    const std::vector<std::string> expected = {"first 1", "second 1", "late 2"};
-    EXPECT_EQ(seen, expected);
-}
-
-TEST(Signal, ConnectionsAreSafeAfterEitherSideIsGone) {
-    Connection c;
-    {
-        Signal<> signal;
-        c = signal.Connect([] {});
-        EXPECT_TRUE(c.IsConnected());
-    }
-    EXPECT_FALSE(c.IsConnected());
-    c.Disconnect(); // no-op
-
-    Signal<> signal;
-    int calls = 0;
-    {
-        ScopedConnection scoped = signal.Connect([&] { ++calls; });
-        signal.Raise();
-    }
-    signal.Raise();
-    EXPECT_EQ(calls, 1);
-}
-
-TEST(Signal, WeaklyBoundListenersDieWithTheirOwner) {
-    struct Listener {
-        int calls = 0;
-        void OnRaise() { ++calls; }
-    };
-    Signal<> signal;
-    auto owner = std::make_shared<Listener>();
-    signal.Connect(owner, &Listener::OnRaise);
-    signal.Raise();
-    EXPECT_EQ(owner->calls, 1);
-    owner.reset();
-    signal.Raise(); // skipped and dropped, not called
-    EXPECT_EQ(signal.Count(), 0u);
-}
 
 TEST(LifeToken, WatchSeesTheEndOfLife) {
     LifeWatch watch;
@@ -206,19 +155,33 @@ TEST(FrameStepper, RunsTheFixedStepsThatFallDueBeforeTheFrame) {
     Engine::Get().Time() = EngineTime();
 }
 
-TEST(OfflineAudio, ClockAdvancesOneBufferPerPump) {
-    OfflineAudioOutput out(24000, 1024);
-    int mixed = 0;
-    out.SetMixCallback([&](float* buffer, int frames, int channels) {
-        EXPECT_EQ(channels, 2);
-        buffer[0] = 1.0f;
-        mixed += frames;
-    });
-    float buffer[2048];
-    out.Pump(buffer);
-    EXPECT_DOUBLE_EQ(out.DspTime(), 1024.0 / 24000.0);
-    EXPECT_EQ(buffer[0], 1.0f);
-    out.PumpUntil(1.0);
-    EXPECT_GE(out.DspTime(), 1.0);
-    EXPECT_EQ(mixed % 1024, 0);
+// A start-up that throws ends the host with a failure code and a log line; no frame or quit runs on the
+// half-made application.
+TEST(Host, StartUpThatThrowsEndsTheRunWithAFailure) {
+    struct ThrowingApp : CountingApp {
+        bool throwStandard = true;
+        void Start() override {
+            if (throwStandard) {
+                throw std::runtime_error("no city database");
+            }
+            throw 42;
+        }
+        void OnApplicationQuit() override { calls.push_back("quit"); }
+    };
+    struct TimeGuard {
+        ~TimeGuard() { Engine::Get().Time() = EngineTime(); }
+    } timeGuard;
+    for (bool standard : {true, false}) {
+        LogCapture log;
+        ThrowingApp app;
+        app.throwStandard = standard;
+        HostOptions options;
+        options.headless = true;
+        options.maxFrames = 3;
+        Host host(options); // never opened: the run ends before any SDL call
+        EXPECT_EQ(host.Run(app), 1);
+        EXPECT_TRUE(app.calls.empty());
+        EXPECT_TRUE(log->Contains(standard ? "Host: the application failed to start: no city database"
+                                           : "Host: the application failed to start: unknown exception"));
+    }
 }

@@ -27,7 +27,7 @@ TEST(AtlasBaked, StartUpAtlasesLoadWithTheElementsTheGameNames) {
         EXPECT_TRUE(manager.GetElementWithName(image)) << image;
     }
     for (int frame = 0; frame < 8; ++frame) {
-        std::shared_ptr<FAtlasElement> shout = manager.GetElementWithName(GeoFactory::ShoutElementName(frame));
+        FAtlasElement* shout = manager.GetElementWithName(GeoFactory::ShoutElementName(frame));
         ASSERT_TRUE(shout) << frame;
         // The trimmed image lies inside its frame; the burst is drawn round the frame's centre.
         EXPECT_GE(shout->sourceRect.x, 0.0f);

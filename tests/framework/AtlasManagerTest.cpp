@@ -1,6 +1,8 @@
 #include "framework/FAtlasManager.h"
 
 #include "TestSupport.h"
+#include "engine/Engine.h"
+#include "engine/RecordingDevice.h"
 #include "engine/Resources.h"
 #include "framework/Corvane.h"
 #include "native/RleImage.h"
@@ -35,12 +37,12 @@ protected:
         resources = std::make_unique<Resources>(root.string());
         manager = std::make_unique<FAtlasManager>(resources.get());
         savedScale = Corvane::resourceScaleInverse;
-        savedRemove = FAtlasManager::shouldRemoveAtlasElementFileExtensions;
+        savedRemove = Corvane::shouldRemoveAtlasElementFileExtensions;
         Corvane::resourceScaleInverse = 1.0f;
     }
     void TearDown() override {
         Corvane::resourceScaleInverse = savedScale;
-        FAtlasManager::shouldRemoveAtlasElementFileExtensions = savedRemove;
+        Corvane::shouldRemoveAtlasElementFileExtensions = savedRemove;
         manager.reset();
         std::filesystem::remove_all(root);
     }
@@ -86,6 +88,12 @@ protected:
         return out + "}, \"meta\": {}}";
     }
 
+    // What the engine's recording device holds of an atlas's texture.
+    static const std::vector<std::uint8_t>* Texels(const FAtlas* atlas) {
+        auto* device = dynamic_cast<RecordingDevice*>(&Engine::Get().Graphics());
+        return device != nullptr && atlas != nullptr ? device->Pixels(atlas->texture()) : nullptr;
+    }
+
     std::filesystem::path root;
     std::unique_ptr<Resources> resources;
     std::unique_ptr<FAtlasManager> manager;
@@ -99,23 +107,24 @@ TEST_F(AtlasManagerTest, ReadsElementsWithTheirTextureRectangles) {
     WritePng("Atlases/a.png", 256, 128);
     Write("Atlases/a.json", Table({Frame("icon.png", 0, 0, 32, 32), Frame("big.one.png", 32, 16, 64, 48, true)}));
     ASSERT_TRUE(manager->LoadAtlas("Atlases/a"));
-    std::shared_ptr<FAtlas> atlas = manager->GetAtlasWithName("Atlases/a");
+    FAtlas* atlas = manager->GetAtlasWithName("Atlases/a");
     ASSERT_TRUE(atlas);
     EXPECT_EQ(atlas->textureSize(), Vector2(256, 128));
-    EXPECT_EQ(atlas->texture().pixels.size(), 256u * 128u * 4u);
+    ASSERT_NE(Texels(atlas), nullptr);
+    EXPECT_EQ(Texels(atlas)->size(), 256u * 128u * 4u);
     EXPECT_FALSE(atlas->isSingleImage());
 
-    std::shared_ptr<FAtlasElement> icon = manager->GetElementWithName("icon");
+    FAtlasElement* icon = manager->GetElementWithName("icon");
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->indexInAtlas, 0);
-    EXPECT_EQ(icon->atlas.lock(), atlas);
+    EXPECT_EQ(icon->atlas, atlas);
     EXPECT_EQ(icon->uvRect, Rect(0.0f, 0.75f, 0.125f, 0.25f)); // a frame at the top-left corner
     EXPECT_EQ(icon->uvTopLeft, Vector2(0.0f, 1.0f));
     EXPECT_EQ(icon->uvBottomRight, Vector2(0.125f, 0.75f));
     EXPECT_FALSE(icon->isTrimmed);
 
     // Two dots keep everything before the last one; trimmed rectangles sit inside their untrimmed frame.
-    std::shared_ptr<FAtlasElement> big = manager->GetElementWithName("big.one");
+    FAtlasElement* big = manager->GetElementWithName("big.one");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->indexInAtlas, 1);
     EXPECT_TRUE(big->isTrimmed);
@@ -125,7 +134,7 @@ TEST_F(AtlasManagerTest, ReadsElementsWithTheirTextureRectangles) {
     EXPECT_EQ(manager->ElementCount(), 2);
 
     // The texture's rows are bottom row first: the top-left pixel of the file is the last row's first.
-    const auto& px = atlas->texture().pixels;
+    const auto& px = *Texels(atlas);
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[1], 0);
     EXPECT_EQ(px[(127u * 256u + 5u) * 4u], 5);
@@ -133,17 +142,17 @@ TEST_F(AtlasManagerTest, ReadsElementsWithTheirTextureRectangles) {
 }
 
 TEST_F(AtlasManagerTest, ExtensionsStayWhenRemovalIsOffAndPointsFollowTheResourceScale) {
-    FAtlasManager::shouldRemoveAtlasElementFileExtensions = false;
+    Corvane::shouldRemoveAtlasElementFileExtensions = false;
     Corvane::resourceScaleInverse = 0.5f;
     WritePng("Atlases/b.png", 128, 128);
     Write("Atlases/b.json", Table({Frame("icon.png", 0, 0, 64, 64)}));
     ASSERT_TRUE(manager->LoadAtlas("Atlases/b"));
     EXPECT_FALSE(manager->GetElementWithName("icon"));
-    std::shared_ptr<FAtlasElement> icon = manager->GetElementWithName("icon.png");
+    FAtlasElement* icon = manager->GetElementWithName("icon.png");
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->sourceSize, Vector2(32, 32));
     EXPECT_EQ(icon->sourcePixelSize, Vector2(64, 64));
-    std::shared_ptr<FAtlasElement> copy = icon->Clone();
+    std::unique_ptr<FAtlasElement> copy = icon->Clone();
     EXPECT_EQ(copy->name, "icon.png");
     EXPECT_EQ(copy->uvRect, icon->uvRect);
     EXPECT_EQ(copy->sourcePixelSize, Vector2()); // the one field a clone does not carry
@@ -170,7 +179,7 @@ TEST_F(AtlasManagerTest, SpriteAnchorsPlaceTheFrameAndTheTrimmedImage) {
 TEST_F(AtlasManagerTest, SingleImagesAreOneElementNamedAfterTheImage) {
     WritePng("Atlases/tint.png", 20, 10);
     ASSERT_TRUE(manager->LoadImage("Atlases/tint"));
-    std::shared_ptr<FAtlasElement> tint = manager->GetElementWithName("Atlases/tint");
+    FAtlasElement* tint = manager->GetElementWithName("Atlases/tint");
     ASSERT_TRUE(tint);
     EXPECT_EQ(tint->uvRect, Rect(0, 0, 1, 1));
     EXPECT_EQ(tint->sourceSize, Vector2(20, 10));
@@ -182,12 +191,19 @@ TEST_F(AtlasManagerTest, SingleImagesAreOneElementNamedAfterTheImage) {
     ASSERT_TRUE(manager->LoadImage("Atlases/pic"));
     EXPECT_EQ(manager->GetElementWithName("Atlases/pic")->sourcePixelSize, Vector2(4, 2));
 
-    FAtlasImage given;
-    given.width = 16;
-    given.height = 16;
-    given.pixels.assign(16 * 16 * 4, 255);
-    ASSERT_TRUE(manager->LoadAtlasFromTexture("Corvane_White", given));
-    EXPECT_EQ(manager->GetElementWithName("Corvane_White")->sourceSize, Vector2(16, 16));
+    // A texture given in memory; a second one of the same name replaces the first.
+    std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    IGraphicsDevice& device = Engine::Get().Graphics();
+    FAtlas* white = manager->LoadAtlasFromTexture(
+        "white", device.CreateTexture(16, 16, TextureFormat::RGBA32, TextureFilter::Point, texels.data()), 16, 16,
+        true);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(manager->GetElementWithName("white")->sourceSize, Vector2(16, 16));
+    FAtlas* again = manager->LoadAtlasFromTexture(
+        "white", device.CreateTexture(8, 8, TextureFormat::RGBA32, TextureFilter::Point, texels.data()), 8, 8, true);
+    EXPECT_EQ(manager->GetElementWithName("white")->atlas, again);
+    EXPECT_EQ(manager->GetElementWithName("white")->sourceSize, Vector2(8, 8));
+    EXPECT_EQ(manager->Atlases().size(), 3u);
 }
 
 TEST_F(AtlasManagerTest, LoadingTwiceKeepsOneAtlasAndUnloadingForgetsItsNames) {
@@ -196,13 +212,12 @@ TEST_F(AtlasManagerTest, LoadingTwiceKeepsOneAtlasAndUnloadingForgetsItsNames) {
     ASSERT_TRUE(manager->LoadAtlas("Atlases/a"));
     ASSERT_TRUE(manager->LoadAtlas("Atlases/a"));
     EXPECT_EQ(manager->Atlases().size(), 1u);
-    std::shared_ptr<FAtlasElement> one = manager->GetElementWithName("one");
+    ASSERT_TRUE(manager->GetElementWithName("one"));
     const int firstIndex = manager->GetAtlasWithName("Atlases/a")->index();
 
     manager->UnloadAtlas("Atlases/a");
     EXPECT_FALSE(manager->GetElementWithName("one"));
     EXPECT_FALSE(manager->DoesContainAtlas("Atlases/a"));
-    EXPECT_TRUE(one->atlas.expired()); // an element kept by a sprite no longer reaches the atlas
 
     ASSERT_TRUE(manager->LoadAtlas("Atlases/a"));
     EXPECT_GT(manager->GetAtlasWithName("Atlases/a")->index(), firstIndex); // every load takes the next index
@@ -219,7 +234,7 @@ TEST_F(AtlasManagerTest, ADuplicateNameFailsTheSecondAtlasAndKeepsTheFirst) {
     EXPECT_TRUE(Logged(log, "Duplicate element name 'shared' found! All element names must be unique!"));
     EXPECT_FALSE(manager->DoesContainAtlas("Atlases/b"));
     EXPECT_FALSE(manager->GetElementWithName("own")); // nothing of the failed atlas is registered
-    EXPECT_EQ(manager->GetElementWithName("shared")->atlas.lock(), manager->GetAtlasWithName("Atlases/a"));
+    EXPECT_EQ(manager->GetElementWithName("shared")->atlas, manager->GetAtlasWithName("Atlases/a"));
 }
 
 TEST_F(AtlasManagerTest, MalformedOrMissingDataFailsWithItsMessage) {
@@ -268,20 +283,20 @@ TEST_F(AtlasManagerTest, AlphaAtlasesComeFromRunLengthImages) {
     }
     WriteBytes("Atlases/fonts-0_rle.bytes", RleImage::Encode(32, 16, pixels));
     Write("Atlases/fonts-0.json", Table({Frame("glyphs", 0, 0, 32, 16)}));
-    ASSERT_TRUE(manager->LoadAtlas("Atlases/fonts-0", FAtlasFormat::Alpha8));
-    std::shared_ptr<FAtlas> atlas = manager->GetAtlasWithName("Atlases/fonts-0");
-    EXPECT_EQ(atlas->texture().format, FAtlasFormat::Alpha8);
-    EXPECT_EQ(atlas->texture().pixels, pixels);
+    ASSERT_TRUE(manager->LoadAtlas("Atlases/fonts-0", TextureFormat::Alpha8));
+    FAtlas* atlas = manager->GetAtlasWithName("Atlases/fonts-0");
+    ASSERT_NE(Texels(atlas), nullptr);
+    EXPECT_EQ(*Texels(atlas), pixels); // one byte a texel
     EXPECT_EQ(manager->GetElementWithName("glyphs")->uvRect, Rect(0, 0, 1, 1));
 
     // A missing or damaged run-length image: false, nothing registered.
-    EXPECT_FALSE(manager->LoadAtlas("Atlases/fonts-1", FAtlasFormat::Alpha8));
+    EXPECT_FALSE(manager->LoadAtlas("Atlases/fonts-1", TextureFormat::Alpha8));
     auto damaged = RleImage::Encode(32, 16, pixels);
     damaged.pop_back();
     WriteBytes("Atlases/fonts-2_rle.bytes", damaged);
     Write("Atlases/fonts-2.json", Table({Frame("other", 0, 0, 32, 16)}));
     LogCapture log;
-    EXPECT_FALSE(manager->LoadAtlas("Atlases/fonts-2", FAtlasFormat::Alpha8));
+    EXPECT_FALSE(manager->LoadAtlas("Atlases/fonts-2", TextureFormat::Alpha8));
     EXPECT_TRUE(Logged(log, "damaged"));
     EXPECT_FALSE(manager->GetElementWithName("other"));
 }
@@ -322,13 +337,13 @@ TEST_F(AtlasManagerTest, AnImageMuchLargerThanItsFileIsRefusedBeforeItIsRead) {
         bytes[29 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
     }
     std::string error;
-    EXPECT_FALSE(FAtlasImage::DecodePng(bytes, FAtlasFormat::ARGB32, &error));
+    EXPECT_FALSE(FAtlasImage::DecodePng(bytes, TextureFormat::RGBA32, &error));
     EXPECT_EQ(error, "stream too short for its image size");
     // The image itself still reads.
     WritePng("Atlases/fine.png", 3, 5);
     std::ifstream fine(root / "Atlases/fine.png", std::ios::binary);
     std::vector<std::uint8_t> good((std::istreambuf_iterator<char>(fine)), std::istreambuf_iterator<char>());
-    auto image = FAtlasImage::DecodePng(good, FAtlasFormat::Alpha8);
+    auto image = FAtlasImage::DecodePng(good, TextureFormat::Alpha8);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels.size(), 15u);
 }

@@ -83,3 +83,14 @@ TEST(Corvane, DelayedCallbacksRunInStartOrderOnALaterFrame) {
     corvane.Update();
     EXPECT_EQ(corvane.GarbageCollections(), 1);
 }
+
+TEST(FScreen, WithoutLerpTheDisplayScaleIsTheLevelsOwn) {
+    CorvaneParams p = GameParams();
+    p.shouldLerpToNearestResolutionLevel = false;
+    Engine::Get().SetScreen(std::make_shared<NullScreen>(2400, 1080));
+    FScreen screen(p, -1, -1);
+    EXPECT_EQ(Corvane::resourceSuffix, "hd");
+    EXPECT_FLOAT_EQ(Corvane::displayScale, 2.0f);
+    EXPECT_FLOAT_EQ(screen.width, 1200.0f); // the point size now follows the device
+    Engine::Get().SetScreen(std::make_shared<NullScreen>());
+}

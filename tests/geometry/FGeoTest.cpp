@@ -1,15 +1,19 @@
 #include "geometry/FGeo.h"
 #include "TestSupport.h"
-#include "engine/Mathf.h"
-#include "geometry/FPath.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "engine/Mathf.h"
+#include "geometry/FPath.h"
+#include "math/Geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -198,6 +202,143 @@ TEST(FGeo, ClipKeepsTrianglesInsideTheRectangle) {
     EXPECT_GE(r.xMin(), -1e-4f);
     EXPECT_LE(r.xMax(), 5.0001f);
     EXPECT_LE(r.yMax(), 5.0001f);
+}
+
+namespace {
+
+// A vertex as the linear search sees it.
+struct PlainVertex {
+    Vector2 position;
+    Vector2 normal;
+    int alpha;
+};
+
+// The index AddVertex gives with the search written out: the latest equal vertex, else a new one.
+int ReferenceAdd(std::vector<PlainVertex>& vertices, PlainVertex v) {
+    for (int i = static_cast<int>(vertices.size()) - 1; i >= 0; --i) {
+        const PlainVertex& o = vertices[static_cast<std::size_t>(i)];
+        if (o.alpha == v.alpha && Mathf::PointsEqual(o.position, v.position) &&
+            Mathf::PointsEqual(o.normal, v.normal)) {
+            return i;
+        }
+    }
+    vertices.push_back(v);
+    return static_cast<int>(vertices.size()) - 1;
+}
+
+// Positions clustered a little under and over the point tolerance apart, on and around multiples of small
+// powers of two and of the tolerance, with duplicates and non-finite ones.
+Vector2 AwkwardPosition(std::mt19937& random, const std::vector<PlainVertex>& earlier) {
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float steps[] = {0.0f, 1e-5f, 2e-5f, 4e-5f, 8e-5f, 1.0f / 65536, 0.5f, 3.0f};
+    const float bx = steps[random() % std::size(steps)] * static_cast<float>(random() % 4);
+    const float by = steps[random() % std::size(steps)] * static_cast<float>(random() % 4);
+    switch (random() % 8) {
+    case 0:
+        return earlier.empty() ? Vector2(bx, by) : earlier[random() % earlier.size()].position;
+    case 1:
+        return {bx + static_cast<float>(random() % 3) * 0.99e-5f, by};
+    case 2:
+        return {std::nextafter(bx, -1.0f), -0.0f};
+    case 3:
+        return random() % 2 ? Vector2(std::numeric_limits<float>::quiet_NaN(), by) : Vector2(1e30f, -3e38f);
+    default:
+        return {bx + unit(random) * 1.2e-5f, by + unit(random) * 1.2e-5f};
+    }
+}
+
+} // namespace
+
+// The hashed search must return exactly what the linear search over every earlier vertex returns, whatever way
+// the vertices were appended.
+TEST(FGeo, VertexReuseMatchesTheLinearSearch) {
+    std::mt19937 random(99);
+    const Vector2 normals[] = {{0, 0}, {1, 0}, {0, 1}, {0, 1.000004f}};
+    const int alphas[] = {255, 0, 128};
+    for (int round = 0; round < 20; ++round) {
+        auto geo = NewGeo();
+        std::vector<PlainVertex> reference;
+        for (int step = 0; step < 600; ++step) {
+            PlainVertex v{AwkwardPosition(random, reference), normals[random() % std::size(normals)],
+                          alphas[random() % std::size(alphas)]};
+            switch (random() % 10) {
+            case 0: // stored without a search
+                EXPECT_EQ(geo->AddVertex(v.position, v.normal, v.alpha, false), -1);
+                reference.push_back(v);
+                break;
+            case 1: { // merged in from another geometry
+                auto other = NewGeo(false);
+                other->AddVertex(v.position, v.normal, v.alpha, true);
+                other->AddVertex(v.position + Vector2(0.5e-5f, 0), v.normal, v.alpha, true);
+                geo->AddGeo(*other);
+                reference.push_back(v);
+                reference.push_back({v.position + Vector2(0.5e-5f, 0), v.normal, v.alpha});
+                break;
+            }
+            default: {
+                const int expected = ReferenceAdd(reference, v);
+                ASSERT_EQ(geo->AddVertex(v.position, v.normal, v.alpha, true), expected)
+                    << "round " << round << ", step " << step;
+                break;
+            }
+            }
+        }
+        ASSERT_EQ(geo->VertexCount(), static_cast<int>(reference.size()));
+    }
+}
+
+// Clipping welds the clipped triangles and rebuilds the vertices: the same vertices, indices and order as the
+// direct weld and the linear search give.
+TEST(FGeo, ClipMatchesTheDirectWeldAndSearch) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 11.0f);
+    const Rect clip(0.5f, 0.5f, 8.0f, 8.0f);
+    for (int round = 0; round < 10; ++round) {
+        // A fan of triangles around shared corners, some shifted by less than the weld distance.
+        std::vector<Vector2> corners;
+        for (int i = 0; i < 60; ++i) {
+            corners.emplace_back(coordinate(random), coordinate(random));
+        }
+        auto geo = NewGeo();
+        std::vector<Vector2> triangles;
+        for (int t = 0; t < 150; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                Vector2 p = corners[random() % corners.size()];
+                if (random() % 4 == 0) {
+                    p += Vector2(0.0004f * static_cast<float>(random() % 4), 0.0f);
+                }
+                triangles.push_back(p);
+                geo->AddVertex(p, true);
+            }
+        }
+        // What clipping does, with the weld and the search written out.
+        std::vector<Vector2> clipped;
+        for (std::size_t t = 0; t < triangles.size(); t += 3) {
+            std::vector<Vector2> one;
+            Geometry::ClipTriangle(triangles[t], triangles[t + 1], triangles[t + 2], clip, one);
+            clipped.insert(clipped.end(), one.begin(), one.end());
+        }
+        for (std::size_t i = 0; i < clipped.size(); ++i) {
+            for (std::size_t j = i + 1; j < clipped.size(); ++j) {
+                if (Vector2::Distance(clipped[i], clipped[j]) < 0.001f) {
+                    clipped[j] = clipped[i];
+                }
+            }
+        }
+        std::vector<PlainVertex> vertices;
+        std::vector<std::int32_t> indices;
+        for (Vector2 p : clipped) {
+            indices.push_back(ReferenceAdd(vertices, {p, Vector2(), 255}));
+        }
+
+        geo->Clip(clip);
+        geo->Build();
+        ASSERT_EQ(geo->indices(), indices) << "round " << round;
+        ASSERT_EQ(geo->vertices().size(), vertices.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&geo->vertices()[i], &vertices[i].position, sizeof(Vector2)), 0) << i;
+        }
+    }
 }
 
 TEST(FGeo, BoundaryFringeFollowsClosedLoopsOnly) {

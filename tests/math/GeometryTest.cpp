@@ -1,10 +1,15 @@
 #include "math/Geometry.h"
 
-#include "math/Vector2Extensions.h"
 #include "engine/Mathf.h"
+#include "math/Vector2Extensions.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -197,6 +202,169 @@ TEST(Geometry, ClipTriangleWeldsAcrossCalls) {
     std::vector<Vector2> loose{{2, 2}, {3, 3}, {2.0002f, 2}};
     Geometry::ClipTriangle({-5, -5}, {-4, -5}, {-5, -4}, rect, loose);
     EXPECT_EQ(loose[2], Vector2(2, 2));
+}
+
+namespace {
+
+// Welding as it reads: each point in turn pulls every later point closer than 0.001 onto itself.
+void ReferenceWeld(std::vector<Vector2>& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vector2 anchor = points[i];
+        for (std::size_t j = i + 1; j < points.size(); ++j) {
+            if (Vector2::Distance(anchor, points[j]) < 0.001f) {
+                points[j] = anchor;
+            }
+        }
+    }
+}
+
+// Bit for bit (so that -0 and 0, and NaNs, count as they are), with the first difference named.
+::testing::AssertionResult SameBits(const std::vector<Vector2>& actual, const std::vector<Vector2>& expected) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure() << actual.size() << " points instead of " << expected.size();
+    }
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (std::memcmp(&actual[i], &expected[i], sizeof(Vector2)) != 0) {
+            return ::testing::AssertionFailure() << "point " << i << ": " << actual[i].x << ", " << actual[i].y
+                                                 << " instead of " << expected[i].x << ", " << expected[i].y;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Points that make welding hard: clusters and chains a little under and over the tolerance apart, lying on
+// and around multiples of small powers of two and of the tolerance (where a grid would put cell boundaries),
+// exact duplicates, signed zeros, far-off and non-finite points.
+std::vector<Vector2> AwkwardPoints(std::mt19937& random, std::size_t count) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const float boundaries[] = {0.0f, 0.001f, 0.002f, 0.004f, 0.008f, 1.0f / 1024, 1.0f / 256, 0.012f, 0.1f};
+    std::vector<Vector2> points;
+    while (points.size() < count) {
+        const float bx = boundaries[random() % std::size(boundaries)] * static_cast<float>(random() % 5);
+        const float by = boundaries[random() % std::size(boundaries)] * static_cast<float>(random() % 5);
+        const float jitter = 0.0012f;
+        auto near = [&](float b) { return b + (unit(random) * 2.0f - 1.0f) * jitter; };
+        switch (pick(random)) {
+        case 0: // a chain along x, links slightly under or over the tolerance
+            for (int k = 0, n = 2 + static_cast<int>(random() % 5); k < n; ++k) {
+                points.emplace_back(bx + static_cast<float>(k) * (0.00095f + unit(random) * 0.0001f), by);
+            }
+            break;
+        case 1: // an exact duplicate of something earlier
+            if (!points.empty()) {
+                points.push_back(points[random() % points.size()]);
+            }
+            break;
+        case 2:
+            points.emplace_back(-0.0f, near(by));
+            points.emplace_back(0.0f, points.back().y);
+            break;
+        case 3:
+            points.emplace_back(1e30f, by);
+            points.emplace_back(-3e38f, 16384.0f + static_cast<float>(random() % 3) * 0.00195f);
+            break;
+        case 4:
+            points.emplace_back(std::numeric_limits<float>::quiet_NaN(), by);
+            points.emplace_back(std::numeric_limits<float>::infinity(), by);
+            points.emplace_back(std::numeric_limits<float>::infinity(), by);
+            break;
+        case 5: // exactly on a boundary and a hair either side
+            points.emplace_back(bx, by);
+            points.emplace_back(std::nextafter(bx, -1.0f), by);
+            points.emplace_back(std::nextafter(bx, 1.0f), std::nextafter(by, 1.0f));
+            points.emplace_back(bx + 0.000999f, by - 0.000999f * 0.5f);
+            break;
+        default: // a loose cluster around a boundary
+            for (int k = 0, n = 1 + static_cast<int>(random() % 4); k < n; ++k) {
+                points.emplace_back(near(bx), near(by));
+            }
+            break;
+        }
+    }
+    points.resize(count);
+    return points;
+}
+
+} // namespace
+
+TEST(Geometry, WeldPointsMatchesTheDirectWeld) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<Vector2> input = AwkwardPoints(random, 1 + static_cast<std::size_t>(random() % 120));
+        std::vector<Vector2> expected = input;
+        ReferenceWeld(expected);
+        std::vector<Vector2> actual = input;
+        Geometry::WeldPoints(actual);
+        ASSERT_TRUE(SameBits(actual, expected)) << "round " << round;
+    }
+}
+
+// The welder remembers the list it produced last; lists that grow, shrink, change in the middle or alternate
+// with other lists must still weld exactly as the direct weld does.
+TEST(Geometry, WeldPointsMatchesTheDirectWeldAcrossCalls) {
+    std::mt19937 random(77);
+    std::vector<Vector2> a, b, referenceA, referenceB;
+    for (int step = 0; step < 400; ++step) {
+        const bool onA = random() % 3 != 0;
+        std::vector<Vector2>& list = onA ? a : b;
+        std::vector<Vector2>& reference = onA ? referenceA : referenceB;
+        switch (random() % 8) {
+        case 0: // shrink
+            list.resize(list.size() / 2);
+            reference.resize(list.size());
+            break;
+        case 1: // change a point in the middle
+            if (!list.empty()) {
+                const std::size_t k = random() % list.size();
+                list[k] = reference[k] = AwkwardPoints(random, 1)[0];
+            }
+            break;
+        default: { // grow
+            const std::vector<Vector2> more = AwkwardPoints(random, 1 + random() % 12);
+            list.insert(list.end(), more.begin(), more.end());
+            reference.insert(reference.end(), more.begin(), more.end());
+            break;
+        }
+        }
+        Geometry::WeldPoints(list);
+        ReferenceWeld(reference);
+        ASSERT_TRUE(SameBits(list, reference)) << "step " << step;
+    }
+}
+
+// Clipping triangle after triangle into one list: the list must be what clipping without welding and then the
+// direct weld over everything give.
+TEST(Geometry, ClipTriangleIntoOneListMatchesTheDirectWeld) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 12.0f);
+    const Rect rect(0, 0, 10, 10);
+    std::vector<Vector2> list, reference;
+    for (int t = 0; t < 300; ++t) {
+        // Mostly neighbours sharing nearly the same corners, so that welding has work to do.
+        Vector2 v0 = t > 0 && random() % 2 ? reference[random() % reference.size()]
+                                           : Vector2(coordinate(random), coordinate(random));
+        Vector2 v1 = v0 + Vector2(coordinate(random), coordinate(random)) * 0.3f;
+        Vector2 v2 = v0 + Vector2(coordinate(random), coordinate(random)) * 0.3f;
+        v0 += Vector2(0.0008f * (random() % 3), 0.0f);
+        // The clipped part alone; its own weld changes nothing when its corners are far enough apart.
+        std::vector<Vector2> alone;
+        Geometry::ClipTriangle(v0, v1, v2, rect, alone);
+        bool spread = true;
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            for (std::size_t j = i + 1; j < alone.size(); ++j) {
+                spread = spread && (alone[i] == alone[j] || Vector2::Distance(alone[i], alone[j]) >= 0.002f);
+            }
+        }
+        if (!spread) {
+            continue;
+        }
+        Geometry::ClipTriangle(v0, v1, v2, rect, list);
+        reference.insert(reference.end(), alone.begin(), alone.end());
+        ReferenceWeld(reference);
+        ASSERT_TRUE(SameBits(list, reference)) << "triangle " << t;
+    }
+    EXPECT_GT(list.size(), 300u);
 }
 
 namespace {

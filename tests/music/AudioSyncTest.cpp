@@ -28,8 +28,8 @@ protected:
     float Step(double nextPulseTime, float hour, float delta = Frame) {
         hub->Update(delta);
         sync->SyncTimeAtHour(delta, nextPulseTime, hour, time);
-        EXPECT_FLOAT_EQ(time.unsyncedDeltaTime, delta);
-        return time.deltaTime;
+        EXPECT_FLOAT_EQ(time.UnsyncedDelta(), delta);
+        return time.Delta();
     }
     // Frames until the hub's clock reaches `seconds`, all with no pulse waiting; returns the deltas handed out.
     std::vector<float> RunTo(double seconds, float hour) {
@@ -44,7 +44,7 @@ protected:
     // stands at `musicFraction` of that pulse.
     void PauseAndResumeAt(double pulseTime, double musicFraction, float hour) {
         sync->State = AudioSyncState::Synced;
-        time.isPaused = true;
+        time.SetIsPaused(true);
         RunTo(pulseTime, hour);
         Step(pulseTime, hour);
         EXPECT_DOUBLE_EQ(sync->LastPulseTime(), pulseTime); // recorded during the pause
@@ -94,7 +94,7 @@ TEST_F(AudioSyncTest, ResumingWaitsForTheMusicToReachTheClock) {
     EXPECT_NEAR(deltas.back(), (p - 0.6) * Period, 1e-5); // the remainder, less than a frame
     EXPECT_LE(deltas.back(), Frame);
     EXPECT_EQ(sync->State, AudioSyncState::Scale);
-    EXPECT_FALSE(time.isPaused);
+    EXPECT_FALSE(time.IsPaused());
     EXPECT_FLOAT_EQ(Step(-1.0, 7.6f), Frame); // the music plays at the game's speed
     EXPECT_EQ(sync->State, AudioSyncState::Synced);
 }
@@ -143,7 +143,7 @@ TEST_F(AudioSyncTest, ResetAndTheClockTemplateAndNoPulse) {
     }
     EXPECT_DOUBLE_EQ(sync->LastPulseTime(), -1.0);
     EXPECT_EQ(sync->State, AudioSyncState::WaitForFirstPulse);
-    EXPECT_EQ(time.deltaTime, 0.0f);
+    EXPECT_EQ(time.Delta(), 0.0f);
 
     // ResumeClock before any pulse hands out the frame unchanged.
     sync->State = AudioSyncState::ResumeClock;

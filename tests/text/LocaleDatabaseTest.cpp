@@ -111,12 +111,14 @@ TEST(LocaleDatabase, StartsInThePlatformsLocaleWhenItLoaded) {
     resources.WriteLocale("fr", LocaleFile("fr"));
     {
         FixedLocalePlatform platform("fr");
+        Platform::ScopedInstall installed(platform);
         LocaleDatabase::Instance().Load();
         EXPECT_EQ(LocaleDatabase::Instance().DefaultLocaleId(), "fr");
         EXPECT_EQ(LocaleDatabase::Instance().CurrentLocaleId(), std::optional<std::string>("fr"));
     }
     {
         FixedLocalePlatform platform("de");
+        Platform::ScopedInstall installed(platform);
         LocaleDatabase::Instance().Load();
         EXPECT_EQ(LocaleDatabase::Instance().DefaultLocaleId(), "zh_CN");
     }
@@ -128,6 +130,10 @@ TEST(LocaleDatabase, LocaleChangesReachLiveRegisteredObjectsInOrder) {
     resources.WriteLocale("fr", LocaleFile("fr"));
     LocaleDatabase& database = LocaleDatabase::Instance();
     database.Load();
+    // Services made on first use (the message system, the daily challenge) stay registered for the whole run; a
+    // locale change first drops registrations of objects that earlier tests destroyed.
+    database.SetCurrentLocaleId("zh_CN");
+    const int services = database.LocalizedObjectCount();
 
     std::vector<std::string> calls;
     RecordingLocalized first(calls, "first");
@@ -144,7 +150,7 @@ TEST(LocaleDatabase, LocaleChangesReachLiveRegisteredObjectsInOrder) {
 
     database.SetCurrentLocaleId("fr");
     EXPECT_EQ(calls, (std::vector<std::string>{"first:fr", "last:fr"}));
-    EXPECT_EQ(database.LocalizedObjectCount(), 2); // the dead registration was dropped
+    EXPECT_EQ(database.LocalizedObjectCount(), services + 2); // the dead registration was dropped
 
     // The same locale again still notifies; an unknown one logs and changes nothing.
     calls.clear();
@@ -159,7 +165,7 @@ TEST(LocaleDatabase, LocaleChangesReachLiveRegisteredObjectsInOrder) {
 
     database.RemoveLocalizedObject(first);
     database.RemoveLocalizedObject(last);
-    EXPECT_EQ(database.LocalizedObjectCount(), 0);
+    EXPECT_EQ(database.LocalizedObjectCount(), services);
 }
 
 TEST(LocaleDatabase, AHandlerMayDestroyALaterObject) {

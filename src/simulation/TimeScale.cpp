@@ -1,4 +1,4 @@
-#include "music/TimeScale.h"
+#include "simulation/TimeScale.h"
 
 #include "engine/Mathf.h"
 

@@ -1,0 +1,156 @@
+// A frame of the 2D framework with 2,000 facet nodes (fringed vector squares) spread over ten partitions of the
+// city stage and two of the overlay, drawn through the recording device: building the scene and its first frame,
+// a frame in which every node moves (every facet rewritten and uploaded), and a frame that changes nothing.
+// Counters: draw calls of the frame and heap allocations per frame (operator new is counted here).
+#include "engine/Engine.h"
+#include "engine/RecordingDevice.h"
+#include "framework/Corvane.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FGeoSprite.h"
+#include "framework/FStage.h"
+#include "framework/Scene.h"
+#include "geometry/GeoFactory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long long> allocations{0};
+} // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they match.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int NodeCount = 2000;
+
+class World {
+public:
+    World() {
+        device = std::make_shared<RecordingDevice>();
+        Engine::Get().SetLog(std::make_shared<NullLog>());
+        Engine::Get().SetGraphics(device);
+        Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720));
+        corvane = std::make_unique<Corvane>();
+        CorvaneParams params(true, true, false, false, true);
+        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
+        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
+        corvane->Init(params);
+        scene = std::make_unique<Scene>();
+        const int cityPartitions[] = {scene->ObstaclePartitionId(),       scene->GridPartitionId(),
+                                      scene->StaticLinePartitionId(),     scene->TrainPartitionId(),
+                                      scene->TimerPartitionId(),          scene->StationWarningPartitionId(),
+                                      scene->PeepPartitionId(),           scene->StationPartitionId(),
+                                      scene->MenuBackgroundPartitionId(), scene->PointerPartitionId()};
+        const int overlayPartitions[] = {scene->MenuGeoPartitionId(), scene->MenuDetailPartitionId()};
+        auto square = GeoFactory::Instance().UnitSquare();
+        for (int i = 0; i < NodeCount; ++i) {
+            const bool onOverlay = i % 10 == 9;
+            const int partition = onOverlay ? overlayPartitions[(i / 10) % 2] : cityPartitions[i % 10];
+            auto sprite = std::make_unique<FGeoSprite>(square, partition, onOverlay ? 1 : 0);
+            sprite->SetPosition(static_cast<float>(i % 50) * 20.0f - 500.0f, static_cast<float>(i / 50) * 10.0f);
+            sprite->SetScale(8.0f);
+            (onOverlay ? scene->OverlayStage() : scene->CityStage()).AddChild(sprite.get());
+            sprites.push_back(std::move(sprite));
+        }
+        Frame();
+    }
+    ~World() {
+        sprites.clear();
+        scene.reset();
+        corvane.reset();
+        FQuadRenderLayer::ClearMeshPool();
+        FTriangleRenderLayer::ClearMeshPool();
+        Engine::Get().SetGraphics(nullptr);
+    }
+    void Frame() {
+        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+        corvane->Update();
+        corvane->LateUpdate();
+        device->Render(1280, 720);
+    }
+    void MoveAll(float dx) {
+        for (auto& s : sprites) {
+            s->SetX(s->x() + dx);
+        }
+    }
+
+    std::shared_ptr<RecordingDevice> device;
+    std::unique_ptr<Corvane> corvane;
+    std::unique_ptr<Scene> scene;
+    std::vector<std::unique_ptr<FGeoSprite>> sprites;
+};
+
+void BM_BuildSceneAndFirstFrame(benchmark::State& state) {
+    int drawCalls = 0;
+    for (auto _ : state) {
+        auto world = std::make_unique<World>();
+        drawCalls = world->device->DrawCallCount();
+        // The teardown is not part of the figure.
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["drawCalls"] = drawCalls;
+}
+BENCHMARK(BM_BuildSceneAndFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameEveryNodeMoves(benchmark::State& state) {
+    World world;
+    long long allocated = 0;
+    long long frames = 0;
+    float dx = 1.0f;
+    for (auto _ : state) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        world.MoveAll(dx);
+        world.Frame();
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+        dx = -dx;
+    }
+    state.counters["drawCalls"] = world.device->DrawCallCount();
+    state.counters["allocationsPerFrame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0;
+}
+BENCHMARK(BM_FrameEveryNodeMoves)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameNothingChanges(benchmark::State& state) {
+    World world;
+    world.Frame();
+    long long allocated = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        world.Frame();
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    state.counters["drawCalls"] = world.device->DrawCallCount();
+    state.counters["allocationsPerFrame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0;
+}
+BENCHMARK(BM_FrameNothingChanges)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The graphics device over OpenGL ES 3 in the current context (the host's SDL window, or SDL's offscreen EGL
+// surface). Construct and use it only while that context is current; it must be destroyed before the context.
+
+#include "engine/GraphicsDeviceBase.h"
+
+#include <vector>
+
+class GlDevice final : public GraphicsDeviceBase {
+public:
+    GlDevice();
+    ~GlDevice() override;
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    std::string VersionText() const override { return version; }
+    GfxHandle FindShader(std::string_view name) override;
+    void Render(int pixelWidth, int pixelHeight) override;
+    bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) override;
+
+    // A shader program that failed to compile or link is logged once and draws nothing.
+    bool ShaderCompiled(std::string_view name);
+
+private:
+    struct GlMesh {
+        unsigned vao = 0;
+        unsigned buffers[5] = {0, 0, 0, 0, 0}; // positions, normals, UVs, colours, indices
+        bool hasStream[4] = {false, false, false, false};
+    };
+    struct GlTexture {
+        unsigned texture = 0;
+        unsigned framebuffer = 0; // render textures only
+    };
+    struct GlProgram {
+        bool tried = false;
+        unsigned program = 0; // 0 when it failed
+        int mvp = -1, mainTex = -1, color = -1, fringeScale = -1;
+        std::vector<int> locations; // by property id; -2 not looked up yet
+    };
+
+    void OnMeshCreated(std::uint32_t index) override;
+    void OnMeshDestroyed(std::uint32_t index) override;
+    void OnMeshData(std::uint32_t index, int stream, const void* data, int count) override;
+    void OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels) override;
+    void OnTextureDestroyed(std::uint32_t index) override;
+    GlProgram& Program(int shaderIndex);
+    int Location(GlProgram& program, int propertyId);
+    void DrawCamera(int index, int screenWidth, int screenHeight);
+
+    std::string version;
+    std::vector<GlMesh> glMeshes;
+    std::vector<GlTexture> glTextures;
+    std::vector<GlProgram> programs;
+    std::vector<DrawItem> scratch;
+    std::vector<int> cameraOrder;
+    unsigned whiteTexture = 0;
+    int colorId = -1;
+    int fringeScaleId = -1;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// The graphics device: meshes, materials (shader + texture + blend), textures, render textures, draw objects in a
+// tree of 2D placements, two cameras with layer masks, and read-back of the screen. Objects draw in the order of
+// their material's render queue (3000 + depth for the framework's layers), ties in creation order.
+//
+// Handles are generation-checked: a handle of a destroyed resource, or of another device, is ignored by every
+// call (a setter does nothing, a query answers "none"). GlDevice draws with OpenGL ES 3; RecordingDevice keeps
+// the state and what a frame would draw, so that scene code can be tested without GL.
+
+#include "engine/Color.h"
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using GfxHandle = std::uint32_t; // 0 is none
+
+enum class TextureFormat : int { RGBA32 = 0, Alpha8 = 1 };
+enum class TextureFilter : int { Point = 0, Bilinear = 1 };
+
+// How a shader's output meets what is below it.
+enum class BlendMode : int {
+    Alpha = 0,          // src x srcAlpha + dst x (1 - srcAlpha)
+    Additive = 1,       // src x srcAlpha + dst
+    Multiplicative = 2, // src x dst
+};
+
+struct CameraDesc {
+    bool enabled = false;
+    bool clearsColor = false; // false: draws over what is there
+    Color clearColor = Color::Black();
+    std::uint32_t cullingMask = 0; // bit n draws objects on engine layer n
+    float orthographicSize = 1.0f; // half the visible height, in world units
+    float x = 0.0f;                // world position of the view's centre
+    float y = 0.0f;
+    int depth = 0;        // cameras draw in ascending depth
+    GfxHandle target = 0; // a render texture, or 0 for the screen
+};
+
+class IGraphicsDevice {
+public:
+    static constexpr int CameraCount = 2;
+
+    virtual ~IGraphicsDevice() = default;
+
+    // The driver's version text ("OpenGL ES 3.0 Mesa ...").
+    virtual std::string VersionText() const = 0;
+    // A small id for a named material property; the same name always gives the same id.
+    virtual int PropertyToId(std::string_view name) = 0;
+
+    // An engine shader by name, or 0 when the device has none of that name.
+    virtual GfxHandle FindShader(std::string_view name) = 0;
+
+    // `pixels` holds width x height texels (4 bytes each for RGBA32, 1 for Alpha8), bottom row first; null
+    // leaves them undefined.
+    virtual GfxHandle CreateTexture(int width, int height, TextureFormat format, TextureFilter filter,
+                                    const std::uint8_t* pixels) = 0;
+    virtual GfxHandle CreateRenderTexture(int width, int height) = 0;
+    virtual void DestroyTexture(GfxHandle texture) = 0;
+
+    virtual GfxHandle CreateMesh(bool isDynamic) = 0;
+    virtual void DestroyMesh(GfxHandle mesh) = 0;
+    // Drops every stream and the indices.
+    virtual void ClearMesh(GfxHandle mesh) = 0;
+    virtual void SetMeshVertices(GfxHandle mesh, const Vector3* vertices, int count) = 0;
+    virtual void SetMeshNormals(GfxHandle mesh, const Vector3* normals, int count) = 0;
+    virtual void SetMeshUVs(GfxHandle mesh, const Vector2* uvs, int count) = 0;
+    virtual void SetMeshColors(GfxHandle mesh, const Color32* colors, int count) = 0;
+    // Triangles, three indices each.
+    virtual void SetMeshIndices(GfxHandle mesh, const std::int32_t* indices, int count) = 0;
+
+    virtual GfxHandle CreateMaterial(GfxHandle shader, GfxHandle mainTexture) = 0;
+    virtual void DestroyMaterial(GfxHandle material) = 0;
+    virtual void SetMaterialRenderQueue(GfxHandle material, int renderQueue) = 0;
+    virtual void SetMaterialFloat(GfxHandle material, int propertyId, float value) = 0;
+    virtual void SetMaterialColor(GfxHandle material, int propertyId, Color value) = 0;
+    virtual void SetMaterialTexture(GfxHandle material, GfxHandle texture) = 0;
+
+    // A draw object: a placement under its parent (0: the world), on an engine layer, optionally drawing a mesh
+    // with a material. An object is drawn when it and every ancestor are active. Created active.
+    virtual GfxHandle CreateObject(GfxHandle parent, int layer) = 0;
+    // Destroys the object and every object below it.
+    virtual void DestroyObject(GfxHandle object) = 0;
+    virtual void SetObjectActive(GfxHandle object, bool active) = 0;
+    virtual void SetObjectLayer(GfxHandle object, int layer) = 0;
+    // Local placement: translate(x, y) x rotate(degrees, counter-clockwise) x scale(scaleX, scaleY).
+    virtual void SetObjectPlacement(GfxHandle object, float x, float y, float rotationDegrees, float scaleX,
+                                    float scaleY) = 0;
+    virtual void SetObjectMesh(GfxHandle object, GfxHandle mesh) = 0;
+    virtual void SetObjectMaterial(GfxHandle object, GfxHandle material) = 0;
+
+    virtual void SetCamera(int index, const CameraDesc& camera) = 0;
+
+    // Draws every enabled camera, in ascending depth, into its target; the screen is pixelWidth x pixelHeight.
+    virtual void Render(int pixelWidth, int pixelHeight) = 0;
+    // Reads a rectangle of the screen (origin bottom-left) as RGBA bytes, bottom row first. False when the device
+    // cannot read back.
+    virtual bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) = 0;
+
+    // Meshes drawn by the last Render (one draw call each).
+    virtual int DrawCallCount() const = 0;
+};

@@ -1,0 +1,100 @@
+#include "engine/RecordingDevice.h"
+
+namespace {
+template <typename T> void Store(std::vector<T>& into, const void* data, int count) {
+    const T* p = static_cast<const T*>(data);
+    if (!p || count <= 0) {
+        into.clear();
+        return;
+    }
+    into.assign(p, p + count);
+}
+} // namespace
+
+void RecordingDevice::OnMeshCreated(std::uint32_t index) {
+    if (meshData.size() <= index) {
+        meshData.resize(index + 1);
+    }
+    meshData[index] = MeshData{};
+}
+
+void RecordingDevice::OnMeshDestroyed(std::uint32_t index) {
+    meshData[index] = MeshData{};
+}
+
+void RecordingDevice::OnMeshData(std::uint32_t index, int stream, const void* data, int count) {
+    MeshData& m = meshData[index];
+    switch (stream) {
+    case StreamVertices:
+        Store(m.vertices, data, count);
+        ++m.vertexUploads;
+        break;
+    case StreamNormals:
+        Store(m.normals, data, count);
+        ++m.normalUploads;
+        break;
+    case StreamUVs:
+        Store(m.uvs, data, count);
+        ++m.uvUploads;
+        break;
+    case StreamColors:
+        Store(m.colors, data, count);
+        ++m.colorUploads;
+        break;
+    case StreamIndices:
+        Store(m.indices, data, count);
+        ++m.indexUploads;
+        break;
+    default:
+        m.vertices.clear();
+        m.normals.clear();
+        m.uvs.clear();
+        m.colors.clear();
+        m.indices.clear();
+        break;
+    }
+}
+
+void RecordingDevice::OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels) {
+    if (texels.size() <= index) {
+        texels.resize(index + 1);
+    }
+    const TextureInfo& t = textures.entries[index].value;
+    std::size_t bytes = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) *
+                        (t.format == TextureFormat::Alpha8 ? 1u : 4u);
+    if (pixels) {
+        texels[index].assign(pixels, pixels + bytes);
+    } else {
+        texels[index].assign(bytes, 0);
+    }
+}
+
+void RecordingDevice::OnTextureDestroyed(std::uint32_t index) {
+    texels[index].clear();
+    texels[index].shrink_to_fit();
+}
+
+const RecordingDevice::MeshData* RecordingDevice::Data(GfxHandle mesh) const {
+    return Mesh(mesh) ? &meshData[IndexOf(mesh)] : nullptr;
+}
+
+const std::vector<std::uint8_t>* RecordingDevice::Pixels(GfxHandle texture) const {
+    return Texture(texture) ? &texels[IndexOf(texture)] : nullptr;
+}
+
+void RecordingDevice::Render(int pixelWidth, int pixelHeight) {
+    ++renders;
+    lastWidth = pixelWidth;
+    lastHeight = pixelHeight;
+    lastFrame.clear();
+    drawCalls = 0;
+    CameraOrder(cameraOrder);
+    for (int camera : cameraOrder) {
+        BuildDrawList(camera, scratch);
+        for (const DrawItem& item : scratch) {
+            lastFrame.push_back(
+                DrawRecord{camera, item.object, item.mesh, item.material, item.renderQueue, item.world});
+        }
+        drawCalls += static_cast<int>(scratch.size());
+    }
+}

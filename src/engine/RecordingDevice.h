@@ -1,0 +1,64 @@
+#pragma once
+// A graphics device without GL: it keeps every mesh stream, texture and material as it was last set, counts the
+// uploads per stream, and on Render records what each camera would draw, in order. Scene code is tested through
+// it; the game uses it when there is no GL context. A frame that changes nothing allocates nothing.
+
+#include "engine/GraphicsDeviceBase.h"
+
+#include <vector>
+
+class RecordingDevice final : public GraphicsDeviceBase {
+public:
+    struct MeshData {
+        std::vector<Vector3> vertices;
+        std::vector<Vector3> normals;
+        std::vector<Vector2> uvs;
+        std::vector<Color32> colors;
+        std::vector<std::int32_t> indices;
+        // Uploads of each stream since creation.
+        int vertexUploads = 0;
+        int normalUploads = 0;
+        int uvUploads = 0;
+        int colorUploads = 0;
+        int indexUploads = 0;
+    };
+    struct DrawRecord {
+        int camera;
+        GfxHandle object;
+        GfxHandle mesh;
+        GfxHandle material;
+        int renderQueue;
+        GfxAffine world;
+    };
+
+    std::string VersionText() const override { return "OpenGL ES 3.0 (recording device)"; }
+
+    void Render(int pixelWidth, int pixelHeight) override;
+    // Recorded frames have no pixels.
+    bool ReadPixels(int, int, int, int, std::vector<std::uint8_t>&) override { return false; }
+
+    // Null for a stale handle.
+    const MeshData* Data(GfxHandle mesh) const;
+    const std::vector<std::uint8_t>* Pixels(GfxHandle texture) const;
+    // What the last Render drew, cameras in depth order, each in render-queue order.
+    const std::vector<DrawRecord>& LastFrame() const { return lastFrame; }
+    int RenderCount() const { return renders; }
+    int LastWidth() const { return lastWidth; }
+    int LastHeight() const { return lastHeight; }
+
+private:
+    void OnMeshCreated(std::uint32_t index) override;
+    void OnMeshDestroyed(std::uint32_t index) override;
+    void OnMeshData(std::uint32_t index, int stream, const void* data, int count) override;
+    void OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels) override;
+    void OnTextureDestroyed(std::uint32_t index) override;
+
+    std::vector<MeshData> meshData;                // by mesh pool index
+    std::vector<std::vector<std::uint8_t>> texels; // by texture pool index
+    std::vector<DrawRecord> lastFrame;
+    std::vector<DrawItem> scratch;
+    std::vector<int> cameraOrder;
+    int renders = 0;
+    int lastWidth = 0;
+    int lastHeight = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Checks shared by the saved-game record readers: a failed check fails the reader, so that the record is
+// refused as a whole.
+
+#include "base/BinaryReader.h"
+#include "content/StationType.h"
+
+#include <cstdint>
+
+namespace RecordChecks {
+
+// Station slots of a city; a station id read from a record must name one.
+constexpr int MaxStationId = 127;
+
+// Fails the reader unless `value` lies in [low, high]; returns whether it does.
+inline bool Require(BinaryReader& reader, bool condition) {
+    if (!condition) {
+        reader.Fail();
+    }
+    return condition;
+}
+
+inline bool InRange(BinaryReader& reader, std::int64_t value, std::int64_t low, std::int64_t high) {
+    return Require(reader, value >= low && value <= high);
+}
+
+// Exactly one shape flag (NONE too when `allowNone`).
+inline StationType ReadShape(BinaryReader& reader, bool allowNone) {
+    std::int32_t raw = reader.ReadInt32();
+    StationType type = static_cast<StationType>(raw);
+    bool single = StationTypes::GetIndexForStationType(type) != StationTypeIndex::NONE;
+    if (!Require(reader, single || (allowNone && raw == 0))) {
+        return StationType::NONE;
+    }
+    return type;
+}
+
+} // namespace RecordChecks

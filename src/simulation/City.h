@@ -1,0 +1,299 @@
+#pragma once
+// One city on screen (a game's, the front end's live city, a preview, a replay or a help page): its definition,
+// 128 station slots in which a station's id is its slot, its lines, obstacles, clock, planner, id counters and
+// statistics. A game owns exactly one city and sets itself as the city's game; every other owner leaves it
+// null and the game-dependent rules fall back to fixed values. Main thread only.
+
+#include "content/AssetType.h"
+#include "content/StationType.h"
+#include "engine/Rect.h"
+#include "engine/Vector2.h"
+#include "network/LinkStopConfiguration.h"
+#include "music/AudioEventType.h"
+#include "simulation/CityPlanner.h"
+#include "simulation/Clock.h"
+#include "simulation/Obstacle.h"
+#include "simulation/Randomator.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+class CityArchive;
+class CityDefinition;
+class ICityGame;
+class Line;
+class LineArchive;
+class LineDefinition;
+class Link;
+class Station;
+class TimeInterval;
+class Track;
+class TrackSection;
+class LineSegment;
+
+enum class AudioPulseType : int { Master = 0, Peep = 1 };
+
+class City {
+public:
+    static constexpr int STATION_ID_BITS = 7;
+    static constexpr int MAX_STATION_COUNT = 128;
+    static constexpr float DefaultListenerRadius = 0.0f;
+    static constexpr float DefaultRolloffRadius = 750.0f;
+    // Clock seconds a station-spawn or station-mutate note is placed before its master pulse.
+    static constexpr float StationEventLead = 0.0314f;
+
+    // How a newly opened station cuts into a link: the link and the configurations of the two halves at the
+    // station (where the first half arrives, where the second leaves).
+    struct OverlappedLink {
+        Link* link = nullptr;
+        LinkStopConfiguration inConfiguration;
+        LinkStopConfiguration outConfiguration;
+    };
+
+    // `random` null: the city makes an unseeded generator of its own (not owned when given).
+    City(const CityDefinition& definition, Randomator* random, int layer, bool isPreview);
+    ~City();
+    City(const City&) = delete;
+    City& operator=(const City&) = delete;
+
+    // The city of a saved game; null (logged) when the record cannot make a city: no definition, a station that
+    // finds no slot, or a link stop naming no restored station.
+    static std::unique_ptr<City> FromArchive(ICityGame* game, const CityArchive& archive);
+
+    void Start(bool tween);
+    void Restart();
+    void Release();
+    std::unique_ptr<CityArchive> CreateArchive() const;
+
+    // ---- Plain accessors ----
+    const CityDefinition& Definition() const { return *definition; }
+    bool IsPreview() const { return isPreview; }
+    int Layer() const { return layer; }
+    ::Clock& Clock() { return clock; }
+    const ::Clock& Clock() const { return clock; }
+    ICityGame* Game() const { return game; }
+    void SetGame(ICityGame* value) { game = value; }
+    bool IsUnarchiving() const { return isUnarchiving; }
+    Vector2 Origin() const { return origin; }
+    void SetOrigin(Vector2 value) { origin = value; }
+    Vector2 CityCentre() const { return cityCentre; }
+    void SetCityCentre(Vector2 value) { cityCentre = value; }
+    void CalculateCityCentre();
+    CityPlanner& Planner() { return *planner; }
+    float StationZoomScale() const { return stationZoomScale; }
+    void SetStationZoomScale(float value) { stationZoomScale = value; }
+    float PeepZoomScale() const { return peepZoomScale; }
+    void SetPeepZoomScale(float value) { peepZoomScale = value; }
+    // The part of the city the view shows (city coordinates); everything until the view sets it.
+    const Rect& VisibleRect() const { return visibleRect; }
+    void SetVisibleRect(const Rect& value) { visibleRect = value; }
+
+    // ---- Stations ----
+    // id -1: the next free slot. Null, and nothing changed, when no slot is free. The station's id is the slot
+    // it is stored in.
+    Station* AddStation(StationType type, int hour, Vector2 position, bool tween, int id, bool isGhost);
+    bool HasSpaceForNewStation() const { return NextAvailableSlot(false) != -1; }
+    // Active stations.
+    int StationCount() const;
+    // Occupied slots.
+    int NumStations() const;
+    // The index-th active station in slot order.
+    Station* GetStation(int index) const;
+    Station* GetStationById(int id) const;
+    Station* GetStationByTag(std::string_view tag) const;
+    Station* GetSlot(int slot) const { return stations.at(static_cast<std::size_t>(slot)).get(); }
+    // Active stations of the type in slot order, in one list shared by every city (valid until the next call).
+    std::vector<Station*>& GetStationsOfType(StationType type) const;
+    std::vector<Station*>& GetStationsOfType(StationTypeIndex typeIndex) const;
+    bool AnyStationsOfType(StationType type) const;
+    std::vector<StationType> GetListOfAllStationTypes(bool includeOriginalStationTypes) const;
+    Station* OvercrowdedStation() const;
+    bool ActivateStation(Station& station);
+    bool CanStationActivate(const Station& station) const;
+    void ActivateAllStations();
+    void RemoveStation(Station& station);
+    void RemoveInactiveStations();
+    // Takes every station not yet open out of the city (slot 127 down to 0) and asks the planner to schedule
+    // again from `fromHour`, or from the earliest hour taken out when -1. Returns that hour (-1: none).
+    int RescheduleStationSpawns(int fromHour);
+    // The overlapped links of a station (at most one per line); the list is empty when there are none.
+    std::vector<OverlappedLink> GetOverlappingLinks(const Station& station) const;
+    static bool IsStationOnLine(Vector2 station, Vector2 p, Vector2 q);
+
+    // ---- Lines ----
+    Line* AddLine(Station* startStation, int lineIndex, bool isLineAnimated, const std::vector<int>* allocatedLines);
+    Line* AddLine(const LineArchive& archive);
+    void RemoveLine(Line* line);
+    int GetNextFreeLineIndex(int lineIndex, const std::vector<int>* allocatedLines) const;
+    int LineCount() const { return static_cast<int>(lines.size()); }
+    int MaxLineCount() const;
+    Line* GetLine(int index) const { return lines.at(static_cast<std::size_t>(index)).get(); }
+    Line* GetLineByIndex(int index) const;
+    Line* SelectedLine() const;
+    int DefaultMaxLocomotivesPerLine() const;
+    int GetMaxLocomotivesPerLine(int lineIndex) const;
+    // Builds a line through the stations tagged as the definition's stops and starts it (not looped).
+    Line* BuildPredefinedLine(const LineDefinition& definition, bool loop);
+
+    // ---- Identifiers (each read hands out the counter, then increments it) ----
+    int NextPeepId() { return nextPeepId++; }
+    int NextLinkId() { return nextLinkId++; }
+    int NextTrainId() { return nextTrainId++; }
+    int NextRailcarId() { return nextRailcarId++; }
+    int PeekNextStationId() const { return nextStationId; }
+    int PeekNextPeepId() const { return nextPeepId; }
+    int PeekNextLinkId() const { return nextLinkId; }
+    int PeekNextTrainId() const { return nextTrainId; }
+    int PeekNextRailcarId() const { return nextRailcarId; }
+
+    // ---- Assets ----
+    // The map's initial upgrades, then (from a saved game) as many more of each kind as the game had been
+    // granted; then every line and station takes its own. Nothing without a game.
+    void RegisterAssets(const std::vector<int>* totalAssets);
+    bool ConsumeAssets(bool snap);
+    bool UnlockUpgrade(int queue, AssetType assetType);
+
+    // ---- Rules, with the game's values or fixed ones without a game ----
+    bool AreSpawnsRestricted() const;
+    bool IsStationCapacityLimited() const;
+    int MaxStationOverflow() const;
+    bool DoCarriagesEmbarkInParallel() const;
+    bool ArePeepsVerbose() const;
+    bool DoPeepsExpire() const;
+    bool DoesServiceAffectPeepSpawns() const;
+    float MaxService() const;
+    float PeepSpawnScale() const;
+    bool IsAudioMuted() const;
+    bool IsSchedulingAudioEvents() const;
+    void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
+
+    // ---- Frame and pulses ----
+    void Update(const TimeInterval& time);
+    // Once per audio pulse: waiting passengers beyond capacity shout on the first of every four pulses and
+    // jump on the second (the count holds while the game is paused).
+    void Pulse(const TimeInterval& time);
+    int PulseCount() const { return pulseCount; }
+    // The clock's hourly sounds and, once per city life, the city's start sound; the stations' and lines' own
+    // events arrive with their audio.
+    void ScheduleAudioEvents(float latency);
+    void OnPulse(float pulseTime, int pulseStep);
+    // The clock time at which an event of the pulse sounds (no audio environment yet: on the pulse itself).
+    float SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
+                            bool isTransfer) const;
+    void DirtyConnectivity() { isConnectivityDirty = true; }
+    bool IsConnectivityDirty() const { return isConnectivityDirty; }
+    void SetConnectivityUpdated(int frame);
+    int LastConnectivityUpdateFrame() const { return lastConnectivityUpdateFrame; }
+
+    // ---- Statistics ----
+    void RecordTrip(float distanceTravelled, float waitingTime, int numTransfers);
+    void RecordPeepSpawn() { ++newPeepCount; }
+    void MeasureHourlyStatistics();
+    void ResetStatistics();
+    int NewTripCount() const { return newTripCount; }
+    int TripCount() const { return tripCount; }
+    int NewPeepCount() const { return newPeepCount; }
+    int MaxPeepCount() const { return maxPeepCount; }
+    int NewStationCount() const { return newStationCount; }
+    float TotalDistanceTravelled() const { return totalDistanceTravelled; }
+    float TotalWaitingTime() const;
+    int TotalNumTransfers() const { return totalNumTransfers; }
+    int PeepCount() const;
+    int ImpatientPeepCount() const { return impatientPeeps; }
+    int TotalCapacity() const { return totalCapacity; }
+    float TrackLength() const { return trackLength; }
+    float PassengersInTransit() const { return static_cast<float>(passengersInTransit); }
+
+    // ---- Obstacles and crossings ----
+    const std::vector<std::unique_ptr<Obstacle>>& Obstacles() const { return obstacles; }
+    bool IsPointInObstacle(Vector2 point) const;
+    bool IsPointWithinDistanceToStation(Vector2 point, float distance) const;
+    // The footprint's segments with its two end stations (either may be null).
+    bool HasCrossingSection(std::span<const LineSegment> footprint, const Station* startStation,
+                            const Station* endStation) const;
+    // Parameter 0..1 along `line` of the crossing nearest its start; -1 and false without a crossing.
+    bool GetFirstCrossing(const LineSegment& line, float& position) const;
+    bool GetFirstCrossing(std::span<const LineSegment> footprint, const Station* startStation,
+                          const Station* endStation, bool reverse, Vector2& start) const;
+    std::optional<TrackSection> GetCrossingSection(Track* firstTrack, Track* lastTrack, bool reverse) const;
+    std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
+                                                                  bool reverse) const;
+    Station* GetFirstAmbiguousStation(const Line& line) const;
+
+    // ---- Visibility ----
+    bool IsGameVisible() const { return isGameVisible; }
+    void SetIsGameVisible(bool value);
+    bool AreMessagesVisible() const { return areMessagesVisible; }
+    void SetAreMessagesVisible(bool value) { areMessagesVisible = value; }
+    bool AreStationWarningsVisible() const { return areStationWarningsVisible; }
+    void SetAreStationWarningsVisible(bool value) { areStationWarningsVisible = value; }
+    bool AreObstaclesVisible() const { return areObstaclesVisible; }
+    void SetAreObstaclesVisible(bool value) { areObstaclesVisible = value; }
+    bool IsInTransition() const { return isInTransition; }
+    void SetIsInTransition(bool value);
+    void SetObstacleAlpha(int alpha);
+
+private:
+    City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive);
+    void Construct(Randomator* random);
+    // The next free slot (see the source); -1 when none, after logging.
+    int NextAvailableSlot(bool logWhenFull) const;
+    void PickRandomOrigin();
+    bool RestoreStations(const CityArchive& archive);
+    bool RestoreLines(const CityArchive& archive);
+
+    const CityDefinition* definition; // owned by the city database, which outlives every city
+    int nextStationId = 1;
+    int nextPeepId = 1;
+    int nextLinkId = 1;
+    int nextTrainId = 1;
+    int nextRailcarId = 1;
+    std::array<std::unique_ptr<Station>, MAX_STATION_COUNT> stations;
+    std::vector<std::unique_ptr<Line>> lines;
+    std::vector<std::unique_ptr<Obstacle>> obstacles;
+    bool isPreview = false;
+    int layer = 0;
+    Vector2 origin;
+    ::Clock clock{::Clock::CityStartTime};
+    ICityGame* game = nullptr; // owns the city when set
+    bool isUnarchiving = false;
+    int pulseCount = 0;
+    std::unique_ptr<CityPlanner> planner;
+    bool isConnectivityDirty = true;
+    bool isInTransition = false;
+    bool isGameVisible = true;
+    bool areMessagesVisible = true;
+    bool areStationWarningsVisible = true;
+    bool areObstaclesVisible = true;
+    int newTripCount = 0;
+    int tripCount = 0;
+    int newPeepCount = 0;
+    int maxPeepCount = 0;
+    int newStationCount = 0;
+    float totalDistanceTravelled = 0.0f;
+    float totalWaitingTime = 0.0f;
+    int totalNumTransfers = 0;
+    int totalCapacity = 0;
+    int passengersInTransit = 0;
+    int impatientPeeps = 0;
+    float trackLength = 0.0f;
+    int lastHour = 0;
+    float lastPulseTime = 0.0f;
+    int lastPulseStep = 0;
+    int lastConnectivityUpdateFrame = -1;
+    bool isSchedulingAudioEvents = true;
+    bool hasScheduledStartAudioEvent = false;
+    std::unique_ptr<Randomator> ownRandomator;
+    Randomator* randomator = nullptr; // the given generator or ownRandomator
+    float stationZoomScale = 1.0f;
+    float peepZoomScale = 1.0f;
+    Vector2 cityCentre;
+    Rect visibleRect{-1.0e9f, -1.0e9f, 2.0e9f, 2.0e9f};
+    bool released = false;
+
+    static std::vector<Station*> stationsOfType;
+};

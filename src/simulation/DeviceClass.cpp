@@ -1,0 +1,13 @@
+#include "simulation/DeviceClass.h"
+
+namespace {
+bool isPhone = true;
+}
+
+bool SimulationDevice::IsPhone() {
+    return isPhone;
+}
+
+void SimulationDevice::SetIsPhone(bool value) {
+    isPhone = value;
+}

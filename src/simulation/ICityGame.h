@@ -1,0 +1,55 @@
+#pragma once
+// What a city and its stations ask of the game that owns them: the rules that differ by mode, the game's state
+// and its handlers. The game session implements it; cities of the front end, previews and help pages have no
+// game and fall back to fixed values. The game releases its city (City::Release) before it goes itself, since
+// a city tells its game of the lines it closes. Main thread only.
+
+#include "content/GameMode.h"
+
+class Line;
+class Station;
+class TimeScale;
+namespace Veldra {
+class AssetDatabase;
+}
+
+class ICityGame {
+public:
+    virtual ~ICityGame() = default;
+
+    virtual GameMode Mode() const = 0;
+    virtual bool IsOver() const = 0;
+    virtual bool IsPaused() const = 0;
+    virtual const TimeScale& CurrentTimeScale() const = 0;
+    // The game's audio is locked to the pulse.
+    virtual bool IsAudioSynced() const = 0;
+    virtual bool IsAudioMuted() const = 0;
+    virtual bool IsSchedulingAudioEvents() const = 0;
+
+    // ---- Rules by mode ----
+    virtual bool DoStationsOvercrowd() const = 0;
+    virtual bool DoPeepsExpire() const = 0;
+    virtual bool AreSpawnsRestricted() const = 0;
+    virtual bool IsStationCapacityLimited() const = 0;
+    virtual int MaxStationOverflow() const = 0;
+    virtual bool DoCarriagesEmbarkInParallel() const = 0;
+    virtual bool ArePeepsVerbose() const = 0;
+    virtual bool DoesServiceAffectPeepSpawns() const = 0;
+    virtual bool DoesPeepPickupAffectService() const = 0;
+    virtual int MaxLocomotivesPerRoute() const = 0;
+    // Clock seconds before its opening that a station shows its growing preview; 0: none.
+    virtual float StationSpawnPreviewTime() const = 0;
+    // The planner places the game's stations over time (off in scripted games).
+    virtual bool SpawnNewStations() const = 0;
+
+    // The upgrade inventory.
+    virtual Veldra::AssetDatabase& Assets() = 0;
+
+    // ---- Handlers ----
+    virtual void IncreaseScore() = 0;
+    virtual void HandleStationOverflowStart(Station& station) = 0;
+    virtual void HandleStationOverflowEnd(Station& station) = 0;
+    virtual void HandleLineOpened(Line& line) = 0;
+    virtual void HandleLineClosed(Line& line) = 0;
+    virtual void HandleLineMothballed(Line& line) = 0;
+};

@@ -1,0 +1,355 @@
+#include "simulation/Peep.h"
+
+#include "app/Constants.h"
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "cityview/Theme.h"
+#include "framework/KQRandom.h"
+#include "network/Railcar.h"
+#include "network/Train.h"
+#include "save/PeepArchive.h"
+#include "simulation/PeepContainer.h"
+#include "simulation/TimeInterval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace {
+
+// One keyframe of a passenger animation: seconds from the start, node offset, rotation in degrees, scale.
+struct Keyframe {
+    float time;
+    Vector2 offset;
+    float rotation;
+    float scale;
+};
+
+// Keyframe times are the running sums of the steps the animations are authored in.
+constexpr Keyframe popFrames[] = {
+    {0.0f, {0, 0}, 0, 0},       {0.067f, {0, 0}, 20, 1.25f}, {0.134f, {0, 0}, -10, 0.9f},
+    {0.201f, {0, 0}, 5, 1.05f}, {0.268f, {0, 0}, -2, 1},     {0.301f, {0, 0}, 0, 1},
+};
+constexpr Keyframe shoutFrames[] = {
+    {0.0f, {0, 0}, 0, 1}, {0.033f, {0, 0}, 0, 1.2f}, {0.1f, {0, 0}, 0, 1.2f}, {0.2f, {0, 0}, 0, 1},
+    {0.3f, {0, 0}, 0, 1}, {0.333f, {0, 0}, 0, 1.2f}, {0.4f, {0, 0}, 0, 1.2f}, {0.5f, {0, 0}, 0, 1},
+};
+constexpr Keyframe jumpFrames[] = {
+    {0.0f, {0, 0}, 0, 1}, {0.134f, {0, 5}, -6, 1}, {0.267f, {0, 0}, 0, 1},
+    {0.4f, {0, 5}, 5, 1}, {0.534f, {0, 0}, 0, 1},  {0.667f, {0, 5}, -5, 1},
+    {0.8f, {0, 0}, 0, 1}, {0.934f, {0, 5}, 5, 1},  {1.067f, {0, 0}, 0, 1},
+};
+
+// Linear between the keyframes around t; the first before it, the last after it.
+Keyframe Sample(std::span<const Keyframe> frames, float t) {
+    if (t <= frames.front().time) {
+        return frames.front();
+    }
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (t <= frames[i].time) {
+            const Keyframe& a = frames[i - 1];
+            const Keyframe& b = frames[i];
+            float f = (t - a.time) / (b.time - a.time);
+            return {t, a.offset + (b.offset - a.offset) * f, a.rotation + (b.rotation - a.rotation) * f,
+                    a.scale + (b.scale - a.scale) * f};
+        }
+    }
+    return frames.back();
+}
+
+} // namespace
+
+Peep::Peep(const Theme* theme, StationType peepType, int peepId)
+    : type(peepType), typeIndex(StationTypes::GetIndexForStationType(peepType)), id(peepId) {
+    if (theme) {
+        color = theme->PeepColor();
+    }
+    jumpDelay = KQRandom::Float(MaxJumpDelay);
+    startWaitTime = -1.0f;
+}
+
+Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive.Type(), archive.Id()) {
+    stationAbandonTime = archive.StationAbandonTime();
+}
+
+Peep::~Peep() {
+    CancelReservation();
+    if (embarkingToRailcar) {
+        embarkingToRailcar->ForgetPeep(*this);
+    }
+    if (disembarkingFromRailcar) {
+        disembarkingFromRailcar->ForgetPeep(*this);
+    }
+}
+
+PeepArchive Peep::CreateArchive(int index) const {
+    return PeepArchive(id, type, index, stationAbandonTime);
+}
+
+std::string Peep::ToString() const {
+    return Veldra::FormatV("[Peep: Type={0}]", EnumName(type));
+}
+
+void Peep::SetPosition(Vector2 value) {
+    position = value;
+    nodePosition = value;
+}
+
+void Peep::SetAlpha(int value) {
+    int previous = alpha;
+    alpha = value;
+    if (peepContainer && (previous == 0) != (value == 0)) {
+        isDrawn = value != 0;
+    }
+}
+
+void Peep::SetPeepContainer(PeepContainer* value) {
+    peepContainer = value;
+    isDrawn = value && alpha != 0;
+}
+
+void Peep::StopAnimations() {
+    playingPopTween = false;
+    playingShoutTween = false;
+    playingJumpTween = false;
+}
+
+void Peep::Pop() {
+    StopAnimations();
+    playingPopTween = true;
+    tweenTime = 0.0f;
+    popScale = 0.0f;
+    spriteScale = 0.0f;
+}
+
+void Peep::Reset() {
+    isImpatient = false;
+    nodeRotation = 0.0f;
+    nodePosition = position;
+    popScale = 1.0f;
+    shoutScale = 1.0f;
+    spriteScale = 1.0f;
+    StopAnimations();
+}
+
+void Peep::Update(const TimeInterval& time, float containerZoomScale) {
+    float dt = time.UnpausedScaledDelta();
+    if (playingPopTween) {
+        tweenTime += dt;
+        Keyframe k = Sample(popFrames, tweenTime);
+        nodePosition = position + k.offset;
+        nodeRotation = k.rotation;
+        popScale = k.scale;
+        if (tweenTime >= popFrames[std::size(popFrames) - 1].time) {
+            playingPopTween = false;
+        }
+    } else {
+        popScale = 1.0f;
+    }
+    if (playingShoutTween) {
+        tweenTime += dt;
+        Keyframe k = Sample(shoutFrames, tweenTime);
+        shoutScale = k.scale;
+        if (shoutFrameCount == 0 && tweenTime >= 0.033f) {
+            ++shoutFrameCount;
+            DoShout();
+        } else if (shoutFrameCount == 1 && tweenTime >= 0.333f) {
+            ++shoutFrameCount;
+            DoShout();
+        }
+        if (tweenTime >= shoutFrames[std::size(shoutFrames) - 1].time) {
+            playingShoutTween = false;
+        }
+    } else {
+        shoutScale = 1.0f;
+    }
+    if (playingJumpTween) {
+        tweenTime += dt;
+        Keyframe k = Sample(jumpFrames, tweenTime);
+        nodePosition = position + k.offset;
+        nodeRotation = k.rotation;
+        if (tweenTime >= jumpFrames[std::size(jumpFrames) - 1].time) {
+            playingJumpTween = false;
+        }
+    }
+    zoomScale = containerZoomScale;
+    spriteScale = shoutScale * popScale * zoomScale;
+    if (shoutTime >= 0.0f) {
+        shoutTime += time.UnsyncedDelta();
+        if (shoutTime > ShoutDuration) {
+            shoutTime = -1.0f;
+            shownShoutSprite = -1;
+        } else {
+            int frame = std::clamp(static_cast<int>(std::floor(shoutTime / (ShoutDuration / ShoutFrameCount))), 0,
+                                   ShoutFrameCount - 1);
+            shownShoutSprite = ShoutFrameIndices[static_cast<std::size_t>(frame)];
+        }
+    }
+}
+
+void Peep::DoShout() {
+    shoutTime = 0.0f;
+    shownShoutSprite = 0;
+}
+
+void Peep::Complain() {
+    isComplaining = true;
+    ++complaintCount;
+}
+
+void Peep::UpdateComplaintAnim(const TimeInterval&, PeepComplaintAnimPhase phase, bool isGamePaused) {
+    if (!isComplaining || isGamePaused) {
+        return;
+    }
+    if (phase == PeepComplaintAnimPhase::Shout) {
+        playingJumpTween = false;
+        playingShoutTween = true;
+        tweenTime = 0.0f;
+        shoutFrameCount = 0;
+    } else if (phase == PeepComplaintAnimPhase::Jump) {
+        playingShoutTween = false;
+        playingJumpTween = true;
+        tweenTime = -jumpDelay;
+        isComplaining = false;
+        isComplaintForced = false;
+    }
+}
+
+void Peep::SetIsImpatient(bool value) {
+    if (value == isImpatient) {
+        return;
+    }
+    isImpatient = value;
+    if (!value) {
+        playingShoutTween = false;
+        playingJumpTween = false;
+        nodeRotation = 0.0f;
+        nodePosition = position;
+        shoutTime = -1.0f;
+        shownShoutSprite = -1;
+    }
+}
+
+void Peep::SetIsComplaintForced(bool value) {
+    isComplaintForced = value;
+    if (value) {
+        isImpatient = true;
+    }
+}
+
+void Peep::ScheduleEmbark(Railcar* railcar, float time) {
+    if (railcar && time >= 0.0f) {
+        railcar->SchedulePeepEmbark(*this);
+    }
+    embarkingToRailcar = railcar;
+    embarkTime = time;
+}
+
+void Peep::ScheduleDisembark(Railcar* railcar, float time) {
+    if (railcar && time >= 0.0f) {
+        railcar->SchedulePeepDisembark(*this);
+    }
+    if (time != -1.0f && disembarkTime != -1.0f) {
+        Veldra::Debug::Assert(false, "Peep {0} overwriting disembark ({1}) with ({2})", id, disembarkTime, time);
+    }
+    disembarkingFromRailcar = railcar;
+    disembarkTime = time;
+}
+
+void Peep::ForgetRailcar(const Railcar& railcar) {
+    if (embarkingToRailcar == &railcar) {
+        embarkingToRailcar = nullptr;
+        embarkTime = -1.0f;
+    }
+    if (disembarkingFromRailcar == &railcar) {
+        disembarkingFromRailcar = nullptr;
+        disembarkTime = -1.0f;
+    }
+}
+
+Train* Peep::EmbarkingToTrain() const {
+    return embarkingToRailcar ? embarkingToRailcar->GetTrain() : nullptr;
+}
+
+void Peep::MakeReservation(Train& train) {
+    if (train.IsDefunct()) {
+        Veldra::Debug::Assert(false, "Peep ignoring reservation on defunct train {0}", train.Id());
+        return;
+    }
+    if (reservedTrain == &train) {
+        return;
+    }
+    CancelReservation();
+    train.MakeReservation(*this);
+    reservedTrain = &train;
+}
+
+void Peep::CancelReservation() {
+    if (reservedTrain) {
+        Train* train = reservedTrain;
+        reservedTrain = nullptr;
+        train->CancelReservation(*this);
+    }
+}
+
+bool Peep::HasReservationOnAnotherTrain(const Train* train) {
+    if (reservedTrain && reservedTrain->IsDefunct()) {
+        Veldra::Debug::Log("Peep has reservation on defunct train {0}, resetting to null", reservedTrain->Id());
+        CancelReservation();
+        return false;
+    }
+    return reservedTrain && reservedTrain != train;
+}
+
+void Peep::VisitStation(Station* station) {
+    if (!visitedStations.empty() && visitedStations.back() == station) {
+        return;
+    }
+    visitedStations.push_back(station);
+    ++numStops;
+}
+
+bool Peep::HasVisitedStation(const Station* station) const {
+    return std::find(visitedStations.begin(), visitedStations.end(), station) != visitedStations.end();
+}
+
+void Peep::ArriveAtStation(float time) {
+    startWaitTime = time;
+    if (distanceTravelled > 0.0f) {
+        ++numTransfers;
+        isComplaintForced = false;
+    }
+    isComplaining = false;
+    complaintCount = 0;
+    ResetStationAbandonTime(-1.0f);
+}
+
+void Peep::ResetStationAbandonTime(float fromTime) {
+    float from = fromTime < 0.0f ? startWaitTime : fromTime;
+    if (from < 0.0f) {
+        stationAbandonTime = -1.0f;
+        return;
+    }
+    stationAbandonTime = from + KQRandom::Range(Constants::MinPeepWaitTime, Constants::MaxPeepWaitTime);
+}
+
+void Peep::LeaveStation(float time) {
+    totalWaitTime += time - startWaitTime;
+    startWaitTime = -1.0f;
+    stationAbandonTime = -1.0f;
+}
+
+float Peep::TotalWaitTime(float currentTime) const {
+    return startWaitTime >= 0.0f ? totalWaitTime + (currentTime - startWaitTime) : totalWaitTime;
+}
+
+void Peep::ResetTotalWaitTime(float currentTime) {
+    totalWaitTime = 0.0f;
+    if (startWaitTime >= 0.0f) {
+        startWaitTime = currentTime;
+    }
+}
+
+float Peep::DistanceToPoint(Vector2 point) const {
+    return std::max(0.0f, (point - nodePosition).Magnitude() - TouchRadius);
+}

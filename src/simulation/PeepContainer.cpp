@@ -1,0 +1,419 @@
+#include "simulation/PeepContainer.h"
+
+#include "base/Debug.h"
+#include "content/StationType.h"
+#include "engine/Engine.h"
+#include "network/Train.h"
+#include "simulation/Peep.h"
+#include "simulation/PeepRouteFinder.h"
+#include "simulation/Station.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<Peep*> PeepContainer::peepsGoingToStation;
+std::vector<Peep*> PeepContainer::peepsNotGoingToStation;
+std::vector<Peep*> PeepContainer::peepsToPathfind;
+
+PeepContainer::PeepContainer(int slotCapacity, int columnCount, Vector2 peepSpacing, bool random, int order)
+    : capacity(slotCapacity), columns(columnCount), spacing(peepSpacing),
+      positionPeepsRandomly(random && slotCapacity > 0), sortOrder(order) {
+    if (capacity >= 1) {
+        peeps.reserve(static_cast<std::size_t>(capacity));
+        if (positionPeepsRandomly) {
+            peeps.resize(static_cast<std::size_t>(capacity));
+        }
+    }
+}
+
+PeepContainer::~PeepContainer() = default;
+
+void PeepContainer::SetCapacity(int value) {
+    capacity = value;
+    if (positionPeepsRandomly && value > static_cast<int>(peeps.size())) {
+        peeps.resize(static_cast<std::size_t>(value));
+    }
+}
+
+int PeepContainer::FreeCapacity() const {
+    return capacity < 0 ? -1 : std::max(0, capacity - count);
+}
+
+void PeepContainer::SetVisibleRowCount(int value) {
+    visibleRowCount = value;
+    RepositionPeeps();
+}
+
+void PeepContainer::SetPeepSpacing(Vector2 value) {
+    spacing = value;
+    RepositionPeeps();
+}
+
+void PeepContainer::SetScale(float value) {
+    scale = value;
+    RepositionPeeps();
+}
+
+void PeepContainer::SetIsOvercrowded(bool value) {
+    if (value == isOvercrowded) {
+        return;
+    }
+    isOvercrowded = value;
+    for (const auto& peep : peeps) {
+        if (peep) {
+            peep->SetIsImpatient(value);
+        }
+    }
+}
+
+void PeepContainer::Adopt(Peep& peep) {
+    ++count;
+    peep.SetPeepContainer(this);
+    RepositionPeeps();
+    if (isOvercrowded) {
+        peep.SetIsImpatient(true);
+    }
+}
+
+void PeepContainer::AddPeep(std::unique_ptr<Peep> peep, int index) {
+    if (!peep) {
+        return;
+    }
+    Peep& added = *peep;
+    if (positionPeepsRandomly && capacity - count > 0) {
+        int slot = -1;
+        if (index >= 0) {
+            if (index < static_cast<int>(peeps.size()) && !peeps[static_cast<std::size_t>(index)]) {
+                slot = index;
+            } else {
+                for (std::size_t i = 0; i < peeps.size(); ++i) {
+                    if (!peeps[i]) {
+                        slot = static_cast<int>(i);
+                        break;
+                    }
+                }
+            }
+        } else {
+            int freeSlots = 0;
+            for (const auto& p : peeps) {
+                freeSlots += p ? 0 : 1;
+            }
+            if (freeSlots > 0) {
+                int k = added.Id() % freeSlots;
+                k = k < 0 ? k + freeSlots : k;
+                for (std::size_t i = 0; i < peeps.size(); ++i) {
+                    if (!peeps[i] && k-- == 0) {
+                        slot = static_cast<int>(i);
+                        break;
+                    }
+                }
+            }
+        }
+        if (slot < 0) {
+            Veldra::Debug::Log("PeepContainer: Unable to find free slot for peep. {0} peeps, capacity {1}.",
+                               static_cast<int>(peeps.size()), capacity);
+            return;
+        }
+        peeps[static_cast<std::size_t>(slot)] = std::move(peep);
+    } else {
+        peeps.push_back(std::move(peep));
+    }
+    Adopt(added);
+}
+
+std::unique_ptr<Peep> PeepContainer::RemovePeep(const Peep& peep) {
+    int slot = GetPeepIndex(peep);
+    if (slot < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<Peep> removed = std::move(peeps[static_cast<std::size_t>(slot)]);
+    --count;
+    removed->SetPeepContainer(nullptr);
+    if (positionPeepsRandomly) {
+        while (static_cast<int>(peeps.size()) > capacity && !peeps.back()) {
+            peeps.pop_back();
+        }
+    } else {
+        peeps.erase(peeps.begin() + slot);
+    }
+    RepositionPeeps();
+    removed->Reset();
+    return removed;
+}
+
+void PeepContainer::RemovePeepsOfType(StationType type) {
+    bool any = false;
+    for (std::size_t i = 0; i < peeps.size();) {
+        if (peeps[i] && peeps[i]->Type() == type) {
+            any = true;
+            --count;
+            if (positionPeepsRandomly) {
+                peeps[i].reset();
+                ++i;
+            } else {
+                peeps.erase(peeps.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        } else {
+            ++i;
+        }
+    }
+    if (any && !positionPeepsRandomly) {
+        RepositionPeeps();
+    }
+}
+
+void PeepContainer::RemoveFront() {
+    if (Peep* front = GetPeep(0)) {
+        RemovePeep(*front);
+    }
+}
+
+Peep* PeepContainer::GetPeep(int index) const {
+    if (index < 0) {
+        return nullptr;
+    }
+    for (const auto& peep : peeps) {
+        if (peep && index-- == 0) {
+            return peep.get();
+        }
+    }
+    return nullptr;
+}
+
+int PeepContainer::GetPeepIndex(const Peep& peep) const {
+    for (std::size_t i = 0; i < peeps.size(); ++i) {
+        if (peeps[i].get() == &peep) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int PeepContainer::GetPeepOrder(const Peep& peep) const {
+    int order = 0;
+    for (const auto& p : peeps) {
+        if (p.get() == &peep) {
+            return order;
+        }
+        order += p ? 1 : 0;
+    }
+    return -1;
+}
+
+int PeepContainer::PeepTypeCount(StationType type) const {
+    return static_cast<int>(
+        std::count_if(peeps.begin(), peeps.end(), [type](const auto& p) { return p && p->Type() == type; }));
+}
+
+std::set<StationType> PeepContainer::PeepTypes() const {
+    std::set<StationType> types;
+    for (const auto& p : peeps) {
+        if (p) {
+            types.insert(p->Type());
+        }
+    }
+    return types;
+}
+
+std::vector<Peep*> PeepContainer::Peeps() const {
+    std::vector<Peep*> list;
+    list.reserve(static_cast<std::size_t>(count));
+    for (const auto& p : peeps) {
+        if (p) {
+            list.push_back(p.get());
+        }
+    }
+    return list;
+}
+
+Peep* PeepContainer::RandomPeep() const {
+    if (count == 0) {
+        return nullptr;
+    }
+    return GetPeep(Engine::Get().Random().Range(0, count));
+}
+
+void PeepContainer::VisitStation(Station* station) {
+    for (const auto& p : peeps) {
+        if (p) {
+            p->VisitStation(station);
+        }
+    }
+}
+
+void PeepContainer::RecordDistance(float distance) {
+    for (const auto& p : peeps) {
+        if (p) {
+            p->RecordDistance(distance);
+        }
+    }
+}
+
+void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
+    for (const auto& p : peeps) {
+        if (p) {
+            p->Update(time, zoomScale);
+        }
+    }
+    if (zoomScale != peepScale) {
+        peepScale = zoomScale;
+        RepositionPeeps();
+    }
+}
+
+void PeepContainer::RepositionPeeps() {
+    float sx = spacing.x;
+    float sy = spacing.y;
+    if (scale != 1.0f) {
+        sx /= scale;
+        sy /= scale;
+    }
+    if (positionPeepsRandomly) {
+        for (std::size_t i = 0; i < peeps.size(); ++i) {
+            if (peeps[i]) {
+                int slot = static_cast<int>(i);
+                peeps[i]->SetPosition(
+                    {sx * static_cast<float>(slot % columns), -sy * static_cast<float>(slot / columns)});
+            }
+        }
+        return;
+    }
+    sx *= peepScale;
+    sy *= peepScale;
+    int row = 0;
+    int place = 0;
+    float x = 0.0f;
+    float direction = 1.0f;
+    const Peep* previous = nullptr;
+    for (const auto& p : peeps) {
+        if (!p) {
+            continue;
+        }
+        float y = -static_cast<float>(row) * sy;
+        int lastPlace = row == 0 ? columns : columns - 1;
+        bool isLast = place == lastPlace;
+        bool isTurn = isLast && row + 1 != visibleRowCount;
+        if (isTurn) {
+            y -= sy / 2.0f;
+        } else if (previous) {
+            x += direction * 15.0f * StationTypes::GetKerning(previous->Type(), p->Type());
+        }
+        p->SetPosition({x, y});
+        x += isTurn ? -direction * sx : direction * sx;
+        if (isLast) {
+            ++row;
+            place = 0;
+            direction = -direction;
+            previous = nullptr;
+        } else {
+            ++place;
+            previous = p.get();
+        }
+    }
+}
+
+void PeepContainer::Release() {
+    peeps.clear();
+    count = 0;
+}
+
+std::vector<Peep*>& PeepContainer::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation,
+                                                                 Train* train, Train* currentTrain, int maxPeepCount) {
+    return DecideBoarding(currentStation, nextStation, train, currentTrain, maxPeepCount, true);
+}
+
+std::vector<Peep*>& PeepContainer::GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation,
+                                                                    Train* train, int maxPeepCount) {
+    return DecideBoarding(currentStation, nextStation, train, train, maxPeepCount, false);
+}
+
+std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Station* nextStation, Train* train,
+                                                  Train* currentTrain, int maxPeepCount, bool wantGoing) {
+    peepsGoingToStation.clear();
+    peepsNotGoingToStation.clear();
+    peepsToPathfind.clear();
+    std::vector<Peep*>& result = wantGoing ? peepsGoingToStation : peepsNotGoingToStation;
+    IPeepRouteFinder* finder = PeepRouteFinder::Installed();
+    if (finder) {
+        finder->UpdateConnectivity(currentStation.GetCity());
+    }
+    for (const auto& p : peeps) {
+        if (!p || p->IsEmbarking() || p->IsDisembarking()) {
+            continue;
+        }
+        bool reservedHere = p->HasReservationOnTrain(train);
+        // Going wanted: passengers reserved on this train go last. Not going wanted: they go first.
+        if (reservedHere == wantGoing) {
+            peepsToPathfind.push_back(p.get());
+        } else {
+            peepsToPathfind.insert(peepsToPathfind.begin(), p.get());
+        }
+    }
+    while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {
+        Peep* first = peepsToPathfind.front();
+        StationType shape = first->Type();
+        PeepRouteSearch search;
+        if (finder) {
+            search = finder->FindPath(currentStation, *first, train, currentTrain);
+        }
+        bool going = false;
+        bool countSeats = false;
+        int seats = 0;
+        Train* hopTrain = nullptr;
+        if (search.reachedGoal) {
+            hopTrain = search.hopTrain;
+            going = hopTrain == train && search.hopStation == nextStation;
+            if (hopTrain && hopTrain->NextEmbarkingStation() == &currentStation && search.hopPickupDepth < 2) {
+                countSeats = true;
+                seats = hopTrain->ScheduledFreePeepCapacity() + hopTrain->NumDisembarkingPassengersAtNextStation() -
+                        hopTrain->NumReservations(nullptr);
+            }
+        }
+        for (std::size_t i = 0; i < peepsToPathfind.size();) {
+            Peep* q = peepsToPathfind[i];
+            if (q->Type() != shape) {
+                ++i;
+                continue;
+            }
+            if (countSeats) {
+                bool on = hopTrain->ContainsPeep(*q) || q->EmbarkingToTrain() == hopTrain;
+                bool held = q->HasReservationOnTrain(hopTrain);
+                if (seats <= 0 && !on && !held) {
+                    if (q != first) {
+                        ++i;
+                        continue;
+                    }
+                    peepsNotGoingToStation.push_back(q);
+                } else {
+                    if (going) {
+                        peepsGoingToStation.push_back(q);
+                        q->SetPath(search.result);
+                    } else {
+                        peepsNotGoingToStation.push_back(q);
+                    }
+                    if (!on && !held) {
+                        q->MakeReservation(*hopTrain);
+                        q->SetPath(search.result);
+                        --seats;
+                    }
+                }
+            } else {
+                if (q != first && q->HasReservationOnTrain(train)) {
+                    ++i;
+                    continue;
+                }
+                if (going) {
+                    peepsGoingToStation.push_back(q);
+                    q->SetPath(search.result);
+                } else {
+                    peepsNotGoingToStation.push_back(q);
+                    if (q->HasReservationOnTrain(train)) {
+                        q->CancelReservation();
+                    }
+                }
+            }
+            peepsToPathfind.erase(peepsToPathfind.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return result;
+}

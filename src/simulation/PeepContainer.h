@@ -1,0 +1,112 @@
+#pragma once
+// The ordered group of passengers of a station (a queue) or of a railcar (fixed slots with holes), laid out for
+// drawing, and the boarding decision: which of its passengers go with a train that is about to leave. Layout
+// coordinates are plain values on each passenger (Peep::Position); drawing comes later.
+//
+// The container owns its passengers. The boarding decision's lists are shared by every container: a result is
+// valid only until the next decision of any container. Main thread only.
+
+#include "content/StationType.h"
+#include "engine/Vector2.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+class Peep;
+class Station;
+class TimeInterval;
+class Train;
+
+class PeepContainer {
+public:
+    // Queue mode unless `positionPeepsRandomly` and capacity > 0; capacity -1 is unlimited.
+    PeepContainer(int capacity, int columns, Vector2 spacing, bool positionPeepsRandomly, int sortOrder);
+    ~PeepContainer();
+    PeepContainer(const PeepContainer&) = delete;
+    PeepContainer& operator=(const PeepContainer&) = delete;
+
+    // Passengers held (empty slots not counted).
+    int Count() const { return count; }
+    int Capacity() const { return capacity; }
+    // In random-slot mode the slots grow to the new capacity (they never shrink).
+    void SetCapacity(int value);
+    // Capacity - count, not below 0; -1 when unlimited.
+    int FreeCapacity() const;
+    int ColumnCount() const { return columns; }
+    int VisibleRowCount() const { return visibleRowCount; }
+    void SetVisibleRowCount(int value);
+    Vector2 PeepSpacing() const { return spacing; }
+    void SetPeepSpacing(Vector2 value);
+    bool IsOvercrowded() const { return isOvercrowded; }
+    void SetIsOvercrowded(bool value);
+    int PartitionId() const { return partitionId; }
+    void SetPartitionId(int value) { partitionId = value; }
+    int SortOrder() const { return sortOrder; }
+    bool PositionsPeepsRandomly() const { return positionPeepsRandomly; }
+    // The container's own drawing scale (a railcar draws at 0.75); spacing is divided by it.
+    float Scale() const { return scale; }
+    void SetScale(float value);
+    float PeepScale() const { return peepScale; }
+
+    // `index` -1: no wish. Takes ownership; a random-slot container without a free slot logs and drops it.
+    void AddPeep(std::unique_ptr<Peep> peep, int index);
+    // Hands the passenger back (reset, no longer in the container); null when it is not here.
+    std::unique_ptr<Peep> RemovePeep(const Peep& peep);
+    // These passengers leave the game (not reset).
+    void RemovePeepsOfType(StationType type);
+    // The front passenger leaves the game.
+    void RemoveFront();
+
+    // The index-th passenger, skipping empty slots; null past the end.
+    Peep* GetPeep(int index) const;
+    // Its slot, -1 when absent.
+    int GetPeepIndex(const Peep& peep) const;
+    // Its place among the passengers, skipping empty slots; -1 when absent.
+    int GetPeepOrder(const Peep& peep) const;
+    bool ContainsPeep(const Peep& peep) const { return GetPeepIndex(peep) != -1; }
+    bool ContainsPeepOfType(StationType type) const { return PeepTypeCount(type) > 0; }
+    int PeepTypeCount(StationType type) const;
+    std::set<StationType> PeepTypes() const;
+    std::vector<Peep*> Peeps() const;
+    // Uniform over the passengers with the engine's unseeded generator; null when empty.
+    Peep* RandomPeep() const;
+    // Slots (random-slot mode) or queue places, holes included.
+    int SlotCount() const { return static_cast<int>(peeps.size()); }
+    Peep* GetSlot(int slot) const { return peeps.at(static_cast<std::size_t>(slot)).get(); }
+
+    void VisitStation(Station* station);
+    void RecordDistance(float distance);
+    void Update(const TimeInterval& time, float zoomScale);
+    void RepositionPeeps();
+    void Release();
+
+    // The passengers whose route continues on `train` to `nextStation`, in boarding order.
+    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
+                                                      Train* currentTrain, int maxPeepCount);
+    // The passengers whose route needs nothing of `train` now.
+    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
+                                                         int maxPeepCount);
+
+private:
+    std::vector<Peep*>& DecideBoarding(Station& currentStation, Station* nextStation, Train* train, Train* currentTrain,
+                                       int maxPeepCount, bool wantGoing);
+    void Adopt(Peep& peep);
+
+    std::vector<std::unique_ptr<Peep>> peeps; // random-slot mode: one per slot, null for a hole
+    int count = 0;
+    int capacity = -1;
+    int columns = 5;
+    Vector2 spacing{25.0f, 25.0f};
+    bool positionPeepsRandomly = false;
+    bool isOvercrowded = false;
+    float peepScale = 1.0f;
+    float scale = 1.0f;
+    int partitionId = 0;
+    int sortOrder = 0;
+    int visibleRowCount = -1;
+
+    static std::vector<Peep*> peepsGoingToStation;
+    static std::vector<Peep*> peepsNotGoingToStation;
+    static std::vector<Peep*> peepsToPathfind;
+};

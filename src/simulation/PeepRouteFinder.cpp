@@ -1,0 +1,13 @@
+#include "simulation/PeepRouteFinder.h"
+
+namespace {
+IPeepRouteFinder* installed = nullptr;
+}
+
+void PeepRouteFinder::Install(IPeepRouteFinder* finder) {
+    installed = finder;
+}
+
+IPeepRouteFinder* PeepRouteFinder::Installed() {
+    return installed;
+}

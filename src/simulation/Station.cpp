@@ -1,0 +1,711 @@
+#include "simulation/Station.h"
+
+#include "app/Constants.h"
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "cityview/Theme.h"
+#include "content/CityDefinition.h"
+#include "editing/AssetDatabase.h"
+#include "framework/KQRandom.h"
+#include "math/Direction.h"
+#include "math/Vector2Extensions.h"
+#include "network/Line.h"
+#include "network/Link.h"
+#include "save/StationArchive.h"
+#include "simulation/City.h"
+#include "simulation/DeviceClass.h"
+#include "simulation/ICityGame.h"
+#include "simulation/Peep.h"
+#include "simulation/SimulationAudio.h"
+#include "simulation/TimeInterval.h"
+
+#include <algorithm>
+
+float Station::decayConstant = 0.0f;
+bool Station::calculatedDecayConstant = false;
+
+namespace {
+
+int ContainerColumns(const City& city) {
+    int capacity = city.Definition().StationCapacity();
+    int columns = SimulationDevice::IsPhone() ? capacity * 3 / 4 : capacity;
+    return std::clamp(columns, 1, Constants::PEEP_STATION_COLUMNS);
+}
+
+} // namespace
+
+Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost)
+    : city(&owner), type(stationType), typeIndex(StationTypes::GetIndexForStationType(stationType)),
+      originalType(stationType), activeHour(hour), isGhost(ghost),
+      peeps(-1, ContainerColumns(owner),
+            Vector2(Constants::PEEP_STATION_SEPARATION_X, Constants::PEEP_STATION_SEPARATION_Y), false, 0),
+      id(stationId) {
+    activeTime = hour == 0
+                     ? 0.0f
+                     : city->SyncTimeWithAudio(hour, AudioPulseType::Master, AudioEventType::StationSpawn, type, false);
+    isActive = activeTime <= city->Clock().Time();
+    UpdatePeepContainer();
+    UpdateScale();
+    if (isActive) {
+        isOnLayer = true;
+        if (tween) {
+            TweenIn();
+        }
+    }
+}
+
+Station::Station(City& owner, const StationArchive& archive)
+    : Station(owner, archive.OriginalType(), archive.Id(), archive.ActiveHour(), false, false) {
+    SetPosition(archive.Position());
+    isInterchange = archive.IsInterchange();
+    if (isInterchange) {
+        SetInterchangeScale(InterchangeScaleValue);
+    }
+    if (archive.FerryDirections()) {
+        ferryDirections = *archive.FerryDirections();
+    }
+    ICityGame* game = city->Game();
+    float now = city->Clock().Time();
+    if (!isActive && game && game->StationSpawnPreviewTime() > 0.0f &&
+        now >= activeTime - game->StationSpawnPreviewTime()) {
+        isPreviewOnLayer = true;
+        previewScale = (1.0f - (activeTime - now) / game->StationSpawnPreviewTime()) * Constants::STATION_PREVIEW_SIZE;
+    }
+    if (archive.IsOvercrowding()) {
+        StartExpiryTimer(true, archive.OvercrowdTimer());
+    }
+    arePeepSpawnsBoosted = archive.ArePeepSpawnsBoosted();
+    SetAreSpawnsSuppressed(archive.AreSpawnsSuppressed());
+    scheduledType = archive.ScheduledType();
+    scheduledTypeChangeTime = archive.ScheduledTypeChangeTime();
+    if (scheduledType != StationType::NONE && scheduledTypeChangeTime < now) {
+        SetType(scheduledType, false);
+        hasScheduledMutateAudioEvent = true;
+    }
+    pendingDeletion = archive.PendingDeletion();
+    isDimmed = pendingDeletion;
+    for (int i = 0; i < archive.PeepCount(); ++i) {
+        const PeepArchive& record = archive.GetPeep(i);
+        if (record.Type() != type) {
+            AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), record));
+        }
+    }
+    areEmbarksAllowed = true;
+    UpdatePeepContainer();
+    UpdateScale();
+}
+
+Station::~Station() {
+    Release();
+}
+
+StationArchive Station::CreateArchive() const {
+    StationArchive archive;
+    archive.SetId(id);
+    archive.SetOriginalType(originalType);
+    archive.SetScheduledType(scheduledType);
+    archive.SetScheduledTypeChangeTime(scheduledTypeChangeTime);
+    archive.SetPosition(position);
+    archive.SetPendingDeletion(pendingDeletion);
+    archive.SetArePeepSpawnsBoosted(arePeepSpawnsBoosted);
+    archive.SetAreSpawnsSuppressed(areSpawnsSuppressed);
+    if (expiryTimer) {
+        archive.SetIsOvercrowding(true);
+        archive.SetOvercrowdTimer(expiryTimer->Time());
+    }
+    ICityGame* game = city->Game();
+    archive.SetActiveHour(game && game->Mode() == GameMode::SANDBOX ? -1 : activeHour);
+    archive.SetIsInterchange(isInterchange);
+    for (int i = 0; i < peeps.Count(); ++i) {
+        archive.AddPeep(peeps.GetPeep(i)->CreateArchive(-1));
+    }
+    if (ferryDirections) {
+        for (CardinalDirection direction : *ferryDirections) {
+            archive.AddFerryDirection(direction);
+        }
+    }
+    return archive;
+}
+
+std::string Station::ToString() const {
+    return Veldra::FormatV("[Station: Type={0}, Position={1}]", EnumName(type),
+                           Veldra::FormatV("({0:F1}, {1:F1})", position.x, position.y));
+}
+
+// ---- Place ----
+
+void Station::SetPosition(Vector2 value) {
+    position = value;
+    float r = std::sqrt((city->CityCentre() - position).Magnitude());
+    r = std::clamp(r, Constants::StationMinCentrality, Constants::StationMaxCentrality);
+    centrality = Constants::StationMinCentralityScale +
+                 (Constants::StationMaxCentralityScale - Constants::StationMinCentralityScale) *
+                     (r - Constants::StationMinCentrality) /
+                     (Constants::StationMaxCentrality - Constants::StationMinCentrality);
+    if (city->Definition().IsUgc()) {
+        isInsideObstacle = city->IsPointInObstacle(position);
+    }
+    if (!ferryDirections && city->Definition().HasFerries()) {
+        ComputeFerryDirections();
+    }
+}
+
+void Station::ComputeFerryDirections() {
+    for (int d = 0; d < 8; ++d) {
+        auto direction = static_cast<CardinalDirection>(d);
+        Vector2 probe = position + Direction::ToVector(direction) * FerryProbeDistance;
+        if (!city->IsPointInObstacle(probe)) {
+            continue;
+        }
+        bool blocked = false;
+        for (int step : {-1, 1}) {
+            Vector2 side = position + Direction::ToVector(Direction::Rotate(direction, step)) * FerryProbeDistance;
+            float crossing = -1.0f;
+            if (city->GetFirstCrossing(LineSegment(probe, side), crossing) && crossing < 0.5f) {
+                blocked = true;
+            }
+        }
+        if (!blocked) {
+            if (!ferryDirections) {
+                ferryDirections.emplace();
+            }
+            ferryDirections->push_back(direction);
+        }
+    }
+}
+
+void Station::SetRotation(float degrees) {
+    rotation = degrees;
+    UpdateScale();
+}
+
+bool Station::IsInsideObstacle() const {
+    return isInsideObstacle && city->Definition().IsUgc();
+}
+
+// ---- Opening ----
+
+void Station::SetIsActive(bool value) {
+    if (value && !isActive) {
+        Activate();
+    }
+}
+
+void Station::Activate() {
+    isActive = true;
+    isOnLayer = true;
+    isShowingPreview = false;
+    isPreviewOnLayer = false;
+    TweenIn();
+    DoAlert(0.0f);
+}
+
+void Station::ForceActive(bool immediately) {
+    if (isActive) {
+        return;
+    }
+    if (immediately) {
+        Activate();
+    } else {
+        activeHour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + KQRandom::Int(4);
+        activeTime = static_cast<float>(activeHour) * Constants::HOUR_LENGTH;
+    }
+    if (scheduledTypeChangeTime != -1.0f) {
+        scheduledTypeChangeTime = activeTime + 1.0f;
+    }
+}
+
+// ---- Shape ----
+
+void Station::SetType(StationType newType, bool tween) {
+    if (newType == type) {
+        return;
+    }
+    peeps.RemovePeepsOfType(newType);
+    type = newType;
+    typeIndex = StationTypes::GetIndexForStationType(newType);
+    if (tween && isActive) {
+        TweenIn();
+        DoAlert(0.35999998f);
+    }
+    if (currentDay == city->Clock().Day()) {
+        currentDay = city->Clock().Day() - 1;
+    }
+    city->DirtyConnectivity();
+}
+
+void Station::ScheduleTypeChange(StationType newType, int hour) {
+    float at = city->SyncTimeWithAudio(hour, AudioPulseType::Master, AudioEventType::StationMutate, newType, false);
+    if (at <= city->Clock().Time()) {
+        SetType(newType, true);
+        scheduledType = newType;
+        scheduledTypeChangeTime = -1.0f;
+        RaiseAudioEvent(AudioEventType::StationMutate, newType);
+        hasScheduledMutateAudioEvent = true;
+    } else {
+        scheduledType = newType;
+        scheduledTypeChangeTime = at;
+    }
+}
+
+// ---- Assets and links ----
+
+bool Station::ApplyAsset(AssetType assetType, bool quiet) {
+    if (assetType != AssetType::Interchange) {
+        return false;
+    }
+    if (ICityGame* game = city->Game(); game && !game->Assets().ConsumeAsset(AssetType::Interchange, quiet)) {
+        return false;
+    }
+    isInterchange = true;
+    SetInterchangeScale(InterchangeScaleValue);
+    if (!quiet) {
+        RaiseAudioEvent(AudioEventType::InterchangePlaced, StationType::NONE);
+    }
+    UpdatePeepContainer();
+    RecalculatePeepAlphas(0);
+    peeps.RepositionPeeps();
+    return true;
+}
+
+bool Station::ConsumeAssets(bool snap) {
+    ICityGame* game = city->Game();
+    if (game && isInterchange) {
+        return game->Assets().ConsumeAsset(AssetType::Interchange, snap);
+    }
+    return true;
+}
+
+bool Station::AddLink(LinkStop& stop) {
+    linkStops.push_back(&stop);
+    return true;
+}
+
+void Station::RemoveLink(LinkStop& stop) {
+    std::erase(linkStops, &stop);
+}
+
+bool Station::IsOnLine(const Line& line) const {
+    return std::any_of(linkStops.begin(), linkStops.end(), [&](const LinkStop* stop) {
+        return stop->GetLink()->GetLine() == &line && stop->GetLink()->State() != LinkState::MOTHBALLED;
+    });
+}
+
+bool Station::IsTrainAtStation() const {
+    return std::any_of(linkStops.begin(), linkStops.end(), [this](const LinkStop* stop) {
+        return stop->GetLink()->GetLine() && stop->GetLink()->GetLine()->IsTrainAtStation(*this);
+    });
+}
+
+void Station::RemoveStation() {
+    if (!isActive) {
+        isPreviewOnLayer = false;
+        city->RemoveStation(*this);
+        return;
+    }
+    // Re-routing the lines around the station is the line builder's; the station then waits, dimmed and
+    // without passengers, until no link stop is left (the per-frame update removes it).
+    isDimmed = true;
+    SetAreSpawnsSuppressed(true);
+    pendingDeletion = true;
+}
+
+void Station::Release() {
+    if (released) {
+        return;
+    }
+    released = true;
+    isOnLayer = false;
+    isPreviewOnLayer = false;
+    peeps.Release();
+    hasWarning = false;
+    warningActive = false;
+    StopExpiryTimer();
+    // Link stops that still name this station must not keep it.
+    std::vector<LinkStop*> stops = linkStops;
+    for (LinkStop* stop : stops) {
+        stop->SetStation(nullptr);
+    }
+}
+
+// ---- Capacity and overcrowding ----
+
+int Station::PeepCapacity() const {
+    if (isInvincible) {
+        return InvincibleCapacity;
+    }
+    return isInterchange ? city->Definition().InterchangeCapacity() : city->Definition().StationCapacity();
+}
+
+int Station::NumPeepsOverCapacity() const {
+    return std::max(0, peeps.Count() - PeepCapacity());
+}
+
+void Station::ExtendExpiryTime(float minExpiryTime) {
+    if (expiryTimer) {
+        expiryTimer->ExtendTimer(minExpiryTime);
+    }
+}
+
+void Station::StopExpiryTimer() {
+    if (expiryTimer) {
+        expiryTimer->Release();
+        expiryTimer.reset();
+    }
+    peeps.SetIsOvercrowded(false);
+}
+
+void Station::StartExpiryTimer(bool setTime, float time) {
+    if (expiryTimer) {
+        return;
+    }
+    expiryTimer =
+        std::make_unique<StationTimer>(*this, ExpiryDuration, ExpiryGracePeriod, setTime ? time : ExpiryDuration);
+}
+
+void Station::ScheduleAlert() {
+    if (isActive) {
+        DoAlert(0.0f);
+    } else {
+        isAlertScheduled = true;
+    }
+}
+
+void Station::DoAlert(float) {
+    ++alertCount;
+}
+
+void Station::Update(const TimeInterval& time) {
+    float dt = time.ScaledDelta();
+    ICityGame* game = city->Game();
+    float now = city->Clock().Time();
+    // 1. Opening.
+    if (!isActive && activeTime <= now) {
+        if (city->ActivateStation(*this)) {
+            SetIsActive(true);
+            if (isAlertScheduled) {
+                DoAlert(0.0f);
+            }
+        }
+    }
+    // 2. Preview.
+    if (!isActive && !isShowingPreview && game && game->StationSpawnPreviewTime() > 0.0f &&
+        now >= activeTime - game->StationSpawnPreviewTime()) {
+        isShowingPreview = true;
+        isPreviewOnLayer = true;
+        previewScale = (1.0f - (activeTime - now) / game->StationSpawnPreviewTime()) * Constants::STATION_PREVIEW_SIZE;
+    }
+    if (isShowingPreview && game) {
+        // The preview grows to its full size at the opening, at the game's speed.
+        previewScale = std::min(Constants::STATION_PREVIEW_SIZE,
+                                previewScale + dt * Constants::STATION_PREVIEW_SIZE / game->StationSpawnPreviewTime());
+    }
+    // 3.
+    if (!isActive) {
+        return;
+    }
+    // 4. Scheduled shape.
+    if (scheduledType != StationType::NONE && scheduledType != type && now >= scheduledTypeChangeTime) {
+        SetType(scheduledType, true);
+    }
+    // 5. Warning pulse.
+    if (nextWarningTime >= 0.0f && nextWarningTime <= now) {
+        nextWarningTime = -1.0f;
+    }
+    // 6. Overcrowding.
+    if (game) {
+        int capacity = PeepCapacity();
+        bool over = capacity != -1 && peeps.Count() > capacity;
+        bool overcrowded = false;
+        if (over && game->DoStationsOvercrowd()) {
+            if (!wasOverCapacity) {
+                RaiseAudioEvent(AudioEventType::StationCountdown, StationType::NONE);
+                wasOverCapacity = true;
+            }
+            if (!expiryTimer) {
+                StartExpiryTimer(false, 0.0f);
+                hasHadBreachTriggered = false;
+                game->HandleStationOverflowStart(*this);
+            } else if (!IsTrainAtStation() && !expiryTimer->Expired()) {
+                expiryTimer->SetTime(expiryTimer->Time() - dt);
+                if (expiryTimer->Expired()) {
+                    game->HandleStationOverflowEnd(*this);
+                }
+            }
+            overcrowded = true;
+        } else {
+            wasOverCapacity = false;
+            if (expiryTimer) {
+                expiryTimer->SetTime(std::max(0.0f, expiryTimer->Time()) + dt);
+                if (expiryTimer->Completion() <= 0.0f) {
+                    StopExpiryTimer();
+                }
+            }
+            overcrowded = over;
+        }
+        if (overcrowded) {
+            if (!peeps.IsOvercrowded() && game->IsAudioSynced()) {
+                peeps.SetIsOvercrowded(true);
+            }
+        } else {
+            peeps.SetIsOvercrowded(false);
+        }
+        if (pendingDeletion && linkStops.empty()) {
+            TweenOut();
+            city->RemoveStation(*this);
+            return; // released: nothing further this frame
+        }
+    }
+    // 7. Unconnected warning.
+    if (peeps.Count() == 0 || !linkStops.empty()) {
+        warningTimer = UnconnectedWarningTime;
+        unconnectedWarning = false;
+    } else if (!warningActive) {
+        warningTimer -= dt;
+        if (warningTimer <= 0.0f) {
+            warningTimer = 0.0f;
+            unconnectedWarning = true;
+        }
+    }
+    // 8.
+    UpdateWarning(time);
+    // 9. Giving up.
+    if (city->DoPeepsExpire()) {
+        int firstRemoved = -1;
+        for (int i = 0; i < peeps.Count();) {
+            Peep* peep = peeps.GetPeep(i);
+            if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
+                firstRemoved = firstRemoved == -1 ? i : firstRemoved;
+                std::unique_ptr<Peep> gone = peeps.RemovePeep(*peep);
+                AdjustService(Constants::PeepAbandonStationServiceDelta);
+            } else {
+                ++i;
+            }
+        }
+        if (firstRemoved != -1) {
+            RecalculatePeepAlphas(firstRemoved);
+        }
+    }
+    // 10. Service decay (passenger spawning arrives with the spawn schedules).
+    if (!isGhost) {
+        if (!calculatedDecayConstant) {
+            decayConstant = -DecayFunction(DecayBaseline);
+            calculatedDecayConstant = true;
+        }
+        AdjustService(-std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt));
+    }
+    // 11.
+    peeps.Update(time, city->PeepZoomScale());
+    UpdateScale();
+}
+
+void Station::UpdateWarning(const TimeInterval&) {
+    int capacity = PeepCapacity();
+    bool over = capacity >= 1 && peeps.Count() > capacity;
+    ICityGame* game = city->Game();
+    bool wanted = (over || unconnectedWarning) && (!game || game->DoStationsOvercrowd());
+    if (wanted) {
+        warningPeriod = over ? 1 : 6;
+        hasWarning = true;
+        const Rect& visible = city->VisibleRect();
+        if (visible.Contains(position)) {
+            warningOffScreen = false;
+        } else {
+            warningOffScreen = true;
+            warningDistanceScale = 0.75f * Vector2::Distance(visible.Center(), position);
+        }
+        warningActive = true;
+    } else if (hasWarning) {
+        warningActive = false;
+    }
+}
+
+// ---- Passengers and service ----
+
+void Station::SetAreSpawnsSuppressed(bool value) {
+    areSpawnsSuppressed = value;
+    if (value) {
+        int keep = city->IsStationCapacityLimited() ? 2 : 0;
+        while (peeps.Count() > keep) {
+            peeps.RemoveFront();
+        }
+    }
+}
+
+bool Station::AddPeep(std::unique_ptr<Peep> peep) {
+    if (!peep) {
+        return false;
+    }
+    float now = city->Clock().Time();
+    if (peep->Type() == type) {
+        city->RecordTrip(peep->DistanceTravelled(), peep->TotalWaitTime(now), peep->NumTransfers());
+        return true;
+    }
+    peep->VisitStation(this);
+    peep->ArriveAtStation(now);
+    if (!city->Game() && PeepCapacity() != -1 && peeps.Count() >= PeepCapacity()) {
+        return false;
+    }
+    Peep& added = *peep;
+    if (city->Definition().GetTheme()) {
+        added.SetColor(city->Definition().GetTheme()->PeepColor());
+    }
+    peeps.AddPeep(std::move(peep), -1);
+    added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
+    return false;
+}
+
+std::unique_ptr<Peep> Station::RemovePeep(const Peep& peep) {
+    int index = peeps.GetPeepOrder(peep);
+    std::unique_ptr<Peep> removed = peeps.RemovePeep(peep);
+    if (removed) {
+        removed->SetAlpha(255);
+        removed->LeaveStation(city->Clock().Time());
+        RecalculatePeepAlphas(index);
+    }
+    return removed;
+}
+
+void Station::EmbarkPeep(const Peep& peep) {
+    std::unique_ptr<Peep> removed = RemovePeep(peep);
+    if (!removed) {
+        return;
+    }
+    int visited = removed->VisitedStationsCount();
+    if (Railcar* railcar = removed->EmbarkingToRailcar()) {
+        removed->ScheduleEmbark(nullptr, -1.0f);
+        railcar->AddPeep(std::move(removed), -1);
+    }
+    ICityGame* game = city->Game();
+    if (!game || game->DoesPeepPickupAffectService()) {
+        AdjustService(visited <= 1 ? Constants::PeepFirstPickupServiceDelta
+                                   : Constants::PeepSubsequentPickupServiceDelta);
+    }
+}
+
+std::vector<Peep*>& Station::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
+                                                           int maxPeepCount) {
+    return peeps.GetPeepsGoingToStationOnTrain(currentStation, nextStation, train, nullptr, maxPeepCount);
+}
+
+std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation,
+                                                              Train* train, int maxPeepCount) {
+    return peeps.GetPeepsNotGoingToStationOnTrain(currentStation, nextStation, train, maxPeepCount);
+}
+
+void Station::AdjustService(float delta) {
+    if (delta >= 0.0f) {
+        service += delta;
+    } else {
+        float k = std::clamp(service - MinService, 0.0f, 1.0f);
+        service += k * k * delta;
+    }
+    service = std::clamp(service, MinService, city->MaxService());
+}
+
+void Station::UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAnimPhase phase) {
+    int capacity = PeepCapacity();
+    bool paused = city->Game() && city->Game()->IsPaused();
+    for (int i = 0; i < peeps.Count(); ++i) {
+        Peep* peep = peeps.GetPeep(i);
+        if ((capacity != -1 && i >= capacity) || peep->IsComplaintForced()) {
+            peep->UpdateComplaintAnim(time, phase, paused);
+        }
+    }
+}
+
+// ---- Appearance ----
+
+void Station::SetInterchangeScale(float value) {
+    if (value != interchangeScale) {
+        interchangeScale = value;
+        UpdateScale();
+    }
+}
+
+void Station::SetTweenScale(float value) {
+    tweenScale = value;
+    UpdateScale();
+}
+
+void Station::SetWarningScale(float value) {
+    if (value != warningScale) {
+        warningScale = value;
+        UpdateScale();
+    }
+}
+
+void Station::UpdateScale() {
+    geoScale = tweenScale * interchangeScale * warningScale * city->StationZoomScale();
+}
+
+Vector2 Station::PeepContainerPosition() const {
+    float a = 36.0f * ((interchangeScale - 1.0f) + (city->StationZoomScale() - 1.0f));
+    Vector2 offset(Constants::PEEP_STATION_OFFSET_X + a / 2.0f, Constants::PEEP_STATION_OFFSET_Y + 1.2f * a);
+    if (rotation != 0.0f) {
+        offset = Vector2Extensions::GetRotatedVector(offset, -rotation);
+    }
+    return position + offset;
+}
+
+void Station::UpdatePeepContainer() {
+    if (SimulationDevice::IsPhone()) {
+        int capacity = PeepCapacity();
+        peeps.SetVisibleRowCount(capacity / std::max(1, peeps.ColumnCount()) + 1);
+    }
+}
+
+void Station::SetIsVisible(bool value) {
+    if (value == isVisible) {
+        return;
+    }
+    isVisible = value;
+    isOnLayer = value && isActive;
+    if (!value) {
+        isPreviewOnLayer = false;
+    }
+}
+
+int Station::CalculatePeepAlpha(int peepIndex) const {
+    int capacity = PeepCapacity();
+    if (capacity < 1 || peepIndex < capacity) {
+        return 255;
+    }
+    int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
+                                           : capacity + 2 * city->Definition().StationCapacity();
+    if (peepIndex >= most + 1) {
+        return 0;
+    }
+    return static_cast<int>(
+        255.0f * (1.0f - static_cast<float>(peepIndex - capacity + 1) / static_cast<float>(most - capacity + 2)));
+}
+
+void Station::RecalculatePeepAlphas(int startingIndex) {
+    for (int i = std::max(0, startingIndex); i < peeps.Count(); ++i) {
+        peeps.GetPeep(i)->SetAlpha(CalculatePeepAlpha(i));
+    }
+}
+
+void Station::TweenIn() {
+    SetTweenScale(1.0f);
+}
+
+void Station::TweenOut() {
+    SetTweenScale(0.0f);
+}
+
+float Station::DistanceToPoint(Vector2 point) const {
+    return std::max(0.0f, Vector2::Distance(point, position) - TouchRadius);
+}
+
+void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const {
+    SimulationAudioEvent event;
+    event.type = eventType;
+    event.dspTime = SimulationAudio::DspTime();
+    event.clockTime = city->Clock().Time();
+    event.station = this;
+    event.overrideType = overrideType;
+    event.isOverCapacity = NumPeepsOverCapacity() > 0;
+    event.isInterchange = isInterchange;
+    SimulationAudio::ScheduleEvent(event);
+}

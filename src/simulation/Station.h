@@ -1,0 +1,264 @@
+#pragma once
+// One stop of a city: a shape at a position with its waiting passengers, the link stops of the lines calling
+// there, its overcrowding countdown and warnings, its service level and its ferry directions. The city owns its
+// stations in 128 slots; a station's id is its slot and never changes.
+//
+// Drawing arrives with the renderer: the appearance is kept as plain values (on its layer or not, preview
+// scale, scale factors, rotation, dimmed, alert count, warning state) that a renderer and tests read. Main
+// thread only.
+
+#include "content/AssetType.h"
+#include "content/StationType.h"
+#include "engine/Rect.h"
+#include "engine/Vector2.h"
+#include "math/CardinalDirection.h"
+#include "music/AudioEventType.h"
+#include "simulation/PeepContainer.h"
+#include "simulation/StationTimer.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class City;
+class Line;
+class LinkStop;
+class Peep;
+class StationArchive;
+class TimeInterval;
+class Track;
+class TrackSection;
+class Train;
+enum class PeepComplaintAnimPhase : int;
+
+class Station {
+public:
+    static constexpr float ExpiryDuration = 45.0f;
+    static constexpr float ExpiryGracePeriod = 2.0f;
+    static constexpr int InvincibleCapacity = 99999;
+    static constexpr float UnconnectedWarningTime = 8.0f;
+    static constexpr float InterchangeScaleValue = 1.5f;
+    static constexpr float FerryProbeDistance = 12.0f;
+    static constexpr float MinService = 0.3f;
+    static constexpr float DecayBaseline = 0.9f;
+    static constexpr float DecayFactor = 0.03f;
+    static constexpr float TouchRadius = 25.0f;
+
+    Station(City& city, StationType type, int id, int hour, bool tween, bool isGhost);
+    // A station of a saved game. Tag, ghost flag, rotation and invincibility are not in the record; the city
+    // restores them from its definition.
+    Station(City& city, const StationArchive& archive);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    StationArchive CreateArchive() const;
+    std::string ToString() const;
+
+    // ---- Identity and place ----
+    City& GetCity() const { return *city; }
+    int Id() const { return id; }
+    StationType Type() const { return type; }
+    StationTypeIndex TypeIndex() const { return typeIndex; }
+    StationType OriginalType() const { return originalType; }
+    StationType ScheduledType() const { return scheduledType; }
+    float ScheduledTypeChangeTime() const { return scheduledTypeChangeTime; }
+    const std::string& Tag() const { return tag; }
+    void SetTag(std::string value) { tag = std::move(value); }
+    Vector2 Position() const { return position; }
+    // Also recomputes centrality, inside-obstacle and (once) the ferry directions.
+    void SetPosition(Vector2 value);
+    float Rotation() const { return rotation; }
+    void SetRotation(float degrees);
+    float Centrality() const { return centrality; }
+    bool IsGhost() const { return isGhost; }
+    void SetIsGhost(bool value) { isGhost = value; }
+    bool IsInvincible() const { return isInvincible; }
+    void SetIsInvincible(bool value) { isInvincible = value; }
+    // Only on a user-made map.
+    bool IsInsideObstacle() const;
+    bool IsInterchange() const { return isInterchange; }
+    bool IsPort() const { return ferryDirections.has_value(); }
+    const std::optional<std::vector<CardinalDirection>>& FerryDirections() const { return ferryDirections; }
+    bool PendingDeletion() const { return pendingDeletion; }
+
+    // ---- Opening ----
+    bool IsActive() const { return isActive; }
+    // Only inactive to active acts.
+    void SetIsActive(bool value);
+    int ActiveHour() const { return activeHour; }
+    float ActiveTime() const { return activeTime; }
+    void ForceActive(bool immediately);
+    bool CanBeConnected() const { return isActive && !pendingDeletion; }
+
+    // ---- Shape ----
+    void SetType(StationType newType, bool tween);
+    void ScheduleTypeChange(StationType newType, int hour);
+
+    // ---- Assets and links ----
+    bool ApplyAsset(AssetType assetType, bool quiet);
+    bool ConsumeAssets(bool snap);
+    bool AddLink(LinkStop& stop);
+    void RemoveLink(LinkStop& stop);
+    const std::vector<LinkStop*>& LinkStops() const { return linkStops; }
+    bool IsOnLine(const Line& line) const;
+    bool IsTrainAtStation() const;
+    // The sandbox editor's delete.
+    void RemoveStation();
+    void Release();
+
+    // ---- Capacity and overcrowding ----
+    int PeepCapacity() const;
+    int PeepCount() const { return peeps.Count(); }
+    int NumPeepsOverCapacity() const;
+    bool HasOvercrowded() const { return expiryTimer && expiryTimer->Expired(); }
+    float ExpiryTimerCompletion() const { return expiryTimer ? expiryTimer->Completion() : 0.0f; }
+    const StationTimer* ExpiryTimer() const { return expiryTimer.get(); }
+    void ExtendExpiryTime(float minExpiryTime);
+    void StopExpiryTimer();
+    bool HasHadBreachTriggered() const { return hasHadBreachTriggered; }
+    void SetHasHadBreachTriggered(bool value) { hasHadBreachTriggered = value; }
+    bool WasOverCapacity() const { return wasOverCapacity; }
+    void ScheduleAlert();
+    void DoAlert(float delay);
+    bool AreEmbarksAllowed() const { return areEmbarksAllowed; }
+    void SetAreEmbarksAllowed(bool value) { areEmbarksAllowed = value; }
+    void Update(const TimeInterval& time);
+
+    // ---- Passengers and service ----
+    float Service() const { return service; }
+    bool ArePeepSpawnsBoosted() const { return arePeepSpawnsBoosted; }
+    void SetArePeepSpawnsBoosted(bool value) { arePeepSpawnsBoosted = value; }
+    bool AreSpawnsSuppressed() const { return areSpawnsSuppressed; }
+    // Suppressing drops the waiting passengers (all but two in a help-page game).
+    void SetAreSpawnsSuppressed(bool value);
+    // A passenger arriving or appearing here: delivered (true, a trip recorded) when it wants this shape, else
+    // it waits (false). Without a game a full station refuses it.
+    bool AddPeep(std::unique_ptr<Peep> peep);
+    std::unique_ptr<Peep> RemovePeep(const Peep& peep);
+    // A train takes the passenger into the railcar it is boarding.
+    void EmbarkPeep(const Peep& peep);
+    Peep* GetPeep(int index) const { return peeps.GetPeep(index); }
+    std::set<StationType> PeepTypes() const { return peeps.PeepTypes(); }
+    bool ContainsPeep(const Peep& peep) const { return peeps.ContainsPeep(peep); }
+    bool ContainsPeepOfType(StationType peepType) const { return peeps.ContainsPeepOfType(peepType); }
+    PeepContainer& Peeps() { return peeps; }
+    const PeepContainer& Peeps() const { return peeps; }
+    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
+                                                      int maxPeepCount);
+    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
+                                                         int maxPeepCount);
+    void AdjustService(float delta);
+    void UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAnimPhase phase);
+
+    // ---- Appearance ----
+    bool IsOnLayer() const { return isOnLayer; }
+    bool IsPreviewOnLayer() const { return isPreviewOnLayer; }
+    float PreviewScale() const { return previewScale; }
+    bool IsShowingPreview() const { return isShowingPreview; }
+    bool HasSprite() const { return !isGhost; }
+    bool IsDimmed() const { return isDimmed; }
+    int AlertCount() const { return alertCount; }
+    float InterchangeScale() const { return interchangeScale; }
+    void SetInterchangeScale(float value);
+    float TweenScale() const { return tweenScale; }
+    void SetTweenScale(float value);
+    float WarningScale() const { return warningScale; }
+    void SetWarningScale(float value);
+    // The station sprite's scale: tween x interchange x warning x the city's station zoom scale.
+    float Scale() const { return geoScale; }
+    Vector2 PeepContainerPosition() const;
+    bool IsVisible() const { return isVisible; }
+    void SetIsVisible(bool value);
+    // Whether its waiting passengers are shown (the city hides them with its game overlays).
+    bool ArePeepsShown() const { return arePeepsShown; }
+    void SetIsGameVisible(bool value) { arePeepsShown = value; }
+    bool IsDisabled() const { return isDisabled; }
+    void SetIsDisabled(bool value) { isDisabled = value; }
+    bool IsWarningActive() const { return warningActive; }
+    bool IsWarningOffScreen() const { return warningOffScreen; }
+    float WarningDistanceScale() const { return warningDistanceScale; }
+    int WarningPeriod() const { return warningPeriod; }
+    bool IsUnconnectedWarning() const { return unconnectedWarning; }
+    int CalculatePeepAlpha(int peepIndex) const;
+    void RecalculatePeepAlphas(int startingIndex);
+    void TweenIn();
+    void TweenOut();
+    float DistanceToPoint(Vector2 point) const;
+
+    // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
+    std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
+                                                                  bool reverse) const;
+
+private:
+    void StartExpiryTimer(bool setTime, float time);
+    void UpdateWarning(const TimeInterval& time);
+    void UpdateScale();
+    void UpdatePeepContainer();
+    void ComputeFerryDirections();
+    void Activate();
+    void RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const;
+
+    City* city; // owns this station
+    StationType type;
+    StationTypeIndex typeIndex;
+    bool isInterchange = false;
+    StationType scheduledType = StationType::NONE;
+    float scheduledTypeChangeTime = -1.0f;
+    bool hasScheduledMutateAudioEvent = false;
+    StationType originalType;
+    int activeHour;
+    float activeTime = -1.0f;
+    bool isActive = false;
+    bool isAlertScheduled = false;
+    bool isShowingPreview = false;
+    Vector2 position;
+    float rotation = 0.0f;
+    float interchangeScale = 1.0f;
+    float warningScale = 1.0f;
+    float tweenScale = 1.0f;
+    float geoScale = 1.0f;
+    std::vector<LinkStop*> linkStops; // the stops register and unregister themselves
+    std::optional<std::vector<CardinalDirection>> ferryDirections;
+    bool isVisible = true;
+    bool isDisabled = false;
+    bool arePeepsShown = true;
+    bool isGhost;
+    bool isInsideObstacle = false;
+    bool isOnLayer = false;
+    bool isPreviewOnLayer = false;
+    float previewScale = 0.0f;
+    bool isDimmed = false;
+    int alertCount = 0;
+    PeepContainer peeps;
+    float centrality = 1.0f;
+    float service = 1.0f;
+    bool areSpawnsSuppressed = false;
+    int currentDay = -1;
+    bool hasHadBreachTriggered = false;
+    bool wasOverCapacity = false;
+    bool areEmbarksAllowed = true;
+    std::unique_ptr<StationTimer> expiryTimer;
+    bool warningActive = false;
+    bool hasWarning = false;
+    bool warningOffScreen = false;
+    float warningDistanceScale = 0.0f;
+    int warningPeriod = 1;
+    float warningTimer = UnconnectedWarningTime;
+    bool unconnectedWarning = false;
+    float nextWarningTime = -1.0f;
+    bool pendingDeletion = false;
+    std::string tag;
+    int id;
+    bool isInvincible = false;
+    bool arePeepSpawnsBoosted = false;
+    bool released = false;
+
+    static float DecayFunction(float x) { return DecayFactor * std::sqrt(x) + decayConstant; }
+
+    static float decayConstant;
+    static bool calculatedDecayConstant;
+};

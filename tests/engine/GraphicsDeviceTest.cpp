@@ -1,0 +1,161 @@
+#include "engine/EngineShaders.h"
+#include "engine/PngImage.h"
+#include "engine/RecordingDevice.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+struct Drawable {
+    GfxHandle object, mesh, material;
+};
+
+Drawable MakeDrawable(RecordingDevice& device, GfxHandle parent, int layer, int queue) {
+    Drawable d{};
+    d.mesh = device.CreateMesh(false);
+    const Vector3 v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::int32_t i[3] = {0, 1, 2};
+    device.SetMeshVertices(d.mesh, v, 3);
+    device.SetMeshIndices(d.mesh, i, 3);
+    d.material = device.CreateMaterial(device.FindShader("Corvane/Basic"), 0);
+    device.SetMaterialRenderQueue(d.material, queue);
+    d.object = device.CreateObject(parent, layer);
+    device.SetObjectMesh(d.object, d.mesh);
+    device.SetObjectMaterial(d.object, d.material);
+    return d;
+}
+
+} // namespace
+
+TEST(RecordingDevice, DrawsByCameraDepthThenRenderQueueThenCreation) {
+    RecordingDevice device;
+    CameraDesc c0;
+    c0.enabled = true;
+    c0.cullingMask = 1u;
+    c0.depth = 100;
+    CameraDesc c1 = c0;
+    c1.cullingMask = 2u | 32u;
+    c1.depth = 101;
+    device.SetCamera(1, c1);
+    device.SetCamera(0, c0);
+    GfxHandle root = device.CreateObject(0, 0);
+    Drawable late = MakeDrawable(device, root, 0, 3005);
+    Drawable early = MakeDrawable(device, root, 0, 3001);
+    Drawable tie = MakeDrawable(device, root, 0, 3005);
+    Drawable overlay = MakeDrawable(device, root, 5, 3000);
+    Drawable unseen = MakeDrawable(device, root, 3, 3000);
+    (void)unseen;
+    device.Render(100, 50);
+    const auto& f = device.LastFrame();
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].object, early.object);
+    EXPECT_EQ(f[1].object, late.object);
+    EXPECT_EQ(f[2].object, tie.object);
+    EXPECT_EQ(f[3].object, overlay.object);
+    EXPECT_EQ(f[3].camera, 1);
+    EXPECT_EQ(device.DrawCallCount(), 4);
+
+    // An inactive ancestor hides everything below it; destroying it destroys them.
+    device.SetObjectActive(root, false);
+    device.Render(100, 50);
+    EXPECT_EQ(device.DrawCallCount(), 0);
+    device.DestroyObject(root);
+    EXPECT_EQ(device.LiveObjectCount(), 0);
+    EXPECT_EQ(device.Object(late.object), nullptr);
+}
+
+TEST(RecordingDevice, StaleHandlesAreIgnored) {
+    RecordingDevice device;
+    GfxHandle mesh = device.CreateMesh(true);
+    device.DestroyMesh(mesh);
+    GfxHandle reused = device.CreateMesh(true);
+    EXPECT_NE(mesh, reused);
+    const Vector3 v[1] = {{1, 2, 3}};
+    device.SetMeshVertices(mesh, v, 1); // stale: nothing happens
+    EXPECT_EQ(device.Mesh(reused)->vertexCount, 0);
+    EXPECT_EQ(device.Mesh(mesh), nullptr);
+    // A mesh handle is not a material handle.
+    device.SetMaterialRenderQueue(reused, 5);
+    EXPECT_EQ(device.Material(reused), nullptr);
+    EXPECT_EQ(device.FindShader("Corvane/Nope"), 0u);
+    EXPECT_EQ(device.CreateMaterial(0, 0), 0u);
+}
+
+TEST(RecordingDevice, PlacementsComposeDownTheTree) {
+    RecordingDevice device;
+    GfxHandle parent = device.CreateObject(0, 0);
+    device.SetObjectPlacement(parent, 10, 0, 90, 2, 2);
+    GfxHandle child = device.CreateObject(parent, 0);
+    device.SetObjectPlacement(child, 1, 0, 0, 1, 1);
+    GfxAffine w = device.WorldPlacement(child);
+    // (0,0) of the child: (1,0) scaled by 2 and turned a quarter counter-clockwise, then moved by (10,0).
+    EXPECT_NEAR(w.tx, 10.0f, 1e-5);
+    EXPECT_NEAR(w.ty, 2.0f, 1e-5);
+}
+
+TEST(EngineShaders, EveryFrameworkShaderHasAProgram) {
+    for (const char* name :
+         {"Corvane/Basic", "Corvane/Additive", "Corvane/AdditiveColor", "Corvane/Multiplicative", "Corvane/Solid",
+          "Corvane/SolidColored", "Corvane/Mask", "Corvane/AlphaMask", "Corvane/Canvas", "Corvane/InstancedSprite",
+          "Corvane/AlphaFringe", "Corvane/AlphaFringeMasked"}) {
+        const EngineShaderSource* s = FindEngineShader(name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_NE(std::string(s->vertex).find("#version 300 es"), std::string::npos);
+    }
+    EXPECT_EQ(FindEngineShader("Corvane/Additive")->blend, BlendMode::Additive);
+    EXPECT_EQ(FindEngineShader("Corvane/Multiplicative")->blend, BlendMode::Multiplicative);
+}
+
+TEST(PngImage, RoundTripsAndRefusesGarbage) {
+    auto dir = std::filesystem::temp_directory_path() / ("quelmir-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    PngImage image;
+    image.width = 3;
+    image.height = 2;
+    for (int i = 0; i < 6; ++i) {
+        image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(i * 40), 7, 200, 255});
+    }
+    std::string path = (dir / "a.png").string();
+    ASSERT_TRUE(image.Write(path));
+    PngImage back;
+    ASSERT_TRUE(back.Read(path));
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, image.rgba);
+
+    std::FILE* f = std::fopen((dir / "bad.png").string().c_str(), "wb");
+    std::fputs("\x89PNG\r\n\x1a\n garbage", f);
+    std::fclose(f);
+    EXPECT_FALSE(back.Read((dir / "bad.png").string()));
+    EXPECT_TRUE(back.rgba.empty());
+    EXPECT_FALSE(back.Read((dir / "missing.png").string()));
+    std::filesystem::remove_all(dir);
+}
+
+#include "engine/EngineInput.h"
+
+TEST(EngineInput, FingersBeginMoveStandStillEndAndGo) {
+    EngineInput input;
+    input.FingerDown(4, 10, 20, 1.0f);
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0].phase, 0);
+    input.BeginFrame();
+    EXPECT_EQ(input.Touches()[0].phase, 2);
+    input.FingerMotion(4, 13, 20, 1.0f);
+    input.FingerMotion(4, 15, 20, 1.0f);
+    EXPECT_EQ(input.Touches()[0].phase, 1);
+    EXPECT_FLOAT_EQ(input.Touches()[0].deltaX, 5.0f);
+    input.BeginFrame();
+    input.FingerUp(4, 15, 20);
+    EXPECT_EQ(input.Touches()[0].phase, 3);
+    input.BeginFrame();
+    EXPECT_TRUE(input.Touches().empty());
+    // Down and up within one frame still shows as ended for that frame.
+    input.FingerDown(5, 0, 0, 1.0f);
+    input.FingerUp(5, 0, 0);
+    ASSERT_EQ(input.Touches().size(), 1u);
+    EXPECT_EQ(input.Touches()[0].phase, 3);
+}

@@ -1,0 +1,197 @@
+#include "simulation/PeepContainer.h"
+
+#include "SimulationTestSupport.h"
+#include "TestSupport.h"
+#include "network/Train.h"
+#include "simulation/City.h"
+#include "simulation/Peep.h"
+#include "simulation/Station.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Peep* Add(PeepContainer& container, StationType type, int id, int index = -1) {
+    auto peep = std::make_unique<Peep>(nullptr, type, id);
+    Peep* raw = peep.get();
+    container.AddPeep(std::move(peep), index);
+    return raw;
+}
+
+} // namespace
+
+TEST(PeepContainer, StationQueueSnakesDownInRows) {
+    PeepContainer container(-1, 4, {18, 20}, false, 0);
+    std::vector<Peep*> peeps;
+    for (int i = 0; i < 13; ++i) {
+        peeps.push_back(Add(container, StationType::SQUARE, i + 1));
+    }
+    const Vector2 expected[] = {{0, 0},    {18, 0},  {36, 0},   {54, 0},   {72, -10}, {54, -20}, {36, -20},
+                                {18, -20}, {0, -30}, {18, -40}, {36, -40}, {54, -40}, {72, -50}};
+    for (std::size_t i = 0; i < peeps.size(); ++i) {
+        EXPECT_NEAR(peeps[i]->Position().x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(peeps[i]->Position().y, expected[i].y, 1e-4f) << i;
+    }
+    container.SetVisibleRowCount(1); // the end of the last visible row is an ordinary place
+    EXPECT_NEAR(peeps[4]->Position().x, 72.0f, 1e-4f);
+    EXPECT_NEAR(peeps[4]->Position().y, 0.0f, 1e-4f);
+    // Zooming scales the spacing.
+    container.SetVisibleRowCount(-1);
+    container.Update(SimTest::Step(0.0f), 2.0f);
+    EXPECT_NEAR(peeps[1]->Position().x, 36.0f, 1e-4f);
+    EXPECT_NEAR(peeps[5]->Position().y, -40.0f, 1e-4f);
+}
+
+TEST(PeepContainer, NeighbouringShapesAreKerned) {
+    PeepContainer container(-1, 4, {18, 20}, false, 0);
+    Peep* a = Add(container, StationType::CIRCLE, 1);
+    Peep* b = Add(container, StationType::TRIANGLE, 2); // -0.1 x 15 = -1.5
+    Peep* c = Add(container, StationType::CROSS, 3);    // -0.1 x 15 = -1.5
+    Peep* d = Add(container, StationType::SQUARE, 4);   // -0.05 x 15 = -0.75
+    Peep* turn = Add(container, StationType::CROSS, 5); // turns get no kerning
+    Peep* back = Add(container, StationType::CROSS, 6); // first of a row: no previous passenger
+    EXPECT_FLOAT_EQ(a->Position().x, 0.0f);
+    EXPECT_FLOAT_EQ(b->Position().x, 16.5f);
+    EXPECT_FLOAT_EQ(c->Position().x, 33.0f);
+    EXPECT_FLOAT_EQ(d->Position().x, 50.25f);
+    EXPECT_FLOAT_EQ(turn->Position().x, 68.25f);
+    EXPECT_FLOAT_EQ(back->Position().x, 50.25f);
+    container.RemovePeep(*b);
+    EXPECT_FLOAT_EQ(c->Position().x, 17.25f); // re-laid: circle then cross, -0.05 x 15
+}
+
+TEST(PeepContainer, RailcarSlotsSpreadRidersAndTrim) {
+    PeepContainer car(6, 2, {13, 13}, true, 0);
+    Peep* seven = Add(car, StationType::CIRCLE, 7); // 7 mod 6 free slots = slot 1
+    EXPECT_EQ(car.GetPeepIndex(*seven), 1);
+    EXPECT_FLOAT_EQ(seven->Position().x, 13.0f);
+    Peep* placed = Add(car, StationType::CIRCLE, 8, 5);
+    EXPECT_EQ(car.GetPeepIndex(*placed), 5);
+    EXPECT_FLOAT_EQ(placed->Position().y, -26.0f);
+    Peep* taken = Add(car, StationType::CIRCLE, 9, 5); // slot taken: the first empty one
+    EXPECT_EQ(car.GetPeepIndex(*taken), 0);
+    EXPECT_EQ(car.FreeCapacity(), 3);
+    EXPECT_EQ(car.GetPeepOrder(*placed), 2);
+    // Over capacity the rider is appended beyond the slots; removing it trims that slot.
+    Add(car, StationType::SQUARE, 10);
+    Add(car, StationType::SQUARE, 11);
+    Add(car, StationType::SQUARE, 12);
+    Peep* extra = Add(car, StationType::SQUARE, 13);
+    EXPECT_EQ(car.SlotCount(), 7);
+    EXPECT_NE(car.RemovePeep(*extra), nullptr);
+    EXPECT_EQ(car.SlotCount(), 6);
+    car.RemovePeepsOfType(StationType::SQUARE);
+    EXPECT_EQ(car.Count(), 3);
+    EXPECT_EQ(car.SlotCount(), 6);
+}
+
+TEST(PeepContainer, OvercrowdingMakesEveryPassengerImpatient) {
+    PeepContainer container(-1, 4, {18, 20}, false, 0);
+    Peep* a = Add(container, StationType::CIRCLE, 1);
+    container.SetIsOvercrowded(true);
+    Peep* b = Add(container, StationType::CIRCLE, 2);
+    EXPECT_TRUE(a->IsImpatient());
+    EXPECT_TRUE(b->IsImpatient());
+    container.SetIsOvercrowded(false);
+    EXPECT_FALSE(a->IsImpatient());
+    std::unique_ptr<Peep> removed = container.RemovePeep(*b);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->Container(), nullptr);
+    EXPECT_EQ(container.GetPeep(1), nullptr);
+}
+
+namespace {
+
+// Every passenger's route starts on the scripted hop; counts the searches.
+class ScriptedRoutes : public IPeepRouteFinder {
+public:
+    int searches = 0;
+    int connectivityUpdates = 0;
+    PeepRouteSearch answer;
+    void UpdateConnectivity(City&) override { ++connectivityUpdates; }
+    PeepRouteSearch FindPath(Station&, Peep&, Train*, Train*) override {
+        ++searches;
+        return answer;
+    }
+};
+
+struct BoardingFixture : ::testing::Test {
+    std::unique_ptr<CityDefinition> definition = SimTest::MakeDefinition();
+    Randomator random{1u};
+    City city{*definition, &random, 0, false};
+    Station* here = city.AddStation(StationType::SQUARE, 0, {0, 0}, false, -1, false);
+    Station* next = city.AddStation(StationType::CIRCLE, 0, {200, 0}, false, -1, false);
+    Train train{nullptr, 1};
+    ScriptedRoutes routes;
+    SimTest::RouteFinderScope scope{&routes};
+
+    BoardingFixture() {
+        train.AddRailcar(1, 6);
+        train.SetNextEmbarkingStation(here);
+        routes.answer.reachedGoal = true;
+        routes.answer.hopStation = next;
+        routes.answer.hopTrain = &train;
+    }
+    Peep* Wait(StationType type, int id) {
+        auto peep = std::make_unique<Peep>(nullptr, type, id);
+        Peep* raw = peep.get();
+        here->AddPeep(std::move(peep));
+        return raw;
+    }
+};
+
+} // namespace
+
+TEST_F(BoardingFixture, OneSearchPerShapeGroup) {
+    Peep* c1 = Wait(StationType::CIRCLE, 1);
+    Peep* c2 = Wait(StationType::CIRCLE, 2);
+    Peep* s1 = Wait(StationType::TRIANGLE, 3);
+    Peep* c3 = Wait(StationType::CIRCLE, 4);
+    std::vector<Peep*>& going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    EXPECT_EQ(routes.searches, 2);
+    EXPECT_EQ(routes.connectivityUpdates, 1);
+    // Unreserved candidates are inserted at the front, so the queue's order is reversed.
+    EXPECT_EQ(going, (std::vector<Peep*>{c3, c2, c1, s1}));
+    EXPECT_TRUE(c1->HasReservationOnTrain(&train));
+    EXPECT_EQ(train.NumReservations(nullptr), 4);
+}
+
+TEST_F(BoardingFixture, TheLastSeatGoesToTheFirstCandidate) {
+    for (int i = 0; i < 5; ++i) {
+        auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 100 + i);
+        AStarSearchResult ridesOn;
+        ridesOn.SetStationsUntilDisembarkCount(3); // nobody leaves at the next station
+        rider->SetPath(ridesOn);
+        train.GetRailcar(0)->Peeps().AddPeep(std::move(rider), -1);
+    }
+    ASSERT_EQ(train.ScheduledFreePeepCapacity(), 1);
+    Peep* first = Wait(StationType::CIRCLE, 1);
+    Peep* second = Wait(StationType::CIRCLE, 2);
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    ASSERT_EQ(going.size(), 1u);
+    EXPECT_EQ(going[0], second); // inserted at the front: the newer waits first in candidate order
+    EXPECT_TRUE(second->HasReservationOnTrain(&train));
+    EXPECT_FALSE(first->HasReservation());
+    EXPECT_EQ(routes.searches, 2); // the one left waits for a round of its own and does not go
+}
+
+TEST_F(BoardingFixture, ABoundStopsAfterTheRoundThatReachedIt) {
+    Wait(StationType::TRIANGLE, 1);
+    Wait(StationType::CIRCLE, 2);
+    Wait(StationType::CIRCLE, 3);
+    std::vector<Peep*>& going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, 1);
+    // The newest passenger is the first candidate: one round places the whole circle group, then it stops.
+    ASSERT_EQ(going.size(), 2u);
+    EXPECT_EQ(going[0]->Type(), StationType::CIRCLE);
+    EXPECT_EQ(routes.searches, 1);
+}
+
+TEST_F(BoardingFixture, WithoutARouteNobodyGoesAndReservationsHereAreDropped) {
+    routes.answer.reachedGoal = false;
+    Peep* peep = Wait(StationType::CIRCLE, 1);
+    peep->MakeReservation(train);
+    std::vector<Peep*>& notGoing = here->GetPeepsNotGoingToStationOnTrain(*here, next, &train, -1);
+    EXPECT_EQ(notGoing, (std::vector<Peep*>{peep}));
+    EXPECT_FALSE(peep->HasReservation());
+    EXPECT_TRUE(here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1).empty());
+}
