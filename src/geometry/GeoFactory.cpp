@@ -3,6 +3,7 @@
 #include "app/Constants.h"
 #include "base/Debug.h"
 #include "cityview/Theme.h"
+#include "framework/FGeoSprite.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
@@ -686,4 +687,35 @@ std::shared_ptr<FGeo> GeoFactory::BuildTimerCentreGeo(bool generateFullAlphaFrin
     geo->AddAlphaFringe(edges.data(), static_cast<int>(edges.size()), false, false);
     geo->Build();
     return geo;
+}
+
+// --- Sprites --------------------------------------------------------------------------------------------------
+
+std::unique_ptr<FGeoSprite> GeoFactory::GetTimerRing(float radius, float width, float percentage, int partitionId,
+                                                     int layer, FShader* shader) {
+    return std::make_unique<FGeoSprite>(BuildTimerRingGeo(radius, width, percentage), partitionId, layer, shader);
+}
+
+std::unique_ptr<FGeoSprite> GeoFactory::GetTimerFringe(float radius, float width, int externalAlpha, int internalAlpha,
+                                                       float percentage, int partitionId, int layer) {
+    return std::make_unique<FGeoSprite>(BuildTimerFringeGeo(radius, width, externalAlpha, internalAlpha, percentage),
+                                        partitionId, layer);
+}
+
+std::unique_ptr<FGeoSprite> GeoFactory::GetTimerCentre(float radius, bool generateFullAlphaFringe, float percentage,
+                                                       int partitionId, int layer) {
+    auto sprite =
+        std::make_unique<FGeoSprite>(BuildTimerCentreGeo(generateFullAlphaFringe, percentage), partitionId, layer);
+    sprite->SetScale(radius);
+    return sprite;
+}
+
+std::unique_ptr<FGeoSprite> GeoFactory::GetLoadingIndicator(float radius, float percentage, int partitionId,
+                                                            int layer) {
+    return std::make_unique<FGeoSprite>(BuildLoadingIndicatorGeo(radius, percentage), partitionId, layer);
+}
+
+std::unique_ptr<FGeoSprite> GeoFactory::GetProgressIndicator(float radius, float percentage, int partitionId,
+                                                             int layer) {
+    return GetLoadingIndicator(radius, percentage * 0.5f, partitionId, layer);
 }

@@ -20,7 +20,9 @@
 #include <vector>
 
 class FGeo;
+class FGeoSprite;
 class FPath;
+class FShader;
 class Theme;
 
 class GeoFactory {
@@ -165,6 +167,19 @@ public:
                                               float percentage) const;
     // In unit size (the sprite scales it by the radius); at 1 or above the cached UnitCircle.
     std::shared_ptr<FGeo> BuildTimerCentreGeo(bool generateFullAlphaFringe, float percentage);
+
+    // --- Sprites of the shapes built per call (the caller owns them) ---
+
+    // The ring band in its final size; `shader` null for the alpha-fringe shader.
+    std::unique_ptr<FGeoSprite> GetTimerRing(float radius, float width, float percentage, int partitionId, int layer,
+                                             FShader* shader);
+    std::unique_ptr<FGeoSprite> GetTimerFringe(float radius, float width, int externalAlpha, int internalAlpha,
+                                               float percentage, int partitionId, int layer);
+    // The pie, scaled by the radius.
+    std::unique_ptr<FGeoSprite> GetTimerCentre(float radius, bool generateFullAlphaFringe, float percentage,
+                                               int partitionId, int layer);
+    static std::unique_ptr<FGeoSprite> GetLoadingIndicator(float radius, float percentage, int partitionId, int layer);
+    static std::unique_ptr<FGeoSprite> GetProgressIndicator(float radius, float percentage, int partitionId, int layer);
 
 private:
     GeoFactory();

@@ -4,6 +4,7 @@
 #include "app/Constants.h"
 #include "base/JSON.h"
 #include "cityview/Theme.h"
+#include "framework/FGeoSprite.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/PassengerOutlines.h"
@@ -493,4 +494,19 @@ TEST_F(GeoFactoryTest, TimerRingFringeAndCentre) {
     EXPECT_GE(pie->vertices().size(), static_cast<std::size_t>(2 * count + 5));
     EXPECT_EQ(factory.BuildTimerCentreGeo(false, 1.0f), factory.UnitCircle());
     EXPECT_EQ(factory.BuildTimerCentreGeo(true, 1.5f), factory.UnitCircle());
+}
+
+TEST_F(GeoFactoryTest, TimerAndLoadingSpritesCarryTheirShapes) {
+    GeoFactory& factory = GeoFactory::Instance();
+    std::unique_ptr<FGeoSprite> centre = factory.GetTimerCentre(12.0f, false, 1.0f, 3, 1);
+    EXPECT_EQ(centre->geo(), factory.UnitCircle());
+    EXPECT_FLOAT_EQ(centre->scale(), 12.0f); // the pie is unit sized
+    std::unique_ptr<FGeoSprite> ring = factory.GetTimerRing(20.0f, 5.0f, 0.5f, 3, 1, nullptr);
+    EXPECT_FLOAT_EQ(ring->scale(), 1.0f); // in its final size
+    EXPECT_NEAR(MaxRadius(*ring->geo()), 20.0f, 1e-4f);
+    std::unique_ptr<FGeoSprite> fringe = factory.GetTimerFringe(20.0f, 5.0f, 0, 255, 0.5f, 3, 1);
+    EXPECT_EQ(fringe->geo()->alphas()[0], 255);
+    std::unique_ptr<FGeoSprite> progress = GeoFactory::GetProgressIndicator(10.0f, 0.25f, 3, 0);
+    EXPECT_NEAR(progress->geo()->rect().yMin(), 0.0f, 1e-3f); // the quarter from 12 to 3 o'clock
+    EXPECT_NEAR(progress->geo()->rect().xMin(), 0.0f, 1e-3f);
 }
