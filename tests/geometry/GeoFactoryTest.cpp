@@ -12,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr float Pi = std::numbers::pi_v<float>;
 
 // Circle resolution 32 with the reference arc built for it; both put back afterwards.
 class GeoFactoryTest : public ::testing::Test {
