@@ -1,19 +1,65 @@
 #!/usr/bin/env bash
-# Sets up, builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer and the release game, tools
-# and benchmarks, then runs the tests.
-set -euo pipefail
+# Sets up, then builds and runs, with warnings as errors:
+#   - the test suite with AddressSanitizer and UndefinedBehaviorSanitizer (g++): every test in its own process,
+#     then the whole program once in one process in shuffled order, the locale checks and the game's start-up;
+#   - the same suite optimised with clang++;
+#   - the fuzzing harnesses (clang++, libFuzzer, ASan and UBSan), each for a bounded run from its corpus;
+#   - the release game, tools and benchmarks (built, not run).
+# Every stage runs even when an earlier one failed; the last line sums up all of them.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh || exit 1
 jobs=$(nproc)
-cmake --preset test >/dev/null
-cmake --build --preset test -j "$jobs"
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs"
-# The summary goes last so that it is the run's closing line.
-log=$(mktemp)
+started=$(date +%s)
+
+passed=0
+failed=0
 status=0
-ctest --preset test -j "$jobs" 2>&1 | tee "$log" || status=$?
-summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
-rm -f "$log"
-echo "$summary"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# Builds one preset; a failed build counts as one failed test.
+build() {
+    local preset=$1
+    echo "== build: $preset"
+    if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; then
+        return 0
+    fi
+    echo "== build of $preset FAILED"
+    failed=$((failed + 1))
+    status=1
+    return 1
+}
+
+# Runs ctest on one build and adds its counts to the totals.
+run_ctest() {
+    local name=$1
+    shift
+    echo "== tests: $name"
+    local result=0
+    ctest "$@" 2>&1 | tee "$log" || result=$?
+    local summary
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+    if [ -z "$summary" ]; then
+        echo "== $name: ctest gave no summary"
+        failed=$((failed + 1))
+        status=1
+        return
+    fi
+    local bad total
+    bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+)/\1/')
+    total=$(echo "$summary" | sed -E 's/.* tests failed out of ([0-9]+)/\1/')
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    if [ "$result" -ne 0 ] || [ "$bad" -ne 0 ]; then status=1; fi
+}
+
+if build test; then run_ctest "g++, sanitizers" --preset test -j "$jobs"; fi
+if build test-clang; then run_ctest "clang++, optimised" --preset test-clang -j "$jobs"; fi
+if [ -f fuzz/CMakeLists.txt ] && build fuzz; then run_ctest "fuzzing" --test-dir build/fuzz -j "$jobs" --output-on-failure; fi
+build bench || true
+
+echo "== all stages done in $(($(date +%s) - started)) s"
+# The summary goes last so that it is the run's closing line.
+echo "$passed passed, $failed failed"
 exit "$status"

@@ -14,7 +14,7 @@
 namespace {
 
 void Usage() {
-    std::puts("usage: quelmir [--headless] [--frames N] [--width W --height H]");
+    std::puts("usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY]");
 }
 
 // The audio device opens before the application object exists, so that its clock is already running. Without
@@ -33,6 +33,7 @@ void OpenAudio() {
 
 int main(int argc, char** argv) {
     HostOptions options;
+    std::string startGameCity;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--headless") {
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
             options.width = std::max(320, std::atoi(argv[++i]));
         } else if (arg == "--height" && i + 1 < argc) {
             options.height = std::max(240, std::atoi(argv[++i]));
+        } else if (arg == "--start-game" && i + 1 < argc) {
+            startGameCity = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
     OpenAudio();
 
     auto app = std::make_unique<Main>();
+    app->SetStartGameCityId(startGameCity);
     int code = host.Run(*app);
     // The mixer runs on the audio thread and captures the game's audio objects: it is taken out (and has
     // stopped) before the application object and what it owns are destroyed; the device closes after them.

@@ -1,11 +1,46 @@
 // Test entry: every test process gets its own scratch data folder and a quiet engine log
-// (QUELMIR_TEST_LOG=1 prints the log).
+// (QUELMIR_TEST_LOG=1 prints the log). A listener fails every test that leaves the game's global state changed
+// (DescribeGlobalState), then puts the state back so that the fault does not spread to the tests after it.
+#include "TestSupport.h"
 #include "engine/Engine.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <unistd.h>
+
+namespace {
+
+class GlobalStateCheck : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestIterationStart(const ::testing::UnitTest& unitTest, int) override {
+        if (GTEST_FLAG_GET(shuffle)) {
+            std::cout << "Shuffled with seed " << unitTest.random_seed()
+                      << " (--gtest_shuffle --gtest_random_seed=" << unitTest.random_seed() << " repeats the order)"
+                      << std::endl;
+        }
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        before = DescribeGlobalState();
+        guard = std::make_unique<GlobalStateGuard>();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        const auto after = DescribeGlobalState();
+        for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+            EXPECT_EQ(before[i].second, after[i].second)
+                << "the test left " << before[i].first
+                << " changed: restore it in the fixture's TearDown or with a scope guard (GlobalStateGuard)";
+        }
+        guard.reset();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> before;
+    std::unique_ptr<GlobalStateGuard> guard;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -15,6 +50,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QUELMIR_TEST_LOG")) {
         Engine::Get().SetLog(std::make_shared<NullLog>());
     }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalStateCheck);
     int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -3,7 +3,14 @@
 
 #include "engine/Engine.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The repository's root folder (authored assets, tools).
+std::filesystem::path TestSourceRoot();
 
 // Records the engine log for the lifetime of the object, then puts the quiet log back.
 class LogCapture {
@@ -19,4 +26,25 @@ public:
 private:
     std::shared_ptr<RecordingLog> log;
     std::shared_ptr<ILogSink> previous;
+};
+
+// The game's global state as named texts, one per value a test may change and must put back: constants, the
+// framework's class-wide values, the locale database, user-made content in the databases, running tweens, the
+// profile's settings, the engine's log, screen, resource root and data folder, the process locale. Built-in content
+// that a database loads once and only reads afterwards (themes, cities, scenarios) is a cache and not listed.
+std::vector<std::pair<std::string, std::string>> DescribeGlobalState();
+
+// Saves the global state DescribeGlobalState lists and puts it back when destroyed, also when the test failed
+// an assertion: a member of a fixture (declared before what it guards) or a local at the top of a test.
+// Databases that were empty get emptied again.
+class GlobalStateGuard {
+public:
+    GlobalStateGuard();
+    ~GlobalStateGuard();
+    GlobalStateGuard(const GlobalStateGuard&) = delete;
+    GlobalStateGuard& operator=(const GlobalStateGuard&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved;
 };

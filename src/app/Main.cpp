@@ -31,6 +31,10 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "simulation/GameAudio.h"
+#include "simulation/GameController.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
@@ -74,6 +78,12 @@ Main::~Main() {
         controller->Release();
         controller.reset();
     }
+    pendingController = nullptr;
+    pendingGame.reset();
+    ReleaseGame();
+    if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
+        SimulationAudio::Install(nullptr);
+    }
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
@@ -83,6 +93,7 @@ Main::~Main() {
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     MessageSystem::Instance().SetRemoteApi(nullptr);
+    Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -158,6 +169,8 @@ void Main::Begin() {
     double dsp = Engine::Get().Audio().DspTime();
     Veldra::Debug::Log("Main: DSP time: {0}", dsp);
     AudioSystem::Instance().Start(dsp > 0.0);
+    gameAudio = std::make_unique<GameAudio>(AudioSystem::Instance());
+    SimulationAudio::Install(gameAudio.get());
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");
@@ -189,6 +202,12 @@ void Main::Begin() {
 
     ScenarioDatabase::Instance().Load();
 
+    Profile::Hooks profileHooks;
+    profileHooks.themeChanged = [this] { HandleThemeChanged(); };
+    profileHooks.profileChanged = [this] { HandleProfileChanged(); };
+    profileHooks.isInGame = [this] { return IsInGame(); };
+    profileHooks.hasSocialLeaderboard = [this] { return platform && platform->HasSocialLeaderboard(); };
+    Profile::Instance().SetHooks(std::move(profileHooks));
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 
@@ -212,19 +231,28 @@ void Main::Begin() {
         Profile& profile = Profile::Instance();
         if ((!platform->SupportsAntiAddictionProfiles()) && AreGamesArchivedOnLostFocus() &&
             profile.LocalSavedGame() != nullptr) {
-            Game* game = nullptr;
+            std::unique_ptr<Game> restored;
             try {
                 if (!savedGameRestorer) {
                     throw std::runtime_error("No game can be rebuilt from a saved game in this build.");
                 }
-                game = savedGameRestorer();
+                restored = savedGameRestorer();
             } catch (const std::exception& e) {
                 Veldra::Debug::LogWarning("Main: Failed to unarchive game.\n{0}", e.what());
-                game = nullptr;
+                restored.reset();
             }
             profile.SetLocalSavedGame(nullptr);
-            if (game) {
-                StartGame(game);
+            if (restored) {
+                StartGame(std::move(restored));
+            }
+        }
+        if (!controller && !pendingController && !startGameCityId.empty()) {
+            const CityDefinition* definition = CityDatabase::Instance().Item(startGameCityId);
+            if (definition) {
+                StartGame(GameMode::CLASSIC, nullptr, *definition);
+            } else {
+                Veldra::Debug::LogWarning("Main: No city '{0}' to start a game on; starting the menu.",
+                                          startGameCityId);
             }
         }
         if (!controller && !pendingController) {
@@ -413,16 +441,47 @@ void Main::ApplyPendingController() {
     controller = factory();
 }
 
-void Main::StartGame(Game* game) {
-    (void)game;
-    // The game's controller arrives with the game itself; until then a game cannot be started.
-    Veldra::Debug::LogWarning("Main: Cannot start a game: no game controller in this build.");
+void Main::StartGame(std::unique_ptr<Game> newGame) {
+    if (!newGame) {
+        Veldra::Debug::LogWarning("Main: StartGame was given no game.");
+        return;
+    }
+    pendingGame = std::move(newGame);
+    SetController([this]() -> std::unique_ptr<IController> {
+        // The game left behind goes once its controller has been released.
+        ReleaseGame();
+        game = std::move(pendingGame);
+        return std::make_unique<GameController>(*game);
+    });
     AchievementView::Instance().ClosePanel();
     V_InfoPanel::Instance().ClosePanel();
 }
 
-void Main::StartMenu(Game* game) {
-    SetController([game]() -> std::unique_ptr<IController> { return std::make_unique<MenuController>(game); });
+void Main::StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition,
+                     const CityDefinition& cityDefinition) {
+    if (scenarioDefinition) {
+        Veldra::Debug::LogWarning("Main: Scenarios are not run in this build; starting {0} without its scenario.",
+                                  cityDefinition.Id());
+    }
+    auto city = std::make_unique<City>(cityDefinition, nullptr, 0, false);
+    StartGame(std::make_unique<Game>(mode, std::move(city)));
+}
+
+void Main::ReleaseGame() {
+    if (game) {
+        game->Release();
+        game.reset();
+    }
+}
+
+void Main::StartMenu(Game* leftGame) {
+    SetController([this, leftGame]() -> std::unique_ptr<IController> {
+        auto menu = std::make_unique<MenuController>(leftGame);
+        // The front end's own return from a game is not built: the game left behind goes once the menu is up.
+        pendingGame.reset();
+        ReleaseGame();
+        return menu;
+    });
 }
 
 void Main::HandleThemeChanged() {
@@ -465,6 +524,8 @@ void Main::OnApplicationPause(bool paused) {
         if (platform) {
             platform->OnActiveChange(false);
         }
+        Profile::Instance().Save();
+        Profile::Instance().SaveLocal();
         return;
     }
     if (controller) {
@@ -487,6 +548,8 @@ void Main::OnApplicationFocus(bool focused) {
 
 void Main::OnApplicationQuit() {
     Veldra::Debug::Log("Main.OnApplicationQuit().");
+    Profile::Instance().Save();
+    Profile::Instance().SaveLocal();
 }
 
 void Main::ClearColor(float rgba[4]) const {

@@ -15,15 +15,18 @@
 #include <memory>
 #include <string>
 
+class CityDefinition;
 class Corvane;
 class FClearSprite;
 class FInstancedGeoSprite;
 class FontDatabase;
 class Game;
+class GameAudio;
 class Platform;
 class PostFx;
 class RemoteApi;
 class ResolutionChange;
+class ScenarioDefinition;
 class Scene;
 enum class GameMode : int;
 
@@ -60,8 +63,18 @@ public:
     void CorvaneLateUpdate();
 
     // Controllers. A switch asked during a frame happens at the end of that frame; outside a frame at once.
-    void StartGame(Game* game);
+    // The application owns the game being played: it is released and destroyed when the next game starts or
+    // once the menu has taken over from it.
+    void StartGame(std::unique_ptr<Game> game);
+    // A new game of the mode on a fresh city of the definition. Scripted scenarios are not run in this build:
+    // one given is logged and the game starts without it.
+    void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
+    // `game`: the game being left (the one the application holds), or null.
     void StartMenu(Game* game);
+    // The game being played or just left; null when none.
+    Game* CurrentGame() const { return game.get(); }
+    // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
+    void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
     void SetController(std::function<std::unique_ptr<IController>()> factory);
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
@@ -118,7 +131,7 @@ public:
     static DeviceTraits ClassifyDevice(int pixelWidth, int pixelHeight, float dpi);
 
     // Rebuilds the saved game at start-up; set by the game subsystem. Throws when the archive cannot be rebuilt.
-    std::function<Game*()> savedGameRestorer;
+    std::function<std::unique_ptr<Game>()> savedGameRestorer;
 
     // Frames the per-frame driver ran (tests).
     int CorvaneUpdateCount() const { return corvaneUpdates; }
@@ -128,6 +141,7 @@ public:
 private:
     void Begin();
     void ApplyPendingController();
+    void ReleaseGame();
     void RunGuarded(const char* what, const std::function<void()>& body);
     void UpdateCursorPulse();
 
@@ -143,6 +157,10 @@ private:
     std::unique_ptr<PostFx> postFx;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
+    std::unique_ptr<Game> game;        // the game of the game controller, or the one just left
+    std::unique_ptr<Game> pendingGame; // waits for the deferred switch
+    std::unique_ptr<GameAudio> gameAudio;
+    std::string startGameCityId;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;
     float aspectRatio = 1.3333334f;

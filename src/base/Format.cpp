@@ -246,8 +246,8 @@ std::string HexText(unsigned long long v, int minDigits, bool upper) {
         out.insert(out.begin(), hex[v & 15]);
         v >>= 4;
     } while (v != 0);
-    while (static_cast<int>(out.size()) < minDigits) {
-        out.insert(out.begin(), '0');
+    if (static_cast<int>(out.size()) < minDigits) {
+        out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0'); // at once: a precision may be large
     }
     return out;
 }

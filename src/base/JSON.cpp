@@ -1,4 +1,4 @@
-#include "base/JSON.h"
+#include "base/JSONTree.h"
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
@@ -34,7 +34,9 @@ public:
         // The parser gives floats for everything it could not hold as a 64-bit integer. A number written without
         // a decimal point is an integer to us: a plain one that landed here is beyond 64 bits; one with only an
         // exponent ("1e3") is an integer when its value is whole and fits.
-        bool hasPoint = text.find('.') != std::string::npos;
+        // The parser hands over its number text with the decimal point replaced by the process locale's one
+        // (a comma under de_DE, for instance); a comma cannot stand in a JSON number otherwise.
+        bool hasPoint = text.find_first_of(".,") != std::string::npos;
         bool hasExponent = text.find_first_of("eE") != std::string::npos;
         if (!std::isfinite(value)) {
             return Fail(Failure::Overflow);
@@ -254,6 +256,10 @@ JSON::Value JSON::LoadFromString(std::string_view jsonText) {
         Veldra::Debug::Log("JSON.LoadFromString: Unable to parse JSON '{0}'", quoted);
     }
     return Wrap(std::move(outcome.tree));
+}
+
+JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText) {
+    return Wrap(Parse(jsonText).tree);
 }
 
 // ---- conversions ----
@@ -479,4 +485,10 @@ JSON::Value JSON::Array::Item(int index) const {
                          std::to_string(array->size()));
     }
     return Value(std::shared_ptr<const Tree>(array, &(*array)[static_cast<std::size_t>(index)]));
+}
+
+void JSON::Dictionary::ForEach(const std::function<void(std::string_view key, const Value& value)>& visit) const {
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        visit(std::string_view(it.key()), Value(std::shared_ptr<const Tree>(object, &it.value())));
+    }
 }

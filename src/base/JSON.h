@@ -11,13 +11,17 @@
 //
 // Wrappers share the parsed tree: copying a Value, Dictionary or Array copies a reference, never the tree, and
 // each keeps the tree alive. The layer never changes a tree it has parsed.
+//
+// This header declares the tree type only (nlohmann/json_fwd.hpp); code that builds or walks a raw tree
+// (Tree, Raw(), FromTree, the Merge steps) includes base/JSONTree.h, which brings the whole library.
 
 #include "engine/Color.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -94,6 +98,8 @@ public:
     // logged as "JSON.LoadFromString: Unable to parse JSON '...'" (the text quoted up to MaxLoggedTextBytes).
     static Value LoadFromString(std::string_view jsonText);
     static constexpr std::size_t MaxLoggedTextBytes = 256;
+    // As LoadFromString, but never logs the text (for texts that must not reach a log, as the profile's).
+    static Value LoadFromStringQuietly(std::string_view jsonText);
 
     // Conversions of single values; see the getters of Dictionary for what each gives per kind.
     static bool ToBool(const Value& value);
@@ -147,11 +153,7 @@ public:
     int Count() const;
 
     // Calls visit(key, value) for every member in document order (cheaper than Keys followed by Item).
-    template <typename F> void ForEach(F&& visit) const {
-        for (auto it = object->begin(); it != object->end(); ++it) {
-            visit(std::string_view(it.key()), Value(std::shared_ptr<const Tree>(object, &it.value())));
-        }
-    }
+    void ForEach(const std::function<void(std::string_view key, const Value& value)>& visit) const;
 
     // `right` laid over `left` into a new dictionary, key by key and to any depth: objects under the same key
     // merge, every other value of `right` (arrays and null included) replaces `left`'s whole, and keys that

@@ -10,13 +10,14 @@ ThemeDatabase& ThemeDatabase::Instance() {
     return instance;
 }
 
-void ThemeDatabase::Add(std::unique_ptr<Theme> theme) {
+bool ThemeDatabase::Add(std::unique_ptr<Theme> theme) {
     const std::string& name = theme->Name();
     if (themes.find(name) != themes.end()) {
         Veldra::Debug::LogWarning("ThemeDatabase: a second theme named '{0}' is ignored.", name);
-        return;
+        return false;
     }
     themes.emplace(name, std::move(theme));
+    return true;
 }
 
 bool ThemeDatabase::Load() {
@@ -57,12 +58,22 @@ bool ThemeDatabase::LoadUgc(const std::vector<std::string>& folders) {
             theme = Theme::FromUGC(JSON::LoadFromString(*text), ugcId);
         }
         if (theme) {
-            Add(std::move(theme));
+            std::string name = theme->Name();
+            if (Add(std::move(theme))) {
+                ugcThemeNames.push_back(std::move(name));
+            }
         } else {
             Veldra::Debug::Log("ThemeDatabase: Failed to parse UGC theme in {0}.", ugcId);
         }
     }
     return true;
+}
+
+void ThemeDatabase::UnloadUgc() {
+    for (const std::string& name : ugcThemeNames) {
+        themes.erase(name);
+    }
+    ugcThemeNames.clear();
 }
 
 const Theme* ThemeDatabase::Item(std::string_view name) const {

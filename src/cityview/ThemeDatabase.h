@@ -1,6 +1,6 @@
 #pragma once
 // Every theme by name: the built-in theme files, loaded once at start-up, and themes of user-made content folders.
-// Themes live for the whole run; the pointers handed out stay valid.
+// Themes live for the whole run and the pointers handed out stay valid, except user themes after UnloadUgc.
 
 #include "cityview/Theme.h"
 
@@ -29,6 +29,9 @@ public:
     // Adds the theme of each folder's "theme.json" under "{folder name}-{name}"; folders without one are skipped.
     // True.
     bool LoadUgc(const std::vector<std::string>& folders);
+    // Forgets the themes LoadUgc added (a rescan of user-made content, tests); pointers to them dangle after.
+    void UnloadUgc();
+    int UgcThemeCount() const { return static_cast<int>(ugcThemeNames.size()); }
 
     // The theme of that name, or nullptr.
     const Theme* Item(std::string_view name) const;
@@ -42,10 +45,12 @@ public:
 private:
     ThemeDatabase() = default;
     // The first theme of a name is kept, so that pointers handed out never dangle.
-    void Add(std::unique_ptr<Theme> theme);
+    // False when a theme of that name is there already.
+    bool Add(std::unique_ptr<Theme> theme);
 
     std::map<std::string, std::unique_ptr<Theme>, std::less<>> themes;
     const Theme* menuTheme = nullptr;
     std::unique_ptr<Theme> colorblindTheme;
+    std::vector<std::string> ugcThemeNames; // the names LoadUgc added
     bool loaded = false;
 };

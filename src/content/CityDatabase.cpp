@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 
 #include <array>
+#include <exception>
 #include <filesystem>
 
 namespace {
@@ -203,8 +204,14 @@ bool CityDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
         if (std::optional<std::string> text = BoundedFile::ReadText(file.string(), FileKind::UgcCity, "CityDatabase")) {
             std::optional<std::string> trainsText =
                 BoundedFile::ReadText((folder / "trains.json").string(), FileKind::UgcTrains, "CityDatabase");
-            std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromString(*text));
-            city = CityDefinition::FromUGC(root, ugcId, !isLocal, path, Fingerprint(*text, trainsText));
+            // Whatever escapes the reader fails this one city, never the whole start-up.
+            try {
+                std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromString(*text));
+                city = CityDefinition::FromUGC(root, ugcId, !isLocal, path, Fingerprint(*text, trainsText));
+            } catch (const std::exception& e) {
+                Veldra::Debug::LogWarning("CityDatabase: Reading {0} failed: {1}", ugcId, std::string(e.what()));
+                city.reset();
+            }
         }
         if (!city) {
             Veldra::Debug::Log("CityDatabase: Failed to parse UGC city.json file in {0}.", ugcId);

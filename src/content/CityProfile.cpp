@@ -1,5 +1,6 @@
 #include "content/CityProfile.h"
 
+#include "base/JSONTree.h"
 #include "content/ContentParse.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "content/CityStatistics.h"
 
+#include "base/JSONTree.h"
+
 #include <limits>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ingame/MessageSystem.h"
 
 #include "base/Debug.h"
+#include "base/JSONTree.h"
 #include "ingame/NotificationSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"

@@ -3,6 +3,7 @@
 #include "app/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "base/JSONTree.h"
 #include "content/CityDatabase.h"
 #include "online/RemoteApi.h"
 #include "platform/Platform.h"

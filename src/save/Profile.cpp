@@ -1,46 +1,410 @@
 #include "save/Profile.h"
 
+#include "app/BuildFlags.h"
 #include "base/Debug.h"
+#include "base/JSONTree.h"
+#include "content/CityDatabase.h"
 #include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "text/LocaleDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// The edition's only locale.
+constexpr const char* EditionLocaleId = "zh_CN";
+
+// What a log may say of a profile text: its length and a digest, never the text.
+std::string Describe(std::string_view text) {
+    return std::to_string(text.size()) + " characters, digest " + Cipher::Digest(text);
+}
+
+int IntOr(const JSON::Value& value, int fallback) {
+    const JSON::Tree* node = value.Raw();
+    if (node == nullptr || !node->is_number_integer() || node->is_number_unsigned()) {
+        return fallback;
+    }
+    const auto v = node->get<std::int64_t>();
+    return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int>(v);
+}
+
+} // namespace
 
 Profile& Profile::Instance() {
     static Profile profile;
     return profile;
 }
 
-void Profile::LoadLocal() {}
+Profile::Profile() : cipherKey(KeyFromEnvironment()), profileData(std::make_unique<ProfileData>()) {
+    Veldra::Debug::Log("Profile paths: {0}, {1}", LocalPath(), RoamingPath());
+}
 
-void Profile::LoadRoaming() {}
+void Profile::Reset() {
+    hooks = Hooks();
+    cipherKey = KeyFromEnvironment();
+    hasLoadedLocal = false;
+    hasLoadedRoaming = false;
+    localFileProtected = false;
+    roamingFileProtected = false;
+    fxSupport = FxSupport::Unknown;
+    areLegacyHapticsDisabled = false;
+    aaProfiles.clear();
+    activeAaProfile.reset();
+    localSource.reset();
+    profileData = std::make_unique<ProfileData>();
+    localSavedGame.reset();
+    gameModeListeners.clear();
+    saveLocalCount = 0;
+    saveCount = 0;
+    ScreenWidth = -1;
+    ScreenHeight = -1;
+    DisplayIndex = -1;
+    IsScreenWindowedValue = -1;
+}
 
-bool Profile::SaveLocal() {
-    ++saveLocalCount;
-    return false;
+Cipher::Key Profile::KeyFromEnvironment() {
+    if (const char* text = std::getenv(CipherKeyVariable); text != nullptr && *text != '\0') {
+        if (std::optional<Cipher::Key> key = Cipher::KeyFromText(text)) {
+            return *key;
+        }
+        Veldra::Debug::LogWarning("Profile: {0} is not eight ASCII characters; using the default key.",
+                                  CipherKeyVariable);
+    }
+    return *Cipher::KeyFromText(DefaultCipherKey);
+}
+
+std::string Profile::LocalPath() const {
+    return Engine::Get().GetStorage().Folder() + "/" + LocalFileName;
+}
+std::string Profile::RoamingPath() const {
+    return Engine::Get().GetStorage().Folder() + "/" + RoamingFileName;
+}
+std::string Profile::ArchivePath() const {
+    return Engine::Get().GetStorage().Folder() + "/" + ArchiveFileName;
+}
+
+// ---- the cipher ----
+
+std::string Profile::Encipher(std::string_view json) const {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(json.data());
+    return Cipher::ToHex(Cipher::EncryptDesCbc(cipherKey, cipherKey, std::span(bytes, json.size())));
+}
+
+std::optional<std::string> Profile::Decipher(std::string_view stored, std::string& error) const {
+    std::optional<std::vector<std::uint8_t>> bytes = Cipher::FromHex(stored);
+    if (!bytes) {
+        error = "The text is not hexadecimal.";
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> plain = Cipher::DecryptDesCbc(cipherKey, cipherKey, *bytes);
+    if (!plain) {
+        error = "The data is not a whole number of blocks or its padding is bad.";
+        return std::nullopt;
+    }
+    return std::string(plain->begin(), plain->end());
+}
+
+// ---- reading ----
+
+std::optional<JSON::Dictionary> Profile::LoadJSONDictionary(std::string_view fileName) {
+    Storage& storage = Engine::Get().GetStorage();
+    const std::string path = storage.PathOf(fileName);
+    Veldra::Debug::Log("Profile: Loading profile JSON '{0}'.", path);
+    if (path.empty() || !storage.Exists(fileName)) {
+        Veldra::Debug::Log("Profile: Profile not found.");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > MaxFileBytes) {
+        Veldra::Debug::Log("Profile: Failed to read.\n{0}", ec ? ec.message()
+                                                               : "The file holds " + std::to_string(size) +
+                                                                     " bytes, more than " +
+                                                                     std::to_string(MaxFileBytes) + ".");
+        SetAside(fileName);
+        return std::nullopt;
+    }
+    std::optional<std::string> stored = storage.ReadText(fileName, MaxFileBytes);
+    if (!stored) {
+        Veldra::Debug::Log("Profile: Failed to read.\n{0}", std::strerror(errno));
+        SetAside(fileName);
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<std::string> json = Decipher(*stored, error);
+    if (json) {
+        if (std::optional<JSON::Dictionary> dictionary = JSON::ToDictionary(JSON::LoadFromStringQuietly(*json))) {
+            return dictionary;
+        }
+        Veldra::Debug::Log("Profile: Unable to parse profile data '{0}'.", Describe(*stored));
+    } else {
+        Veldra::Debug::Log("Profile: Unable to parse profile data '{0}'.\n{1}", Describe(*stored), error);
+    }
+    SetAside(fileName);
+    return std::nullopt;
+}
+
+void Profile::SetAside(std::string_view fileName) {
+    Storage& storage = Engine::Get().GetStorage();
+    const std::string from = storage.PathOf(fileName);
+    const std::string to = from + UnreadableSuffix;
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec) {
+        Veldra::Debug::LogWarning("Profile: Unable to move the unreadable file '{0}' aside; it will not be written "
+                                  "over.\n{1}",
+                                  from, ec.message());
+        (fileName == LocalFileName ? localFileProtected : roamingFileProtected) = true;
+        return;
+    }
+    Veldra::Debug::Log("Profile: Kept the unreadable file as '{0}'.", to);
+}
+
+bool Profile::LoadLocal() {
+    if (hasLoadedLocal) {
+        return true;
+    }
+    hasLoadedLocal = true;
+    std::optional<JSON::Dictionary> json = LoadJSONDictionary(LocalFileName);
+    if (!json) {
+        return false;
+    }
+    localSource = *json;
+    ReadLocal(*json);
+    return true;
+}
+
+void Profile::ReadLocal(const JSON::Dictionary& json) {
+    if (std::optional<JSON::Array> resolution = json.GetArray("screenResolution");
+        resolution && resolution->Count() == 2) {
+        ScreenWidth = IntOr(resolution->Item(0), 0);
+        ScreenHeight = IntOr(resolution->Item(1), 0);
+    }
+    if (json.ContainsKey("screenWindowed")) {
+        IsScreenWindowedValue = IntOr(json.Item("screenWindowed"), 0);
+    }
+    if (json.ContainsKey("fxSupport")) {
+        std::optional<std::string> name = json.GetString("fxSupport");
+        std::optional<FxSupport> value = name ? EnumParse<FxSupport>(*name) : std::nullopt;
+        if (value == FxSupport::Testing) {
+            // The last run switched the effect on and never reached the next frame.
+            Veldra::Debug::Log("Profile: Encountered FxSupport.Testing; assuming system is incompatible.");
+            fxSupport = FxSupport::Unsupported;
+        } else if (value) {
+            fxSupport = *value;
+        } else {
+            Veldra::Debug::Log("Profile: Unknown FxSupport; testing the system again.");
+            fxSupport = FxSupport::Unknown;
+        }
+    }
+    if (json.ContainsKey("displayIndex")) {
+        DisplayIndex = IntOr(json.Item("displayIndex"), 0);
+    }
+    if (json.ContainsKey("haptic")) {
+        if (json.GetBool("haptic")) {
+            areLegacyHapticsDisabled = false;
+        } else {
+            // Applied to the roaming record once it has been merged (LoadRoaming): a change made to the fresh
+            // record now would stamp it later than the stored one, and the merge would drop every stored setting.
+            areLegacyHapticsDisabled = true;
+        }
+    }
+    if (std::optional<JSON::Array> entries = json.GetArray("aaProfiles")) {
+        if (entries->Count() > MaxStoredAaProfiles) {
+            Veldra::Debug::LogWarning("Profile: Reading the first {0} of {1} anti-addiction profiles.",
+                                      MaxStoredAaProfiles, entries->Count());
+        }
+        const int count = std::min(entries->Count(), MaxStoredAaProfiles);
+        for (int i = 0; i < count; ++i) {
+            if (std::optional<JSON::Dictionary> entry = entries->GetDictionary(i)) {
+                if (std::shared_ptr<AaProfileData> profile = AaProfileData::FromJSON(*entry)) {
+                    aaProfiles.push_back(std::move(profile));
+                }
+            }
+        }
+    }
+}
+
+bool Profile::LoadRoaming() {
+    if (BuildFlags::IsExhibition) {
+        profileData->ResetTips();
+        return false;
+    }
+    hasLoadedRoaming = true;
+    bool merged = false;
+    if (std::optional<JSON::Dictionary> json = LoadJSONDictionary(RoamingFileName)) {
+        std::unique_ptr<ProfileData> stored = ProfileData::FromJSON(*json);
+        profileData->Merge(*stored);
+        merged = true;
+    }
+    if (areLegacyHapticsDisabled) {
+        profileData->SetAreHapticsEnabled(false);
+    }
+    if (const std::optional<std::string>& locale = profileData->LocaleId()) {
+        LocaleDatabase::Instance().SetCurrentLocaleId(*locale);
+    }
+    if (hooks.updateVolume) {
+        hooks.updateVolume();
+    }
+    return merged;
+}
+
+// ---- writing ----
+
+bool Profile::WriteEnciphered(const char* fileName, const std::string& json) {
+    Storage& storage = Engine::Get().GetStorage();
+    const std::string stored = Encipher(json);
+    errno = 0;
+    if (!storage.WriteAtomic(fileName, stored)) {
+        const int error = errno;
+        Veldra::Debug::LogWarning("Profile: Unable to save stream '{0}'.", storage.PathOf(fileName));
+        Veldra::Debug::LogWarning("{0}", error != 0 ? std::strerror(error) : "The file could not be replaced.");
+        return false;
+    }
+    return true;
 }
 
 bool Profile::Save() {
     ++saveCount;
-    return false;
-}
-
-const DailyChallengeResult* Profile::GetDailyChallengeResult(const std::string& leaderboardId) const {
-    auto found = dailyChallengeResults.find(leaderboardId);
-    return found == dailyChallengeResults.end() ? nullptr : &found->second;
-}
-
-void Profile::AddDailyChallengeResult(const std::string& leaderboardId, int score, int dayCount) {
-    dailyChallengeResults[leaderboardId] = DailyChallengeResult{score, dayCount};
-}
-
-bool Profile::HasMessageBeenViewed(int id) const {
-    return std::find(viewedMessages.begin(), viewedMessages.end(), id) != viewedMessages.end();
-}
-
-void Profile::MessageViewed(int id) {
-    if (!HasMessageBeenViewed(id)) {
-        viewedMessages.push_back(id);
+    if (!hasLoadedRoaming || roamingFileProtected) {
+        Veldra::Debug::LogWarning("Profile: Not saving '{0}': the stored profile has not been read in this run.",
+                                  RoamingPath());
+        return false;
     }
+    const std::string json = profileData->ToDictionary().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    Veldra::Debug::Log("Profile: Saving profile, {0}.", Describe(json));
+    SaveToCloud(json);
+    return WriteEnciphered(RoamingFileName, json);
+}
+
+bool Profile::SaveToCloud(std::optional<std::string> json) {
+    if (!json) {
+        json = profileData->ToDictionary().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    if (json->empty()) {
+        return false;
+    }
+    if (!hooks.writeProfileToCloud) {
+        return true;
+    }
+    if (!hooks.writeProfileToCloud(ProfileData::ToUtf16(*json))) {
+        Veldra::Debug::LogWarning("Profile: The platform did not take the profile for the cloud.");
+        return false;
+    }
+    return true;
+}
+
+JSON::Tree Profile::LocalDictionary() const {
+    // Members this version does not know stay in their place; the old haptics switch is read once, never kept.
+    JSON::Tree tree = localSource ? localSource->Raw() : JSON::Tree::object();
+    tree.erase("haptic");
+    tree["screenResolution"] = JSON::Tree::array({ScreenWidth, ScreenHeight});
+    tree["screenWindowed"] = IsScreenWindowedValue;
+    tree["displayIndex"] = DisplayIndex;
+    tree["fxSupport"] = EnumName(fxSupport);
+    JSON::Tree entries = JSON::Tree::array();
+    for (const auto& profile : aaProfiles) {
+        entries.push_back(profile->ToJSON());
+    }
+    tree["aaProfiles"] = std::move(entries);
+    return tree;
+}
+
+bool Profile::SaveLocal() {
+    ++saveLocalCount;
+    if (!hasLoadedLocal || localFileProtected) {
+        Veldra::Debug::LogWarning("Profile: Not saving '{0}': the stored settings have not been read in this run.",
+                                  LocalPath());
+        return false;
+    }
+    return WriteEnciphered(LocalFileName,
+                           LocalDictionary().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+bool Profile::MergeCloudProfile(ProfileData& cloud) {
+    const bool night = profileData->IsNightModeOn();
+    const bool colorblind = profileData->IsColorblindModeOn();
+    const GameMode mode = GetGameMode();
+    profileData->Merge(cloud);
+    if (GetGameMode() != mode) {
+        NotifyGameModeListeners();
+    }
+    if ((night != profileData->IsNightModeOn() || colorblind != profileData->IsColorblindModeOn()) &&
+        hooks.themeChanged) {
+        hooks.themeChanged();
+    }
+    if (!(hooks.isInGame && hooks.isInGame())) {
+        if (const std::optional<std::string>& locale = profileData->LocaleId()) {
+            LocaleDatabase::Instance().SetCurrentLocaleId(*locale);
+        }
+    }
+    if (hooks.profileChanged) {
+        hooks.profileChanged();
+    }
+    if (cloud.Merge(*profileData) == MergeResult::Changes) {
+        SaveToCloud();
+    }
+    return true;
+}
+
+// ---- settings ----
+
+GameMode Profile::GetGameMode() const {
+    return BuildFlags::IsExpo ? GameMode::CLASSIC : profileData->GetGameMode();
+}
+
+void Profile::SetGameMode(GameMode value) {
+    if (value == profileData->GetGameMode()) {
+        return;
+    }
+    profileData->SetGameMode(value);
+    NotifyGameModeListeners();
+}
+
+void Profile::SetIsNightModeOn(bool value) {
+    if (value == profileData->IsNightModeOn()) {
+        return;
+    }
+    profileData->SetIsNightModeOn(value);
+    if (hooks.themeChanged) {
+        hooks.themeChanged();
+    }
+}
+
+void Profile::SetIsColorblindModeOn(bool value) {
+    if (value == profileData->IsColorblindModeOn()) {
+        return;
+    }
+    profileData->SetIsColorblindModeOn(value);
+    if (hooks.themeChanged) {
+        hooks.themeChanged();
+    }
+}
+
+void Profile::SetVolume(int value) {
+    profileData->SetVolume(value);
+    if (hooks.updateVolume) {
+        hooks.updateVolume();
+    }
+}
+
+bool Profile::ShowFriends() const {
+    return profileData->ShowFriends() && hooks.hasSocialLeaderboard && hooks.hasSocialLeaderboard();
+}
+
+bool Profile::HasPlayedTutorial() const {
+    return !BuildFlags::IsExpo && profileData->HasPlayedTutorial();
+}
+
+void Profile::SetLocaleId(const std::optional<std::string>&) {
+    profileData->SetLocaleId(std::string(EditionLocaleId));
+    LocaleDatabase::Instance().SetCurrentLocaleId(EditionLocaleId);
 }
 
 void Profile::SetFxSupport(FxSupport value) {
@@ -49,13 +413,188 @@ void Profile::SetFxSupport(FxSupport value) {
     SaveLocal();
 }
 
-void Profile::SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value) {
-    localSavedGame = std::move(value);
-    if (!localSavedGame) {
-        Engine::Get().GetStorage().Delete("savegame.dat");
+// ---- forwarded ----
+
+bool Profile::IsTipRequired(std::string_view tipClass) const {
+    if (tipClass == "FAQTip" || tipClass == "AchievementModeIconTip") {
+        return false;
+    }
+    return profileData->IsTipRequired(tipClass);
+}
+
+void Profile::SetTipRequired(std::string_view tipClass, bool isRequired) {
+    if (profileData->SetTipRequired(tipClass, isRequired)) {
+        Save();
     }
 }
 
-void Profile::Reset() {
-    *this = Profile();
+void Profile::RecordGame(const std::string& cityId, GameMode mode, int numTrips, int peakAverageTrips, int duration,
+                         int playTime) {
+    profileData->RecordGame(cityId, mode, numTrips, peakAverageTrips, duration, playTime);
+    Save();
+}
+
+namespace {
+
+// A city is unlocked in a mode when it needs no achievement there, when one of those it names is complete (shown
+// or not hidden), or when it is a user-made map.
+bool IsCityUnlocked(const CityDefinition& city, GameMode mode, ProfileData& record) {
+    if (BuildFlags::IsExhibition) {
+        return true;
+    }
+    const std::vector<std::string>& required = city.RequiredAchievements()[static_cast<std::size_t>(mode)];
+    if (required.empty()) {
+        return true;
+    }
+    for (const std::string& id : required) {
+        if (record.IsAchievementCompleted(id, false)) {
+            return true;
+        }
+    }
+    return city.IsUgc();
+}
+
+} // namespace
+
+void Profile::CompleteAchievement(std::string_view id, bool markAsNewlyUnlocked, bool ignoreHidden) {
+    Achievement& record = profileData->GetOrCreateAchievement(id);
+    if (!record.IsComplete(ignoreHidden)) {
+        Veldra::Debug::Log("Profile: Completing achievement {0} locally.", record.Id());
+        // The cities this achievement unlocks, per mode, that are still locked.
+        std::vector<std::pair<GameMode, const CityDefinition*>> locked;
+        for (GameMode mode : {GameMode::CLASSIC, GameMode::ZEN, GameMode::EXTREME, GameMode::SANDBOX}) {
+            for (const auto& city : CityDatabase::Instance().Cities()) {
+                if (city->IsDependentOnAchievement(mode, record.Id()) && !IsCityUnlocked(*city, mode, *profileData)) {
+                    locked.emplace_back(mode, city.get());
+                }
+            }
+        }
+        record.SetComplete(ignoreHidden);
+        if (markAsNewlyUnlocked) {
+            for (const auto& [mode, city] : locked) {
+                if (IsCityUnlocked(*city, mode, *profileData)) {
+                    profileData->GetCityProfile(city->Id()).SetNewlyUnlocked(mode, true);
+                }
+            }
+        }
+        profileData->DataChanged();
+    }
+    if (!record.IsAwardedOnPlatform() && hooks.completeAchievementOnPlatform) {
+        Veldra::Debug::Log("Profile: Completing achievement {0} remotely.", record.Id());
+        record.SetIsAwardedOnPlatform(hooks.completeAchievementOnPlatform(record, markAsNewlyUnlocked));
+    }
+}
+
+// ---- listeners ----
+
+void Profile::AddGameModeListener(IGameModeListener& listener) {
+    gameModeListeners.push_back(Registration{&listener, listener.GameModeWatch()});
+}
+
+void Profile::NotifyGameModeListeners() {
+    // A listener may register others while it is told; they wait for the next change.
+    const std::size_t count = gameModeListeners.size();
+    for (std::size_t i = 0, kept = 0; i < count; ++i) {
+        Registration registration = gameModeListeners[kept];
+        if (!registration.watch.IsAlive()) {
+            gameModeListeners.erase(gameModeListeners.begin() + static_cast<std::ptrdiff_t>(kept));
+            continue;
+        }
+        ++kept;
+        registration.listener->HandleGameModeChanged(GetGameMode());
+    }
+}
+
+// ---- anti-addiction sub-profiles ----
+
+std::shared_ptr<AaProfileData> Profile::GetAaProfile(std::string_view id) const {
+    for (const auto& profile : aaProfiles) {
+        if (profile->Id() == id) {
+            return profile;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AaProfileData> Profile::GetOrCreateAaProfile(std::string_view id) {
+    if (std::shared_ptr<AaProfileData> found = GetAaProfile(id)) {
+        return found;
+    }
+    aaProfiles.push_back(std::make_shared<AaProfileData>(id));
+    return aaProfiles.back();
+}
+
+void Profile::CreateNewAaProfile(std::shared_ptr<AaProfileData> profile) {
+    profile->SetIsSaved(true);
+    aaProfiles.push_back(std::move(profile));
+}
+
+void Profile::DeleteAaProfile(const std::shared_ptr<AaProfileData>& profile) {
+    auto found = std::find(aaProfiles.begin(), aaProfiles.end(), profile);
+    Veldra::Debug::Assert(found != aaProfiles.end(), "Profile: Deleting an anti-addiction profile not in the list.");
+    if (activeAaProfile == profile) {
+        activeAaProfile.reset();
+    }
+    if (found != aaProfiles.end()) {
+        aaProfiles.erase(found);
+    }
+    SaveLocal();
+}
+
+void Profile::SelectAaProfile(std::shared_ptr<AaProfileData> profile) {
+    if (activeAaProfile && hooks.antiAddictionLogout) {
+        hooks.antiAddictionLogout();
+    }
+    activeAaProfile = std::move(profile);
+    if (activeAaProfile) {
+        if (hooks.antiAddictionLogin) {
+            hooks.antiAddictionLogin(activeAaProfile->Id());
+        }
+        activeAaProfile->UpdateLastPlayedTimestamp();
+    }
+    SaveLocal();
+}
+
+void Profile::LogoutAaProfile() {
+    if (activeAaProfile) {
+        activeAaProfile->SetIsEditing(false);
+    }
+    SelectAaProfile(nullptr);
+}
+
+// ---- saved game ----
+
+void Profile::SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value) {
+    localSavedGame = std::move(value);
+    if (!localSavedGame) {
+        Engine::Get().GetStorage().Delete(ArchiveFileName);
+    }
+}
+
+// ---- paths ----
+
+bool Profile::HasWriteAccessToFolder(const std::string& folder) {
+    const std::filesystem::path probe = std::filesystem::path(folder) / "accessCheck";
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    std::error_code ec;
+    return std::filesystem::remove(probe, ec) && !ec;
+}
+
+std::optional<std::string> Profile::GetLegacyPath(const std::string&) {
+    return std::nullopt;
+}
+
+std::optional<std::string> Profile::ReplacePathComponent(const std::string& path, std::string_view component,
+                                                         std::string_view replacement) {
+    const std::size_t at = component.empty() ? std::string::npos : path.rfind(component);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string result = path;
+    result.replace(at, component.size(), replacement);
+    return result;
 }

@@ -66,7 +66,9 @@ std::unique_ptr<ObstacleHullNode> ObstacleHullNode::FromStream(BinaryReader& rea
     float yMin = reader.ReadSingle();
     float xMax = reader.ReadSingle();
     float yMax = reader.ReadSingle();
-    if (!std::isfinite(xMin) || !std::isfinite(yMin) || !std::isfinite(xMax) || !std::isfinite(yMax)) {
+    // The rectangle keeps its width and height, which must be finite too (-3e38 .. 3e38 is not).
+    if (!std::isfinite(xMin) || !std::isfinite(yMin) || !std::isfinite(xMax) || !std::isfinite(yMax) ||
+        !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) {
         reader.Fail();
         return nullptr;
     }

@@ -1,6 +1,8 @@
 // The engine layer stands below the game: nothing in src/engine/ may include a game header. System and library
 // headers (<SDL.h>, <nlohmann/json.hpp>) are fine; a quoted include must name another engine file.
 
+#include "TestSupport.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 namespace {
 
 std::filesystem::path SourceRoot() {
-    return std::filesystem::path(QUELMIR_TEST_DATA_DIR).parent_path().parent_path() / "src";
+    return TestSourceRoot() / "src";
 }
 
 // The game's folders under src/ (every one but engine/).

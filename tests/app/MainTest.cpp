@@ -79,6 +79,9 @@ protected:
         main->SetController([this, name] { return std::make_unique<RecordingController>(name, calls); });
     }
 
+    // First member: destroyed last, after the application and its log, so that what Main::Start set globally
+    // (circle resolution, framework scales, locales, profile, frame rate) is put back even when a test fails.
+    GlobalStateGuard globals;
     std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<Main> main;
@@ -158,10 +161,9 @@ TEST_F(MainTest, SwitchAskedDuringAFrameHappensAtItsEnd) {
 }
 
 TEST_F(MainTest, StartMenuWhileInTheMenuBuildsAFreshOne) {
-    auto* first = main->Controller();
     main->StartMenu(nullptr);
     EXPECT_NE(main->Controller(), nullptr);
-    EXPECT_NE(main->Controller(), first);
+    // The new controller may reuse the old one's address, so the fresh start shows in the log instead.
     int starts = 0;
     for (const auto& t : (*log)->Texts()) {
         starts += t == "MenuController: Starting menu." ? 1 : 0;
@@ -375,6 +377,7 @@ TEST(MainInstance, AskingBeforeStartIsACheckedError) {
 // With user-made content on, a city folder whose file fails to load is shown to the player as a notification at
 // the top centre naming the folder.
 TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
+    GlobalStateGuard globals;
     struct Restore {
         std::string storageFolder = Engine::Get().GetStorage().Folder();
         std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";

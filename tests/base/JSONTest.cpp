@@ -1,4 +1,4 @@
-#include "base/JSON.h"
+#include "base/JSONTree.h"
 
 #include "TestSupport.h"
 

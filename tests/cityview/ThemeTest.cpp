@@ -17,6 +17,7 @@ namespace {
 class ThemeTest : public ::testing::Test {
 protected:
     void SetUp() override { ThemeDatabase::Instance().Load(); }
+    GlobalStateGuard globals; // user themes a test adds, display modes
     void TearDown() override {
         Profile::Instance().SetIsNightModeOn(false);
         Profile::Instance().SetIsColorblindModeOn(false);

@@ -284,6 +284,7 @@ TEST(CityAreaDefinition, GridFillingWorkIsBoundedPerCityNotPerPath) {
 }
 
 TEST(CityAreaDefinition, AUserMadeCityOfFarAreasLoadsWithinTheBudget) {
+    GlobalStateGuard globals;
     ThemeDatabase::Instance().Load();
     LocaleDatabase::Instance().Load();
     // About 1.5 KB: twelve areas, each one far-reaching sliver. Unbounded, every area would test 641,601 points.

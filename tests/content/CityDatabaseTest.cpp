@@ -25,6 +25,8 @@ std::unique_ptr<CityDefinition> MakeCity(const std::string& id, int order) {
 // A folder of user-made content folders ("<root>/mod/<id>"), removed with everything in it at the end.
 class CityDatabaseUgc : public ::testing::Test {
 protected:
+    GlobalStateGuard globals;
+
     void SetUp() override {
         ThemeDatabase::Instance().Load();
         LocaleDatabase::Instance().Load();

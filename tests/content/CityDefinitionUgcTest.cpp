@@ -29,6 +29,7 @@ std::string Line(std::string_view text) {
 } // namespace
 
 TEST(CityDefinitionUgc, AMinimalFileLoadsWithDefaults) {
+    GlobalStateGuard globals;
     LogCapture log;
     auto city = Ugc("");
     ASSERT_TRUE(city);
@@ -56,6 +57,7 @@ TEST(CityDefinitionUgc, AMinimalFileLoadsWithDefaults) {
 }
 
 TEST(CityDefinitionUgc, FatalProblemsGiveNoCity) {
+    GlobalStateGuard globals;
     struct Case {
         std::string json;
         std::string line;
@@ -87,6 +89,7 @@ TEST(CityDefinitionUgc, FatalProblemsGiveNoCity) {
 }
 
 TEST(CityDefinitionUgc, OutOfRangeValuesFallBackWithTheirMessages) {
+    GlobalStateGuard globals;
     LogCapture log;
     auto city = Ugc(R"(, "lineCount": -2, "crossingStyle": "bridge", "stationCapacity": 0, "interchangeCapacity": 4,
         "zoom": {"start": 0, "delay": -2, "duration": 0}, "fade": {"offset": -1},
@@ -113,6 +116,7 @@ TEST(CityDefinitionUgc, OutOfRangeValuesFallBackWithTheirMessages) {
 }
 
 TEST(CityDefinitionUgc, LinesPreviewAndObstacles) {
+    GlobalStateGuard globals;
     LogCapture log;
     auto city = Ugc(R"(, "lineCount": 10, "lines": [{"allowedTrains": ["Locomotive", "Ferry", "Warp"]}],
         "preview": {"window": {"position": [10, 20], "size": [300, 100]}},

@@ -1,4 +1,5 @@
 #include "content/CityProfile.h"
+#include "base/JSONTree.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 

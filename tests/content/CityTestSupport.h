@@ -2,6 +2,7 @@
 // Shared helpers of the city tests: the authored sources and loaded databases.
 
 #include "base/JSON.h"
+#include "TestSupport.h"
 #include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
 #include "engine/BoundedFile.h"
@@ -12,7 +13,7 @@
 namespace CityTest {
 
 inline std::filesystem::path SourceFolder() {
-    return std::filesystem::path(QUELMIR_TEST_DATA_DIR).parent_path().parent_path() / "assets" / "sources" / "cities";
+    return TestSourceRoot() / "assets" / "sources" / "cities";
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {

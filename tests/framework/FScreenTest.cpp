@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 
@@ -15,6 +16,7 @@ CorvaneParams GameParams() {
 } // namespace
 
 TEST(FScreen, ChoosesTheLevelAndScaleFromThePixelSize) {
+    GlobalStateGuard globals;
     struct Case {
         int w, h;
         const char* suffix;
@@ -38,6 +40,7 @@ TEST(FScreen, ChoosesTheLevelAndScaleFromThePixelSize) {
 }
 
 TEST(FScreen, EqualLevelsKeepInsertionOrderAndNoLevelFails) {
+    GlobalStateGuard globals;
     CorvaneParams p(true, true, false, false, true);
     p.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "first");
     p.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "second");
@@ -50,6 +53,7 @@ TEST(FScreen, EqualLevelsKeepInsertionOrderAndNoLevelFails) {
 }
 
 TEST(FScreen, ResizeIsSignalledOnceAndNotRightAfterConstruction) {
+    GlobalStateGuard globals;
     auto engineScreen = std::make_shared<NullScreen>(1280, 720);
     Engine::Get().SetScreen(engineScreen);
     FScreen screen(GameParams(), -1, -1);
@@ -69,6 +73,7 @@ TEST(FScreen, ResizeIsSignalledOnceAndNotRightAfterConstruction) {
 }
 
 TEST(Corvane, DelayedCallbacksRunInStartOrderOnALaterFrame) {
+    GlobalStateGuard globals;
     Corvane corvane;
     corvane.Init(GameParams());
     std::vector<int> order;
@@ -85,6 +90,7 @@ TEST(Corvane, DelayedCallbacksRunInStartOrderOnALaterFrame) {
 }
 
 TEST(FScreen, WithoutLerpTheDisplayScaleIsTheLevelsOwn) {
+    GlobalStateGuard globals;
     CorvaneParams p = GameParams();
     p.shouldLerpToNearestResolutionLevel = false;
     Engine::Get().SetScreen(std::make_shared<NullScreen>(2400, 1080));

@@ -2,6 +2,7 @@
 // and compared with the committed image tests/data/framework_scene.png. QUELMIR_UPDATE_IMAGES=1 writes the image
 // anew instead. The frame is also saved as framework_scene_actual.png in the temporary folder for inspection.
 
+#include "TestSupport.h"
 #include "app/Constants.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
@@ -191,7 +192,7 @@ TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
 
     const auto actualPath = std::filesystem::temp_directory_path() / "framework_scene_actual.png";
     actual.Write(actualPath.string());
-    const std::string expectedPath = std::string(QUELMIR_TEST_DATA_DIR) + "/framework_scene.png";
+    const std::string expectedPath = (TestSourceRoot() / "tests" / "data" / "framework_scene.png").string();
     if (std::getenv("QUELMIR_UPDATE_IMAGES")) {
         ASSERT_TRUE(actual.Write(expectedPath));
         GTEST_SKIP() << "wrote " << expectedPath;

@@ -2,6 +2,7 @@
 
 #include "LocaleTestSupport.h"
 #include "TestSupport.h"
+#include "base/JSONTree.h"
 #include "content/CityDatabase.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"

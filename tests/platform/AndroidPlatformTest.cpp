@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 TEST(AndroidPlatform, StartLocaleIsTheFirstDeviceLocaleThatMatches) {
+    GlobalStateGuard globals;
     ASSERT_TRUE(LocaleDatabase::Instance().Load());
     struct Case {
         std::vector<std::string> device;

@@ -10,11 +10,11 @@ protected:
     void TearDown() override { Profile::Instance().Reset(); }
 };
 
-TEST_F(ProfileTest, SavesReportFailureWhileNothingIsWritten) {
+TEST_F(ProfileTest, SavesReportFailureUntilTheFilesWereRead) {
     Profile& profile = Profile::Instance();
     EXPECT_FALSE(profile.SaveLocal());
     EXPECT_FALSE(profile.Save());
-    profile.SetFxSupport(FxSupport::Supported); // saves the local file as a side effect
+    profile.SetFxSupport(FxSupport::Supported); // asks for a local save as a side effect
     EXPECT_EQ(profile.GetFxSupport(), FxSupport::Supported);
     EXPECT_EQ(profile.SaveLocalCount(), 2);
     EXPECT_EQ(profile.SaveCount(), 1);

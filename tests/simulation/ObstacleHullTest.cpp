@@ -189,6 +189,17 @@ TEST(ObstacleHull, DamagedRecordsGiveNoHull) {
     huge.WriteInt32(0x7fffffff);
     BinaryReader hugeReader(huge.Bytes());
     EXPECT_FALSE(ObstacleHull::FromStream(hugeReader));
+    // A node whose corners are finite but whose width is not (it would be written back as infinite).
+    BinaryWriter wide;
+    wide.WriteInt32(1);
+    for (float f : {0.0f, 0.0f, 10.0f, 0.0f, -3e38f, 0.0f, 3e38f, 10.0f}) {
+        wide.WriteSingle(f);
+    }
+    wide.WriteInt32(0);
+    wide.WriteInt32(0);
+    wide.WriteInt32(0);
+    BinaryReader wideReader(wide.Bytes());
+    EXPECT_FALSE(ObstacleHull::FromStream(wideReader));
 }
 
 TEST(ObstacleHull, UserMadeOutlinesAreMadeClockwiseAndTriangulated) {

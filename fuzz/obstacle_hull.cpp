@@ -1,0 +1,27 @@
+// Fuzzes the binary record reader ObstacleHull::FromStream: any input gives a record or nothing, never a crash,
+// and a record read back from what it writes reads again.
+#include "simulation/ObstacleHull.h"
+
+#include "FuzzSupport.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fuzz::Init();
+    BinaryReader reader(data, size);
+    auto value = ObstacleHull::FromStream(reader);
+    if (!value || !reader.Ok()) {
+        return 0;
+    }
+    BinaryWriter writer(size);
+    if (!value->ToStream(writer)) {
+        return 0; // a record that cannot be written (geometry it cannot have) is no fault of the reader
+    }
+    BinaryReader again(writer.Bytes());
+    if (!ObstacleHull::FromStream(again) || !again.Ok()) {
+        std::abort(); // what the writer wrote does not read back
+    }
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "base/BinaryWriter.h"
+#include "cityview/CircadianColor.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/CityDefinition.h"
+#include "content/LineDefinition.h"
+#include "content/TransitionDefinition.h"
+#include "engine/Engine.h"
+#include "geometry/FGeo.h"
+#include "geometry/FPath.h"
+#include "geometry/GeoFactory.h"
+#include "math/Triangle.h"
+#include "simulation/ObstacleHull.h"
+#include "text/LocaleDatabase.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+static std::filesystem::path out;
+template <typename F> void Seed(const std::string& harness, const std::string& name, F&& write) {
+    BinaryWriter writer(64);
+    if (!write(writer)) {
+        std::cerr << "no seed " << harness << "/" << name << "\n";
+        return;
+    }
+    if (writer.Bytes().size() > 16384) {
+        return; // seeds stay small: the fuzzer mutates small inputs faster
+    }
+    std::filesystem::create_directories(out / harness);
+    std::ofstream(out / harness / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(writer.Bytes().data()), writer.Bytes().size());
+}
+
+// Writes the binary record seeds of fuzz/corpus/ from the built-in cities and a few records made in code:
+//   build/fuzz/fuzz/quelmir-fuzz-seeds fuzz/corpus
+// (the JSON seeds are copies of assets/ files and short texts written by hand).
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: quelmir-fuzz-seeds <corpus folder>\n";
+        return 2;
+    }
+    out = argv[1];
+    Engine::Get().ResetForTests((std::filesystem::temp_directory_path() / "quelmir-fuzz-seeds").string());
+    Engine::Get().SetLog(std::make_shared<NullLog>());
+    ThemeDatabase::Instance().Load();
+    LocaleDatabase::Instance().Load();
+    for (const char* cityName : {"faq", "tutorial"}) {
+        auto city = CityDefinition::Load(cityName, false);
+        if (!city) {
+            std::cerr << "no city " << cityName << "\n";
+            continue;
+        }
+        std::string c = cityName;
+        for (int i = 0; i < std::min(2, city->StationCount()); ++i)
+            Seed("station", c + std::to_string(i), [&](BinaryWriter& w) { return city->GetStation(i).ToStream(w); });
+        for (int i = 0; i < std::min(2, city->CityAreaCount()); ++i) {
+            const CityAreaDefinition& area = city->GetCityArea(i);
+            Seed("city_area", c + std::to_string(i), [&](BinaryWriter& w) { return area.ToStream(w); });
+            for (std::size_t j = 0; j < std::min<std::size_t>(2, area.StationSpawns().size()); ++j)
+                Seed("station_spawn", c + std::to_string(i) + "_" + std::to_string(j),
+                     [&](BinaryWriter& w) { return area.StationSpawns()[j].ToStream(w); });
+        }
+        for (int i = 0; i < std::min(2, city->ObstacleCount()); ++i)
+            Seed("obstacle", c + std::to_string(i), [&](BinaryWriter& w) { return city->GetObstacle(i).ToStream(w); });
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, city->StationSpawnSchedules().size()); ++i)
+            Seed("schedule", c + std::to_string(i),
+                 [&](BinaryWriter& w) { return city->StationSpawnSchedules()[i].ToStream(w); });
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, city->PreviewLines().size()); ++i) {
+            const LineDefinition& line = city->PreviewLines()[i];
+            Seed("line", c + std::to_string(i), [&](BinaryWriter& w) { return line.ToStream(w); });
+            for (std::size_t j = 0; j < std::min<std::size_t>(2, line.Links().size()); ++j)
+                Seed("link_stop", c + std::to_string(i) + "_" + std::to_string(j),
+                     [&](BinaryWriter& w) { return line.Links()[j].ToStream(w); });
+        }
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, city->TransitionGeos().size()); ++i)
+            Seed("fgeo", c + std::to_string(i),
+                 [&](BinaryWriter& w) { return city->TransitionGeos()[i]->ToStream(w); });
+        if (city->PreviewStationFillGeo())
+            Seed("fgeo", c + "_preview", [&](BinaryWriter& w) { return city->PreviewStationFillGeo()->ToStream(w); });
+        for (int g = 0; g < CityDefinition::UpgradeGroupCount; ++g)
+            for (int i = 0; i < std::min(2, city->GetUnlockableUpgradeCount(g)); ++i)
+                Seed("upgrade", c + std::to_string(g) + "_" + std::to_string(i),
+                     [&](BinaryWriter& w) { return city->GetUnlockableUpgrade(g, i).ToStream(w); });
+        if (city->GetObstacleHull())
+            Seed("obstacle_hull", c, [&](BinaryWriter& w) { return city->GetObstacleHull()->ToStream(w); });
+    }
+    Seed("triangle", "one", [](BinaryWriter& w) { return Triangle({0, 0}, {10, 0}, {0, 10}).ToStream(w); });
+    Seed("triangle", "flat", [](BinaryWriter& w) { return Triangle({0, 0}, {1, 1}, {2, 2}).ToStream(w); });
+    Seed("circadian_color", "day_night", [](BinaryWriter& w) {
+        CircadianColor::ToStream(w, CircadianColor(Color32(10, 20, 30, 255), Color32(200, 210, 220, 255)));
+        return true;
+    });
+    Seed("circadian_color", "none", [](BinaryWriter& w) {
+        CircadianColor::ToStream(w, nullptr);
+        return true;
+    });
+    Seed("fpath", "circle", [](BinaryWriter& w) {
+        FPath p(true);
+        p.AddCircle({10, 20}, 5, 1);
+        return p.ToStream(w);
+    });
+    Seed("fpath", "open", [](BinaryWriter& w) {
+        FPath p(false);
+        p.AddCorner(LineSegment({0, 0}, {10, 0}), LineSegment({10, 0}, {10, 10}), 3);
+        return p.ToStream(w);
+    });
+    Seed("fgeo", "unit_circle", [](BinaryWriter& w) { return GeoFactory::Instance().UnitCircleTiny()->ToStream(w); });
+    Seed("fgeo", "unit_circle_small",
+         [](BinaryWriter& w) { return GeoFactory::Instance().UnitCircleSmall()->ToStream(w); });
+    Seed("link_stop", "tagged", [](BinaryWriter& w) {
+        LinkStopDefinition s;
+        s.SetTag("a");
+        return s.ToStream(w);
+    });
+    Seed("link_stop", "plain", [](BinaryWriter& w) { return LinkStopDefinition().ToStream(w); });
+    Seed("line", "two_stops", [](BinaryWriter& w) {
+        LineDefinition line;
+        line.SetLineIndex(1);
+        LinkStopDefinition a;
+        a.SetTag("a");
+        LinkStopDefinition b;
+        b.SetTag("b");
+        line.AddLink(a);
+        line.AddLink(b);
+        return line.ToStream(w);
+    });
+    Seed("line", "empty", [](BinaryWriter& w) { return LineDefinition().ToStream(w); });
+    Seed("transition", "arc", [](BinaryWriter& w) {
+        auto path = std::make_shared<FPath>(false);
+        path->AddPoint({0, 0});
+        path->AddPoint({50, 20});
+        path->AddPoint({100, 0});
+        return TransitionDefinition(path, 1.5f, 0.66f).ToStream(w);
+    });
+    Seed("transition", "short", [](BinaryWriter& w) {
+        auto path = std::make_shared<FPath>(false);
+        path->AddPoint({0, 0});
+        path->AddPoint({1, 1});
+        return TransitionDefinition(path, -1.0f, 0.0f).ToStream(w);
+    });
+    return 0;
+}

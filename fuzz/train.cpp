@@ -1,0 +1,21 @@
+// Fuzzes the train set readers: TrainDefinition::FromJSON (built-in; ContentError and JSON::Error are caught by
+// the database) and TrainDefinition::FromUGC (a user's trains.json, which must not throw).
+#include "content/TrainDefinition.h"
+
+#include "FuzzSupport.h"
+#include "base/JSON.h"
+#include "content/ContentError.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fuzz::Init();
+    JSON::Value json = JSON::LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    try {
+        std::unique_ptr<TrainDefinition> trains = TrainDefinition::FromJSON(json);
+        (void)trains;
+    } catch (const JSON::Error&) {
+    } catch (const ContentError&) {
+    }
+    std::unique_ptr<TrainDefinition> user = TrainDefinition::FromUGC(json, "fuzz");
+    (void)user;
+    return 0;
+}

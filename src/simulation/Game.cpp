@@ -1,0 +1,502 @@
+#include "simulation/Game.h"
+
+#include "app/Constants.h"
+#include "app/Main.h"
+#include "base/Debug.h"
+#include "content/CityDefinition.h"
+#include "music/AudioEvent.h"
+#include "music/AudioSystem.h"
+#include "platform/Platform.h"
+#include "simulation/City.h"
+#include "simulation/CityView.h"
+#include "simulation/Peep.h"
+#include "simulation/Randomator.h"
+#include "simulation/SimulationAudio.h"
+#include "simulation/Station.h"
+#include "text/StringId.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int HoursPerDay = 24;
+constexpr int HoursPerWeek = 24 * 7;
+
+void SetIdleTimerDisabled(bool value) {
+    if (Platform::HasInstance()) {
+        Platform::Instance().SetIsIdleTimerDisabled(value);
+    }
+}
+
+} // namespace
+
+Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge)
+    : Game(gameMode, std::move(gameCity), givenRandomator, dailyChallenge, AudioSystem::Instance()) {}
+
+Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge,
+           AudioSystem& audioHub)
+    : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
+      isDailyChallenge(dailyChallenge), assetDatabase(*this), sync(audioHub) {
+    if (!city) {
+        throw std::invalid_argument("Game: a game needs a city.");
+    }
+    pulseTimes.reserve(MaxQueuedPulses);
+    pulseSteps.reserve(MaxQueuedPulses);
+    if (givenRandomator) {
+        randomator = givenRandomator;
+    } else {
+        ownRandomator = std::make_unique<Randomator>();
+        randomator = ownRandomator.get();
+    }
+
+    AttachCity();
+    city->RegisterAssets(nullptr);
+    if (mode == GameMode::SANDBOX) {
+        // Sandbox assets are never used up: every line, an interchange and each unlockable upgrade once.
+        const CityDefinition& definition = city->Definition();
+        for (int i = 0; i < definition.LineCount(); ++i) {
+            assetDatabase.AddAsset(AssetType::Line, false);
+        }
+        assetDatabase.AddAsset(AssetType::Interchange, true);
+        for (int group = 0; group < CityDefinition::UpgradeGroupCount; ++group) {
+            for (int i = 0; i < definition.GetUnlockableUpgradeCount(group); ++i) {
+                assetDatabase.AddAsset(definition.GetUnlockableUpgrade(group, i).Type(), true);
+            }
+        }
+    }
+
+    SetUpZoom();
+    city->Start(true);
+    if (mode == GameMode::FAQ) {
+        assetDatabase.AddAsset(AssetType::Crossing, 5);
+    }
+
+    const Clock& clock = city->Clock();
+    lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
+    day = clock.Day();
+    week = clock.Week();
+
+    BuildScreens();
+    pulseConnection = hub.SignalPulse.Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
+    // The hour of the day to the nearest integer, halves to even (the default rounding mode).
+    nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
+
+    if (mode == GameMode::SANDBOX) {
+        zoomStartTime = 0.0f;
+        zoomEndTime = 0.0f;
+        zoomMinimum = city->Definition().EndZoom();
+        rawZoom = zoomMinimum;
+        zoomMaximum = city->Definition().StartZoom();
+        reachedEndZoom = true;
+        view->SetZoom(zoomMinimum);
+        city->RemoveInactiveStations();
+    }
+}
+
+Game::~Game() {
+    Release();
+}
+
+void Game::AttachCity() {
+    city->SetGame(this);
+    view = std::make_unique<CityView>(*city, this, CityViewScreen::Current());
+}
+
+void Game::SetUpZoom() {
+    if (!IsAutoZoomEnabled) {
+        reachedEndZoom = true;
+        return;
+    }
+    const CityDefinition& definition = city->Definition();
+    reachedEndZoom = false;
+    zoomMinimum = definition.StartZoom();
+    rawZoom = zoomMinimum;
+    zoomMaximum = definition.MaxZoom();
+    // Duration and delay are given in days.
+    BeginZoom(definition.EndZoom(), static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
+              static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, definition.EarlyZoomCoefficient(),
+              definition.LateZoomCoefficient());
+}
+
+void Game::Release() {
+    if (released) {
+        return;
+    }
+    released = true;
+    pulseConnection.Disconnect();
+    if (city) {
+        city->Release();
+    }
+    for (auto& screen : screens) {
+        if (screen) {
+            screen->Release();
+        }
+    }
+}
+
+void Game::Restart() {
+    SetMode(originalMode);
+    pulseTimes.clear();
+    pulseSteps.clear();
+    audioTimeScale = 1.0f;
+    sync.Reset(AudioSyncState::StartClock);
+    scheduledTimeScale = &TimeScale::Single;
+    hub.SetScheduledPulseTimeScale(TimeScale::Single);
+    overcrowdedStation = nullptr;
+    ForEachScreen(&IGameScreen::HandleGameRestarted);
+
+    city->Restart();
+    view->SetOffset(Vector2());
+    assetDatabase.Reset();
+    city->RegisterAssets(nullptr);
+    SetUpZoom();
+    CanStationsOvercrowd = true;
+    city->Start(true);
+    totalTime = 0.0f;
+    const Clock& clock = city->Clock();
+    lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
+    day = clock.Day();
+    week = clock.Week();
+    pendingAssetCount = 0;
+    lastWeekAwardsProcessed = 0;
+    score = 0;
+    isOver = false;
+    nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
+    ScheduleHubEvent(AudioEventType::GameRestart);
+}
+
+// ---- Frame ----
+
+void Game::OnPulse(double pulseTime, int, int pulseCount) {
+    if (pulseTimes.size() >= MaxQueuedPulses) {
+        // Nothing consumed the queue for many hours (a stalled or unattached game): the oldest go.
+        pulseTimes.erase(pulseTimes.begin());
+        pulseSteps.erase(pulseSteps.begin());
+    }
+    pulseTimes.push_back(pulseTime);
+    pulseSteps.push_back(pulseCount);
+}
+
+void Game::ConsumePulses(int& count, double& lastTime, int& lastStep) {
+    std::size_t taken = 0;
+    while (taken < pulseTimes.size() && hub.DspTime() >= pulseTimes[taken]) {
+        lastTime = pulseTimes[taken];
+        lastStep = pulseSteps[taken];
+        ++taken;
+    }
+    pulseTimes.erase(pulseTimes.begin(), pulseTimes.begin() + static_cast<std::ptrdiff_t>(taken));
+    pulseSteps.erase(pulseSteps.begin(), pulseSteps.begin() + static_cast<std::ptrdiff_t>(taken));
+    count = static_cast<int>(taken);
+}
+
+void Game::Update(float deltaTime) {
+    const AudioSyncState before = sync.State;
+    sync.SyncTime(deltaTime, pulseTimes.empty() ? -1.0 : pulseTimes.back(), city->Clock(), time);
+    if (before == AudioSyncState::WaitForFirstPulse && sync.State != AudioSyncState::WaitForFirstPulse) {
+        ResumeAudio();
+    }
+    if (!time.IsPaused()) {
+        totalTime += time.UnsyncedDelta();
+    }
+
+    int pulses = 0;
+    double lastPulseTime = 0.0;
+    int lastPulseStep = 0;
+    ConsumePulses(pulses, lastPulseTime, lastPulseStep);
+    if (pulses >= 1) {
+        city->Pulse(time);
+        if (&time.Scale() != scheduledTimeScale && scheduledTimeScale == &hub.ActivePulseTimeScale()) {
+            // The frame is split at the pulse: the part after it runs at the new speed.
+            const float after = static_cast<float>(hub.DspTime() - lastPulseTime);
+            const float oldScale = time.Scale().Scale();
+            const float newScale = scheduledTimeScale->Scale();
+            time.SetDelta((oldScale * std::max(0.0f, time.Delta() - after) + newScale * after) / newScale);
+            time.SetScale(*scheduledTimeScale);
+        }
+        city->OnPulse(static_cast<float>(nextPulseHour) * Constants::HOUR_LENGTH, lastPulseStep);
+        if ((sync.State == AudioSyncState::Scale || sync.State == AudioSyncState::Synced) && !isPaused) {
+            CorrectDrift(pulses);
+        }
+    }
+    time.SetDelta(time.Delta() * audioTimeScale);
+
+    if (sync.State != AudioSyncState::WaitForFirstPulse) {
+        ScheduleAudioEvents(time);
+    }
+    for (auto& screen : screens) {
+        if (screen) {
+            screen->Update(time);
+        }
+    }
+    city->Update(time);
+
+    const Clock& clock = city->Clock();
+    if (clock.Day() > day) {
+        day = clock.Day();
+    }
+    if (clock.Week() > week && !isLocked) {
+        week = clock.Week();
+    }
+    if (pulses >= 1 && currentScreen == GameScreen::None && scheduledScreen != GameScreen::None) {
+        GameScreen next = scheduledScreen;
+        scheduledScreen = GameScreen::None;
+        SetScreen(next);
+    }
+
+    if (!reachedEndZoom) {
+        const float z = GetZoomAtTime(clock.ZoomTime());
+        if (z != zoomMinimum) {
+            // A camera resting on the floor goes down with it.
+            if (std::fabs(rawZoom - zoomMinimum) <= 0.001f) {
+                rawZoom = z;
+            }
+            zoomMinimum = z;
+        }
+        if (z <= zoomEnd) {
+            reachedEndZoom = true;
+        }
+    }
+    const float constrained = std::clamp(rawZoom, std::min(zoomMinimum, zoomMaximum), zoomMaximum);
+    if (constrained != view->Zoom()) {
+        view->SetZoom(constrained);
+    }
+    if (mode != GameMode::FAQ) {
+        UpdateRichPresence();
+    }
+}
+
+void Game::SetRichPresence(int shownScore) {
+    presenceScore = shownScore;
+    presenceMode = mode;
+    if (!Platform::HasInstance()) {
+        return;
+    }
+    const CityDefinition& definition = city->Definition();
+    if (definition.IsUgc() && definition.CustomName()) {
+        Platform::Instance().SetRichPresenceString(definition.CustomName()->Text(), false, ModeString(), shownScore);
+    } else {
+        Platform::Instance().SetRichPresenceString(std::string(StringIdName(definition.NameId())), true, ModeString(),
+                                                   shownScore);
+    }
+}
+
+void Game::UpdateRichPresence() {
+    // The sandbox shows no score; ZEN's rolling score is not kept in this build, so it stays at the 0 sent when
+    // the game was installed.
+    const int shown = (mode == GameMode::SANDBOX || mode == GameMode::ZEN) ? 0 : score;
+    if (shown != presenceScore || mode != presenceMode) {
+        SetRichPresence(shown);
+    }
+}
+
+float Game::PulseDrift(int pulseHour, float clockHour) {
+    // The remainder takes the sign of the pulse hour.
+    const float p = static_cast<float>(pulseHour % HoursPerDay);
+    const float same = p - clockHour;
+    const float nextDay = p + static_cast<float>(HoursPerDay) - clockHour;
+    const float previousDay = p - static_cast<float>(HoursPerDay) - clockHour;
+    float d = std::fabs(same) < std::fabs(nextDay) ? same : nextDay;
+    if (std::fabs(previousDay) < std::fabs(d)) {
+        d = previousDay;
+    }
+    return d;
+}
+
+float Game::AudioTimeScaleForDrift(float drift) {
+    return std::clamp(1.0f + drift, MinAudioTimeScale, MaxAudioTimeScale);
+}
+
+void Game::CorrectDrift(int pulses) {
+    if (pulses > 1) {
+        nextPulseHour += pulses - 1;
+    }
+    const float h = city->Clock().Hour();
+    const int p = nextPulseHour;
+    const float d = PulseDrift(p, h);
+    if (std::fabs(d) <= DriftTolerance) {
+        audioTimeScale = 1.0f;
+    } else if (d > UnpauseDriftLimit && !hasPulsedSinceUnpause) {
+        // The first pulse after an unpause finds the clock far behind: it stands for the hour before.
+        nextPulseHour = p - 1;
+    } else {
+        audioTimeScale = AudioTimeScaleForDrift(d);
+        Veldra::Debug::Log("Game: audioTimeScale set to {0} (hit pulse {1} at hour {2}).", audioTimeScale,
+                           p % HoursPerDay, h);
+    }
+    hasPulsedSinceUnpause = true;
+    nextPulseHour += 1;
+}
+
+void Game::ScheduleAudioEvents(const TimeInterval& interval) {
+    if (interval.IsPaused()) {
+        return;
+    }
+    const float latency = hub.PulseLatency() * interval.Scale().Scale();
+    const Clock& clock = city->Clock();
+    const int hourDue = static_cast<int>(clock.GetAbsoluteHour(latency));
+    while (lastHourScheduled < hourDue) {
+        const int h = ++lastHourScheduled;
+        const int weekIndex = h / HoursPerWeek;
+        if (h / HoursPerDay == weekIndex * 7 && h % HoursPerDay == 0 && !clock.IsPaused() &&
+            lastWeekAwardsProcessed < weekIndex) {
+            if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && mode != GameMode::FAQ) {
+                pendingAssetCount += 1;
+            }
+            lastWeekAwardsProcessed = weekIndex;
+        }
+        if (isLocked) {
+            // One hour per frame while locked, and no city audio.
+            return;
+        }
+        if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && overcrowdedStation == nullptr) {
+            for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
+                Station* station = city->GetSlot(slot);
+                if (station && station->HasOvercrowded()) {
+                    overcrowdedStation = station;
+                    break;
+                }
+            }
+            if (overcrowdedStation && mode != GameMode::FAQ) {
+                Veldra::Debug::Log("Station overflow; game over at station {0}", overcrowdedStation->Type());
+                overcrowdedStation->SetAreEmbarksAllowed(false);
+                ForEachScreen(&IGameScreen::HandleGameOver);
+                scheduledScreen = GameScreen::GameOver;
+                SimulationAudioEvent event;
+                event.type = AudioEventType::GameOver;
+                event.dspTime = SimulationAudio::DspTime();
+                event.clockTime = clock.Time();
+                event.station = overcrowdedStation;
+                event.isInterchange = overcrowdedStation->IsInterchange();
+                SimulationAudio::ScheduleEvent(event);
+            }
+        }
+        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1) {
+            ScheduleHubEvent(AudioEventType::NewAsset);
+            scheduledScreen = GameScreen::NewAsset;
+        }
+    }
+    city->ScheduleAudioEvents(latency);
+}
+
+void Game::ScheduleHubEvent(AudioEventType type) {
+    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), type, 0.5f, 1.0f, -1.0f));
+}
+
+// ---- State ----
+
+void Game::SetMode(GameMode value) {
+    if (value == mode) {
+        return;
+    }
+    mode = value;
+    // Boarding resumes everywhere, and the waiting passengers' patience starts again under the new rules.
+    const float now = city->Clock().Time();
+    for (int i = 0; i < city->StationCount(); ++i) {
+        Station* station = city->GetStation(i);
+        station->SetAreEmbarksAllowed(true);
+        for (int p = 0; p < station->PeepCount(); ++p) {
+            station->GetPeep(p)->ResetStationAbandonTime(now);
+        }
+    }
+    ForEachScreen(&IGameScreen::HandleGameModeChanged);
+}
+
+void Game::SetIsPaused(bool value) {
+    if (value == isPaused) {
+        return;
+    }
+    isPaused = value;
+    if (isPaused) {
+        time.SetIsPaused(true);
+        // The clock stands still without losing its lock to the pulse.
+        sync.State = AudioSyncState::Synced;
+        ForEachScreen(&IGameScreen::HandlePause);
+    } else {
+        // The last pulse stays recorded, so the clock restarts in phase with the music.
+        sync.State = AudioSyncState::ResumeClock;
+        const TimeScale& scheduled = hub.ScheduledPulseTimeScale();
+        if (&scheduled == &TimeScale::SingleSlow) {
+            hub.SetScheduledPulseTimeScale(TimeScale::Single);
+        } else if (&scheduled == &TimeScale::DoubleSlow) {
+            hub.SetScheduledPulseTimeScale(TimeScale::Double);
+        }
+        hasPulsedSinceUnpause = false;
+    }
+    hub.ScheduleEvent(AudioEvent::CreateTimeScaleEvent(hub.ScheduledPulseTimeScale(), isPaused));
+    SetIdleTimerDisabled(!isPaused);
+}
+
+void Game::SetScheduledTimeScale(const TimeScale& value) {
+    if (&value == scheduledTimeScale) {
+        return;
+    }
+    scheduledTimeScale = &value;
+    hub.SetScheduledPulseTimeScale(value);
+}
+
+void Game::SetIsOver(bool value) {
+    if (value == isOver) {
+        return;
+    }
+    isOver = value;
+    if (!isOver) {
+        overcrowdedStation = nullptr;
+    }
+}
+
+void Game::StartWeek() {
+    pendingAssetCount = 0;
+    for (int i = 0; i < city->StationCount(); ++i) {
+        city->GetStation(i)->ExtendExpiryTime(5.0f);
+    }
+}
+
+void Game::OnExitToMenu() {
+    SetIsOver(true);
+    if (Main::HasInstance()) {
+        // Last: outside a frame the switch happens at once and releases this game.
+        Main::Instance().StartMenu(this);
+    }
+}
+
+void Game::IncreaseScore() {
+    if (isOver) {
+        return;
+    }
+    ++score;
+    if (mode != GameMode::ZEN) {
+        ScheduleHubEvent(AudioEventType::ScoreMilestone);
+    }
+}
+
+void Game::HandleStationOverflowStart(Station&) {
+    // Passed to the overcrowding breach control once it exists; nothing once the game is over.
+}
+
+// ---- Automatic zoom-out ----
+
+void Game::BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient) {
+    reachedEndZoom = false;
+    zoomStartTime = city->Clock().ZoomTime() + delay;
+    zoomEndTime = zoomStartTime + duration;
+    zoomEarlyCoefficient = earlyCoefficient;
+    zoomLateCoefficient = lateCoefficient;
+    zoomStart = zoomMinimum;
+    zoomEnd = target;
+    view->SetZoom(zoomMinimum);
+}
+
+float Game::GetZoomAtTime(float t) const {
+    if (zoomEndTime - zoomStartTime <= 0.0f) {
+        return zoomEnd;
+    }
+    const float p = std::clamp((t - zoomStartTime) / (zoomEndTime - zoomStartTime), 0.0f, 1.0f);
+    auto curve = [&](float coefficient) {
+        return zoomStart +
+               (zoomEnd - zoomStart) * (1.0f - std::cos(std::pow(p, coefficient) * std::numbers::pi_v<float>)) / 2.0f;
+    };
+    const float w = std::min(p / 0.1f, 1.0f);
+    return curve(zoomEarlyCoefficient) * (1.0f - w) + curve(zoomLateCoefficient) * w;
+}

@@ -1,0 +1,254 @@
+#pragma once
+// One game in progress on one city. The game owns its city (and through it the clock), its randomness, the
+// upgrade inventory and the twelve in-game screen slots; it locks the game clock to the audio pulse (one pulse
+// is one game hour), switches speed only on a pulse, corrects the drift between clock and pulses and runs the
+// hourly step (weekly upgrades, game over, the screens that open on the beat).
+//
+// The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
+// the queued pulses need no lock. Main thread only.
+//
+// The HUD, tips, editors, scenario runner, replay, statistics and achievements are not part of this build; the
+// steps of the frame that belong to them are left out, and the screens are reached through GameScreens.
+
+#include "content/GameMode.h"
+#include "editing/AssetDatabase.h"
+#include "editing/IAssetGame.h"
+#include "engine/Signal.h"
+#include "music/AudioEventType.h"
+#include "music/AudioSync.h"
+#include "simulation/GameScreen.h"
+#include "simulation/GameScreens.h"
+#include "simulation/ICityGame.h"
+#include "simulation/TimeInterval.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioSystem;
+class City;
+class CityView;
+class Randomator;
+
+class Game : public ICityGame, public IAssetGame {
+public:
+    static constexpr int ScreenCount = static_cast<int>(GameScreen::Count);
+    // Pulses held before the frame consumes them; a stalled frame drops the oldest beyond this.
+    static constexpr std::size_t MaxQueuedPulses = 64;
+    // Hours of drift within which the clock counts as on the pulse.
+    static constexpr float DriftTolerance = 0.1f;
+    // The first pulse after an unpause that finds the clock this far behind is taken for the hour before.
+    static constexpr float UnpauseDriftLimit = 0.7f;
+    static constexpr float MinAudioTimeScale = 0.67f;
+    static constexpr float MaxAudioTimeScale = 1.5f;
+
+    // A new game on `city` (taken over). `randomator` null: an unseeded one of the game's own; not owned when
+    // given. `hub` is the audio hub whose pulses drive the game (AudioSystem::Instance() in the application).
+    Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, AudioSystem& hub);
+    Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Leaves the pulse signal, releases the city and every screen. Safe to call twice; the destructor calls it.
+    void Release();
+    void Restart();
+
+    // ---- Frame ----
+    void Update(float deltaTime);
+    void LateUpdate() {}
+    // The pulse signal's handler: queues the pulse's DSP time and running step count.
+    void OnPulse(double pulseTime, int pulseStep, int pulseCount);
+
+    // ---- Drift between the clock and the pulses ----
+    // Hours by which the clock (hour of the day `clockHour`) lags the pulse that stands for game hour `pulseHour`:
+    // the nearest of the candidates a day apart, so that a clock just past midnight and ahead of a 23:00 pulse
+    // is seen ahead, not nearly a day behind. Ties go to the later candidate.
+    static float PulseDrift(int pulseHour, float clockHour);
+    // The factor applied to the game delta for a drift of `drift` hours (1 + drift, within 0.67..1.5).
+    static float AudioTimeScaleForDrift(float drift);
+
+    // ---- State ----
+    City& GetCity() { return *city; }
+    // The camera on the city: its zoom follows the automatic zoom-out.
+    CityView& View() { return *view; }
+    const City& GetCity() const { return *city; }
+    Randomator& Random() { return *randomator; }
+    AudioSystem& Hub() const { return hub; }
+    const TimeInterval& Time() const { return time; }
+    AudioSync& Sync() { return sync; }
+    const AudioSync& Sync() const { return sync; }
+    int NextPulseHour() const { return nextPulseHour; }
+    float AudioTimeScale() const { return audioTimeScale; }
+    float TotalTime() const { return totalTime; }
+    int LastHourScheduled() const { return lastHourScheduled; }
+    int Day() const { return day; }
+    int Week() const { return week; }
+    std::size_t QueuedPulseCount() const { return pulseTimes.size(); }
+    bool IsDailyChallenge() const { return isDailyChallenge; }
+    GameMode OriginalMode() const { return originalMode; }
+
+    void SetMode(GameMode value);
+    void SetIsPaused(bool value);
+    const TimeScale& ScheduledTimeScale() const { return *scheduledTimeScale; }
+    void SetScheduledTimeScale(const TimeScale& value);
+    void SetIsOver(bool value);
+    Station* GetOvercrowdedStation() const { return overcrowdedStation; }
+    void ResetOvercrowdedStation() { overcrowdedStation = nullptr; }
+    int Score() const { return score; }
+    int PendingAssetCount() const { return pendingAssetCount; }
+    void SetPendingAssetCount(int value) { pendingAssetCount = value; }
+    int LastWeekAwardsProcessed() const { return lastWeekAwardsProcessed; }
+    // The upgrade screen closed: nothing pending, and every open station's countdown at least 5 s.
+    void StartWeek();
+    void OnExitToMenu();
+    // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
+    // and `presenceScore`.
+    void SetRichPresence(int presenceScore);
+
+    bool CanStationsOvercrowd = true;
+    bool IsAutoZoomEnabled = true;
+    bool IsAutoStationSpawningEnabled = true;
+    bool IsAutoPassengerSpawningEnabled = true;
+
+    // ---- Screens and input lock ----
+    void BuildScreens();
+    GameScreen Screen() const { return currentScreen; }
+    void SetScreen(GameScreen value);
+    GameScreen ScheduledScreen() const { return scheduledScreen; }
+    bool IsScreenChangeScheduled() const { return scheduledScreen != GameScreen::None; }
+    IGameScreen* GetScreen(GameScreen slot) const;
+    bool IsLocked() const { return isLocked; }
+    void SetIsLocked(bool value) { isLocked = value; }
+    void HandleThemeChanged();
+    void HandleProfileChanged();
+    void HandleOrientationChanged();
+    void HandleApplicationPaused();
+    void HandleApplicationResumed() {}
+    void ResumeAudio();
+
+    // ---- Automatic zoom-out ----
+    void BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient);
+    float GetZoomAtTime(float t) const;
+    float ZoomEndTime() const { return zoomEndTime; }
+    float ZoomMinimum() const { return zoomMinimum; }
+    // The camera's zoom before it is held within its limits.
+    float RawZoom() const { return rawZoom; }
+    bool ReachedEndZoom() const { return reachedEndZoom; }
+
+    // ---- Mode texts ----
+    // "DAILY_CHALLENGE" for a daily challenge, else the mode's name.
+    std::string ModeString() const;
+    // The text key of a playable mode's display name (mode + 4016); -1 for any other value.
+    static int GameModeString(GameMode mode);
+
+    // ---- Rules by mode (ICityGame) ----
+    GameMode Mode() const override { return mode; }
+    bool IsOver() const override { return isOver; }
+    bool IsPaused() const override { return isPaused; }
+    const TimeScale& CurrentTimeScale() const override { return time.Scale(); }
+    bool IsAudioSynced() const override { return sync.State == AudioSyncState::Synced; }
+    bool IsAudioMuted() const override { return isPaused || scheduledScreen == GameScreen::GameOver; }
+    bool IsSchedulingAudioEvents() const override { return sync.State != AudioSyncState::WaitForFirstPulse; }
+    bool DoStationsOvercrowd() const override;
+    bool DoPeepsExpire() const override;
+    bool AreSpawnsRestricted() const override;
+    bool IsStationCapacityLimited() const override;
+    int MaxStationOverflow() const override;
+    bool DoCarriagesEmbarkInParallel() const override;
+    bool ArePeepsVerbose() const override;
+    bool DoesServiceAffectPeepSpawns() const override;
+    bool DoesPeepPickupAffectService() const override;
+    int MaxLocomotivesPerRoute() const override;
+    float StationSpawnPreviewTime() const override;
+    bool SpawnNewStations() const override { return IsAutoStationSpawningEnabled; }
+    bool DoStationsDoWarnings() const;
+    float PassengerSpawnBoost() const;
+    bool DoesPeepSpawnScale() const;
+    bool CanRemoveTracks() const;
+    bool CanMoveAssets() const;
+    float AdditionalMarginBounds() const;
+    bool DoesAllowMovies() const;
+    bool IsScoreRolling() const;
+    bool AreAwardsBasedOnMilestones() const;
+    bool DoesModeShowTextTips() const;
+    bool AreAssetsEnabled() const;
+    bool AreShortcutsEnabled() const { return AreAssetsEnabled(); }
+    bool CanChangeBackground() const { return AreAssetsEnabled(); }
+    bool CanContinueInScenicMode() const;
+    bool CanRestart() const { return !isDailyChallenge; }
+    bool IsPlayableAreaLimited() const;
+
+    // ---- IAssetGame ----
+    bool HasInfiniteAssets() const override;
+    IAssetPanel* GetAssetPanel() override { return nullptr; }
+    Veldra::AssetDatabase& Assets() override { return assetDatabase; }
+
+    // ---- Handlers (ICityGame) ----
+    void IncreaseScore() override;
+    void HandleStationOverflowStart(Station& station) override;
+    void HandleStationOverflowEnd(Station&) override {}
+    void HandleLineOpened(Line&) override {}
+    void HandleLineClosed(Line&) override {}
+    void HandleLineMothballed(Line&) override {}
+
+private:
+    void AttachCity();
+    void SetUpZoom();
+    void ConsumePulses(int& count, double& lastTime, int& lastStep);
+    void CorrectDrift(int pulses);
+    // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
+    void ScheduleAudioEvents(const TimeInterval& interval);
+    void ScheduleHubEvent(AudioEventType type);
+    // Once per frame; the platform hears of a change of the score shown only.
+    void UpdateRichPresence();
+    void ForEachScreen(void (IGameScreen::*handler)());
+
+    AudioSystem& hub;
+    TimeInterval time;
+    std::unique_ptr<City> city;
+    std::unique_ptr<CityView> view;
+    GameMode mode;
+    GameMode originalMode;
+    bool isDailyChallenge = false;
+    std::unique_ptr<Randomator> ownRandomator;
+    Randomator* randomator = nullptr; // the given one or ownRandomator
+    int day = 0;
+    int week = 0;
+    Veldra::AssetDatabase assetDatabase;
+    std::array<std::unique_ptr<IGameScreen>, ScreenCount> screens;
+    GameScreen currentScreen = GameScreen::None;
+    GameScreen scheduledScreen = GameScreen::None;
+    int lastHourScheduled = -1;
+    int pendingAssetCount = 0;
+    int lastWeekAwardsProcessed = -1;
+    float zoomMinimum = 0.0f;
+    float zoomMaximum = 1.0f;
+    float rawZoom = 1.0f;
+    bool reachedEndZoom = false;
+    float zoomStart = -1.0f;
+    float zoomEnd = -1.0f;
+    float zoomStartTime = -1.0f;
+    float zoomEndTime = -1.0f;
+    float zoomEarlyCoefficient = -1.0f;
+    float zoomLateCoefficient = -1.0f;
+    int score = 0;
+    bool isOver = false;
+    Station* overcrowdedStation = nullptr; // a station of the city, or null
+    bool isLocked = false;
+    bool isPaused = false;
+    bool hasPulsedSinceUnpause = false;
+    AudioSync sync;
+    // Queued pulses, oldest first, always added and removed in pairs: DSP time and running step count.
+    std::vector<double> pulseTimes;
+    std::vector<int> pulseSteps;
+    int nextPulseHour = -1;
+    const TimeScale* scheduledTimeScale = &TimeScale::Single;
+    float totalTime = 0.0f;
+    float audioTimeScale = 1.0f;
+    ScopedConnection pulseConnection;
+    int presenceScore = -1;
+    GameMode presenceMode = GameMode::FAQ;
+    bool released = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The application's controller while a game is played: installs the game, routes the per-frame calls and the
+// application's notifications to it. The game is owned by the application (Main), not by its controller; the
+// controller's release only forgets it. Main thread only.
+
+#include "app/IController.h"
+
+class Game;
+
+class GameController final : public IController {
+public:
+    // Frames of the application before the game is first updated (the engine's frame count starts at 1).
+    static constexpr int FirstUpdatedFrame = 3;
+
+    // Installs `game`, which must outlive the controller or its Release.
+    explicit GameController(Game& game);
+
+    Game* GetGame() const { return game; }
+
+    void Release() override;
+    void Update(float deltaTime) override;
+    void LateUpdate(float deltaTime) override;
+    void FixedUpdate(float) override {}
+    void HandleThemeChanged() override;
+    void HandleProfileChanged() override;
+    void HandleGameArchivesChanged() override {}
+    void HandleOrientationChanged() override;
+    void HandleResolutionChanged(int, int) override {}
+    void HandleApplicationResumed() override;
+    void HandleApplicationPaused() override;
+    void HandleApplicationLostFocus() override {}
+    bool IsGameController() const override { return true; }
+
+private:
+    Game* game; // null after Release
+};

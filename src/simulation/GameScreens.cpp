@@ -1,0 +1,107 @@
+// The game's screen slots, the switch between them and the notifications the game passes on to its screens.
+
+#include "simulation/GameScreens.h"
+
+#include "app/Main.h"
+#include "base/Debug.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+
+namespace {
+IGameScreenFactory* installedFactory = nullptr;
+
+std::size_t SlotIndex(GameScreen slot) {
+    return static_cast<std::size_t>(slot);
+}
+
+bool IsSlot(GameScreen slot) {
+    return slot >= GameScreen::Pause && slot < GameScreen::Count;
+}
+} // namespace
+
+namespace GameScreens {
+
+void InstallFactory(IGameScreenFactory* factory) {
+    installedFactory = factory;
+}
+
+IGameScreenFactory* InstalledFactory() {
+    return installedFactory;
+}
+
+} // namespace GameScreens
+
+void Game::BuildScreens() {
+    for (auto& screen : screens) {
+        if (screen) {
+            screen->Release();
+            screen.reset();
+        }
+    }
+    IGameScreenFactory* factory = GameScreens::InstalledFactory();
+    if (!factory) {
+        return;
+    }
+    for (int i = 0; i < ScreenCount; ++i) {
+        const auto slot = static_cast<GameScreen>(i);
+        // Slots 6 and 8 stay empty; so does the help slot of a help-page game, and statistics on phones.
+        if (i == 6 || i == 8 || (slot == GameScreen::FAQ && mode == GameMode::FAQ) ||
+            (slot == GameScreen::Statistics && Main::IsMobile())) {
+            continue;
+        }
+        screens[SlotIndex(slot)] = factory->CreateScreen(slot, *this);
+    }
+}
+
+IGameScreen* Game::GetScreen(GameScreen slot) const {
+    return IsSlot(slot) ? screens[SlotIndex(slot)].get() : nullptr;
+}
+
+void Game::SetScreen(GameScreen value) {
+    if (value == currentScreen) {
+        return;
+    }
+    if (value != GameScreen::None && !IsSlot(value)) {
+        Veldra::Debug::LogWarning("Game: No screen slot {0}.", static_cast<int>(value));
+        return;
+    }
+    IGameScreen* previous = GetScreen(currentScreen);
+    IGameScreen* next = GetScreen(value);
+    if (previous) {
+        previous->HandleTransitionOut(next);
+    }
+    if (next) {
+        next->HandleTransitionIn(previous);
+    }
+    currentScreen = value;
+}
+
+void Game::ForEachScreen(void (IGameScreen::*handler)()) {
+    for (auto& screen : screens) {
+        if (screen) {
+            ((*screen).*handler)();
+        }
+    }
+}
+
+void Game::HandleThemeChanged() {
+    ForEachScreen(&IGameScreen::HandleThemeChanged);
+}
+
+void Game::HandleProfileChanged() {
+    ForEachScreen(&IGameScreen::HandleProfileChanged);
+}
+
+void Game::HandleOrientationChanged() {
+    ForEachScreen(&IGameScreen::HandleOrientationChanged);
+}
+
+void Game::HandleApplicationPaused() {
+    if (!isLocked) {
+        SetScreen(GameScreen::Pause);
+    }
+}
+
+void Game::ResumeAudio() {
+    // Stations and lines resume their own sounds with their audio; the city keeps no audio environment yet.
+}

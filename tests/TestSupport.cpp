@@ -1,0 +1,178 @@
+#include "TestSupport.h"
+
+#include "app/Constants.h"
+#include "app/Main.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/CityDatabase.h"
+#include "content/TrainDatabase.h"
+#include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "geometry/GeoFactory.h"
+#include "platform/Platform.h"
+#include "save/Profile.h"
+#include "text/LocaleDatabase.h"
+
+#include <clocale>
+#include <sstream>
+#include <typeinfo>
+
+namespace {
+
+template <typename T> std::string Text(const T& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string ProcessLocale() {
+    const char* name = std::setlocale(LC_ALL, nullptr);
+    return name ? name : "C";
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
+    std::vector<std::pair<std::string, std::string>> state;
+    auto add = [&state](const char* name, std::string value) { state.emplace_back(name, std::move(value)); };
+    add("Constants::CIRCLE_RESOLUTION", Text(Constants::CIRCLE_RESOLUTION));
+    add("the Main instance", Text(Main::HasInstance()));
+    // A test installs its own platform only for its own duration.
+    add("the Platform instance",
+        Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
+    add("the Corvane instance", Text(Corvane::instance != nullptr));
+    add("Corvane::screen", Text(Corvane::screen != nullptr));
+    add("Corvane::displayScale", Text(Corvane::displayScale));
+    add("Corvane::resourceScale", Text(Corvane::resourceScale));
+    add("Corvane::screenPixelOffset", Text(Corvane::screenPixelOffset));
+    add("Corvane::resourceSuffix", Corvane::resourceSuffix);
+    add("Corvane::isOpenGL", Text(Corvane::isOpenGL));
+    const LocaleDatabase& locales = LocaleDatabase::Instance();
+    add("the LocaleDatabase's locales", Text(locales.LocaleCount()));
+    add("the current locale", locales.CurrentLocaleId().value_or("(none)"));
+    add("the ThemeDatabase's user themes", Text(ThemeDatabase::Instance().UgcThemeCount()));
+    add("the CityDatabase's user-made cities", Text(CityDatabase::Instance().UgcCount()));
+    add("the TrainDatabase's trains", Text(TrainDatabase::Instance().Count()));
+    add("the running tweens", Text(TweenManager::Instance().Count()));
+    const Profile& profile = Profile::Instance();
+    add("the profile's night mode", Text(profile.IsNightModeOn()));
+    add("the profile's colour-blind mode", Text(profile.IsColorblindModeOn()));
+    add("the profile's fx support", Text(static_cast<int>(profile.GetFxSupport())));
+    add("the profile's screen", Text(profile.ScreenWidth) + "x" + Text(profile.ScreenHeight) + " display " +
+                                    Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
+    add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
+    Engine& engine = Engine::Get();
+    const ILogSink& log = engine.Log();
+    const IEngineScreen& screen = engine.Screen();
+    add("the engine's log sink", typeid(log).name());
+    add("the engine's screen", typeid(screen).name());
+    add("the target frame rate", Text(engine.Time().TargetFrameRate()));
+    add("the resource root", engine.GetResources().Root());
+    add("the data folder", engine.GetStorage().Folder());
+    add("the process locale", ProcessLocale());
+    return state;
+}
+
+struct GlobalStateGuard::Saved {
+    int circleResolution = Constants::CIRCLE_RESOLUTION;
+    bool hadScreen = Corvane::screen != nullptr;
+    float displayScale = Corvane::displayScale;
+    float displayScaleInverse = Corvane::displayScaleInverse;
+    float resourceScale = Corvane::resourceScale;
+    float resourceScaleInverse = Corvane::resourceScaleInverse;
+    float screenPixelOffset = Corvane::screenPixelOffset;
+    std::string resourceSuffix = Corvane::resourceSuffix;
+    bool isOpenGL = Corvane::isOpenGL;
+    int nextRenderLayerDepth = Corvane::nextRenderLayerDepth;
+    std::vector<std::shared_ptr<const Locale>> locales;
+    std::shared_ptr<const Locale> currentLocale = LocaleDatabase::Instance().CurrentLocale();
+    int ugcThemes = ThemeDatabase::Instance().UgcThemeCount();
+    int ugcCities = CityDatabase::Instance().UgcCount();
+    std::size_t trains = TrainDatabase::Instance().Count();
+    std::size_t tweens = TweenManager::Instance().Count();
+    bool nightMode = Profile::Instance().IsNightModeOn();
+    bool colorblindMode = Profile::Instance().IsColorblindModeOn();
+    FxSupport fxSupport = Profile::Instance().GetFxSupport();
+    int screenWidth = Profile::Instance().ScreenWidth;
+    int screenHeight = Profile::Instance().ScreenHeight;
+    int displayIndex = Profile::Instance().DisplayIndex;
+    int screenWindowed = Profile::Instance().IsScreenWindowedValue;
+    bool hadSavedGame = Profile::Instance().LocalSavedGame() != nullptr;
+    int targetFrameRate = Engine::Get().Time().TargetFrameRate();
+    std::string resourceRoot = Engine::Get().GetResources().Root();
+    std::string dataFolder = Engine::Get().GetStorage().Folder();
+    std::string processLocale = ProcessLocale();
+};
+
+GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
+    const LocaleDatabase& database = LocaleDatabase::Instance();
+    for (int i = 0; i < database.LocaleCount(); ++i) {
+        saved->locales.push_back(database.GetLocale(i));
+    }
+}
+
+GlobalStateGuard::~GlobalStateGuard() {
+    const Saved& s = *saved;
+    if (Constants::CIRCLE_RESOLUTION != s.circleResolution) {
+        Constants::CIRCLE_RESOLUTION = s.circleResolution;
+        GeoFactory::Instance().HandleResolutionChanged(); // its reference arc follows the resolution
+    }
+    if (!s.hadScreen) {
+        Corvane::screen.reset();
+    }
+    Corvane::displayScale = s.displayScale;
+    Corvane::displayScaleInverse = s.displayScaleInverse;
+    Corvane::resourceScale = s.resourceScale;
+    Corvane::resourceScaleInverse = s.resourceScaleInverse;
+    Corvane::screenPixelOffset = s.screenPixelOffset;
+    Corvane::resourceSuffix = s.resourceSuffix;
+    Corvane::isOpenGL = s.isOpenGL;
+    Corvane::nextRenderLayerDepth = s.nextRenderLayerDepth;
+
+    LocaleDatabase& locales = LocaleDatabase::Instance();
+    bool sameLocales = locales.LocaleCount() == static_cast<int>(s.locales.size());
+    for (std::size_t i = 0; sameLocales && i < s.locales.size(); ++i) {
+        sameLocales = locales.GetLocale(static_cast<int>(i)) == s.locales[i];
+    }
+    if (!sameLocales) {
+        // Only an empty database comes back exactly; a loaded one gets its locales and current locale back.
+        locales.Clear();
+        for (const auto& locale : s.locales) {
+            locales.AddLocale(locale);
+        }
+    }
+    locales.SetCurrentLocale(s.currentLocale);
+
+    if (s.ugcThemes == 0) {
+        ThemeDatabase::Instance().UnloadUgc();
+    }
+    if (s.ugcCities == 0 && CityDatabase::Instance().UgcCount() != 0) {
+        CityDatabase::ReleaseInstance();
+    }
+    if (s.trains == 0 && TrainDatabase::Instance().Count() != 0) {
+        TrainDatabase::ReleaseInstance();
+    }
+    if (s.tweens == 0 && TweenManager::Instance().Count() != 0) {
+        TweenManager::Instance().StopAll();
+        TweenManager::Instance().Update(0.0f); // drops the stopped ones
+        TweenManager::Instance().Update(0.0f); // and those added during the test's last update
+    }
+
+    Profile& profile = Profile::Instance();
+    if (profile.GetFxSupport() != s.fxSupport || (s.hadSavedGame != (profile.LocalSavedGame() != nullptr))) {
+        profile.Reset();
+        if (s.fxSupport != profile.GetFxSupport()) {
+            profile.SetFxSupport(s.fxSupport);
+        }
+    }
+    profile.SetIsNightModeOn(s.nightMode);
+    profile.SetIsColorblindModeOn(s.colorblindMode);
+    profile.ScreenWidth = s.screenWidth;
+    profile.ScreenHeight = s.screenHeight;
+    profile.DisplayIndex = s.displayIndex;
+    profile.IsScreenWindowedValue = s.screenWindowed;
+
+    Engine::Get().Time().SetTargetFrameRate(s.targetFrameRate);
+    Engine::Get().GetResources().SetRoot(s.resourceRoot);
+    Engine::Get().GetStorage().SetFolder(s.dataFolder);
+    std::setlocale(LC_ALL, s.processLocale.c_str());
+}

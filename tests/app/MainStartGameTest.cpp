@@ -1,0 +1,127 @@
+#include "app/Main.h"
+
+#include "TestSupport.h"
+#include "app/Constants.h"
+#include "content/CityDatabase.h"
+#include "content/GameMode.h"
+#include "engine/Engine.h"
+#include "ingame/MessageSystem.h"
+#include "menus/MenuController.h"
+#include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "simulation/GameController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application started on a 1280 x 720 screen without audio output: the hub's fake clock raises the pulses.
+class MainStartGameTest : public ::testing::Test {
+protected:
+    GlobalStateGuard globals; // start-up loads locales and sets the frame rate
+
+    void SetUp() override {
+        savedCircleResolution = Constants::CIRCLE_RESOLUTION;
+        Engine::Get().SetScreen(screen);
+        Engine::Get().Time() = EngineTime();
+        Profile::Instance().Reset();
+        log = std::make_unique<LogCapture>();
+        main = std::make_unique<Main>();
+    }
+    void TearDown() override {
+        main.reset();
+        log.reset();
+        MessageSystem::Instance().Reset();
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        // Configuring the resolution sets the circle resolution from the display scale.
+        Constants::CIRCLE_RESOLUTION = savedCircleResolution;
+    }
+
+    void Frame(float dt = 1.0f / 60.0f) {
+        Engine::Get().Time().BeginFrame(dt);
+        main->FixedUpdate();
+        main->Update();
+        main->LateUpdate();
+        main->EndOfFrame();
+    }
+
+    bool Logged(const std::string& text) const { return (*log)->IndexOf(text) != -1; }
+
+    std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<Main> main;
+    int savedCircleResolution = 0;
+};
+
+} // namespace
+
+TEST_F(MainStartGameTest, AGameOnLondonRunsHourByHourAndReturnsToTheMenu) {
+    main->Start();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    ASSERT_TRUE(main->IsInGame());
+    EXPECT_NE(dynamic_cast<GameController*>(main->Controller()), nullptr);
+    EXPECT_TRUE(Logged("GameController: Starting CLASSIC game on london."));
+    EXPECT_FALSE(Logged("Main: Cannot start a game: no game controller in this build."));
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(&game->GetCity().Definition(), london);
+
+    // Ten seconds of frames: the clock starts on a pulse and then follows one game hour per pulse.
+    for (int frame = 0; frame < 600; ++frame) {
+        Frame();
+    }
+    const Clock& clock = game->GetCity().Clock();
+    EXPECT_EQ(game->Sync().State, AudioSyncState::Synced);
+    EXPECT_GT(clock.GetAbsoluteHour(0.0f), 12.0f);
+    EXPECT_LE(std::fabs(Game::PulseDrift(game->NextPulseHour() - 1, clock.Hour())), 1.0f);
+
+    game->OnExitToMenu();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+    EXPECT_EQ(main->CurrentGame(), nullptr);
+}
+
+TEST_F(MainStartGameTest, ASwitchAskedDuringAFrameWaitsForItsEnd) {
+    main->Start();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+    main->FixedUpdate();
+    main->StartGame(GameMode::ZEN, nullptr, *london);
+    EXPECT_TRUE(main->HasPendingControllerSwitch());
+    EXPECT_FALSE(main->IsInGame());
+    main->Update();
+    main->LateUpdate();
+    main->EndOfFrame();
+    EXPECT_TRUE(main->IsInGame());
+    ASSERT_NE(main->CurrentGame(), nullptr);
+    EXPECT_EQ(main->CurrentGame()->Mode(), GameMode::ZEN);
+
+    // A second game replaces the first, which is released once its controller is.
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    ASSERT_NE(main->CurrentGame(), nullptr);
+    EXPECT_EQ(main->CurrentGame()->Mode(), GameMode::CLASSIC);
+    Frame();
+    main->StartMenu(main->CurrentGame());
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame(), nullptr);
+}
+
+TEST_F(MainStartGameTest, TheStartUpCityStartsAGameInPlaceOfTheMenu) {
+    main->SetStartGameCityId("london");
+    main->Start();
+    EXPECT_TRUE(main->IsInGame());
+    EXPECT_TRUE(Logged("GameController: Starting CLASSIC game on london."));
+    EXPECT_FALSE(Logged("MenuController: Starting menu."));
+}
+
+TEST_F(MainStartGameTest, AnUnknownStartUpCityStartsTheMenu) {
+    main->SetStartGameCityId("atlantis");
+    main->Start();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_TRUE(Logged("Main: No city 'atlantis' to start a game on; starting the menu."));
+    EXPECT_TRUE(Logged("MenuController: Starting menu."));
+}
