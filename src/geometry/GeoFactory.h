@@ -1,32 +1,200 @@
 #pragma once
-// The single place where the fixed shapes of the game are built and kept. Each shape is built once and shared by
-// every sprite that shows it. This holds the unit shapes and the reference arc; the station, passenger, railcar,
-// timer and icon shapes join it with their own work.
+// The single place where the fixed shapes of the game are built and kept: unit shapes, the reference arc, the
+// error ring and bar, the pointer ring, loading indicators, station, passenger, railcar and timer shapes. Each
+// cached shape is built (frozen) once and shared by every sprite that shows it; the factory lives for the whole
+// program and its caches only grow. Shapes built per call (timers, loading indicators) belong to the caller.
+//
+// Shapes are in unit or city coordinates, y up, outlines clockwise with the anti-aliasing fringe outside. The
+// sprite nodes that draw them take these geometries; this class builds geometry only.
+//
+// Main thread only.
 
+#include "content/AssetType.h"
+#include "content/StationType.h"
+#include "engine/Vector2.h"
+#include "geometry/FFillType.h"
+
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class FGeo;
+class FGeoSprite;
 class FPath;
+class FShader;
+class Theme;
 
 class GeoFactory {
 public:
+    // A theme's two-colour station shape: the inner fill and the outline band, and both joined for one instanced
+    // sprite. Keyed by the theme's name and station outline width, which are all the shape depends on: a key
+    // that a later theme cannot inherit by chance (as it could a freed theme's address).
+    struct StationThemeGeo {
+        std::string ThemeName;
+        float ThemeOutlineWidth = 0.0f; // the theme's unscaled station outline width
+        std::shared_ptr<FGeo> StationGeo;
+        std::shared_ptr<FGeo> InternalGeo;
+        std::shared_ptr<FGeo> OutlineGeo;
+        int InternalVertexCount = 0; // the first vertices of StationGeo, drawn in the secondary colour
+    };
+
+    // The shapes of one station type, built on its first request.
+    class StationGeo {
+    public:
+        StationType Type = StationType::NONE;
+        std::shared_ptr<FGeo> PeepGeo;
+        std::shared_ptr<FGeo> HighlightGeo;
+        std::shared_ptr<FGeo> PreviewGeo;
+
+        // The entry made for a theme of this name and outline width, or null.
+        const StationThemeGeo* GetThemeGeo(const Theme& theme) const;
+        const StationThemeGeo& AddThemeGeo(StationThemeGeo geo);
+        int ThemeGeoCount() const { return static_cast<int>(themes.size()); }
+
+    private:
+        std::vector<std::unique_ptr<StationThemeGeo>> themes; // stable addresses
+    };
+
+    struct RailcarGeo {
+        AssetType Type = AssetType::None;
+        int Capacity = 0;
+        bool IsDirectional = false;
+        std::shared_ptr<FGeo> Geo;
+    };
+
+    // Two geometries joined: the first `FirstVertexCount` vertices take the second texture coordinate (1, 0), the
+    // rest (0, 0), so that the instanced shader draws the first part in the sprite's secondary colour.
+    struct CombinedGeo {
+        std::shared_ptr<FGeo> Geo;
+        int FirstVertexCount = 0;
+        std::vector<Vector2> UV2() const;
+    };
+
+    // The arc of a timer: P(0) .. P(count - 1) of the reference arc, then `lastPoint` on the circle at the
+    // fraction; `tangent` the unit direction from the last arc point to `lastPoint`.
+    struct TimerPath {
+        int circlePathPointCount = 0;
+        Vector2 lastPoint;
+        Vector2 tangent;
+    };
+
     static GeoFactory& Instance();
 
     // After Constants::CIRCLE_RESOLUTION changed: rebuilds the reference arc only; shapes built before keep theirs.
     void HandleResolutionChanged();
 
+    // Unit shapes, centred on the origin, built on first request.
     const std::shared_ptr<FGeo>& UnitCircleTiny();
     const std::shared_ptr<FGeo>& UnitCircleSmall();
     const std::shared_ptr<FGeo>& UnitCircle();
     const std::shared_ptr<FGeo>& UnitCircleLarge();
     const std::shared_ptr<FGeo>& UnitRing();
-    const std::shared_ptr<FGeo>& UnitSquare();
+    const std::shared_ptr<FGeo>& UnitSquare(); // -1 .. 1
     // The unit circle from its top point clockwise, CIRCLE_RESOLUTION points, no closing point.
     const FPath& UnitCirclePath() const { return *unitCirclePath; }
+
+    // The error ring (radius 37, band 12.25 inside it) and the bar across it, built at construction.
+    const std::shared_ptr<FGeo>& ErrorCircleGeo() const { return errorGeo[0]; }
+    const std::shared_ptr<FGeo>& ErrorBarGeo() const { return errorGeo[1]; }
+
+    // The pointer ring: seven arcs of 33 degrees evenly spaced round the unit circle.
+    const std::shared_ptr<FGeo>& MouseGeo();
+    static std::shared_ptr<FGeo> BuildMouse();
+
+    // A disc of `radius` filling clockwise from 12 o'clock up to 0.5 and emptying towards 1 (a new geometry).
+    static std::shared_ptr<FGeo> BuildLoadingIndicatorGeo(float radius, float percentage);
+    // Progress 0 .. 1 fills the disc from the top.
+    static std::shared_ptr<FGeo> BuildProgressIndicatorGeo(float radius, float percentage) {
+        return BuildLoadingIndicatorGeo(radius, percentage * 0.5f);
+    }
+
+    // Copies of both joined and built.
+    static CombinedGeo CombineGeo(FGeo& combine1, FGeo& combine2);
+
+    // The passenger's shout burst of a frame (0 .. 7; any other frame is the last), as geometry, and the name of
+    // the atlas element that shows it.
+    static std::shared_ptr<FGeo> BuildShoutGeo(int frame);
+    static std::string ShoutElementName(int frame) { return "peepShout" + std::to_string(frame); }
+    static constexpr float ShoutSpriteScale = 0.012f; // sprite scale per unit of size
+    static constexpr int ShoutSpriteAlpha = 128;
+
+    // --- Stations and passengers ---
+
+    // The looping, clockwise outline of a shape of `size` (the passenger form with `isPeep`); null for a value
+    // that is not one of the ten shapes.
+    static std::unique_ptr<FPath> BuildStationPath(StationType type, float size, bool isPeep);
+    static FFillType GetFillTypeForStationType(StationType type);
+    // A band 14 wide centred on the size-36 outline; null for a value that is not one of the ten shapes.
+    static std::shared_ptr<FGeo> BuildStationHighlightGeo(StationType type);
+
+    // The cached shapes of one of the ten shapes (any other value is an error, logged, and gives null).
+    const StationGeo* GetStationGeo(StationType type);
+    std::shared_ptr<FGeo> GetPeepGeo(StationType type);
+    std::shared_ptr<FGeo> GetStationPreviewGeo(StationType type);
+    // The theme's two-colour station shape, built on the first request for that theme.
+    const StationThemeGeo* GetStationThemeGeo(const Theme& theme, StationType type);
+    static StationThemeGeo BuildStationThemeGeo(StationType type, float themeOutlineWidth);
+    int StationGeoCount() const { return static_cast<int>(stationGeos.size()); }
+
+    // The person pictogram (body and head), built on first request.
+    const std::shared_ptr<FGeo>& PassengerGeo();
+    // The three passengers of the level icon, left to right.
+    const std::array<std::shared_ptr<FGeo>, 3>& PassengerLevelGeo();
+    // The alpha of level-icon passenger `index` (0 .. 2): the fill colour's for the solid ones, else 128.
+    static int PassengerLevelAlpha(int index, int numSolidPassengers, int fillAlpha) {
+        return index < numSolidPassengers ? fillAlpha : 128;
+    }
+    // The five-pointed star of the station-change icon.
+    const std::shared_ptr<FGeo>& StationChangeGeo();
+
+    // --- Railcars ---
+
+    // Length of a car of `capacity` along its y axis.
+    static float RailcarLength(int capacity);
+    // The cached car: a directional request matches any directional car of the capacity; otherwise type and
+    // capacity must match.
+    const RailcarGeo& GetRailcarGeo(AssetType railcarType, int capacity, bool isDirectional);
+    static std::shared_ptr<FGeo> BuildRailcarGeo(AssetType railcarType, float width, float length, bool isDirectional);
+    int RailcarGeoCount() const { return static_cast<int>(railcarGeos.size()); }
+
+    // --- Timers (new geometry each call, in the timer's final size except the centre) ---
+
+    // `percentage` is taken within 0 .. 1.
+    TimerPath GetTimerPathGeo(float percentage) const;
+    std::shared_ptr<FGeo> BuildTimerRingGeo(float radius, float width, float percentage) const;
+    std::shared_ptr<FGeo> BuildTimerFringeGeo(float radius, float width, int externalAlpha, int internalAlpha,
+                                              float percentage) const;
+    // In unit size (the sprite scales it by the radius); at 1 or above the cached UnitCircle.
+    std::shared_ptr<FGeo> BuildTimerCentreGeo(bool generateFullAlphaFringe, float percentage);
+
+    // --- Sprites of the shapes built per call (the caller owns them) ---
+
+    // The ring band in its final size; `shader` null for the alpha-fringe shader.
+    std::unique_ptr<FGeoSprite> GetTimerRing(float radius, float width, float percentage, int partitionId, int layer,
+                                             FShader* shader);
+    std::unique_ptr<FGeoSprite> GetTimerFringe(float radius, float width, int externalAlpha, int internalAlpha,
+                                               float percentage, int partitionId, int layer);
+    // The pie, scaled by the radius.
+    std::unique_ptr<FGeoSprite> GetTimerCentre(float radius, bool generateFullAlphaFringe, float percentage,
+                                               int partitionId, int layer);
+    static std::unique_ptr<FGeoSprite> GetLoadingIndicator(float radius, float percentage, int partitionId, int layer);
+    static std::unique_ptr<FGeoSprite> GetProgressIndicator(float radius, float percentage, int partitionId, int layer);
 
 private:
     GeoFactory();
     void BuildReferenceGeometry();
+    StationGeo* FindOrBuildStationGeo(StationType type);
+    // P(i) of the reference arc, wrapping past the end.
+    Vector2 ArcPoint(int index) const;
+
+    std::vector<std::unique_ptr<StationGeo>> stationGeos;
+    std::vector<std::unique_ptr<RailcarGeo>> railcarGeos;
+    std::array<std::shared_ptr<FGeo>, 2> errorGeo;
+    std::shared_ptr<FGeo> mouseSprite;
+    std::shared_ptr<FGeo> passengerGeo;
+    std::array<std::shared_ptr<FGeo>, 3> passengerLevelGeo;
+    std::shared_ptr<FGeo> stationChangeGeo;
 
     std::shared_ptr<FGeo> unitCircleTiny;
     std::shared_ptr<FGeo> unitCircleSmall;

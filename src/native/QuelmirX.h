@@ -53,4 +53,13 @@ void filterPositions(Vector2* filteredGrid, std::int32_t& filteredGridCount, std
                      std::int32_t dmzCount, float radius, std::int32_t inCentre, std::int32_t generateFallback,
                      NativeRect spawnArea, NativeRect pauseArea, NativeRect clockArea);
 
+// The run-length decompressor of the alpha-only atlas images (RleImage.h): width x height bytes, bottom row
+// first, or null (width and height 0) when the stream is damaged, out of range or missing. The buffer belongs to
+// the decompressor and stays valid until its next call or releaseRLEDecompressor; callers copy it at once.
+const std::uint8_t* decompressRLEData(std::int32_t& width, std::int32_t& height, const std::uint8_t* rleData,
+                                      std::int32_t rleDataLength);
+const std::uint8_t* decompressRLEFile(std::int32_t& width, std::int32_t& height, const char* filename);
+// Frees the decompressor's buffer.
+void releaseRLEDecompressor();
+
 } // namespace quelmirx

@@ -386,7 +386,7 @@ TEST(FGeo, FringeGoesOutsideWhicheverWayAFilledPathRuns) {
                     << "reversed " << reversed;
             }
         }
-        EXPECT_EQ(outer, 32);
+        EXPECT_EQ(outer, circle.count()); // one fringe vertex per outline point, at any circle resolution
     }
 }
 

@@ -1,0 +1,23 @@
+# Draws the bitmap atlases that start-up loads ("Atlases/sprites" with its element table, and the images
+# "Atlases/tint", "Atlases/vignette", "Atlases/loading") into <resources>/Atlases with the atlas baker, which
+# draws them from the game's own vector shapes.
+set(QUELMIR_ATLAS_FILES
+    ${QUELMIR_RESOURCE_DIR}/Atlases/sprites.png
+    ${QUELMIR_RESOURCE_DIR}/Atlases/sprites.json
+    ${QUELMIR_RESOURCE_DIR}/Atlases/tint.png
+    ${QUELMIR_RESOURCE_DIR}/Atlases/vignette.png
+    ${QUELMIR_RESOURCE_DIR}/Atlases/loading.png)
+add_custom_command(OUTPUT ${QUELMIR_ATLAS_FILES}
+                   COMMAND quelmir-atlasbaker ${QUELMIR_RESOURCE_DIR}
+                   DEPENDS quelmir-atlasbaker
+                   COMMENT "Baking the atlases" VERBATIM)
+add_custom_target(quelmir_atlases ALL DEPENDS ${QUELMIR_ATLAS_FILES})
+add_dependencies(quelmir quelmir_atlases)
+
+# The tests read the baked atlases: once every target exists, make them wait for the baking.
+function(quelmir_atlases_before_tests)
+    if(TARGET quelmir_tests)
+        add_dependencies(quelmir_tests quelmir_atlases)
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quelmir_atlases_before_tests)
