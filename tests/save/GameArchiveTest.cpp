@@ -215,6 +215,24 @@ TEST(GameArchive, VersionTwentyHasNoWeekAwards) {
     EXPECT_EQ(Get32(Write(*read), 0), 21);
 }
 
+TEST(GameArchive, LaterVersionReadsWithTheCurrentLayout) {
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    Put32(bytes, 0, 22);
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->LastWeekAwardsProcessed(), 3);
+}
+
+TEST(GameArchive, TimestampThatIsNoNumberIsRefused) {
+    LogCapture log;
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    bytes[13] = 'x'; // the first digit of the timestamp text
+    EXPECT_FALSE(Read(bytes));
+    ASSERT_EQ(log->Lines().size(), 1u);
+    EXPECT_TRUE(log->Lines()[0].isWarning);
+    EXPECT_EQ(log->Lines()[0].text.rfind("GameArchive: Unable to parse timestamp x", 0), 0u);
+}
+
 TEST(GameArchive, RefusedRecordsSayWhy) {
     LogCapture log;
     std::vector<std::uint8_t> bytes = Write(Sample());
