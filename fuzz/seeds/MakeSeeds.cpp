@@ -9,6 +9,7 @@
 #include "geometry/FPath.h"
 #include "geometry/GeoFactory.h"
 #include "math/Triangle.h"
+#include "save/GameArchive.h"
 #include "simulation/ObstacleHull.h"
 #include "text/LocaleDatabase.h"
 
@@ -138,5 +139,32 @@ int main(int argc, char** argv) {
         path->AddPoint({1, 1});
         return TransitionDefinition(path, -1.0f, 0.0f).ToStream(w);
     });
+    for (bool withCity : {false, true}) {
+        Seed("game_archive", withCity ? "one_station" : "empty_city", [&](BinaryWriter& w) {
+            GameArchive archive;
+            archive.SetUtcTimestamp(ProfileTime::FromUnixSeconds(1700000000));
+            archive.SetDeviceModel("Seed");
+            archive.SetMode(withCity ? GameMode::ZEN : GameMode::CLASSIC);
+            archive.SetDailyChallengeExpiry(withCity ? 1700086400 : -1);
+            auto city = std::make_unique<CityArchive>(nullptr, "seed");
+            if (withCity) {
+                StationArchive station;
+                station.SetId(1);
+                station.SetOriginalType(StationType::CIRCLE);
+                station.AddPeep(PeepArchive(4, StationType::SQUARE, -1, 90.0f));
+                city->AddStation(station);
+            }
+            archive.SetCity(std::move(city));
+            archive.SetMovie(std::make_unique<MovieArchive>());
+            archive.SetTimedScores({10.0f, 12.0f});
+            archive.SetTotalAssets(std::vector<std::int32_t>(AssetTypeCount, 1));
+            StatisticsArchive statistics;
+            statistics.SetStatistics({1.0f, 2.0f});
+            archive.SetStatistics(statistics);
+            archive.SetRestrictedAssetMinimum(GameArchive::FreshMinimum());
+            archive.SetActiveChallengeAchievementId(withCity ? "seed" : "");
+            return archive.ToStream(w);
+        });
+    }
     return 0;
 }

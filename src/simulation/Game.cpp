@@ -7,6 +7,7 @@
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
+#include "save/GameArchive.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Peep.h"
@@ -459,6 +460,37 @@ void Game::OnExitToMenu() {
         // Last: outside a frame the switch happens at once and releases this game.
         Main::Instance().StartMenu(this);
     }
+}
+
+std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const {
+    if (isDailyChallenge) {
+        return nullptr;
+    }
+    auto archive = std::make_unique<GameArchive>();
+    archive->SetMotive(motive);
+    archive->SetMode(mode);
+    archive->SetDailyChallengeExpiry(GameArchive::NoDailyChallenge);
+    archive->SetCity(city->CreateArchive());
+    archive->SetMovie(std::make_unique<MovieArchive>()); // no replay frames are recorded
+    archive->SetScore(score);
+    archive->SetPendingAssetCount(pendingAssetCount);
+    archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
+    archive->SetReachedEndZoom(reachedEndZoom);
+    archive->SetZoomStart(zoomStart);
+    archive->SetZoomEnd(zoomEnd);
+    archive->SetZoomStartTime(zoomStartTime);
+    archive->SetZoomEndTime(zoomEndTime);
+    archive->SetZoomEarlyCoefficient(zoomEarlyCoefficient);
+    archive->SetZoomLateCoefficient(zoomLateCoefficient);
+    std::vector<std::int32_t> totals;
+    totals.reserve(AssetTypeCount);
+    for (int type = 0; type < AssetTypeCount; ++type) {
+        totals.push_back(assetDatabase.GetTotalAssets(static_cast<AssetType>(type)));
+    }
+    archive->SetTotalAssets(std::move(totals));
+    archive->SetStatistics(StatisticsArchive()); // no days recorded
+    archive->SetRestrictedAssetMinimum(GameArchive::FreshMinimum());
+    return archive;
 }
 
 void Game::IncreaseScore() {

@@ -23,6 +23,7 @@
 #include "simulation/TimeInterval.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class AudioSystem;
 class City;
 class CityView;
 class Randomator;
+class GameArchive;
+enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame {
 public:
@@ -104,6 +107,11 @@ public:
     // The upgrade screen closed: nothing pending, and every open station's countdown at least 5 s.
     void StartWeek();
     void OnExitToMenu();
+    // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
+    // expiry, and a record without it would resume as an ordinary game). The score's rolling state, the
+    // milestone, the replay, the statistics and the achievement records are not kept by this game yet: the record
+    // holds what a game starts with for them.
+    std::unique_ptr<GameArchive> CreateArchive(GameArchiveMotive motive) const;
     // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
     // and `presenceScore`.
     void SetRichPresence(int presenceScore);

@@ -1,0 +1,399 @@
+// The saved game's root record: write, read and write again gives the same bytes; older and damaged records are
+// refused as the file format requires; the file on disk is replaced atomically.
+
+#include "save/GameArchive.h"
+#include "save/GameArchiveFile.h"
+
+#include "TestSupport.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "engine/Storage.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+const CityArchive::CityLookup NoCities = [](std::string_view) -> const CityDefinition* { return nullptr; };
+
+std::unique_ptr<CityArchive> SampleCity() {
+    auto city = std::make_unique<CityArchive>(nullptr, "paris");
+    city->SetTime(88.5f);
+    StationArchive station;
+    station.SetId(1);
+    station.SetOriginalType(StationType::CIRCLE);
+    station.AddPeep(PeepArchive(4, StationType::SQUARE, -1, 90.0f));
+    city->AddStation(station);
+    return city;
+}
+
+StatisticsArchive SampleStatistics() {
+    StatisticsArchive statistics;
+    statistics.SetStatistics({1.0f, 2.0f, 3.0f});
+    statistics.SetStart(2);
+    statistics.SetLength(1);
+    return statistics;
+}
+
+GameArchive Sample() {
+    GameArchive archive;
+    archive.SetUtcTimestamp(ProfileTime::FromUnixSeconds(1700000000));
+    archive.SetDeviceModel("Test");
+    archive.SetMotive(GameArchiveMotive::PlayerQuit);
+    archive.SetMode(GameMode::EXTREME);
+    archive.SetDailyChallengeExpiry(1700086400);
+    archive.SetIsFirstDailyChallengeAttempt(true);
+    archive.SetCity(SampleCity());
+    auto movie = std::make_unique<MovieArchive>();
+    FrameArchive frame;
+    frame.SetTime(20.0f);
+    movie->AddFrame(frame);
+    archive.SetMovie(std::move(movie));
+    archive.SetScore(120);
+    archive.SetPeakRollingScore(14);
+    archive.SetTimedScores({80.0f, 81.5f});
+    archive.SetNextMilestone(150);
+    archive.SetPendingAssetCount(1);
+    archive.SetLastWeekAwardsProcessed(3);
+    archive.SetReachedEndZoom(true);
+    archive.SetZoomStart(1.0f);
+    archive.SetZoomEnd(1.5f);
+    archive.SetZoomStartTime(40.0f);
+    archive.SetZoomEndTime(60.0f);
+    archive.SetZoomEarlyCoefficient(0.25f);
+    archive.SetZoomLateCoefficient(0.75f);
+    archive.SetTotalAssets(std::vector<std::int32_t>{0, 2, 3, 0, 0, 0, 1, 0, 1, 0});
+    archive.SetStatistics(SampleStatistics());
+    GameArchive::RestrictedAssetTable minimum = GameArchive::FreshMinimum();
+    minimum[3][0] = 2;
+    archive.SetRestrictedAssetMinimum(minimum);
+    GameArchive::RestrictedAssetTable maximum{};
+    maximum[6][1] = 9;
+    archive.SetRestrictedAssetMaximum(maximum);
+    archive.SetHarmonyIndex(2);
+    archive.SetBassIndex(5);
+    return archive;
+}
+
+std::vector<std::uint8_t> Write(const GameArchive& archive) {
+    BinaryWriter writer;
+    EXPECT_TRUE(archive.ToStream(writer));
+    return writer.Take();
+}
+
+std::unique_ptr<GameArchive> Read(const std::vector<std::uint8_t>& bytes) {
+    BinaryReader reader(bytes);
+    return GameArchive::FromStream(reader, NoCities);
+}
+
+template <typename T> std::size_t SizeOf(const T& record) {
+    BinaryWriter writer;
+    record.ToStream(writer);
+    return writer.Size();
+}
+
+// Where the fields of the sample lie in its bytes.
+struct Offsets {
+    std::size_t mode;
+    std::size_t expiry;
+    std::size_t timedCount;
+    std::size_t lastWeek;
+    std::size_t assetCount;
+};
+
+Offsets OffsetsOf(const GameArchive& archive) {
+    Offsets at{};
+    std::size_t position = 12 + 1 + ProfileTime::ToText(archive.UtcTimestamp()).size() + 1 + archive.DeviceId().size() +
+                           1 + archive.DeviceModel().size();
+    at.mode = position + 4;
+    at.expiry = at.mode + 4;
+    position = at.expiry + 4 + 1 + SizeOf(*archive.City()) + SizeOf(*archive.Movie()) + 8;
+    at.timedCount = position;
+    at.lastWeek = at.timedCount + 4 + 4 * archive.TimedScores().size() + 8;
+    at.assetCount = at.lastWeek + 4 + 1 + archive.NextMapId().size() + 1 + 24;
+    return at;
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    }
+}
+
+std::int32_t Get32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= static_cast<std::uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+void PutLength(std::vector<std::uint8_t>& bytes, std::size_t at, std::int64_t length) {
+    for (int i = 0; i < 8; ++i) {
+        bytes[at + 4 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(static_cast<std::uint64_t>(length) >> (8 * i));
+    }
+}
+
+} // namespace
+
+TEST(GameArchive, RoundTripKeepsEveryByte) {
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Write(*read), bytes);
+    EXPECT_EQ(read->UtcTimestamp(), ProfileTime::FromUnixSeconds(1700000000));
+    EXPECT_EQ(read->DeviceId(), "default");
+    EXPECT_EQ(read->Motive(), GameArchiveMotive::PlayerQuit);
+    EXPECT_EQ(read->Mode(), GameMode::EXTREME);
+    EXPECT_EQ(read->DailyChallengeExpiry(), 1700086400);
+    EXPECT_EQ(read->LastWeekAwardsProcessed(), 3);
+    EXPECT_EQ(read->NextMapId(), "");
+    EXPECT_EQ(read->ActiveChallengeAchievementId(), "");
+    EXPECT_EQ(read->TimedScores(), (std::vector<float>{80.0f, 81.5f}));
+    EXPECT_EQ(read->TotalAssets()->at(2), 3);
+    EXPECT_EQ(read->RestrictedAssetMinimum()[3][0], 2);
+    EXPECT_EQ(read->RestrictedAssetMinimum()[0][0], GameArchive::NoMinimum);
+    EXPECT_EQ(read->RestrictedAssetMaximum()[6][1], 9);
+    EXPECT_EQ(read->City()->DefinitionId(), "paris");
+    EXPECT_EQ(read->City()->GetStation(0).PeepCount(), 1);
+    EXPECT_EQ(read->Movie()->FrameCount(), 1);
+    EXPECT_EQ(*read->Statistics(), SampleStatistics());
+    EXPECT_FALSE(read->IsAuthoritative());
+    // The stored length counts the whole record.
+    EXPECT_EQ(Get32(bytes, 0), GameArchive::Version);
+    EXPECT_EQ(Get32(bytes, 4), static_cast<std::int32_t>(bytes.size()));
+}
+
+TEST(GameArchive, ExpiryStaysThirtyTwoBitsOnDisk) {
+    GameArchive archive = Sample();
+    archive.SetDailyChallengeExpiry(5000000000); // beyond 2038
+    std::unique_ptr<GameArchive> read = Read(Write(archive));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->DailyChallengeExpiry(), 2147483647);
+    archive.SetDailyChallengeExpiry(GameArchive::NoDailyChallenge);
+    read = Read(Write(archive));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->DailyChallengeExpiry(), -1);
+}
+
+TEST(GameArchive, RecordWithinAContainer) {
+    // Written after other bytes and followed by more: the length counts from the record's first byte, and the
+    // reader leaves what follows unread.
+    BinaryWriter writer;
+    writer.WriteInt32(77);
+    ASSERT_TRUE(Sample().ToStream(writer));
+    const std::size_t end = writer.Size();
+    writer.WriteInt32(99);
+    std::vector<std::uint8_t> bytes = writer.Take();
+    EXPECT_EQ(Get32(bytes, 8), static_cast<std::int32_t>(end - 4));
+    BinaryReader reader(bytes);
+    EXPECT_EQ(reader.ReadInt32(), 77);
+    std::unique_ptr<GameArchive> read = GameArchive::FromStream(reader, NoCities);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(reader.Position(), end);
+    EXPECT_EQ(reader.ReadInt32(), 99);
+}
+
+TEST(GameArchive, VersionTwentyHasNoWeekAwards) {
+    GameArchive archive = Sample();
+    std::vector<std::uint8_t> bytes = Write(archive);
+    const std::size_t at = OffsetsOf(archive).lastWeek;
+    ASSERT_EQ(Get32(bytes, at), 3);
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    Put32(bytes, 0, 20);
+    PutLength(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->LastWeekAwardsProcessed(), 0);
+    EXPECT_EQ(read->BassIndex(), 5);
+    // Written again it is a version-21 record.
+    EXPECT_EQ(Get32(Write(*read), 0), 21);
+}
+
+TEST(GameArchive, LaterVersionReadsWithTheCurrentLayout) {
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    Put32(bytes, 0, 22);
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->LastWeekAwardsProcessed(), 3);
+}
+
+TEST(GameArchive, TimestampThatIsNoNumberIsRefused) {
+    LogCapture log;
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    bytes[13] = 'x'; // the first digit of the timestamp text
+    EXPECT_FALSE(Read(bytes));
+    ASSERT_EQ(log->Lines().size(), 1u);
+    EXPECT_TRUE(log->Lines()[0].isWarning);
+    EXPECT_EQ(log->Lines()[0].text.rfind("GameArchive: Unable to parse timestamp x", 0), 0u);
+}
+
+TEST(GameArchive, RefusedRecordsSayWhy) {
+    LogCapture log;
+    std::vector<std::uint8_t> bytes = Write(Sample());
+
+    std::vector<std::uint8_t> old = bytes;
+    Put32(old, 0, 19);
+    EXPECT_FALSE(Read(old));
+    EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected at least version 20, found 19."});
+
+    for (std::int64_t delta : {1, -1}) {
+        log->Clear();
+        std::vector<std::uint8_t> wrong = bytes;
+        const std::int64_t stored = static_cast<std::int64_t>(bytes.size()) + delta;
+        PutLength(wrong, 0, stored);
+        EXPECT_FALSE(Read(wrong));
+        EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected " + std::to_string(stored) +
+                                                         " bytes, read " + std::to_string(bytes.size()) + "."});
+    }
+
+    log->Clear();
+    GameArchive noTime = Sample();
+    BinaryWriter writer;
+    ASSERT_TRUE(noTime.ToStream(writer));
+    std::vector<std::uint8_t> empty = writer.Take();
+    // Replace the timestamp text by the empty string.
+    const std::size_t textLength = empty[12];
+    empty.erase(empty.begin() + 13, empty.begin() + 13 + static_cast<std::ptrdiff_t>(textLength));
+    empty[12] = 0;
+    PutLength(empty, 0, static_cast<std::int64_t>(empty.size()));
+    EXPECT_FALSE(Read(empty));
+    ASSERT_EQ(log->Lines().size(), 1u);
+    EXPECT_TRUE(log->Lines()[0].isWarning);
+    EXPECT_EQ(log->Lines()[0].text, "GameArchive: Unable to parse timestamp  as binary timestamp.");
+
+    log->Clear();
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 3);
+    EXPECT_FALSE(Read(cut));
+    ASSERT_EQ(log->Texts().size(), 2u);
+    EXPECT_EQ(log->Texts()[0], "GameArchive: Failed to load.");
+}
+
+TEST(GameArchive, TruncationAtEveryByteGivesNoRecord) {
+    LogCapture log;
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_FALSE(Read(cut)) << "cut at " << size;
+    }
+}
+
+TEST(GameArchive, MalformedRecordsGiveNoRecord) {
+    LogCapture log;
+    const GameArchive sample = Sample();
+    const Offsets at = OffsetsOf(sample);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"mode 4", [&](auto& b) { Put32(b, at.mode, 4); }},
+        {"mode -1", [&](auto& b) { Put32(b, at.mode, -1); }},
+        {"mode FAQ", [&](auto& b) { Put32(b, at.mode, static_cast<std::int32_t>(GameMode::FAQ)); }},
+        {"motive 4", [&](auto& b) { Put32(b, at.mode - 4, 4); }},
+        {"motive -1", [&](auto& b) { Put32(b, at.mode - 4, -1); }},
+        {"expiry -2", [&](auto& b) { Put32(b, at.expiry, -2); }},
+        {"timed scores -1", [&](auto& b) { Put32(b, at.timedCount, -1); }},
+        {"timed scores huge", [&](auto& b) { Put32(b, at.timedCount, 0x7fffffff); }},
+        {"timed scores past the end", [&](auto& b) { Put32(b, at.timedCount, 100000); }},
+        {"asset kinds 11", [&](auto& b) { Put32(b, at.assetCount, 11); }},
+        {"asset kinds -1", [&](auto& b) { Put32(b, at.assetCount, -1); }},
+        {"asset count negative", [&](auto& b) { Put32(b, at.assetCount + 8, -3); }},
+        {"city station count huge",
+         [&](auto& b) {
+             // The city's station count follows its id, planner (time, empty boost list) and six values.
+             const std::size_t city = at.expiry + 5;
+             Put32(b, city + 1 + 5 + 4 + 4 + 24, 1 << 30);
+         }},
+    };
+    const std::vector<std::uint8_t> bytes = Write(sample);
+    ASSERT_EQ(Get32(bytes, at.mode), static_cast<std::int32_t>(GameMode::EXTREME));
+    ASSERT_EQ(Get32(bytes, at.assetCount), 10);
+    ASSERT_EQ(Get32(bytes, at.timedCount), 2);
+    ASSERT_EQ(Get32(bytes, at.expiry + 5 + 1 + 5 + 4 + 4 + 24), 1); // the sample city's one station
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> damaged = bytes;
+        c.damage(damaged);
+        EXPECT_FALSE(Read(damaged)) << c.name;
+    }
+}
+
+TEST(GameArchive, IncompleteRecordIsNotWritten) {
+    BinaryWriter writer;
+    writer.WriteInt32(5);
+    GameArchive fresh;
+    EXPECT_FALSE(fresh.ToStream(writer));
+    GameArchive tooMany = Sample();
+    tooMany.SetTotalAssets(std::vector<std::int32_t>(11, 0));
+    EXPECT_FALSE(tooMany.ToStream(writer));
+    EXPECT_EQ(writer.Size(), 4u);
+}
+
+TEST(GameArchive, NewRecordDefaults) {
+    const ProfileTime::Ticks before = ProfileTime::UtcNow();
+    GameArchive fresh;
+    EXPECT_GE(fresh.UtcTimestamp(), before);
+    EXPECT_EQ(fresh.DeviceId(), "default");
+    EXPECT_EQ(fresh.HarmonyIndex(), 0);
+    EXPECT_EQ(fresh.City(), nullptr);
+    EXPECT_FALSE(fresh.TotalAssets());
+    EXPECT_EQ(fresh.RestrictedAssetMinimum()[0][0], 0);
+}
+
+class GameArchiveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            std::filesystem::temp_directory_path() / ("quelmir-game-archive-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(GameArchiveFileTest, SavesAndLoads) {
+    Storage storage(folder.string());
+    EXPECT_FALSE(GameArchiveFile::Load(storage, NoCities)); // nothing saved yet
+    GameArchive archive = Sample();
+    ASSERT_TRUE(GameArchiveFile::Save(storage, archive));
+    EXPECT_TRUE(std::filesystem::exists(folder / "savegame.dat"));
+    std::unique_ptr<GameArchive> read = GameArchiveFile::Load(storage, NoCities);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Write(*read), Write(archive));
+}
+
+TEST_F(GameArchiveFileTest, FailedWriteKeepsThePreviousFile) {
+    LogCapture log;
+    Storage storage(folder.string());
+    ASSERT_TRUE(GameArchiveFile::Save(storage, Sample()));
+    const std::vector<std::uint8_t> before = *storage.ReadBytes("savegame.dat", 1 << 20);
+
+    // The temporary file cannot be made where a folder of its name stands.
+    std::filesystem::create_directories(folder / ("savegame.dat.tmp-" + std::to_string(::getpid())));
+    GameArchive changed = Sample();
+    changed.SetScore(999);
+    EXPECT_FALSE(GameArchiveFile::Save(storage, changed));
+    EXPECT_EQ(*storage.ReadBytes("savegame.dat", 1 << 20), before);
+
+    GameArchive incomplete;
+    EXPECT_FALSE(GameArchiveFile::Save(storage, incomplete));
+    EXPECT_EQ(*storage.ReadBytes("savegame.dat", 1 << 20), before);
+}
+
+TEST_F(GameArchiveFileTest, DamagedFileGivesNoGame) {
+    LogCapture log;
+    Storage storage(folder.string());
+    std::vector<std::uint8_t> bytes = Write(Sample());
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(storage.WriteAtomic("savegame.dat", bytes.data(), bytes.size()));
+    EXPECT_FALSE(GameArchiveFile::Load(storage, NoCities));
+    EXPECT_TRUE(log->Contains("GameArchive: Failed to load."));
+}
