@@ -18,7 +18,9 @@
 #include "music/AudioSync.h"
 #include "simulation/GameScreen.h"
 #include "simulation/GameScreens.h"
+#include "simulation/GameStatistics.h"
 #include "simulation/ICityGame.h"
+#include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
 
@@ -97,7 +99,22 @@ public:
     void SetIsOver(bool value);
     Station* GetOvercrowdedStation() const { return overcrowdedStation; }
     void ResetOvercrowdedStation() { overcrowdedStation = nullptr; }
-    int Score() const { return score; }
+    int Score() const { return scoreController->Score(); }
+    const ScoreController& GetScoreController() const { return *scoreController; }
+    // ZEN milestones: the rolling score that awards the next upgrade, and the one that awarded the last (0 before
+    // the first).
+    int NextMilestone() const;
+    int PreviousMilestone() const;
+    int NextMilestoneIndex() const { return nextMilestone; }
+    void ReachMilestone();
+    // The upgrades the upgrade screen offers now.
+    int PendingLocomotiveCount() const;
+    // Records the game in the player's profile. The leaderboards and the daily challenge's board are not part
+    // of this build, so nothing is uploaded.
+    void SubmitScore();
+    const GameStatistics& Statistics() const { return statistics; }
+    // A row of the daily statistics from the city's counters, which then start a new period.
+    void RecordStatistics();
     int PendingAssetCount() const { return pendingAssetCount; }
     void SetPendingAssetCount(int value) { pendingAssetCount = value; }
     int LastWeekAwardsProcessed() const { return lastWeekAwardsProcessed; }
@@ -238,7 +255,11 @@ private:
     float zoomEndTime = -1.0f;
     float zoomEarlyCoefficient = -1.0f;
     float zoomLateCoefficient = -1.0f;
-    int score = 0;
+    // On the city's clock; declared after the city, so it goes first.
+    std::unique_ptr<ScoreController> scoreController;
+    int nextMilestone = 0; // index of the next ZEN milestone
+    GameStatistics statistics;
+    int trackedDaysCount = 0; // days recorded in the statistics
     bool isOver = false;
     Station* overcrowdedStation = nullptr; // a station of the city, or null
     bool isLocked = false;
