@@ -1,0 +1,169 @@
+// Whole games on london, driven by the offline audio clock with a fixed seed and no lines: the first station
+// that stays overcrowded ends a CLASSIC game, at the same station and hour on every run; a ZEN game never ends.
+#include "simulation/Game.h"
+
+#include "TestSupport.h"
+#include "audio/PulseTestSupport.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/CityDefinition.h"
+#include "engine/Engine.h"
+#include "music/AudioSystem.h"
+#include "simulation/City.h"
+#include "simulation/GameAudio.h"
+#include "simulation/Randomator.h"
+#include "simulation/Station.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+// Screens that do nothing, so that the game-over screen opens without ending anything else.
+class QuietScreen : public IGameScreen {
+public:
+    void Release() override {}
+    void Update(const TimeInterval&) override {}
+    void HandleTransitionIn(IGameScreen*) override {}
+    void HandleTransitionOut(IGameScreen*) override {}
+    void HandleThemeChanged() override {}
+    void HandleProfileChanged() override {}
+    void HandleOrientationChanged() override {}
+    void HandleGameOver() override {}
+    void HandlePause() override {}
+    void HandleGameCityChanged() override {}
+    void HandleGameRestarted() override {}
+    void HandleGameModeChanged() override {}
+};
+
+class QuietScreenFactory : public IGameScreenFactory {
+public:
+    std::unique_ptr<IGameScreen> CreateScreen(GameScreen, Game&) override { return std::make_unique<QuietScreen>(); }
+};
+
+struct Outcome {
+    bool over = false;
+    int stationId = -1;
+    std::string stationType;
+    int hour = -1; // absolute game hour at which the game-over line was logged
+    bool logged = false;
+    int score = 0;
+    float clockTime = 0.0f;
+};
+
+class GameOverTest : public PulseClockTest {
+protected:
+    void SetUp() override {
+        PulseClockTest::SetUp();
+        ThemeDatabase::Instance().Load();
+        london = CityDefinition::Load("london", false);
+        ASSERT_TRUE(london);
+        savedRoot = Engine::Get().GetResources().Root();
+        folder =
+            std::filesystem::temp_directory_path() / ("quelmir-gameover-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder / "Sounds" / "24000");
+        {
+            std::ofstream out(folder / "Sounds" / "24000" / "core.raw.bytes", std::ios::binary);
+            const char samples[] = {1, 0, 2, 0, 3, 0, -1, -1, 5};
+            out.write(samples, sizeof samples);
+        }
+        Engine::Get().GetResources().SetRoot(folder.string());
+        previousFactory = GameScreens::InstalledFactory();
+        GameScreens::InstallFactory(&screens);
+    }
+    void TearDown() override {
+        GameScreens::InstallFactory(previousFactory);
+        Engine::Get().GetResources().SetRoot(savedRoot);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        PulseClockTest::TearDown();
+    }
+
+    // One game from a fresh audio clock, engine randomness and seed, run for `days` game days or until the
+    // game-over screen is scheduled.
+    Outcome Play(GameMode mode, float days) {
+        Outcome outcome;
+        Engine::Get().Random().Seed(7);
+        output = std::make_shared<OfflineAudioOutput>(24000, 1024);
+        Engine::Get().SetAudio(output);
+        Tonwerk::TWKInfo::SetSyncDspTime(0.0);
+        LogCapture log;
+        AudioSystem hub;
+        EXPECT_TRUE(hub.Start(true));
+        GameAudioScope audio(hub);
+        Randomator random(11u);
+        Game game(mode, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
+        const float end = Clock::CityStartTime + days * Clock::DAY_LENGTH;
+        const double limit = Now() + static_cast<double>(days * Clock::DAY_LENGTH) * 2.0 + 30.0;
+        while (game.GetCity().Clock().Time() < end && Now() < limit) {
+            output->Pump();
+            hub.Update(static_cast<float>(Buffer));
+            game.Update(static_cast<float>(Buffer));
+            if (game.ScheduledScreen() == GameScreen::GameOver && !outcome.over) {
+                outcome.over = true;
+                outcome.hour = static_cast<int>(game.GetCity().Clock().GetAbsoluteHour(0.0f));
+                Station* station = game.GetOvercrowdedStation();
+                if (station) {
+                    outcome.stationId = station->Id();
+                    outcome.stationType = EnumName(station->Type());
+                    outcome.logged =
+                        log->IndexOf("Station overflow; game over at station " + outcome.stationType) != -1;
+                }
+                break;
+            }
+        }
+        outcome.score = game.Score();
+        outcome.clockTime = game.GetCity().Clock().Time();
+        return outcome;
+    }
+
+    std::unique_ptr<CityDefinition> london;
+    QuietScreenFactory screens;
+
+private:
+    IGameScreenFactory* previousFactory = nullptr;
+    std::filesystem::path folder;
+    std::string savedRoot;
+};
+
+} // namespace
+
+TEST_F(GameOverTest, AClassicGameWithoutLinesEndsAtTheSameStationAndHourOnEveryRun) {
+    const Outcome first = Play(GameMode::CLASSIC, 10.0f);
+    ASSERT_TRUE(first.over) << "no station overcrowded in ten days";
+    EXPECT_TRUE(first.logged);
+    EXPECT_GE(first.stationId, 0);
+    EXPECT_EQ(first.score, 0);
+    const Outcome second = Play(GameMode::CLASSIC, 10.0f);
+    ASSERT_TRUE(second.over);
+    EXPECT_EQ(second.stationId, first.stationId);
+    EXPECT_EQ(second.stationType, first.stationType);
+    EXPECT_EQ(second.hour, first.hour);
+    // The same in every process: nothing of the run depends on the wall clock or the order of the tests.
+    EXPECT_EQ(first.stationId, 1);
+    EXPECT_EQ(first.hour, 144);
+    std::printf("game over at station %d (%s), absolute hour %d\n", first.stationId, first.stationType.c_str(),
+                first.hour);
+}
+
+TEST_F(GameOverTest, AZenGameOnTheSameSeedNeverEnds) {
+    const Outcome zen = Play(GameMode::ZEN, 10.0f);
+    EXPECT_FALSE(zen.over);
+    EXPECT_GE(zen.clockTime, Clock::CityStartTime + 10.0f * Clock::DAY_LENGTH);
+    EXPECT_EQ(zen.stationId, -1);
+}
+
+TEST_F(GameOverTest, OnlyClassicAndExtremeGamesEndOnAnOvercrowdedStation) {
+    const struct {
+        GameMode mode;
+        bool ends;
+    } cases[] = {{GameMode::EXTREME, true}, {GameMode::SANDBOX, false}};
+    for (const auto& c : cases) {
+        const Outcome outcome = Play(c.mode, 10.0f);
+        EXPECT_EQ(outcome.over, c.ends) << EnumName(c.mode);
+        EXPECT_EQ(outcome.logged, c.ends) << EnumName(c.mode);
+    }
+}
