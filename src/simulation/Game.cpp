@@ -493,8 +493,10 @@ void Game::ReachMilestone() {
 
 int Game::PendingLocomotiveCount() const {
     if (mode == GameMode::ZEN) {
-        return nextMilestone - assetDatabase.GetChosenAssets(AssetType::Locomotive) -
-               assetDatabase.GetChosenAssets(AssetType::Shinkansen) - assetDatabase.GetChosenAssets(AssetType::Tram);
+        // Never negative: the starting locomotives of a city count among those taken.
+        return std::max(0, nextMilestone - assetDatabase.GetChosenAssets(AssetType::Locomotive) -
+                               assetDatabase.GetChosenAssets(AssetType::Shinkansen) -
+                               assetDatabase.GetChosenAssets(AssetType::Tram));
     }
     return city->Definition().IsUgc() ? std::max(1, pendingAssetCount) : pendingAssetCount;
 }

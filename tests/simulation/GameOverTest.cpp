@@ -8,6 +8,7 @@
 #include "content/CityDefinition.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"
+#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/GameAudio.h"
 #include "simulation/Randomator.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -82,27 +84,50 @@ protected:
         PulseClockTest::TearDown();
     }
 
-    // One game from a fresh audio clock, engine randomness and seed, run for `days` game days or until the
-    // game-over screen is scheduled.
-    Outcome Play(GameMode mode, float days) {
-        Outcome outcome;
-        Engine::Get().Random().Seed(7);
-        output = std::make_shared<OfflineAudioOutput>(24000, 1024);
-        Engine::Get().SetAudio(output);
-        Tonwerk::TWKInfo::SetSyncDspTime(0.0);
-        LogCapture log;
-        AudioSystem hub;
-        EXPECT_TRUE(hub.Start(true));
-        GameAudioScope audio(hub);
-        Randomator random(11u);
-        Game game(mode, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
-        const float end = Clock::CityStartTime + days * Clock::DAY_LENGTH;
-        const double limit = Now() + static_cast<double>(days * Clock::DAY_LENGTH) * 2.0 + 30.0;
-        while (game.GetCity().Clock().Time() < end && Now() < limit) {
+    // A game on a fresh audio clock, engine randomness and seed.
+    struct Run {
+        explicit Run(GameOverTest& test, GameMode mode)
+            : output(std::make_shared<OfflineAudioOutput>(24000, 1024)), hubStarted(Prepare(output, hub)), audio(hub),
+              random(11u), game(mode, std::make_unique<City>(*test.london, &random, 0, false), &random, false, hub) {}
+        static bool Prepare(const std::shared_ptr<OfflineAudioOutput>& out, AudioSystem& h) {
+            Engine::Get().Random().Seed(7);
+            Engine::Get().SetAudio(out);
+            Tonwerk::TWKInfo::SetSyncDspTime(0.0);
+            return h.Start(true);
+        }
+        void Frame() {
             output->Pump();
             hub.Update(static_cast<float>(Buffer));
             game.Update(static_cast<float>(Buffer));
-            if (game.ScheduledScreen() == GameScreen::GameOver && !outcome.over) {
+        }
+        // Frames until the clock reaches `time` (or the audio clock runs far past it).
+        void RunTo(float time) {
+            const double limit = output->DspTime() + static_cast<double>(time) * 2.0 + 30.0;
+            while (game.GetCity().Clock().Time() < time && output->DspTime() < limit) {
+                Frame();
+            }
+        }
+
+        std::shared_ptr<OfflineAudioOutput> output;
+        AudioSystem hub;
+        bool hubStarted;
+        GameAudioScope audio;
+        Randomator random;
+        Game game;
+    };
+
+    // One game run for `days` game days or until the game-over screen is scheduled.
+    Outcome Play(GameMode mode, float days) {
+        Outcome outcome;
+        LogCapture log;
+        Run run(*this, mode);
+        EXPECT_TRUE(run.hubStarted);
+        Game& game = run.game;
+        const float end = Clock::CityStartTime + days * Clock::DAY_LENGTH;
+        const double limit = static_cast<double>(days * Clock::DAY_LENGTH) * 2.0 + 30.0;
+        while (game.GetCity().Clock().Time() < end && run.output->DspTime() < limit) {
+            run.Frame();
+            if (game.ScheduledScreen() == GameScreen::GameOver) {
                 outcome.over = true;
                 outcome.hour = static_cast<int>(game.GetCity().Clock().GetAbsoluteHour(0.0f));
                 Station* station = game.GetOvercrowdedStation();
@@ -166,4 +191,72 @@ TEST_F(GameOverTest, OnlyClassicAndExtremeGamesEndOnAnOvercrowdedStation) {
         EXPECT_EQ(outcome.over, c.ends) << EnumName(c.mode);
         EXPECT_EQ(outcome.logged, c.ends) << EnumName(c.mode);
     }
+}
+
+TEST_F(GameOverTest, UpgradesAreAwardedAtTheStartOfEachWeekInClassicAndExtremeOnly) {
+    const struct {
+        GameMode mode;
+        int awards; // after two weeks and a day, with no upgrade taken
+    } cases[] = {{GameMode::CLASSIC, 2}, {GameMode::EXTREME, 2}, {GameMode::ZEN, 0}, {GameMode::SANDBOX, 0}};
+    for (const auto& c : cases) {
+        Run run(*this, c.mode);
+        // No station may end the game: only the weeks count here.
+        run.game.CanStationsOvercrowd = false;
+        run.RunTo(Clock::CityStartTime + 15.0f * Clock::DAY_LENGTH);
+        EXPECT_FALSE(run.game.GetOvercrowdedStation()) << EnumName(c.mode);
+        EXPECT_EQ(run.game.PendingAssetCount(), c.awards) << EnumName(c.mode);
+        EXPECT_EQ(run.game.LastWeekAwardsProcessed(), 2) << EnumName(c.mode);
+    }
+}
+
+TEST_F(GameOverTest, AZenRollingScorePastTwoMilestonesAwardsTwoUpgradesInOneFrame) {
+    Run run(*this, GameMode::ZEN);
+    int deliverySounds = 0;
+    const int listener = run.hub.AddAudioEventListener([&](const std::shared_ptr<AudioEvent>&) { ++deliverySounds; },
+                                                       AudioEventFilter(AudioEventType::ScoreMilestone));
+    run.RunTo(Clock::CityStartTime + 1.0f);
+    EXPECT_EQ(run.game.NextMilestone(), 5);
+    EXPECT_EQ(run.game.PreviousMilestone(), 0);
+    for (int i = 0; i < 10; ++i) {
+        run.game.IncreaseScore();
+    }
+    run.Frame();
+    EXPECT_EQ(run.game.NextMilestoneIndex(), 2);
+    EXPECT_EQ(run.game.NextMilestone(), 15);
+    EXPECT_EQ(run.game.PreviousMilestone(), 10);
+    EXPECT_EQ(run.game.PendingAssetCount(), 2);
+    // The milestones reached less the locomotives taken so far (london's starting ones count as taken), never
+    // below none.
+    const Veldra::AssetDatabase& assets = run.game.Assets();
+    const int taken = assets.GetChosenAssets(AssetType::Locomotive) + assets.GetChosenAssets(AssetType::Shinkansen) +
+                      assets.GetChosenAssets(AssetType::Tram);
+    EXPECT_EQ(run.game.PendingLocomotiveCount(), std::max(0, 2 - taken));
+    EXPECT_EQ(deliverySounds, 0);
+    run.hub.RemoveAudioEventListener(listener);
+}
+
+TEST_F(GameOverTest, EveryClassicDeliverySoundsAndAFinishedGameIsRecordedOnce) {
+    Run run(*this, GameMode::CLASSIC);
+    Profile& profile = Profile::Instance();
+    const CityProfile before = profile.GetCityProfile("london");
+    struct Restore {
+        CityProfile saved;
+        ~Restore() { Profile::Instance().GetCityProfile("london") = saved; }
+    } restore{before};
+    int deliverySounds = 0;
+    const int listener = run.hub.AddAudioEventListener([&](const std::shared_ptr<AudioEvent>&) { ++deliverySounds; },
+                                                       AudioEventFilter(AudioEventType::ScoreMilestone));
+    run.RunTo(Clock::CityStartTime + 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        run.game.IncreaseScore();
+    }
+    run.Frame();
+    EXPECT_EQ(deliverySounds, 3);
+    const int totalBefore = profile.GetCityProfile("london").GetStatistics(GameMode::CLASSIC).TotalTrips();
+    run.game.SetIsOver(true);
+    run.game.SetIsOver(true);
+    run.game.IncreaseScore();
+    EXPECT_EQ(run.game.Score(), 3);
+    EXPECT_EQ(profile.GetCityProfile("london").GetStatistics(GameMode::CLASSIC).TotalTrips(), totalBefore + 3);
+    run.hub.RemoveAudioEventListener(listener);
 }
