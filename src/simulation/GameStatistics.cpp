@@ -5,8 +5,7 @@
 #include "save/StatisticsArchive.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
@@ -27,16 +26,11 @@ bool IsStored(Statistic statistic) {
     return statistic >= Statistic::TRIPS && statistic < Statistic::COUNT;
 }
 
-// The shortest text that reads back as the same float ("1", "0.5", "3.3333333").
+// The shortest text that reads back as the same float ("1", "0.5", "0.33333334"), whatever the process locale.
 std::string FloatText(float value) {
     char buffer[32];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(buffer, nullptr) == value) {
-            break;
-        }
-    }
-    return buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 } // namespace
