@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
+#include "engine/Engine.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
@@ -499,6 +500,10 @@ int Game::PendingLocomotiveCount() const {
                                assetDatabase.GetChosenAssets(AssetType::Tram));
     }
     return city->Definition().IsUgc() ? std::max(1, pendingAssetCount) : pendingAssetCount;
+}
+
+std::optional<std::string> Game::DumpStatistics() const {
+    return statistics.Dump(Engine::Get().GetStorage());
 }
 
 void Game::RecordStatistics() {

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,8 @@ public:
     const GameStatistics& Statistics() const { return statistics; }
     // A row of the daily statistics from the city's counters, which then start a new period.
     void RecordStatistics();
+    // Development: writes the statistics table into the data folder; its file name, or nothing on failure.
+    std::optional<std::string> DumpStatistics() const;
     int PendingAssetCount() const { return pendingAssetCount; }
     void SetPendingAssetCount(int value) { pendingAssetCount = value; }
     int LastWeekAwardsProcessed() const { return lastWeekAwardsProcessed; }

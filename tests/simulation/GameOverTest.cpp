@@ -260,3 +260,45 @@ TEST_F(GameOverTest, EveryClassicDeliverySoundsAndAFinishedGameIsRecordedOnce) {
     EXPECT_EQ(profile.GetCityProfile("london").GetStatistics(GameMode::CLASSIC).TotalTrips(), totalBefore + 3);
     run.hub.RemoveAudioEventListener(listener);
 }
+
+TEST_F(GameOverTest, TheGameRecordsARowAtItsStartAndAtEveryNewDayAndDumpsThemToTheDataFolder) {
+    GlobalStateGuard guard;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("quelmir-gamestatistics-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    Engine::Get().GetStorage().SetFolder(data.string());
+    struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } cleanup{data};
+
+    Run run(*this, GameMode::CLASSIC);
+    run.game.CanStationsOvercrowd = false;
+    const GameStatistics& statistics = run.game.Statistics();
+    EXPECT_EQ(statistics.GetNumDays(), 0);
+    const float openAtStart = statistics.GetStatistic(Statistic::TOTAL_STATIONS, 0);
+    EXPECT_GT(openAtStart, 0.0f);
+    run.RunTo(Clock::CityStartTime + 3.0f * Clock::DAY_LENGTH);
+    // Started at 05:00 of day 0: days 1, 2 and 3 have begun.
+    EXPECT_EQ(statistics.GetNumDays(), 3);
+    EXPECT_GE(statistics.GetStatistic(Statistic::TOTAL_STATIONS, 3), openAtStart);
+    EXPECT_GT(statistics.GetStatistic(Statistic::TOTAL_PASSENGERS, 3), 0.0f);
+    // No lines: no trips, and both trip averages are 0.
+    for (int day = 0; day <= 3; ++day) {
+        EXPECT_FLOAT_EQ(statistics.GetStatistic(Statistic::TRIPS, day), 0.0f);
+        EXPECT_FLOAT_EQ(statistics.GetStatistic(Statistic::AVERAGE_TRIP_DISTANCE, day), 0.0f);
+        EXPECT_FLOAT_EQ(statistics.GetStatistic(Statistic::AVERAGE_NUM_TRANSFERS, day), 0.0f);
+    }
+
+    EXPECT_EQ(run.game.DumpStatistics(), "quelmir-statistics.csv");
+    const auto text = Engine::Get().GetStorage().ReadText("quelmir-statistics.csv", 1 << 20);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 1 + 4);
+    EXPECT_EQ(*text, statistics.ToCsv());
+
+    run.game.Restart();
+    EXPECT_EQ(statistics.GetNumDays(), 0);
+}
