@@ -7,7 +7,7 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The HUD, tips, editors, scenario runner, replay, statistics and achievements are not part of this build; the
+// The HUD, tips, editors, scenario runner, replay, leaderboards and achievements are not part of this build; the
 // steps of the frame that belong to them are left out, and the screens are reached through GameScreens.
 
 #include "content/GameMode.h"
