@@ -549,8 +549,11 @@ void Game::IncreaseScore() {
     if (isOver) {
         return;
     }
+    // The tips of a game's first point and the score achievements join here once the tip system and the
+    // achievements exist; the HUD's score likewise.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
+        // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
     }
 }
