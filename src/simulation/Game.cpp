@@ -4,10 +4,12 @@
 #include "app/Main.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
+#include "engine/Engine.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
+#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Peep.h"
@@ -78,6 +80,8 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
     lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
     day = clock.Day();
     week = clock.Week();
+    scoreController = std::make_unique<ScoreController>(clock);
+    RecordStatistics();
 
     BuildScreens();
     pulseConnection = hub.SignalPulse.Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
@@ -162,8 +166,12 @@ void Game::Restart() {
     week = clock.Week();
     pendingAssetCount = 0;
     lastWeekAwardsProcessed = 0;
-    score = 0;
+    scoreController->Reset();
+    nextMilestone = 0;
     isOver = false;
+    statistics.Reset();
+    trackedDaysCount = 0;
+    RecordStatistics();
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     ScheduleHubEvent(AudioEventType::GameRestart);
 }
@@ -240,6 +248,11 @@ void Game::Update(float deltaTime) {
     if (clock.Week() > week && !isLocked) {
         week = clock.Week();
     }
+    while (trackedDaysCount < clock.Day()) {
+        ++trackedDaysCount;
+        statistics.NextDay();
+        RecordStatistics();
+    }
     if (pulses >= 1 && currentScreen == GameScreen::None && scheduledScreen != GameScreen::None) {
         GameScreen next = scheduledScreen;
         scheduledScreen = GameScreen::None;
@@ -263,6 +276,12 @@ void Game::Update(float deltaTime) {
     if (constrained != view->Zoom()) {
         view->SetZoom(constrained);
     }
+    scoreController->Update();
+    if (mode == GameMode::ZEN) {
+        while (scoreController->DiscreteRollingScore() >= NextMilestone()) {
+            ReachMilestone();
+        }
+    }
     if (mode != GameMode::FAQ) {
         UpdateRichPresence();
     }
@@ -284,9 +303,10 @@ void Game::SetRichPresence(int shownScore) {
 }
 
 void Game::UpdateRichPresence() {
-    // The sandbox shows no score; ZEN's rolling score is not kept in this build, so it stays at the 0 sent when
-    // the game was installed.
-    const int shown = (mode == GameMode::SANDBOX || mode == GameMode::ZEN) ? 0 : score;
+    // The sandbox shows no score; ZEN shows its rolling score raised to the next integer.
+    const int shown = mode == GameMode::SANDBOX ? 0
+                      : mode == GameMode::ZEN   ? scoreController->DiscreteRollingScore()
+                                                : scoreController->Score();
     if (shown != presenceScore || mode != presenceMode) {
         SetRichPresence(shown);
     }
@@ -392,6 +412,10 @@ void Game::SetMode(GameMode value) {
         return;
     }
     mode = value;
+    if (mode == GameMode::ZEN) {
+        // An endless game continued in ZEN owes no milestone for the weeks already played.
+        nextMilestone = city->Clock().Week();
+    }
     // Boarding resumes everywhere, and the waiting passengers' patience starts again under the new rules.
     const float now = city->Clock().Time();
     for (int i = 0; i < city->StationCount(); ++i) {
@@ -442,9 +466,69 @@ void Game::SetIsOver(bool value) {
         return;
     }
     isOver = value;
-    if (!isOver) {
+    if (isOver) {
+        SubmitScore();
+    } else {
         overcrowdedStation = nullptr;
     }
+}
+
+void Game::SubmitScore() {
+    const Clock& clock = city->Clock();
+    Profile::Instance().RecordGame(city->Definition().Id(), mode, scoreController->Score(),
+                                   scoreController->PeakRollingScore(), clock.Day(), static_cast<int>(totalTime));
+}
+
+int Game::NextMilestone() const {
+    return Constants::ZenMilestone(nextMilestone);
+}
+
+int Game::PreviousMilestone() const {
+    return nextMilestone < 1 ? 0 : Constants::ZenMilestone(nextMilestone - 1);
+}
+
+void Game::ReachMilestone() {
+    ++nextMilestone;
+    // A city has at most two upgrade groups, so a user-made city's custom groups also award max(1, 2 - 1) = 1.
+    pendingAssetCount += 1;
+}
+
+int Game::PendingLocomotiveCount() const {
+    if (mode == GameMode::ZEN) {
+        // Never negative: the starting locomotives of a city count among those taken.
+        return std::max(0, nextMilestone - assetDatabase.GetChosenAssets(AssetType::Locomotive) -
+                               assetDatabase.GetChosenAssets(AssetType::Shinkansen) -
+                               assetDatabase.GetChosenAssets(AssetType::Tram));
+    }
+    return city->Definition().IsUgc() ? std::max(1, pendingAssetCount) : pendingAssetCount;
+}
+
+std::optional<std::string> Game::DumpStatistics() const {
+    return statistics.Dump(Engine::Get().GetStorage());
+}
+
+void Game::RecordStatistics() {
+    City& c = *city;
+    const int newTrips = c.NewTripCount();
+    statistics.SetStatistic(Statistic::TRIPS, static_cast<float>(newTrips));
+    statistics.SetStatistic(Statistic::TOTAL_TRIPS, static_cast<float>(c.TripCount()));
+    statistics.SetStatistic(Statistic::IMPATIENT_PASSENGERS, static_cast<float>(c.ImpatientPeepCount()));
+    statistics.SetStatistic(Statistic::TOTAL_PASSENGERS, static_cast<float>(c.MaxPeepCount()));
+    statistics.SetStatistic(Statistic::TOTAL_STATIONS, static_cast<float>(c.StationCount()));
+    // World units to the kilometres the statistics screen shows.
+    constexpr float Kilometres = 0.15f;
+    statistics.SetStatistic(Statistic::TRACK_LENGTH, c.TrackLength() * Kilometres);
+    statistics.SetStatistic(Statistic::TOTAL_CAPACITY, static_cast<float>(c.TotalCapacity()));
+    statistics.SetStatistic(Statistic::USED_CAPACITY, c.PassengersInTransit());
+    statistics.SetStatistic(Statistic::AVERAGE_TRIP_DISTANCE,
+                            newTrips > 0 ? c.TotalDistanceTravelled() / static_cast<float>(newTrips) * Kilometres
+                                         : 0.0f);
+    statistics.SetStatistic(Statistic::AVERAGE_NUM_TRANSFERS,
+                            newTrips > 0 ? static_cast<float>(c.TotalNumTransfers()) / static_cast<float>(newTrips)
+                                         : 0.0f);
+    statistics.SetStatistic(Statistic::AVERAGE_WAITING_TIME,
+                            c.MaxPeepCount() > 0 ? c.TotalWaitingTime() / static_cast<float>(c.MaxPeepCount()) : 0.0f);
+    c.ResetStatistics();
 }
 
 void Game::StartWeek() {
@@ -472,7 +556,10 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetDailyChallengeExpiry(GameArchive::NoDailyChallenge);
     archive->SetCity(city->CreateArchive());
     archive->SetMovie(std::make_unique<MovieArchive>()); // no replay frames are recorded
-    archive->SetScore(score);
+    archive->SetScore(scoreController->Score());
+    archive->SetPeakRollingScore(scoreController->PeakRollingScore());
+    archive->SetTimedScores(scoreController->TimedScores());
+    archive->SetNextMilestone(nextMilestone);
     archive->SetPendingAssetCount(pendingAssetCount);
     archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
     archive->SetReachedEndZoom(reachedEndZoom);
@@ -488,7 +575,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
         totals.push_back(assetDatabase.GetTotalAssets(static_cast<AssetType>(type)));
     }
     archive->SetTotalAssets(std::move(totals));
-    archive->SetStatistics(StatisticsArchive()); // no days recorded
+    archive->SetStatistics(statistics.CreateArchive());
     archive->SetRestrictedAssetMinimum(GameArchive::FreshMinimum());
     return archive;
 }
@@ -497,8 +584,11 @@ void Game::IncreaseScore() {
     if (isOver) {
         return;
     }
-    ++score;
+    // The tips of a game's first point and the score achievements join here once the tip system and the
+    // achievements exist; the HUD's score likewise.
+    scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
+        // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
     }
 }

@@ -7,7 +7,7 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The HUD, tips, editors, scenario runner, replay, statistics and achievements are not part of this build; the
+// The HUD, tips, editors, scenario runner, replay, leaderboards and achievements are not part of this build; the
 // steps of the frame that belong to them are left out, and the screens are reached through GameScreens.
 
 #include "content/GameMode.h"
@@ -18,13 +18,16 @@
 #include "music/AudioSync.h"
 #include "simulation/GameScreen.h"
 #include "simulation/GameScreens.h"
+#include "simulation/GameStatistics.h"
 #include "simulation/ICityGame.h"
+#include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,7 +103,24 @@ public:
     void SetIsOver(bool value);
     Station* GetOvercrowdedStation() const { return overcrowdedStation; }
     void ResetOvercrowdedStation() { overcrowdedStation = nullptr; }
-    int Score() const { return score; }
+    int Score() const { return scoreController->Score(); }
+    const ScoreController& GetScoreController() const { return *scoreController; }
+    // ZEN milestones: the rolling score that awards the next upgrade, and the one that awarded the last (0 before
+    // the first).
+    int NextMilestone() const;
+    int PreviousMilestone() const;
+    int NextMilestoneIndex() const { return nextMilestone; }
+    void ReachMilestone();
+    // The upgrades the upgrade screen offers now.
+    int PendingLocomotiveCount() const;
+    // Records the game in the player's profile. The leaderboards and the daily challenge's board are not part
+    // of this build, so nothing is uploaded.
+    void SubmitScore();
+    const GameStatistics& Statistics() const { return statistics; }
+    // A row of the daily statistics from the city's counters, which then start a new period.
+    void RecordStatistics();
+    // Development: writes the statistics table into the data folder; its file name, or nothing on failure.
+    std::optional<std::string> DumpStatistics() const;
     int PendingAssetCount() const { return pendingAssetCount; }
     void SetPendingAssetCount(int value) { pendingAssetCount = value; }
     int LastWeekAwardsProcessed() const { return lastWeekAwardsProcessed; }
@@ -108,9 +128,8 @@ public:
     void StartWeek();
     void OnExitToMenu();
     // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
-    // expiry, and a record without it would resume as an ordinary game). The score's rolling state, the
-    // milestone, the replay, the statistics and the achievement records are not kept by this game yet: the record
-    // holds what a game starts with for them.
+    // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
+    // are not kept by this game yet: the record holds what a game starts with for them.
     std::unique_ptr<GameArchive> CreateArchive(GameArchiveMotive motive) const;
     // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
     // and `presenceScore`.
@@ -246,7 +265,11 @@ private:
     float zoomEndTime = -1.0f;
     float zoomEarlyCoefficient = -1.0f;
     float zoomLateCoefficient = -1.0f;
-    int score = 0;
+    // On the city's clock; declared after the city, so it goes first.
+    std::unique_ptr<ScoreController> scoreController;
+    int nextMilestone = 0; // index of the next ZEN milestone
+    GameStatistics statistics;
+    int trackedDaysCount = 0; // days recorded in the statistics
     bool isOver = false;
     Station* overcrowdedStation = nullptr; // a station of the city, or null
     bool isLocked = false;
