@@ -148,7 +148,7 @@ ALL = [c for c in ["auckland", "barcelona", "berlin", "cairo", "guangzhou", "hon
                    "canberra", "chicago", "chongqing"] if c in SPECS]
 
 
-def spec(city_id):
+def settings(city_id):
     s = dict(SPECS[city_id])
     s["id"] = city_id
     if "order" not in s:

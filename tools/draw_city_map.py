@@ -342,27 +342,27 @@ def river_segments(proj, region, levels):
     return out
 
 
-def draw_water(spec):
-    proj = Projection(spec['lon'], spec['lat'], spec['span'])
+def draw_water(settings):
+    proj = Projection(settings['lon'], settings['lat'], settings['span'])
     grid = Grid(proj)
-    grid.load_coast(spec.get('minAreaKm2', 0.05))
+    grid.load_coast(settings.get('minAreaKm2', 0.05))
     region_corner_a = proj.to_lonlat(-PLANE_W / 2 - MARGIN, -PLANE_H / 2 - MARGIN)
     region_corner_b = proj.to_lonlat(PLANE_W / 2 + MARGIN, PLANE_H / 2 + MARGIN)
     region = (region_corner_a[0], region_corner_b[0], region_corner_a[1], region_corner_b[1])
-    rivers = spec.get('rivers')
+    rivers = settings.get('rivers')
     if rivers:
         for s in river_segments(proj, region, set(rivers['levels'])):
             grid.paint_polyline(s, rivers['halfWidth'])
     # Water the coastline data lacks at city scale (tidal reaches, wide river stretches, man-made lakes), traced
     # by hand along the real banks: [lon, lat] points and a half width in city units.
-    for extra in spec.get('extraWater', []):
+    for extra in settings.get('extraWater', []):
         grid.paint_polyline([proj.to_plane(lon, lat) for lon, lat in extra['lonlat']], extra['halfWidth'])
-    for fill in spec.get('fillLand', []):
+    for fill in settings.get('fillLand', []):
         grid.paint_polygon(fill, 0.0)
-    grid.blur(spec.get('blur', 2))
+    grid.blur(settings.get('blur', 2))
     loops = grid.contours()
-    min_area = spec.get('minWaterArea', 2500.0)
-    loops = [simplify_closed(l, spec.get('tolerance', 3.0)) for l in loops if abs(signed_area(l)) >= min_area]
+    min_area = settings.get('minWaterArea', 2500.0)
+    loops = [simplify_closed(l, settings.get('tolerance', 3.0)) for l in loops if abs(signed_area(l)) >= min_area]
     loops = [l for l in loops if len(l) >= 3]
     # Nesting: an outline inside an odd number of others is an island.
     depth = []
@@ -377,7 +377,7 @@ def draw_water(spec):
         index_of[i] = len(obstacles)
         obstacles.append({"name": "water%d" % len(obstacles), "visual": True, "cornerRadius": 10,
                           "points": [[round(x, 1), round(y, 1)] for x, y in loops[i]]})
-    names = spec.get('waterNames', [])
+    names = settings.get('waterNames', [])
     for k, name in enumerate(names[:len(obstacles)]):
         obstacles[k]["name"] = name
     islands = []
@@ -420,13 +420,13 @@ def strips(cells):
     return paths
 
 
-def make_areas(spec, water, excluded):
-    cx, cy = spec.get('centre', [0, 0])
-    core, inner = spec.get('radii', [380, 720])
-    specials = spec['special']
+def make_areas(settings, water, excluded):
+    cx, cy = settings.get('centre', [0, 0])
+    core, inner = settings.get('radii', [380, 720])
+    specials = settings['special']
     # Second centres (a downtown across the water, an old town): [lon, lat, radius in city units].
-    proj = Projection(spec['lon'], spec['lat'], spec['span']) if 'lon' in spec else None
-    hubs = [proj.to_plane(lon, lat) + (r,) for lon, lat, r in spec.get('hubs', [])] if proj else []
+    proj = Projection(settings['lon'], settings['lat'], settings['span']) if 'lon' in settings else None
+    hubs = [proj.to_plane(lon, lat) + (r,) for lon, lat, r in settings.get('hubs', [])] if proj else []
     cells = {}
     nx = int(AREA_HALF_W // AREA_CELL)
     ny = int(AREA_HALF_H // AREA_CELL)
@@ -435,7 +435,7 @@ def make_areas(spec, water, excluded):
             x, y = i * AREA_CELL, j * AREA_CELL
             if not water.dry(x, y) or (x, y) in excluded:
                 continue
-            d = math.hypot((x - cx) / spec.get('stretch', [1, 1])[0], (y - cy) / spec.get('stretch', [1, 1])[1])
+            d = math.hypot((x - cx) / settings.get('stretch', [1, 1])[0], (y - cy) / settings.get('stretch', [1, 1])[1])
             if d < core or any(math.hypot(x - hx, y - hy) < hr for hx, hy, hr in hubs):
                 name = 'central'
             elif d < inner:
@@ -459,8 +459,8 @@ def make_areas(spec, water, excluded):
                   {"type": "SQUARE", "weight": 0.4, "maximum": 2},
                   {"type": "SPECIAL", "weight": 0.3, "maximum": 1, "activeDay": 15}],
     }
-    density = {'central': spec.get('coreDensity', 1.3), 'north': 1.0, 'south': 1.0, 'east': 1.0, 'west': 1.0,
-               'outer': spec.get('outerDensity', 0.8)}
+    density = {'central': settings.get('coreDensity', 1.3), 'north': 1.0, 'south': 1.0, 'east': 1.0, 'west': 1.0,
+               'outer': settings.get('outerDensity', 0.8)}
     areas = []
     for name in ['central', 'north', 'east', 'south', 'west', 'outer']:
         if len(cells.get(name, [])) < 2:
@@ -484,8 +484,8 @@ def nearest_dry(water, x, y, room=48.0):
     return best
 
 
-def schedule_for(spec):
-    s = ["SPECIAL"] if spec['special'] else []
+def schedule_for(settings):
+    s = ["SPECIAL"] if settings['special'] else []
     steps = [
         {"numDays": 3, "randomness": 0.2, "types": ["CIRCLE", "TRIANGLE", "CIRCLE"]},
         {"numDays": 4, "randomness": 0.3, "types": ["SQUARE", "CIRCLE", "TRIANGLE", "CIRCLE"]},
@@ -494,7 +494,7 @@ def schedule_for(spec):
         {"numDays": 7, "randomness": 0.6,
          "types": ["CIRCLE", "CIRCLE", "TRIANGLE", "SQUARE", "CIRCLE", "TRIANGLE", "CIRCLE"] + s},
     ]
-    pace = spec.get('pace', 0)   # extra stations per week in the later steps: busier cities grow faster
+    pace = settings.get('pace', 0)   # extra stations per week in the later steps: busier cities grow faster
     for step in steps[3:]:
         step["types"] += ["CIRCLE", "TRIANGLE"][:pace]
     return steps
@@ -512,79 +512,79 @@ def start_area(cx, cy, width, height, start_zoom):
     x1, y1 = f(cx + width / 2, fx), f(cy + height / 2, fy)
     return {"position": [x0, y0], "size": [round(x1 - x0, 3), round(y1 - y0, 3)]}
 
-def build_source(spec, obstacles, excluded):
+def build_source(settings, obstacles, excluded):
     water = water_of(obstacles)
-    areas = make_areas(spec, water, excluded)
-    cx, cy = spec.get('centre', [0, 0])
-    first = spec.get('firstStations', [[-150, 120], [200, -150], [60, 200]])
+    areas = make_areas(settings, water, excluded)
+    cx, cy = settings.get('centre', [0, 0])
+    first = settings.get('firstStations', [[-150, 120], [200, -150], [60, 200]])
     stations = []
     for (tag, shape), (x, y) in zip([("first.circle", "CIRCLE"), ("first.triangle", "TRIANGLE"),
                                      ("first.square", "SQUARE")], first):
         at = nearest_dry(water, cx + x, cy + y)
         stations.append({"tag": tag, "type": shape, "position": at})
-    stations += spec.get('extraStations', [])
+    stations += settings.get('extraStations', [])
     for st in stations:
         if st.get('position') and not water.dry(st['position'][0], st['position'][1], 20):
             st['position'] = nearest_dry(water, st['position'][0], st['position'][1], 30)
     preview_extra = [nearest_dry(water, cx - 300, cy - 120), nearest_dry(water, cx + 320, cy + 120)]
     preview_stations = [{"type": s["type"], "position": s["position"]} for s in stations[:3]]
     preview_stations += [{"type": "CIRCLE", "position": p} for p in preview_extra]
-    crossings = spec.get('crossings', 3)
-    locos = spec.get('locomotives', [{"type": "Locomotive", "count": 1, "weight": 1.0, "week": 1}])
-    group1 = [{"type": "Line", "count": 1, "max": spec.get('lineCount', 7) - 3, "weight": 1.0, "week": 1},
+    crossings = settings.get('crossings', 3)
+    locos = settings.get('locomotives', [{"type": "Locomotive", "count": 1, "weight": 1.0, "week": 1}])
+    group1 = [{"type": "Line", "count": 1, "max": settings.get('lineCount', 7) - 3, "weight": 1.0, "week": 1},
               {"type": "Carriage", "count": 1, "weight": 1.0, "week": 1},
               {"type": "Crossing", "count": 2, "weight": 0.8 + 0.1 * (crossings - 3), "week": 1},
               {"type": "Interchange", "count": 1, "max": 3, "weight": 0.6, "week": 3}]
-    group1 += spec.get('extraUpgrades', [])
+    group1 += settings.get('extraUpgrades', [])
     initial = ["Line"] * 3 + [l["type"] for l in locos[:1]] * 3 + ["Crossing"] * crossings
-    initial += spec.get('extraInitial', [])
-    sx, sy = spec.get('startArea', [240, 180])
+    initial += settings.get('extraInitial', [])
+    sx, sy = settings.get('startArea', [240, 180])
     source = {
-        "id": spec['id'],
-        "cacheId": spec['id'],
-        "nameId": spec['nameId'],
-        "countryId": spec['countryId'],
-        "descriptionId": spec['descriptionId'],
-        "theme": spec['theme'],
-        "order": spec['order'],
+        "id": settings['id'],
+        "cacheId": settings['id'],
+        "nameId": settings['nameId'],
+        "countryId": settings['countryId'],
+        "descriptionId": settings['descriptionId'],
+        "theme": settings['theme'],
+        "order": settings['order'],
         "disabled": False,
-        "localeId": spec['localeId'],
-        "requiredAchievements": spec['requiredAchievements'],
-        "leaderboardName": spec.get('leaderboardName'),
-        "lineCount": spec.get('lineCount', 7),
-        "crossingStyle": spec.get('crossingStyle', 'Tunnel'),
+        "localeId": settings['localeId'],
+        "requiredAchievements": settings['requiredAchievements'],
+        "leaderboardName": settings.get('leaderboardName'),
+        "lineCount": settings.get('lineCount', 7),
+        "crossingStyle": settings.get('crossingStyle', 'Tunnel'),
         "origin": [cx, cy],
-        "startArea": start_area(cx, cy, sx, sy, spec.get('zoom', {}).get('start', 1.35)),
-        "zoom": spec.get('zoom', {"start": 1.35, "end": 0.72, "earlyZoom": 1.0, "lateZoom": 1.1, "delay": 2,
+        "startArea": start_area(cx, cy, sx, sy, settings.get('zoom', {}).get('start', 1.35)),
+        "zoom": settings.get('zoom', {"start": 1.35, "end": 0.72, "earlyZoom": 1.0, "lateZoom": 1.1, "delay": 2,
                                   "duration": 63}),
         "fade": {"offset": 0.25, "duration": 0.25},
         "upgrades": {"initial": initial, "unlocks": [locos, group1]},
         "stations": stations,
         "points": {"centre": [cx, cy]},
-        "trainDefinition": spec.get('trainDefinition', 'default'),
-        "stationCapacity": spec.get('stationCapacity', 6),
-        "interchangeCapacity": spec.get('interchangeCapacity', 18),
-        "stationSeparationScale": spec.get('stationSeparationScale', 1.0),
-        "quickEmbark": spec.get('quickEmbark', False),
-        "passengerSpawnScale": spec.get('passengerSpawnScale', 1.0),
+        "trainDefinition": settings.get('trainDefinition', 'default'),
+        "stationCapacity": settings.get('stationCapacity', 6),
+        "interchangeCapacity": settings.get('interchangeCapacity', 18),
+        "stationSeparationScale": settings.get('stationSeparationScale', 1.0),
+        "quickEmbark": settings.get('quickEmbark', False),
+        "passengerSpawnScale": settings.get('passengerSpawnScale', 1.0),
         "transitions": [
             {"id": "menu-game", "points": [[cx - 1500, cy + 1100], [cx - 1000, cy + 800], [cx - 550, cy + 420],
                                            [cx - 200, cy + 140], [cx, cy]], "rotationDuration": 0.66},
             {"id": "menu-pause", "points": [[cx - 600, cy + 500], [cx - 380, cy + 300], [cx - 180, cy + 130],
                                             [cx - 60, cy + 40], [cx, cy]], "duration": 1.6,
              "rotationDuration": 0.66}],
-        "stationSpawns": {"cooldown": spec.get('cooldown', 6), "special": spec['special'],
-                          "schedule": spec.get('schedule') or schedule_for(spec)},
+        "stationSpawns": {"cooldown": settings.get('cooldown', 6), "special": settings['special'],
+                          "schedule": settings.get('schedule') or schedule_for(settings)},
         "cityAreas": areas,
         "obstacles": obstacles,
         "transitionShapes": [],
-        "audioLoadoutId": spec['audioLoadoutId'],
+        "audioLoadoutId": settings['audioLoadoutId'],
         "preview": {"window": {"position": [cx - 420, cy - 300], "size": [840, 630]},
                     "stations": preview_stations,
                     "lines": [{"colorIndex": 0, "stations": [3, 0, 2, 4]}, {"colorIndex": 1, "stations": [0, 1]}]},
     }
-    if spec.get('baseCityId'):
-        source = {**{k: source[k] for k in ("id", "cacheId")}, "baseCityId": spec['baseCityId'],
+    if settings.get('baseCityId'):
+        source = {**{k: source[k] for k in ("id", "cacheId")}, "baseCityId": settings['baseCityId'],
                   **{k: v for k, v in source.items() if k not in ("id", "cacheId")}}
     if source["leaderboardName"] is None:
         del source["leaderboardName"]
@@ -623,19 +623,19 @@ def hull_wet_points(path):
 
 
 def draw(city_id):
-    spec = city_maps.spec(city_id)
-    if spec.get('copyWaterOf'):
-        with open(os.path.join(SOURCE_DIR, spec['copyWaterOf'] + '.json'), encoding='utf-8') as f:
+    settings = city_maps.settings(city_id)
+    if settings.get('copyWaterOf'):
+        with open(os.path.join(SOURCE_DIR, settings['copyWaterOf'] + '.json'), encoding='utf-8') as f:
             obstacles = json.load(f)['obstacles']
-        obstacles = spec.get('alterWater', lambda o: o)(obstacles)
+        obstacles = settings.get('alterWater', lambda o: o)(obstacles)
     else:
-        obstacles = draw_water(spec)
+        obstacles = draw_water(settings)
     path = os.path.join(SOURCE_DIR, city_id + '.json')
     excluded = set()
     for _ in range(4):
-        source = build_source(spec, obstacles, excluded)
-        if spec.get('finish'):
-            source = spec['finish'](source, water_of(obstacles))
+        source = build_source(settings, obstacles, excluded)
+        if settings.get('finish'):
+            source = settings['finish'](source, water_of(obstacles))
         write_source(source, path)
         wet = hull_wet_points(path)
         if not wet:
