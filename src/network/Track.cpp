@@ -1,7 +1,10 @@
 #include "network/Track.h"
 
+#include "base/Format.h"
 #include "math/Geometry.h"
+#include "math/Vector2Extensions.h"
 #include "network/Link.h"
+#include "network/LinkConnection.h"
 
 #include <algorithm>
 
@@ -15,6 +18,121 @@ Vector2 TrackPosition::Position() const {
     return track ? track->Line().GetPosition(trackDistance) : Vector2();
 }
 
+Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)
+    : link(owner), line(startPoint, endPoint), id(nextId++), isWeld(weld) {}
+
+void Track::Remove() {
+    previous = nullptr;
+    next = nullptr;
+}
+
+namespace {
+constexpr float SameJointPointSquared = 1e-10f;
+
+bool IsReciprocal(const LinkConnection* connection) {
+    return connection && connection->IsReciprocal();
+}
+} // namespace
+
+Track* Track::PreviousTrack() const {
+    if (previous) {
+        return previous;
+    }
+    if (!link || link->FirstTrack() != this) {
+        return nullptr;
+    }
+    Link* before = link->PreviousLink();
+    if (!before || !before->LastTrack()) {
+        return nullptr;
+    }
+    if (!IsReciprocal(link->Start().Connection())) {
+        // A branch: the piece of the main link that ends where this one starts.
+        for (Track* t = before->LastTrack(); t; t = t->previous) {
+            if ((t->Line().End() - line.Start()).SqrMagnitude() < SameJointPointSquared) {
+                return t;
+            }
+        }
+    }
+    return before->LastTrack();
+}
+
+Track* Track::NextTrack() const {
+    if (next) {
+        return next;
+    }
+    if (!link || link->LastTrack() != this) {
+        return nullptr;
+    }
+    Link* after = link->NextLink();
+    if (!after || !after->FirstTrack()) {
+        return nullptr;
+    }
+    if (!IsReciprocal(link->End().Connection())) {
+        for (Track* t = after->FirstTrack(); t; t = t->next) {
+            if ((t->Line().Start() - line.End()).SqrMagnitude() < SameJointPointSquared) {
+                return t;
+            }
+        }
+    }
+    return after->FirstTrack();
+}
+
+Track* Track::PreviousContinuousTrack() const {
+    if (!previous && link && link->FirstTrack() == this) {
+        const LinkConnection* joint = link->Start().Connection();
+        if (joint && joint->IsContinuous()) {
+            return PreviousTrack();
+        }
+    }
+    return previous;
+}
+
+Track* Track::NextContinuousTrack() const {
+    if (!next && link && link->LastTrack() == this) {
+        const LinkConnection* joint = link->End().Connection();
+        if (joint && joint->IsContinuous()) {
+            return NextTrack();
+        }
+    }
+    return next;
+}
+
+Track* Track::GetTrack(float& distance) {
+    Track* track = this;
+    while (track && distance < 0.0f) {
+        track = track->PreviousTrack();
+        if (track) {
+            distance += track->Length();
+        }
+    }
+    while (track && distance > track->Length()) {
+        distance -= track->Length();
+        track = track->NextTrack();
+    }
+    return track;
+}
+
+TrackPosition Track::GetPosition(float distance) {
+    float remaining = distance;
+    if (Track* reached = GetTrack(remaining)) {
+        return TrackPosition(reached, remaining);
+    }
+    if (!link) {
+        return TrackPosition(this, distance);
+    }
+    if (remaining > 0.0f) {
+        Track* last = link->LastLink()->LastTrack();
+        return last ? TrackPosition(last, last->Length() + remaining) : TrackPosition();
+    }
+    Track* first = link->FirstLink()->FirstTrack();
+    return first ? TrackPosition(first, remaining) : TrackPosition();
+}
+
+std::string Track::ToString() const {
+    return Veldra::FormatV("[Track: Start={0}, End={1}]", Vector2Extensions::ToString(line.Start()),
+                           Vector2Extensions::ToString(line.End()));
+}
+
 TrackPosition Track::GetTrackPositionForOffsetLimitedToLink(const TrackPosition& from, float delta,
                                                             bool& exceededLink) {
     exceededLink = false;
@@ -23,25 +141,20 @@ TrackPosition Track::GetTrackPositionForOffsetLimitedToLink(const TrackPosition&
         return from;
     }
     float distance = from.TrackDistance() + delta;
-    while (distance > track->Length()) {
-        Track* next = track->NextTrack();
-        if (!next || next->GetLink() != track->GetLink()) {
-            exceededLink = true;
-            return TrackPosition(track, track->Length());
-        }
-        distance -= track->Length();
-        track = next;
+    // Past the link's end or its start: the remainder relative to a neighbouring link's piece is never
+    // negative, so the side comes from the offset itself.
+    bool forwards = distance > 0.0f;
+    Track* reached = track->GetTrack(distance);
+    if (reached && reached->GetLink() == track->GetLink()) {
+        return TrackPosition(reached, distance);
     }
-    while (distance < 0.0f) {
-        Track* previous = track->PreviousTrack();
-        if (!previous || previous->GetLink() != track->GetLink()) {
-            exceededLink = true;
-            return TrackPosition(track, 0.0f);
-        }
-        track = previous;
-        distance += track->Length();
+    exceededLink = true;
+    Link* own = track->GetLink();
+    if (forwards) {
+        Track* last = own ? own->LastTrack() : track;
+        return TrackPosition(last, last->Length());
     }
-    return TrackPosition(track, distance);
+    return TrackPosition(own ? own->FirstTrack() : track, 0.0f);
 }
 
 std::optional<float> TrackDistanceBetween(const TrackPosition& a, const TrackPosition& b) {

@@ -1,12 +1,13 @@
 #pragma once
 // One straight piece of a link's track, a position along tracks and a stretch of track between two positions.
-// These are the network's track types at their least: what the city's crossing and ambiguous-section queries
-// read. Generating tracks from a link's stops belongs to the network.
+// A link lays its pieces from its stops (Link::GenerateTracks); a line is one chain of pieces through its
+// stations. Pieces belong to their link and are replaced wholesale when it regenerates. Main thread only.
 
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class Link;
@@ -32,36 +33,71 @@ private:
 
 class Track {
 public:
-    Track(Link* owner, const LineSegment& segment) : link(owner), line(segment) {}
+    // The segment from `start` to `end`, no neighbours and no stop markers; takes the next id.
+    Track(Link* owner, Vector2 start, Vector2 end, bool isWeld);
+    Track(Link* owner, const LineSegment& segment) : Track(owner, segment.Start(), segment.End(), false) {}
+    Track(const Track&) = delete;
+    Track& operator=(const Track&) = delete;
+
+    // Unlinks the same-link neighbours (a regeneration drops the piece).
+    void Remove();
 
     Link* GetLink() const { return link; }
     const LineSegment& Line() const { return line; }
     float Length() const { return line.Length(); }
-    Track* NextTrack() const { return next; }
-    Track* PreviousTrack() const { return previous; }
+    int Id() const { return id; }
+    // The piece belongs to a joint curve between two links.
+    bool IsWeld() const { return isWeld; }
+    void SetIsWeld(bool value) { isWeld = value; }
+
+    // The neighbour along the line: the same-link neighbour, else across the joint into the previous (next) link;
+    // at a branch the piece of that link that meets this one. Null at the ends of the line.
+    Track* PreviousTrack() const;
+    Track* NextTrack() const;
+    // Same-link neighbours only.
+    Track* PreviousTrackOnLink() const { return previous; }
+    Track* NextTrackOnLink() const { return next; }
+    // Across a joint only when that joint is continuous (a train runs through without reversing).
+    Track* PreviousContinuousTrack() const;
+    Track* NextContinuousTrack() const;
     void SetNextTrack(Track* value) { next = value; }
     void SetPreviousTrack(Track* value) { previous = value; }
-    // The link stop reached at the start or end of this track, or null.
+
+    // The link stop reached at the start or end point of this piece, or null.
     LinkStop* StartStop() const { return start; }
     LinkStop* EndStop() const { return end; }
+    void SetStartStop(LinkStop* value) { start = value; }
+    void SetEndStop(LinkStop* value) { end = value; }
     void SetStops(LinkStop* startStop, LinkStop* endStop) {
         start = startStop;
         end = endStop;
     }
-    TrackPosition GetPosition(float distance) { return TrackPosition(this, distance); }
+
+    // Walks the chain from this piece by `distance` (negative: backwards). Returns the piece reached with
+    // `distance` left relative to its start, or null (and the remainder beyond the chain's end) when it ran out.
+    Track* GetTrack(float& distance);
+    // `distance` along the chain from this piece's start; past either end of the line the position lies on
+    // the extension of the end piece.
+    TrackPosition GetPosition(float distance);
 
     // `delta` further along the tracks from `from`, clamped to the first or last track of from's link (then
     // `exceededLink` is true).
     static TrackPosition GetTrackPositionForOffsetLimitedToLink(const TrackPosition& from, float delta,
                                                                 bool& exceededLink);
 
+    std::string ToString() const;
+
 private:
-    Link* link;
+    static inline int nextId = 1;
+
+    Link* link; // owns the piece
     LineSegment line;
-    Track* next = nullptr;
     Track* previous = nullptr;
+    Track* next = nullptr;
     LinkStop* start = nullptr;
     LinkStop* end = nullptr;
+    int id;
+    bool isWeld;
 };
 
 class TrackSection {

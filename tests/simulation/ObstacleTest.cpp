@@ -43,6 +43,7 @@ struct RiverFixture : ::testing::Test {
         link = line->FirstLink();
         link->End().SetStation(end);
         line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        link->ClearTracks(); // the generated pieces give way to the chosen run
         for (std::size_t i = 1; i < points.size(); ++i) {
             link->AddTrack(LineSegment(points[i - 1], points[i]));
         }
