@@ -1,21 +1,96 @@
 #include "network/Track.h"
 
 #include "base/Format.h"
+#include "engine/Mathf.h"
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Link.h"
 #include "network/LinkConnection.h"
 
 #include <algorithm>
+#include <cmath>
 
 TrackPosition::TrackPosition(Track* onTrack, Vector2 point) : track(onTrack) {
-    if (track) {
-        trackDistance = Geometry::GetClosestPointOnLineSegment(track->Line(), point) * track->Length();
+    if (!track) {
+        return;
+    }
+    const LineSegment& segment = track->Line();
+    Vector2 direction = segment.Direction();
+    if (std::abs(direction.x) > std::abs(direction.y) && !Mathf::Approximately(direction.x, 0.0f)) {
+        trackDistance = (point.x - segment.Start().x) / direction.x;
+    } else if (Mathf::Approximately(direction.y, 0.0f)) {
+        trackDistance = 0.0f;
+    } else {
+        trackDistance = (point.y - segment.Start().y) / direction.y;
     }
 }
 
 Vector2 TrackPosition::Position() const {
     return track ? track->Line().GetPosition(trackDistance) : Vector2();
+}
+
+Link* TrackPosition::GetLink() const {
+    return track ? track->GetLink() : nullptr;
+}
+
+::Line* TrackPosition::GetLine() const {
+    Link* link = GetLink();
+    return link ? link->GetLine() : nullptr;
+}
+
+float TrackPosition::LinkDistance() const {
+    float distance = trackDistance;
+    Link* link = GetLink();
+    if (!link) {
+        return distance;
+    }
+    for (Track* t = link->FirstTrack(); t && t != track; t = t->NextTrackOnLink()) {
+        distance += t->Length();
+    }
+    return distance;
+}
+
+LinkStop* TrackPosition::GetNextStop(float& distance) const {
+    distance = -1.0f;
+    if (!track) {
+        return nullptr;
+    }
+    float along = track->Length() - trackDistance;
+    const Track* t = track;
+    // Bounded by the piece count of the line so a ring without markers still ends.
+    for (int guard = 0; t && !t->EndStop(); ++guard) {
+        t = t->NextTrack();
+        if (!t || t == track || guard > 100000) {
+            return nullptr;
+        }
+        along += t->Length();
+    }
+    if (!t || along < 0.0f) {
+        return nullptr;
+    }
+    distance = along;
+    return t->EndStop();
+}
+
+LinkStop* TrackPosition::GetPreviousStop(float& distance) const {
+    distance = -1.0f;
+    if (!track) {
+        return nullptr;
+    }
+    float along = trackDistance;
+    const Track* t = track;
+    for (int guard = 0; t && !t->StartStop(); ++guard) {
+        t = t->PreviousTrack();
+        if (!t || t == track || guard > 100000) {
+            return nullptr;
+        }
+        along += t->Length();
+    }
+    if (!t || along < 0.0f) {
+        return nullptr;
+    }
+    distance = along;
+    return t->StartStop();
 }
 
 Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Line;
 class Link;
 class LinkStop;
 class Track;
@@ -18,13 +19,28 @@ class TrackPosition {
 public:
     TrackPosition() = default;
     TrackPosition(Track* onTrack, float distance) : track(onTrack), trackDistance(distance) {}
-    // The projection of `point` onto the track's segment.
+    // A point on the track's line (it may lie beyond the segment's ends), measured along the segment's main
+    // axis.
     TrackPosition(Track* track, Vector2 point);
 
     Track* GetTrack() const { return track; }
     float TrackDistance() const { return trackDistance; }
+    void SetTrackDistance(float value) { trackDistance = value; }
     bool IsNull() const { return track == nullptr; }
+    // On the segment's extension when the distance lies outside it.
     Vector2 Position() const;
+    Link* GetLink() const;
+    ::Line* GetLine() const;
+    // The distance from the start of the link's first piece.
+    float LinkDistance() const;
+    // The next (previous) stop marker along the chain and the distance to it; null and -1 when the chain ends
+    // first or this position already lies beyond the marker.
+    LinkStop* GetNextStop(float& distance) const;
+    LinkStop* GetPreviousStop(float& distance) const;
+
+    bool operator==(const TrackPosition& other) const {
+        return track == other.track && trackDistance == other.trackDistance;
+    }
 
 private:
     Track* track = nullptr; // owned by its link
