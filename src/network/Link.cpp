@@ -548,7 +548,9 @@ void Link::Update() {
 
 void Link::LateUpdate() {
     if (spriteDirty) {
-        WeldTracks();
+        if (!tracksDirty) {
+            WeldTracks(); // once per generation: the joint pieces go onto freshly laid straight runs
+        }
         GenerateGeo(true);
         spriteDirty = false;
     }
@@ -906,6 +908,58 @@ void Link::WeldTracks() {
             tracks[k + 1]->SetStartStop(&endStop);
         }
     }
+}
+
+std::optional<std::vector<TrackSection>> Link::GenerateTrackSections() {
+    City* city = GetCity();
+    if (!city || !FirstTrack()) {
+        return std::nullopt;
+    }
+    bool reverse = Start().GetStation() == nullptr;
+    std::optional<TrackSection> crossing = city->GetCrossingSection(FirstTrack(), LastTrack(), reverse);
+    std::optional<std::vector<TrackSection>> near;
+    if (state != LinkState::DANGLING) {
+        near = city->GetAmbiguousSections(FirstTrack(), LastTrack(), reverse);
+    }
+    std::vector<TrackSection> listed;
+    if (crossing && near) {
+        listed = TrackSection::Merge({*crossing}, *near, reverse);
+    } else if (crossing) {
+        listed.push_back(*crossing);
+    } else if (near) {
+        listed = *near;
+    } else {
+        return std::nullopt;
+    }
+    TrackPosition walkStart =
+        reverse ? TrackPosition(LastTrack(), LastTrack()->Length()) : TrackPosition(FirstTrack(), 0.0f);
+    TrackPosition walkEnd =
+        reverse ? TrackPosition(FirstTrack(), 0.0f) : TrackPosition(LastTrack(), LastTrack()->Length());
+    auto plain = [](const TrackPosition& from, const TrackPosition& to) {
+        TrackSection section;
+        section.SetStart(from);
+        section.SetEnd(to);
+        return section;
+    };
+    std::vector<TrackSection> sections;
+    sections.reserve(listed.size() * 2 + 1);
+    if (!listed.empty() && !(listed.front().StartTrackPosition() == walkStart)) {
+        sections.push_back(plain(walkStart, listed.front().StartTrackPosition()));
+    }
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        TrackSection& section = listed[i];
+        if (section.IsInfinite()) {
+            section.SetEnd(walkEnd);
+            sections.push_back(section);
+            continue;
+        }
+        sections.push_back(section);
+        const TrackPosition& next = i + 1 < listed.size() ? listed[i + 1].StartTrackPosition() : walkEnd;
+        if (!(next == section.EndTrackPosition())) {
+            sections.push_back(plain(section.EndTrackPosition(), next));
+        }
+    }
+    return sections;
 }
 
 void Link::GenerateGeo(bool) {}

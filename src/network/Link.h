@@ -163,6 +163,9 @@ public:
     // Adds the joint-curve pieces at both ends and marks the pieces at the stations; runs once every link of
     // the line has generated its straight pieces.
     void WeldTracks();
+    // The link's stretches in walking order (from the end stop when the start is free), covering it whole:
+    // crossing and near-station stretches with plain ones between. Nothing when the link has neither.
+    std::optional<std::vector<TrackSection>> GenerateTrackSections();
     virtual void GenerateGeo(bool generateTunnels);
 
     // Nothing for a DANGLING or PENDING link.

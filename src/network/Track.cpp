@@ -289,19 +289,100 @@ float TrackSection::Length() const {
     return along ? std::abs(*along) : Vector2::Distance(startPosition, endPosition);
 }
 
+namespace {
+// `p` comes before `q` in list order: by distance into the link, descending when the link is walked from its end.
+bool Before(const TrackPosition& p, const TrackPosition& q, bool reverse) {
+    float a = p.LinkDistance();
+    float b = q.LinkDistance();
+    return reverse ? a > b : a < b;
+}
+} // namespace
+
+std::optional<TrackSection> TrackSection::GetSubsection(const std::optional<TrackPosition>& from,
+                                                        const std::optional<TrackPosition>& to) const {
+    TrackPosition s = from ? *from : startTrackPosition;
+    std::optional<TrackPosition> e = to ? to : (isInfinite ? std::nullopt : std::optional(endTrackPosition));
+    if (e && s == *e) {
+        return std::nullopt;
+    }
+    TrackSection part;
+    part.SetStart(s);
+    if (!from) {
+        part.startPosition = startPosition;
+    }
+    if (e) {
+        part.SetEnd(*e);
+        if (!to) {
+            part.endPosition = endPosition;
+        }
+    }
+    return part;
+}
+
 std::vector<TrackSection> TrackSection::Merge(const std::vector<TrackSection>& x, const std::vector<TrackSection>& y,
                                               bool reverse) {
+    std::vector<TrackSection> xs = x;
+    std::vector<TrackSection> ys = y;
     std::vector<TrackSection> merged;
-    merged.reserve(x.size() + y.size());
+    merged.reserve(x.size() + y.size() + 2);
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < x.size() && j < y.size()) {
-        // y's section goes first when it starts before x's in travel order.
-        std::optional<float> d = TrackDistanceBetween(x[i].StartTrackPosition(), y[j].StartTrackPosition());
-        bool yFirst = d && (reverse ? *d > 0.0f : *d < 0.0f);
-        merged.push_back(yFirst ? y[j++] : x[i++]);
+    while (true) {
+        if (i >= xs.size() || j >= ys.size()) {
+            merged.insert(merged.end(), xs.begin() + static_cast<std::ptrdiff_t>(i), xs.end());
+            merged.insert(merged.end(), ys.begin() + static_cast<std::ptrdiff_t>(j), ys.end());
+            return merged;
+        }
+        bool fromX = Before(xs[i].StartTrackPosition(), ys[j].StartTrackPosition(), reverse);
+        TrackSection a = fromX ? xs[i++] : ys[j++];
+        std::vector<TrackSection>& other = fromX ? ys : xs;
+        std::size_t& k = fromX ? j : i;
+        while (true) {
+            if (k >= other.size() ||
+                (!a.isInfinite && !Before(other[k].StartTrackPosition(), a.EndTrackPosition(), reverse))) {
+                merged.push_back(a);
+                break;
+            }
+            TrackSection& b = other[k];
+            bool within =
+                a.isInfinite || (!b.isInfinite && !Before(a.EndTrackPosition(), b.EndTrackPosition(), reverse));
+            if (within) {
+                TrackSection inner = b;
+                ++k;
+                if (a.isCrossing || !inner.isCrossing) {
+                    continue; // absorbed by a
+                }
+                // A crossing inside a stretch that is not: a goes on either side of it, keeping its flags.
+                if (std::optional<TrackSection> head = a.GetSubsection(std::nullopt, inner.StartTrackPosition())) {
+                    head->isValid = a.isValid;
+                    head->isNearUnconnectedStation = a.isNearUnconnectedStation;
+                    merged.push_back(*head);
+                }
+                inner.isNearUnconnectedStation = inner.isNearUnconnectedStation || a.isNearUnconnectedStation;
+                merged.push_back(inner);
+                if (inner.isInfinite) {
+                    break; // the crossing runs on to the end: nothing of a is left after it
+                }
+                std::optional<TrackSection> tail = a.GetSubsection(inner.EndTrackPosition(), std::nullopt);
+                if (!tail) {
+                    break;
+                }
+                tail->isValid = a.isValid;
+                tail->isNearUnconnectedStation = a.isNearUnconnectedStation;
+                a = *tail;
+                continue;
+            }
+            // Overlapping, b reaching further.
+            if (a.isCrossing == b.isCrossing && a.isNearUnconnectedStation == b.isNearUnconnectedStation) {
+                b.SetStart(a.StartTrackPosition());
+            } else if (a.isCrossing) {
+                merged.push_back(a);
+                b.SetStart(a.EndTrackPosition());
+            } else {
+                a.SetEnd(b.StartTrackPosition());
+                merged.push_back(a);
+            }
+            break;
+        }
     }
-    merged.insert(merged.end(), x.begin() + static_cast<std::ptrdiff_t>(i), x.end());
-    merged.insert(merged.end(), y.begin() + static_cast<std::ptrdiff_t>(j), y.end());
-    return merged;
 }

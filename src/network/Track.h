@@ -138,7 +138,12 @@ public:
     // -1 when open-ended; straight distance between plain points; along the tracks otherwise.
     float Length() const;
 
-    // Both lists ordered along the tracks (backwards with `reverse`); the result keeps that order.
+    // From `from` (this section's start when absent) to `to` (this section's end, or open-ended when this one
+    // is, when absent), with the default flags; nothing when the two ends coincide.
+    std::optional<TrackSection> GetSubsection(const std::optional<TrackPosition>& from,
+                                              const std::optional<TrackPosition>& to) const;
+    // Both lists of one link ordered by distance into the link (descending with `reverse`); the result is one
+    // ordered list without overlaps: a crossing keeps its whole stretch, sections with the same flags join.
     static std::vector<TrackSection> Merge(const std::vector<TrackSection>& x, const std::vector<TrackSection>& y,
                                            bool reverse);
 
