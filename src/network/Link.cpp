@@ -1,13 +1,17 @@
 #include "network/Link.h"
 
+#include "app/Constants.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "editing/AssetDatabase.h"
 #include "editing/LinkBuilder.h"
 #include "editing/LinkErrorSystem.h"
+#include "engine/Mathf.h"
+#include "math/Circle.h"
 #include "math/Direction.h"
 #include "math/Geometry.h"
+#include "math/Vector2Extensions.h"
 #include "network/Line.h"
 #include "network/Terminator.h"
 #include "simulation/City.h"
@@ -15,6 +19,8 @@
 #include "simulation/Station.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
 
@@ -166,6 +172,9 @@ Track& Link::AddTrack(const LineSegment& segment) {
 }
 
 void Link::ClearTracks() {
+    for (auto& track : tracks) {
+        track->Remove();
+    }
     tracks.clear();
 }
 
@@ -539,6 +548,9 @@ void Link::Update() {
 
 void Link::LateUpdate() {
     if (spriteDirty) {
+        if (!tracksDirty) {
+            WeldTracks(); // once per generation: the joint pieces go onto freshly laid straight runs
+        }
         GenerateGeo(true);
         spriteDirty = false;
     }
@@ -613,15 +625,341 @@ void Link::HandleStopConnectionChanged(LinkStop& stop) {
     DirtyTracks(stop);
 }
 
+namespace {
+// Bend radius of a link's one corner, city units.
+constexpr float BendRadius = 24.0f;
+// BendRadius x cos 22.5 degrees: below this lateral offset the bend shrinks with it.
+constexpr float FullBendLateral = 22.173107f;
+// tan 22.5 degrees: how far back from the corner a 45-degree arc of unit radius starts.
+constexpr float TanEighthTurn = 0.41421357f;
+
+float RadianDelta(float from, float to) {
+    constexpr float Pi = 3.14159265358979f;
+    float delta = std::fmod(to - from, 2.0f * Pi);
+    if (delta > Pi) {
+        delta -= 2.0f * Pi;
+    } else if (delta <= -Pi) {
+        delta += 2.0f * Pi;
+    }
+    return delta;
+}
+
+float Sign(float value) {
+    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
+}
+} // namespace
+
+void Link::BuildTrackPolyline() {
+    trackPoints.clear();
+    Vector2 s = Start().PlatformPosition();
+    Vector2 e = End().PlatformPosition();
+    trackPoints.push_back(s);
+    if (!IsStraight()) {
+        CardinalDirection startDirection = Start().Direction();
+        CardinalDirection endDirection = End().Direction();
+        Vector2 d = e - s;
+        Vector2 u = Direction::ToVector(startDirection);
+        Vector2 t = Direction::FromVector(d) == startDirection
+                        ? Vector2Extensions::GetTangent(u)
+                        : -Vector2Extensions::GetTangent(Direction::ToVector(Direction::Opposite(endDirection)));
+        float lateral = Vector2::Dot(d, t);
+        float sign = Sign(lateral);
+        float radius = BendRadius;
+        if (Start().GetStation() && End().GetStation()) {
+            int platform = sign < 0.0f ? Start().Platform() : End().Platform();
+            radius = BendRadius + Line::LineWidth * static_cast<float>(platform);
+        }
+        if (std::abs(lateral) < FullBendLateral) {
+            radius *= std::abs(lateral) / FullBendLateral;
+        }
+        if (radius > 1.0f) {
+            Vector2 corner = Footprint().Corner();
+            int steps = static_cast<int>(sign);
+            float a0 = Direction::ToRadians(Direction::Rotate(startDirection, -2 * steps));
+            float a1 = Direction::ToRadians(Direction::Rotate(endDirection, 2 * steps));
+            float delta = RadianDelta(a0, a1);
+            int n = Constants::CIRCLE_RESOLUTION / 8;
+            Vector2 centre = corner - u * (radius * TanEighthTurn) + Vector2Extensions::GetTangent(u) * (radius * sign);
+            for (int i = 0; i <= n; ++i) {
+                float a = a0 + delta * static_cast<float>(i) / static_cast<float>(n);
+                trackPoints.push_back(centre + Vector2(std::cos(a), std::sin(a)) * radius);
+            }
+        }
+    }
+    trackPoints.push_back(e);
+}
+
+void Link::CutAndLayTracks() {
+    LinkStop& startStop = Start();
+    LinkStop& endStop = End();
+    LinkConnection* startJoint = startStop.Connection();
+    LinkConnection* endJoint = endStop.Connection();
+    if (startJoint) {
+        startJoint->SetWeld(&startStop, LineSegment::Null());
+    }
+    if (endJoint) {
+        endJoint->SetWeld(&endStop, LineSegment::Null());
+    }
+    float rS = startStop.WeldRadius();
+    float rE = endStop.WeldRadius();
+    Vector2 first = trackPoints.front();
+    Vector2 last = trackPoints.back();
+    if (rS + rE > 0.0f && (last - first).SqrMagnitude() < (rS + rE) * (rS + rE)) {
+        // Too short to cut: each weld starts at its platform point and points away from the link.
+        if (rS > 0.0f && startJoint) {
+            Vector2 away = (trackPoints[0] - trackPoints[1]).Normalized();
+            startJoint->SetWeld(&startStop, LineSegment(first, first + away * (rS * 0.5f)));
+        }
+        if (rE > 0.0f && endJoint) {
+            std::size_t n = trackPoints.size();
+            Vector2 away = (trackPoints[n - 1] - trackPoints[n - 2]).Normalized();
+            endJoint->SetWeld(&endStop, LineSegment(last, last + away * (rE * 0.5f)));
+        }
+        rS = 0.0f;
+        rE = 0.0f;
+    }
+    bool cutStart = rS > 0.0f;
+    bool cutEnd = rE > 0.0f;
+    Circle startCircle(first, rS);
+    Circle endCircle(last, rE);
+    Vector2 current = trackPoints.front();
+    for (std::size_t i = 1; i < trackPoints.size(); ++i) {
+        Vector2 q = trackPoints[i];
+        if ((q - current).SqrMagnitude() <= 0.0f) {
+            continue; // a repeated point gives no piece
+        }
+        LineSegment segment(current, q);
+        Vector2 dir = segment.Direction();
+        if (cutStart) {
+            Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(startCircle, segment);
+            if (hit.count == 0) {
+                current = q; // inside the start circle: no piece
+                continue;
+            }
+            Vector2 x = hit.first;
+            if (startJoint) {
+                startJoint->SetWeld(&startStop, LineSegment(x, x - dir * (rS * 0.5f)));
+            }
+            cutStart = false;
+            current = x;
+            if ((q - current).SqrMagnitude() <= 0.0f) {
+                continue;
+            }
+            segment = LineSegment(current, q);
+        }
+        if (cutEnd) {
+            Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(endCircle, segment);
+            if (hit.count > 0) {
+                Vector2 x = hit.first;
+                if ((x - current).SqrMagnitude() > 0.0f) {
+                    AddTrack(LineSegment(current, x));
+                }
+                if (endJoint) {
+                    endJoint->SetWeld(&endStop, LineSegment(x, x + dir * (rE * 0.5f)));
+                }
+                break;
+            }
+        }
+        AddTrack(segment);
+        current = q;
+    }
+    WeldInbound(startStop, -1.0f, rS);
+    WeldInbound(endStop, 1.0f, rE);
+}
+
+void Link::WeldInbound(LinkStop& stop, float sign, float ownRadius) {
+    for (int i = 0; i < stop.InboundConnectionCount(); ++i) {
+        LinkConnection* inbound = stop.GetInboundConnection(i);
+        inbound->SetWeld(&stop, LineSegment::Null());
+        float radius = inbound->WeldRadius();
+        Veldra::Debug::Assert(radius >= ownRadius, "Link: inbound weld radius {0} below the stop's own {1}", radius,
+                              ownRadius);
+        if (radius == 0.0f) {
+            continue;
+        }
+        if (radius == ownRadius) {
+            LinkConnection* own = stop.Connection();
+            inbound->SetWeld(&stop, own ? own->GetWeld(&stop) : LineSegment::Null());
+            continue;
+        }
+        Circle circle(stop.PlatformPosition(), radius);
+        for (std::size_t k = 0; k < tracks.size(); ++k) {
+            Track& piece = *tracks[k];
+            Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(circle, piece.Line());
+            if (hit.count == 0) {
+                continue;
+            }
+            Vector2 x = hit.first;
+            float tau = piece.Line().GetParametricCoordinate(x);
+            Vector2 weldPoint;
+            Vector2 handle;
+            if (Mathf::Approximately(tau, 0.0f)) {
+                weldPoint = piece.Line().Start();
+                handle = piece.Line().Direction();
+            } else if (Mathf::Approximately(tau, 1.0f) && k + 1 < tracks.size()) {
+                weldPoint = piece.Line().End();
+                handle = tracks[k + 1]->Line().Direction();
+            } else {
+                SplitTrack(k, x);
+                weldPoint = x;
+                handle = tracks[k + 1]->Line().Direction();
+            }
+            inbound->SetWeld(&stop, LineSegment(weldPoint, weldPoint + handle * (sign * radius * 0.5f)));
+            break;
+        }
+    }
+}
+
+void Link::SplitTrack(std::size_t index, Vector2 at) {
+    Track& piece = *tracks[index];
+    Vector2 end = piece.Line().End();
+    bool weld = piece.IsWeld();
+    auto first = std::make_unique<Track>(this, piece.Line().Start(), at, weld);
+    auto second = std::make_unique<Track>(this, at, end, weld);
+    Track* before = piece.PreviousTrackOnLink();
+    Track* after = piece.NextTrackOnLink();
+    piece.Remove();
+    first->SetPreviousTrack(before);
+    first->SetNextTrack(second.get());
+    second->SetPreviousTrack(first.get());
+    second->SetNextTrack(after);
+    if (before) {
+        before->SetNextTrack(first.get());
+    }
+    if (after) {
+        after->SetPreviousTrack(second.get());
+    }
+    tracks[index] = std::move(first);
+    tracks.insert(tracks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
+}
+
 void Link::GenerateTracks() {
+    ClearTracks();
     if (!Start().IsPositionInitialized() || !End().IsPositionInitialized()) {
+        return; // tracks stay dirty: tried again next frame
+    }
+    if (Mathf::Approximately(Distance(), 0.0f)) {
+        Veldra::Debug::Assert(state == LinkState::DANGLING, "Link: zero length {0}", ToString());
+        spriteDirty = false;
+        return;
+    }
+    BuildTrackPolyline();
+    CutAndLayTracks();
+    if (tracks.empty()) {
+        Veldra::Debug::Assert(false, "Link: no tracks generated for {0}", ToString());
         return;
     }
     tracksDirty = false;
+    spriteDirty = true;
     if (HasAnyFlag(state, LinkState::CONCRETE)) {
         UpdateCrossings();
     }
-    spriteDirty = true;
+}
+
+void Link::AddWeldPieces(const Spline& curve, float from, int steps, bool atFront) {
+    std::vector<std::unique_ptr<Track>> pieces;
+    pieces.reserve(static_cast<std::size_t>(steps));
+    for (int i = 0; i < steps; ++i) {
+        Vector2 a = curve.GetPointAt(from + 0.125f * static_cast<float>(i));
+        Vector2 b = curve.GetPointAt(from + 0.125f * static_cast<float>(i + 1));
+        if ((b - a).SqrMagnitude() <= 0.0f) {
+            continue;
+        }
+        pieces.push_back(std::make_unique<Track>(this, a, b, true));
+    }
+    auto at = atFront ? tracks.begin() : tracks.end();
+    tracks.insert(at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+}
+
+void Link::WeldTracks() {
+    LinkStop& startStop = Start();
+    LinkStop& endStop = End();
+    int kS = 0;
+    int kE = 0;
+    if (LinkConnection* joint = startStop.Connection(); joint && startStop.ConnectedStop()) {
+        if (std::optional<Spline> curve = joint->GetWeldSpline(startStop.ConnectedStop())) {
+            bool reciprocal = joint->IsReciprocal();
+            AddWeldPieces(*curve, reciprocal ? 0.5f : 0.0f, reciprocal ? 4 : 8, true);
+            kS = !reciprocal && joint->IsContinuous() ? 4 : 0;
+        }
+    }
+    if (LinkConnection* joint = endStop.Connection()) {
+        if (std::optional<Spline> curve = joint->GetWeldSpline(&endStop)) {
+            bool reciprocal = joint->IsReciprocal();
+            AddWeldPieces(*curve, 0.0f, reciprocal ? 4 : 8, false);
+            kE = !reciprocal && joint->IsContinuous() ? 4 : 0;
+        }
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        tracks[i]->SetPreviousTrack(i > 0 ? tracks[i - 1].get() : nullptr);
+        tracks[i]->SetNextTrack(i + 1 < tracks.size() ? tracks[i + 1].get() : nullptr);
+    }
+    int count = TrackCount();
+    if (kS < count) {
+        tracks[static_cast<std::size_t>(kS)]->SetStartStop(&startStop);
+        if (kS > 0) {
+            tracks[static_cast<std::size_t>(kS - 1)]->SetEndStop(&startStop);
+        }
+    }
+    if (kE < count) {
+        std::size_t k = static_cast<std::size_t>(count - 1 - kE);
+        tracks[k]->SetEndStop(&endStop);
+        if (kE > 0) {
+            tracks[k + 1]->SetStartStop(&endStop);
+        }
+    }
+}
+
+std::optional<std::vector<TrackSection>> Link::GenerateTrackSections() {
+    City* city = GetCity();
+    if (!city || !FirstTrack()) {
+        return std::nullopt;
+    }
+    bool reverse = Start().GetStation() == nullptr;
+    std::optional<TrackSection> crossing = city->GetCrossingSection(FirstTrack(), LastTrack(), reverse);
+    std::optional<std::vector<TrackSection>> near;
+    if (state != LinkState::DANGLING) {
+        near = city->GetAmbiguousSections(FirstTrack(), LastTrack(), reverse);
+    }
+    std::vector<TrackSection> listed;
+    if (crossing && near) {
+        listed = TrackSection::Merge({*crossing}, *near, reverse);
+    } else if (crossing) {
+        listed.push_back(*crossing);
+    } else if (near) {
+        listed = *near;
+    } else {
+        return std::nullopt;
+    }
+    TrackPosition walkStart =
+        reverse ? TrackPosition(LastTrack(), LastTrack()->Length()) : TrackPosition(FirstTrack(), 0.0f);
+    TrackPosition walkEnd =
+        reverse ? TrackPosition(FirstTrack(), 0.0f) : TrackPosition(LastTrack(), LastTrack()->Length());
+    auto plain = [](const TrackPosition& from, const TrackPosition& to) {
+        TrackSection section;
+        section.SetStart(from);
+        section.SetEnd(to);
+        return section;
+    };
+    std::vector<TrackSection> sections;
+    sections.reserve(listed.size() * 2 + 1);
+    if (!listed.empty() && !(listed.front().StartTrackPosition() == walkStart)) {
+        sections.push_back(plain(walkStart, listed.front().StartTrackPosition()));
+    }
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        TrackSection& section = listed[i];
+        if (section.IsInfinite()) {
+            section.SetEnd(walkEnd);
+            sections.push_back(section);
+            continue;
+        }
+        sections.push_back(section);
+        const TrackPosition& next = i + 1 < listed.size() ? listed[i + 1].StartTrackPosition() : walkEnd;
+        if (!(next == section.EndTrackPosition())) {
+            sections.push_back(plain(section.EndTrackPosition(), next));
+        }
+    }
+    return sections;
 }
 
 void Link::GenerateGeo(bool) {}

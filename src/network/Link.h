@@ -157,8 +157,15 @@ public:
     void HandleStopPlatformChanged(LinkStop& stop);
     void HandleStopDirectionChanged(LinkStop& stop);
     virtual void HandleStopConnectionChanged(LinkStop& stop);
-    // Marks the link for drawing; laying the track pieces is the track generator's.
+    // Lays the straight pieces from the stops, cut back around each joint by its weld radius, and sets the
+    // welds the joint curves are built from.
     virtual void GenerateTracks();
+    // Adds the joint-curve pieces at both ends and marks the pieces at the stations; runs once every link of
+    // the line has generated its straight pieces.
+    void WeldTracks();
+    // The link's stretches in walking order (from the end stop when the start is free), covering it whole:
+    // crossing and near-station stretches with plain ones between. Nothing when the link has neither.
+    std::optional<std::vector<TrackSection>> GenerateTrackSections();
     virtual void GenerateGeo(bool generateTunnels);
 
     // Nothing for a DANGLING or PENDING link.
@@ -176,6 +183,11 @@ protected:
 
 private:
     bool IsPermanentLine() const;
+    void BuildTrackPolyline();
+    void CutAndLayTracks();
+    void WeldInbound(LinkStop& stop, float sign, float ownRadius);
+    void SplitTrack(std::size_t index, Vector2 at);
+    void AddWeldPieces(const Spline& curve, float from, int steps, bool atFront);
 
     Line* line; // owns the link
     LinkType type;
@@ -183,6 +195,7 @@ private:
     bool isPendingMothball = false;
     std::array<std::unique_ptr<LinkStop>, 2> stops;
     std::vector<std::unique_ptr<Track>> tracks;
+    std::vector<Vector2> trackPoints; // the generator's polyline, kept to reuse its room
     bool tracksDirty = true;
     LinkFootprint footprint;
     bool footprintDirty = true;

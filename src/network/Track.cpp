@@ -1,18 +1,211 @@
 #include "network/Track.h"
 
+#include "base/Format.h"
+#include "engine/Mathf.h"
 #include "math/Geometry.h"
+#include "math/Vector2Extensions.h"
 #include "network/Link.h"
+#include "network/LinkConnection.h"
 
 #include <algorithm>
+#include <cmath>
 
 TrackPosition::TrackPosition(Track* onTrack, Vector2 point) : track(onTrack) {
-    if (track) {
-        trackDistance = Geometry::GetClosestPointOnLineSegment(track->Line(), point) * track->Length();
+    if (!track) {
+        return;
+    }
+    const LineSegment& segment = track->Line();
+    Vector2 direction = segment.Direction();
+    if (std::abs(direction.x) > std::abs(direction.y) && !Mathf::Approximately(direction.x, 0.0f)) {
+        trackDistance = (point.x - segment.Start().x) / direction.x;
+    } else if (Mathf::Approximately(direction.y, 0.0f)) {
+        trackDistance = 0.0f;
+    } else {
+        trackDistance = (point.y - segment.Start().y) / direction.y;
     }
 }
 
 Vector2 TrackPosition::Position() const {
     return track ? track->Line().GetPosition(trackDistance) : Vector2();
+}
+
+Link* TrackPosition::GetLink() const {
+    return track ? track->GetLink() : nullptr;
+}
+
+::Line* TrackPosition::GetLine() const {
+    Link* link = GetLink();
+    return link ? link->GetLine() : nullptr;
+}
+
+float TrackPosition::LinkDistance() const {
+    float distance = trackDistance;
+    Link* link = GetLink();
+    if (!link) {
+        return distance;
+    }
+    for (Track* t = link->FirstTrack(); t && t != track; t = t->NextTrackOnLink()) {
+        distance += t->Length();
+    }
+    return distance;
+}
+
+LinkStop* TrackPosition::GetNextStop(float& distance) const {
+    distance = -1.0f;
+    if (!track) {
+        return nullptr;
+    }
+    float along = track->Length() - trackDistance;
+    const Track* t = track;
+    // Bounded by the piece count of the line so a ring without markers still ends.
+    for (int guard = 0; t && !t->EndStop(); ++guard) {
+        t = t->NextTrack();
+        if (!t || t == track || guard > 100000) {
+            return nullptr;
+        }
+        along += t->Length();
+    }
+    if (!t || along < 0.0f) {
+        return nullptr;
+    }
+    distance = along;
+    return t->EndStop();
+}
+
+LinkStop* TrackPosition::GetPreviousStop(float& distance) const {
+    distance = -1.0f;
+    if (!track) {
+        return nullptr;
+    }
+    float along = trackDistance;
+    const Track* t = track;
+    for (int guard = 0; t && !t->StartStop(); ++guard) {
+        t = t->PreviousTrack();
+        if (!t || t == track || guard > 100000) {
+            return nullptr;
+        }
+        along += t->Length();
+    }
+    if (!t || along < 0.0f) {
+        return nullptr;
+    }
+    distance = along;
+    return t->StartStop();
+}
+
+Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)
+    : link(owner), line(startPoint, endPoint), id(nextId++), isWeld(weld) {}
+
+void Track::Remove() {
+    previous = nullptr;
+    next = nullptr;
+}
+
+namespace {
+constexpr float SameJointPointSquared = 1e-10f;
+
+bool IsReciprocal(const LinkConnection* connection) {
+    return connection && connection->IsReciprocal();
+}
+} // namespace
+
+Track* Track::PreviousTrack() const {
+    if (previous) {
+        return previous;
+    }
+    if (!link || link->FirstTrack() != this) {
+        return nullptr;
+    }
+    Link* before = link->PreviousLink();
+    if (!before || !before->LastTrack()) {
+        return nullptr;
+    }
+    if (!IsReciprocal(link->Start().Connection())) {
+        // A branch: the piece of the main link that ends where this one starts.
+        for (Track* t = before->LastTrack(); t; t = t->previous) {
+            if ((t->Line().End() - line.Start()).SqrMagnitude() < SameJointPointSquared) {
+                return t;
+            }
+        }
+    }
+    return before->LastTrack();
+}
+
+Track* Track::NextTrack() const {
+    if (next) {
+        return next;
+    }
+    if (!link || link->LastTrack() != this) {
+        return nullptr;
+    }
+    Link* after = link->NextLink();
+    if (!after || !after->FirstTrack()) {
+        return nullptr;
+    }
+    if (!IsReciprocal(link->End().Connection())) {
+        for (Track* t = after->FirstTrack(); t; t = t->next) {
+            if ((t->Line().Start() - line.End()).SqrMagnitude() < SameJointPointSquared) {
+                return t;
+            }
+        }
+    }
+    return after->FirstTrack();
+}
+
+Track* Track::PreviousContinuousTrack() const {
+    if (!previous && link && link->FirstTrack() == this) {
+        const LinkConnection* joint = link->Start().Connection();
+        if (joint && joint->IsContinuous()) {
+            return PreviousTrack();
+        }
+    }
+    return previous;
+}
+
+Track* Track::NextContinuousTrack() const {
+    if (!next && link && link->LastTrack() == this) {
+        const LinkConnection* joint = link->End().Connection();
+        if (joint && joint->IsContinuous()) {
+            return NextTrack();
+        }
+    }
+    return next;
+}
+
+Track* Track::GetTrack(float& distance) {
+    Track* track = this;
+    while (track && distance < 0.0f) {
+        track = track->PreviousTrack();
+        if (track) {
+            distance += track->Length();
+        }
+    }
+    while (track && distance > track->Length()) {
+        distance -= track->Length();
+        track = track->NextTrack();
+    }
+    return track;
+}
+
+TrackPosition Track::GetPosition(float distance) {
+    float remaining = distance;
+    if (Track* reached = GetTrack(remaining)) {
+        return TrackPosition(reached, remaining);
+    }
+    if (!link) {
+        return TrackPosition(this, distance);
+    }
+    if (remaining > 0.0f) {
+        Track* last = link->LastLink()->LastTrack();
+        return last ? TrackPosition(last, last->Length() + remaining) : TrackPosition();
+    }
+    Track* first = link->FirstLink()->FirstTrack();
+    return first ? TrackPosition(first, remaining) : TrackPosition();
+}
+
+std::string Track::ToString() const {
+    return Veldra::FormatV("[Track: Start={0}, End={1}]", Vector2Extensions::ToString(line.Start()),
+                           Vector2Extensions::ToString(line.End()));
 }
 
 TrackPosition Track::GetTrackPositionForOffsetLimitedToLink(const TrackPosition& from, float delta,
@@ -23,25 +216,20 @@ TrackPosition Track::GetTrackPositionForOffsetLimitedToLink(const TrackPosition&
         return from;
     }
     float distance = from.TrackDistance() + delta;
-    while (distance > track->Length()) {
-        Track* next = track->NextTrack();
-        if (!next || next->GetLink() != track->GetLink()) {
-            exceededLink = true;
-            return TrackPosition(track, track->Length());
-        }
-        distance -= track->Length();
-        track = next;
+    // Past the link's end or its start: the remainder relative to a neighbouring link's piece is never
+    // negative, so the side comes from the offset itself.
+    bool forwards = distance > 0.0f;
+    Track* reached = track->GetTrack(distance);
+    if (reached && reached->GetLink() == track->GetLink()) {
+        return TrackPosition(reached, distance);
     }
-    while (distance < 0.0f) {
-        Track* previous = track->PreviousTrack();
-        if (!previous || previous->GetLink() != track->GetLink()) {
-            exceededLink = true;
-            return TrackPosition(track, 0.0f);
-        }
-        track = previous;
-        distance += track->Length();
+    exceededLink = true;
+    Link* own = track->GetLink();
+    if (forwards) {
+        Track* last = own ? own->LastTrack() : track;
+        return TrackPosition(last, last->Length());
     }
-    return TrackPosition(track, distance);
+    return TrackPosition(own ? own->FirstTrack() : track, 0.0f);
 }
 
 std::optional<float> TrackDistanceBetween(const TrackPosition& a, const TrackPosition& b) {
@@ -101,19 +289,100 @@ float TrackSection::Length() const {
     return along ? std::abs(*along) : Vector2::Distance(startPosition, endPosition);
 }
 
+namespace {
+// `p` comes before `q` in list order: by distance into the link, descending when the link is walked from its end.
+bool Before(const TrackPosition& p, const TrackPosition& q, bool reverse) {
+    float a = p.LinkDistance();
+    float b = q.LinkDistance();
+    return reverse ? a > b : a < b;
+}
+} // namespace
+
+std::optional<TrackSection> TrackSection::GetSubsection(const std::optional<TrackPosition>& from,
+                                                        const std::optional<TrackPosition>& to) const {
+    TrackPosition s = from ? *from : startTrackPosition;
+    std::optional<TrackPosition> e = to ? to : (isInfinite ? std::nullopt : std::optional(endTrackPosition));
+    if (e && s == *e) {
+        return std::nullopt;
+    }
+    TrackSection part;
+    part.SetStart(s);
+    if (!from) {
+        part.startPosition = startPosition;
+    }
+    if (e) {
+        part.SetEnd(*e);
+        if (!to) {
+            part.endPosition = endPosition;
+        }
+    }
+    return part;
+}
+
 std::vector<TrackSection> TrackSection::Merge(const std::vector<TrackSection>& x, const std::vector<TrackSection>& y,
                                               bool reverse) {
+    std::vector<TrackSection> xs = x;
+    std::vector<TrackSection> ys = y;
     std::vector<TrackSection> merged;
-    merged.reserve(x.size() + y.size());
+    merged.reserve(x.size() + y.size() + 2);
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < x.size() && j < y.size()) {
-        // y's section goes first when it starts before x's in travel order.
-        std::optional<float> d = TrackDistanceBetween(x[i].StartTrackPosition(), y[j].StartTrackPosition());
-        bool yFirst = d && (reverse ? *d > 0.0f : *d < 0.0f);
-        merged.push_back(yFirst ? y[j++] : x[i++]);
+    while (true) {
+        if (i >= xs.size() || j >= ys.size()) {
+            merged.insert(merged.end(), xs.begin() + static_cast<std::ptrdiff_t>(i), xs.end());
+            merged.insert(merged.end(), ys.begin() + static_cast<std::ptrdiff_t>(j), ys.end());
+            return merged;
+        }
+        bool fromX = Before(xs[i].StartTrackPosition(), ys[j].StartTrackPosition(), reverse);
+        TrackSection a = fromX ? xs[i++] : ys[j++];
+        std::vector<TrackSection>& other = fromX ? ys : xs;
+        std::size_t& k = fromX ? j : i;
+        while (true) {
+            if (k >= other.size() ||
+                (!a.isInfinite && !Before(other[k].StartTrackPosition(), a.EndTrackPosition(), reverse))) {
+                merged.push_back(a);
+                break;
+            }
+            TrackSection& b = other[k];
+            bool within =
+                a.isInfinite || (!b.isInfinite && !Before(a.EndTrackPosition(), b.EndTrackPosition(), reverse));
+            if (within) {
+                TrackSection inner = b;
+                ++k;
+                if (a.isCrossing || !inner.isCrossing) {
+                    continue; // absorbed by a
+                }
+                // A crossing inside a stretch that is not: a goes on either side of it, keeping its flags.
+                if (std::optional<TrackSection> head = a.GetSubsection(std::nullopt, inner.StartTrackPosition())) {
+                    head->isValid = a.isValid;
+                    head->isNearUnconnectedStation = a.isNearUnconnectedStation;
+                    merged.push_back(*head);
+                }
+                inner.isNearUnconnectedStation = inner.isNearUnconnectedStation || a.isNearUnconnectedStation;
+                merged.push_back(inner);
+                if (inner.isInfinite) {
+                    break; // the crossing runs on to the end: nothing of a is left after it
+                }
+                std::optional<TrackSection> tail = a.GetSubsection(inner.EndTrackPosition(), std::nullopt);
+                if (!tail) {
+                    break;
+                }
+                tail->isValid = a.isValid;
+                tail->isNearUnconnectedStation = a.isNearUnconnectedStation;
+                a = *tail;
+                continue;
+            }
+            // Overlapping, b reaching further.
+            if (a.isCrossing == b.isCrossing && a.isNearUnconnectedStation == b.isNearUnconnectedStation) {
+                b.SetStart(a.StartTrackPosition());
+            } else if (a.isCrossing) {
+                merged.push_back(a);
+                b.SetStart(a.EndTrackPosition());
+            } else {
+                a.SetEnd(b.StartTrackPosition());
+                merged.push_back(a);
+            }
+            break;
+        }
     }
-    merged.insert(merged.end(), x.begin() + static_cast<std::ptrdiff_t>(i), x.end());
-    merged.insert(merged.end(), y.begin() + static_cast<std::ptrdiff_t>(j), y.end());
-    return merged;
 }

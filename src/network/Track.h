@@ -1,14 +1,16 @@
 #pragma once
 // One straight piece of a link's track, a position along tracks and a stretch of track between two positions.
-// These are the network's track types at their least: what the city's crossing and ambiguous-section queries
-// read. Generating tracks from a link's stops belongs to the network.
+// A link lays its pieces from its stops (Link::GenerateTracks); a line is one chain of pieces through its
+// stations. Pieces belong to their link and are replaced wholesale when it regenerates. Main thread only.
 
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
+class Line;
 class Link;
 class LinkStop;
 class Track;
@@ -17,13 +19,28 @@ class TrackPosition {
 public:
     TrackPosition() = default;
     TrackPosition(Track* onTrack, float distance) : track(onTrack), trackDistance(distance) {}
-    // The projection of `point` onto the track's segment.
+    // A point on the track's line (it may lie beyond the segment's ends), measured along the segment's main
+    // axis.
     TrackPosition(Track* track, Vector2 point);
 
     Track* GetTrack() const { return track; }
     float TrackDistance() const { return trackDistance; }
+    void SetTrackDistance(float value) { trackDistance = value; }
     bool IsNull() const { return track == nullptr; }
+    // On the segment's extension when the distance lies outside it.
     Vector2 Position() const;
+    Link* GetLink() const;
+    ::Line* GetLine() const;
+    // The distance from the start of the link's first piece.
+    float LinkDistance() const;
+    // The next (previous) stop marker along the chain and the distance to it; null and -1 when the chain ends
+    // first or this position already lies beyond the marker.
+    LinkStop* GetNextStop(float& distance) const;
+    LinkStop* GetPreviousStop(float& distance) const;
+
+    bool operator==(const TrackPosition& other) const {
+        return track == other.track && trackDistance == other.trackDistance;
+    }
 
 private:
     Track* track = nullptr; // owned by its link
@@ -32,36 +49,71 @@ private:
 
 class Track {
 public:
-    Track(Link* owner, const LineSegment& segment) : link(owner), line(segment) {}
+    // The segment from `start` to `end`, no neighbours and no stop markers; takes the next id.
+    Track(Link* owner, Vector2 start, Vector2 end, bool isWeld);
+    Track(Link* owner, const LineSegment& segment) : Track(owner, segment.Start(), segment.End(), false) {}
+    Track(const Track&) = delete;
+    Track& operator=(const Track&) = delete;
+
+    // Unlinks the same-link neighbours (a regeneration drops the piece).
+    void Remove();
 
     Link* GetLink() const { return link; }
     const LineSegment& Line() const { return line; }
     float Length() const { return line.Length(); }
-    Track* NextTrack() const { return next; }
-    Track* PreviousTrack() const { return previous; }
+    int Id() const { return id; }
+    // The piece belongs to a joint curve between two links.
+    bool IsWeld() const { return isWeld; }
+    void SetIsWeld(bool value) { isWeld = value; }
+
+    // The neighbour along the line: the same-link neighbour, else across the joint into the previous (next) link;
+    // at a branch the piece of that link that meets this one. Null at the ends of the line.
+    Track* PreviousTrack() const;
+    Track* NextTrack() const;
+    // Same-link neighbours only.
+    Track* PreviousTrackOnLink() const { return previous; }
+    Track* NextTrackOnLink() const { return next; }
+    // Across a joint only when that joint is continuous (a train runs through without reversing).
+    Track* PreviousContinuousTrack() const;
+    Track* NextContinuousTrack() const;
     void SetNextTrack(Track* value) { next = value; }
     void SetPreviousTrack(Track* value) { previous = value; }
-    // The link stop reached at the start or end of this track, or null.
+
+    // The link stop reached at the start or end point of this piece, or null.
     LinkStop* StartStop() const { return start; }
     LinkStop* EndStop() const { return end; }
+    void SetStartStop(LinkStop* value) { start = value; }
+    void SetEndStop(LinkStop* value) { end = value; }
     void SetStops(LinkStop* startStop, LinkStop* endStop) {
         start = startStop;
         end = endStop;
     }
-    TrackPosition GetPosition(float distance) { return TrackPosition(this, distance); }
+
+    // Walks the chain from this piece by `distance` (negative: backwards). Returns the piece reached with
+    // `distance` left relative to its start, or null (and the remainder beyond the chain's end) when it ran out.
+    Track* GetTrack(float& distance);
+    // `distance` along the chain from this piece's start; past either end of the line the position lies on
+    // the extension of the end piece.
+    TrackPosition GetPosition(float distance);
 
     // `delta` further along the tracks from `from`, clamped to the first or last track of from's link (then
     // `exceededLink` is true).
     static TrackPosition GetTrackPositionForOffsetLimitedToLink(const TrackPosition& from, float delta,
                                                                 bool& exceededLink);
 
+    std::string ToString() const;
+
 private:
-    Link* link;
+    static inline int nextId = 1;
+
+    Link* link; // owns the piece
     LineSegment line;
-    Track* next = nullptr;
     Track* previous = nullptr;
+    Track* next = nullptr;
     LinkStop* start = nullptr;
     LinkStop* end = nullptr;
+    int id;
+    bool isWeld;
 };
 
 class TrackSection {
@@ -86,7 +138,12 @@ public:
     // -1 when open-ended; straight distance between plain points; along the tracks otherwise.
     float Length() const;
 
-    // Both lists ordered along the tracks (backwards with `reverse`); the result keeps that order.
+    // From `from` (this section's start when absent) to `to` (this section's end, or open-ended when this one
+    // is, when absent), with the default flags; nothing when the two ends coincide.
+    std::optional<TrackSection> GetSubsection(const std::optional<TrackPosition>& from,
+                                              const std::optional<TrackPosition>& to) const;
+    // Both lists of one link ordered by distance into the link (descending with `reverse`); the result is one
+    // ordered list without overlaps: a crossing keeps its whole stretch, sections with the same flags join.
     static std::vector<TrackSection> Merge(const std::vector<TrackSection>& x, const std::vector<TrackSection>& y,
                                            bool reverse);
 

@@ -43,6 +43,7 @@ struct RiverFixture : ::testing::Test {
         link = line->FirstLink();
         link->End().SetStation(end);
         line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        link->ClearTracks(); // the generated pieces give way to the chosen run
         for (std::size_t i = 1; i < points.size(); ++i) {
             link->AddTrack(LineSegment(points[i - 1], points[i]));
         }
@@ -147,8 +148,10 @@ TEST_F(RiverFixture, AmbiguousSectionsOfStationsNearTheTrack) {
     Station* far = city->AddStation(StationType::GEM, 0, {250, -15}, false, -1, false);
     auto combined = city->GetAmbiguousSections(l.FirstTrack(), l.LastTrack(), false);
     ASSERT_TRUE(combined);
-    ASSERT_EQ(combined->size(), 2u);
-    EXPECT_LT((*combined)[0].StartPosition().x, (*combined)[1].StartPosition().x);
+    // The two stretches overlap (150 - 69 .. 150 + 69 and 250 - 70 .. 300) and share their flags: one stretch.
+    ASSERT_EQ(combined->size(), 1u);
+    EXPECT_NEAR((*combined)[0].StartPosition().x, 150 - half20, 1e-2f);
+    EXPECT_NEAR((*combined)[0].EndPosition().x, 300, 1e-2f);
     EXPECT_EQ(city->GetFirstAmbiguousStation(*line), near);
     near->SetIsVisible(false);
     EXPECT_EQ(city->GetFirstAmbiguousStation(*line), far);

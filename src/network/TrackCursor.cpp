@@ -1,0 +1,169 @@
+#include "network/TrackCursor.h"
+
+#include "base/Debug.h"
+#include "math/Circle.h"
+#include "math/Geometry.h"
+#include "network/Link.h"
+
+#include <algorithm>
+
+namespace {
+LineDirection Flip(LineDirection d) {
+    return d == LineDirection::FORWARDS ? LineDirection::BACKWARDS : LineDirection::FORWARDS;
+}
+} // namespace
+
+const std::vector<DirectedTrack>& TrackCursor::CreateChain(const DirectedTrack& chainEnd) {
+    chain.clear();
+    DirectedTrack target(cursor.GetTrack(), direction);
+    DirectedTrack current = chainEnd;
+    while (!current.IsNull() && !(current == target)) {
+        if (std::find(chain.begin(), chain.end(), current) != chain.end()) {
+            chain.clear(); // the path loops: no usable record
+            break;
+        }
+        chain.push_back(current);
+        DirectedTrack next = current.NextTrack();
+        if (next.IsNull()) {
+            next = current;
+            next.Reverse(); // a dead end: back along the same piece
+        }
+        current = next;
+    }
+    if (current.IsNull()) {
+        chain.clear(); // never reached the cursor
+    }
+    return chain;
+}
+
+void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack) {
+    chain.clear();
+    Link* link = lastKnownTrack.GetLink();
+    if (link && link->State() == LinkState::MOTHBALLED) {
+        CreateChain(lastKnownTrack);
+    }
+}
+
+TrackPosition TrackCursor::Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+    Track* track = cursor.GetTrack();
+    if (!track) {
+        return cursor;
+    }
+    BuildChainIfMothballed(lastKnownTrack);
+    float a =
+        direction == LineDirection::FORWARDS ? cursor.TrackDistance() - distance : cursor.TrackDistance() + distance;
+    while (true) {
+        bool before = a < 0.0f;
+        bool beyond = a > track->Length();
+        if (!before && !beyond) {
+            break;
+        }
+        // Leaving through the start (before) or the end (beyond) of the piece.
+        LineDirection leavingHeading = before ? LineDirection::FORWARDS : LineDirection::BACKWARDS;
+        Track* next = nullptr;
+        LineDirection nextHeading = direction;
+        if (!chain.empty() && direction == leavingHeading) {
+            DirectedTrack entry = chain.back();
+            Track* joined = before ? (entry.GetTrack() ? entry.GetTrack()->NextContinuousTrack() : nullptr)
+                                   : (entry.GetTrack() ? entry.GetTrack()->PreviousContinuousTrack() : nullptr);
+            if (continuousOnly && (entry.Direction() != leavingHeading || joined != track)) {
+                break;
+            }
+            chain.pop_back();
+            next = entry.GetTrack();
+            nextHeading = entry.Direction();
+        } else {
+            if (!chain.empty()) {
+                chain.emplace_back(track, Flip(leavingHeading));
+            }
+            if (continuousOnly) {
+                next = before ? track->PreviousContinuousTrack() : track->NextContinuousTrack();
+            } else {
+                next = before ? track->PreviousTrack() : track->NextTrack();
+                if (!next) {
+                    next = track; // a dead end: turn back
+                    nextHeading = Flip(direction);
+                }
+            }
+            if (!next) {
+                break;
+            }
+        }
+        if (!next) {
+            break;
+        }
+        if (before) {
+            a = nextHeading == direction ? a + next->Length() : -a;
+        } else {
+            a -= track->Length();
+            if (nextHeading != direction) {
+                a = next->Length() - a;
+            }
+        }
+        track = next;
+        direction = nextHeading;
+    }
+    cursor = TrackPosition(track, a);
+    chain.clear();
+    return cursor;
+}
+
+TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& lastKnownTrack) {
+    Track* track = cursor.GetTrack();
+    if (!track) {
+        return cursor;
+    }
+    Vector2 origin = cursor.Position();
+    Circle circle(origin, length);
+    BuildChainIfMothballed(lastKnownTrack);
+    bool own = true;
+    while (true) {
+        Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(circle, track->Line());
+        for (int i = 0; i < hit.count; ++i) {
+            Vector2 point = hit.GetIntersection(i);
+            if (own) {
+                float ahead = Vector2::Dot(track->Line().Direction(), point - origin);
+                if (direction == LineDirection::FORWARDS ? ahead > 0.0f : ahead < 0.0f) {
+                    continue;
+                }
+            }
+            cursor = TrackPosition(track, point);
+            chain.clear();
+            return cursor;
+        }
+        own = false;
+        Track* next = nullptr;
+        if (!chain.empty()) {
+            DirectedTrack entry = chain.back();
+            Track* leads = entry.GetTrack() == nullptr             ? nullptr
+                           : direction == LineDirection::BACKWARDS ? entry.GetTrack()->PreviousContinuousTrack()
+                                                                   : entry.GetTrack()->NextContinuousTrack();
+            if (leads == track && entry.Direction() == direction) {
+                chain.pop_back();
+                next = entry.GetTrack();
+            }
+        } else {
+            next =
+                direction == LineDirection::BACKWARDS ? track->NextContinuousTrack() : track->PreviousContinuousTrack();
+        }
+        if (!next) {
+            break;
+        }
+        track = next;
+    }
+    // Past the last piece: on its extension beyond the rear end.
+    const LineSegment& segment = track->Line();
+    Vector2 d = segment.Direction();
+    LineSegment extension = direction == LineDirection::BACKWARDS
+                                ? LineSegment(segment.End(), segment.End() + d * (2.0f * length))
+                                : LineSegment(segment.Start() - d * (2.0f * length), segment.Start());
+    Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(circle, extension);
+    if (hit.count > 0) {
+        cursor = TrackPosition(track, hit.first);
+    } else {
+        Veldra::Debug::Assert(false);
+        cursor = TrackPosition(track, direction == LineDirection::BACKWARDS ? 1.0f : 0.0f);
+    }
+    chain.clear();
+    return cursor;
+}

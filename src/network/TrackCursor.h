@@ -1,0 +1,38 @@
+#pragma once
+// A track position with a heading that walks the chain of track pieces: by a distance along the tracks
+// (Move) or to the point at a straight-line distance (MoveAlongChord). Positive distances go against the
+// heading, towards the rear of a train whose cursor faces its running direction. At a dead end Move turns
+// back; MoveAlongChord extrapolates along the last piece. Main thread only: every move shares one path list
+// (reused, so moves allocate nothing once it has grown), and no two moves may run at once.
+
+#include "network/DirectedTrack.h"
+#include "network/LineDirection.h"
+#include "network/Track.h"
+
+#include <vector>
+
+class TrackCursor {
+public:
+    TrackCursor(const TrackPosition& origin, LineDirection heading) : cursor(origin), direction(heading) {}
+
+    const TrackPosition& Position() const { return cursor; }
+    LineDirection Direction() const { return direction; }
+
+    // `lastKnownTrack`: where the thing behind the cursor was last; on a mothballed link the move retraces the
+    // path from there instead of following joints that may be gone. `continuousOnly` stops at a joint a
+    // train cannot run through (the position then lies past the piece's end).
+    TrackPosition Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly);
+    TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack);
+
+    // The directed pieces from `chainEnd` up to the cursor's piece in the cursor's heading, nearest last;
+    // empty when the walk would repeat a piece. The list is the shared one: valid until the next move.
+    const std::vector<DirectedTrack>& CreateChain(const DirectedTrack& chainEnd);
+
+private:
+    void BuildChainIfMothballed(const DirectedTrack& lastKnownTrack);
+
+    static inline std::vector<DirectedTrack> chain;
+
+    TrackPosition cursor;
+    LineDirection direction;
+};
