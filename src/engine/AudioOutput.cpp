@@ -132,7 +132,7 @@ bool SdlAudioOutput::Open(const char* driver) {
     want.callback = &SdlAudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, so the callback always sees this spec.
+    // No changes allowed: SDL converts to whatever the hardware wants, so the callback always sees this format.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         return false;

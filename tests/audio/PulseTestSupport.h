@@ -9,9 +9,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+// A resource folder named after the running test that holds a tiny "core" sample bank, so that an audio hub
+// started over it is pulsed by its master pulse rather than by the fake clock. The caller removes it.
+inline std::filesystem::path MakeSampleBankFolder(const std::string& prefix) {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (prefix + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder / "Sounds" / "24000");
+    std::ofstream out(folder / "Sounds" / "24000" / "core.raw.bytes", std::ios::binary);
+    const char samples[] = {1, 0, 2, 0, 3, 0, -1, -1, 5};
+    out.write(samples, sizeof samples);
+    return folder;
+}
 
 class PulseClockTest : public ::testing::Test {
 protected:

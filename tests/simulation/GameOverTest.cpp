@@ -63,15 +63,7 @@ protected:
         london = CityDefinition::Load("london", false);
         ASSERT_TRUE(london);
         savedRoot = Engine::Get().GetResources().Root();
-        folder =
-            std::filesystem::temp_directory_path() / ("quelmir-gameover-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder / "Sounds" / "24000");
-        {
-            std::ofstream out(folder / "Sounds" / "24000" / "core.raw.bytes", std::ios::binary);
-            const char samples[] = {1, 0, 2, 0, 3, 0, -1, -1, 5};
-            out.write(samples, sizeof samples);
-        }
+        folder = MakeSampleBankFolder("quelmir-gameover-");
         Engine::Get().GetResources().SetRoot(folder.string());
         previousFactory = GameScreens::InstalledFactory();
         GameScreens::InstallFactory(&screens);

@@ -76,15 +76,7 @@ protected:
         london = CityDefinition::Load("london", false);
         ASSERT_TRUE(london);
         savedRoot = Engine::Get().GetResources().Root();
-        folder =
-            std::filesystem::temp_directory_path() / ("quelmir-game-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder / "Sounds" / "24000");
-        {
-            std::ofstream out(folder / "Sounds" / "24000" / "core.raw.bytes", std::ios::binary);
-            const char samples[] = {1, 0, 2, 0, 3, 0, -1, -1, 5};
-            out.write(samples, sizeof samples);
-        }
+        folder = MakeSampleBankFolder("quelmir-game-");
         Engine::Get().GetResources().SetRoot(folder.string());
         hub = std::make_unique<AudioSystem>();
         ASSERT_TRUE(hub->Start(true));
