@@ -4,6 +4,8 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/JSON.h"
+#include "content/ContentError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +30,21 @@ std::vector<std::string_view> Split(const std::uint8_t* data, std::size_t size, 
 
 // Writes `text` to `path`, creating folders.
 void WriteFile(const std::filesystem::path& path, std::string_view text);
+
+// The input parsed as JSON text (a null value when it does not parse).
+inline JSON::Value ParseJson(const std::uint8_t* data, std::size_t size) {
+    return JSON::LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// Runs a reader of built-in content, which reports bad content by raising the errors its loader catches; any
+// other exception escapes and ends the run as a finding.
+template <typename Read> void RunContentReader(Read read) {
+    try {
+        read();
+    } catch (const JSON::Error&) {
+    } catch (const ContentError&) {
+    }
+}
 
 // Reads one record from the input with `read` (a reader to an optional or a pointer: a record or nothing). When a
 // record comes back, writes it and reads that again: a record that cannot be written (geometry it cannot have) is

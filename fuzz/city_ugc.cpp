@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Init(true);
-    std::optional<JSON::Dictionary> root =
-        JSON::ToDictionary(JSON::LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size)));
+    std::optional<JSON::Dictionary> root = JSON::ToDictionary(Fuzz::ParseJson(data, size));
     std::unique_ptr<CityDefinition> city =
         CityDefinition::FromUGC(root, "fuzz", false, (Fuzz::ScratchFolder() / "fuzz").string(), "HASH");
     (void)city;

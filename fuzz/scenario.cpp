@@ -4,20 +4,11 @@
 
 #include "FuzzSupport.h"
 #include "base/JSON.h"
-#include "content/ContentError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Init();
-    std::optional<JSON::Dictionary> json =
-        JSON::ToDictionary(JSON::LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size)));
-    if (!json) {
-        return 0;
-    }
-    try {
-        std::unique_ptr<ScenarioDefinition> scenario = ScenarioDefinition::FromJSON(*json);
-        (void)scenario;
-    } catch (const JSON::Error&) {
-    } catch (const ContentError&) {
+    if (std::optional<JSON::Dictionary> json = JSON::ToDictionary(Fuzz::ParseJson(data, size))) {
+        Fuzz::RunContentReader([&] { (void)ScenarioDefinition::FromJSON(*json); });
     }
     return 0;
 }

@@ -4,17 +4,11 @@
 
 #include "FuzzSupport.h"
 #include "base/JSON.h"
-#include "content/ContentError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Init();
-    JSON::Value json = JSON::LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    try {
-        std::unique_ptr<Theme> theme = Theme::FromJSON(json);
-        (void)theme;
-    } catch (const JSON::Error&) {
-    } catch (const ContentError&) {
-    }
+    JSON::Value json = Fuzz::ParseJson(data, size);
+    Fuzz::RunContentReader([&] { (void)Theme::FromJSON(json); });
     std::unique_ptr<Theme> user = Theme::FromUGC(json, "fuzz");
     (void)user;
     return 0;

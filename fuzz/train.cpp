@@ -4,17 +4,11 @@
 
 #include "FuzzSupport.h"
 #include "base/JSON.h"
-#include "content/ContentError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::Init();
-    JSON::Value json = JSON::LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    try {
-        std::unique_ptr<TrainDefinition> trains = TrainDefinition::FromJSON(json);
-        (void)trains;
-    } catch (const JSON::Error&) {
-    } catch (const ContentError&) {
-    }
+    JSON::Value json = Fuzz::ParseJson(data, size);
+    Fuzz::RunContentReader([&] { (void)TrainDefinition::FromJSON(json); });
     std::unique_ptr<TrainDefinition> user = TrainDefinition::FromUGC(json, "fuzz");
     (void)user;
     return 0;
