@@ -201,8 +201,17 @@ public:
     // The in-game interface that scenario events reach; not owned, null for none (see IGameInterface).
     IGameInterface* Interface() const { return gameInterface; }
     void SetInterface(IGameInterface* value) { gameInterface = value; }
+
+    // ---- Weekly upgrade offer ----
     // The upgrade offer screen's count of the kind taken since it opened; 0 while another screen is current.
     int ChosenOnOpenOffer(AssetType type) const;
+    // The award state of a saved game: pending awards open the upgrade offer again on the next pulse, over the
+    // archive's totals (which leave out what was taken on an offer left open).
+    void RestoreAwards(int nextMilestoneIndex, int pendingAwards, int lastWeekProcessed) {
+        nextMilestone = nextMilestoneIndex;
+        pendingAssetCount = pendingAwards;
+        lastWeekAwardsProcessed = lastWeekProcessed;
+    }
 
     // ---- Rules by mode (ICityGame) ----
     GameMode Mode() const override { return mode; }
