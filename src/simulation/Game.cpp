@@ -583,6 +583,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetNextMilestone(nextMilestone);
     archive->SetPendingAssetCount(pendingAssetCount);
     archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
+    archive->SetNextMapId(nextMapId.value_or(""));
     archive->SetReachedEndZoom(reachedEndZoom);
     archive->SetZoomStart(zoomStart);
     archive->SetZoomEnd(zoomEnd);

@@ -163,7 +163,10 @@ TEST_F(MainStartGameTest, TheTutorialPlaysItsScenarioAndARestartCanSwitchToTheNe
     EXPECT_TRUE(game->IsAutoStationSpawningEnabled);
     EXPECT_TRUE(game->IsAutoPassengerSpawningEnabled());
     EXPECT_TRUE(game->CanStationsOvercrowd);
-    EXPECT_TRUE(game->CreateArchive(GameArchiveMotive::PlayerQuit));
+    // Every later restart builds that map again, so a saved game keeps it.
+    auto archive = game->CreateArchive(GameArchiveMotive::PlayerQuit);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->NextMapId(), "london");
     for (int frame = 0; frame < 120; ++frame) {
         Frame();
     }
