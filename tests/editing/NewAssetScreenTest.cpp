@@ -1,9 +1,11 @@
 #include "editing/NewAssetScreen.h"
 
 #include "../simulation/HeadlessGameSupport.h"
+#include "base/JSON.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/Station.h"
+#include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,35 @@ TEST_F(NewAssetScreenTest, AnArchiveMadeWhileTheOfferIsOpenLeavesOutWhatWasTaken
     archive = game->CreateArchive(GameArchiveMotive::PlayerQuit);
     EXPECT_EQ((*archive->TotalAssets())[static_cast<std::size_t>(AssetType::Locomotive)], locomotives + 1);
     EXPECT_EQ(archive->PendingAssetCount(), 0);
+}
+
+// A user-made city with three groups of one upgrade each, one offer per row: after the locomotive row the
+// upgrade rows take the groups in turn.
+TEST_F(NewAssetScreenTest, AUserMadeCityOffersItsCustomGroupsInTurn) {
+    LocaleDatabase::Instance().Load(); // the user-made city reads its texts (the guard puts the locales back)
+    const char* text = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"initial": ["Line"],
+                     "unlocks": [[{"type": "Locomotive", "count": 3}], [{"type": "Carriage"}], [{"type": "Interchange"}]],
+                     "numOptions": [1, 1, 1]},
+        "stationSpawns": {"schedule": [{"types": ["circle"]}]},
+        "stations": [{"tag": "a", "position": [0, 0], "type": "circle"}]})";
+    definition =
+        CityDefinition::FromUGC(JSON::ToDictionary(JSON::LoadFromString(text)), "folder", false, "/nowhere", "HASH");
+    ASSERT_TRUE(definition);
+    ASSERT_EQ(definition->CustomUpgradeDefinitions()->size(), 3u);
+    Start();
+    Open(2);
+    // A user-made city grants one award's locomotives, whatever the number of awards.
+    ASSERT_EQ(Types(View().buttons), std::vector{AssetType::Locomotive});
+    EXPECT_EQ(View().buttons[0].count, 3);
+    Offer().Choose(0);
+    EXPECT_EQ(Types(View().buttons), std::vector{AssetType::Carriage});
+    EXPECT_EQ(View().blurb.Id(), StringId::NEW_ASSET_BLURB);
+    Offer().Choose(0);
+    EXPECT_EQ(Types(View().buttons), std::vector{AssetType::Interchange});
+    Offer().Choose(0);
+    EXPECT_EQ(game->Screen(), GameScreen::None);
+    EXPECT_EQ(game->Assets().GetTotalAssets(AssetType::Interchange), 1);
 }
 
 } // namespace
