@@ -9,6 +9,7 @@
 #include "simulation/Station.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -55,13 +56,15 @@ std::vector<const UpgradeDefinition*> NewAssetScreen::Group(int groupIndex) cons
 
 int NewAssetScreen::AvailableLocomotives() const {
     const City& city = game.GetCity();
-    int room = 0;
+    // In 64 bits: a user-made city's per-line limits may be as large as an int holds.
+    std::int64_t room = 0;
     for (int slot = 0; slot < city.Definition().LineCount(); ++slot) {
         room += city.GetMaxLocomotivesPerLine(slot);
     }
     const Veldra::AssetDatabase& assets = game.Assets();
-    return room - assets.GetTotalAssets(AssetType::Locomotive) - assets.GetTotalAssets(AssetType::Shinkansen) -
-           assets.GetTotalAssets(AssetType::Tram);
+    room -= std::int64_t{assets.GetTotalAssets(AssetType::Locomotive)} + assets.GetTotalAssets(AssetType::Shinkansen) +
+            assets.GetTotalAssets(AssetType::Tram);
+    return static_cast<int>(std::clamp<std::int64_t>(room, INT32_MIN, INT32_MAX));
 }
 
 std::vector<UpgradeDefinition> NewAssetScreen::GetAssets(int assetGroupIndex) {
@@ -173,15 +176,16 @@ void NewAssetScreen::ConfigureLocomotiveChoices(int newAssetCount) {
         };
         const int picks = std::min(newAssetCount, room);
         for (int p = 0; p < picks; ++p) {
-            int target = 0;
+            // In 64 bits: a user-made grant may be as large as an int holds.
+            std::int64_t target = 0;
             for (const UpgradeDefinition* upgrade : group) {
-                const int hk = held(upgrade->Type()) + assets.GetChosenAssets(upgrade->Type());
+                const std::int64_t hk = std::int64_t{held(upgrade->Type())} + assets.GetChosenAssets(upgrade->Type());
                 target = std::max(target, (hk + GrantOf(*upgrade) - 1) / GrantOf(*upgrade));
             }
             const UpgradeDefinition* best = nullptr;
-            int bestDeficit = 0;
+            std::int64_t bestDeficit = 0;
             for (const UpgradeDefinition* upgrade : group) {
-                const int deficit =
+                const std::int64_t deficit =
                     GrantOf(*upgrade) * target - held(upgrade->Type()) - assets.GetChosenAssets(upgrade->Type());
                 if (!best || deficit > bestDeficit) {
                     best = upgrade;
@@ -210,11 +214,11 @@ void NewAssetScreen::ConfigureLocomotiveChoices(int newAssetCount) {
     if (upgrade.Type() == AssetType::None) {
         return;
     }
-    int n = newAssetCount;
+    std::int64_t n = newAssetCount;
     if (!milestones) {
         n = game.GetCity().Definition().IsUgc() ? upgrade.Count() : n * upgrade.Count();
     }
-    fixedLocomotiveChoices.push_back({upgrade.Type(), std::min(n, room)});
+    fixedLocomotiveChoices.push_back({upgrade.Type(), static_cast<int>(std::min<std::int64_t>(n, room))});
 }
 
 // ---- Rows ----
@@ -225,7 +229,8 @@ void NewAssetScreen::ShowRow(const std::vector<UpgradeDefinition>& offer, int ro
     for (const UpgradeDefinition& upgrade : offer) {
         Button button;
         button.type = upgrade.Type();
-        button.count = roomForTrains > 0 ? std::min(roomForTrains, upgrade.Count()) : upgrade.Count();
+        button.count =
+            std::min(roomForTrains > 0 ? std::min(roomForTrains, upgrade.Count()) : upgrade.Count(), MaxGrantPerChoice);
         button.pulsesTip = !profile.HasAssetBeenChosen(upgrade.Type());
         button.pulseDelay = 0.25f * static_cast<float>(view.buttons.size());
         view.buttons.push_back(button);
@@ -244,7 +249,7 @@ void NewAssetScreen::BuildLocomotivePanel() {
                                        [](const AssetChoice& a, const AssetChoice& b) {
                                            return static_cast<int>(a.Type) < static_cast<int>(b.Type);
                                        });
-        const int count = std::min(room, lowest->Count);
+        const int count = std::min({room, lowest->Count, MaxGrantPerChoice});
         view.buttons.clear();
         Button button;
         button.type = lowest->Type;

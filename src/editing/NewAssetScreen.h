@@ -49,6 +49,11 @@ public:
         std::vector<Button> buttons;
     };
 
+    // Most assets one choice grants. A user-made city may give any count; far more than any network can use is
+    // granted as this many, so that the grant neither stalls the frame nor runs the inventory's counters past
+    // their range.
+    static constexpr int MaxGrantPerChoice = 32767;
+
     explicit NewAssetScreen(Game& game);
 
     const View& GetView() const { return view; }

@@ -298,4 +298,28 @@ TEST_F(NewAssetScreenTest, AUserMadeCityOffersItsCustomGroupsInTurn) {
     EXPECT_EQ(game->Assets().GetTotalAssets(AssetType::Interchange), 1);
 }
 
+TEST_F(NewAssetScreenTest, AUserMadeGrantFarBeyondAnyNetworkIsCapped) {
+    LocaleDatabase::Instance().Load();
+    const char* text = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"initial": ["Line"],
+                     "unlocks": [[{"type": "Locomotive", "count": 2000000000}], [{"type": "Carriage", "count": 2000000000}]],
+                     "numOptions": [1, 1]},
+        "stationSpawns": {"schedule": [{"types": ["circle"]}]},
+        "stations": [{"tag": "a", "position": [0, 0], "type": "circle"}]})";
+    definition =
+        CityDefinition::FromUGC(JSON::ToDictionary(JSON::LoadFromString(text)), "folder", false, "/nowhere", "HASH");
+    ASSERT_TRUE(definition);
+    Start();
+    Open(1);
+    ASSERT_EQ(Types(View().buttons), std::vector{AssetType::Locomotive});
+    // The locomotives are bounded by the room on the lines.
+    EXPECT_EQ(View().buttons[0].count, std::min(Offer().AvailableLocomotives(), NewAssetScreen::MaxGrantPerChoice));
+    Offer().Choose(0);
+    ASSERT_EQ(Types(View().buttons), std::vector{AssetType::Carriage});
+    EXPECT_EQ(View().buttons[0].count, NewAssetScreen::MaxGrantPerChoice);
+    Offer().Choose(0);
+    EXPECT_EQ(game->Assets().GetTotalAssets(AssetType::Carriage), NewAssetScreen::MaxGrantPerChoice);
+    EXPECT_EQ(game->Screen(), GameScreen::None);
+}
+
 } // namespace
