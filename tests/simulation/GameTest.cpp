@@ -721,3 +721,30 @@ TEST_F(GameTest, AHeadlessGamePassesItsWeekStartsWithTheOfferAnswered) {
     }
     EXPECT_FALSE(game->IsOver());
 }
+
+// A scenario held by a wait is tried again every frame; that costs no allocation either.
+TEST_F(GameTest, FramesOfAWaitingScenarioAllocateNothing) {
+    ScenarioDefinition definition("waiting");
+    for (ScenarioEventType type :
+         {ScenarioEventType::SET_AUTOMATIC_STATION_SPAWNING, ScenarioEventType::SET_AUTOMATIC_PASSENGER_SPAWNING}) {
+        ScenarioEvent event;
+        event.SetType(type);
+        definition.AddEvent(event);
+    }
+    ScenarioEvent wait;
+    wait.SetType(ScenarioEventType::WAIT);
+    wait.SetConnectedStationCount(2.0f);
+    wait.SetScore(5.0f);
+    wait.SetGameScreen(GameScreen::NewAsset);
+    definition.AddEvent(wait);
+    game = std::make_unique<Game>(GameMode::ZEN, Scenario::Create(definition),
+                                  std::make_unique<City>(*london, &random, 0, false), &random, false, *hub);
+    ASSERT_TRUE(game->HasScenario());
+    EXPECT_FALSE(game->IsAutoStationSpawningEnabled);
+    RunUntilClockStarts();
+    RunPulseFrames(30);
+    CountAllocations count;
+    RunPulseFrames(12);
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(game->GetScenario()->NextEventIndex(), 2);
+}
