@@ -35,6 +35,7 @@
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
+#include "simulation/Scenario.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
@@ -459,12 +460,14 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
 
 void Main::StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition,
                      const CityDefinition& cityDefinition) {
+    std::unique_ptr<Scenario> scenario;
     if (scenarioDefinition) {
-        Veldra::Debug::LogWarning("Main: Scenarios are not run in this build; starting {0} without its scenario.",
-                                  cityDefinition.Id());
+        // A scenario that cannot be played is logged by Create; the game then starts without it.
+        scenario = Scenario::Create(*scenarioDefinition);
     }
     auto city = std::make_unique<City>(cityDefinition, nullptr, 0, false);
-    StartGame(std::make_unique<Game>(mode, std::move(city)));
+    StartGame(
+        std::make_unique<Game>(mode, std::move(scenario), std::move(city), nullptr, false, AudioSystem::Instance()));
 }
 
 void Main::ReleaseGame() {

@@ -66,8 +66,8 @@ public:
     // The application owns the game being played: it is released and destroyed when the next game starts or
     // once the menu has taken over from it.
     void StartGame(std::unique_ptr<Game> game);
-    // A new game of the mode on a fresh city of the definition. Scripted scenarios are not run in this build:
-    // one given is logged and the game starts without it.
+    // A new game of the mode on a fresh city of the definition, playing the scenario when one is given (one that
+    // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
     // `game`: the game being left (the one the application holds), or null.
     void StartMenu(Game* game);

@@ -14,6 +14,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
+#include "simulation/Scenario.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "text/StringId.h"
@@ -40,6 +41,10 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
 
 Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge,
            AudioSystem& audioHub)
+    : Game(gameMode, nullptr, std::move(gameCity), givenRandomator, dailyChallenge, audioHub) {}
+
+Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::unique_ptr<City> gameCity,
+           Randomator* givenRandomator, bool dailyChallenge, AudioSystem& audioHub)
     : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
       isDailyChallenge(dailyChallenge), assetDatabase(*this), sync(audioHub) {
     if (!city) {
@@ -70,6 +75,11 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
         }
     }
 
+    // The opening events act before the city starts (they may switch off its automatic zoom and spawning).
+    scenario = std::move(gameScenario);
+    if (scenario) {
+        scenario->Update(*this);
+    }
     SetUpZoom();
     city->Start(true);
     if (mode == GameMode::FAQ) {
@@ -150,6 +160,9 @@ void Game::Restart() {
     scheduledTimeScale = &TimeScale::Single;
     hub.SetScheduledPulseTimeScale(TimeScale::Single);
     overcrowdedStation = nullptr;
+    if (nextMapId) {
+        SwitchToNextMap();
+    }
     ForEachScreen(&IGameScreen::HandleGameRestarted);
 
     city->Restart();
@@ -158,6 +171,11 @@ void Game::Restart() {
     city->RegisterAssets(nullptr);
     SetUpZoom();
     CanStationsOvercrowd = true;
+    forcedUpgrades.reset();
+    if (scenario) {
+        scenario->Restart();
+        scenario->Update(*this);
+    }
     city->Start(true);
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
@@ -233,6 +251,9 @@ void Game::Update(float deltaTime) {
 
     if (sync.State != AudioSyncState::WaitForFirstPulse) {
         ScheduleAudioEvents(time);
+    }
+    if (scenario) {
+        scenario->Update(*this);
     }
     for (auto& screen : screens) {
         if (screen) {
@@ -547,7 +568,7 @@ void Game::OnExitToMenu() {
 }
 
 std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const {
-    if (isDailyChallenge) {
+    if (isDailyChallenge || (scenario && scenario->AnyEventsRemaining())) {
         return nullptr;
     }
     auto archive = std::make_unique<GameArchive>();
@@ -562,6 +583,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetNextMilestone(nextMilestone);
     archive->SetPendingAssetCount(pendingAssetCount);
     archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
+    archive->SetNextMapId(nextMapId.value_or(""));
     archive->SetReachedEndZoom(reachedEndZoom);
     archive->SetZoomStart(zoomStart);
     archive->SetZoomEnd(zoomEnd);
@@ -572,7 +594,9 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     std::vector<std::int32_t> totals;
     totals.reserve(AssetTypeCount);
     for (int type = 0; type < AssetTypeCount; ++type) {
-        totals.push_back(assetDatabase.GetTotalAssets(static_cast<AssetType>(type)));
+        // What was taken on an open upgrade offer is left out, so that a restored game offers the week again.
+        totals.push_back(assetDatabase.GetTotalAssets(static_cast<AssetType>(type)) -
+                         ChosenOnOpenOffer(static_cast<AssetType>(type)));
     }
     archive->SetTotalAssets(std::move(totals));
     archive->SetStatistics(statistics.CreateArchive());

@@ -7,8 +7,9 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The HUD, tips, editors, scenario runner, replay, leaderboards and achievements are not part of this build; the
-// steps of the frame that belong to them are left out, and the screens are reached through GameScreens.
+// The HUD, tips, editors, replay, leaderboards and achievements are not part of this build; the steps of the frame
+// that belong to them are left out, the screens are reached through GameScreens and what scenario events do to the
+// HUD and tips through IGameInterface.
 
 #include "content/GameMode.h"
 #include "editing/AssetDatabase.h"
@@ -33,6 +34,9 @@
 
 class AudioSystem;
 class City;
+class IGameInterface;
+class Scenario;
+class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
@@ -53,6 +57,9 @@ public:
     // A new game on `city` (taken over). `randomator` null: an unseeded one of the game's own; not owned when
     // given. `hub` is the audio hub whose pulses drive the game (AudioSystem::Instance() in the application).
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, AudioSystem& hub);
+    // The same, playing `scenario` (may be null) from the start: its opening events act before the city starts.
+    Game(GameMode mode, std::unique_ptr<Scenario> scenario, std::unique_ptr<City> city, Randomator* randomator,
+         bool isDailyChallenge, AudioSystem& hub);
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
     ~Game() override;
     Game(const Game&) = delete;
@@ -173,6 +180,39 @@ public:
     // The text key of a playable mode's display name (mode + 4016); -1 for any other value.
     static int GameModeString(GameMode mode);
 
+    // ---- Scenario (GameScenario.cpp) ----
+    bool HasScenario() const { return scenario != nullptr; }
+    Scenario* GetScenario() const { return scenario.get(); }
+    // Undoes what scenario events may have switched: automatic spawning and zoom on, overcrowding on, and the
+    // HUD's back button, clock, upgrade panel handle, lines and assets visible.
+    void ResetScenario();
+    // Carries out one scenario event; `eventTime` is the clock time at which the previous event completed.
+    // True when the event is complete, false while a WAIT's conditions do not all hold.
+    bool RunEvent(const ScenarioEvent& event, float eventTime);
+    // False after game over, in an exhibition build and while the scenario has events remaining.
+    bool CanArchive() const;
+    // Upgrades a scenario forces on the next upgrade offer, in order; nothing when none.
+    const std::optional<std::vector<AssetType>>& ForcedAssets() const { return forcedUpgrades; }
+    void SetForcedAssets(std::optional<std::vector<AssetType>> value) { forcedUpgrades = std::move(value); }
+    // The city and scenario that the next restart switches to (set by a scenario); nothing when none.
+    const std::optional<std::string>& NextMapId() const { return nextMapId; }
+    void SetNextMapId(std::optional<std::string> value) { nextMapId = std::move(value); }
+    const std::optional<std::string>& NextScenarioId() const { return nextScenarioId; }
+    // The in-game interface that scenario events reach; not owned, null for none (see IGameInterface).
+    IGameInterface* Interface() const { return gameInterface; }
+    void SetInterface(IGameInterface* value) { gameInterface = value; }
+
+    // ---- Weekly upgrade offer ----
+    // The upgrade offer screen's count of the kind taken since it opened; 0 while another screen is current.
+    int ChosenOnOpenOffer(AssetType type) const;
+    // The award state of a saved game: pending awards open the upgrade offer again on the next pulse, over the
+    // archive's totals (which leave out what was taken on an offer left open).
+    void RestoreAwards(int nextMilestoneIndex, int pendingAwards, int lastWeekProcessed) {
+        nextMilestone = nextMilestoneIndex;
+        pendingAssetCount = pendingAwards;
+        lastWeekAwardsProcessed = lastWeekProcessed;
+    }
+
     // ---- Rules by mode (ICityGame) ----
     GameMode Mode() const override { return mode; }
     bool IsOver() const override { return isOver; }
@@ -234,6 +274,12 @@ private:
     // Once per frame; the platform hears of a change of the score shown only.
     void UpdateRichPresence();
     void ForEachScreen(void (IGameScreen::*handler)());
+    // Scenario (GameScenario.cpp): the WAIT conditions, and the switch to the next map on a restart.
+    bool AreWaitConditionsMet(const ScenarioEvent& event, float eventTime);
+    int ConnectedStationCount() const;
+    int ActiveLineCount() const;
+    int CrossingsOnActiveLinks() const;
+    void SwitchToNextMap();
 
     AudioSystem& hub;
     TimeInterval time;
@@ -287,4 +333,10 @@ private:
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
+    // Scenario state.
+    std::unique_ptr<Scenario> scenario;
+    std::optional<std::vector<AssetType>> forcedUpgrades;
+    std::optional<std::string> nextMapId;
+    std::optional<std::string> nextScenarioId;
+    IGameInterface* gameInterface = nullptr;
 };

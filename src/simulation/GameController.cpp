@@ -17,7 +17,9 @@ GameController::GameController(Game& installed) : game(&installed) {
     }
     game->Hub().SetScheduledPulseTimeScale(TimeScale::Single);
     game->SetRichPresence(0);
-    MessageSystem::Instance().OnEnterGame();
+    if (!game->HasScenario()) {
+        MessageSystem::Instance().OnEnterGame();
+    }
 }
 
 void GameController::Release() {

@@ -121,8 +121,7 @@ bool Game::AreAssetsEnabled() const {
 }
 
 bool Game::CanContinueInScenicMode() const {
-    // No scenario runs in this build, so only the daily challenge rules it out.
-    return mode != GameMode::ZEN && Main::IsModeSupported(GameMode::ZEN) && !isDailyChallenge;
+    return mode != GameMode::ZEN && Main::IsModeSupported(GameMode::ZEN) && !HasScenario() && !isDailyChallenge;
 }
 
 bool Game::IsPlayableAreaLimited() const {

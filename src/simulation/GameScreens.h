@@ -3,6 +3,7 @@
 // the factory that fills the slots. The screens themselves belong to the in-game interface; until a factory is
 // installed every slot stays empty and switching screens only moves the game's current screen. Main thread only.
 
+#include "content/AssetType.h"
 #include "simulation/GameScreen.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     virtual void HandleGameCityChanged() = 0;
     virtual void HandleGameRestarted() = 0;
     virtual void HandleGameModeChanged() = 0;
+    // Upgrades of the kind taken on this screen since it opened (the upgrade offer); 0 for every other screen.
+    virtual int GetChosenAssetCount(AssetType) const { return 0; }
 };
 
 // Builds the screen of one slot for a game; null leaves the slot empty.

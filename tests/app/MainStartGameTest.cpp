@@ -4,13 +4,16 @@
 #include "app/Constants.h"
 #include "content/CityDatabase.h"
 #include "content/GameMode.h"
+#include "content/ScenarioDatabase.h"
 #include "engine/Engine.h"
 #include "ingame/MessageSystem.h"
 #include "menus/MenuController.h"
+#include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
+#include "simulation/Scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +127,67 @@ TEST_F(MainStartGameTest, AnUnknownStartUpCityStartsTheMenu) {
     EXPECT_FALSE(main->IsInGame());
     EXPECT_TRUE(Logged("Main: No city 'atlantis' to start a game on; starting the menu."));
     EXPECT_TRUE(Logged("MenuController: Starting menu."));
+}
+
+TEST_F(MainStartGameTest, TheTutorialPlaysItsScenarioAndARestartCanSwitchToTheNextMap) {
+    main->Start();
+    const CityDefinition* tutorialCity = CityDatabase::Instance().Item("tutorial");
+    const ScenarioDefinition* tutorial = ScenarioDatabase::Instance().Item("tutorial");
+    ASSERT_NE(tutorialCity, nullptr);
+    ASSERT_NE(tutorial, nullptr);
+    main->StartGame(GameMode::CLASSIC, tutorial, *tutorialCity);
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->HasScenario());
+    // A scripted game is not counted as a game entered, and cannot be saved while its script runs.
+    EXPECT_FALSE(MessageSystem::Instance().HasEnteredGame());
+    EXPECT_FALSE(game->IsAutoStationSpawningEnabled);
+    EXPECT_EQ(game->GetCity().NumStations(), 2);
+    EXPECT_FALSE(game->CreateArchive(GameArchiveMotive::PlayerQuit));
+    const float start = game->GetCity().Clock().Time();
+    for (int frame = 0; frame < 600 && game->GetCity().Clock().Time() < start + 3.0f; ++frame) {
+        Frame();
+    }
+    EXPECT_GT(game->GetScenario()->NextEventIndex(), 13); // past the opening two-second wait
+
+    // A plain restart plays the scenario again on the same city.
+    game->Restart();
+    EXPECT_EQ(&game->GetCity().Definition(), tutorialCity);
+    EXPECT_EQ(game->GetScenario()->NextEventIndex(), 13);
+    // Named next map: the restart builds that city, without a scenario (none named), and undoes the script's
+    // switches.
+    game->SetNextMapId("london");
+    game->Restart();
+    EXPECT_EQ(game->GetCity().Definition().Id(), "london");
+    EXPECT_FALSE(game->HasScenario());
+    EXPECT_TRUE(game->IsAutoStationSpawningEnabled);
+    EXPECT_TRUE(game->IsAutoPassengerSpawningEnabled());
+    EXPECT_TRUE(game->CanStationsOvercrowd);
+    // Every later restart builds that map again, so a saved game keeps it.
+    auto archive = game->CreateArchive(GameArchiveMotive::PlayerQuit);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->NextMapId(), "london");
+    for (int frame = 0; frame < 120; ++frame) {
+        Frame();
+    }
+    EXPECT_GT(game->GetCity().Clock().GetAbsoluteHour(0.0f), 5.0f);
+    game->OnExitToMenu();
+}
+
+TEST_F(MainStartGameTest, AScenarioThatCannotBePlayedIsLoggedAndTheGameStartsWithoutIt) {
+    main->Start();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    ScenarioDefinition broken("broken");
+    ScenarioEvent spawn;
+    spawn.SetType(ScenarioEventType::SPAWN_STATION);
+    spawn.SetStationId(500);
+    spawn.SetStationType(StationType::CIRCLE);
+    broken.AddEvent(spawn);
+    main->StartGame(GameMode::CLASSIC, &broken, *london);
+    ASSERT_NE(main->CurrentGame(), nullptr);
+    EXPECT_FALSE(main->CurrentGame()->HasScenario());
+    EXPECT_TRUE(
+        Logged("Scenario: broken is refused: event 0 (SPAWN_STATION): its station id 500 names no station slot."));
+    EXPECT_TRUE(MessageSystem::Instance().HasEnteredGame());
 }

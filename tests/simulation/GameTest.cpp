@@ -1,5 +1,6 @@
 #include "simulation/Game.h"
 
+#include "HeadlessGameSupport.h"
 #include "TestSupport.h"
 #include "app/Constants.h"
 #include "audio/AllocationCounter.h"
@@ -657,4 +658,93 @@ TEST_F(GameTest, SteadyFramesAllocateNothing) {
     CountAllocations count;
     RunPulseFrames(12);
     EXPECT_EQ(count.Count(), 0u);
+}
+
+// Three weeks of a game with the real upgrade offer, each answered by taking the leftmost offer of every row: the
+// offer opens on the beat of each week's first hour, every choice reaches the inventory, and the week starts
+// (the clock runs on, nothing pending) only once the last row is answered.
+TEST_F(GameTest, AHeadlessGamePassesItsWeekStartsWithTheOfferAnswered) {
+    SimTest::OfferScreenFactory offers;
+    SimTest::ScreenFactoryScope factory(&offers);
+    StartGame();
+    ASSERT_NE(offers.offer, nullptr);
+    // No game over while nobody builds lines: spawns stop at full stations.
+    game->CanStationsOvercrowd = false;
+    RunUntilClockStarts();
+    Clock& clock = game->GetCity().Clock();
+    const Veldra::AssetDatabase& assets = game->Assets();
+    for (int week = 1; week <= 3; ++week) {
+        SCOPED_TRACE(week);
+        clock.SkipToEndOfWeek();
+        while (game->Screen() != GameScreen::NewAsset && Now() < 600.0) {
+            Frame();
+        }
+        ASSERT_EQ(game->Screen(), GameScreen::NewAsset);
+        EXPECT_EQ(game->PendingAssetCount(), 1);
+        EXPECT_EQ(game->LastWeekAwardsProcessed(), week);
+        EXPECT_TRUE(game->IsPaused());
+        int totalBefore = 0;
+        for (int type = 0; type < AssetTypeCount; ++type) {
+            totalBefore += assets.GetTotalAssets(static_cast<AssetType>(type));
+        }
+        int granted = 0;
+        int rows = 0;
+        while (game->Screen() == GameScreen::NewAsset && rows < 10) {
+            const auto& buttons = offers.offer->GetView().buttons;
+            ASSERT_FALSE(buttons.empty());
+            if (rows == 0) {
+                EXPECT_EQ(buttons[0].type, AssetType::Locomotive);
+            }
+            granted += buttons[0].count;
+            offers.offer->Choose(0);
+            ++rows;
+            // Frames while the offer is open stop the clock and keep the week from starting.
+            if (game->Screen() == GameScreen::NewAsset) {
+                const float stopped = clock.Time();
+                Frame();
+                EXPECT_EQ(clock.Time(), stopped);
+                EXPECT_EQ(game->PendingAssetCount(), 1);
+            }
+        }
+        EXPECT_EQ(rows, 2); // the locomotive row and the week's upgrade row
+        int totalAfter = 0;
+        for (int type = 0; type < AssetTypeCount; ++type) {
+            totalAfter += assets.GetTotalAssets(static_cast<AssetType>(type));
+        }
+        EXPECT_EQ(totalAfter, totalBefore + granted);
+        EXPECT_EQ(game->PendingAssetCount(), 0);
+        EXPECT_FALSE(game->IsPaused());
+        EXPECT_FALSE(game->IsLocked());
+        const float resumed = clock.Time();
+        RunPulseFrames(2);
+        EXPECT_GT(clock.Time(), resumed);
+    }
+    EXPECT_FALSE(game->IsOver());
+}
+
+// A scenario held by a wait is tried again every frame; that costs no allocation either.
+TEST_F(GameTest, FramesOfAWaitingScenarioAllocateNothing) {
+    ScenarioDefinition definition("waiting");
+    for (ScenarioEventType type :
+         {ScenarioEventType::SET_AUTOMATIC_STATION_SPAWNING, ScenarioEventType::SET_AUTOMATIC_PASSENGER_SPAWNING}) {
+        ScenarioEvent event;
+        event.SetType(type);
+        definition.AddEvent(event);
+    }
+    ScenarioEvent wait;
+    wait.SetType(ScenarioEventType::WAIT);
+    wait.SetConnectedStationCount(2.0f);
+    wait.SetScore(5.0f);
+    wait.SetGameScreen(GameScreen::NewAsset);
+    definition.AddEvent(wait);
+    game = std::make_unique<Game>(GameMode::ZEN, Scenario::Create(definition),
+                                  std::make_unique<City>(*london, &random, 0, false), &random, false, *hub);
+    ASSERT_TRUE(game->HasScenario());
+    EXPECT_FALSE(game->IsAutoStationSpawningEnabled);
+    RunUntilClockStarts();
+    RunPulseFrames(30);
+    CountAllocations count;
+    RunPulseFrames(12);
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(game->GetScenario()->NextEventIndex(), 2);
 }
