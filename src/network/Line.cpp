@@ -15,11 +15,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace {
-// Crossings this close to a station both footprints share are where the lines meet, not where they cross.
-constexpr float SharedStationRadius = 36.0f;
-} // namespace
-
 Line::Line(City& owner, int lineIndex, Station* startStation, bool animated)
     : city(&owner), index(lineIndex), isAnimated(animated) {
     AddLink(startStation, LineDirection::FORWARDS);
@@ -72,24 +67,38 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
         GenerateTerminators();
     }
     UpdateTrack();
+    for (int t = 0; t < archive.TrainCount(); ++t) {
+        RestoreTrain(archive.GetTrain(t));
+    }
+}
+
+Train& Line::RestoreTrain(const TrainArchive& record) {
+    // The train's own restoring constructor takes this over once trains move; until then the record's values
+    // go in through the train's setters, placed as the movement will expect them.
+    Train& train = AddTrain(record.Id());
+    Link* link = GetLinkById(record.LinkId());
+    if (link) {
+        float length = link->Length();
+        train.SetPlacement(link->Id(), record.LinkDirection(), std::clamp(record.LinkDistance(), 0.0f, length));
+    } else if (Link* first = FirstActiveLink()) {
+        train.SetPlacement(first->Id(), LineDirection::FORWARDS, 0.0f);
+    } else {
+        train.SetPlacement(-1, LineDirection::FORWARDS, 0.0f);
+    }
+    train.SetSpeed(record.Speed());
+    train.SetPendingDeletion(record.PendingDeletion());
+    train.SetLocomotiveKind(record.AssetType());
     const TrainDefinition* trainSet = city->Definition().TrainDefinition();
     int capacity = trainSet ? trainSet->Capacity() : Constants::DEFAULT_RAILCAR_CAPACITY;
-    for (int t = 0; t < archive.TrainCount(); ++t) {
-        const TrainArchive& trainRecord = archive.GetTrain(t);
-        Train& train = AddTrain(trainRecord.Id());
-        train.SetPlacement(trainRecord.LinkId(), trainRecord.LinkDirection(), trainRecord.LinkDistance());
-        train.SetSpeed(trainRecord.Speed());
-        train.SetPendingDeletion(trainRecord.PendingDeletion());
-        train.SetLocomotiveKind(trainRecord.AssetType());
-        for (int c = 0; c < trainRecord.RailcarCount(); ++c) {
-            const RailcarArchive& carRecord = trainRecord.GetRailcar(c);
-            Railcar& car = train.AddRailcar(carRecord.Id(), capacity);
-            for (int p = 0; p < carRecord.PeepCount(); ++p) {
-                car.Peeps().AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), carRecord.GetPeep(p)),
-                                    carRecord.GetPeep(p).Index());
-            }
+    for (int c = 0; c < record.RailcarCount(); ++c) {
+        const RailcarArchive& carRecord = record.GetRailcar(c);
+        Railcar& car = train.AddRailcar(carRecord.Id(), capacity);
+        for (int p = 0; p < carRecord.PeepCount(); ++p) {
+            car.Peeps().AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), carRecord.GetPeep(p)),
+                                carRecord.GetPeep(p).Index());
         }
     }
+    return train;
 }
 
 Line::~Line() {
@@ -353,6 +362,7 @@ void Line::Mothball() {
                 RemoveTerminator(bar.get(), true);
             }
         }
+        ScheduleAudioEvent(LineChangeType::Mothballed, nullptr);
         return;
     }
     Remove();
@@ -367,6 +377,7 @@ void Line::Release() {
         return;
     }
     released = true;
+    ScheduleAudioEvent(LineChangeType::Released, nullptr);
     if (index != -1) {
         if (ICityGame* game = city->Game()) {
             if (!isMothballed) {
@@ -393,10 +404,13 @@ void Line::UpdateTrainLogic(const TimeInterval&) {
 }
 
 bool Line::Update(const TimeInterval&) {
+    int linkCountBefore = Count();
     if (isMothballed && trains.empty()) {
+        ScheduleAudioEvent(LineChangeType::Released, nullptr);
         return false;
     }
     // Purging mothballed links once no train needs them is the middle-edit clean-up's.
+    ScheduleUpdateAudioEvent(linkCountBefore);
     return true;
 }
 
@@ -679,49 +693,6 @@ void Line::UpdateCrossings() {
             link->UpdateCrossings();
         }
     }
-}
-
-int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector<Vector2>& intersections) const {
-    static std::vector<const Station*> sharedStations;
-    int total = 0;
-    for (const auto& link : links) {
-        sharedStations.clear();
-        if (!HasAnyFlag(link->State(), LinkState::CONCRETE) || link->IsPendingMothball() ||
-            link.get() == footprint.GetLink()) {
-            continue;
-        }
-        bool skip = false;
-        auto share = [&](const Station* at, CardinalDirection direction) {
-            for (const LinkStop* stop : {&link->Start(), &link->End()}) {
-                if (at && stop->GetStation() == at) {
-                    if (direction == stop->Direction()) {
-                        skip = true;
-                    } else {
-                        sharedStations.push_back(at);
-                    }
-                }
-            }
-        };
-        share(footprint.StartStation(), footprint.StartDirection());
-        share(footprint.EndStation(), footprint.EndDirection());
-        if (skip) {
-            continue;
-        }
-        std::size_t before = intersections.size();
-        link->Footprint().GetIntersections(footprint, intersections);
-        if (!sharedStations.empty()) {
-            auto nearShared = [&](Vector2 p) {
-                return std::any_of(sharedStations.begin(), sharedStations.end(), [p](const Station* s) {
-                    return Vector2::Distance(p, s->Position()) <= SharedStationRadius;
-                });
-            };
-            intersections.erase(std::remove_if(intersections.begin() + static_cast<std::ptrdiff_t>(before),
-                                               intersections.end(), nearShared),
-                                intersections.end());
-        }
-        total += static_cast<int>(intersections.size() - before);
-    }
-    return total;
 }
 
 // ---- Trains ----

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 std::vector<Station*> City::stationsOfType;
 
@@ -138,14 +139,30 @@ bool City::RestoreStations(const CityArchive& archive) {
 }
 
 bool City::RestoreLines(const CityArchive& archive) {
+    // Link ids are unique in the city: a record naming one twice (in one line or two) cannot be joined up.
+    std::unordered_set<int> linkIds;
     for (int l = 0; l < archive.LineCount(); ++l) {
         const LineArchive& line = archive.GetLine(l);
         for (int k = 0; k < line.LinkCount(); ++k) {
             const LinkArchive& link = line.GetLink(k);
+            if (!linkIds.insert(link.Id()).second) {
+                return false;
+            }
             nextLinkId = std::max(nextLinkId, link.Id() + 1);
             for (int s = 0; s < 2; ++s) {
                 if (!GetStationById(link.GetStop(s).StationId())) {
                     return false;
+                }
+            }
+        }
+        for (int t = 0; t < line.TrainCount(); ++t) {
+            const TrainArchive& train = line.GetTrain(t);
+            for (int c = 0; c < train.RailcarCount(); ++c) {
+                const RailcarArchive& car = train.GetRailcar(c);
+                for (int p = 0; p < car.PeepCount(); ++p) {
+                    if (car.GetPeep(p).Id() == INT32_MAX) {
+                        return false; // the passenger counter would have nowhere to go
+                    }
                 }
             }
         }

@@ -5,6 +5,7 @@
 
 #include "content/StationType.h"
 #include "music/AudioEventType.h"
+#include "music/LineChangeType.h"
 
 class Clock;
 class Line;
@@ -26,6 +27,8 @@ struct SimulationAudioEvent {
     bool isOverCapacity = false;
     bool isInterchange = false;
     float duration = -1.0f;
+    // What changed, for a LineChanged event of `line` (None otherwise).
+    LineChangeType lineChangeType = LineChangeType::None;
 };
 
 class ISimulationAudio {
