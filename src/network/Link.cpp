@@ -979,7 +979,9 @@ std::optional<LinkArchive> Link::CreateArchive() const {
         record.SetStationId(stop.GetStation() ? stop.GetStation()->Id() : 0);
         record.SetConfiguration(stop.Configuration());
         LinkStop* connected = stop.ConnectedStop();
-        record.SetConnectedLinkId(connected && connected->GetLink() ? connected->GetLink()->Id() : -1);
+        // End bars are not saved (the restored line makes its own), so a joint with one names no link.
+        const Link* other = connected ? connected->GetLink() : nullptr;
+        record.SetConnectedLinkId(other && !other->IsTerminator() ? other->Id() : -1);
         archive.SetStop(i, record);
     }
     return archive;
