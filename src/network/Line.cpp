@@ -68,37 +68,9 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
     }
     UpdateTrack();
     for (int t = 0; t < archive.TrainCount(); ++t) {
-        RestoreTrain(archive.GetTrain(t));
+        Train& train = AppendTrain(std::make_unique<Train>(*this, archive.GetTrain(t)));
+        train.SetIndex(t);
     }
-}
-
-Train& Line::RestoreTrain(const TrainArchive& record) {
-    // The train's own restoring constructor takes this over once trains move; until then the record's values
-    // go in through the train's setters, placed as the movement will expect them.
-    Train& train = AddTrain(record.Id());
-    Link* link = GetLinkById(record.LinkId());
-    if (link) {
-        float length = link->Length();
-        train.SetPlacement(link->Id(), record.LinkDirection(), std::clamp(record.LinkDistance(), 0.0f, length));
-    } else if (Link* first = FirstActiveLink()) {
-        train.SetPlacement(first->Id(), LineDirection::FORWARDS, 0.0f);
-    } else {
-        train.SetPlacement(-1, LineDirection::FORWARDS, 0.0f);
-    }
-    train.SetSpeed(record.Speed());
-    train.SetPendingDeletion(record.PendingDeletion());
-    train.SetLocomotiveKind(record.AssetType());
-    const TrainDefinition* trainSet = city->Definition().TrainDefinition();
-    int capacity = trainSet ? trainSet->Capacity() : Constants::DEFAULT_RAILCAR_CAPACITY;
-    for (int c = 0; c < record.RailcarCount(); ++c) {
-        const RailcarArchive& carRecord = record.GetRailcar(c);
-        Railcar& car = train.AddRailcar(carRecord.Id(), capacity);
-        for (int p = 0; p < carRecord.PeepCount(); ++p) {
-            car.Peeps().AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), carRecord.GetPeep(p)),
-                                carRecord.GetPeep(p).Index());
-        }
-    }
-    return train;
 }
 
 Line::~Line() {
@@ -262,7 +234,7 @@ void Line::RollbackMiddleEdit() {
 
 // ---- Life cycle ----
 
-void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool, bool) {
+void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool, bool tween) {
     for (const auto& link : links) {
         if (!link->Start().GetStation() || !link->End().GetStation()) {
             return;
@@ -318,11 +290,14 @@ void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bo
             index >= 0 && index < static_cast<int>(allowed.size()) ? allowed[static_cast<std::size_t>(index)] : anyKind;
         AssetType kind = game->Assets().SpecificAvailableLocomotiveAsset(kinds);
         if (kind != AssetType::None && game->Assets().ConsumeAsset(kind, false)) {
-            Train& train = AddTrain(city->NextTrainId());
-            train.SetLocomotiveKind(kind);
+            Train& train =
+                AppendTrain(std::make_unique<Train>(city->NextTrainId(), Train::GetLocomotiveDefinition(*city, kind)));
+            train.SetIndex(0);
             bool forwards = direction == LineDirection::FORWARDS;
             Link* at = forwards ? first : last;
-            train.SetPlacement(at->Id(), direction, forwards ? 0.0f : at->Length());
+            Track* track = forwards ? at->FirstTrack() : at->LastTrack();
+            train.Start(TrackPosition(track, forwards || !track ? 0.0f : track->Length()), direction, tween, 0.0f,
+                        nullptr);
             if (index != -1) {
                 game->HandleLineOpened(*this);
             }
@@ -362,6 +337,10 @@ void Line::Mothball() {
                 RemoveTerminator(bar.get(), true);
             }
         }
+        for (const auto& train : trains) {
+            train->UpdateColor(Constants::COLOR_TWEEN_DURATION);
+            train->CancelAllReservations();
+        }
         ScheduleAudioEvent(LineChangeType::Mothballed, nullptr);
         return;
     }
@@ -392,19 +371,42 @@ void Line::Release() {
             removed->Release(false);
         }
     }
+    // The trains go first: they and their cars are registered on the links.
+    while (!trains.empty()) {
+        std::unique_ptr<Train> train = std::move(trains.front());
+        trains.erase(trains.begin());
+        train->Release(false);
+    }
     while (!links.empty()) {
         RemoveLink(links.front().get(), false);
     }
     loopingLinkStop = nullptr;
-    trains.clear();
 }
 
-void Line::UpdateTrainLogic(const TimeInterval&) {
+void Line::UpdateTrainLogic(const TimeInterval& time) {
     UpdateTrack();
+    for (std::size_t i = 0; i < trains.size(); ++i) {
+        trains[i]->UpdateLogic(time);
+    }
 }
 
-bool Line::Update(const TimeInterval&) {
+bool Line::Update(const TimeInterval& time) {
     int linkCountBefore = Count();
+    if (!trains.empty()) {
+        for (std::size_t i = 0; i < trains.size();) {
+            if (trains[i]->UpdatePosition(time)) {
+                ++i;
+                continue;
+            }
+            std::unique_ptr<Train> gone = std::move(trains[i]);
+            trains.erase(trains.begin() + static_cast<std::ptrdiff_t>(i));
+            gone->Release(true);
+        }
+        if (trains.empty() && isMothballed) {
+            ScheduleAudioEvent(LineChangeType::Released, nullptr);
+            return false;
+        }
+    }
     if (isMothballed && trains.empty()) {
         ScheduleAudioEvent(LineChangeType::Released, nullptr);
         return false;
@@ -697,8 +699,8 @@ void Line::UpdateCrossings() {
 
 // ---- Trains ----
 
-Train& Line::AddTrain(int trainId) {
-    trains.push_back(std::make_unique<Train>(this, trainId));
+Train& Line::AppendTrain(std::unique_ptr<Train> train) {
+    trains.push_back(std::move(train));
     isWaitingForLocomotive = false;
     return *trains.back();
 }
@@ -750,19 +752,7 @@ std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiv
             if (!train->GetLocomotive() || train->GetLocomotive()->State() == RailcarState::PENDING) {
                 continue;
             }
-            TrainArchive record;
-            record.SetId(train->Id());
-            record.SetLinkId(train->LinkId());
-            record.SetLinkDirection(train->LinkDirection());
-            record.SetLinkDistance(train->LinkDistance());
-            record.SetSpeed(train->Speed());
-            record.SetPendingDeletion(train->PendingDeletion());
-            record.SetAssetType(train->LocomotiveKind());
-            for (int c = 0; c < train->RailcarCount(); ++c) {
-                if (train->GetRailcar(c)->State() != RailcarState::PENDING) {
-                    record.AddRailcar(train->GetRailcar(c)->CreateArchive());
-                }
-            }
+            TrainArchive record = train->CreateArchive();
             archive.AddTrain(std::move(record));
         }
     }

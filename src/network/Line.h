@@ -113,7 +113,8 @@ public:
     // ---- Trains ----
     int TrainCount() const { return static_cast<int>(trains.size()); }
     Train* GetTrain(int i) const { return trains.at(static_cast<std::size_t>(i)).get(); }
-    Train& AddTrain(int trainId);
+    // Takes a made train into the list (the caller starts it or has restored it).
+    Train& AppendTrain(std::unique_ptr<Train> train);
     int PeepCount() const;
     bool IsTrainAtStation(const Station& station) const;
     // The line's own asset and its links' crossings, taken from the game's stock unless mothballed.
@@ -166,6 +167,10 @@ public:
     // Kept for the next Update, which schedules it.
     void ForceAudioEventSchedule(LineChangeType changeType, const Station* station);
     LineChangeType ForcedAudioEventType() const { return forcedAudioEventType; }
+    // On each new passenger pulse: every train places its coming sounds `latency` seconds ahead.
+    void ScheduleAudioEvents(float latency);
+    // The city's audio starts again: StationAdded, then every train's own.
+    void ResumeAudio();
     // The line's slot gain in the city's audio environment; 1 while the city has none.
     float Gain() const;
 
@@ -177,9 +182,6 @@ private:
     // The end of Update: the kept sound event, else LinkReleased when links went since `linkCountBefore`.
     void ScheduleUpdateAudioEvent(int linkCountBefore);
     Link* NewLink();
-    // One saved train, at its saved place when its link is on the line, else at the start of the first
-    // ACTIVE link; its distance held within the link.
-    Train& RestoreTrain(const TrainArchive& record);
     void ConnectTerminator(Terminator& bar, int barStopIndex, LinkStop& lineStop);
 
     City* city; // owns the line

@@ -5,6 +5,7 @@
 #include "app/BuildFlags.h"
 #include "content/CityDefinition.h"
 #include "network/LineEditing.h"
+#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
@@ -256,6 +257,19 @@ void Line::ScheduleUpdateAudioEvent(int linkCountBefore) {
     forcedAudioEventType = LineChangeType::None;
     audioEventStationId = -1;
     ScheduleAudioEvent(changeType, station);
+}
+
+void Line::ScheduleAudioEvents(float latency) {
+    for (std::size_t i = 0; i < trains.size(); ++i) {
+        trains[i]->ScheduleAudioEvents(latency);
+    }
+}
+
+void Line::ResumeAudio() {
+    ScheduleAudioEvent(LineChangeType::StationAdded, nullptr);
+    for (std::size_t i = 0; i < trains.size(); ++i) {
+        trains[i]->ResumeAudio();
+    }
 }
 
 float Line::Gain() const {

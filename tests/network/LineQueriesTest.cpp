@@ -3,6 +3,7 @@
 #include "network/Line.h"
 
 #include "NetworkTestSupport.h"
+#include "TrainTestSupport.h"
 #include "network/LineEditing.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,11 @@ TEST_F(NetworkFixture, StationsOnTheLineAndLinksBeingReplaced) {
     last->SetState(LinkState::MOTHBALLED);
     EXPECT_FALSE(line->ContainsStationOfType(StationType::TRIANGLE));
 
-    EXPECT_FALSE(line->IsTrainAtStation(*a));
-    Train& train = line->AddTrain(city->NextTrainId());
-    train.SetStop(a);
-    EXPECT_TRUE(line->IsTrainAtStation(*a));
-    EXPECT_FALSE(line->IsTrainAtStation(*b));
+    Line* other = Through({b, a});
+    EXPECT_FALSE(other->IsTrainAtStation(*b));
+    TrainTest::StartOn(*other); // standing at b
+    EXPECT_TRUE(other->IsTrainAtStation(*b));
+    EXPECT_FALSE(other->IsTrainAtStation(*a));
 }
 
 TEST_F(NetworkFixture, PlannedLinksCrossingTheLine) {
@@ -289,7 +290,7 @@ TEST_F(NetworkFixture, LineSoundEvents) {
     city->SetIsSchedulingAudioEvents(true);
 
     // Mothballed with a train, the line sounds until a newer live line takes its index.
-    line->AddTrain(city->NextTrainId());
+    TrainTest::StartOn(*line);
     line->Mothball();
     EXPECT_EQ(audio.Count(LineChangeType::Mothballed), 1);
     line->ScheduleAudioEvent(LineChangeType::Edited, nullptr);

@@ -4,6 +4,7 @@
 
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
+#include "TrainTestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "save/CityArchive.h"
@@ -37,19 +38,13 @@ struct RestoreFixture : NetTest::NetworkFixture {
         Station* b = At({200, 0}, StationType::SQUARE);
         Station* c = At({200, 200}, StationType::TRIANGLE);
         Line* open = Through({a, b, c});
-        Link* second = open->LastActiveLink();
-        Train& train = open->AddTrain(city->NextTrainId());
-        train.SetPlacement(second->Id(), LineDirection::BACKWARDS, 30.0f);
-        train.SetSpeed(0.5f);
-        train.SetLocomotiveKind(AssetType::Tram);
-        AddRider(train.AddRailcar(city->NextRailcarId(), 6), StationType::SQUARE, 2);
-        Railcar& carriage = train.AddRailcar(city->NextRailcarId(), 6);
-        AddRider(carriage, StationType::CIRCLE, 0);
-        AddRider(carriage, StationType::TRIANGLE, 5);
-        Train& leaving = open->AddTrain(city->NextTrainId());
-        leaving.SetPlacement(open->FirstActiveLink()->Id(), LineDirection::FORWARDS, 12.5f);
-        leaving.SetPendingDeletion(true);
-        leaving.AddRailcar(city->NextRailcarId(), 6);
+        Train& train = TrainTest::StartOn(*open, AssetType::Tram, 1);
+        train.SetDistance(30.0f);
+        train.GetLocomotive()->SetSpeed(0.5f);
+        AddRider(*train.GetRailcar(0), StationType::SQUARE, 2);
+        AddRider(*train.GetRailcar(1), StationType::CIRCLE, 0);
+        AddRider(*train.GetRailcar(1), StationType::TRIANGLE, 4);
+        TrainTest::StartOn(*open).MothballTrain(); // being withdrawn
 
         Station* d = At({-300, 0});
         Station* e = At({-500, 0});
@@ -63,18 +58,13 @@ struct RestoreFixture : NetTest::NetworkFixture {
         Station* h = At({200, -300});
         Station* i = At({400, -300});
         Line* partly = Through({g, h, i});
-        Link* withdrawnLink = partly->LastActiveLink();
-        Train& stillThere = partly->AddTrain(city->NextTrainId());
-        stillThere.SetPlacement(withdrawnLink->Id(), LineDirection::FORWARDS, 100.0f);
-        stillThere.AddRailcar(city->NextRailcarId(), 6);
-        withdrawnLink->SetState(LinkState::MOTHBALLED);
+        TrainTest::StartOn(*partly).SetDistance(100.0f);
+        partly->LastActiveLink()->SetState(LinkState::MOTHBALLED);
 
         Station* j = At({0, 400});
         Station* k = At({200, 400});
         Line* withdrawn = Through({j, k});
-        Train& last = withdrawn->AddTrain(city->NextTrainId());
-        last.SetPlacement(withdrawn->FirstActiveLink()->Id(), LineDirection::BACKWARDS, 20.0f);
-        last.AddRailcar(city->NextRailcarId(), 6);
+        TrainTest::StartOn(*withdrawn).SetDistance(20.0f);
         withdrawn->Mothball();
 
         city->AddLine(At({-300, -300}), -1, false, nullptr); // being drawn
@@ -109,10 +99,11 @@ TEST_F(RestoreFixture, SaveLoadSaveKeepsEveryByte) {
     EXPECT_TRUE(open->GetTerminator(0) && open->GetTerminator(1));
     EXPECT_EQ(open->FirstActiveLink()->NextLink(), open->LastActiveLink());
     const Train* train = open->GetTrain(0);
-    EXPECT_EQ(train->LinkId(), open->LastActiveLink()->Id());
-    EXPECT_EQ(train->LinkDirection(), LineDirection::BACKWARDS);
-    EXPECT_FLOAT_EQ(train->LinkDistance(), 30.0f);
-    EXPECT_EQ(train->LocomotiveKind(), AssetType::Tram);
+    EXPECT_EQ(train->Link().GetLink(), open->FirstActiveLink());
+    EXPECT_EQ(train->Direction(), LineDirection::FORWARDS);
+    EXPECT_FLOAT_EQ(train->Distance(), 30.0f);
+    EXPECT_EQ(train->GetLocomotive()->AssetType(), AssetType::Tram);
+    EXPECT_EQ(train->RailcarCount(), 2);
     EXPECT_EQ(train->PeepCount(), 3);
     EXPECT_TRUE(open->GetTrain(1)->PendingDeletion());
     EXPECT_TRUE(restored->GetLine(1)->IsLooping());
@@ -160,14 +151,18 @@ TEST_F(RestoreFixture, ATrainStaysWithinItsLink) {
         train.SetLinkId(c.linkId);
         train.SetLinkDirection(c.direction);
         train.SetLinkDistance(c.distance);
+        RailcarArchive locomotive;
+        locomotive.SetId(3);
+        train.AddRailcar(locomotive);
         record.AddTrain(train);
         line->Remove();
         line = city->AddLine(record);
         ASSERT_EQ(line->TrainCount(), 1) << c.name;
         const Train* restored = line->GetTrain(0);
-        EXPECT_EQ(restored->LinkId(), c.expectedLinkId) << c.name;
-        EXPECT_EQ(restored->LinkDirection(), c.expectedDirection) << c.name;
-        EXPECT_NEAR(restored->LinkDistance(), c.expectedDistance, 1e-3f) << c.name;
+        ASSERT_TRUE(restored->Link().GetLink()) << c.name;
+        EXPECT_EQ(restored->Link().GetLink()->Id(), c.expectedLinkId) << c.name;
+        EXPECT_EQ(restored->Direction(), c.expectedDirection) << c.name;
+        EXPECT_NEAR(restored->Distance(), c.expectedDistance, 1e-3f) << c.name;
     }
 }
 
