@@ -27,7 +27,7 @@ public:
     void SetStop(int index, const LinkStopArchive& stop) { stops.at(static_cast<std::size_t>(index)) = stop; }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, an id outside 0..INT32_MAX-1, an unknown type, a state
+    // Nothing (and a failed reader) for a short record, an id outside 0..2^30, an unknown type, a state
     // other than ACTIVE or MOTHBALLED, or a malformed stop.
     static std::optional<LinkArchive> FromStream(BinaryReader& reader);
 

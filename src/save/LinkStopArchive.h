@@ -25,7 +25,7 @@ public:
 
     bool ToStream(BinaryWriter& writer) const;
     // Nothing (and a failed reader) for a short record, a station id outside 0..127, a direction outside
-    // NONE..NORTHWEST, a platform outside -1..1 or a connected link id outside -1..INT32_MAX-1.
+    // NONE..NORTHWEST, a platform outside -1..1 or a connected link id outside -1..2^30.
     static std::optional<LinkStopArchive> FromStream(BinaryReader& reader);
 
     // Station, direction, platform and connected link all equal. Records are values: there is no absent

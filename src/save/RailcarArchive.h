@@ -19,7 +19,7 @@ public:
     int PeepCount() const { return static_cast<int>(peeps.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, an id outside 0..INT32_MAX-1, a count out of bounds or a
+    // Nothing (and a failed reader) for a short record, an id outside 0..2^30, a count out of bounds or a
     // malformed passenger.
     static std::optional<RailcarArchive> FromStream(BinaryReader& reader);
 

@@ -12,8 +12,9 @@ namespace RecordChecks {
 // Station slots of a city; a station id read from a record must name one.
 constexpr int MaxStationId = 127;
 // Largest id a record may give an object that the city numbers from a counter (links, trains, cars): the
-// restored counter continues one above it, so INT32_MAX itself would leave it nowhere to go.
-constexpr int MaxCounterId = INT32_MAX - 1;
+// restored counter goes on from one above it for the rest of the game (end bars alone take two at once), so an
+// id near INT32_MAX would leave it no room. A game hands out far fewer than this.
+constexpr int MaxCounterId = 1 << 30;
 
 // Fails the reader unless `condition` holds; returns it.
 inline bool Require(BinaryReader& reader, bool condition) {

@@ -35,7 +35,7 @@ public:
     int RailcarCount() const { return static_cast<int>(railcars.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, an id outside 0..INT32_MAX-1, a link id below -1, an
+    // Nothing (and a failed reader) for a short record, an id outside 0..2^30, a link id below -1, an
     // unknown direction, a distance or speed that is not finite, a kind that is no locomotive (Locomotive,
     // Shinkansen, Tram), a count out of bounds or a malformed car.
     static std::optional<TrainArchive> FromStream(BinaryReader& reader);

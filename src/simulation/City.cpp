@@ -10,6 +10,7 @@
 #include "math/Geometry.h"
 #include "network/Line.h"
 #include "save/CityArchive.h"
+#include "save/RecordChecks.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/SimulationAudio.h"
@@ -160,8 +161,8 @@ bool City::RestoreLines(const CityArchive& archive) {
             for (int c = 0; c < train.RailcarCount(); ++c) {
                 const RailcarArchive& car = train.GetRailcar(c);
                 for (int p = 0; p < car.PeepCount(); ++p) {
-                    if (car.GetPeep(p).Id() == INT32_MAX) {
-                        return false; // the passenger counter would have nowhere to go
+                    if (car.GetPeep(p).Id() > RecordChecks::MaxCounterId) {
+                        return false; // the passenger counter would have no room to go on
                     }
                 }
             }

@@ -8,6 +8,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "save/CityArchive.h"
+#include "save/RecordChecks.h"
 #include "simulation/Peep.h"
 
 #include <functional>
@@ -196,7 +197,7 @@ TEST_F(RestoreFixture, RecordsTheCityCannotJoinUpAreRefused) {
          [](std::vector<LineArchive>& lines) {
              TrainArchive train;
              RailcarArchive car;
-             car.AddPeep(PeepArchive(std::numeric_limits<std::int32_t>::max(), StationType::CIRCLE, 0, -1.0f));
+             car.AddPeep(PeepArchive(RecordChecks::MaxCounterId + 1, StationType::CIRCLE, 0, -1.0f));
              train.AddRailcar(car);
              lines[0].AddTrain(train);
          }},

@@ -4,6 +4,7 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "save/RecordChecks.h"
 
 #include <cmath>
 #include <functional>
@@ -160,7 +161,7 @@ TEST(NetworkArchive, EqualityOfStopsAndLinksAndAbsentRecords) {
 }
 
 TEST(NetworkArchive, DamagedFieldsAreRefused) {
-    constexpr int Big = std::numeric_limits<std::int32_t>::max();
+    constexpr int Big = RecordChecks::MaxCounterId + 1;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     auto link = [](const std::function<void(LinkArchive&)>& change) {
@@ -238,7 +239,7 @@ TEST(NetworkArchive, DamagedFieldsAreRefused) {
         ASSERT_FALSE(Read(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size))))
             << size;
     }
-    for (std::int32_t count : {-1, Big, LineArchive::MaxLinks + 1}) {
+    for (std::int32_t count : {-1, std::numeric_limits<std::int32_t>::max(), LineArchive::MaxLinks + 1}) {
         std::vector<std::uint8_t> damaged = bytes;
         for (int b = 0; b < 4; ++b) {
             damaged[12 + static_cast<std::size_t>(b)] =
