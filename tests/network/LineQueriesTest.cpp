@@ -3,8 +3,12 @@
 #include "network/Line.h"
 
 #include "NetworkTestSupport.h"
+#include "TestSupport.h"
 #include "TrainTestSupport.h"
+#include "base/JSON.h"
+#include "cityview/ThemeDatabase.h"
 #include "network/LineEditing.h"
+#include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +28,9 @@ struct RecordingEditor : ILineEditor {
     void HandleStationEditorLinkTouchBegan(Link& link) override { stationEdit = &link; }
     void HandleLineTouchOver(Line& line) override { over = &line; }
     void HandleLineTouchOut(Line& line) override { out = &line; }
+    void HandleAttemptMovePermanentLine() override { ++permanentTips; }
     ILineEditor* previous;
+    int permanentTips = 0;
     bool stationEditing = false;
     Link* middleEdit = nullptr;
     Link* stationEdit = nullptr;
@@ -255,6 +261,41 @@ TEST_F(NetworkFixture, TouchesWithinReachStartAnEdit) {
     EXPECT_FALSE(drawing->HandleTouchBegan({0, 300}));
 }
 
+TEST(PermanentLineTouches, OnlyShowTheTip) {
+    GlobalStateGuard globals; // the user-made city loads the locales
+    ThemeDatabase::Instance().Load();
+    LocaleDatabase::Instance().Load();
+    // Line 1 of this city is permanent; line 2 has no entry and may be edited.
+    std::string text = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"unlocks": [[{"type": "Carriage"}]]},
+        "stationSpawns": {"schedule": [{"types": ["circle"]}]},
+        "stations": [{"tag": "a", "position": [0, 0], "type": "circle"},
+                     {"tag": "b", "position": [60, 0], "type": "square"}],
+        "lines": [{"links": [{"station": "a", "stops": [{"direction": "EAST"}]},
+                             {"station": "b", "stops": [{"direction": "WEST"}]}]}]})";
+    std::unique_ptr<CityDefinition> definition =
+        CityDefinition::FromUGC(JSON::ToDictionary(JSON::LoadFromString(text)), "folder", false, "/nowhere", "HASH");
+    ASSERT_TRUE(definition);
+    ASSERT_TRUE(definition->CanEditLines());
+    Randomator random(3u);
+    City city(*definition, &random, 0, false);
+    Station* a = city.AddStation(StationType::CIRCLE, 0, {0, 200}, false, -1, false);
+    Station* b = city.AddStation(StationType::SQUARE, 0, {200, 200}, false, -1, false);
+    RecordingEditor editor;
+    for (int index : {0, 1}) {
+        Line* line = city.AddLine(a, index, false, nullptr);
+        ASSERT_EQ(line->Index(), index);
+        line->FirstLink()->End().SetStation(b);
+        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        ASSERT_EQ(line->FirstLink()->State(), LinkState::ACTIVE);
+        EXPECT_EQ(line->IsEditable(), index == 1);
+        EXPECT_EQ(line->HandleTouchBegan({100, 200}), index == 1);
+        EXPECT_EQ(editor.permanentTips, 1);
+        EXPECT_EQ(editor.middleEdit, index == 1 ? line->FirstLink() : nullptr);
+    }
+    city.Release();
+}
+
 TEST_F(NetworkFixture, LineSoundEvents) {
     LineEvents audio;
     game.assets.AddAsset(AssetType::Line, 3);
@@ -304,4 +345,7 @@ TEST_F(NetworkFixture, LineSoundEvents) {
     newer->Remove();
     EXPECT_EQ(audio.Count(LineChangeType::Released), 1); // the newer line's release
     EXPECT_FLOAT_EQ(line->Gain(), 1.0f);
+    // The city's audio starting again: the line sounds as a station added.
+    line->ResumeAudio();
+    EXPECT_EQ(audio.Count(LineChangeType::StationAdded), 2);
 }
