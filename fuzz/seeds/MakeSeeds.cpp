@@ -139,6 +139,54 @@ int main(int argc, char** argv) {
         path->AddPoint({1, 1});
         return TransitionDefinition(path, -1.0f, 0.0f).ToStream(w);
     });
+    // Saved lines over the stations 0 to 3 of the line_archive harness's city.
+    auto stop = [](int station, CardinalDirection direction, int platform, int connected) {
+        LinkStopArchive s;
+        s.SetStationId(station);
+        s.SetConfiguration(LinkStopConfiguration(direction, platform));
+        s.SetConnectedLinkId(connected);
+        return s;
+    };
+    auto link = [&](int id, LinkState state, LinkStopArchive from, LinkStopArchive to) {
+        LinkArchive l;
+        l.SetId(id);
+        l.SetState(state);
+        l.SetStop(0, from);
+        l.SetStop(1, to);
+        return l;
+    };
+    LineArchive open;
+    open.SetIndex(0);
+    open.AddLink(
+        link(1, LinkState::ACTIVE, stop(0, CardinalDirection::EAST, 0, -1), stop(1, CardinalDirection::WEST, 0, 2)));
+    open.AddLink(link(2, LinkState::MOTHBALLED, stop(1, CardinalDirection::SOUTH, -1, 1),
+                      stop(3, CardinalDirection::NORTH, 1, -1)));
+    TrainArchive train;
+    train.SetId(1);
+    train.SetLinkId(2);
+    train.SetLinkDirection(LineDirection::BACKWARDS);
+    train.SetLinkDistance(40.0f);
+    train.SetSpeed(0.5f);
+    train.SetAssetType(AssetType::Tram);
+    RailcarArchive car;
+    car.SetId(1);
+    car.AddPeep(PeepArchive(5, StationType::SQUARE, 2, -1.0f));
+    train.AddRailcar(car);
+    open.AddTrain(train);
+    Seed("line_archive", "open", [&](BinaryWriter& w) { return open.ToStream(w); });
+    LineArchive loop;
+    loop.SetIndex(1);
+    loop.SetLoopingLinkId(3);
+    loop.SetLoopingLinkStopIndex(0);
+    loop.AddLink(
+        link(3, LinkState::ACTIVE, stop(0, CardinalDirection::EAST, 0, 5), stop(1, CardinalDirection::WEST, 0, 4)));
+    loop.AddLink(
+        link(4, LinkState::ACTIVE, stop(1, CardinalDirection::SOUTH, 0, 3), stop(3, CardinalDirection::WEST, 0, 5)));
+    loop.AddLink(link(5, LinkState::ACTIVE, stop(3, CardinalDirection::NORTHWEST, 0, 4),
+                      stop(0, CardinalDirection::SOUTHEAST, 0, 3)));
+    Seed("line_archive", "loop", [&](BinaryWriter& w) { return loop.ToStream(w); });
+    Seed("line_archive", "empty", [](BinaryWriter& w) { return LineArchive().ToStream(w); });
+
     for (bool withCity : {false, true}) {
         Seed("game_archive", withCity ? "one_station" : "empty_city", [&](BinaryWriter& w) {
             GameArchive archive;
@@ -153,6 +201,7 @@ int main(int argc, char** argv) {
                 station.SetOriginalType(StationType::CIRCLE);
                 station.AddPeep(PeepArchive(4, StationType::SQUARE, -1, 90.0f));
                 city->AddStation(station);
+                city->AddLine(open);
             }
             archive.SetCity(std::move(city));
             archive.SetMovie(std::make_unique<MovieArchive>());

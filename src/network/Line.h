@@ -2,9 +2,12 @@
 // One coloured line of the player's network. The city owns its lines; a line owns its links (one list in
 // order of creation, whatever their state; travel order comes from their connections), its two end bars, the
 // stop at which it closes into a loop, and its trains. It turns edits into link states, opens and deletes
-// itself, rebuilds its end bars and tells the city about what happened. Train movement, middle edits beyond
-// the station split, drawing and audio are not here. Main thread only.
+// itself, rebuilds its end bars and tells the city about what happened; its queries, touches and sound events
+// are in LineQueries.cpp. Train movement, middle edits beyond the station split and drawing are not here. Main
+// thread only.
 
+#include "content/StationType.h"
+#include "music/LineChangeType.h"
 #include "network/LineDirection.h"
 #include "network/Link.h"
 #include "network/Terminator.h"
@@ -107,24 +110,78 @@ public:
     void DirtyTracks();
     bool AreTracksDirty() const;
     void UpdateCrossings();
-    // Appends where the footprint crosses this line's PENDING and ACTIVE links, leaving out the line's own link
-    // leaving a shared station the same way and crossings within 36 of a shared station.
-    int GetLinkIntersections(const LinkFootprint& footprint, bool reverse, std::vector<Vector2>& intersections) const;
 
     // ---- Trains ----
     int TrainCount() const { return static_cast<int>(trains.size()); }
     Train* GetTrain(int i) const { return trains.at(static_cast<std::size_t>(i)).get(); }
-    Train& AddTrain(int trainId);
+    // Takes a made train into the list (the caller starts it or has restored it).
+    Train& AppendTrain(std::unique_ptr<Train> train);
     int PeepCount() const;
     bool IsTrainAtStation(const Station& station) const;
     // The line's own asset and its links' crossings, taken from the game's stock unless mothballed.
     bool ConsumeAssets(bool snap);
+
+    // ---- Queries, touch and sound (LineQueries.cpp) ----
+    // Links that take part below: ACTIVE or PENDING and not marked pending mothball, unless said otherwise.
+    // The crossing of a planned footprint with this line nearest the footprint's start (its end when
+    // `reverse`); links touching either station of the footprint are left out. False (and zero) for none.
+    bool TryLinkIntersection(const LinkFootprint& footprint, bool reverse, Vector2& intersection) const;
+    // Appends where the footprint crosses this line's links, leaving out the line's own link leaving a shared
+    // station the same way and crossings within 36 of a shared station; returns how many were appended.
+    // `reverse` changes nothing. Uses one scratch list shared by all lines: never from two lines at once.
+    int GetLinkIntersections(const LinkFootprint& footprint, bool reverse, std::vector<Vector2>& intersections) const;
+    // The nearest track position on the links that are neither DANGLING nor MOTHBALLED (the first on ties); a
+    // position without a track when there is none.
+    TrackPosition GetPositionAtPoint(Vector2 position) const;
+    // The crossing of the first ACTIVE link that has one.
+    bool GetCrossingPosition(Vector2& crossingPosition) const;
+    bool IsPositionOnCrossing(const TrackPosition& position) const;
+    // City units from the point to the nearest edge of the line's drawn width (0 on it) over the links that
+    // are neither DANGLING nor MOTHBALLED; -1 without such links.
+    float DistanceToPoint(Vector2 point) const;
+    // At an end of a link that is neither MOTHBALLED nor marked pending mothball.
+    bool ContainsStation(const Station& station) const;
+    // A station of exactly this shape at an end of a link that is not MOTHBALLED (links marked pending
+    // mothball count).
+    bool ContainsStationOfType(StationType stationType) const;
+
+    // City units beyond the drawn width of a line within which a touch reaches it.
+    static constexpr float TouchReach(bool isTouchDevice) { return isTouchDevice ? 25.0f : 10.0f; }
+    // A touch at `point` (city coordinates) on the nearest ACTIVE link within reach goes to the installed
+    // editor: the station editor in its edit mode, else the line builder's middle edit. A permanent line of a
+    // user-made city only shows its tip. True when an editor took the touch.
+    bool HandleTouchBegan(Vector2 point);
+    void HandleTouchMoved(Vector2) {}
+    void HandleTouchEnded(Vector2) {}
+    // The upgrade drag over (out of) the line.
+    void HandleTouchOver(Vector2 point);
+    void HandleTouchOut(Vector2 point);
+    // Whether the city lets the player edit this line (false for a permanent line of a user-made city).
+    bool IsEditable() const;
+    void HandleSingleTap() {}
+    void HandleDoubleTap() {}
+    bool OnlyTouchOnMove() const { return false; }
+
+    // One line sound event now, unless the city schedules none or this mothballed line's index belongs to a
+    // newer live line.
+    void ScheduleAudioEvent(LineChangeType changeType, const Station* station);
+    // Kept for the next Update, which schedules it.
+    void ForceAudioEventSchedule(LineChangeType changeType, const Station* station);
+    LineChangeType ForcedAudioEventType() const { return forcedAudioEventType; }
+    // On each new passenger pulse: every train places its coming sounds `latency` seconds ahead.
+    void ScheduleAudioEvents(float latency);
+    // The city's audio starts again: StationAdded, then every train's own.
+    void ResumeAudio();
+    // The line's slot gain in the city's audio environment; 1 while the city has none.
+    float Gain() const;
 
     // Nothing for a mothballed line unless `archiveAllLinks`.
     std::optional<LineArchive> CreateArchive(bool archiveAllLinks, bool archiveTrains) const;
     std::string ToString() const;
 
 private:
+    // The end of Update: the kept sound event, else LinkReleased when links went since `linkCountBefore`.
+    void ScheduleUpdateAudioEvent(int linkCountBefore);
     Link* NewLink();
     void ConnectTerminator(Terminator& bar, int barStopIndex, LinkStop& lineStop);
 
@@ -143,4 +200,8 @@ private:
     bool isAnimated = false;
     bool isGameVisible = true;
     bool released = false;
+
+    // The sound event kept for the next Update (None: none).
+    LineChangeType forcedAudioEventType = LineChangeType::None;
+    int audioEventStationId = -1; // looked up when scheduled: the station may be gone by then
 };

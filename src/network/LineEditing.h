@@ -1,10 +1,14 @@
 #pragma once
-// What the network asks of the line-drawing gestures, which are built elsewhere: a touch on an end bar starts
-// extending the line from there (or opening its loop). The game installs its line builder; without one (menu
-// and preview cities, or before the gestures exist) touches on end bars start nothing. Main thread only.
+// What the network asks of the editing tools, which are built elsewhere: a touch on an end bar starts
+// extending the line from there (or opening its loop); a touch on a line starts a middle edit in the line
+// builder, or goes to the station editor while the game is in its station-edit mode; an upgrade dragged over
+// a line highlights it. The game installs its editor; without one (menu and preview cities, or before the
+// gestures exist) touches start nothing. Main thread only.
 
 #include "engine/Vector2.h"
 
+class Line;
+class Link;
 class Terminator;
 
 class ILineEditor {
@@ -12,6 +16,18 @@ public:
     virtual ~ILineEditor() = default;
     // `point` in city coordinates.
     virtual void HandleTerminatorTouchBegan(Terminator& bar, Vector2 point) = 0;
+
+    // The touches on lines. An editor that edits no lines keeps these defaults, which ignore them.
+    // The line builder's middle edit from `link`, `point` in city coordinates.
+    virtual void HandleLinkTouchBegan(Link&, Vector2) {}
+    // The game is in its station-edit mode: a touched link goes to the station editor instead.
+    virtual bool IsStationEditModeActive() const { return false; }
+    virtual void HandleStationEditorLinkTouchBegan(Link&) {}
+    // The upgrade drag passing over (out of) a line.
+    virtual void HandleLineTouchOver(Line&) {}
+    virtual void HandleLineTouchOut(Line&) {}
+    // A touch on a line that the city does not let the player edit: the game's tip about permanent lines.
+    virtual void HandleAttemptMovePermanentLine() {}
 };
 
 namespace LineEditing {

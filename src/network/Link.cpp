@@ -14,6 +14,7 @@
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
 #include "network/Terminator.h"
+#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"
@@ -535,6 +536,9 @@ void Link::Reverse() {
     }
     footprintDirty = true;
     tracksDirty = true;
+    for (std::size_t i = 0; i < trainsOnLink.size(); ++i) {
+        trainsOnLink[i]->HandleLinkReversed();
+    }
 }
 
 void Link::Update() {
@@ -553,6 +557,9 @@ void Link::LateUpdate() {
         }
         GenerateGeo(true);
         spriteDirty = false;
+        for (std::size_t i = 0; i < trainsOnLink.size(); ++i) {
+            trainsOnLink[i]->HandleLinkTracksChanged();
+        }
     }
 }
 
@@ -979,7 +986,9 @@ std::optional<LinkArchive> Link::CreateArchive() const {
         record.SetStationId(stop.GetStation() ? stop.GetStation()->Id() : 0);
         record.SetConfiguration(stop.Configuration());
         LinkStop* connected = stop.ConnectedStop();
-        record.SetConnectedLinkId(connected && connected->GetLink() ? connected->GetLink()->Id() : -1);
+        // End bars are not saved (the restored line makes its own), so a joint with one names no link.
+        const Link* other = connected ? connected->GetLink() : nullptr;
+        record.SetConnectedLinkId(other && !other->IsTerminator() ? other->Id() : -1);
         archive.SetStop(i, record);
     }
     return archive;

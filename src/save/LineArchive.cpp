@@ -23,7 +23,7 @@ std::optional<LineArchive> LineArchive::FromStream(BinaryReader& reader) {
     archive.index = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.index, -1, MaxLineIndex);
     archive.loopingLinkId = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.loopingLinkId, -1, INT32_MAX);
+    RecordChecks::InRange(reader, archive.loopingLinkId, -1, RecordChecks::MaxCounterId);
     archive.loopingLinkStopIndex = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.loopingLinkStopIndex, -1, 1);
     int linkCount = reader.ReadCount(MaxLinks, LinkArchive::Bytes);
@@ -33,7 +33,7 @@ std::optional<LineArchive> LineArchive::FromStream(BinaryReader& reader) {
             archive.links.push_back(*link);
         }
     }
-    int trainCount = reader.ReadCount(MaxTrains, 29);
+    int trainCount = reader.ReadCount(MaxTrains, TrainArchive::MinBytes);
     archive.trains.reserve(static_cast<std::size_t>(trainCount));
     for (int i = 0; i < trainCount && reader.Ok(); ++i) {
         if (std::optional<TrainArchive> train = TrainArchive::FromStream(reader)) {

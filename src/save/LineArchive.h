@@ -32,7 +32,8 @@ public:
 
     bool ToStream(BinaryWriter& writer) const;
     // Nothing (and a failed reader) for a short record, an index outside -1..255, a loop stop index other than
-    // -1, 0 or 1, a looping link id below -1, a count out of bounds or a malformed link or train.
+    // -1, 0 or 1, a looping link id outside -1..2^30, a count out of bounds or a malformed link or train.
+    // Ids are not checked against each other here: the restoring city and line do that.
     static std::optional<LineArchive> FromStream(BinaryReader& reader);
 
     // Index, loop fields and links by id (in any order); trains are not compared (the replay skips a frame

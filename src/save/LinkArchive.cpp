@@ -16,12 +16,13 @@ std::optional<LinkStopArchive> LinkStopArchive::FromStream(BinaryReader& reader)
     archive.stationId = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.stationId, 0, RecordChecks::MaxStationId);
     std::int32_t direction = reader.ReadInt32();
-    RecordChecks::InRange(reader, direction, 0, 7);
+    RecordChecks::InRange(reader, direction, static_cast<std::int32_t>(CardinalDirection::NONE),
+                          static_cast<std::int32_t>(CardinalDirection::NORTHWEST));
     std::int32_t platform = reader.ReadInt32();
     RecordChecks::InRange(reader, platform, MinPlatform, MaxPlatform);
     archive.configuration = LinkStopConfiguration(static_cast<CardinalDirection>(direction), platform);
     archive.connectedLinkId = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.connectedLinkId, -1, INT32_MAX);
+    RecordChecks::InRange(reader, archive.connectedLinkId, -1, RecordChecks::MaxCounterId);
     if (!reader.Ok()) {
         return std::nullopt;
     }
@@ -41,7 +42,7 @@ bool LinkArchive::ToStream(BinaryWriter& writer) const {
 std::optional<LinkArchive> LinkArchive::FromStream(BinaryReader& reader) {
     LinkArchive archive;
     archive.id = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.id, 0, INT32_MAX);
+    RecordChecks::InRange(reader, archive.id, 0, RecordChecks::MaxCounterId);
     std::int32_t type = reader.ReadInt32();
     RecordChecks::InRange(reader, type, 0, 1);
     archive.type = static_cast<LinkType>(type);

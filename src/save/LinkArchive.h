@@ -27,8 +27,8 @@ public:
     void SetStop(int index, const LinkStopArchive& stop) { stops.at(static_cast<std::size_t>(index)) = stop; }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, a negative id, an unknown type, a state other than
-    // ACTIVE or MOTHBALLED, or a malformed stop.
+    // Nothing (and a failed reader) for a short record, an id outside 0..2^30, an unknown type, a state
+    // other than ACTIVE or MOTHBALLED, or a malformed stop.
     static std::optional<LinkArchive> FromStream(BinaryReader& reader);
 
     bool operator==(const LinkArchive&) const = default;

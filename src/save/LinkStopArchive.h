@@ -25,9 +25,11 @@ public:
 
     bool ToStream(BinaryWriter& writer) const;
     // Nothing (and a failed reader) for a short record, a station id outside 0..127, a direction outside
-    // NORTH..NORTHWEST, a platform outside -1..1 or a connected link id below -1.
+    // NONE..NORTHWEST, a platform outside -1..1 or a connected link id outside -1..2^30.
     static std::optional<LinkStopArchive> FromStream(BinaryReader& reader);
 
+    // Station, direction, platform and connected link all equal. Records are values: there is no absent
+    // right-hand side to meet (an absent record is an empty std::optional, equal only to another).
     bool operator==(const LinkStopArchive&) const = default;
 
 private:

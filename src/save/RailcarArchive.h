@@ -9,6 +9,8 @@
 class RailcarArchive {
 public:
     static constexpr int MaxPeeps = 1024;
+    // Bytes of a car without riders (its rider count included).
+    static constexpr std::size_t MinBytes = 8;
 
     int Id() const { return id; }
     void SetId(int value) { id = value; }
@@ -17,8 +19,8 @@ public:
     int PeepCount() const { return static_cast<int>(peeps.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, a negative id, a count out of bounds or a malformed
-    // passenger.
+    // Nothing (and a failed reader) for a short record, an id outside 0..2^30, a count out of bounds or a
+    // malformed passenger.
     static std::optional<RailcarArchive> FromStream(BinaryReader& reader);
 
     bool operator==(const RailcarArchive&) const = default;

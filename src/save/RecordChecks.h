@@ -11,8 +11,12 @@ namespace RecordChecks {
 
 // Station slots of a city; a station id read from a record must name one.
 constexpr int MaxStationId = 127;
+// Largest id a record may give an object that the city numbers from a counter (links, trains, cars): the
+// restored counter goes on from one above it for the rest of the game (end bars alone take two at once), so an
+// id near INT32_MAX would leave it no room. A game hands out far fewer than this.
+constexpr int MaxCounterId = 1 << 30;
 
-// Fails the reader unless `value` lies in [low, high]; returns whether it does.
+// Fails the reader unless `condition` holds; returns it.
 inline bool Require(BinaryReader& reader, bool condition) {
     if (!condition) {
         reader.Fail();
@@ -20,6 +24,7 @@ inline bool Require(BinaryReader& reader, bool condition) {
     return condition;
 }
 
+// Fails the reader unless `value` lies in [low, high]; returns whether it does.
 inline bool InRange(BinaryReader& reader, std::int64_t value, std::int64_t low, std::int64_t high) {
     return Require(reader, value >= low && value <= high);
 }

@@ -3,6 +3,8 @@
 #include "base/BinaryWriter.h"
 #include "save/RecordChecks.h"
 
+#include <cmath>
+
 bool RailcarArchive::ToStream(BinaryWriter& writer) const {
     writer.WriteInt32(id);
     writer.WriteInt32(static_cast<std::int32_t>(peeps.size()));
@@ -15,7 +17,7 @@ bool RailcarArchive::ToStream(BinaryWriter& writer) const {
 std::optional<RailcarArchive> RailcarArchive::FromStream(BinaryReader& reader) {
     RailcarArchive archive;
     archive.id = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.id, 0, INT32_MAX);
+    RecordChecks::InRange(reader, archive.id, 0, RecordChecks::MaxCounterId);
     int count = reader.ReadCount(MaxPeeps, PeepArchive::Bytes);
     archive.peeps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count && reader.Ok(); ++i) {
@@ -47,18 +49,21 @@ bool TrainArchive::ToStream(BinaryWriter& writer) const {
 std::optional<TrainArchive> TrainArchive::FromStream(BinaryReader& reader) {
     TrainArchive archive;
     archive.id = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.id, 0, INT32_MAX);
+    RecordChecks::InRange(reader, archive.id, 0, RecordChecks::MaxCounterId);
     archive.linkId = reader.ReadInt32();
+    RecordChecks::InRange(reader, archive.linkId, -1, RecordChecks::MaxCounterId);
     std::int32_t direction = reader.ReadInt32();
     RecordChecks::InRange(reader, direction, 0, 1);
     archive.linkDirection = static_cast<::LineDirection>(direction);
     archive.linkDistance = reader.ReadSingle();
+    RecordChecks::Require(reader, std::isfinite(archive.linkDistance));
     archive.speed = reader.ReadSingle();
+    RecordChecks::Require(reader, std::isfinite(archive.speed));
     archive.pendingDeletion = reader.ReadBool();
     std::int32_t assetType = reader.ReadInt32();
-    RecordChecks::InRange(reader, assetType, 0, static_cast<std::int32_t>(::AssetType::Count) - 1);
+    RecordChecks::Require(reader, IsLocomotiveKind(static_cast<::AssetType>(assetType)));
     archive.assetType = static_cast<::AssetType>(assetType);
-    int count = reader.ReadCount(MaxRailcars, 8);
+    int count = reader.ReadCount(MaxRailcars, RailcarArchive::MinBytes);
     archive.railcars.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count && reader.Ok(); ++i) {
         if (std::optional<RailcarArchive> railcar = RailcarArchive::FromStream(reader)) {

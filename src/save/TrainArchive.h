@@ -13,6 +13,8 @@
 class TrainArchive {
 public:
     static constexpr int MaxRailcars = 256;
+    // Bytes of a train without cars (its car count included).
+    static constexpr std::size_t MinBytes = 29;
 
     int Id() const { return id; }
     void SetId(int value) { id = value; }
@@ -33,10 +35,12 @@ public:
     int RailcarCount() const { return static_cast<int>(railcars.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, a negative id, an unknown direction or locomotive kind,
-    // a count out of bounds or a malformed car.
+    // Nothing (and a failed reader) for a short record, an id outside 0..2^30, a link id below -1, an
+    // unknown direction, a distance or speed that is not finite, a kind that is no locomotive (Locomotive,
+    // Shinkansen, Tram), a count out of bounds or a malformed car.
     static std::optional<TrainArchive> FromStream(BinaryReader& reader);
 
+    // By value (the replay's line comparison leaves trains out; tests compare records read back).
     bool operator==(const TrainArchive&) const = default;
 
 private:

@@ -10,6 +10,7 @@
 #include "math/Geometry.h"
 #include "network/Line.h"
 #include "save/CityArchive.h"
+#include "save/RecordChecks.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/SimulationAudio.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 std::vector<Station*> City::stationsOfType;
 
@@ -138,15 +140,43 @@ bool City::RestoreStations(const CityArchive& archive) {
 }
 
 bool City::RestoreLines(const CityArchive& archive) {
+    // Link ids are unique in the city: a record naming one twice (in one line or two) cannot be joined up.
+    std::unordered_set<int> linkIds;
     for (int l = 0; l < archive.LineCount(); ++l) {
         const LineArchive& line = archive.GetLine(l);
         for (int k = 0; k < line.LinkCount(); ++k) {
             const LinkArchive& link = line.GetLink(k);
+            if (!linkIds.insert(link.Id()).second) {
+                return false;
+            }
             nextLinkId = std::max(nextLinkId, link.Id() + 1);
             for (int s = 0; s < 2; ++s) {
                 if (!GetStationById(link.GetStop(s).StationId())) {
                     return false;
                 }
+            }
+        }
+        for (int t = 0; t < line.TrainCount(); ++t) {
+            const TrainArchive& train = line.GetTrain(t);
+            for (int c = 0; c < train.RailcarCount(); ++c) {
+                const RailcarArchive& car = train.GetRailcar(c);
+                for (int p = 0; p < car.PeepCount(); ++p) {
+                    if (car.GetPeep(p).Id() > RecordChecks::MaxCounterId) {
+                        return false; // the passenger counter would have no room to go on
+                    }
+                }
+            }
+        }
+        // A saved train stands on its link, or else on the line's first ACTIVE link: a line with neither cannot
+        // hold it.
+        for (int t = 0; t < line.TrainCount(); ++t) {
+            bool placed = false;
+            for (int k = 0; k < line.LinkCount() && !placed; ++k) {
+                placed =
+                    line.GetLink(k).Id() == line.GetTrain(t).LinkId() || line.GetLink(k).State() == LinkState::ACTIVE;
+            }
+            if (!placed) {
+                return false;
             }
         }
     }
@@ -872,6 +902,9 @@ void City::ScheduleAudioEvents(float latency) {
         if (station) {
             station->ScheduleAudioEvents(latency, impatient, warnings);
         }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i]->ScheduleAudioEvents(latency);
     }
 }
 

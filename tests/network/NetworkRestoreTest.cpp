@@ -1,0 +1,225 @@
+// A network saved with its city, read back and saved again: the same bytes; and records the city cannot join
+// up are refused.
+#include "network/Line.h"
+
+#include "NetworkTestSupport.h"
+#include "TestSupport.h"
+#include "TrainTestSupport.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "save/CityArchive.h"
+#include "save/RecordChecks.h"
+#include "simulation/Peep.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+struct RestoreFixture : NetTest::NetworkFixture {
+    std::vector<std::uint8_t> Bytes(const City& from) {
+        BinaryWriter writer;
+        EXPECT_TRUE(from.CreateArchive()->ToStream(writer));
+        return writer.Take();
+    }
+    std::unique_ptr<CityArchive> Read(const std::vector<std::uint8_t>& bytes) {
+        BinaryReader reader(bytes);
+        const CityDefinition* known = definition.get();
+        return CityArchive::FromStream(reader, [known](std::string_view) { return known; });
+    }
+    void AddRider(Railcar& car, StationType type, int slot) {
+        car.Peeps().AddPeep(std::make_unique<Peep>(definition->GetTheme(), type, city->NextPeepId()), slot);
+    }
+    // Four lines: open with two trains, a loop, open with a withdrawn link still in use, and a withdrawn line
+    // whose train still runs; and a fifth being drawn, which is not saved.
+    void BuildNetwork() {
+        game.assets.AddAsset(AssetType::Line, 5);
+        Station* a = At({0, 0});
+        Station* b = At({200, 0}, StationType::SQUARE);
+        Station* c = At({200, 200}, StationType::TRIANGLE);
+        Line* open = Through({a, b, c});
+        Train& train = TrainTest::StartOn(*open, AssetType::Tram, 1);
+        train.SetDistance(30.0f);
+        train.GetLocomotive()->SetSpeed(0.5f);
+        AddRider(*train.GetRailcar(0), StationType::SQUARE, 2);
+        AddRider(*train.GetRailcar(1), StationType::CIRCLE, 0);
+        AddRider(*train.GetRailcar(1), StationType::TRIANGLE, 4);
+        TrainTest::StartOn(*open).MothballTrain(); // being withdrawn
+
+        Station* d = At({-300, 0});
+        Station* e = At({-500, 0});
+        Station* f = At({-400, 200});
+        Line* loop = Through({d, e, f});
+        Link* closing = loop->AppendLink(loop->LastActiveLink(), LineDirection::FORWARDS, true);
+        closing->End().SetStation(d);
+        loop->Start(LineDirection::FORWARDS, closing, false, false, false);
+
+        Station* g = At({0, -300});
+        Station* h = At({200, -300});
+        Station* i = At({400, -300});
+        Line* partly = Through({g, h, i});
+        TrainTest::StartOn(*partly).SetDistance(100.0f);
+        partly->LastActiveLink()->SetState(LinkState::MOTHBALLED);
+
+        Station* j = At({0, 400});
+        Station* k = At({200, 400});
+        Line* withdrawn = Through({j, k});
+        TrainTest::StartOn(*withdrawn).SetDistance(20.0f);
+        withdrawn->Mothball();
+
+        city->AddLine(At({-300, -300}), -1, false, nullptr); // being drawn
+    }
+};
+
+} // namespace
+
+TEST_F(RestoreFixture, SaveLoadSaveKeepsEveryByte) {
+    BuildNetwork();
+    std::vector<std::uint8_t> bytes = Bytes(*city);
+    std::unique_ptr<CityArchive> record = Read(bytes);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->LineCount(), 5);
+    EXPECT_EQ(record->GetLine(0).LinkCount(), 2);
+    EXPECT_EQ(record->GetLine(0).TrainCount(), 2);
+    EXPECT_EQ(record->GetLine(0).GetTrain(0).RailcarCount(), 2);
+    EXPECT_EQ(record->GetLine(1).LinkCount(), 3);
+    EXPECT_NE(record->GetLine(1).LoopingLinkId(), -1);
+    EXPECT_EQ(record->GetLine(2).GetLink(1).State(), LinkState::MOTHBALLED);
+    // The withdrawn link still holds the end bar's joint; end bars are not saved, so neither is the joint.
+    EXPECT_EQ(record->GetLine(2).GetLink(1).GetStop(1).ConnectedLinkId(), -1);
+    EXPECT_EQ(record->GetLine(4).LinkCount(), 0); // the drawing is left out
+
+    std::unique_ptr<City> restored = City::FromArchive(&game, *record);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(Bytes(*restored), bytes);
+
+    ASSERT_EQ(restored->LineCount(), 5);
+    Line* open = restored->GetLine(0);
+    EXPECT_FALSE(open->IsMothballed());
+    EXPECT_TRUE(open->GetTerminator(0) && open->GetTerminator(1));
+    EXPECT_EQ(open->FirstActiveLink()->NextLink(), open->LastActiveLink());
+    const Train* train = open->GetTrain(0);
+    EXPECT_EQ(train->Link().GetLink(), open->FirstActiveLink());
+    EXPECT_EQ(train->Direction(), LineDirection::FORWARDS);
+    EXPECT_FLOAT_EQ(train->Distance(), 30.0f);
+    EXPECT_EQ(train->GetLocomotive()->AssetType(), AssetType::Tram);
+    EXPECT_EQ(train->RailcarCount(), 2);
+    EXPECT_EQ(train->PeepCount(), 3);
+    EXPECT_TRUE(open->GetTrain(1)->PendingDeletion());
+    EXPECT_TRUE(restored->GetLine(1)->IsLooping());
+    EXPECT_TRUE(restored->GetLine(3)->IsMothballed());
+    EXPECT_FALSE(restored->GetLine(3)->GetTerminator(0));
+    // New links (the end bars among them) never reuse a saved id.
+    int highest = 0;
+    for (int l = 0; l < record->LineCount(); ++l) {
+        for (int k = 0; k < record->GetLine(l).LinkCount(); ++k) {
+            highest = std::max(highest, record->GetLine(l).GetLink(k).Id());
+        }
+    }
+    EXPECT_GT(open->GetTerminator(0)->Id(), highest);
+    EXPECT_GT(open->GetTerminator(1)->Id(), highest);
+    restored->Release();
+}
+
+TEST_F(RestoreFixture, ATrainStaysWithinItsLink) {
+    Station* a = At({0, 0});
+    Station* b = At({200, 0});
+    Line* line = Through({a, b});
+    std::optional<LineArchive> saved = line->CreateArchive(true, true);
+    ASSERT_TRUE(saved);
+    struct Case {
+        const char* name;
+        int linkId;
+        LineDirection direction;
+        float distance;
+        int expectedLinkId;
+        LineDirection expectedDirection;
+        float expectedDistance;
+    };
+    int id = line->FirstLink()->Id();
+    float length = line->FirstLink()->Length();
+    const Case cases[] = {
+        {"within", id, LineDirection::BACKWARDS, 40.0f, id, LineDirection::BACKWARDS, 40.0f},
+        {"beyond the end", id, LineDirection::BACKWARDS, length + 50.0f, id, LineDirection::BACKWARDS, length},
+        {"before the start", id, LineDirection::BACKWARDS, -5.0f, id, LineDirection::BACKWARDS, 0.0f},
+        {"unknown link", id + 100, LineDirection::BACKWARDS, 40.0f, id, LineDirection::FORWARDS, 0.0f},
+    };
+    for (const Case& c : cases) {
+        LineArchive record = *saved;
+        TrainArchive train;
+        train.SetId(9);
+        train.SetLinkId(c.linkId);
+        train.SetLinkDirection(c.direction);
+        train.SetLinkDistance(c.distance);
+        RailcarArchive locomotive;
+        locomotive.SetId(3);
+        train.AddRailcar(locomotive);
+        record.AddTrain(train);
+        line->Remove();
+        line = city->AddLine(record);
+        ASSERT_EQ(line->TrainCount(), 1) << c.name;
+        const Train* restored = line->GetTrain(0);
+        ASSERT_TRUE(restored->Link().GetLink()) << c.name;
+        EXPECT_EQ(restored->Link().GetLink()->Id(), c.expectedLinkId) << c.name;
+        EXPECT_EQ(restored->Direction(), c.expectedDirection) << c.name;
+        EXPECT_NEAR(restored->Distance(), c.expectedDistance, 1e-3f) << c.name;
+    }
+}
+
+TEST_F(RestoreFixture, RecordsTheCityCannotJoinUpAreRefused) {
+    BuildNetwork();
+    std::unique_ptr<CityArchive> good = Read(Bytes(*city));
+    ASSERT_TRUE(good);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<LineArchive>&)> damage;
+    };
+    auto renameLink = [](int line, int link, int newId) {
+        return [=](std::vector<LineArchive>& lines) {
+            LineArchive copy;
+            copy.SetIndex(lines[line].Index());
+            for (int k = 0; k < lines[line].LinkCount(); ++k) {
+                LinkArchive record = lines[line].GetLink(k);
+                if (k == link) {
+                    record.SetId(newId);
+                }
+                copy.AddLink(record);
+            }
+            lines[line] = copy;
+        };
+    };
+    int firstId = good->GetLine(0).GetLink(0).Id();
+    const Case cases[] = {
+        {"one id twice in a line", renameLink(0, 1, firstId)},
+        {"one id in two lines", renameLink(1, 0, firstId)},
+        {"a rider id leaving the counter no room",
+         [](std::vector<LineArchive>& lines) {
+             TrainArchive train;
+             RailcarArchive car;
+             car.AddPeep(PeepArchive(RecordChecks::MaxCounterId + 1, StationType::CIRCLE, 0, -1.0f));
+             train.AddRailcar(car);
+             lines[0].AddTrain(train);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<LineArchive> lines;
+        for (int l = 0; l < good->LineCount(); ++l) {
+            lines.push_back(good->GetLine(l));
+        }
+        c.damage(lines);
+        CityArchive damaged(definition.get());
+        for (int s = 0; s < good->StationCount(); ++s) {
+            damaged.AddStation(good->GetStation(s));
+        }
+        for (const LineArchive& line : lines) {
+            damaged.AddLine(line);
+        }
+        LogCapture log;
+        EXPECT_FALSE(City::FromArchive(&game, damaged)) << c.name;
+    }
+    // The undamaged record restores.
+    std::unique_ptr<City> restored = City::FromArchive(&game, *good);
+    ASSERT_TRUE(restored);
+    restored->Release();
+}
