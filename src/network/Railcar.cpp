@@ -146,8 +146,12 @@ void Railcar::MakeBodies() {
     sprite.sortOrder = 2 * sortOrder + 1;
     sprite.color = train ? train->Color() : Color32();
     colorFrom = colorTo = sprite.color;
+    MakeDirectionalBody();
+}
+
+void Railcar::MakeDirectionalBody() {
     ::AssetType kind = AssetType();
-    if (kind == ::AssetType::Locomotive || kind == ::AssetType::Tram) {
+    if (sprite.exists && !directionalSprite.exists && (kind == ::AssetType::Locomotive || kind == ::AssetType::Tram)) {
         directionalSprite.exists = true;
         directionalSprite.directional = true;
         directionalSprite.shown = false;
