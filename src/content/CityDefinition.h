@@ -238,6 +238,7 @@ public:
     }
     const std::vector<bool>* CanEditLines() const { return canEditLines ? &*canEditLines : nullptr; }
     const std::vector<bool>* CanEditTrains() const { return canEditTrains ? &*canEditTrains : nullptr; }
+    void SetCanEditTrains(std::optional<std::vector<bool>> value) { canEditTrains = std::move(value); }
     int PermanentLineCount() const;
     int PermanentLineAssetCount(AssetType assetType) const;
     const std::map<AssetType, std::string>& CustomAssetTitles() const { return customAssetTitles; }

@@ -282,8 +282,9 @@ std::string Railcar::PeepDebug() const {
 
 void Railcar::SetState(RailcarState value) {
     const Line* line = train ? train->GetLine() : nullptr;
-    bool frozen = value == RailcarState::PENDING ||
-                  (train && train->GetLocomotive() && train->GetLocomotive()->State() == RailcarState::PENDING);
+    // A car of a train whose locomotive waits is frozen too; the locomotive goes by its own new state.
+    const Railcar* head = train ? train->GetLocomotive() : nullptr;
+    bool frozen = value == RailcarState::PENDING || (head && head != this && head->State() == RailcarState::PENDING);
     if (value == state) {
         // Only the colour is repaired.
         if (!train) {

@@ -285,3 +285,106 @@ TEST_F(NetworkFixture, TheOnlyTrainOfALineIsAWholeWalkFromItself) {
     EXPECT_NEAR(alone.DistanceToNextTrain(), open->FirstLink()->Length() + 100.0f, 1e-2f);
     EXPECT_NEAR(placed.DistanceToNextTrain(), 2.0f * length - open->FirstLink()->Length() - 100.0f, 1e-2f);
 }
+
+TEST_F(NetworkFixture, MovingATrainActivatesItsCopyOnceTheOldCarsAreReleased) {
+    SimTest::RecordingAudio audio;
+    Line* from = Through({At({0, 0}), At({300, 0})});
+    Line* to = Through({At({0, 300}), At({300, 300})});
+    Train& old = TrainTest::StartOn(*from, AssetType::Locomotive, 1);
+    Train& copy = TrainTest::StartOn(*to);
+    // The copy was started for the move: rebuild it as the upgrade drag does, linked to the old train.
+    copy.Release(false);
+    Train& moved = to->AppendTrain(std::make_unique<Train>(city->NextTrainId(), &old.Definition()));
+    moved.Start(TrackPosition(to->FirstLink()->FirstTrack(), 0.0f), LineDirection::FORWARDS, false, 0.0f, &old);
+    ASSERT_EQ(moved.RailcarCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(moved.GetRailcar(i)->State(), RailcarState::PENDING);
+        EXPECT_EQ(moved.GetRailcar(i)->LinkedRailcar(), old.GetRailcar(i));
+        EXPECT_EQ(old.GetRailcar(i)->LinkedRailcar(), moved.GetRailcar(i));
+    }
+    // A frozen copy stays where it is.
+    float before = moved.Distance();
+    to->UpdateTrainLogic(SimTest::Step(0.5f));
+    to->Update(SimTest::Step(0.5f));
+    EXPECT_FLOAT_EQ(moved.Distance(), before);
+
+    old.MothballTrain(); // withdrawn: the linked carriage is not mothballed along with the locomotive
+    EXPECT_EQ(old.GetRailcar(0)->State(), RailcarState::MOTHBALLED);
+    EXPECT_EQ(old.GetRailcar(1)->State(), RailcarState::ACTIVE);
+    EXPECT_EQ(old.Color(), old.MothballedColor());
+    int starts = audio.Count(AudioEventType::RailcarStarts);
+    old.GetRailcar(0)->Release(false, 0.0f); // the old locomotive goes: the whole copy runs
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(moved.GetRailcar(i)->State(), RailcarState::ACTIVE) << i;
+    }
+    EXPECT_EQ(moved.GetRailcar(0)->LinkedRailcar(), nullptr);
+    EXPECT_EQ(audio.Count(AudioEventType::RailcarStarts), starts + 2);
+    EXPECT_TRUE(old.GetRailcar(0)->IsReleased());
+    EXPECT_EQ(old.GetRailcar(0)->GetTrain(), nullptr);
+}
+
+TEST_F(NetworkFixture, ADroppedCopyReactivatesWhatItWouldHaveReplaced) {
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    Railcar* dragged = train.GetRailcar(1);
+    dragged->SetState(RailcarState::MOTHBALLED);
+    Line* other = Through({At({0, 300}), At({300, 300})});
+    Train& target = TrainTest::StartOn(*other);
+    Railcar* copy = target.AddCarriage(false, 0.0f, dragged);
+    EXPECT_EQ(copy->State(), RailcarState::PENDING);
+    copy->Release(false, 0.0f);
+    EXPECT_EQ(dragged->State(), RailcarState::ACTIVE);
+    EXPECT_EQ(dragged->LinkedRailcar(), nullptr);
+}
+
+TEST_F(NetworkFixture, SelectionScalesTheCarsAndResettingItDoesNothing) {
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    train.SetIsSelected(false); // already: nothing starts
+    line->Update(SimTest::Step(0.1f));
+    EXPECT_FLOAT_EQ(train.SelectionScale(), 1.0f);
+    train.SetIsSelected(true);
+    for (int i = 0; i < 10; ++i) {
+        line->Update(SimTest::Step(0.05f));
+    }
+    EXPECT_FLOAT_EQ(train.SelectionScale(), Train::SELECTED_SCALE);
+    EXPECT_FLOAT_EQ(train.GetRailcar(1)->Body().scale, Train::SELECTED_SCALE);
+    train.SetIsSelected(false);
+    for (int i = 0; i < 10; ++i) {
+        line->Update(SimTest::Step(0.05f));
+    }
+    EXPECT_FLOAT_EQ(train.SelectionScale(), 1.0f);
+}
+
+TEST_F(NetworkFixture, CarsSitInTheMusicWhereTheyAreOnScreen) {
+    city->SetVisibleRect(Rect(-100, -400, 800, 800));
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line);
+    const Railcar& head = *train.GetRailcar(0);
+    float pan = (head.Position().x + 100.0f) / 800.0f;
+    EXPECT_NEAR(head.Pan(), pan, 1e-4f);
+    EXPECT_FLOAT_EQ(head.Gain(), 1.0f);
+    EXPECT_NEAR(head.PanInfo().GainForChannel(0), 1.0f - pan, 1e-4f);
+    EXPECT_NEAR(head.PanInfo().GainForChannel(1), pan, 1e-4f);
+    city->SetVisibleRect(Rect(1000, -400, 800, 800)); // off screen to the right: hard left
+    EXPECT_FLOAT_EQ(head.Pan(), 0.0f);
+}
+
+TEST_F(NetworkFixture, ATouchIsRememberedOnlyWhereTrainsMayBeMoved) {
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line);
+    Railcar& head = *train.GetRailcar(0);
+    head.HandleTouchBegan(&game, {5, 5});
+    EXPECT_TRUE(head.IsTouched());
+    head.HandleTouchMoved(&game, {5, 5}); // not moved yet
+    EXPECT_TRUE(head.IsTouched());
+    head.HandleTouchMoved(&game, {9, 5});
+    EXPECT_FALSE(head.IsTouched());
+    // A map that lists the lines whose trains may be edited, without this one.
+    std::vector<bool> editable = {false};
+    definition->SetCanEditTrains(editable);
+    line->SetIndex(0);
+    head.HandleTouchBegan(&game, {5, 5});
+    EXPECT_FALSE(head.IsTouched());
+    definition->SetCanEditTrains(std::nullopt);
+}
