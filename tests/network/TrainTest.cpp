@@ -388,3 +388,18 @@ TEST_F(NetworkFixture, ATouchIsRememberedOnlyWhereTrainsMayBeMoved) {
     EXPECT_FALSE(head.IsTouched());
     definition->SetCanEditTrains(std::nullopt);
 }
+
+TEST_F(NetworkFixture, WhilePausedARectangularLocomotiveShowsWhichWayItRuns) {
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    const Railcar& head = *train.GetRailcar(0);
+    game.paused = true;
+    line->Update(SimTest::Step(0.1f));
+    EXPECT_TRUE(head.DirectionalBody().shown);
+    EXPECT_FALSE(head.Body().shown);
+    EXPECT_TRUE(train.GetRailcar(1)->Body().shown); // carriages have no pointed body
+    game.paused = false;
+    line->Update(SimTest::Step(0.1f));
+    EXPECT_FALSE(head.DirectionalBody().shown);
+    EXPECT_TRUE(head.Body().shown);
+}
