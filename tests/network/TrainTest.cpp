@@ -224,7 +224,7 @@ TEST_F(NetworkFixture, ARestoreWithNowhereToPutATrainFails) {
     std::unique_ptr<CityArchive> saved = city->CreateArchive();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->LineCount(), 1);
-    auto rebuilt = [&](bool keepLink, bool keepActive) {
+    auto rebuilt = [&](bool keepLink, bool keepActive, bool keepCars = true) {
         CityArchive copy(definition.get());
         for (int i = 0; i < saved->StationCount(); ++i) {
             copy.AddStation(saved->GetStation(i));
@@ -243,14 +243,21 @@ TEST_F(NetworkFixture, ARestoreWithNowhereToPutATrainFails) {
         if (!keepLink) {
             train.SetLinkId(99999);
         }
+        if (!keepCars) {
+            TrainArchive bare;
+            bare.SetId(train.Id());
+            bare.SetLinkId(train.LinkId());
+            train = bare;
+        }
         broken.AddTrain(train);
         copy.AddLine(broken);
         return City::FromArchive(&game, copy);
     };
     EXPECT_TRUE(rebuilt(true, true));
-    EXPECT_TRUE(rebuilt(false, true));   // on the first active link
-    EXPECT_TRUE(rebuilt(true, false));   // on its own withdrawn link
-    EXPECT_FALSE(rebuilt(false, false)); // nowhere: the saved game does not read
+    EXPECT_TRUE(rebuilt(false, true));        // on the first active link
+    EXPECT_TRUE(rebuilt(true, false));        // on its own withdrawn link
+    EXPECT_FALSE(rebuilt(false, false));      // nowhere: the saved game does not read
+    EXPECT_FALSE(rebuilt(true, true, false)); // a train without its locomotive
 }
 
 TEST_F(NetworkFixture, AReversedLinkKeepsTheTrainInPlace) {
