@@ -413,7 +413,11 @@ void Line::RaisePlacedEvents(Railcar& car) const {
         event.type = eventType;
         event.dspTime = SimulationAudio::DspTime();
         event.clockTime = city->Clock().Time();
+        event.pan = car.Pan();
+        event.gain = car.Gain();
         event.line = this;
+        event.railcar = &car;
+        event.trainIndex = car.GetTrain() ? car.GetTrain()->Index() : -1;
         SimulationAudio::ScheduleEvent(event);
     };
     raise(AudioEventType::RailcarPlaced);

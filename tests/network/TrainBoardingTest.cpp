@@ -292,3 +292,25 @@ TEST_F(TrainBoardingTest, WhoWouldGetOnOrOffAhead) {
     Ride(*train, 0, StationType::SQUARE, 6);
     EXPECT_FALSE(train->WillAnyPeepsTransferAtStation(b, c)); // full, and nobody leaves
 }
+
+TEST_F(TrainBoardingTest, ACarriageMovedToAnotherTrainEmptiesThenLeavesForItsCopy) {
+    Train* from = StandingAtB(2, Status::EMBARKING);
+    Train* to = StandingAtB(1, Status::NONE);
+    Railcar* moved = from->GetRailcar(1);
+    Railcar* copy = to->AddCarriage(false, 0.0f, moved);
+    ASSERT_EQ(copy->State(), RailcarState::PENDING);
+    moved->SetState(RailcarState::MOTHBALLED);
+    Ride(*from, 1, StationType::SQUARE); // would ride on, but its car is going
+    SimTest::RecordingAudio audio;
+
+    ASSERT_TRUE(Pulse()); // someone still aboard: back to alighting
+    EXPECT_EQ(from->GetEmbarkationStatus(), Status::DISEMBARKING);
+    ASSERT_TRUE(Pulse());
+    EXPECT_EQ(moved->PeepCount(), 0);
+    EXPECT_EQ(b->PeepCount(), 1);
+    ASSERT_TRUE(Pulse()); // empty: it goes on this pulse's note, and its copy takes over
+    EXPECT_EQ(audio.Count(AudioEventType::RailcarDisappears), 1);
+    EXPECT_EQ(from->RailcarCount(), 1);
+    EXPECT_EQ(copy->State(), RailcarState::ACTIVE);
+    EXPECT_EQ(copy->LinkedRailcar(), nullptr);
+}
