@@ -308,10 +308,16 @@ bool Train::UpdateAtStop(const TimeInterval&) {
                     ++i;
                     continue;
                 }
-                if (station->AreEmbarksAllowed() && station->ContainsPeep(*peep)) {
-                    station->EmbarkPeep(*peep);
-                }
                 peep->CancelReservation();
+                if (station->AreEmbarksAllowed() && station->ContainsPeep(*peep)) {
+                    // Seated in its car, which also ends its boarding. The passenger is not touched after: a car
+                    // found full drops it.
+                    station->EmbarkPeep(*peep);
+                    if (i < boarding.size() && boarding[i] == peep) {
+                        ++i; // still listed (it should not be): never look at it again in this frame
+                    }
+                    continue;
+                }
                 peep->ScheduleEmbark(nullptr, -1.0f);
                 car->ForgetPeep(*peep);
             }
