@@ -200,6 +200,7 @@ public:
     const std::string& TrainDefinitionId() const { return trainDefinitionId; }
     void SetTrainDefinitionId(std::string value) { trainDefinitionId = std::move(value); }
     bool RequireTunnelsInsideObstacles() const { return requireTunnelsInsideObstacles; }
+    void SetRequireTunnelsInsideObstacles(bool value) { requireTunnelsInsideObstacles = value; }
     bool AllowCreativeStationsInsideObstacles() const { return allowCreativeStationsInsideObstacles; }
     bool UsesGrid() const { return false; }
     bool HidePermanentLines() const { return hidePermanentLines; }
