@@ -314,3 +314,19 @@ TEST_F(TrainBoardingTest, ACarriageMovedToAnotherTrainEmptiesThenLeavesForItsCop
     EXPECT_EQ(copy->State(), RailcarState::ACTIVE);
     EXPECT_EQ(copy->LinkedRailcar(), nullptr);
 }
+
+TEST_F(TrainBoardingTest, ABoardingDueWhereBoardingIsNoLongerAllowedIsDropped) {
+    Train* train = StandingAtB(1, Status::EMBARKING);
+    Wait(*b, StationType::SQUARE, 1);
+    Peep* waiting = b->GetPeep(0);
+    ++pulse;
+    city->Clock().SetTime(static_cast<float>(pulse) * PulseLength + 0.001f);
+    train->ScheduleAudioEvents(0.0f);
+    ASSERT_TRUE(waiting->IsEmbarking());
+    b->SetAreEmbarksAllowed(false);
+    ASSERT_TRUE(line->Update(SimTest::Step(0.0f)));
+    EXPECT_EQ(b->PeepCount(), 1); // still waiting, no longer boarding
+    EXPECT_FALSE(waiting->IsEmbarking());
+    EXPECT_EQ(train->PeepCount(), 0);
+    EXPECT_EQ(train->GetRailcar(0)->ScheduledEmbarkCount(), 0);
+}
