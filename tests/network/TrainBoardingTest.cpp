@@ -330,3 +330,25 @@ TEST_F(TrainBoardingTest, ABoardingDueWhereBoardingIsNoLongerAllowedIsDropped) {
     EXPECT_EQ(train->PeepCount(), 0);
     EXPECT_EQ(train->GetRailcar(0)->ScheduledEmbarkCount(), 0);
 }
+
+TEST_F(TrainBoardingTest, TrainsRunningBackAndForthDeliverEveryPassengerAndLoseNone) {
+    // Riders stay on, whichever way the train runs, until it reaches the station of their shape.
+    StandingAtB(2, Status::EMBARKING);
+    Stock().AddAsset(AssetType::Locomotive, 1);
+    ASSERT_TRUE(
+        line->ApplyAsset(AssetType::Locomotive, std::nullopt, LineDirection::FORWARDS, nullptr, false, false, false));
+    ASSERT_EQ(line->TrainCount(), 2);
+    // Each train's next hop decides who rides: from a station, the next one the train will call at.
+    routes.hop = [](const Station&, const Train* train) { return train ? train->NextStation() : nullptr; };
+    Wait(*a, StationType::SQUARE, 5);
+    Wait(*a, StationType::TRIANGLE, 3);
+    Wait(*c, StationType::CIRCLE, 6);
+    Wait(*b, StationType::CIRCLE, 2);
+    int start = city->TripCount();
+    for (int frame = 0; frame < 3000; ++frame) {
+        ASSERT_TRUE(Frame(0.02f));
+    }
+    EXPECT_EQ(city->TripCount() - start, 16);
+    EXPECT_EQ(a->PeepCount() + b->PeepCount() + c->PeepCount(), 0);
+    EXPECT_EQ(line->PeepCount(), 0);
+}
