@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "framework/FAtlasManager.h"
 #include "framework/FFacetType.h"
+#include "framework/FInstancedGeoSprite.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "framework/FTouchManager.h"
@@ -72,6 +73,9 @@ Corvane::~Corvane() {
         device->DestroyTexture(sceneTextureHandle);
     }
     if (instance == this) {
+        // Pooled instanced-sprite objects and shared meshes belong to this framework's device.
+        FInstancedGeoSprite::ClearLayerPool();
+        FGeoMeshes::Clear();
         instance = nullptr;
         screen.reset();
         touchManager = nullptr;

@@ -1,0 +1,32 @@
+#pragma once
+// The small container that shows a station's shape: either one instanced sprite of the two-colour geometry
+// (outline in its colour, inside in its secondary colour) or, for previews, the inside and the outline as two
+// sprites (inside first). The container does not own the sprites; whoever built it does (see GeoFactory).
+
+#include "framework/FContainer.h"
+
+class FInstancedGeoSprite;
+
+class FStationSprite : public FContainer {
+public:
+    // Adds it as the only child and switches its secondary colour on.
+    explicit FStationSprite(FInstancedGeoSprite* sprite);
+    FStationSprite(FInstancedGeoSprite* internalSprite, FInstancedGeoSprite* outlineSprite);
+
+    FInstancedGeoSprite* Sprite() const { return sprite; }
+    FInstancedGeoSprite* InternalSprite() const { return internalSprite; }
+    FInstancedGeoSprite* OutlineSprite() const { return outlineSprite; }
+    void SetSprite(FInstancedGeoSprite* value) { sprite = value; }
+    void SetInternalSprite(FInstancedGeoSprite* value) { internalSprite = value; }
+    void SetOutlineSprite(FInstancedGeoSprite* value) { outlineSprite = value; }
+
+    // Whether the single sprite draws in the scene's tip-target partition (above the tip bubbles) instead of
+    // the station partition. False without a single sprite or a scene.
+    bool IsTipTarget() const;
+    void SetIsTipTarget(bool value);
+
+private:
+    FInstancedGeoSprite* sprite = nullptr;
+    FInstancedGeoSprite* internalSprite = nullptr;
+    FInstancedGeoSprite* outlineSprite = nullptr;
+};
