@@ -32,3 +32,19 @@ void FStationSprite::SetIsTipTarget(bool value) {
     }
     sprite->SetPartitionId(value ? scene->TipTargetPartitionId() : scene->StationPartitionId());
 }
+
+FStationSprite::FStationSprite(std::unique_ptr<FInstancedGeoSprite> single) : FStationSprite(single.get()) {
+    owned[0] = std::move(single);
+}
+
+FStationSprite::FStationSprite(std::unique_ptr<FInstancedGeoSprite> internal,
+                               std::unique_ptr<FInstancedGeoSprite> outline)
+    : FStationSprite(internal.get(), outline.get()) {
+    owned[0] = std::move(internal);
+    owned[1] = std::move(outline);
+}
+
+FStationSprite::~FStationSprite() {
+    // The owned sprites leave this container while it is still whole.
+    RemoveAllChildren();
+}

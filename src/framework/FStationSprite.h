@@ -1,9 +1,12 @@
 #pragma once
 // The small container that shows a station's shape: either one instanced sprite of the two-colour geometry
 // (outline in its colour, inside in its secondary colour) or, for previews, the inside and the outline as two
-// sprites (inside first). The container does not own the sprites; whoever built it does (see GeoFactory).
+// sprites (inside first). Built from raw pointers it only shows them; built from owned sprites (the shape
+// factory's) it keeps them and they go with it.
 
 #include "framework/FContainer.h"
+
+#include <memory>
 
 class FInstancedGeoSprite;
 
@@ -12,6 +15,10 @@ public:
     // Adds it as the only child and switches its secondary colour on.
     explicit FStationSprite(FInstancedGeoSprite* sprite);
     FStationSprite(FInstancedGeoSprite* internalSprite, FInstancedGeoSprite* outlineSprite);
+    explicit FStationSprite(std::unique_ptr<FInstancedGeoSprite> sprite);
+    FStationSprite(std::unique_ptr<FInstancedGeoSprite> internalSprite,
+                   std::unique_ptr<FInstancedGeoSprite> outlineSprite);
+    ~FStationSprite() override;
 
     FInstancedGeoSprite* Sprite() const { return sprite; }
     FInstancedGeoSprite* InternalSprite() const { return internalSprite; }
@@ -29,4 +36,5 @@ private:
     FInstancedGeoSprite* sprite = nullptr;
     FInstancedGeoSprite* internalSprite = nullptr;
     FInstancedGeoSprite* outlineSprite = nullptr;
+    std::unique_ptr<FInstancedGeoSprite> owned[2];
 };
