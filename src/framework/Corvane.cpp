@@ -5,6 +5,7 @@
 #include "framework/FAtlasManager.h"
 #include "framework/FFacetType.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FInstancedSprite.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "framework/FTouchManager.h"
@@ -75,6 +76,7 @@ Corvane::~Corvane() {
     if (instance == this) {
         // Pooled instanced-sprite objects and shared meshes belong to this framework's device.
         FInstancedGeoSprite::ClearLayerPool();
+        FInstancedSprite::ClearLayerPool();
         FGeoMeshes::Clear();
         instance = nullptr;
         screen.reset();

@@ -1,5 +1,8 @@
 #include "framework/FInstancedGeoSprite.h"
 #include "FrameworkTestSupport.h"
+#include "framework/FAtlasElement.h"
+#include "framework/FInstancedSprite.h"
+#include "framework/FSpriteMesh.h"
 #include "framework/FStationSprite.h"
 #include "framework/Scene.h"
 #include "geometry/FGeo.h"
@@ -206,4 +209,47 @@ TEST_F(FrameworkTest, StationSpriteOfOneSpriteTogglesBetweenStationAndTipTargetP
     EXPECT_FALSE(preview.IsTipTarget());
     EXPECT_FALSE(inside.IsSecondaryColorEnabled());
     scene.CityStage().RemoveAllChildren();
+}
+
+TEST_F(InstancedSpriteTest, AtlasElementSpritesShareTheElementsQuadAndPoolTheirObjects) {
+    ASSERT_NE(Corvane::whiteElement, nullptr);
+    auto mesh = std::make_shared<FSpriteMesh>(Corvane::whiteElement->name);
+    ASSERT_NE(mesh->Mesh(), 0u);
+    EXPECT_FLOAT_EQ(mesh->Width(), Corvane::whiteElement->sourceSize.x);
+    const auto* quad = device->Data(mesh->Mesh());
+    ASSERT_NE(quad, nullptr);
+    ASSERT_EQ(quad->vertices.size(), 4u);
+    const auto corners = Corvane::whiteElement->MeshVertices();
+    EXPECT_EQ(quad->vertices[2], Vector3(corners[2].x, corners[2].y, 0.0f));
+    EXPECT_EQ(quad->indices, (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3}));
+
+    FContainer box;
+    box.SetAlpha(128);
+    FInstancedSprite sprite(mesh, partition, 1);
+    sprite.SetColor({200, 100, 50, 128});
+    sprite.SetPosition(20.0f, 10.0f);
+    box.AddChild(&sprite);
+    stage->AddChild(&box);
+    Frame();
+    ASSERT_TRUE(sprite.HasSpriteLayer());
+    EXPECT_EQ(sprite.SpriteLayer()->Color(), Color32(200, 100, 50, 64));
+    EXPECT_EQ(device->Object(sprite.SpriteLayer()->Object())->layer, 1); // the constructor's layer
+    EXPECT_EQ(device->Object(sprite.SpriteLayer()->Object())->mesh, mesh->Mesh());
+    EXPECT_EQ(device->WorldPlacement(sprite.SpriteLayer()->Object()).tx, 20.0f);
+    EXPECT_TRUE(sprite.Renderer());
+    sprite.SetColor({200, 100, 50, 0});
+    Frame();
+    EXPECT_FALSE(sprite.Renderer());
+
+    const GfxHandle object = sprite.SpriteLayer()->Object();
+    box.RemoveChild(&sprite);
+    EXPECT_EQ(FInstancedSprite::PooledLayerCount(), 1);
+    FInstancedSprite next(mesh, partition, 0);
+    stage->AddChild(&next);
+    Frame();
+    ASSERT_TRUE(next.HasSpriteLayer());
+    EXPECT_EQ(next.SpriteLayer()->Object(), object);
+    EXPECT_TRUE(next.Renderer());
+    EXPECT_EQ(next.SpriteLayer()->Color(), Color32(255, 255, 255, 255));
+    stage->RemoveChild(&next);
 }
