@@ -30,6 +30,7 @@ public:
 
     float GridSize() const { return gridSize; }
     int ShowAlpha() const { return showAlpha; }
+    int Layer() const { return layer; }
     const std::shared_ptr<FGeo>& GridGeo() const { return gridGeo; }
     FGeoSprite* Sprite() const { return sprite.get(); }
     void Release();

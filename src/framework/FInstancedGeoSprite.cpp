@@ -205,7 +205,7 @@ void FInstancedGeoSprite::FInstancedGeoLayer::AssignNewShader(GfxHandle newShade
     currentShader = newShader;
 }
 
-void FInstancedGeoSprite::FInstancedGeoLayer::Initialise(const std::shared_ptr<FGeo>& geo, int secondaryVertexCount,
+void FInstancedGeoSprite::FInstancedGeoLayer::Initialise(const std::shared_ptr<FGeo>& shape, int secondaryCount,
                                                          FStage& stage) {
     device->SetMaterialColor(material, device->PropertyToId("_Color"), ::Color(1.0f, 1.0f, 1.0f, 1.0f));
     color = Color32(255, 255, 255, 255);
@@ -220,7 +220,7 @@ void FInstancedGeoSprite::FInstancedGeoLayer::Initialise(const std::shared_ptr<F
         device->SetObjectMaterial(object, material);
     }
     device->SetObjectActive(object, false);
-    device->SetObjectMesh(object, FGeoMeshes::Get(geo, *device, secondaryVertexCount));
+    device->SetObjectMesh(object, FGeoMeshes::Get(shape, *device, secondaryCount));
     rendererEnabled = false;
     UpdateVisibility();
 }

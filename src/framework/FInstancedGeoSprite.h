@@ -45,7 +45,7 @@ public:
         // Back to the base shader, object inactive.
         void Reset();
         void AssignNewShader(GfxHandle shader);
-        void Initialise(const std::shared_ptr<FGeo>& geo, int secondaryVertexCount, FStage& stage);
+        void Initialise(const std::shared_ptr<FGeo>& shape, int secondaryCount, FStage& stage);
         void Update(FRenderPartition& partition, int depth) override;
         int SortOrder() const override { return sortOrder; }
         void SetSortOrder(int value) { sortOrder = value; }
