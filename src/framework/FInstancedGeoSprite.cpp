@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "framework/Corvane.h"
 #include "framework/FContainer.h"
+#include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "geometry/FGeo.h"
 
@@ -66,8 +67,9 @@ std::shared_ptr<IGraphicsDevice> DeviceOf(FStage& stage) {
 
 } // namespace
 
-GfxHandle FGeoMeshes::Get(const std::shared_ptr<FGeo>& geo, IGraphicsDevice& device, int secondaryVertexCount) {
-    if (!geo) {
+GfxHandle FGeoMeshes::Get(const std::shared_ptr<FGeo>& geo, const std::shared_ptr<IGraphicsDevice>& owner,
+                          int secondaryVertexCount) {
+    if (!geo || !owner) {
         return 0;
     }
     geo->Build();
@@ -75,8 +77,7 @@ GfxHandle FGeoMeshes::Get(const std::shared_ptr<FGeo>& geo, IGraphicsDevice& dev
     auto found = table.find(geo->Id());
     if (found != table.end()) {
         GeoMesh& entry = found->second;
-        auto owner = entry.device.lock();
-        if (entry.geo.lock() == geo && owner.get() == &device) {
+        if (entry.geo.lock() == geo && entry.device.lock() == owner) {
             return entry.mesh;
         }
         DestroyEntry(entry);
@@ -126,6 +127,7 @@ GfxHandle FGeoMeshes::Get(const std::shared_ptr<FGeo>& geo, IGraphicsDevice& dev
         }
     }
     const int n = static_cast<int>(count);
+    IGraphicsDevice& device = *owner;
     GfxHandle mesh = device.CreateMesh(false);
     device.SetMeshVertices(mesh, vertices.data(), n);
     device.SetMeshNormals(mesh, fringe.data(), n);
@@ -134,15 +136,8 @@ GfxHandle FGeoMeshes::Get(const std::shared_ptr<FGeo>& geo, IGraphicsDevice& dev
     device.SetMeshIndices(mesh, safe.data(), static_cast<int>(safe.size()));
     GeoMesh entry;
     entry.geo = geo;
+    entry.device = owner; // weakly: the table never keeps a device alive
     entry.mesh = mesh;
-    // The table must not keep a device alive: find the owner through the framework when it has it.
-    if (Corvane::instance && &Corvane::instance->Device() == &device) {
-        entry.device = Corvane::instance->DevicePtr();
-    }
-    if (entry.device.expired()) {
-        // A device nobody shares with the framework: the mesh is not tracked for destruction.
-        return mesh;
-    }
     table[geo->Id()] = entry;
     return mesh;
 }
@@ -220,7 +215,7 @@ void FInstancedGeoSprite::FInstancedGeoLayer::Initialise(const std::shared_ptr<F
         device->SetObjectMaterial(object, material);
     }
     device->SetObjectActive(object, false);
-    device->SetObjectMesh(object, FGeoMeshes::Get(shape, *device, secondaryCount));
+    device->SetObjectMesh(object, FGeoMeshes::Get(shape, device, secondaryCount));
     rendererEnabled = false;
     UpdateVisibility();
 }
@@ -374,6 +369,12 @@ void FInstancedGeoSprite::EnableSecondaryColor() {
 void FInstancedGeoSprite::AssignNewShader(GfxHandle shader) {
     if (geoLayer) {
         geoLayer->AssignNewShader(shader);
+    }
+}
+
+void FInstancedGeoSprite::AssignNewShader(const FShader* fshader) {
+    if (fshader) {
+        AssignNewShader(fshader->shader);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class FGeo;
+class FShader;
 class FStage;
 
 // The engine meshes of geometries drawn by instanced sprites, made on first use and kept while the geometry
@@ -27,7 +28,8 @@ class FStage;
 class FGeoMeshes {
 public:
     // The mesh of the geometry on the device; 0 for none (no geometry, or no device).
-    static GfxHandle Get(const std::shared_ptr<FGeo>& geo, IGraphicsDevice& device, int secondaryVertexCount);
+    static GfxHandle Get(const std::shared_ptr<FGeo>& geo, const std::shared_ptr<IGraphicsDevice>& device,
+                         int secondaryVertexCount);
     // Destroys every mesh (the framework going away, or a test).
     static void Clear();
     static int Count();
@@ -116,6 +118,7 @@ public:
     bool IsSecondaryColorEnabled() const { return isSecondaryColorEnabled; }
     // Only while on a stage.
     void AssignNewShader(GfxHandle shader);
+    void AssignNewShader(const FShader* fshader);
     // The engine object's draw state: false without one.
     bool Renderer() const { return geoLayer && geoLayer->Renderer(); }
     bool HasGeoLayer() const { return geoLayer != nullptr; }

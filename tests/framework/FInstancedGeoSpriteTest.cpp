@@ -145,7 +145,7 @@ TEST_F(InstancedSpriteTest, SpritesOfOneShapeShareItsMeshAndPooledObjectsComeBac
     EXPECT_EQ(c.GeoLayer()->Shader(), device->FindShader("AlphaFringeInstanced"));
     EXPECT_EQ(FInstancedGeoSprite::PooledLayerCount(), 1);
     // The pooled object shows the new shape, not the old one.
-    EXPECT_EQ(device->Object(firstObject)->mesh, FGeoMeshes::Get(GeoFactory::Instance().UnitCircle(), *device, 0));
+    EXPECT_EQ(device->Object(firstObject)->mesh, FGeoMeshes::Get(GeoFactory::Instance().UnitCircle(), device, 0));
     stage->RemoveChild(&c);
 }
 
