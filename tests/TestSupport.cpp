@@ -7,6 +7,9 @@
 #include "content/TrainDatabase.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "framework/FInstancedSprite.h"
+#include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
@@ -46,6 +49,10 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("Corvane::screenPixelOffset", Text(Corvane::screenPixelOffset));
     add("Corvane::resourceSuffix", Corvane::resourceSuffix);
     add("Corvane::isOpenGL", Text(Corvane::isOpenGL));
+    add("the current Scene", Text(Scene::Current() != nullptr));
+    add("pooled instanced-sprite objects",
+        Text(FInstancedGeoSprite::PooledLayerCount() + FInstancedSprite::PooledLayerCount()));
+    add("shared geometry meshes", Text(FGeoMeshes::Count()));
     const LocaleDatabase& locales = LocaleDatabase::Instance();
     add("the LocaleDatabase's locales", Text(locales.LocaleCount()));
     add("the current locale", locales.CurrentLocaleId().value_or("(none)"));

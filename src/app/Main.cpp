@@ -17,6 +17,7 @@
 #include "framework/FClearSprite.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FStage.h"
 #include "framework/PostFx.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
@@ -391,27 +392,31 @@ void Main::UpdateCursorPulse() {
     if (!cursorPulseSprite) {
         cursorPulseSprite = std::make_shared<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(),
                                                                   scene ? scene->PointerPartitionId() : -1, 0);
-        cursorPulseSprite->color = UI::Constants::ERROR_RED;
+        cursorPulseSprite->SetColor(UI::Constants::ERROR_RED);
+        if (scene) {
+            scene->OverlayStage().AddChild(cursorPulseSprite.get());
+        }
     }
     FInstancedGeoSprite* sprite = cursorPulseSprite.get();
-    sprite->scale = 1.0f;
-    sprite->alpha = 155;
+    sprite->SetScale(1.0f);
+    sprite->SetAlpha(155);
     // The mouse in framework points: pixels about the origin, y up.
     MousePosition mouse = Engine::Get().Input().Mouse();
     const FScreen& screen = *Corvane::screen;
     sprite->SetPosition((mouse.x - screen.pixelWidth * screen.originX()) * Corvane::displayScaleInverse,
                         (mouse.y - screen.pixelHeight * screen.originY()) * Corvane::displayScaleInverse);
     auto flow = std::make_shared<TweenFlow>();
+    flow->Insert(
+        0.0f, 0.8f,
+        TweenConfig()
+            .SetTarget(cursorPulseSprite)
+            .FloatProp([sprite] { return sprite->scale(); }, [sprite](float v) { sprite->SetScale(v); }, 128.0f)
+            .SetEaseType(EaseType::ExpoOut));
     flow->Insert(0.0f, 0.8f,
                  TweenConfig()
                      .SetTarget(cursorPulseSprite)
-                     .FloatProp([sprite] { return sprite->scale; }, [sprite](float v) { sprite->scale = v; }, 128.0f)
-                     .SetEaseType(EaseType::ExpoOut));
-    flow->Insert(0.0f, 0.8f,
-                 TweenConfig()
-                     .SetTarget(cursorPulseSprite)
-                     .FloatProp([sprite] { return static_cast<float>(sprite->alpha); },
-                                [sprite](float v) { sprite->alpha = static_cast<int>(v); }, 0.0f)
+                     .FloatProp([sprite] { return static_cast<float>(sprite->alpha()); },
+                                [sprite](float v) { sprite->SetAlpha(static_cast<int>(v)); }, 0.0f)
                      .SetEaseType(EaseType::CubicOut));
     cursorPulseTween = TweenManager::Instance().Add(flow);
 }

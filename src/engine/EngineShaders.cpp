@@ -92,6 +92,49 @@ void main() {
 }
 )";
 
+// Instanced vector geometry: the shared mesh's colour stream carries the vertex alphas (white otherwise), the
+// material colour the sprite's colour. The secondary form draws the vertices whose UV x is 1 (the inside of a
+// two-colour station) in _SecondaryColor instead.
+constexpr const char* AlphaFringeInstancedVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_mvp;
+uniform float _fringeScale;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    vec3 p = a_position + vec3(a_normal.xy * _fringeScale, 0.0);
+    gl_Position = u_mvp * vec4(p, 1.0);
+}
+)";
+
+constexpr const char* AlphaFringeInstancedFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 _Color;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color * _Color;
+}
+)";
+
+constexpr const char* AlphaFringeInstancedSecondaryFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 _Color;
+uniform vec4 _SecondaryColor;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color * (v_uv.x > 0.5 ? _SecondaryColor : _Color);
+}
+)";
+
 // "Mask", "AlphaMask" and "Canvas" draw as their unmasked counterparts: the masking scheme is not built.
 const EngineShaderSource Shaders[] = {
     {"Corvane/Basic", BlendMode::Alpha, TexturedVertex, TexturedFragment},
@@ -106,6 +149,9 @@ const EngineShaderSource Shaders[] = {
     {"Corvane/InstancedSprite", BlendMode::Alpha, TexturedVertex, InstancedSpriteFragment},
     {"Corvane/AlphaFringe", BlendMode::Alpha, AlphaFringeVertex, AlphaFringeFragment},
     {"Corvane/AlphaFringeMasked", BlendMode::Alpha, AlphaFringeVertex, AlphaFringeFragment},
+    {"AlphaFringeInstanced", BlendMode::Alpha, AlphaFringeInstancedVertex, AlphaFringeInstancedFragment},
+    {"AlphaFringeInstancedSecondary", BlendMode::Alpha, AlphaFringeInstancedVertex,
+     AlphaFringeInstancedSecondaryFragment},
 };
 
 } // namespace

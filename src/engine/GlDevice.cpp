@@ -305,6 +305,13 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         if (program.fringeScale >= 0) {
             glUniform1f(program.fringeScale, material->Float(fringeScaleId));
         }
+        for (const auto& [id, value] : material->colors) {
+            if (id != colorId) {
+                if (int location = Location(program, id); location >= 0) {
+                    glUniform4f(location, value.r, value.g, value.b, value.a);
+                }
+            }
+        }
         for (const auto& [id, value] : material->floats) {
             if (id != fringeScaleId) {
                 if (int location = Location(program, id); location >= 0) {

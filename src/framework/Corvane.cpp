@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "framework/FAtlasManager.h"
 #include "framework/FFacetType.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "framework/FInstancedSprite.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "framework/FTouchManager.h"
@@ -72,6 +74,10 @@ Corvane::~Corvane() {
         device->DestroyTexture(sceneTextureHandle);
     }
     if (instance == this) {
+        // Pooled instanced-sprite objects and shared meshes belong to this framework's device.
+        FInstancedGeoSprite::ClearLayerPool();
+        FInstancedSprite::ClearLayerPool();
+        FGeoMeshes::Clear();
         instance = nullptr;
         screen.reset();
         touchManager = nullptr;

@@ -6,48 +6,14 @@
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "geometry/FGeo.h"
+#include "native/QuelmirX.h"
+
+#include <algorithm>
 
 namespace {
 
 FAtlas* WhiteAtlas() {
     return Corvane::whiteElement ? Corvane::whiteElement->atlas : nullptr;
-}
-
-// Writes vertex outIndex + i from geometry vertex indices[i], for every index: positions under the matrix (z 0),
-// fringe normals turned with the matrix and scaled by `fringeScale`, colour with its alpha reduced by the vertex
-// alpha. Nothing past outIndex + indexCount - 1 is written.
-void TransformGeo(Vector3* outPositions, Vector3* outNormals, Color32* outColors, int outIndex, const FGeo& geo,
-                  const FMatrix& m, float fringeScale, Color32 color) {
-    const auto& positions = geo.vertices();
-    const auto& normals = geo.fringeNormals();
-    const auto& alphas = geo.alphas();
-    const auto& indices = geo.indices();
-    const std::size_t vertexCount = positions.size();
-    const bool hasNormals = normals.size() == vertexCount;
-    const bool hasAlphas = alphas.size() == vertexCount;
-    // The linear part without its scale would change the fringe's width; the fringe scale already undoes scale.
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        const std::size_t v = static_cast<std::size_t>(indices[i]);
-        Vector3& p = outPositions[static_cast<std::size_t>(outIndex) + i];
-        Vector3& n = outNormals[static_cast<std::size_t>(outIndex) + i];
-        Color32& c = outColors[static_cast<std::size_t>(outIndex) + i];
-        if (v >= vertexCount) {
-            p = Vector3(50.0f, 0.0f, 10000.0f);
-            n = Vector3();
-            c = Color32(0, 0, 0, 0);
-            continue;
-        }
-        const Vector2 q = positions[v];
-        p = Vector3(m.a * q.x + m.c * q.y + m.tx, m.b * q.x + m.d * q.y + m.ty, 0.0f);
-        if (hasNormals) {
-            const Vector2 f = normals[v];
-            n = Vector3((m.a * f.x + m.c * f.y) * fringeScale, (m.b * f.x + m.d * f.y) * fringeScale, 0.0f);
-        } else {
-            n = Vector3();
-        }
-        const int alpha = hasAlphas ? alphas[v] : 255;
-        c = Color32(color.r, color.g, color.b, static_cast<std::uint8_t>(color.a * alpha / 255));
-    }
 }
 
 } // namespace
@@ -140,8 +106,18 @@ void FGeoSprite::PopulateRenderLayer(bool onlyColor) {
         fringeScale = below != 0.0f ? 1.0f / below : 0.0f;
     }
     const int verticesPerFacet = _context.facetType.vertexCount();
-    TransformGeo(layer.vertices(), normals, layer.colors(), _firstFacetIndex * verticesPerFacet, *_geo,
-                 _concatenatedMatrix, fringeScale, _alphaColor);
+    const FGeo& geo = *_geo;
+    const int vertexCount = static_cast<int>(geo.vertices().size());
+    const FMatrix& m = _concatenatedMatrix;
+    // Only as many indices as the facets reserved, so that a geometry whose index count is not a whole number of
+    // facets cannot write into the next node's slice.
+    const int indexCount = std::min(static_cast<int>(geo.indices().size()), _facetCount * verticesPerFacet);
+    quelmirx::transformGeoSprite(
+        layer.vertices(), normals, layer.colors(), _firstFacetIndex * verticesPerFacet, geo.vertices().data(),
+        geo.fringeNormals().size() == geo.vertices().size() ? geo.fringeNormals().data() : nullptr,
+        geo.alphas().size() == geo.vertices().size() ? geo.alphas().data() : nullptr, vertexCount, geo.indices().data(),
+        indexCount, m.a, m.b, m.c, m.d, m.tx, m.ty, fringeScale, _alphaColor.r, _alphaColor.g, _alphaColor.b,
+        _alphaColor.a);
     if (onlyColor) {
         layer.HandleColorsChange();
     } else {

@@ -1,39 +1,149 @@
 #pragma once
-// A node that draws a shared FGeo as its own instance, with its position, scale, alpha (0..255) and colours. It
-// keeps the geometry alive; drawing it is the renderer's.
+// Shapes drawn many times that move or recolour often (stations, railcars, the pointer ring). The shape's mesh
+// stays on the GPU, one engine mesh per geometry shared by every sprite of it (FGeoMeshes); each sprite draws it
+// through an engine object of its own, taken from a pool while the sprite is on a stage, whose placement,
+// colours and draw order are set in the frame. Moving a sprite changes its placement only, and only when its
+// matrix changed; a sprite that is hidden or fully transparent costs no draw call.
+//
+// The engine objects enter the sprite's partition as loose layers, ordered by SortOrder when they are added.
+// Pools are class-wide and hold layers of the device they were made on; the framework empties them when it goes.
+// Main thread only.
 
 #include "engine/Color.h"
-#include "engine/LifeToken.h"
-#include "engine/Vector2.h"
+#include "engine/GraphicsDevice.h"
+#include "framework/FNode.h"
+#include "framework/FRenderer.h"
 
 #include <memory>
+#include <vector>
 
 class FGeo;
+class FShader;
+class FStage;
 
-class FInstancedGeoSprite {
+// The engine meshes of geometries drawn by instanced sprites, made on first use and kept while the geometry
+// lives. Positions, fringe normals and indices come from the built geometry; the colour stream is white with the
+// vertex alphas; the UV stream's x is 1 for the first `secondaryVertexCount` vertices (drawn in a sprite's
+// secondary colour) and 0 for the rest.
+class FGeoMeshes {
 public:
-    FInstancedGeoSprite(std::shared_ptr<FGeo> geometry, int partition, int layerIndex)
-        : geo(std::move(geometry)), partitionId(partition), layer(layerIndex) {}
+    // The mesh of the geometry on the device; 0 for none (no geometry, or no device).
+    static GfxHandle Get(const std::shared_ptr<FGeo>& geo, const std::shared_ptr<IGraphicsDevice>& device,
+                         int secondaryVertexCount);
+    // Destroys every mesh (the framework going away, or a test).
+    static void Clear();
+    static int Count();
+};
 
-    void SetPosition(Vector2 value) { position = value; }
-    void SetPosition(float px, float py) { position = {px, py}; }
-    Vector2 GetPosition() const { return position; }
-    float scale = 1.0f;
-    float rotation = 0.0f;
-    int alpha = 255;
-    bool isVisible = true;
-    Color32 color{255, 255, 255, 255};
-    Color32 secondaryColor{255, 255, 255, 255};
+class FInstancedGeoSprite : public FNode {
+public:
+    class FInstancedGeoLayer : public FRenderableLayerInterface {
+    public:
+        explicit FInstancedGeoLayer(std::shared_ptr<IGraphicsDevice> device);
+        ~FInstancedGeoLayer() override;
+        FInstancedGeoLayer(const FInstancedGeoLayer&) = delete;
+        FInstancedGeoLayer& operator=(const FInstancedGeoLayer&) = delete;
+
+        // Back to the base shader, object inactive.
+        void Reset();
+        void AssignNewShader(GfxHandle shader);
+        void Initialise(const std::shared_ptr<FGeo>& shape, int secondaryCount, FStage& stage);
+        void Update(FRenderPartition& partition, int depth) override;
+        int SortOrder() const override { return sortOrder; }
+        void SetSortOrder(int value) { sortOrder = value; }
+        bool IsVisible() const { return isVisible; }
+        void SetIsVisible(bool value);
+        void UpdateVisibility();
+        // The renderer's enabled state: whether the object draws.
+        bool Renderer() const { return rendererEnabled; }
+        void UpdateTransform(FNode& transformNode);
+        void EnableSecondaryColor();
+        void SetFringeScale(float value);
+        Color32 Color() const { return color; }
+        void SetColor(Color32 value);
+        Color32 SecondaryColor() const { return secondaryColor; }
+        void SetSecondaryColor(Color32 value);
+        int Layer() const { return layer; }
+        void SetLayer(int value);
+
+        IGraphicsDevice& Device() const { return *device; }
+        const std::shared_ptr<IGraphicsDevice>& DevicePtr() const { return device; }
+        GfxHandle Object() const { return object; }
+        GfxHandle Material() const { return material; }
+        GfxHandle Shader() const { return currentShader; }
+        int Depth() const { return depth; }
+
+    private:
+        std::shared_ptr<IGraphicsDevice> device;
+        GfxHandle object = 0; // made under the first stage it joins
+        GfxHandle parent = 0;
+        GfxHandle material = 0;
+        GfxHandle shader = 0; // the base shader
+        GfxHandle currentShader = 0;
+        int fringeScaleId = -1;
+        int secondaryColorId = -1;
+        int depth = -1;
+        int renderQueue = -1;
+        int layer = 0;
+        int sortOrder = 0;
+        float fringeScale = -1.0f;
+        Color32 color{255, 255, 255, 255};
+        Color32 secondaryColor{255, 255, 255, 255};
+        bool isVisible = true;
+        bool rendererEnabled = false;
+    };
+
+    FInstancedGeoSprite(std::shared_ptr<FGeo> geo, int partitionId, int layer);
+    ~FInstancedGeoSprite() override;
 
     const std::shared_ptr<FGeo>& Geo() const { return geo; }
-    int PartitionId() const { return partitionId; }
-    int Layer() const { return layer; }
-    LifeWatch Watch() const { return life.Watch(); }
+    // Re-initialises the engine object with the new geometry when there is one.
+    void SetGeo(std::shared_ptr<FGeo> value);
+    // How many of the geometry's first vertices take the secondary colour (a combined two-colour geometry).
+    int SecondaryVertexCount() const { return secondaryVertexCount; }
+    void SetSecondaryVertexCount(int value);
+    int SortOrder() const { return sortOrder; }
+    // Passed on to the engine object; its place among the loose layers is decided when it joins a stage.
+    void SetSortOrder(int value);
+    int partitionId() const { return _partitionId; }
+    void SetPartitionId(int value);
+    Color32 color() const { return _color; }
+    void SetColor(Color32 value);
+    Color32 secondaryColor() const { return _secondaryColor; }
+    void SetSecondaryColor(Color32 value);
+    int layer() const { return _layer; }
+    void SetLayer(int value);
+    // Draws the first SecondaryVertexCount vertices in the secondary colour from the next time it joins a stage.
+    void EnableSecondaryColor();
+    bool IsSecondaryColorEnabled() const { return isSecondaryColorEnabled; }
+    // Only while on a stage.
+    void AssignNewShader(GfxHandle shader);
+    void AssignNewShader(const FShader* fshader);
+    // The engine object's draw state: false without one.
+    bool Renderer() const { return geoLayer && geoLayer->Renderer(); }
+    bool HasGeoLayer() const { return geoLayer != nullptr; }
+    const FInstancedGeoLayer* GeoLayer() const { return geoLayer.get(); }
+
+    void HandleAddedToStage() override;
+    void HandleRemovedFromStage() override;
+    void Redraw(bool shouldForceDirty, bool shouldUpdateDepth, bool shouldUpdateAlpha) override;
+    void HandleMatrixUpdated() override { updateTransform = true; }
+
+    // The pool of free engine objects (class-wide).
+    static int PooledLayerCount() { return static_cast<int>(geoLayers.size()); }
+    static void ClearLayerPool() { geoLayers.clear(); }
 
 private:
     std::shared_ptr<FGeo> geo;
-    int partitionId;
-    int layer;
-    Vector2 position;
-    LifeToken life;
+    std::unique_ptr<FInstancedGeoLayer> geoLayer;
+    int _partitionId;
+    int _layer;
+    int secondaryVertexCount = 0;
+    int sortOrder = 0;
+    Color32 _color{255, 255, 255, 255};
+    Color32 _secondaryColor{255, 255, 255, 255};
+    bool updateTransform = true;
+    bool isSecondaryColorEnabled = false;
+
+    static std::vector<std::unique_ptr<FInstancedGeoLayer>> geoLayers;
 };

@@ -43,7 +43,10 @@ const char* const Scene::TintPartitionName = "tint";
 const char* const Scene::EffectPartitionName = "effect";
 const char* const Scene::DebugPartitionName = "debug";
 
+Scene* Scene::current = nullptr;
+
 Scene::Scene() : cityStage(std::make_unique<FStage>("city")), overlayStage(std::make_unique<FStage>("overlay")) {
+    current = this;
     if (Corvane::instance) {
         Corvane::instance->AddStage(cityStage.get());
     }
@@ -119,6 +122,9 @@ Scene::Scene() : cityStage(std::make_unique<FStage>("city")), overlayStage(std::
 }
 
 Scene::~Scene() {
+    if (current == this) {
+        current = nullptr;
+    }
     if (Corvane::instance) {
         Corvane::instance->RemoveStage(overlayStage.get());
         Corvane::instance->RemoveStage(cityStage.get());

@@ -52,6 +52,9 @@ public:
 
     Scene();
     ~Scene();
+    // The game's scene (the newest one made, null once it goes): where shapes handed out without a
+    // partition argument find theirs.
+    static Scene* Current() { return current; }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
@@ -100,6 +103,7 @@ public:
     int OverlayDebugPartitionId() const { return overlayDebug; }
 
 private:
+    static Scene* current;
     std::unique_ptr<FStage> cityStage;
     std::unique_ptr<FStage> overlayStage;
     int mask = -1, background = -1, obstacle = -1, obstacleEdge = -1, gridMask = -1, grid = -1, dynamicLine = -1,

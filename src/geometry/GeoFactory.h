@@ -11,6 +11,7 @@
 
 #include "content/AssetType.h"
 #include "content/StationType.h"
+#include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "geometry/FFillType.h"
 
@@ -21,6 +22,9 @@
 
 class FGeo;
 class FGeoSprite;
+class FInstancedGeoSprite;
+class FSpriteGroup;
+class FStationSprite;
 class FPath;
 class FShader;
 class Theme;
@@ -180,6 +184,29 @@ public:
                                                int partitionId, int layer);
     static std::unique_ptr<FGeoSprite> GetLoadingIndicator(float radius, float percentage, int partitionId, int layer);
     static std::unique_ptr<FGeoSprite> GetProgressIndicator(float radius, float percentage, int partitionId, int layer);
+
+    // --- Sprites of the cached shapes (the caller owns each sprite; the shapes stay in the factory) ---
+    // Partitions named here are those of the current Scene; without one they are -1 (drawn nowhere).
+
+    // The error ring and bar in their partitions, in the error red for the theme.
+    std::unique_ptr<FGeoSprite> GetErrorCircle(const Theme* theme);
+    std::unique_ptr<FGeoSprite> GetErrorBar(const Theme* theme);
+    // The pointer ring in the pointer partition, engine layer 1 (the overlay's camera), white.
+    std::unique_ptr<FInstancedGeoSprite> GetMouse();
+    // One of the ten shapes in the theme's station colours, in the station partition at the layer: one
+    // two-colour sprite, or for a preview the inside and the outline as two sprites. Null for any other value.
+    std::unique_ptr<FStationSprite> GetStationSprite(const Theme& theme, StationType type, int layer, bool forPreview);
+    // The passenger shape of a station type (size 15 built in), in the colour.
+    std::unique_ptr<FInstancedGeoSprite> GetPeepSprite(StationType type, Color32 color, int partitionId, int layer);
+    // The person pictogram scaled by `size`, in the theme's black; partition below 0: the static menu geometry.
+    std::unique_ptr<FInstancedGeoSprite> GetPassenger(float size, const Theme* theme, int partitionId, int layer);
+    // Three passengers in the menu detail partition, the first `numSolidPassengers` in the fill colour and the
+    // rest at alpha 128.
+    std::unique_ptr<FSpriteGroup> GetPassengerLevel(float size, Color32 fillColor, int layer, int numSolidPassengers);
+    std::unique_ptr<FInstancedGeoSprite> GetStationChange(float size, Color32 fillColor, int layer);
+    // A car of the kind and capacity, in the colour.
+    std::unique_ptr<FInstancedGeoSprite> GetRailcarSprite(Color32 color, AssetType railcarType, int capacity,
+                                                          bool isDirectional, int partitionId, int layer);
 
 private:
     GeoFactory();

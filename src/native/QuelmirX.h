@@ -2,7 +2,9 @@
 // The functions of the game's native extension library, implemented in process. Callers hand over raw buffers
 // that they own; nothing here keeps a pointer or any state between calls beyond reused scratch space.
 
+#include "engine/Color.h"
 #include "engine/Vector2.h"
+#include "engine/Vector3.h"
 
 #include <cstdint>
 
@@ -61,5 +63,18 @@ const std::uint8_t* decompressRLEData(std::int32_t& width, std::int32_t& height,
 const std::uint8_t* decompressRLEFile(std::int32_t& width, std::int32_t& height, const char* filename);
 // Frees the decompressor's buffer.
 void releaseRLEDecompressor();
+
+// Writes a vector mesh into a facet layer's unindexed arrays, already placed: for every i < indexCount, output
+// vertex outIndex + i from input vertex indices[i], with the position under the matrix (a x + c y + tx,
+// b x + d y + ty, z 0), the fringe normal turned by the matrix's linear part and multiplied by `scale`, and the
+// colour (red, green, blue) with `alpha` reduced by the vertex alpha (0..255, integer arithmetic). `inNormals`
+// or `inAlphas` may be null (no normal, opaque). An index outside 0 .. vertexCount - 1 writes a degenerate,
+// transparent vertex far behind the camera instead of reading past the input. Nothing outside outIndex ..
+// outIndex + indexCount - 1 is written; no pointer is kept.
+void transformGeoSprite(Vector3* outPositions, Vector3* outNormals, Color32* outColors, std::int32_t outIndex,
+                        const Vector2* inPositions, const Vector2* inNormals, const std::int32_t* inAlphas,
+                        std::int32_t vertexCount, const std::int32_t* indices, std::int32_t indexCount, float a,
+                        float b, float c, float d, float tx, float ty, float scale, std::uint8_t red,
+                        std::uint8_t green, std::uint8_t blue, std::uint8_t alpha);
 
 } // namespace quelmirx

@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "editing/AssetDatabase.h"
 #include "editing/LinkErrorSystem.h"
@@ -73,6 +74,7 @@ City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArc
 }
 
 void City::Construct(Randomator* random) {
+    cityLayerStack = std::make_unique<CityLayer>();
     linkErrorSystem = std::make_unique<LinkErrorSystem>(*this);
     if (random) {
         randomator = random;
@@ -302,6 +304,7 @@ void City::Release() {
         return;
     }
     released = true;
+    cityLayerStack->Release();
     if (planner) {
         planner->Release();
     }

@@ -24,6 +24,7 @@
 
 class CityArchive;
 class CityDefinition;
+class CityLayer;
 class ICityGame;
 class Line;
 class LineArchive;
@@ -78,6 +79,11 @@ public:
     ::Clock& Clock() { return clock; }
     const ::Clock& Clock() const { return clock; }
     ICityGame* Game() const { return game; }
+
+    // ---- Drawing ----
+    // The city's containers on screen, made with the city and detached when it is released; whoever shows the
+    // city attaches them (CityLayer::SetContainer).
+    CityLayer& GetCityLayer() const { return *cityLayerStack; }
     // The generator of the city's reproducible draws: the game's seeded one when given at construction.
     Randomator& Random() const { return *randomator; }
     void SetGame(ICityGame* value) { game = value; }
@@ -274,6 +280,7 @@ private:
     std::vector<std::unique_ptr<Obstacle>> obstacles;
     bool isPreview = false;
     int layer = 0;
+    std::unique_ptr<CityLayer> cityLayerStack; // the city's CityLayer
     Vector2 origin;
     ::Clock clock{::Clock::CityStartTime};
     ICityGame* game = nullptr; // owns the city when set

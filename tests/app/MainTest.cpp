@@ -332,22 +332,24 @@ TEST_F(MainTest, HoldingControlPulsesARedCircleAtTheMouseEveryPointEightSeconds)
     ASSERT_NE(sprite, nullptr);
     EXPECT_FLOAT_EQ(sprite->GetPosition().x, 100.0f);
     EXPECT_FLOAT_EQ(sprite->GetPosition().y, -100.0f);
-    EXPECT_EQ(sprite->color, static_cast<Color32>(UI::Constants::ERROR_RED));
+    EXPECT_EQ(sprite->color(), static_cast<Color32>(UI::Constants::ERROR_RED));
     for (int i = 0; i < 24; ++i) { // 0.4 s into the pulse
         Frame();
     }
-    EXPECT_GT(sprite->scale, 64.0f);
-    EXPECT_LT(sprite->alpha, 155);
+    EXPECT_GT(sprite->scale(), 64.0f);
+    EXPECT_LT(sprite->alpha(), 155);
     for (int i = 0; i < 25; ++i) { // past 0.8 s: a new pulse has started
         Frame();
     }
-    EXPECT_LT(sprite->scale, 64.0f);
+    EXPECT_LT(sprite->scale(), 64.0f);
     Engine::Get().Input().KeyUp(KeyCode::LeftControl);
     for (int i = 0; i < 60; ++i) {
         Frame();
     }
-    EXPECT_FLOAT_EQ(sprite->scale, 128.0f); // the last pulse ran out and no new one began
-    EXPECT_EQ(sprite->alpha, 0);
+    EXPECT_FLOAT_EQ(sprite->scale(), 128.0f); // the last pulse ran out and no new one began
+    EXPECT_EQ(sprite->alpha(), 0);
+    EXPECT_TRUE(sprite->HasGeoLayer()); // on the overlay stage, its faded engine object not drawn
+    EXPECT_FALSE(sprite->Renderer());
 }
 
 TEST_F(MainTest, OnlyAnOrientationResizeReachesTheController) {

@@ -107,3 +107,33 @@ TEST_F(FrameworkTest, ScreenCopiesNeedAReadBackAndPowersOfTwoRoundUp) {
     EXPECT_EQ(FAtlasManager::Instance().FindAtlas("shot"), nullptr);
     EXPECT_FALSE(TextureFactory::Instance().CreateTextureFromScreen("bad", Rect(0, 0, -3, 200), 300, 200));
 }
+
+TEST_F(FrameworkTest, GeoSpriteFringeUndoesOnlyScaleBelowTheStage) {
+    FStage stage("s");
+    const int partition = stage.renderer().AddPartition("p", false, -1);
+    corvane->AddStage(&stage);
+    auto geo = GeoFactory::Instance().UnitSquare();
+    FGeoSprite sprite(geo, partition, 0);
+    stage.SetScale(2.0f); // the shader undoes the stage's scale; the normals carry only the sprite's own
+    stage.AddChild(&sprite);
+    Frame();
+    const auto* data = device->Data(sprite.renderLayer()->engineMesh());
+    ASSERT_NE(data, nullptr);
+    std::size_t fringe = 0;
+    while (fringe < geo->indices().size() &&
+           geo->fringeNormals()[static_cast<std::size_t>(geo->indices()[fringe])] == Vector2()) {
+        ++fringe;
+    }
+    ASSERT_LT(fringe, geo->indices().size());
+    const Vector2 n = geo->fringeNormals()[static_cast<std::size_t>(geo->indices()[fringe])];
+    EXPECT_NEAR(data->normals[fringe].x, n.x, 1e-5f);
+    EXPECT_NEAR(data->normals[fringe].y, n.y, 1e-5f);
+    // Scaled by 2 itself in an unscaled stage: the normal is turned by the matrix and halved back to unit size.
+    stage.SetScale(1.0f);
+    sprite.SetScale(2.0f);
+    Frame();
+    EXPECT_NEAR(data->normals[fringe].x, n.x, 1e-5f);
+    EXPECT_NEAR(data->normals[fringe].y, n.y, 1e-5f);
+    stage.RemoveChild(&sprite);
+    corvane->RemoveStage(&stage);
+}

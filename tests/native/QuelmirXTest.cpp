@@ -66,3 +66,40 @@ TEST(QuelmirX, AddsNothingThatDoesNotFitOrHasNoArea) {
                              small.indices.data(), small.indexCount, nullptr, 3, 1, 0);
     EXPECT_EQ(badCount, -4);
 }
+
+TEST(QuelmirX, TransformGeoSpriteUnindexesUnderTheMatrixAndWritesOnlyItsSlice) {
+    const std::vector<Vector2> positions{{0, 0}, {1, 0}, {0, 1}};
+    const std::vector<Vector2> normals{{0, 0}, {1, 0}, {0, 1}};
+    const std::vector<std::int32_t> alphas{255, 0, 128};
+    const std::vector<std::int32_t> indices{2, 0, 1, 7}; // 7 is outside the mesh
+    const Vector3 untouched(-9.0f, -9.0f, -9.0f);
+    std::vector<Vector3> outPositions(7, untouched);
+    std::vector<Vector3> outNormals(7, untouched);
+    std::vector<Color32> outColors(7, Color32(1, 2, 3, 4));
+    // A quarter turn counter-clockwise (framework convention: x' = a x + c y + tx), scaled by 2, moved by (5, 6).
+    quelmirx::transformGeoSprite(outPositions.data(), outNormals.data(), outColors.data(), 2, positions.data(),
+                                 normals.data(), alphas.data(), 3, indices.data(), 4, 0.0f, 2.0f, -2.0f, 0.0f, 5.0f,
+                                 6.0f, 0.5f, 10, 20, 30, 200);
+    EXPECT_EQ(outPositions[0], untouched);
+    EXPECT_EQ(outPositions[1], untouched);
+    EXPECT_EQ(outPositions[6], untouched);
+    EXPECT_EQ(outColors[6], Color32(1, 2, 3, 4));
+    EXPECT_EQ(outPositions[2], Vector3(3.0f, 6.0f, 0.0f)); // vertex 2 (0, 1)
+    EXPECT_EQ(outPositions[3], Vector3(5.0f, 6.0f, 0.0f)); // vertex 0
+    EXPECT_EQ(outPositions[4], Vector3(5.0f, 8.0f, 0.0f)); // vertex 1 (1, 0)
+    // The fringe normal turns with the matrix; the scale undoes the sprite's own scale of 2.
+    EXPECT_EQ(outNormals[4], Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(outNormals[2], Vector3(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(outColors[3], Color32(10, 20, 30, 200));
+    EXPECT_EQ(outColors[4], Color32(10, 20, 30, 0));
+    EXPECT_EQ(outColors[2], Color32(10, 20, 30, 100)); // 200 x 128 / 255
+    // The bad index gives a transparent vertex out of sight instead of a read past the mesh.
+    EXPECT_EQ(outColors[5].a, 0);
+    EXPECT_GT(outPositions[5].z, 1000.0f);
+
+    // Without normals or alphas: no normal, opaque.
+    quelmirx::transformGeoSprite(outPositions.data(), outNormals.data(), outColors.data(), 0, positions.data(), nullptr,
+                                 nullptr, 3, indices.data(), 1, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1, 2, 3, 255);
+    EXPECT_EQ(outNormals[0], Vector3());
+    EXPECT_EQ(outColors[0], Color32(1, 2, 3, 255));
+}

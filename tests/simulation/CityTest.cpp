@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "cityview/CityLayer.h"
 #include "cityview/ThemeDatabase.h"
 #include "network/Line.h"
 #include "save/CityArchive.h"
@@ -78,6 +79,16 @@ TEST_F(CityFixture, InvalidOrTakenSlotsAreRepairedAndTheIdIsTheSlot) {
     EXPECT_NE(taken->Id(), 1);
     EXPECT_EQ(city.GetSlot(taken->Id()), taken);
     EXPECT_EQ(city.GetStationById(1)->Id(), 1);
+}
+
+TEST_F(CityFixture, TheCityHasItsLayerStackUntilReleased) {
+    FContainer shown;
+    CityLayer& layers = city.GetCityLayer();
+    layers.SetContainer(&shown);
+    EXPECT_EQ(layers.container(), &shown);
+    EXPECT_EQ(&layers.Layer(Constants::MESSAGE_Z), &layers.MessageLayer());
+    city.Release();
+    EXPECT_EQ(layers.container(), nullptr);
 }
 
 TEST_F(CityFixture, QueriesOfStations) {

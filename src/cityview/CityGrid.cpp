@@ -1,0 +1,85 @@
+#include "cityview/CityGrid.h"
+
+#include "framework/FGeoSprite.h"
+#include "framework/FShader.h"
+#include "framework/Scene.h"
+#include "geometry/FGeo.h"
+#include "geometry/FPath.h"
+#include "geometry/FSolidBrush.h"
+
+#include <cmath>
+
+CityGrid::CityGrid(float size, float gridThickness, const CircadianColor& color, int alpha, const Rect& area,
+                   int engineLayer, bool shrinkToFit)
+    : gridSize(size), showAlpha(alpha), layer(engineLayer) {
+    GenerateGridGeo(size, gridThickness * 10.0f, color, alpha, area, engineLayer, shrinkToFit, engineLayer == 1);
+}
+
+CityGrid::~CityGrid() {
+    RemoveAllChildren();
+}
+
+int CityGrid::LowestFactorGreaterThan(float multiple, float minValue) {
+    const float q = minValue / multiple;
+    return static_cast<int>(q > 0.0f ? std::floor(q) : std::ceil(q));
+}
+
+void CityGrid::GenerateGridGeo(float g, float lineWidth, const CircadianColor& color, int alpha, const Rect& area,
+                               int engineLayer, bool shrinkToFit, bool isMasked) {
+    if (sprite) {
+        RemoveChild(sprite.get());
+        sprite.reset();
+    }
+    gridGeo.reset();
+    if (!(g > 0.0f)) {
+        return;
+    }
+    const int s = shrinkToFit ? 0 : 1;
+    const int a = LowestFactorGreaterThan(g, area.xMin());
+    const float x0 = static_cast<float>(a - s) * g;
+    const int b = static_cast<int>(std::floor((area.xMax() - x0) / g));
+    const int c = LowestFactorGreaterThan(g, area.yMin());
+    const float y0 = static_cast<float>(c - s) * g;
+    const int d = static_cast<int>(std::floor((area.yMax() - y0) / g));
+    const FSolidBrush brush(lineWidth, -1.0f, -1.0f);
+    auto addLine = [&](Vector2 from, Vector2 to) {
+        FPath path(false);
+        path.AddPoint(from);
+        path.AddPoint(to);
+        std::shared_ptr<FGeo> stroke = path.Stroke(brush, FStrokePosition::CENTER, true, 0.0f, std::nullopt, true);
+        if (!stroke) {
+            return;
+        }
+        if (!gridGeo) {
+            gridGeo = std::move(stroke);
+        } else if (gridGeo->CanAddGeo(*stroke)) {
+            gridGeo->AddGeo(*stroke);
+        }
+    };
+    for (int i = 0; i <= b + s; ++i) {
+        const float x = x0 + static_cast<float>(i) * g;
+        addLine({x, y0}, {x, static_cast<float>(c + d) * g});
+    }
+    for (int j = 0; j <= d + s; ++j) {
+        const float y = y0 + static_cast<float>(j) * g;
+        addLine({x0, y}, {static_cast<float>(a + b) * g, y});
+    }
+    if (!gridGeo) {
+        return;
+    }
+    gridGeo->Build();
+    const Scene* scene = Scene::Current();
+    sprite = std::make_unique<FGeoSprite>(gridGeo, scene ? scene->GridPartitionId() : -1, engineLayer,
+                                          isMasked ? FShader::AlphaFringeMasked : FShader::AlphaFringe);
+    sprite->SetColor(color.Resolve());
+    sprite->SetAlpha(alpha);
+    AddChild(sprite.get());
+}
+
+void CityGrid::Release() {
+    if (sprite) {
+        RemoveChild(sprite.get());
+        sprite.reset();
+    }
+    RemoveFromContainer();
+}
