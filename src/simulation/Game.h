@@ -36,6 +36,7 @@ class City;
 class CityView;
 class Randomator;
 class GameArchive;
+class MovieArchive;
 enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame {
@@ -54,6 +55,12 @@ public:
     // given. `hub` is the audio hub whose pulses drive the game (AudioSystem::Instance() in the application).
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, AudioSystem& hub);
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
+    // A saved game resumed where it stood (GameResume.cpp): its city, stations, passengers, lines and trains,
+    // clock, score, statistics, upgrades, zoom and mode. `isAutoResume`: the application resumes it at start-up
+    // (transitions snap). The gameplay randomness starts afresh. Throws std::runtime_error, with a message
+    // saying why, when the record cannot make a game (no city definition, a city that cannot be restored).
+    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub);
+    Game(const GameArchive& archive, bool isAutoResume);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -131,6 +138,8 @@ public:
     // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
     // are not kept by this game yet: the record holds what a game starts with for them.
     std::unique_ptr<GameArchive> CreateArchive(GameArchiveMotive motive) const;
+    // False after game over and in an exhibition build: nothing is saved then.
+    bool CanArchive() const;
     // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
     // and `presenceScore`.
     void SetRichPresence(int presenceScore);
@@ -223,7 +232,22 @@ public:
     void HandleLineClosed(Line&) override {}
     void HandleLineMothballed(Line&) override {}
 
+    // ---- Saved-game state (GameResume.cpp) ----
+    // Unix seconds at which the daily challenge played expires; -1 for any other game.
+    std::int64_t DailyChallengeExpiry() const { return dailyChallengeExpiry; }
+    bool IsFirstDailyChallengeAttempt() const { return isFirstDailyChallengeAttempt; }
+    // The city the next restart switches to; empty for none.
+    const std::string& NextMapId() const { return nextMapId; }
+    using RestrictedAssetTable = std::array<std::array<std::int32_t, 5>, 7>;
+    const RestrictedAssetTable& RestrictedAssetMinimum() const { return restrictedAssetMinimum; }
+    const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
+
 private:
+    // Sandbox only: no automatic zoom-out (the player zooms between the end and the start zoom) and no station
+    // that is still to open. Other modes return at once.
+    void PrepareMode(bool changeCityZoom);
+    // Resuming, in order: the zoom schedule, then the score and statistics.
+    void RestoreZoom(const GameArchive& archive);
     void AttachCity();
     void SetUpZoom();
     void ConsumePulses(int& count, double& lastTime, int& lastStep);
@@ -287,4 +311,22 @@ private:
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
+
+    // ---- Saved-game state ----
+    std::int64_t dailyChallengeExpiry = -1;
+    bool isFirstDailyChallengeAttempt = false;
+    std::string nextMapId;
+    // Per restriction kind (7) and scope (5): the least and greatest counts seen. Nothing records them in this
+    // build; a resumed game keeps what its record held.
+    RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
+    RestrictedAssetTable restrictedAssetMaximum{};
+    // The replay frames a resumed game brought with it (this build records none of its own), the music's
+    // harmony and bass line (kept until the city's audio environment exists) and the achievement challenge
+    // played (kept until the achievements exist): written back unchanged, so a resumed game loses none of them.
+    std::unique_ptr<MovieArchive> movieRecord;
+    int harmonyIndex = 0;
+    int bassIndex = 0;
+    std::string activeChallengeAchievementId;
+
+    static RestrictedAssetTable FreshRestrictedMinimum();
 };

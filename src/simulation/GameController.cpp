@@ -6,6 +6,8 @@
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
+#include "save/GameArchive.h"
+#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
@@ -61,8 +63,19 @@ void GameController::HandleApplicationResumed() {
 }
 
 void GameController::HandleApplicationPaused() {
-    // The saved game is written here once games can be archived; until then only the pause screen shows.
     if (game) {
+        ArchiveGame(GameArchiveMotive::AppDeactivated);
         game->HandleApplicationPaused();
     }
+}
+
+bool GameController::ArchiveGame(GameArchiveMotive motive) {
+    if (!game || !game->CanArchive()) {
+        return false;
+    }
+    std::unique_ptr<GameArchive> archive = game->CreateArchive(motive);
+    if (!archive) {
+        return false;
+    }
+    return Profile::Instance().SetLocalSavedGame(std::move(archive));
 }
