@@ -77,5 +77,12 @@ bool GameController::ArchiveGame(GameArchiveMotive motive) {
     if (!archive) {
         return false;
     }
-    return Profile::Instance().SetLocalSavedGame(std::move(archive));
+    const Clock& clock = game->GetCity().Clock();
+    if (!Profile::Instance().SetLocalSavedGame(std::move(archive))) {
+        Veldra::Debug::LogWarning("GameController: The game could not be saved.");
+        return false;
+    }
+    Veldra::Debug::Log("GameController: Saved {0} game on {1} at day {2}, hour {3}.", game->Mode(),
+                       game->GetCity().Definition().Id(), clock.Day(), static_cast<int>(clock.Hour()));
+    return true;
 }
