@@ -151,7 +151,8 @@ TEST_F(SavedGameStartupTest, ACityThatCannotBeRebuiltIsWarnedAboutAndKept) {
         std::unique_ptr<GameArchive> archive = GameArchive::FromStream(reader);
         ASSERT_TRUE(archive);
         const CityArchive& source = *archive->City();
-        auto city = std::make_unique<CityArchive>(source.Definition());
+        // No city database is loaded before the application starts: the city goes by its id.
+        auto city = std::make_unique<CityArchive>(source.Definition(), source.DefinitionId());
         city->SetTime(source.Time());
         for (int i = 0; i < source.StationCount(); ++i) {
             city->AddStation(source.GetStation(i));
