@@ -212,3 +212,37 @@ TEST_F(GameArchiveGameTest, AResumedGameContinuesWhereItStood) {
     EXPECT_EQ(after.Clock().Day(), before.Clock().Day());
     EXPECT_NEAR(after.Clock().Time(), before.Clock().Time(), 1e-3f);
 }
+
+TEST_F(GameArchiveGameTest, ADailyChallengeAndItsZoomComeBackFromTheRecord) {
+    std::unique_ptr<Game> game = GameInProgress(GameMode::CLASSIC);
+    std::unique_ptr<GameArchive> saved = game->CreateArchive(GameArchiveMotive::AppDeactivated);
+    ASSERT_TRUE(saved);
+    saved->SetDailyChallengeExpiry(1900000000);
+    saved->SetIsFirstDailyChallengeAttempt(true);
+    saved->SetZoomEnd(0.0f); // none stored: the map's end zoom
+    std::unique_ptr<GameArchive> loaded = Read(Bytes(*saved));
+    ASSERT_TRUE(loaded);
+
+    Game resumed(*loaded, false, hub);
+    EXPECT_TRUE(resumed.IsDailyChallenge());
+    EXPECT_FALSE(resumed.CanRestart());
+    EXPECT_EQ(resumed.DailyChallengeExpiry(), 1900000000);
+    EXPECT_TRUE(resumed.IsFirstDailyChallengeAttempt());
+    EXPECT_EQ(resumed.GetZoomAtTime(1.0e6f), london->EndZoom());
+    std::unique_ptr<GameArchive> again = resumed.CreateArchive(GameArchiveMotive::PlayerQuit);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->DailyChallengeExpiry(), 1900000000);
+    EXPECT_TRUE(again->IsFirstDailyChallengeAttempt());
+
+    // A record whose city this build does not have makes no game, with a message saying which.
+    GameArchive elsewhere;
+    elsewhere.SetCity(std::make_unique<CityArchive>(nullptr, "atlantis"));
+    elsewhere.SetMovie(std::make_unique<MovieArchive>());
+    elsewhere.SetStatistics(StatisticsArchive());
+    try {
+        Game none(elsewhere, true, hub);
+        ADD_FAILURE() << "a game without its city";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("atlantis"), std::string::npos);
+    }
+}
