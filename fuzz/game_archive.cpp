@@ -1,13 +1,20 @@
 // Fuzzes the saved-game reader GameArchive::FromStream (savegame.dat, the cloud copy, a replay image's comment
 // block), which must never throw. A record that reads must write, and what it writes must read back and write
-// the same bytes again. Cities are not looked up: an unknown id is read on without a definition.
+// the same bytes again. The one city looked up is London: a record of it is then resumed as a game, which either
+// refuses it with the error the application catches or makes a game whose own record writes. Any other id is
+// read on without a definition.
 #include "save/GameArchive.h"
 
 #include "FuzzSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "content/CityDefinition.h"
+#include "music/AudioSystem.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -19,11 +26,33 @@ std::vector<std::uint8_t> Rewrite(const GameArchive& archive) {
     return writer.Take();
 }
 
+const CityDefinition* London() {
+    static std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+    return london.get();
+}
+
+void Resume(const GameArchive& archive) {
+    AudioSystem hub;
+    std::unique_ptr<Game> game;
+    try {
+        game = std::make_unique<Game>(archive, true, hub);
+    } catch (const std::runtime_error&) {
+        return; // refused as the application refuses it
+    }
+    std::unique_ptr<GameArchive> again = game->CreateArchive(GameArchiveMotive::AppDeactivated);
+    BinaryWriter writer;
+    if (again && !again->ToStream(writer)) {
+        std::abort(); // a resumed game always makes a complete record
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Fuzz::Init();
-    const CityArchive::CityLookup noCities = [](std::string_view) -> const CityDefinition* { return nullptr; };
+    Fuzz::Init(true);
+    const CityArchive::CityLookup noCities = [](std::string_view id) -> const CityDefinition* {
+        return id == "london" ? London() : nullptr;
+    };
     BinaryReader reader(data, size);
     std::unique_ptr<GameArchive> archive = GameArchive::FromStream(reader, noCities);
     if (!archive) {
@@ -37,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<GameArchive> reread = GameArchive::FromStream(again, noCities);
     if (!reread || !again.AtEnd() || Rewrite(*reread) != first) {
         std::abort();
+    }
+    if (archive->City() && archive->City()->Definition()) {
+        Resume(*archive);
     }
     return 0;
 }

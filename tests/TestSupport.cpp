@@ -75,6 +75,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the target frame rate", Text(engine.Time().TargetFrameRate()));
     add("the resource root", engine.GetResources().Root());
     add("the data folder", engine.GetStorage().Folder());
+    add("the data folder's saved game", Text(engine.GetStorage().Exists(Profile::ArchiveFileName)));
     add("the process locale", ProcessLocale());
     return state;
 }
@@ -107,6 +108,7 @@ struct GlobalStateGuard::Saved {
     int targetFrameRate = Engine::Get().Time().TargetFrameRate();
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
+    bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
     std::string processLocale = ProcessLocale();
 };
 
@@ -181,5 +183,8 @@ GlobalStateGuard::~GlobalStateGuard() {
     Engine::Get().Time().SetTargetFrameRate(s.targetFrameRate);
     Engine::Get().GetResources().SetRoot(s.resourceRoot);
     Engine::Get().GetStorage().SetFolder(s.dataFolder);
+    if (!s.hadSavedGameFile) {
+        Engine::Get().GetStorage().Delete(Profile::ArchiveFileName);
+    }
     std::setlocale(LC_ALL, s.processLocale.c_str());
 }

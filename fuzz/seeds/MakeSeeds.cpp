@@ -9,8 +9,16 @@
 #include "geometry/FPath.h"
 #include "geometry/GeoFactory.h"
 #include "math/Triangle.h"
+#include "music/AudioSystem.h"
+#include "network/Line.h"
+#include "network/Link.h"
 #include "save/GameArchive.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
 #include "simulation/ObstacleHull.h"
+#include "simulation/Peep.h"
+#include "simulation/Randomator.h"
+#include "simulation/Station.h"
 #include "text/LocaleDatabase.h"
 
 #include <filesystem>
@@ -215,5 +223,37 @@ int main(int argc, char** argv) {
             return archive.ToStream(w);
         });
     }
+    // A London game in progress: three stations on a line with its train, a waiting passenger and a score.
+    Seed("game_archive", "london_line", [](BinaryWriter& w) {
+        std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+        if (!london) {
+            return false;
+        }
+        AudioSystem hub;
+        Randomator random(7);
+        Game game(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
+        City& city = game.GetCity();
+        if (city.StationCount() < 3) {
+            return false;
+        }
+        game.Assets().AddAsset(AssetType::Line, false);
+        Line* line = city.AddLine(city.GetStation(0), -1, false, nullptr);
+        Link* link = line->FirstLink();
+        link->End().SetStation(city.GetStation(1));
+        link = line->AppendLink(link, LineDirection::FORWARDS, true);
+        link->End().SetStation(city.GetStation(2));
+        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        city.GetStation(0)->AddPeep(std::make_unique<Peep>(nullptr, StationType::STAR, city.NextPeepId()));
+        game.IncreaseScore();
+        std::unique_ptr<GameArchive> archive = game.CreateArchive(GameArchiveMotive::AppDeactivated);
+        archive->SetUtcTimestamp(ProfileTime::FromUnixSeconds(1700000000));
+        archive->SetDeviceModel("Seed");
+        // A few days of statistics keep the seed small.
+        StatisticsArchive statistics;
+        statistics.SetStatistics({1.0f, 2.0f, 3.0f});
+        statistics.SetLength(1);
+        archive->SetStatistics(statistics);
+        return archive->ToStream(w);
+    });
     return 0;
 }

@@ -209,6 +209,9 @@ void Main::Begin() {
     profileHooks.profileChanged = [this] { HandleProfileChanged(); };
     profileHooks.isInGame = [this] { return IsInGame(); };
     profileHooks.hasSocialLeaderboard = [this] { return platform && platform->HasSocialLeaderboard(); };
+    profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };
+    profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
+    profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
     Profile::Instance().SetHooks(std::move(profileHooks));
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
@@ -231,21 +234,22 @@ void Main::Begin() {
     const double t1 = time.RealtimeSinceStartup();
     if (!controller) {
         Profile& profile = Profile::Instance();
-        if ((!platform->SupportsAntiAddictionProfiles()) && AreGamesArchivedOnLostFocus() &&
-            profile.LocalSavedGame() != nullptr) {
+        if ((!platform->SupportsAntiAddictionProfiles() || profile.ActiveAaProfile()) &&
+            AreGamesArchivedOnLostFocus() && profile.LocalSavedGame() != nullptr) {
             std::unique_ptr<Game> restored;
             try {
-                if (!savedGameRestorer) {
-                    throw std::runtime_error("No game can be rebuilt from a saved game in this build.");
-                }
-                restored = savedGameRestorer();
+                restored = std::make_unique<Game>(*profile.LocalSavedGame(), true);
             } catch (const std::exception& e) {
                 Veldra::Debug::LogWarning("Main: Failed to unarchive game.\n{0}", e.what());
                 restored.reset();
             }
-            profile.SetLocalSavedGame(nullptr);
             if (restored) {
+                // The game now lives in memory; it is written again when the application pauses or quits.
+                profile.SetLocalSavedGame(nullptr);
                 StartGame(std::move(restored));
+            } else {
+                // Kept aside rather than deleted, so a saved game this build cannot resume is not lost.
+                profile.SetAsideLocalSavedGame();
             }
         }
         if (!controller && !pendingController && !startGameCityId.empty()) {
@@ -538,8 +542,11 @@ void Main::OnApplicationPause(bool paused) {
     }
     if (controller) {
         controller->HandleApplicationResumed();
+        // The archive written on pausing lives only while the application is in the background, and only while
+        // the game it holds is still the one being played: otherwise it is all that is left of that game.
         Profile& profile = Profile::Instance();
-        if (profile.LocalSavedGame() && profile.LocalSavedGame()->motive == ArchiveMotive::AppDeactivated) {
+        if (controller->IsGameController() && profile.LocalSavedGame() &&
+            profile.LocalSavedGame()->Motive() == GameArchiveMotive::AppDeactivated) {
             profile.SetLocalSavedGame(nullptr);
         }
     }
@@ -556,6 +563,11 @@ void Main::OnApplicationFocus(bool focused) {
 
 void Main::OnApplicationQuit() {
     Veldra::Debug::Log("Main.OnApplicationQuit().");
+    // A desktop host ends the application where a phone would leave it in the background: the game in progress
+    // is kept as the pause would keep it, and resumes at the next start.
+    if (auto* gameController = dynamic_cast<GameController*>(controller.get())) {
+        gameController->ArchiveGame(GameArchiveMotive::AppDeactivated);
+    }
     Profile::Instance().Save();
     Profile::Instance().SaveLocal();
 }

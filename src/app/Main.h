@@ -130,9 +130,6 @@ public:
     // Device class from the screen: a diagonal above 6 inches is a tablet; no DPI means a phone. Logs as it goes.
     static DeviceTraits ClassifyDevice(int pixelWidth, int pixelHeight, float dpi);
 
-    // Rebuilds the saved game at start-up; set by the game subsystem. Throws when the archive cannot be rebuilt.
-    std::function<std::unique_ptr<Game>()> savedGameRestorer;
-
     // Frames the per-frame driver ran (tests).
     int CorvaneUpdateCount() const { return corvaneUpdates; }
     // The red circle that pulses at the mouse while Control is held (none until first used).

@@ -118,7 +118,18 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         ok = false;
     }
     if (!ok) {
+        const int error = errno;
         std::remove(temp.c_str());
+        errno = error; // callers report why the write failed
+        return false;
     }
-    return ok;
+    // The rename itself lasts through a power cut only once the folder's entry is on disk too. The new file is
+    // in place whatever this answers, so a folder that cannot be synced does not fail the write.
+    const std::string parent = fs::path(path).parent_path().string();
+    const int folder = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }

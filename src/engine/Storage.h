@@ -1,6 +1,7 @@
 #pragma once
 // The persistent data folder: $QUELMIR_DATA_DIR, else $XDG_DATA_HOME/quelmir, else ~/.local/share/quelmir.
-// Files are written atomically (temporary file, flush, rename): a failed write leaves the old file as it was.
+// Files are written atomically (temporary file, fsync, rename, fsync of the folder): a failed or interrupted write
+// leaves the old file as it was.
 
 #include <cstdint>
 #include <optional>
@@ -34,5 +35,6 @@ private:
     std::string folder;
 };
 
-// Writes a file through a temporary sibling, fsync and rename. False (and the old file untouched) on any failure.
+// Writes a file through a temporary sibling, fsync and rename. False (the old file untouched, errno saying why)
+// on any failure.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);

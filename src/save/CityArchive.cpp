@@ -45,11 +45,11 @@ std::unique_ptr<CityArchive> CityArchive::FromStream(BinaryReader& reader, const
     if (std::optional<CityPlannerArchive> planner = CityPlannerArchive::FromStream(reader)) {
         archive->planner = std::move(*planner);
     }
-    archive->time = reader.ReadSingle();
-    archive->origin.x = reader.ReadSingle();
-    archive->origin.y = reader.ReadSingle();
-    archive->cityCentre.x = reader.ReadSingle();
-    archive->cityCentre.y = reader.ReadSingle();
+    archive->time = RecordChecks::ReadSingleIn(reader, 0.0f, RecordChecks::MaxClockTime);
+    archive->origin.x = RecordChecks::ReadFinite(reader);
+    archive->origin.y = RecordChecks::ReadFinite(reader);
+    archive->cityCentre.x = RecordChecks::ReadFinite(reader);
+    archive->cityCentre.y = RecordChecks::ReadFinite(reader);
     archive->tripCount = reader.ReadInt32();
     int stationCount = reader.ReadCount(MaxStations, 43);
     archive->stations.reserve(static_cast<std::size_t>(stationCount));

@@ -51,8 +51,9 @@ public:
     int LineCount() const { return static_cast<int>(lines.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Null (and a failed reader) for a short record, more than 128 stations, two stations of one id, a count out
-    // of bounds or a malformed nested record. An id that names no city gives a record without definition.
+    // Null (and a failed reader) for a short record, a clock time outside 0..MaxClockTime, an origin or centre
+    // that is no number, more than 128 stations, two stations of one id, a count out of bounds or a malformed
+    // nested record. An id that names no city gives a record without definition.
     static std::unique_ptr<CityArchive> FromStream(BinaryReader& reader);
     static std::unique_ptr<CityArchive> FromStream(BinaryReader& reader, const CityLookup& lookup);
 

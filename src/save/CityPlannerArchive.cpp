@@ -2,6 +2,7 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "save/RecordChecks.h"
 
 bool CityPlannerArchive::ToStream(BinaryWriter& writer) const {
     writer.WriteSingle(lastStationSpawnTime);
@@ -14,11 +15,11 @@ bool CityPlannerArchive::ToStream(BinaryWriter& writer) const {
 
 std::optional<CityPlannerArchive> CityPlannerArchive::FromStream(BinaryReader& reader) {
     CityPlannerArchive archive;
-    archive.lastStationSpawnTime = reader.ReadSingle();
+    archive.lastStationSpawnTime = RecordChecks::ReadFinite(reader);
     int count = reader.ReadCount(MaxBoostTimes, 4);
     archive.peepSpawnBoostTimes.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        archive.peepSpawnBoostTimes.push_back(reader.ReadSingle());
+        archive.peepSpawnBoostTimes.push_back(RecordChecks::ReadFinite(reader));
     }
     if (!reader.Ok()) {
         return std::nullopt;

@@ -18,7 +18,7 @@ public:
     std::vector<float>& PeepSpawnBoostTimes() { return peepSpawnBoostTimes; }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record or a count out of bounds.
+    // Nothing (and a failed reader) for a short record, a time that is no number or a count out of bounds.
     static std::optional<CityPlannerArchive> FromStream(BinaryReader& reader);
 
     bool operator==(const CityPlannerArchive&) const = default;

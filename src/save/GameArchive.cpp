@@ -177,8 +177,9 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
     archive->score = reader.ReadInt32();
     archive->peakRollingScore = reader.ReadInt32();
     const int timedCount = reader.ReadCount(MaxTimedScores, 4);
+    archive->timedScores.reserve(static_cast<std::size_t>(timedCount));
     for (int i = 0; i < timedCount && reader.Ok(); ++i) {
-        archive->timedScores.push_back(reader.ReadSingle());
+        archive->timedScores.push_back(RecordChecks::ReadFinite(reader));
     }
     archive->nextMilestone = reader.ReadInt32();
     archive->pendingAssetCount = reader.ReadInt32();
@@ -187,18 +188,18 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
     }
     archive->nextMapId = reader.ReadString();
     archive->reachedEndZoom = reader.ReadBool();
-    archive->zoomStart = reader.ReadSingle();
-    archive->zoomEnd = reader.ReadSingle();
-    archive->zoomStartTime = reader.ReadSingle();
-    archive->zoomEndTime = reader.ReadSingle();
-    archive->zoomEarlyCoefficient = reader.ReadSingle();
-    archive->zoomLateCoefficient = reader.ReadSingle();
+    archive->zoomStart = RecordChecks::ReadFinite(reader);
+    archive->zoomEnd = RecordChecks::ReadFinite(reader);
+    archive->zoomStartTime = RecordChecks::ReadFinite(reader);
+    archive->zoomEndTime = RecordChecks::ReadFinite(reader);
+    archive->zoomEarlyCoefficient = RecordChecks::ReadFinite(reader);
+    archive->zoomLateCoefficient = RecordChecks::ReadFinite(reader);
     // One count per asset kind, indexed by the kind: more entries than kinds would name a kind that is none.
     const int assetCount = reader.ReadCount(AssetTypeCount, 4);
     std::vector<std::int32_t> assets;
     for (int i = 0; i < assetCount && reader.Ok(); ++i) {
         const std::int32_t count = reader.ReadInt32();
-        RecordChecks::Require(reader, count >= 0);
+        RecordChecks::InRange(reader, count, 0, MaxAssetsOfAType);
         assets.push_back(count);
     }
     archive->totalAssets = std::move(assets);

@@ -57,6 +57,9 @@ public:
 
     // The rolling score counts recent deliveries only; a record may hold more, within reason.
     static constexpr int MaxTimedScores = 1 << 16;
+    // Upgrades of one kind a game may have been granted; a game is given a few dozen at most, and resuming
+    // adds them one by one.
+    static constexpr int MaxAssetsOfAType = 4096;
     // The expiry written for a game that is no daily challenge.
     static constexpr std::int64_t NoDailyChallenge = -1;
 
@@ -148,8 +151,9 @@ public:
     bool ToStream(BinaryWriter& writer) const;
     // The record at the reader's position; null (with log lines saying why) for a version below 20, a bad
     // timestamp, a stored length that differs from what was read, a short record, an unknown motive or mode, a
-    // total-asset list longer than the asset kinds or with a negative count, a count out of bounds or a
-    // malformed nested record. Bytes after the record are left unread.
+    // total-asset list longer than the asset kinds or with a count outside 0..MaxAssetsOfAType, a zoom or
+    // delivery time that is no number, a count out of bounds or a malformed nested record. Bytes after the
+    // record are left unread.
     static std::unique_ptr<GameArchive> FromStream(BinaryReader& reader);
     static std::unique_ptr<GameArchive> FromStream(BinaryReader& reader, const CityArchive::CityLookup& lookup);
 

@@ -18,7 +18,7 @@ std::optional<PeepArchive> PeepArchive::FromStream(BinaryReader& reader) {
     archive.type = RecordChecks::ReadShape(reader, false);
     archive.index = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.index, -1, INT32_MAX);
-    archive.stationAbandonTime = reader.ReadSingle();
+    archive.stationAbandonTime = RecordChecks::ReadFinite(reader);
     if (!reader.Ok()) {
         return std::nullopt;
     }

@@ -29,8 +29,8 @@ public:
     void SetStationAbandonTime(float value) { stationAbandonTime = value; }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Nothing (and a failed reader) for a short record, a negative id, a type that is not one shape or an
-    // index below -1.
+    // Nothing (and a failed reader) for a short record, a negative id, a type that is not one shape, an index
+    // below -1 or a give-up time that is no number.
     static std::optional<PeepArchive> FromStream(BinaryReader& reader);
 
     bool operator==(const PeepArchive&) const = default;

@@ -1,11 +1,14 @@
 #include "save/Profile.h"
 
 #include "app/BuildFlags.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 #include "base/Debug.h"
 #include "base/JSONTree.h"
 #include "content/CityDatabase.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
+#include "save/GameArchiveFile.h"
 #include "text/LocaleDatabase.h"
 
 #include <algorithm>
@@ -59,6 +62,7 @@ void Profile::Reset() {
     localSource.reset();
     profileData = std::make_unique<ProfileData>();
     localSavedGame.reset();
+    foreignSavedGames.clear();
     gameModeListeners.clear();
     saveLocalCount = 0;
     saveCount = 0;
@@ -160,7 +164,11 @@ void Profile::SetAside(std::string_view fileName) {
         Veldra::Debug::LogWarning("Profile: Unable to move the unreadable file '{0}' aside; it will not be written "
                                   "over.\n{1}",
                                   from, ec.message());
-        (fileName == LocalFileName ? localFileProtected : roamingFileProtected) = true;
+        if (fileName == LocalFileName) {
+            localFileProtected = true;
+        } else if (fileName == RoamingFileName) {
+            roamingFileProtected = true;
+        }
         return;
     }
     Veldra::Debug::Log("Profile: Kept the unreadable file as '{0}'.", to);
@@ -237,6 +245,7 @@ bool Profile::LoadRoaming() {
         return false;
     }
     hasLoadedRoaming = true;
+    localSavedGame = LoadGameArchive();
     bool merged = false;
     if (std::optional<JSON::Dictionary> json = LoadJSONDictionary(RoamingFileName)) {
         std::unique_ptr<ProfileData> stored = ProfileData::FromJSON(*json);
@@ -562,12 +571,153 @@ void Profile::LogoutAaProfile() {
     SelectAaProfile(nullptr);
 }
 
-// ---- saved game ----
+// ---- saved games ----
 
-void Profile::SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value) {
-    localSavedGame = std::move(value);
-    if (!localSavedGame) {
+std::unique_ptr<GameArchive> Profile::LoadGameArchive() {
+    if (BuildFlags::IsExpo) {
+        return nullptr;
+    }
+    Storage& storage = Engine::Get().GetStorage();
+    const std::string path = ArchivePath();
+    if (!storage.Exists(ArchiveFileName)) {
+        // No earlier version kept its saved game anywhere else (GetLegacyPath), so there is nothing to open.
+        Veldra::Debug::Log("Profile: Attempting to open game archive from legacy path.");
+        Veldra::Debug::Log("Profile: Failed to open game archive from local path {0}.", path);
+        return nullptr;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = storage.ReadBytes(ArchiveFileName, GameArchiveFile::MaxFileBytes);
+    if (!bytes) {
+        Veldra::Debug::Log("Profile: Failed to open game archive from local path {0}.", path);
+        SetAside(ArchiveFileName);
+        return nullptr;
+    }
+    Veldra::Debug::Log("Profile: Opened game archive at local path {0}.", path);
+    BinaryReader reader(*bytes);
+    std::unique_ptr<GameArchive> archive = GameArchive::FromStream(reader);
+    if (!archive) {
+        Veldra::Debug::Log("Profile: Failed to load game archive.");
+        SetAside(ArchiveFileName);
+        return nullptr;
+    }
+    if (!archive->City() || !archive->City()->Definition()) {
+        Veldra::Debug::Log("Profile: Failed to load game archive, definition could not be found. You may have "
+                           "uninstalled the map.");
+        // Kept aside: the map may come back.
+        SetAside(ArchiveFileName);
+        return nullptr;
+    }
+    Veldra::Debug::Log("Profile: Loaded game archive.");
+    return archive;
+}
+
+bool Profile::SaveGameArchive(const GameArchive& archive) {
+    BinaryWriter writer(64 * 1024);
+    if (!archive.ToStream(writer)) {
+        Veldra::Debug::LogWarning("Profile: The game archive is incomplete and was not written.");
+        return false;
+    }
+    if (hooks.canStoreArchivesInCloud && hooks.canStoreArchivesInCloud() && hooks.writeGameArchiveToCloud &&
+        hooks.writeGameArchiveToCloud(writer.Bytes())) {
+        Veldra::Debug::Log("Profile: Archived game to cloud.");
+    }
+    Storage& storage = Engine::Get().GetStorage();
+    errno = 0;
+    if (!storage.WriteAtomic(ArchiveFileName, writer.Bytes().data(), writer.Size())) {
+        const int error = errno;
+        Veldra::Debug::LogWarning("Profile: Unable to write archive.");
+        Veldra::Debug::LogWarning("{0}", error != 0 ? std::strerror(error) : "The file could not be replaced.");
+        return false;
+    }
+    Veldra::Debug::Log("Profile: Archive game to local path {0}.", ArchivePath());
+    return true;
+}
+
+bool Profile::SetLocalSavedGame(std::unique_ptr<GameArchive> value) {
+    if (value && value.get() == localSavedGame.get()) {
+        return true;
+    }
+    if (!value && !localSavedGame && !Engine::Get().GetStorage().Exists(ArchiveFileName)) {
+        return true;
+    }
+    bool done = true;
+    if (value) {
+        done = SaveGameArchive(*value);
+        if (done) {
+            localSavedGame = std::move(value);
+        }
+    } else {
+        if (hooks.deleteGameArchiveFromCloud) {
+            hooks.deleteGameArchiveFromCloud(Device::Id());
+        }
+        if (!Engine::Get().GetStorage().Delete(ArchiveFileName)) {
+            Veldra::Debug::Log("Profile: Failed to delete game archive.");
+            Veldra::Debug::Log("{0}", std::strerror(errno));
+            done = false;
+        }
+        localSavedGame.reset();
+    }
+    NotifySavedGamesChanged();
+    return done;
+}
+
+void Profile::SetAsideLocalSavedGame() {
+    localSavedGame.reset();
+    if (Engine::Get().GetStorage().Exists(ArchiveFileName)) {
+        SetAside(ArchiveFileName);
+    }
+    NotifySavedGamesChanged();
+}
+
+void Profile::AddSavedGame(std::unique_ptr<GameArchive> archive) {
+    if (!archive) {
+        return;
+    }
+    if (archive->DeviceId() == Device::Id()) {
+        Veldra::Debug::Log("Adding new game archive as a local archive.");
+        localSavedGame = std::move(archive);
+    } else {
+        if (!(hooks.canResumeForeignArchives && hooks.canResumeForeignArchives())) {
+            return;
+        }
+        Veldra::Debug::Log("Adding new game archive as a foreign archive from device {0}.", archive->DeviceId());
+        auto same = std::find_if(foreignSavedGames.begin(), foreignSavedGames.end(),
+                                 [&](const auto& held) { return held->DeviceId() == archive->DeviceId(); });
+        if (same != foreignSavedGames.end()) {
+            *same = std::move(archive);
+        } else {
+            foreignSavedGames.push_back(std::move(archive));
+        }
+    }
+    NotifySavedGamesChanged();
+}
+
+void Profile::RemoveSavedGame(const std::string& deviceId) {
+    bool removed = false;
+    if (localSavedGame && localSavedGame->DeviceId() == deviceId) {
+        localSavedGame.reset();
         Engine::Get().GetStorage().Delete(ArchiveFileName);
+        removed = true;
+    }
+    const std::size_t before = foreignSavedGames.size();
+    std::erase_if(foreignSavedGames, [&](const auto& held) { return held->DeviceId() == deviceId; });
+    removed = removed || foreignSavedGames.size() != before;
+    if (removed) {
+        NotifySavedGamesChanged();
+    }
+}
+
+void Profile::DeleteArchivedGame(const GameArchive& archive) {
+    // The archive may be one of ours, which the removal destroys.
+    const std::string deviceId = archive.DeviceId();
+    if (hooks.deleteGameArchiveFromCloud) {
+        hooks.deleteGameArchiveFromCloud(deviceId);
+    }
+    RemoveSavedGame(deviceId);
+}
+
+void Profile::NotifySavedGamesChanged() {
+    if (hooks.savedGamesChanged) {
+        hooks.savedGamesChanged();
     }
 }
 

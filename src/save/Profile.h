@@ -12,6 +12,7 @@
 #include "engine/LifeToken.h"
 #include "save/AaProfileData.h"
 #include "save/DailyChallengeResult.h"
+#include "save/GameArchive.h"
 #include "save/ProfileData.h"
 
 #include <cstdint>
@@ -30,14 +31,6 @@ template <> struct EnumInfo<FxSupport> {
                                                        {FxSupport::Testing, "Testing"},
                                                        {FxSupport::Unsupported, "Unsupported"},
                                                        {FxSupport::Supported, "Supported"}};
-};
-
-enum class ArchiveMotive : int { None = 0, AppDeactivated = 1, PlayerQuit = 2, DiagnosticsReport = 3 };
-
-// What the application needs to know of the saved game kept in the profile (the archive itself comes with the
-// saved-game records).
-struct LocalSavedGameInfo {
-    ArchiveMotive motive = ArchiveMotive::None;
 };
 
 // Told when the chosen game mode changes. Registered weakly: a listener may be destroyed while registered.
@@ -88,6 +81,12 @@ public:
         std::function<bool(const Achievement&, bool markAsNewlyUnlocked)> completeAchievementOnPlatform;
         std::function<void()> antiAddictionLogout;
         std::function<void(const std::string& profileId)> antiAddictionLogin;
+        std::function<void()> savedGamesChanged; // the local or a foreign saved game came or went
+        // Saved games in the cloud, where the platform keeps them. Without the hooks nothing goes to the cloud.
+        std::function<bool()> canStoreArchivesInCloud;
+        std::function<bool(const std::vector<std::uint8_t>&)> writeGameArchiveToCloud; // true when taken
+        std::function<void(const std::string& deviceId)> deleteGameArchiveFromCloud;
+        std::function<bool()> canResumeForeignArchives;
     };
     void SetHooks(Hooks value) { hooks = std::move(value); }
 
@@ -219,10 +218,32 @@ public:
     const std::shared_ptr<AaProfileData>& ActiveAaProfile() const { return activeAaProfile; }
     void SetActiveAaProfile(std::shared_ptr<AaProfileData> value) { activeAaProfile = std::move(value); }
 
-    // ---- saved game ----
-    const LocalSavedGameInfo* LocalSavedGame() const { return localSavedGame.get(); }
-    // Setting none also deletes the saved-game file.
-    void SetLocalSavedGame(std::unique_ptr<LocalSavedGameInfo> value);
+    // ---- saved games ----
+    // This device's saved game, as savegame.dat holds it; null when none.
+    const GameArchive* LocalSavedGame() const { return localSavedGame.get(); }
+    // A new archive is written to savegame.dat (and offered to the cloud) and kept; none deletes the file and
+    // the cloud copy. False when the file could not be written or deleted: the profile then keeps what the
+    // folder still holds (the previous archive on a failed write) and the file is left as it was. The same
+    // archive again does nothing and answers true.
+    bool SetLocalSavedGame(std::unique_ptr<GameArchive> value);
+    // Forgets the local saved game and moves savegame.dat aside to "savegame.dat.unreadable", so that a saved
+    // game which could not be resumed is neither lost nor tried again at every start.
+    void SetAsideLocalSavedGame();
+    // Saved games of other devices, one per device id.
+    const std::vector<std::unique_ptr<GameArchive>>& ForeignSavedGames() const { return foreignSavedGames; }
+    bool HasAnySavedGames() const { return localSavedGame || !foreignSavedGames.empty(); }
+    // A saved game that cloud storage brought: this device's becomes the local one (not written), another
+    // device's is kept when the platform can resume it.
+    void AddSavedGame(std::unique_ptr<GameArchive> archive);
+    void RemoveSavedGame(const std::string& deviceId);
+    void DeleteArchivedGame(const GameArchive& archive);
+    // Sets the local saved game without writing it or telling anyone.
+    void SetCloudGameArchive(std::unique_ptr<GameArchive> archive) { localSavedGame = std::move(archive); }
+    // savegame.dat read and checked; null (logged) when there is none or it cannot be resumed.
+    std::unique_ptr<GameArchive> LoadGameArchive();
+    // Writes the archive to savegame.dat (through a temporary file, so a failed write leaves the old one) and
+    // offers it to the cloud; true only when the file was written.
+    bool SaveGameArchive(const GameArchive& archive);
 
     // ---- paths ----
     // Whether a file "accessCheck" can be made in the folder and removed again.
@@ -247,6 +268,7 @@ private:
     bool WriteEnciphered(const char* fileName, const std::string& json);
     // Moves an existing file that did not read out of the way of later writes.
     void SetAside(std::string_view fileName);
+    void NotifySavedGamesChanged();
     JSON::Tree LocalDictionary() const;
     void ReadLocal(const JSON::Dictionary& json);
 
@@ -268,7 +290,8 @@ private:
     std::vector<std::shared_ptr<AaProfileData>> aaProfiles;
     std::shared_ptr<AaProfileData> activeAaProfile;
     std::unique_ptr<ProfileData> profileData;
-    std::unique_ptr<LocalSavedGameInfo> localSavedGame;
+    std::unique_ptr<GameArchive> localSavedGame;
+    std::vector<std::unique_ptr<GameArchive>> foreignSavedGames;
     std::vector<Registration> gameModeListeners;
     int saveLocalCount = 0;
     int saveCount = 0;

@@ -5,6 +5,7 @@
 #include "base/BinaryReader.h"
 #include "content/StationType.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace RecordChecks {
@@ -28,6 +29,27 @@ inline bool Require(BinaryReader& reader, bool condition) {
 inline bool InRange(BinaryReader& reader, std::int64_t value, std::int64_t low, std::int64_t high) {
     return Require(reader, value >= low && value <= high);
 }
+
+// A stored float that must be a number (not NaN, not infinite); returns it.
+inline float Finite(BinaryReader& reader, float value) {
+    Require(reader, std::isfinite(value));
+    return value;
+}
+
+// Reads a float that must be a number within [low, high].
+inline float ReadSingleIn(BinaryReader& reader, float low, float high) {
+    const float value = reader.ReadSingle();
+    Require(reader, std::isfinite(value) && value >= low && value <= high);
+    return value;
+}
+
+inline float ReadFinite(BinaryReader& reader) {
+    return Finite(reader, reader.ReadSingle());
+}
+
+// Clock seconds a saved game may stand at: a day is 20 s, so this is far beyond any game played, and every
+// day and hour counted from it fits an int32.
+constexpr float MaxClockTime = 1.0e8f;
 
 // Exactly one shape flag (NONE too when `allowNone`).
 inline StationType ReadShape(BinaryReader& reader, bool allowNone) {

@@ -45,13 +45,14 @@ std::optional<StationArchive> StationArchive::FromStream(BinaryReader& reader) {
     RecordChecks::InRange(reader, archive.id, 0, INT32_MAX);
     archive.originalType = RecordChecks::ReadShape(reader, false);
     archive.scheduledType = RecordChecks::ReadShape(reader, true);
-    archive.scheduledTypeChangeTime = reader.ReadSingle();
-    archive.position.x = reader.ReadSingle();
-    archive.position.y = reader.ReadSingle();
+    archive.scheduledTypeChangeTime = RecordChecks::ReadFinite(reader);
+    archive.position.x = RecordChecks::ReadFinite(reader);
+    archive.position.y = RecordChecks::ReadFinite(reader);
     archive.activeHour = reader.ReadInt32();
+    RecordChecks::InRange(reader, archive.activeHour, -1, INT32_MAX);
     archive.isInterchange = reader.ReadBool();
     archive.isOvercrowding = reader.ReadBool();
-    archive.overcrowdTimer = reader.ReadSingle();
+    archive.overcrowdTimer = RecordChecks::ReadFinite(reader);
     archive.pendingDeletion = reader.ReadBool();
     archive.arePeepSpawnsBoosted = reader.ReadBool();
     archive.areSpawnsSuppressed = reader.ReadBool();

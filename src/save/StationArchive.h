@@ -59,8 +59,9 @@ public:
 
     bool ToStream(BinaryWriter& writer) const;
     // Nothing (and a failed reader) for a short record, a negative id, a type that is not one shape (NONE
-    // allowed for the scheduled type), a direction outside NORTH..NORTHWEST, a count out of bounds or a
-    // malformed passenger. Ids of 128 and above are kept for the city to repair.
+    // allowed for the scheduled type), a position or time that is no number, an active hour below -1, a
+    // direction outside NORTH..NORTHWEST, a count out of bounds or a malformed passenger. Ids of 128 and above are kept
+    // for the city to repair.
     static std::optional<StationArchive> FromStream(BinaryReader& reader);
 
     bool operator==(const StationArchive&) const = default;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <unordered_set>
 
 std::vector<Station*> City::stationsOfType;
@@ -142,21 +143,34 @@ bool City::RestoreStations(const CityArchive& archive) {
 }
 
 bool City::RestoreLines(const CityArchive& archive) {
-    // Link ids are unique in the city: a record naming one twice (in one line or two) cannot be joined up.
-    std::unordered_set<int> linkIds;
+    // The records are checked against each other before any line is built: a link id used twice, a stop at a
+    // station the city does not hold, two running lines of one colour, or a train that cannot stand on its line,
+    // of a kind that is no train, or at a place that is no number, makes the city unrestorable.
+    std::set<int> linkIds;
+    std::set<int> runningIndices;
     for (int l = 0; l < archive.LineCount(); ++l) {
         const LineArchive& line = archive.GetLine(l);
+        bool running = false;
         for (int k = 0; k < line.LinkCount(); ++k) {
             const LinkArchive& link = line.GetLink(k);
             if (!linkIds.insert(link.Id()).second) {
+                Veldra::Debug::LogWarning("City: The saved link {0} is used twice.", link.Id());
                 return false;
             }
+            running = running || link.State() != LinkState::MOTHBALLED;
             nextLinkId = std::max(nextLinkId, link.Id() + 1);
             for (int s = 0; s < 2; ++s) {
                 if (!GetStationById(link.GetStop(s).StationId())) {
+                    Veldra::Debug::LogWarning("City: The saved link {0} stops at station {1}, which the city "
+                                              "does not hold.",
+                                              link.Id(), link.GetStop(s).StationId());
                     return false;
                 }
             }
+        }
+        if (running && line.Index() >= 0 && !runningIndices.insert(line.Index()).second) {
+            Veldra::Debug::LogWarning("City: Two saved lines run as line {0}.", line.Index());
+            return false;
         }
         for (int t = 0; t < line.TrainCount(); ++t) {
             const TrainArchive& train = line.GetTrain(t);
@@ -172,15 +186,17 @@ bool City::RestoreLines(const CityArchive& archive) {
         // A saved train stands on its link, or else on the line's first ACTIVE link: a line with neither cannot
         // hold it. A train is saved with its locomotive at least.
         for (int t = 0; t < line.TrainCount(); ++t) {
-            if (line.GetTrain(t).RailcarCount() == 0) {
-                return false;
-            }
+            const TrainArchive& train = line.GetTrain(t);
+            const AssetType kind = train.AssetType();
+            const bool isTrain = kind == AssetType::Locomotive || kind == AssetType::Shinkansen ||
+                                 kind == AssetType::Tram || kind == AssetType::Ferry;
             bool placed = false;
             for (int k = 0; k < line.LinkCount() && !placed; ++k) {
-                placed =
-                    line.GetLink(k).Id() == line.GetTrain(t).LinkId() || line.GetLink(k).State() == LinkState::ACTIVE;
+                placed = line.GetLink(k).Id() == train.LinkId() || line.GetLink(k).State() == LinkState::ACTIVE;
             }
-            if (!placed) {
+            if (train.RailcarCount() == 0 || !placed || !isTrain || !std::isfinite(train.LinkDistance()) ||
+                !std::isfinite(train.Speed())) {
+                Veldra::Debug::LogWarning("City: The saved train {0} cannot run on its line.", train.Id());
                 return false;
             }
         }

@@ -1,5 +1,6 @@
 #include "simulation/Game.h"
 
+#include "app/BuildFlags.h"
 #include "app/Constants.h"
 #include "app/Main.h"
 #include "base/Debug.h"
@@ -98,16 +99,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     // The hour of the day to the nearest integer, halves to even (the default rounding mode).
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
-    if (mode == GameMode::SANDBOX) {
-        zoomStartTime = 0.0f;
-        zoomEndTime = 0.0f;
-        zoomMinimum = city->Definition().EndZoom();
-        rawZoom = zoomMinimum;
-        zoomMaximum = city->Definition().StartZoom();
-        reachedEndZoom = true;
-        view->SetZoom(zoomMinimum);
-        city->RemoveInactiveStations();
-    }
+    PrepareMode(true);
 }
 
 Game::~Game() {
@@ -190,6 +182,8 @@ void Game::Restart() {
     statistics.Reset();
     trackedDaysCount = 0;
     RecordStatistics();
+    restrictedAssetMinimum = FreshRestrictedMinimum();
+    restrictedAssetMaximum = RestrictedAssetTable{};
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     ScheduleHubEvent(AudioEventType::GameRestart);
 }
@@ -560,6 +554,11 @@ void Game::StartWeek() {
 }
 
 void Game::OnExitToMenu() {
+    if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
+        if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
+            Profile::Instance().SetLocalSavedGame(std::move(archive));
+        }
+    }
     SetIsOver(true);
     if (Main::HasInstance()) {
         // Last: outside a frame the switch happens at once and releases this game.
@@ -568,15 +567,17 @@ void Game::OnExitToMenu() {
 }
 
 std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const {
-    if (isDailyChallenge || (scenario && scenario->AnyEventsRemaining())) {
+    if ((isDailyChallenge && dailyChallengeExpiry < 0) || (scenario && scenario->AnyEventsRemaining())) {
         return nullptr;
     }
     auto archive = std::make_unique<GameArchive>();
     archive->SetMotive(motive);
     archive->SetMode(mode);
-    archive->SetDailyChallengeExpiry(GameArchive::NoDailyChallenge);
+    archive->SetDailyChallengeExpiry(isDailyChallenge ? dailyChallengeExpiry : GameArchive::NoDailyChallenge);
+    archive->SetIsFirstDailyChallengeAttempt(isDailyChallenge && isFirstDailyChallengeAttempt);
     archive->SetCity(city->CreateArchive());
-    archive->SetMovie(std::make_unique<MovieArchive>()); // no replay frames are recorded
+    // No replay frames are recorded in this build; a resumed game's own go back.
+    archive->SetMovie(movieRecord ? std::make_unique<MovieArchive>(*movieRecord) : std::make_unique<MovieArchive>());
     archive->SetScore(scoreController->Score());
     archive->SetPeakRollingScore(scoreController->PeakRollingScore());
     archive->SetTimedScores(scoreController->TimedScores());
@@ -600,7 +601,11 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     }
     archive->SetTotalAssets(std::move(totals));
     archive->SetStatistics(statistics.CreateArchive());
-    archive->SetRestrictedAssetMinimum(GameArchive::FreshMinimum());
+    archive->SetRestrictedAssetMinimum(restrictedAssetMinimum);
+    archive->SetRestrictedAssetMaximum(restrictedAssetMaximum);
+    archive->SetHarmonyIndex(harmonyIndex);
+    archive->SetBassIndex(bassIndex);
+    archive->SetActiveChallengeAchievementId(activeChallengeAchievementId);
     return archive;
 }
 

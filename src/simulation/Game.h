@@ -40,6 +40,7 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
+class MovieArchive;
 enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame {
@@ -61,6 +62,12 @@ public:
     Game(GameMode mode, std::unique_ptr<Scenario> scenario, std::unique_ptr<City> city, Randomator* randomator,
          bool isDailyChallenge, AudioSystem& hub);
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
+    // A saved game resumed where it stood (GameResume.cpp): its city, stations, passengers, lines and trains,
+    // clock, score, statistics, upgrades, zoom and mode. `isAutoResume`: the application resumes it at start-up
+    // (transitions snap). The gameplay randomness starts afresh. Throws std::runtime_error, with a message
+    // saying why, when the record cannot make a game (no city definition, a city that cannot be restored).
+    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub);
+    Game(const GameArchive& archive, bool isAutoResume);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -263,7 +270,20 @@ public:
     void HandleLineClosed(Line&) override {}
     void HandleLineMothballed(Line&) override {}
 
+    // ---- Saved-game state (GameResume.cpp) ----
+    // Unix seconds at which the daily challenge played expires; -1 for any other game.
+    std::int64_t DailyChallengeExpiry() const { return dailyChallengeExpiry; }
+    bool IsFirstDailyChallengeAttempt() const { return isFirstDailyChallengeAttempt; }
+    using RestrictedAssetTable = std::array<std::array<std::int32_t, 5>, 7>;
+    const RestrictedAssetTable& RestrictedAssetMinimum() const { return restrictedAssetMinimum; }
+    const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
+
 private:
+    // Sandbox only: no automatic zoom-out (the player zooms between the end and the start zoom) and no station
+    // that is still to open. Other modes return at once.
+    void PrepareMode(bool changeCityZoom);
+    // Resuming, in order: the zoom schedule, then the score and statistics.
+    void RestoreZoom(const GameArchive& archive);
     void AttachCity();
     void SetUpZoom();
     void ConsumePulses(int& count, double& lastTime, int& lastStep);
@@ -339,4 +359,21 @@ private:
     std::optional<std::string> nextMapId;
     std::optional<std::string> nextScenarioId;
     IGameInterface* gameInterface = nullptr;
+
+    // ---- Saved-game state ----
+    std::int64_t dailyChallengeExpiry = -1;
+    bool isFirstDailyChallengeAttempt = false;
+    // Per restriction kind (7) and scope (5): the least and greatest counts seen. Nothing records them in this
+    // build; a resumed game keeps what its record held.
+    RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
+    RestrictedAssetTable restrictedAssetMaximum{};
+    // The replay frames a resumed game brought with it (this build records none of its own), the music's
+    // harmony and bass line (kept until the city's audio environment exists) and the achievement challenge
+    // played (kept until the achievements exist): written back unchanged, so a resumed game loses none of them.
+    std::unique_ptr<MovieArchive> movieRecord;
+    int harmonyIndex = 0;
+    int bassIndex = 0;
+    std::string activeChallengeAchievementId;
+
+    static RestrictedAssetTable FreshRestrictedMinimum();
 };

@@ -6,6 +6,8 @@
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
+#include "save/GameArchive.h"
+#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
@@ -63,8 +65,26 @@ void GameController::HandleApplicationResumed() {
 }
 
 void GameController::HandleApplicationPaused() {
-    // The saved game is written here once games can be archived; until then only the pause screen shows.
     if (game) {
+        ArchiveGame(GameArchiveMotive::AppDeactivated);
         game->HandleApplicationPaused();
     }
+}
+
+bool GameController::ArchiveGame(GameArchiveMotive motive) {
+    if (!game || !game->CanArchive()) {
+        return false;
+    }
+    std::unique_ptr<GameArchive> archive = game->CreateArchive(motive);
+    if (!archive) {
+        return false;
+    }
+    const Clock& clock = game->GetCity().Clock();
+    if (!Profile::Instance().SetLocalSavedGame(std::move(archive))) {
+        Veldra::Debug::LogWarning("GameController: The game could not be saved.");
+        return false;
+    }
+    Veldra::Debug::Log("GameController: Saved {0} game on {1} at day {2}, hour {3}.", game->Mode(),
+                       game->GetCity().Definition().Id(), clock.Day(), static_cast<int>(clock.Hour()));
+    return true;
 }

@@ -5,7 +5,10 @@
 
 #include "app/IController.h"
 
+#include <cstdint>
+
 class Game;
+enum class GameArchiveMotive : std::int32_t;
 
 class GameController final : public IController {
 public:
@@ -16,6 +19,8 @@ public:
     explicit GameController(Game& game);
 
     Game* GetGame() const { return game; }
+    // Writes the game as the profile's local saved game when it can be archived; true when it was written.
+    bool ArchiveGame(GameArchiveMotive motive);
 
     void Release() override;
     void Update(float deltaTime) override;

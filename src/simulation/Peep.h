@@ -127,6 +127,8 @@ public:
     void ResetStationAbandonTime(float fromTime);
     // Clock seconds; -1 when none.
     float StationAbandonTime() const { return stationAbandonTime; }
+    // A saved game's passenger keeps the moment it gives up, which arriving at its station would draw afresh.
+    void RestoreStationAbandonTime(float value) { stationAbandonTime = value; }
     float StartWaitTime() const { return startWaitTime; }
     float TotalWaitTime(float currentTime) const;
     void ResetTotalWaitTime(float currentTime);

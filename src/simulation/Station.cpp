@@ -95,7 +95,11 @@ Station::Station(City& owner, const StationArchive& archive)
     for (int i = 0; i < archive.PeepCount(); ++i) {
         const PeepArchive& record = archive.GetPeep(i);
         if (record.Type() != type) {
+            const int before = peeps.Count();
             AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), record));
+            if (peeps.Count() > before) {
+                peeps.GetPeep(peeps.Count() - 1)->RestoreStationAbandonTime(record.StationAbandonTime());
+            }
         }
     }
     areEmbarksAllowed = true;

@@ -171,20 +171,6 @@ TEST_F(MainTest, StartMenuWhileInTheMenuBuildsAFreshOne) {
     EXPECT_EQ(starts, 2);
 }
 
-TEST_F(MainTest, ResumeClearsOnlyASavedGameWrittenOnPause) {
-    auto saved = std::make_unique<LocalSavedGameInfo>();
-    saved->motive = ArchiveMotive::PlayerQuit;
-    Profile::Instance().SetLocalSavedGame(std::move(saved));
-    main->OnApplicationPause(false);
-    EXPECT_NE(Profile::Instance().LocalSavedGame(), nullptr);
-
-    saved = std::make_unique<LocalSavedGameInfo>();
-    saved->motive = ArchiveMotive::AppDeactivated;
-    Profile::Instance().SetLocalSavedGame(std::move(saved));
-    main->OnApplicationPause(false);
-    EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
-}
-
 TEST_F(MainTest, FxSupportTestingIsConfirmedOnTheNextFrame) {
     Profile::Instance().SetFxSupport(FxSupport::Testing);
     Frame();

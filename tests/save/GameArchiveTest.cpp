@@ -304,6 +304,14 @@ TEST(GameArchive, MalformedRecordsGiveNoRecord) {
         {"asset kinds 11", [&](auto& b) { Put32(b, at.assetCount, 11); }},
         {"asset kinds -1", [&](auto& b) { Put32(b, at.assetCount, -1); }},
         {"asset count negative", [&](auto& b) { Put32(b, at.assetCount + 8, -3); }},
+        {"asset count beyond any game",
+         [&](auto& b) { Put32(b, at.assetCount + 4, GameArchive::MaxAssetsOfAType + 1); }},
+        {"delivery time NaN", [&](auto& b) { Put32(b, at.timedCount + 4, 0x7fc00000); }},
+        {"city clock NaN", [&](auto& b) { Put32(b, at.expiry + 5 + 1 + 5 + 8, 0x7fc00000); }},
+        {"city clock infinite", [&](auto& b) { Put32(b, at.expiry + 5 + 1 + 5 + 8, 0x7f800000); }},
+        {"city clock before the start",
+         [&](auto& b) { Put32(b, at.expiry + 5 + 1 + 5 + 8, static_cast<std::int32_t>(0xbf800000u)); }},
+        {"city origin NaN", [&](auto& b) { Put32(b, at.expiry + 5 + 1 + 5 + 12, 0x7fc00000); }},
         {"city station count huge",
          [&](auto& b) {
              // The city's station count follows its id, planner (time, empty boost list) and six values.
@@ -316,6 +324,9 @@ TEST(GameArchive, MalformedRecordsGiveNoRecord) {
     ASSERT_EQ(Get32(bytes, at.assetCount), 10);
     ASSERT_EQ(Get32(bytes, at.timedCount), 2);
     ASSERT_EQ(Get32(bytes, at.expiry + 5 + 1 + 5 + 4 + 4 + 24), 1); // the sample city's one station
+    float clock = 0.0f;
+    std::memcpy(&clock, bytes.data() + at.expiry + 5 + 1 + 5 + 8, 4);
+    ASSERT_EQ(clock, 88.5f);
     for (const Case& c : cases) {
         std::vector<std::uint8_t> damaged = bytes;
         c.damage(damaged);

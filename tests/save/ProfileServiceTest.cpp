@@ -189,7 +189,9 @@ TEST_F(ProfileServiceTest, DamagedFilesGiveDefaultsAndAreKeptAside) {
         LogCapture log;
         EXPECT_FALSE(profile.LoadRoaming());
         EXPECT_EQ(profile.Volume(), 1);
-        EXPECT_EQ(CountStartingWith(*log, "Profile: Unable to parse") + CountStartingWith(*log, "Profile: Failed to"),
+        // Besides the one line about the profile, the missing saved game says so.
+        EXPECT_EQ(CountStartingWith(*log, "Profile: Unable to parse") + CountStartingWith(*log, "Profile: Failed to") -
+                      CountStartingWith(*log, "Profile: Failed to open game archive"),
                   1);
         EXPECT_EQ(CountStartingWith(*log, c.linePrefix), 1);
         // The text is never logged, not even enciphered.

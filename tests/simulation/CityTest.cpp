@@ -12,7 +12,9 @@
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -309,7 +311,7 @@ TEST_F(LondonFixture, ASavedCityComesBackAsItWas) {
     ASSERT_TRUE(record);
     std::unique_ptr<City> restored = City::FromArchive(&game, *record);
     ASSERT_TRUE(restored);
-    // A waiting passenger taken back by its station starts a new wait (a new give-up time); all else is equal.
+    // A waiting passenger taken back by its station keeps the moment it gives up; all else is equal too.
     std::unique_ptr<CityArchive> again = restored->CreateArchive();
     CityArchive comparable(london.get());
     comparable.SetPlanner(again->Planner());
@@ -339,7 +341,7 @@ TEST_F(LondonFixture, ASavedCityComesBackAsItWas) {
             withSavedWaits.SetAreSpawnsSuppressed(now.AreSpawnsSuppressed());
             for (int p = 0; p < now.PeepCount(); ++p) {
                 EXPECT_EQ(now.GetPeep(p).Id(), saved.GetPeep(p).Id());
-                EXPECT_GE(now.GetPeep(p).StationAbandonTime(), 77.0f + 30.0f);
+                EXPECT_EQ(now.GetPeep(p).StationAbandonTime(), saved.GetPeep(p).StationAbandonTime());
                 withSavedWaits.AddPeep(saved.GetPeep(p));
             }
         }
@@ -418,6 +420,70 @@ TEST_F(LondonFixture, MalformedCityRecordsGiveNoCity) {
     line.AddLink(link);
     dangling.AddLine(line);
     EXPECT_FALSE(City::FromArchive(&game, dangling));
+
+    // Lines that the records' own ids contradict: the whole city is refused.
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<LineArchive>&)> damage;
+    };
+    const Case cases[] = {
+        {"a link id used twice", [](auto& lines) { lines[1].AddLink(lines[0].GetLink(0)); }},
+        {"two running lines of one colour", [](auto& lines) { lines[1].SetIndex(lines[0].Index()); }},
+        {"a train on another line's link",
+         [](auto& lines) {
+             TrainArchive train;
+             train.SetLinkId(lines[1].GetLink(0).Id());
+             lines[0].AddTrain(train);
+         }},
+        {"a train that is a carriage",
+         [](auto& lines) {
+             TrainArchive train;
+             train.SetLinkId(lines[0].GetLink(0).Id());
+             train.SetAssetType(AssetType::Carriage);
+             lines[0].AddTrain(train);
+         }},
+        {"a train nowhere on its link",
+         [](auto& lines) {
+             TrainArchive train;
+             train.SetLinkId(lines[0].GetLink(0).Id());
+             train.SetLinkDistance(std::numeric_limits<float>::quiet_NaN());
+             lines[0].AddTrain(train);
+         }},
+    };
+    for (const Case& c : cases) {
+        CityArchive record(london.get());
+        StationArchive a;
+        a.SetId(1);
+        a.SetOriginalType(StationType::CIRCLE);
+        StationArchive b = a;
+        b.SetId(2);
+        b.SetPosition({300, 0});
+        record.AddStation(a);
+        record.AddStation(b);
+        std::vector<LineArchive> lines(2);
+        for (int l = 0; l < 2; ++l) {
+            LinkArchive between;
+            between.SetId(10 + l);
+            LinkStopArchive from;
+            from.SetStationId(1);
+            LinkStopArchive to;
+            to.SetStationId(2);
+            between.SetStop(0, from);
+            between.SetStop(1, to);
+            lines[static_cast<std::size_t>(l)].SetIndex(l);
+            lines[static_cast<std::size_t>(l)].AddLink(between);
+        }
+        CityArchive sound = record;
+        for (const LineArchive& each : lines) {
+            sound.AddLine(each);
+        }
+        ASSERT_TRUE(City::FromArchive(&game, sound)) << c.name;
+        c.damage(lines);
+        for (const LineArchive& each : lines) {
+            record.AddLine(each);
+        }
+        EXPECT_FALSE(City::FromArchive(&game, record)) << c.name;
+    }
 
     // An id beyond the slots is repaired into a free slot, as the id.
     CityArchive beyond(london.get());

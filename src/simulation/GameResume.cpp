@@ -1,0 +1,136 @@
+// Resuming a saved game, and what a game keeps for its saved record.
+
+#include "app/BuildFlags.h"
+#include "app/Constants.h"
+#include "base/Debug.h"
+#include "content/CityDefinition.h"
+#include "music/AudioSystem.h"
+#include "save/GameArchive.h"
+#include "simulation/City.h"
+#include "simulation/CityView.h"
+#include "simulation/Game.h"
+#include "simulation/Randomator.h"
+#include "simulation/Scenario.h"
+
+#include <cmath>
+#include <stdexcept>
+
+Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAutoResume, AudioSystem::Instance()) {}
+
+Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub)
+    : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), sync(audioHub) {
+    const CityArchive* cityRecord = archive.City();
+    if (!cityRecord || !cityRecord->Definition()) {
+        throw std::runtime_error("Game: The saved game's city " +
+                                 (cityRecord ? "'" + cityRecord->DefinitionId() + "'" : std::string("(none)")) +
+                                 " is not one this build has.");
+    }
+    if (!archive.Statistics()) {
+        throw std::runtime_error("Game: The saved game holds no statistics.");
+    }
+    pulseTimes.reserve(MaxQueuedPulses);
+    pulseSteps.reserve(MaxQueuedPulses);
+    // The saved game's random sequence is not continued.
+    ownRandomator = std::make_unique<Randomator>();
+    randomator = ownRandomator.get();
+    movieRecord = archive.Movie() ? std::make_unique<MovieArchive>(*archive.Movie()) : nullptr;
+
+    city = City::FromArchive(this, *cityRecord);
+    if (!city) {
+        throw std::runtime_error("Game: The saved city '" + cityRecord->DefinitionId() + "' cannot be restored.");
+    }
+    AttachCity();
+
+    dailyChallengeExpiry = archive.DailyChallengeExpiry();
+    if (dailyChallengeExpiry >= 0) {
+        isDailyChallenge = true;
+        isFirstDailyChallengeAttempt = archive.IsFirstDailyChallengeAttempt();
+    } else {
+        dailyChallengeExpiry = -1;
+    }
+
+    // Upgrades granted so far: the map's own, raised to the saved totals; then every line and station takes
+    // what it holds.
+    std::vector<int> totals;
+    if (archive.TotalAssets()) {
+        totals.assign(archive.TotalAssets()->begin(), archive.TotalAssets()->end());
+    }
+    city->RegisterAssets(&totals);
+    harmonyIndex = archive.HarmonyIndex();
+    bassIndex = archive.BassIndex();
+    // No achievement is judged in this build; the challenge's id is kept for the saved record.
+    activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
+
+    RestoreZoom(archive);
+
+    const Clock& clock = city->Clock();
+    lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
+    day = clock.Day();
+    week = clock.Week();
+    BuildScreens();
+    pulseConnection = hub.SignalPulse.Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
+
+    nextMilestone = archive.NextMilestone();
+    pendingAssetCount = archive.PendingAssetCount();
+    lastWeekAwardsProcessed = archive.LastWeekAwardsProcessed();
+    restrictedAssetMinimum = archive.RestrictedAssetMinimum();
+    restrictedAssetMaximum = archive.RestrictedAssetMaximum();
+
+    statistics.FromArchive(*archive.Statistics());
+    trackedDaysCount = clock.Day();
+    ScoreState score;
+    score.score = archive.Score();
+    score.peakRollingScore = archive.PeakRollingScore();
+    score.timedScores = archive.TimedScores();
+    scoreController = std::make_unique<ScoreController>(clock, score);
+
+    PrepareMode(true);
+    nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
+    // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
+    nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
+    sync.Reset(AudioSyncState::ResumeClock);
+    Veldra::Debug::Log("Game: Resumed {0} game on {1} at day {2}, hour {3}{4}.", mode, city->Definition().Id(),
+                       clock.Day(), static_cast<int>(clock.Hour()), isAutoResume ? " (automatic)" : "");
+}
+
+void Game::RestoreZoom(const GameArchive& archive) {
+    const CityDefinition& definition = city->Definition();
+    zoomMinimum = archive.ZoomStart();
+    rawZoom = zoomMinimum;
+    zoomMaximum = definition.MaxZoom();
+    const float target = archive.ZoomEnd() > 0.0f ? archive.ZoomEnd() : definition.EndZoom();
+    BeginZoom(target, static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
+              static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, archive.ZoomEarlyCoefficient(),
+              archive.ZoomLateCoefficient());
+    zoomStartTime = archive.ZoomStartTime();
+    zoomEndTime = archive.ZoomEndTime();
+    // A zoom-out that had finished stays finished.
+    reachedEndZoom = archive.ReachedEndZoom();
+    zoomMinimum = GetZoomAtTime(city->Clock().ZoomTime());
+    rawZoom = zoomMinimum;
+    view->SetZoom(zoomMinimum);
+}
+
+void Game::PrepareMode(bool changeCityZoom) {
+    if (mode != GameMode::SANDBOX) {
+        return;
+    }
+    zoomStartTime = 0.0f;
+    zoomEndTime = 0.0f;
+    zoomMinimum = city->Definition().EndZoom();
+    rawZoom = zoomMinimum;
+    zoomMaximum = city->Definition().StartZoom();
+    reachedEndZoom = true;
+    if (changeCityZoom) {
+        view->SetZoom(zoomMinimum);
+    }
+    city->RemoveInactiveStations();
+}
+
+Game::RestrictedAssetTable Game::FreshRestrictedMinimum() {
+    RestrictedAssetTable table;
+    for (auto& row : table) {
+        row.fill(GameArchive::NoMinimum);
+    }
+    return table;
+}
