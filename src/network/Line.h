@@ -2,8 +2,9 @@
 // One coloured line of the player's network. The city owns its lines; a line owns its links (one list in
 // order of creation, whatever their state; travel order comes from their connections), its two end bars, the
 // stop at which it closes into a loop, and its trains. It turns edits into link states, opens and deletes
-// itself, rebuilds its end bars and tells the city about what happened. Train movement, middle edits beyond
-// the station split, drawing and audio are not here. Main thread only.
+// itself, rebuilds its end bars, joins in or throws away middle edits, clears away mothballed links no train
+// needs and tells the city about what happened. Train movement, drawing and audio are not here. Main thread
+// only.
 
 #include "network/DirectedLink.h"
 #include "network/LineDirection.h"

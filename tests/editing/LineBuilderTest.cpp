@@ -498,3 +498,39 @@ TEST_F(LineBuilderTest, UpdateAllocatesNothingInSteadyState) {
     }
     Builder().HandleTouchEnded();
 }
+
+TEST_F(LineBuilderTest, TheGameEndsTheGestureWhenLockedOrOver) {
+    StartGame();
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    a->HandleTouchBegan(Screen(*a));
+    game->HandleLineTouchMoved(Screen(*b));
+    b->HandleTouchOver();
+    game->SetIsLocked(true);
+    EXPECT_FALSE(Builder().IsBuilding());
+    ASSERT_EQ(GetCity().LineCount(), 1);
+    EXPECT_EQ(GetCity().GetLine(0)->LiveLinkCount(), 1); // what was drawn is kept, as at a lift
+    game->SetIsLocked(false);
+
+    Station* c = At({-100, 400});
+    c->HandleTouchBegan(Screen(*c));
+    ASSERT_TRUE(Builder().IsBuilding());
+    game->SetIsOver(true);
+    EXPECT_FALSE(Builder().IsBuilding());
+    EXPECT_FALSE(game->HandleLineTouchEnded());
+}
+
+TEST_F(LineBuilderTest, RemovingAllocatedLinesTakesOnlyThoseLines) {
+    StartGame();
+    game->Assets().ConsumeAsset(AssetType::Locomotive, false); // trainless lines go at once
+    Line* first = Draw({At({-300, 250}), At({-100, 250})});
+    Draw({At({-300, 400}), At({-100, 400})});
+    ASSERT_EQ(LineCount(), 2);
+    ASSERT_EQ(first->Index(), 0);
+    std::vector<int> onlySecond = {1};
+    Builder().AllocateLines(&onlySecond);
+    Builder().RemoveAllocatedLines(GetCity(), true);
+    ASSERT_EQ(LineCount(), 1);
+    EXPECT_EQ(GetCity().GetLine(0), first);
+    Builder().AllocateLines(nullptr);
+}
