@@ -534,3 +534,51 @@ TEST_F(LineBuilderTest, RemovingAllocatedLinesTakesOnlyThoseLines) {
     EXPECT_EQ(GetCity().GetLine(0), first);
     Builder().AllocateLines(nullptr);
 }
+
+TEST_F(LineBuilderTest, ALoopClosedFromTheFirstStationsBarOpensThere) {
+    StartGame();
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({-100, 400});
+    Line* line = Draw({a, b, c});
+    // From a's bar, backwards, into c.
+    ASSERT_TRUE(line->GetTerminator(0)->HandleTouchBegan(a->Position() + Vector2(-30, 0)));
+    SlideThrough({c});
+    ASSERT_TRUE(line->IsLooping());
+    EXPECT_EQ(line->LoopLinkStop()->Index(), 0);
+    EXPECT_EQ(line->LoopStation(), c);
+
+    ASSERT_TRUE(line->GetTerminator(0)->HandleTouchBegan(c->Position() + Vector2(0, 30)));
+    EXPECT_FALSE(line->IsLooping());
+    EXPECT_EQ(Builder().GetLooseLink(0).Direction(), LineDirection::BACKWARDS);
+    EXPECT_EQ(Builder().GetLooseLink(0).Start()->GetStation(), a);
+    // More than a second later the loop station is handled as any other: here it closes the loop again.
+    SetNow(101.5);
+    SlideThrough({c});
+    EXPECT_TRUE(line->IsLooping());
+    EXPECT_FALSE(Builder().IsBuilding());
+}
+
+TEST_F(LineBuilderTest, AMiddleEditTakesBackTheStationBeforeThePulledLink) {
+    StartGame();
+    game->Assets().ConsumeAsset(AssetType::Locomotive, false);
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({100, 250});
+    Station* d = At({300, 250});
+    Station* e = At({-100, 400});
+    Line* line = Draw({a, b, c, d});
+
+    Builder().HandleLinkTouchBegan(*line->FirstActiveLink()->NextLink(), Vector2(0, 250)); // b-c
+    // Over b, where the first half starts: the link a-b is taken back too (kept until the edit commits).
+    Builder().HandleTouchMove(Screen(*b));
+    b->HandleTouchOver();
+    b->HandleTouchOut();
+    EXPECT_EQ(Builder().GetLooseLink(0).Start()->GetStation(), a);
+    EXPECT_TRUE(line->FirstActiveLink()->IsPendingMothball());
+    SlideThrough({e});
+    EXPECT_TRUE(Builder().HandleTouchEnded());
+    line->PurgeMothballedLinks();
+    EXPECT_EQ(RouteOf(*line), (Stops{{a, e}, {e, c}, {c, d}}));
+    EXPECT_EQ(line->Count(), 3);
+}
