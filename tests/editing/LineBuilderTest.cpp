@@ -471,3 +471,39 @@ TEST_F(LineBuilderTest, AMiddleEditTakesBackTheStationBeforeThePulledLink) {
     EXPECT_EQ(RouteOf(*line), (Stops{{a, e}, {e, c}, {c, d}}));
     EXPECT_EQ(line->Count(), 3);
 }
+
+TEST_F(LineBuilderTest, APressWhereABarStandsStartsANewLineWhileASlotIsFree) {
+    StartGame();
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({-100, 400});
+    Line* line = Draw({a, b});
+    // No line selected and a slot free: a new line, though b holds the first line's bar.
+    b->HandleTouchBegan(Screen(*b));
+    EXPECT_EQ(Builder().LinkModify(), LineBuilder::LinkModifyType::NEW_LINE);
+    EXPECT_NE(Builder().GetLine(), line);
+    Builder().HandleTouchEnded(); // lifted at once: that line goes again
+    // With no slot left, the same press extends the bar's line.
+    while (game->Assets().ConsumeAsset(AssetType::Line, false)) {
+    }
+    b->HandleTouchBegan(Screen(*b));
+    EXPECT_EQ(Builder().LinkModify(), LineBuilder::LinkModifyType::LINE_EXTEND);
+    EXPECT_EQ(Builder().GetLine(), line);
+    SlideThrough({c});
+    Builder().HandleTouchEnded();
+    EXPECT_EQ(RouteOf(*line), (Stops{{a, b}, {b, c}}));
+}
+
+TEST_F(LineBuilderTest, BackOntoTheFirstStationOfATwoStationLineEndsTheGesture) {
+    StartGame();
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    a->HandleTouchBegan(Screen(*a));
+    Line* line = Builder().GetLine();
+    SlideThrough({b});
+    Builder().HandleTouchMove(Screen(*a));
+    a->HandleTouchOver();
+    EXPECT_FALSE(Builder().IsBuilding());
+    EXPECT_FALSE(line->IsLooping());
+    EXPECT_EQ(RouteOf(*line), (Stops{{a, b}}));
+}
