@@ -15,19 +15,14 @@ public:
     virtual ~ILineEditor() = default;
     // `point` in city coordinates.
     virtual void HandleTerminatorTouchBegan(Terminator& bar, Vector2 point) = 0;
-    // An editor that does not take the touches below ignores them.
-    // `screenPosition` on the screen.
-    virtual void HandleStationTouchBegan(Station& station, Vector2 screenPosition) {
-        (void)station;
-        (void)screenPosition;
-    }
-    // `point` in city coordinates.
-    virtual void HandleLinkTouchBegan(Link& link, Vector2 point) {
-        (void)link;
-        (void)point;
-    }
-    virtual void HandleStationTouchOver(Station& station) { (void)station; }
-    virtual void HandleStationTouchOut(Station& station) { (void)station; }
+
+    // The touches below. An editor that does not take them keeps these defaults, which ignore them.
+    // The line builder's middle edit from `link`, `point` in city coordinates.
+    virtual void HandleLinkTouchBegan(Link&, Vector2) {}
+    // A press on a station (`screenPosition` on the screen), and the finger entering and leaving one.
+    virtual void HandleStationTouchBegan(Station&, Vector2) {}
+    virtual void HandleStationTouchOver(Station&) {}
+    virtual void HandleStationTouchOut(Station&) {}
 };
 
 namespace LineEditing {
