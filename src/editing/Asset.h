@@ -82,8 +82,8 @@ public:
 
     // ---- Applied to the city (AssetApply.cpp) ----
     // The same rules read from the line itself and its city's definition.
-    bool CanBeAppliedToLine(const Line& line) const;
-    bool CanBeAppliedToStation(const Station& station) const;
+    bool CanBeAppliedToLine(const Line& target) const;
+    bool CanBeAppliedToStation(const Station& target) const;
     // Places the upgrade on the accepting line (at `trackPosition` in `direction`, moving `existingAsset` when
     // given) or station, which take it from the stock when it is new. False when refused, or with neither.
     bool Apply(std::optional<TrackPosition> trackPosition, LineDirection direction, Railcar* existingAsset);

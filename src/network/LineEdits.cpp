@@ -94,12 +94,6 @@ bool Line::CommitMiddleEdit(Link* prefixLink, Link* suffixLink) {
 
 namespace {
 
-// Where the train runs, from what it keeps of its placement.
-DirectedLink TrainLink(const Line& line, const Train& train) {
-    Link* link = line.GetLinkById(train.LinkId());
-    return link ? DirectedLink(link, train.LinkDirection()) : DirectedLink::Null();
-}
-
 float SummedLength(const std::vector<DirectedLink>& list, std::size_t from) {
     float length = 0.0f;
     for (std::size_t k = from; k < list.size(); ++k) {
@@ -111,7 +105,7 @@ float SummedLength(const std::vector<DirectedLink>& list, std::size_t from) {
 } // namespace
 
 std::optional<std::vector<DirectedLink>> Line::GetLineToActiveLink(const Train& train, bool tryReverse) const {
-    DirectedLink own = TrainLink(*this, train);
+    const DirectedLink own = train.Link();
     if (own.IsNull() || own.State() != LinkState::MOTHBALLED) {
         return std::nullopt;
     }
@@ -162,7 +156,7 @@ std::optional<std::vector<DirectedLink>> Line::GetLineToActiveLink(const Train& 
         return ahead ? ahead : behind;
     }
     // The rest of the own link either way; going back means running it to its end and back over it.
-    float rest = own.Length() - train.LinkDistance();
+    float rest = own.Length() - train.Distance();
     float aheadLength = rest + SummedLength(*ahead, 1);
     float behindLength = rest + SummedLength(*behind, 0);
     return aheadLength <= behindLength ? ahead : behind;

@@ -15,6 +15,7 @@
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
 #include "music/AudioEventType.h"
+#include "simulation/AStarConnection.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
@@ -28,6 +29,7 @@
 
 class City;
 class Line;
+class Link;
 class LinkStop;
 class Peep;
 class StationArchive;
@@ -245,6 +247,12 @@ public:
     bool IsTipTarget() const { return isTipTarget; }
     LifeWatch Watch() const { return life.Watch(); }
 
+    // ---- Route network: the hops of the running trains leaving here (StationConnections.cpp) ----
+    void ClearConnections();
+    AStarConnection* AddConnection(Station* end, ::Link* link, Train* train);
+    // The lowest-id connection on `onLink` made by `onTrain`; null when none.
+    AStarConnection* GetConnection(const ::Link* onLink, const Train* onTrain) const;
+
     // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
                                                                   bool reverse) const;
@@ -326,6 +334,8 @@ private:
     PulsePhase lastPulse = PulsePhase::None;
     int lastPulseLineIndex = -1;
     bool isTipTarget = false;
+    // Route network (StationConnections.cpp).
+    std::vector<std::unique_ptr<AStarConnection>> outboundConnections;
     TweenHandle interchangeScaleTween;
     LifeToken life; // tweens of this station end with it
 

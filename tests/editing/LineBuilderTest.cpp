@@ -188,7 +188,7 @@ TEST_F(LineBuilderTest, AMiddleEditReroutesALinkThroughAThirdStation) {
     // live line at c's side (one way only).
     ASSERT_EQ(line->TrainCount(), 1);
     Train& train = *line->GetTrain(0);
-    ASSERT_EQ(train.LinkId(), pulled->Id());
+    ASSERT_EQ(train.Link().GetLink(), pulled);
     line->PurgeMothballedLinks();
     ASSERT_EQ(line->Count(), 3);
     std::optional<std::vector<DirectedLink>> way = line->GetLineToActiveLink(train, true);
@@ -197,8 +197,8 @@ TEST_F(LineBuilderTest, AMiddleEditReroutesALinkThroughAThirdStation) {
     DirectedLink onward = way->back().NextLink();
     ASSERT_FALSE(onward.IsNull());
     EXPECT_EQ(onward.State(), LinkState::ACTIVE);
-    // Once the train is off it, the old link goes.
-    train.SetPlacement(line->FirstActiveLink()->Id(), LineDirection::FORWARDS, 0.0f);
+    // Once the train is gone, so is the old link.
+    line->RemoveTrain(&train, false);
     line->PurgeMothballedLinks();
     EXPECT_EQ(line->Count(), 2);
     EXPECT_EQ(CountState(*line, LinkState::ACTIVE), 2);

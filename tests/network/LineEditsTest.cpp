@@ -119,7 +119,7 @@ TEST_F(MiddleEditFixture, AMothballedLinkWithACarOnItSurvivesTheCleanUp) {
     second->Start().SetStation(c);
     ASSERT_TRUE(LinkConnection::Connect(*first, *second));
     ASSERT_TRUE(line->CommitMiddleEdit(nullptr, nullptr));
-    Railcar car(nullptr, 99, 6);
+    Railcar car(nullptr, 99);
     pulled->AddRailcar(&car);
     line->PurgeMothballedLinks();
     EXPECT_EQ(line->Count(), 3);
