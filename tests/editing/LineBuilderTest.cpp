@@ -184,13 +184,22 @@ TEST_F(LineBuilderTest, AMiddleEditReroutesALinkThroughAThirdStation) {
     EXPECT_EQ(RouteOf(*line), (Stops{{a, c}, {c, b}}));
     EXPECT_FALSE(line->HasMiddleEdit());
 
-    // The line's train stands on the old link: it stays as the train's way back, which now leads into the
-    // live line at c's side (one way only).
+    // The line's train stands on the old link: it stays as the train's way back. Running on, the train would
+    // meet the live line head-on at b (its only live stop there is the end of c-b), so the old link is reversed
+    // once and then leads into the live line at b (one way only).
     ASSERT_EQ(line->TrainCount(), 1);
     Train& train = *line->GetTrain(0);
     ASSERT_EQ(train.Link().GetLink(), pulled);
-    line->PurgeMothballedLinks();
+    ASSERT_EQ(train.Direction(), LineDirection::FORWARDS);
+    {
+        LogCapture log;
+        line->PurgeMothballedLinks();
+        EXPECT_FALSE(log->Contains("Line.PurgeMothballedLinks attempted two mothballed link reversals."));
+    }
     ASSERT_EQ(line->Count(), 3);
+    EXPECT_EQ(pulled->Start().GetStation(), b);
+    EXPECT_EQ(train.Direction(), LineDirection::BACKWARDS);
+    EXPECT_EQ(pulled->PreviousLink(), line->LastActiveLink()); // into c-b's end, where the train keeps going
     std::optional<std::vector<DirectedLink>> way = line->GetLineToActiveLink(train, true);
     ASSERT_TRUE(way);
     EXPECT_EQ(way->front().GetLink(), pulled);
