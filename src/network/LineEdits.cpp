@@ -51,8 +51,9 @@ bool Line::ConnectMiddleEdit(Link* prefixLink, Link* suffixLink) {
     if (loopingLinkStop && loopingLinkStop->GetLink() && loopingLinkStop->GetLink()->IsPendingMothball()) {
         if (terminators[0]) {
             RemoveTerminator(terminators[0].get(), true);
-            loopingLinkStop = &run->Start();
         }
+        // Moved even without the bar: a loop stop left on the mothballed link would go with it.
+        loopingLinkStop = &run->Start();
     }
     MothballMiddleEdit();
     if (prefixLink) {

@@ -516,3 +516,41 @@ TEST_F(LineBuilderTest, BackOntoTheFirstStationOfATwoStationLineEndsTheGesture) 
     EXPECT_FALSE(line->IsLooping());
     EXPECT_EQ(RouteOf(*line), (Stops{{a, b}}));
 }
+
+TEST_F(LineBuilderTest, AMiddleEditOnALoopKeepsItALoop) {
+    StartGame();
+    game->Assets().ConsumeAsset(AssetType::Locomotive, false);
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({-100, 400});
+    Station* d = At({-200, 150});
+    Line* line = Draw({a, b, c});
+    ASSERT_TRUE(line->GetTerminator(1)->HandleTouchBegan(c->Position() + Vector2(0, 30)));
+    SlideThrough({a});
+    ASSERT_TRUE(line->IsLooping());
+
+    Link* ab = line->FirstActiveLink()->NextLink(); // the loop starts with c-a
+    ASSERT_EQ(ab->Start().GetStation(), a);
+    Builder().HandleLinkTouchBegan(*ab, Vector2(-200, 250));
+    SlideThrough({d});
+    EXPECT_TRUE(Builder().HandleTouchEnded());
+    line->PurgeMothballedLinks();
+    EXPECT_TRUE(line->IsLooping());
+    EXPECT_EQ(line->LiveLinkCount(), 4);
+    EXPECT_EQ(line->Count(), 4);
+    EXPECT_TRUE(d->IsOnLine(*line));
+
+    // The loop's own link c-a re-routed: the loop stop moves onto the new run.
+    Station* e = At({-300, 400});
+    Link* closing = line->FirstActiveLink();
+    ASSERT_EQ(closing->End().GetStation(), a);
+    Builder().HandleLinkTouchBegan(*closing, Vector2(-200, 325));
+    SlideThrough({e});
+    EXPECT_TRUE(Builder().HandleTouchEnded());
+    line->PurgeMothballedLinks();
+    ASSERT_TRUE(line->IsLooping());
+    EXPECT_EQ(line->LiveLinkCount(), 5);
+    EXPECT_EQ(line->Count(), 5);
+    EXPECT_TRUE(e->IsOnLine(*line));
+    EXPECT_EQ(line->LoopLinkStop()->GetLink()->State(), LinkState::ACTIVE);
+}
