@@ -85,33 +85,43 @@ TEST_F(MiddleEditFixture, CommitJoinsTheRunBetweenItsNeighboursAndMothballsThePu
 }
 
 TEST_F(NetworkFixture, ACommittedEditOfTheLoopsOwnLinkMovesTheLoopStop) {
-    Station* a = At({0, 0});
-    Station* b = At({300, 0});
-    Station* c = At({300, 300});
-    Station* d = At({0, 300});
-    Line* line = Through({a, b, c});
-    Link* closing = line->AppendLink(line->LastActiveLink(), LineDirection::FORWARDS, true);
-    closing->End().SetStation(a);
-    line->Start(LineDirection::FORWARDS, closing, false, false, false);
-    ASSERT_TRUE(line->IsLooping());
-    ASSERT_EQ(line->LoopLinkStop()->GetLink(), closing);
-    ASSERT_TRUE(line->GetTerminator(0));
+    // With the loop's end bar, and without it (the stop must not stay on the link that goes).
+    for (bool withBar : {true, false}) {
+        SCOPED_TRACE(withBar ? "with the end bar" : "without the end bar");
+        float y = withBar ? 0.0f : 1000.0f;
+        Station* a = At({0, y});
+        Station* b = At({300, y});
+        Station* c = At({300, y + 300});
+        Station* d = At({0, y + 300});
+        Line* line = Through({a, b, c});
+        Link* closing = line->AppendLink(line->LastActiveLink(), LineDirection::FORWARDS, true);
+        closing->End().SetStation(a);
+        line->Start(LineDirection::FORWARDS, closing, false, false, false);
+        ASSERT_TRUE(line->IsLooping());
+        ASSERT_EQ(line->LoopLinkStop()->GetLink(), closing);
+        ASSERT_TRUE(line->GetTerminator(0));
+        if (!withBar) {
+            line->RemoveTerminator(line->GetTerminator(0), false);
+        }
 
-    // The closing link c-a re-drawn through d.
-    Link* before = closing->PreviousLink();
-    Link* after = closing->NextLink();
-    closing->SetIsPendingMothball(true);
-    Link* half0 = line->InsertLink(closing, LineDirection::FORWARDS);
-    Link* half1 = line->InsertLink(closing, LineDirection::BACKWARDS);
-    half0->End().SetStation(d);
-    half1->Start().SetStation(d);
-    ASSERT_TRUE(LinkConnection::Connect(*half0, *half1));
-    EXPECT_TRUE(line->CommitMiddleEdit(before, after));
-    ASSERT_TRUE(line->IsLooping());
-    EXPECT_EQ(line->LoopLinkStop(), &half0->Start());
-    EXPECT_FALSE(line->GetTerminator(0)); // until the end bars are generated again
-    EXPECT_EQ(before->NextLink(), half0);
-    EXPECT_EQ(half1->NextLink(), after);
+        // The closing link c-a re-drawn through d.
+        Link* before = closing->PreviousLink();
+        Link* after = closing->NextLink();
+        closing->SetIsPendingMothball(true);
+        Link* half0 = line->InsertLink(closing, LineDirection::FORWARDS);
+        Link* half1 = line->InsertLink(closing, LineDirection::BACKWARDS);
+        half0->End().SetStation(d);
+        half1->Start().SetStation(d);
+        ASSERT_TRUE(LinkConnection::Connect(*half0, *half1));
+        EXPECT_TRUE(line->CommitMiddleEdit(before, after));
+        ASSERT_TRUE(line->IsLooping());
+        EXPECT_EQ(line->LoopLinkStop(), &half0->Start());
+        EXPECT_FALSE(line->GetTerminator(0)); // until the end bars are generated again
+        EXPECT_EQ(before->NextLink(), half0);
+        EXPECT_EQ(half1->NextLink(), after);
+        line->PurgeMothballedLinks();
+        EXPECT_TRUE(line->IsLooping());
+    }
 }
 
 TEST_F(MiddleEditFixture, AMothballedLinkWithACarOnItSurvivesTheCleanUp) {
