@@ -11,6 +11,7 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
+#include "network/LineEditing.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "text/LocaleDatabase.h"
@@ -42,6 +43,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     // A test installs its own platform only for its own duration.
     add("the Platform instance",
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
+    add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -110,6 +112,7 @@ struct GlobalStateGuard::Saved {
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
     std::string processLocale = ProcessLocale();
+    ILineEditor* lineEditor = LineEditing::Installed();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -121,6 +124,7 @@ GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
 
 GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
+    LineEditing::Install(s.lineEditor);
     if (Constants::CIRCLE_RESOLUTION != s.circleResolution) {
         Constants::CIRCLE_RESOLUTION = s.circleResolution;
         GeoFactory::Instance().HandleResolutionChanged(); // its reference arc follows the resolution

@@ -131,9 +131,12 @@ Link* Line::AppendLink(Link* connectingLink, LineDirection direction, bool conne
         return nullptr;
     }
     bool forwards = direction == LineDirection::FORWARDS;
-    Veldra::Debug::Assert(HasAnyFlag(connectingLink->State(), LinkState::CONCRETE) &&
-                              (forwards ? !connectingLink->NextLink() : !connectingLink->PreviousLink()),
-                          "Line: AppendLink onto a link that is not concrete or already continues.");
+    // Without a joint the new link may start beside a link that still continues (a middle edit taking back a
+    // station keeps the old link until it commits).
+    Veldra::Debug::Assert(
+        HasAnyFlag(connectingLink->State(), LinkState::CONCRETE) &&
+            (!connectLink || (forwards ? !connectingLink->NextLink() : !connectingLink->PreviousLink())),
+        "Line: AppendLink onto a link that is not concrete or already continues.");
     Link* link = NewLink();
     LinkStop& oldStop = forwards ? connectingLink->End() : connectingLink->Start();
     LinkStop& newStop = forwards ? link->Start() : link->End();
@@ -175,62 +178,6 @@ void Line::RemoveLink(Link* link, bool tween) {
     std::unique_ptr<Link> removed = std::move(*at);
     links.erase(at);
     removed->Release(tween);
-}
-
-bool Line::HasMiddleEdit() const {
-    return std::any_of(links.begin(), links.end(), [](const auto& link) { return link->IsPendingMothball(); });
-}
-
-bool Line::CommitMiddleEdit(Link* prefixLink, Link* suffixLink) {
-    bool complete = std::all_of(links.begin(), links.end(), [](const auto& link) {
-        return HasAnyFlag(link->State(), LinkState::LIVE) || (link->Start().GetStation() && link->End().GetStation());
-    });
-    if (!complete) {
-        RollbackMiddleEdit();
-        return false;
-    }
-    std::vector<Link*> replaced;
-    std::vector<Link*> added;
-    for (const auto& link : links) {
-        if (link->IsPendingMothball()) {
-            replaced.push_back(link.get());
-        } else if (link->State() == LinkState::PENDING) {
-            added.push_back(link.get());
-        }
-    }
-    for (Link* link : replaced) {
-        RemoveLink(link, false);
-    }
-    for (Link* link : added) {
-        link->SetState(LinkState::ACTIVE);
-    }
-    for (Link* link : added) {
-        if (prefixLink && !prefixLink->NextLink() && !link->PreviousLink() &&
-            link->Start().GetStation() == prefixLink->End().GetStation()) {
-            LinkConnection::Connect(*prefixLink, *link);
-        }
-        if (suffixLink && !suffixLink->PreviousLink() && !link->NextLink() &&
-            link->End().GetStation() == suffixLink->Start().GetStation()) {
-            LinkConnection::Connect(*link, *suffixLink);
-        }
-    }
-    DirtyTracks();
-    return true;
-}
-
-void Line::RollbackMiddleEdit() {
-    std::vector<Link*> drawn;
-    for (const auto& link : links) {
-        if (link->State() == LinkState::PENDING || link->State() == LinkState::DANGLING) {
-            drawn.push_back(link.get());
-        }
-    }
-    for (Link* link : drawn) {
-        RemoveLink(link, false);
-    }
-    for (const auto& link : links) {
-        link->SetIsPendingMothball(false);
-    }
 }
 
 // ---- Life cycle ----
@@ -409,7 +356,7 @@ bool Line::Update(const TimeInterval& time) {
         ScheduleAudioEvent(LineChangeType::Released, nullptr);
         return false;
     }
-    // Purging mothballed links once no train needs them is the middle-edit clean-up's.
+    PurgeMothballedLinks();
     ScheduleUpdateAudioEvent(linkCountBefore);
     return true;
 }

@@ -2,9 +2,9 @@
 // One coloured line of the player's network. The city owns its lines; a line owns its links (one list in
 // order of creation, whatever their state; travel order comes from their connections), its two end bars, the
 // stop at which it closes into a loop, and its trains. It turns edits into link states, opens and deletes
-// itself, rebuilds its end bars and tells the city about what happened; its queries, touches and sound events
-// are in LineQueries.cpp. Train movement, middle edits beyond the station split and drawing are not here. Main
-// thread only.
+// itself, rebuilds its end bars, joins in or throws away middle edits (LineEdits.cpp), clears away mothballed
+// links no train needs and tells the city about what happened; its queries, touches and sound events are in
+// LineQueries.cpp. Train movement and drawing are not here. Main thread only.
 
 #include "content/AchievementRestrictionDefinition.h"
 #include "content/AssetType.h"
@@ -70,13 +70,30 @@ public:
     Link* InsertLink(Link* beforeLink, LineDirection direction);
     // Takes the link out of the list and frees it.
     void RemoveLink(Link* link, bool tween);
-    // Some link is marked to be replaced by an unfinished edit.
+
+    // ---- Middle edits (LineEdits.cpp) ----
+    // A link pulled apart in the middle of the line: it is marked pending mothball and two DANGLING halves
+    // follow the finger, so the line has more than one DANGLING link while the edit lasts. `prefixLink` is the
+    // live link before the pulled one and `suffixLink` the one after it (null where it was at a line end).
     bool HasMiddleEdit() const;
-    // Joins the new links of a station split between prefix and suffix (either may be null at a line end): the
-    // links marked pending mothball go, the new links become ACTIVE. A new link without a station at an end
-    // rolls the edit back.
-    bool CommitMiddleEdit(Link* prefixLink, Link* suffixLink);
+    // The PENDING links go; every pending-mothball mark is cleared. The DANGLING halves are the builder's.
     void RollbackMiddleEdit();
+    // The links marked pending mothball become MOTHBALLED (they stay while trains need their tracks).
+    void MothballMiddleEdit();
+    // Joins the new run (found from the first PENDING link) to its neighbours and mothballs the marked links,
+    // moving the loop stop onto the run when the loop's own link was pulled. False, changing nothing, without
+    // a PENDING link.
+    bool ConnectMiddleEdit(Link* prefixLink, Link* suffixLink);
+    // ConnectMiddleEdit, then the PENDING links become ACTIVE; rolls back when there was nothing to join.
+    bool CommitMiddleEdit(Link* prefixLink, Link* suffixLink);
+    // The way from a train on MOTHBALLED track back to the live line, from the train's own link in travel order
+    // to the mothballed link next to live track; nothing when the train is not on mothballed track or no way
+    // exists. With `tryReverse` the way behind the train is tried too: the one that meets the line straight on
+    // wins, else the shorter.
+    std::optional<std::vector<DirectedLink>> GetLineToActiveLink(const Train& train, bool tryReverse) const;
+    // Once per frame: MOTHBALLED links that no train is on or needs go, and the track of trains still on
+    // mothballed links is led into the live line (one way). Nothing without a MOTHBALLED link.
+    void PurgeMothballedLinks();
 
     // ---- Life cycle ----
     void Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool randomizeTrainPosition, bool tween);

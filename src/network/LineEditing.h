@@ -1,14 +1,15 @@
 #pragma once
-// What the network asks of the editing tools, which are built elsewhere: a touch on an end bar starts
-// extending the line from there (or opening its loop); a touch on a line starts a middle edit in the line
-// builder, or goes to the station editor while the game is in its station-edit mode; an upgrade dragged over
-// a line highlights it. The game installs its editor; without one (menu and preview cities, or before the
-// gestures exist) touches start nothing. Main thread only.
+// What the network and the stations ask of the editing tools, which are built above them: a touch on a
+// station, an end bar or a link starts an edit in the line builder, and the finger entering and leaving
+// stations drives it; a touch on a line goes to the station editor while the game is in its station-edit mode;
+// an upgrade dragged over a line highlights it. The application installs the running game's line builder;
+// without one (menu and preview cities) touches start nothing. Main thread only.
 
 #include "engine/Vector2.h"
 
 class Line;
 class Link;
+class Station;
 class Terminator;
 
 class ILineEditor {
@@ -28,6 +29,10 @@ public:
     virtual void HandleLineTouchOut(Line&) {}
     // A touch on a line that the city does not let the player edit: the game's tip about permanent lines.
     virtual void HandleAttemptMovePermanentLine() {}
+    // A press on a station (`screenPosition` on the screen), and the finger entering and leaving one.
+    virtual void HandleStationTouchBegan(Station&, Vector2) {}
+    virtual void HandleStationTouchOver(Station&) {}
+    virtual void HandleStationTouchOut(Station&) {}
 };
 
 namespace LineEditing {

@@ -15,6 +15,7 @@
 #include "editing/AssetDatabase.h"
 #include "editing/IAssetGame.h"
 #include "engine/Signal.h"
+#include "engine/Vector2.h"
 #include "music/AudioEventType.h"
 #include "music/AudioSync.h"
 #include "simulation/GameScreen.h"
@@ -41,6 +42,7 @@ class CityView;
 class Randomator;
 class GameArchive;
 class MovieArchive;
+class LineBuilder;
 enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame {
@@ -164,7 +166,8 @@ public:
     bool IsScreenChangeScheduled() const { return scheduledScreen != GameScreen::None; }
     IGameScreen* GetScreen(GameScreen slot) const;
     bool IsLocked() const override { return isLocked; }
-    void SetIsLocked(bool value) { isLocked = value; }
+    // Locking ends a line-drawing gesture in progress.
+    void SetIsLocked(bool value);
     void HandleThemeChanged();
     void HandleProfileChanged();
     void HandleOrientationChanged();
@@ -219,6 +222,15 @@ public:
         pendingAssetCount = pendingAwards;
         lastWeekAwardsProcessed = lastWeekProcessed;
     }
+    // ---- Line editing ----
+    // The game's line-drawing gesture (haptics on). The application installs it as the line editor
+    // (LineEditing::Install) while the game is played.
+    LineBuilder& GetLineBuilder() { return *lineBuilder; }
+    // The touch routing hands the finger to the gesture: movement (screen position) and the end of the touch.
+    void HandleLineTouchMoved(Vector2 screenPosition);
+    bool HandleLineTouchEnded();
+    // After a line edit: crossings and end bars of every line that is neither mothballed nor being edited.
+    void OnLineEditComplete();
 
     // ---- Rules by mode (ICityGame) ----
     GameMode Mode() const override { return mode; }
@@ -350,6 +362,8 @@ private:
     float totalTime = 0.0f;
     float audioTimeScale = 1.0f;
     ScopedConnection pulseConnection;
+    // Refers to the city's lines; declared after the city, so it goes first.
+    std::unique_ptr<LineBuilder> lineBuilder;
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;

@@ -4,6 +4,7 @@
 #include "app/Constants.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
+#include "editing/LineBuilder.h"
 #include "music/AudioSystem.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
@@ -40,6 +41,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub)
         throw std::runtime_error("Game: The saved city '" + cityRecord->DefinitionId() + "' cannot be restored.");
     }
     AttachCity();
+    lineBuilder = std::make_unique<LineBuilder>(*this);
 
     dailyChallengeExpiry = archive.DailyChallengeExpiry();
     if (dailyChallengeExpiry >= 0) {

@@ -229,6 +229,14 @@ public:
     enum class PulsePhase : int { None, In, Out };
     PulsePhase LastPulse() const { return lastPulse; }
     int LastPulseLineIndex() const { return lastPulseLineIndex; }
+    // ---- Touches (StationTouch.cpp) ----
+    // Passed to the installed line editor (LineEditing): a touch on the station starts a line edit, and the
+    // finger entering and leaving it drives the edit. The sandbox's station editor and the upgrade drag are not
+    // built, so edit mode and dragged upgrades do not divert them yet. `screenPosition` on the screen.
+    void HandleTouchBegan(Vector2 screenPosition);
+    void HandleTouchOver();
+    void HandleTouchOut();
+
     // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.
     void OnInterchangeTouchOver();
     void OnInterchangeTouchOut();

@@ -158,6 +158,9 @@ TEST_F(CityFixture, AStationOnAStraightLinkSplitsIt) {
     EXPECT_FALSE(city.ActivateStation(*blocked));
 
     Station* middle = city.AddStation(StationType::SQUARE, 0, {100, 0}, false, -1, false);
+    // The split link is mothballed and goes with the line's next clean-up, no train needing it.
+    ASSERT_EQ(line->Count(), 3);
+    line->PurgeMothballedLinks();
     ASSERT_EQ(line->Count(), 2);
     Link* first = line->GetItem(0);
     Link* second = line->GetItem(1);
