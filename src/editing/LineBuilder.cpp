@@ -22,20 +22,6 @@
 
 namespace {
 
-// A link of the line that is neither MOTHBALLED nor about to be has the station at an end.
-bool LineStopsAt(const Line& line, const Station& station) {
-    for (int i = 0; i < line.Count(); ++i) {
-        const Link* link = line.GetItem(i);
-        if (link->State() == LinkState::MOTHBALLED || link->IsPendingMothball()) {
-            continue;
-        }
-        if (link->Start().GetStation() == &station || link->End().GetStation() == &station) {
-            return true;
-        }
-    }
-    return false;
-}
-
 Vector2 UnitOrZero(Vector2 v) {
     float length = v.Magnitude();
     return length > 0.0f ? v / length : Vector2(0.0f, 0.0f);
@@ -143,6 +129,7 @@ void LineBuilder::HandleStationTouchBegan(Station& station, Vector2 screenPositi
     linkDirection = LineDirection::FORWARDS;
     focus = &station;
     station.ShowHighlight(*created, true);
+    created->ScheduleAudioEvent(LineChangeType::Created, &station);
     TriggerHaptic(HapticEventType::LinkStation);
 }
 
@@ -203,6 +190,7 @@ void LineBuilder::HandleTerminatorTouchBegan(Terminator& bar, Vector2 point) {
     }
     links[0].End()->SetPosition(point);
     ShowStationHighlights();
+    line->ScheduleAudioEvent(loopBroken ? LineChangeType::LoopBroken : LineChangeType::Extended, nullptr);
     PrepareHaptics();
 }
 
@@ -271,7 +259,7 @@ void LineBuilder::HandleStationTouchOver(Station& station) {
         }
     }
     focus = &station;
-    if (LineStopsAt(*line, station)) {
+    if (line->ContainsStation(station)) {
         HandleContainedStation(station);
     } else {
         HandleNewStation(station);
@@ -314,6 +302,7 @@ void LineBuilder::HandleContainedStation(Station& station) {
             links[0].GetLink()->RemoveAllErrors();
             closed->Start(links[0].Direction(), links[0].GetLink(), true, false, true);
             HideStationHighlights();
+            closed->ScheduleAudioEvent(LineChangeType::StationAdded, &station);
             TriggerHaptic(HapticEventType::LinkStation);
             links[0] = DirectedLink::Null();
             SetLine(nullptr);
@@ -357,6 +346,7 @@ void LineBuilder::HandleContainedStation(Station& station) {
             takeBack.GetLink()->SetIsPendingMothball(true);
         }
         station.HideHighlight(line, true);
+        line->ForceAudioEventSchedule(LineChangeType::StationRemoved, &station);
         TriggerHaptic(HapticEventType::UnlinkStation);
         if (!before.IsNull()) {
             links[i] = before.AppendLink(single || before.State() == LinkState::PENDING);
@@ -401,6 +391,7 @@ void LineBuilder::EndMiddleSide(int side, Station& station) {
     }
     prefixLinks[0] = DirectedLink::Null();
     prefixLinks[1] = DirectedLink::Null();
+    line->ScheduleAudioEvent(LineChangeType::StationRemoved, &station);
     TriggerHaptic(HapticEventType::UnlinkStation);
 }
 
@@ -442,6 +433,7 @@ void LineBuilder::HandleNewStation(Station& station) {
         links[accepted] = links[accepted].AppendLink(true);
         station.ShowHighlight(*line, true);
     }
+    line->ScheduleAudioEvent(LineChangeType::StationAdded, &station);
     TriggerHaptic(HapticEventType::LinkStation);
 }
 
@@ -491,8 +483,9 @@ void LineBuilder::ChooseRejoinDirections() {
     }
 }
 
-bool LineBuilder::EndMiddleEdit() {
+bool LineBuilder::EndMiddleEdit(LineChangeType& endSound) {
     bool result = true;
+    endSound = LineChangeType::Completed;
     Link* prefix = prefixLinks[0].GetLink();
     Link* suffix = prefixLinks[1].GetLink();
     if (!line->HasMiddleEdit()) {
@@ -502,6 +495,7 @@ bool LineBuilder::EndMiddleEdit() {
             }
         }
         line->RollbackMiddleEdit();
+        endSound = LineChangeType::FailedEdit;
     } else if (line->IsLooping() && prefix && prefix == suffix && links[0].PreviousLink().IsNull() &&
                links[1].PreviousLink().IsNull()) {
         // Every station of the loop but one was taken out.
@@ -518,6 +512,7 @@ bool LineBuilder::EndMiddleEdit() {
         loose.SetStation(far);
         if (loose.GetStation() != far) {
             line->RollbackMiddleEdit();
+            endSound = LineChangeType::FailedEdit;
             result = false;
         } else {
             if (!beforeSecond.IsNull()) {
@@ -546,9 +541,11 @@ bool LineBuilder::HandleTouchEnded() {
     }
     const LineDirection direction = links[0].IsNull() ? linkDirection : links[0].Direction();
     bool result = true;
+    LineChangeType endSound = LineChangeType::Completed;
     if (!links[1].IsNull()) {
-        result = EndMiddleEdit();
+        result = EndMiddleEdit(endSound);
     }
+    line->ForceAudioEventSchedule(endSound, nullptr);
     for (DirectedLink& element : links) {
         if (!element.IsNull()) {
             Veldra::Debug::Assert(element.State() == LinkState::DANGLING,

@@ -11,6 +11,7 @@
 // The builder only refers to lines, links and stations: the city owns them. Main thread only.
 
 #include "engine/Vector2.h"
+#include "music/LineChangeType.h"
 #include "network/DirectedLink.h"
 #include "network/LineEditing.h"
 
@@ -105,7 +106,8 @@ private:
     void EndMiddleSide(int i, Station& station);
     // Picks element 0's directions for the link that re-joins the halves of a middle edit.
     void ChooseRejoinDirections();
-    bool EndMiddleEdit();
+    // `endSound` is the line's sound for the end of the gesture: Completed, or FailedEdit when rolled back.
+    bool EndMiddleEdit(LineChangeType& endSound);
     static double Now();
 
     Game* game; // owns the builder

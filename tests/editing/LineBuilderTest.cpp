@@ -8,11 +8,14 @@
 #include "editing/LinkError.h"
 #include "editing/LinkErrorSystem.h"
 #include "network/Terminator.h"
+#include "simulation/SimulationAudio.h"
 #include "simulation/TimeInterval.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -553,4 +556,54 @@ TEST_F(LineBuilderTest, AMiddleEditOnALoopKeepsItALoop) {
     EXPECT_EQ(line->Count(), 5);
     EXPECT_TRUE(e->IsOnLine(*line));
     EXPECT_EQ(line->LoopLinkStop()->GetLink()->State(), LinkState::ACTIVE);
+}
+
+namespace {
+
+// The line sound events the city raises while a gesture runs, as change type and station.
+struct LineSounds : ISimulationAudio {
+    LineSounds() : previous(SimulationAudio::Installed()) { SimulationAudio::Install(this); }
+    ~LineSounds() override { SimulationAudio::Install(previous); }
+    double DspTime() const override { return 0.0; }
+    void ScheduleEvent(const SimulationAudioEvent& event) override {
+        if (event.type == AudioEventType::LineChanged) {
+            events.emplace_back(event.lineChangeType, event.station);
+        }
+    }
+    std::vector<std::pair<LineChangeType, const Station*>> events;
+    ISimulationAudio* previous;
+};
+
+} // namespace
+
+TEST_F(LineBuilderTest, EachStepOfTheGestureHasItsLineSound) {
+    StartGame();
+    LineSounds sounds;
+    game->Sync().State = AudioSyncState::Synced; // past the wait for the first pulse: the city has sound
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({-100, 400});
+
+    a->HandleTouchBegan(Screen(*a));
+    Line* line = Builder().GetLine();
+    SlideThrough({b, c});
+    // Back over c: taken off again, its sound waits for the line's next update.
+    Builder().HandleTouchMove(Screen(*c));
+    c->HandleTouchOver();
+    c->HandleTouchOut();
+    EXPECT_EQ(line->ForcedAudioEventType(), LineChangeType::StationRemoved);
+    using Sounds = std::vector<std::pair<LineChangeType, const Station*>>;
+    EXPECT_EQ(
+        sounds.events,
+        (Sounds{{LineChangeType::Created, a}, {LineChangeType::StationAdded, b}, {LineChangeType::StationAdded, c}}));
+    EXPECT_TRUE(Builder().HandleTouchEnded());
+    // The end of the gesture is forced too, over the one still waiting.
+    EXPECT_EQ(line->ForcedAudioEventType(), LineChangeType::Completed);
+
+    sounds.events.clear();
+    Terminator* bar = line->GetTerminator(1);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->HandleTouchBegan(b->Position() + Vector2(30, 0)));
+    EXPECT_EQ(sounds.events, (Sounds{{LineChangeType::Extended, nullptr}}));
+    Builder().HandleTouchEnded();
 }
