@@ -28,15 +28,17 @@ AStarSearchResult::AStarSearchResult(const AStarSearch& search) : didReachGoal(s
     if (closed == 0) {
         return;
     }
+    // Counts the stations ridden, and the length of the run of them on one train nearest the start: the
+    // stations the passenger rides its first train (1: it leaves at the next stop).
     const AStarNode* last = search.GetNodeInClosedList(closed - 1);
-    const Train* previousTrain = last->GetTrain();
+    const Train* previousTrain = nullptr;
     for (const AStarNode* node = last; node; node = node->Parent()) {
         const Train* train = node->GetTrain();
         if (!train || train->Stop() == node->GetStation()) {
             continue;
         }
         ++stationsUntilDestinationCount;
-        stationsUntilDisembarkCount = train == previousTrain ? stationsUntilDisembarkCount + 1 : 1;
+        stationsUntilDisembarkCount = previousTrain && train == previousTrain ? stationsUntilDisembarkCount + 1 : 1;
         previousTrain = train;
     }
 }

@@ -21,7 +21,7 @@ public:
     // Stations still to be reached on the path.
     int StationsUntilDestinationCount() const { return stationsUntilDestinationCount; }
     void SetStationsUntilDestinationCount(int value) { stationsUntilDestinationCount = value; }
-    // Stations until the passenger leaves its first train (0: it leaves at the next stop).
+    // Stations the passenger rides its first train (1: it leaves at the next stop); -1 without a ride.
     int StationsUntilDisembarkCount() const { return stationsUntilDisembarkCount; }
     void SetStationsUntilDisembarkCount(int value) { stationsUntilDisembarkCount = value; }
     const AStarNode* Goal() const { return goal ? &*goal : nullptr; }
