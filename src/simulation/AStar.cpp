@@ -135,9 +135,15 @@ bool AStarSearch::AlreadyHasAValidPath(const Peep& peep, const Station* start) c
     return boarding && boarding->ContainsPeep(peep);
 }
 
+namespace {
+// The open list is stored worst first, so that the next state to expand comes off its back.
+bool WorseFirst(const AStarNode* a, const AStarNode* b) {
+    return a->CompareTo(*b) > 0;
+}
+} // namespace
+
 void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
-    auto [first, last] = std::equal_range(openList.begin(), openList.end(), node,
-                                          [](const AStarNode* a, const AStarNode* b) { return a->CompareTo(*b) < 0; });
+    auto [first, last] = std::equal_range(openList.begin(), openList.end(), node, WorseFirst);
     // Several entries can compare equal to the node; only the node itself goes.
     auto at = std::find(first, last, node);
     if (at != last) {
@@ -146,8 +152,8 @@ void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
 }
 
 void AStarSearch::InsertIntoOpenList(AStarNode* node) {
-    auto at = std::lower_bound(openList.begin(), openList.end(), node,
-                               [](const AStarNode* a, const AStarNode* b) { return a->CompareTo(*b) < 0; });
+    // Behind every entry that compares equal, so that it comes off before them.
+    auto at = std::upper_bound(openList.begin(), openList.end(), node, WorseFirst);
     openList.insert(at, node);
 }
 
@@ -208,8 +214,8 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     openListIndex.Set(startNode->CacheIndex(), startNode);
 
     while (!openList.empty()) {
-        AStarNode* node = openList.front();
-        openList.erase(openList.begin());
+        AStarNode* node = openList.back();
+        openList.pop_back();
         closedList.push_back(node);
         openListIndex.Remove(node->CacheIndex());
         closedListIndex.Set(node->CacheIndex(), node);

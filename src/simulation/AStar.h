@@ -82,7 +82,7 @@ private:
     void FinishGoal(AStarNode* node);
 
     AStar* astar;
-    std::vector<AStarNode*> openList;   // sorted by the node order
+    std::vector<AStarNode*> openList;   // sorted by the node order, the first to expand last
     std::vector<AStarNode*> closedList; // in the order of expansion
     AStarNodeMap openListIndex;
     AStarNodeMap closedListIndex;
