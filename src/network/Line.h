@@ -114,7 +114,8 @@ public:
     // ---- Trains ----
     int TrainCount() const { return static_cast<int>(trains.size()); }
     Train* GetTrain(int i) const { return trains.at(static_cast<std::size_t>(i)).get(); }
-    Train& AddTrain(int trainId);
+    // Takes a made train into the list (the caller starts it or has restored it).
+    Train& AppendTrain(std::unique_ptr<Train> train);
     int PeepCount() const;
     bool IsTrainAtStation(const Station& station) const;
     // The line's own asset and its links' crossings, taken from the game's stock unless mothballed.

@@ -149,7 +149,7 @@ public:
     GameScreen ScheduledScreen() const { return scheduledScreen; }
     bool IsScreenChangeScheduled() const { return scheduledScreen != GameScreen::None; }
     IGameScreen* GetScreen(GameScreen slot) const;
-    bool IsLocked() const { return isLocked; }
+    bool IsLocked() const override { return isLocked; }
     void SetIsLocked(bool value) { isLocked = value; }
     void HandleThemeChanged();
     void HandleProfileChanged();
@@ -197,7 +197,7 @@ public:
     float PassengerSpawnBoost() const override;
     bool DoesPeepSpawnScale() const override;
     bool CanRemoveTracks() const;
-    bool CanMoveAssets() const;
+    bool CanMoveAssets() const override;
     float AdditionalMarginBounds() const;
     bool DoesAllowMovies() const;
     bool IsScoreRolling() const;
