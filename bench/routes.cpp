@@ -14,6 +14,7 @@
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
+#include "network/Track.h"
 #include "network/Train.h"
 #include "simulation/AStar.h"
 #include "simulation/AStarConnection.h"
@@ -179,12 +180,16 @@ struct Network {
             }
         }
         line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
-        // Six trains spread over the line, alternately in each direction.
+        // Six trains spread over the line, standing at the start of their links; the bench's timetable runs
+        // them alternately in each direction.
+        line->UpdateTrack();
         for (int t = 0; t < 6; ++t) {
-            Train& train = line->AddTrain(city->NextTrainId());
-            train.AddRailcar(city->NextRailcarId(), 6);
+            Train& train = line->AppendTrain(std::make_unique<Train>(
+                city->NextTrainId(), Train::GetLocomotiveDefinition(*city, AssetType::Locomotive)));
+            train.SetIndex(line->TrainCount() - 1);
             int index = (t * line->Count()) / 6;
             Link* on = line->GetItem(index);
+            train.Start(TrackPosition(on->FirstTrack(), 0.0f), LineDirection::FORWARDS, false, 0.0f, nullptr);
             LineDirection direction = t % 2 == 0 ? LineDirection::FORWARDS : LineDirection::BACKWARDS;
             if (timetable.trains.size() <= static_cast<std::size_t>(train.Id())) {
                 timetable.trains.resize(static_cast<std::size_t>(train.Id()) + 1);

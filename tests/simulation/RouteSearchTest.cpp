@@ -37,7 +37,12 @@ struct TwoLines : RouteTest::RouteFixture {
         astar.FindPath(nullptr, peep, nullptr, nullptr); // hands the pool out from its start
         return astar.CreateNode(nullptr, station, riding, nullptr, AStarCost{time, 0.0f}, -1, nullptr);
     }
-    // A rider that stays aboard past the next station.
+    // At `station` on `train` at clock `time`, having come from A.
+    AStarNode* ArrivedAt(Station* station, Train* train, float time) {
+        AStarNode* start = StartAt(a);
+        return astar.CreateNode(nullptr, station, train, start, AStarCost{time, 0.0f}, 0, nullptr);
+    }
+    // Riders that stay aboard past the next station, in every seat.
     void Fill(Train& train) {
         Railcar* car = train.GetRailcar(0);
         while (car->Peeps().FreeCapacity() > 0) {
@@ -83,7 +88,7 @@ TEST_F(TwoLines, CostsOfTakingAHop) {
     AStarConnection* bc = Hop(b, c, T2());
     ASSERT_NE(bc, nullptr);
     SetCycle(T2(), 40.0f, 4);
-    T2().SetNextEmbarkingStation(b);
+    ASSERT_EQ(T2().NextEmbarkingStation(), b); // it stands at B
     int stops = -1;
 
     // The train stands at B with room: the hop costs nothing.
@@ -108,16 +113,15 @@ TEST_F(TwoLines, CostsOfTakingAHop) {
     second->GetItem(0)->SetState(LinkState::ACTIVE);
     // A rider of the full train is not asked to let it go.
     EXPECT_FLOAT_EQ(bc->GetCost(peep, &T2(), *StartAt(b, &T2()), timetable, stops).time, 0.0f);
-    T2().SetNextEmbarkingStation(c);
 
-    // A train reaching B less than 0.2 s per stop ahead after the passenger is taken a cycle later, and a
-    // change of train costs 5.
+    // Having come to B on another train: a train reaching B less than 0.2 s per stop ahead after the passenger
+    // is taken a cycle later, and the change of train costs 5.
     bc->SetEstimate(5, 10.5f, 2.0f, 10.0f);
-    cost = bc->GetCost(peep, nullptr, *StartAt(b, &T1(), 10.0f), timetable, stops);
+    cost = bc->GetCost(peep, nullptr, *ArrivedAt(b, &T1(), 10.0f), timetable, stops);
     EXPECT_FLOAT_EQ(cost.time, 50.5f + 12.0f);
     EXPECT_FLOAT_EQ(cost.penalty, 5.0f);
     EXPECT_EQ(stops, 9);
-    cost = bc->GetCost(peep, nullptr, *StartAt(b, &T1(), 9.4f), timetable, stops);
+    cost = bc->GetCost(peep, nullptr, *ArrivedAt(b, &T1(), 9.4f), timetable, stops);
     EXPECT_FLOAT_EQ(cost.time, 10.5f + 12.0f);
     EXPECT_EQ(stops, 5);
 }
@@ -241,7 +245,6 @@ struct BoardingOnRoutes : TwoLines {
     void SetUp() override {
         TwoLines::SetUp();
         Estimate(a, b, T1(), 0, 0.0f, 1.0f, 10.0f); // T1() stands at A, loading
-        T1().SetNextEmbarkingStation(a);
         Estimate(b, c, T2(), 0, 30.0f, 1.0f, 10.0f);
     }
     Peep* Wait(StationType type, int id) {
@@ -273,7 +276,8 @@ TEST_F(BoardingOnRoutes, OneSearchPerShapeGroup) {
 
 TEST_F(BoardingOnRoutes, OneSeatTwoPassengers) {
     Railcar* car = T1().GetRailcar(0);
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(T1().NextEmbarkingStation(), a); // it stands at A, loading
+    for (int i = 0; car->Peeps().FreeCapacity() > 1; ++i) {
         auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 100 + i);
         AStarSearchResult ridesOn;
         ridesOn.SetStationsUntilDisembarkCount(3);

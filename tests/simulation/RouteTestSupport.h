@@ -3,6 +3,7 @@
 // scripted timetable, and hop estimates set by hand.
 
 #include "../network/NetworkTestSupport.h"
+#include "../network/TrainTestSupport.h"
 #include "network/Train.h"
 #include "simulation/AStar.h"
 #include "simulation/AStarConnection.h"
@@ -43,10 +44,10 @@ struct RouteFixture : NetTest::NetworkFixture {
     ScriptedTimetable timetable;
     AStar astar{timetable};
 
-    // A train with a locomotive of `capacity` seats, on `link` heading `direction`.
-    Train& Run(Line* line, Link* link, LineDirection direction, int capacity = 6) {
-        Train& train = line->AddTrain(city->NextTrainId());
-        train.AddRailcar(city->NextRailcarId(), capacity);
+    // A train standing at the start of its line's first link; the timetable runs it on `link` heading
+    // `direction`.
+    Train& Run(Line* line, Link* link, LineDirection direction) {
+        Train& train = TrainTest::StartOn(*line);
         timetable.trains[&train].link = DirectedLink(link, direction);
         city->DirtyConnectivity();
         return train;
