@@ -87,5 +87,5 @@ int AStarConnection::CompareTo(const AStarConnection& other) const {
 
 std::string AStarConnection::ToString() const {
     return Veldra::FormatV("AStarConnection[Id = {2}, Link={0}, Train={1}]", link->ToString(),
-                           train ? std::to_string(train->Id()) : std::string("null"), id);
+                           train ? train->ToString() : std::string("null"), id);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 namespace {
 
 // A (circle) -- line 1 -- B (triangle) -- line 2 -- C (square), one train on each line heading for C.
@@ -294,4 +296,63 @@ TEST_F(BoardingOnRoutes, OneSeatTwoPassengers) {
     EXPECT_TRUE(newer->HasReservationOnTrain(&T1()));
     EXPECT_FALSE(older->HasReservation());
     EXPECT_EQ(routes.searches, 2);
+}
+
+TEST(AStarNodeMap, AgreesWithAStandardMapThroughGrowthRemovalsAndClears) {
+    AStarNodeMap map;
+    std::unordered_map<std::uint64_t, AStarNode*> reference;
+    std::vector<AStarNode> nodes(64);
+    std::uint32_t state = 12345u;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6000; ++i) {
+            // Station ids 0..127 and a few train ids: the keys of a search, with many sharing a home slot.
+            std::uint64_t key = (static_cast<std::uint64_t>(next() % 9) << 32) | (next() % 128);
+            AStarNode* node = &nodes[next() % nodes.size()];
+            switch (next() % 3) {
+            case 0:
+            case 1:
+                map.Set(key, node);
+                reference[key] = node;
+                break;
+            default:
+                map.Remove(key);
+                reference.erase(key);
+                break;
+            }
+            ASSERT_EQ(map.Count(), static_cast<int>(reference.size()));
+        }
+        for (std::uint64_t station = 0; station < 128; ++station) {
+            for (std::uint64_t train = 0; train < 9; ++train) {
+                std::uint64_t key = (train << 32) | station;
+                auto it = reference.find(key);
+                ASSERT_EQ(map.Find(key), it == reference.end() ? nullptr : it->second) << key;
+            }
+        }
+        map.Clear();
+        reference.clear();
+        EXPECT_EQ(map.Find(5), nullptr);
+    }
+}
+
+TEST_F(TwoLines, ThePoolGrowsByAHundredAndKeepsItsStates) {
+    astar.FindPath(nullptr, peep, nullptr, nullptr);
+    EXPECT_EQ(astar.PoolSize(), AStar::NODE_POOL_SIZE);
+    AStarNode* firstNode = nullptr;
+    for (int i = 0; i <= AStar::NODE_POOL_SIZE; ++i) {
+        AStarNode* node = astar.CreateNode(nullptr, a, nullptr, firstNode, AStarCost{}, -1, nullptr);
+        firstNode = firstNode ? firstNode : node;
+    }
+    EXPECT_EQ(astar.PoolSize(), AStar::NODE_POOL_SIZE + AStar::NODE_POOL_GROWTH);
+    EXPECT_EQ(firstNode->GetStation(), a);
+    // The next search hands the pool out from its start again.
+    Estimate(a, b, T1(), 0, 1.0f, 0.0f, 10.0f);
+    Estimate(b, c, T2(), 0, 20.0f, 0.0f, 10.0f);
+    AStarSearch& search = astar.FindPath(a, peep, nullptr, nullptr);
+    EXPECT_TRUE(search.DidReachGoal());
+    EXPECT_LT(astar.NodesUsed(), 10);
+    EXPECT_EQ(astar.PoolSize(), AStar::NODE_POOL_SIZE + AStar::NODE_POOL_GROWTH);
 }
