@@ -149,3 +149,24 @@ TEST(BitField128, HoldsStationSlotsAndIgnoresTheRest) {
     bits.Clear();
     EXPECT_EQ(bits, BitField128{});
 }
+
+TEST_F(RouteFixture, RemovingAStationRebuildsTheNetworkBeforeItsNextUse) {
+    Station* a = At({0, 0});
+    Station* b = At({100, 0}, StationType::SQUARE);
+    Station* c = At({200, 0}, StationType::SQUARE);
+    Line* line = Through({a, b});
+    Line* other = Through({a, c});
+    Run(line, line->GetItem(0), LineDirection::FORWARDS);
+    Run(other, other->GetItem(0), LineDirection::FORWARDS);
+    city->UpdateConnectivity(timetable);
+    ASSERT_EQ(a->ConnectionCount(), 2);
+    city->RemoveStation(*b);
+    EXPECT_TRUE(city->IsConnectivityDirty());
+    astar.UpdateConnectivity(*city);
+    ASSERT_EQ(a->ConnectionCount(), 1);
+    EXPECT_EQ(a->GetConnection(0)->End(), c);
+    Peep peep(nullptr, StationType::SQUARE, 1);
+    AStarSearch& search = astar.FindPath(a, peep, nullptr, nullptr);
+    ASSERT_TRUE(search.DidReachGoal());
+    EXPECT_EQ(search.Goal()->GetStation(), c);
+}
