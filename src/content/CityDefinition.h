@@ -237,6 +237,10 @@ public:
     }
     const std::vector<bool>* CanEditLines() const { return canEditLines ? &*canEditLines : nullptr; }
     const std::vector<bool>* CanEditTrains() const { return canEditTrains ? &*canEditTrains : nullptr; }
+    // The per-line lists as a user map's reader leaves them (tools and tests set them directly).
+    void SetAllowedTrains(std::vector<std::vector<AssetType>> value) { allowedTrains = std::move(value); }
+    void SetMaxLocomotivesPerLine(std::vector<int> value) { maxLocomotivesPerLine = std::move(value); }
+    void SetCanEditTrains(std::vector<bool> value) { canEditTrains = std::move(value); }
     int PermanentLineCount() const;
     int PermanentLineAssetCount(AssetType assetType) const;
     const std::map<AssetType, std::string>& CustomAssetTitles() const { return customAssetTitles; }

@@ -73,8 +73,9 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
     }
     UpdateTrack();
     for (int t = 0; t < archive.TrainCount(); ++t) {
-        Train& train = AppendTrain(std::make_unique<Train>(*this, archive.GetTrain(t)));
-        train.SetIndex(t);
+        auto train = std::make_unique<Train>(*this, archive.GetTrain(t));
+        train->SetIndex(NextTrainIndex());
+        AppendTrain(std::move(train));
     }
 }
 
@@ -360,6 +361,7 @@ void Line::Release() {
         return;
     }
     released = true;
+    isReleasing = true;
     if (index != -1) {
         if (ICityGame* game = city->Game()) {
             if (!isMothballed) {
@@ -374,11 +376,9 @@ void Line::Release() {
             removed->Release(false);
         }
     }
-    // The trains go first: they and their cars are registered on the links.
+    // Trains go before the links they stand on, so that their cars leave live links.
     while (!trains.empty()) {
-        std::unique_ptr<Train> train = std::move(trains.front());
-        trains.erase(trains.begin());
-        train->Release(false);
+        RemoveTrain(trains.front().get(), false);
     }
     while (!links.empty()) {
         RemoveLink(links.front().get(), false);
@@ -400,9 +400,7 @@ bool Line::Update(const TimeInterval& time) {
                 ++i;
                 continue;
             }
-            std::unique_ptr<Train> gone = std::move(trains[i]);
-            trains.erase(trains.begin() + static_cast<std::ptrdiff_t>(i));
-            gone->Release(true);
+            RemoveTrain(trains[i].get(), true); // the next train moves into its place
         }
         if (trains.empty() && isMothballed) {
             return false;
@@ -761,10 +759,13 @@ bool Line::IsTrainAtStation(const Station& station) const {
 
 bool Line::ConsumeAssets(bool snap) {
     ICityGame* game = city->Game();
-    if (!game || isMothballed) {
+    if (!game) {
         return true;
     }
-    bool all = index == -1 || game->Assets().ConsumeAsset(AssetType::Line, snap);
+    bool all = isMothballed || index == -1 || game->Assets().ConsumeAsset(AssetType::Line, snap);
+    for (const auto& train : trains) {
+        all = train->ConsumeAssets(snap) && all;
+    }
     for (const auto& link : links) {
         all = link->ConsumeAssets(snap) && all;
     }

@@ -5,6 +5,9 @@
 // itself, rebuilds its end bars and tells the city about what happened. Train movement, middle edits beyond
 // the station split, drawing and audio are not here. Main thread only.
 
+#include "content/AchievementRestrictionDefinition.h"
+#include "content/AssetType.h"
+#include "network/DirectedLink.h"
 #include "network/LineDirection.h"
 #include "network/Link.h"
 #include "network/Terminator.h"
@@ -118,8 +121,40 @@ public:
     Train& AppendTrain(std::unique_ptr<Train> train);
     int PeepCount() const;
     bool IsTrainAtStation(const Station& station) const;
-    // The line's own asset and its links' crossings, taken from the game's stock unless mothballed.
+    // The line's own asset, its trains' locomotives and carriages and its links' crossings, taken from the
+    // game's stock unless mothballed. True when everything was there.
     bool ConsumeAssets(bool snap);
+
+    // ---- Trains and upgrades (LineTrains.cpp) ----
+    // Creates and starts a train of a locomotive kind: at `position` when it has a track, else where the line
+    // chooses (the widest gap). `existingTrain`: the train whose cars an upgrade drag moves here. Null when
+    // there is no track to start on.
+    Train* AddTrain(AssetType type, bool tween, float delay, std::optional<TrackPosition> position,
+                    LineDirection direction, Train* existingTrain);
+    // Takes the train off the line and releases it; a running train's stock goes back (and its locomotive kind
+    // to the first line waiting for one, unless the line is being torn down).
+    void RemoveTrain(Train* train, bool tween);
+    // One carriage on the train closest to `position`, or on the shortest train; null when none qualifies.
+    Railcar* AddCarriage(bool tween, Train* ignoreTrain, float delay, std::optional<TrackPosition> position,
+                         Railcar* existingAsset);
+    // Null when the position lies on another line or no train qualifies.
+    Train* GetClosestTrain(const TrackPosition& trackPosition, const Train* excludeTrain) const;
+    // One upgrade (a locomotive kind or a carriage); false, with nothing changed, when refused. A line takes at
+    // most Constants::MAX_CARRIAGES_PER_ROUTE carriages.
+    bool ApplyAsset(AssetType type, std::optional<TrackPosition> position, LineDirection direction,
+                    Railcar* existingAsset, bool scheduleAudioEvent, bool duringSetup, bool tween);
+    // Crossings, carriages or locomotives counted for an achievement restriction; `anchor` is where its message
+    // points when the count passes the restriction's limit (empty otherwise).
+    int GetAssetCount(AssetType assetType) const;
+    int GetAssetCount(AssetType assetType, int accumulatedGlobalCount, std::optional<Vector2>& anchor,
+                      const AchievementRestrictionDefinition* restriction) const;
+    int MaxLocomotivesPerLine() const;
+    // The lowest free train slot, else the lowest held only by withdrawing trains; -1 when none.
+    int NextTrainIndex() const;
+    // Trains whose locomotive is not withdrawn.
+    int ActiveTrainCount() const;
+    // Cars after the locomotives that are not withdrawn (copies being moved in count).
+    int CarriageCount() const;
 
     // Nothing for a mothballed line unless `archiveAllLinks`.
     std::optional<LineArchive> CreateArchive(bool archiveAllLinks, bool archiveTrains) const;
@@ -127,6 +162,9 @@ public:
 
 private:
     Link* NewLink();
+    // Trains and upgrades: where a new train starts when no position is given.
+    bool ChooseNewTrainPlace(DirectedLink& at, LineDirection& direction) const;
+    void RaisePlacedEvents(Railcar& car) const;
     void ConnectTerminator(Terminator& bar, int barStopIndex, LinkStop& lineStop);
 
     City* city; // owns the line
@@ -144,4 +182,6 @@ private:
     bool isAnimated = false;
     bool isGameVisible = true;
     bool released = false;
+    // Set while Release tears the line down: trains leaving then start nothing elsewhere.
+    bool isReleasing = false;
 };

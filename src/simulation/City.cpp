@@ -728,8 +728,9 @@ int City::DefaultMaxLocomotivesPerLine() const {
 }
 
 int City::GetMaxLocomotivesPerLine(int lineIndex) const {
-    if (definition->IsUgc() && definition->MaxLocomotivesPerLine()) {
-        return definition->MaxLocomotivesPerLine()->at(static_cast<std::size_t>(lineIndex));
+    const std::vector<int>* perLine = definition->MaxLocomotivesPerLine();
+    if (definition->IsUgc() && perLine && lineIndex >= 0 && lineIndex < static_cast<int>(perLine->size())) {
+        return (*perLine)[static_cast<std::size_t>(lineIndex)];
     }
     return DefaultMaxLocomotivesPerLine();
 }

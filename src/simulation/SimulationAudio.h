@@ -32,6 +32,8 @@ struct SimulationAudioEvent {
     const Railcar* railcar = nullptr;
     int trainIndex = -1;
     bool arePeepsTransferring = false;
+    // Passenger events: the passenger changes trains here (alighting) or has changed before (boarding).
+    bool isTransfer = false;
 };
 
 class ISimulationAudio {
