@@ -3,11 +3,12 @@
 // the heap allocations made inside each search counted, and puts Boost Graph Library's Dijkstra over the same
 // station-and-line graph beside it as the reference figure.
 //
-// The trains' timing estimates come from a timetable of the bench's own that walks each train's chain of
-// connections once per frame, as the trains do: arrival, dwell (3.5 s a stop) and ride (link length / speed).
+// The trains are the network's own, standing at the start of their links, and price their hops with their own
+// estimates (refreshed once per frame; the bench starts a new frame after every sweep over the queries).
 
 #include "app/Constants.h"
 #include "content/CityDefinition.h"
+#include "content/LocomotiveDefinition.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "network/DirectedLink.h"
@@ -62,61 +63,6 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr float TrainSpeed = 130.0f; // units per clock second
-
-// Each train's place and estimates; the estimates are walked once per frame along the train's chain.
-class BenchTimetable : public ITrainTimetable {
-public:
-    struct Entry {
-        DirectedLink link;
-        float distance = 0.0f; // along the current link
-        int frame = -1;
-        float cycleTime = -1.0f;
-        int cycleStations = -1;
-    };
-    std::vector<Entry> trains; // by train id (the city hands them out from 1)
-    Entry& At(const Train& train) { return trains[static_cast<std::size_t>(train.Id())]; }
-    const Entry& At(const Train& train) const { return trains[static_cast<std::size_t>(train.Id())]; }
-    int frame = 0;
-
-    DirectedLink CurrentLink(const Train& train) const override { return At(train).link; }
-    float TopSpeed(const Train&) const override { return TrainSpeed; }
-    void UpdateConnectionEstimates(Train& train) override {
-        Entry& entry = At(train);
-        if (entry.frame == frame) {
-            return;
-        }
-        entry.frame = frame;
-        Station* from = entry.link.Start()->GetStation();
-        AStarConnection* current = from ? from->GetConnection(entry.link.GetLink(), &train) : nullptr;
-        AStarConnection* hop = current ? current->NextConnection() : nullptr;
-        float arrival = (entry.link.Length() - entry.distance) / TrainSpeed;
-        int stations = 0;
-        AStarConnection* cycleStart = nullptr;
-        int cycleStations = 0;
-        float cycleTime = 0.0f;
-        while (hop && hop != cycleStart) {
-            if (!cycleStart && hop->Link()->State() == LinkState::ACTIVE) {
-                cycleStart = hop;
-            }
-            float dwell = Constants::PATH_STATION_LOADING_COST;
-            float ride = hop->Link()->Length() / TrainSpeed;
-            hop->SetEstimate(stations, arrival, dwell, ride);
-            ++stations;
-            arrival += dwell + ride;
-            if (cycleStart) {
-                ++cycleStations;
-                cycleTime += ride;
-            }
-            hop = hop->NextConnection();
-        }
-        entry.cycleTime = cycleTime > 0.0f ? cycleTime + Constants::PATH_STATION_LOADING_COST * cycleStations : -1.0f;
-        entry.cycleStations = cycleTime > 0.0f ? cycleStations : -1;
-    }
-    float EstimatedCycleTime(const Train& train) const override { return At(train).cycleTime; }
-    int EstimatedCycleStationCount(const Train& train) const override { return At(train).cycleStations; }
-};
-
 constexpr int Columns = 16;
 constexpr int Rows = 8;
 constexpr float Spacing = 120.0f;
@@ -125,7 +71,6 @@ struct Network {
     std::unique_ptr<CityDefinition> definition;
     Randomator random{20261226u};
     std::unique_ptr<City> city;
-    BenchTimetable timetable;
     std::vector<Station*> grid; // row-major
     int failedStops = 0;
 
@@ -163,7 +108,7 @@ struct Network {
             }
             Build(stops);
         }
-        city->UpdateConnectivity(timetable);
+        city->UpdateConnectivity(TrainTimetable::Trains());
     }
     Station* At(int row, int column) const { return grid[static_cast<std::size_t>(row * Columns + column)]; }
 
@@ -180,21 +125,19 @@ struct Network {
             }
         }
         line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
-        // Six trains spread over the line, standing at the start of their links; the bench's timetable runs
-        // them alternately in each direction.
+        // Six trains spread over the line, standing at the start of their links, alternately in each direction.
         line->UpdateTrack();
         for (int t = 0; t < 6; ++t) {
             Train& train = line->AppendTrain(std::make_unique<Train>(
                 city->NextTrainId(), Train::GetLocomotiveDefinition(*city, AssetType::Locomotive)));
             train.SetIndex(line->TrainCount() - 1);
-            int index = (t * line->Count()) / 6;
-            Link* on = line->GetItem(index);
-            train.Start(TrackPosition(on->FirstTrack(), 0.0f), LineDirection::FORWARDS, false, 0.0f, nullptr);
-            LineDirection direction = t % 2 == 0 ? LineDirection::FORWARDS : LineDirection::BACKWARDS;
-            if (timetable.trains.size() <= static_cast<std::size_t>(train.Id())) {
-                timetable.trains.resize(static_cast<std::size_t>(train.Id()) + 1);
+            Link* on = line->GetItem((t * line->Count()) / 6);
+            if (t % 2 == 0) {
+                train.Start(TrackPosition(on->FirstTrack(), 0.0f), LineDirection::FORWARDS, false, 0.0f, nullptr);
+            } else {
+                train.Start(TrackPosition(on->LastTrack(), on->LastTrack()->Length()), LineDirection::BACKWARDS, false,
+                            0.0f, nullptr);
             }
-            timetable.trains[static_cast<std::size_t>(train.Id())] = {DirectedLink(on, direction), on->Length() * 0.3f};
         }
     }
 };
@@ -226,7 +169,7 @@ double lastDijkstraMedian = 0.0;
 void BM_RouteSearch(benchmark::State& state) {
     Engine::Get().SetLog(std::make_shared<NullLog>());
     Network network;
-    AStar astar(network.timetable);
+    AStar astar(TrainTimetable::Trains());
     std::vector<std::unique_ptr<Peep>> peeps;
     for (std::size_t k = 0; k < StationTypes::allStationTypes.size(); ++k) {
         peeps.push_back(std::make_unique<Peep>(nullptr, StationTypes::allStationTypes[k], static_cast<int>(k + 1)));
@@ -255,7 +198,8 @@ void BM_RouteSearch(benchmark::State& state) {
         const Query& q = queries[next];
         next = next + 1 == queries.size() ? 0 : next + 1;
         if (next == 0) {
-            ++network.timetable.frame; // a new frame: the trains walk their estimates again
+            // A new frame: the trains walk their estimates again.
+            Engine::Get().Time().SetFrameCount(Engine::Get().Time().FrameCount() + 1);
         }
         long long before = allocations.load(std::memory_order_relaxed);
         auto t0 = std::chrono::steady_clock::now();
@@ -304,7 +248,7 @@ void BM_BoostDijkstra(benchmark::State& state) {
             if (!a || !b || link->State() != LinkState::ACTIVE) {
                 continue;
             }
-            float weight = link->Length() / TrainSpeed + Constants::PATH_STATION_LOADING_COST;
+            float weight = link->Length() / LocomotiveDefinition::DefaultSpeed + Constants::PATH_STATION_LOADING_COST;
             boost::add_edge(static_cast<std::size_t>(a->Id()), static_cast<std::size_t>(b->Id()), weight, graph);
             boost::add_edge(static_cast<std::size_t>(b->Id()), static_cast<std::size_t>(a->Id()), weight, graph);
         }
