@@ -76,6 +76,10 @@ TEST_F(RoutedBoarding, PassengersForTheNextStationBoardAndTheOthersWaitForTheirH
     EXPECT_EQ(route.Goal()->GetStation(), c);
     EXPECT_EQ(route.StationsUntilDisembarkCount(), 1);
     EXPECT_FALSE(circle->HasReservationOnTrain(train));
+    // Not going, but its route is known: the same train, once it is back.
+    ASSERT_TRUE(circle->CurrentPath().DidReachGoal());
+    EXPECT_EQ(circle->CurrentPath().Goal()->GetStation(), a);
+    EXPECT_EQ(circle->CurrentPath().SecondNode()->GetTrain(), train);
 
     // Run the line until the train has been to C: the square-seeker is delivered there.
     int trips = city->TripCount();
