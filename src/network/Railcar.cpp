@@ -146,8 +146,12 @@ void Railcar::MakeBodies() {
     sprite.sortOrder = 2 * sortOrder + 1;
     sprite.color = train ? train->Color() : Color32();
     colorFrom = colorTo = sprite.color;
+    MakeDirectionalBody();
+}
+
+void Railcar::MakeDirectionalBody() {
     ::AssetType kind = AssetType();
-    if (kind == ::AssetType::Locomotive || kind == ::AssetType::Tram) {
+    if (sprite.exists && !directionalSprite.exists && (kind == ::AssetType::Locomotive || kind == ::AssetType::Tram)) {
         directionalSprite.exists = true;
         directionalSprite.directional = true;
         directionalSprite.shown = false;
@@ -278,8 +282,9 @@ std::string Railcar::PeepDebug() const {
 
 void Railcar::SetState(RailcarState value) {
     const Line* line = train ? train->GetLine() : nullptr;
-    bool frozen = value == RailcarState::PENDING ||
-                  (train && train->GetLocomotive() && train->GetLocomotive()->State() == RailcarState::PENDING);
+    // A car of a train whose locomotive waits is frozen too; the locomotive goes by its own new state.
+    const Railcar* head = train ? train->GetLocomotive() : nullptr;
+    bool frozen = value == RailcarState::PENDING || (head && head != this && head->State() == RailcarState::PENDING);
     if (value == state) {
         // Only the colour is repaired.
         if (!train) {

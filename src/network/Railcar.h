@@ -185,6 +185,10 @@ public:
     bool OnlyTouchOnMove() const { return false; }
     bool IsTouched() const { return isTouched; }
 
+protected:
+    // The pointed body of a rectangular locomotive kind (known only once the locomotive is built).
+    void MakeDirectionalBody();
+
 private:
     void MakeBodies();
     void AdvanceTweens(float deltaTime);
@@ -227,8 +231,8 @@ private:
 // The car at the head of a train: it carries the train's speed and brakes for the stops.
 class Locomotive : public Railcar {
 public:
-    Locomotive(Train* owner, int railcarId) : Railcar(owner, railcarId) {}
-    Locomotive(Train* owner, const RailcarArchive& archive) : Railcar(owner, archive) {}
+    Locomotive(Train* owner, int railcarId) : Railcar(owner, railcarId) { MakeDirectionalBody(); }
+    Locomotive(Train* owner, const RailcarArchive& archive) : Railcar(owner, archive) { MakeDirectionalBody(); }
 
     void Update(const TimeInterval& time) override;
     ::AssetType AssetType() const override;

@@ -153,6 +153,7 @@ bool Train::UpdatePosition(const TimeInterval& time) {
         position = here.Position();
         isOnWeld = here.GetTrack()->IsWeld();
     }
+    UpdateSelectionTween(time.UnsyncedDelta());
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         railcars[i]->Update(time);
     }
