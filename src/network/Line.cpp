@@ -376,7 +376,7 @@ void Line::Release() {
             removed->Release(false);
         }
     }
-    // Trains go before the links they stand on, so that their cars leave live links.
+    // The trains go first: they and their cars are registered on the links.
     while (!trains.empty()) {
         RemoveTrain(trains.front().get(), false);
     }

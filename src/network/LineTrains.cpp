@@ -202,7 +202,9 @@ bool Line::ChooseNewTrainPlace(DirectedLink& at, LineDirection& direction) const
         }
     }
     if (widest) {
-        // Measured from the start of the widest-gap train's link: half the gap ahead of the train.
+        // Measured from the start of the widest-gap train's link: half the gap ahead of the train. The new train
+        // does not start at that point but at the start (in its direction) of the link holding it, or of the
+        // next link when the point lies in that link's second half.
         float headway = widestGap / 2.0f + widest->Distance();
         DirectedLink target;
         widest->Link().Traverse(nullptr, [&](const DirectedLink& visited) {
@@ -413,7 +415,11 @@ void Line::RaisePlacedEvents(Railcar& car) const {
         event.type = eventType;
         event.dspTime = SimulationAudio::DspTime();
         event.clockTime = city->Clock().Time();
+        event.pan = car.Pan();
+        event.gain = car.Gain();
         event.line = this;
+        event.railcar = &car;
+        event.trainIndex = car.GetTrain() ? car.GetTrain()->Index() : -1;
         SimulationAudio::ScheduleEvent(event);
     };
     raise(AudioEventType::RailcarPlaced);

@@ -46,14 +46,18 @@ int CarIndex(const Railcar* car) {
 }
 
 void RaisePassengerEvent(AudioEventType type, const City& city, const Peep& peep, const Station& station,
-                         const Line* line, bool isTransfer) {
+                         const Railcar& car, const Line* line, bool isTransfer) {
     SimulationAudioEvent event;
     event.type = type;
     event.dspTime = SimulationAudio::DspTime();
     event.clockTime = city.Clock().Time();
+    event.pan = car.Pan();
+    event.gain = car.Gain();
     event.station = &station;
     event.peep = &peep;
     event.line = line;
+    event.railcar = &car;
+    event.trainIndex = car.GetTrain() ? car.GetTrain()->Index() : -1;
     event.isTransfer = isTransfer;
     event.isInterchange = station.IsInterchange();
     SimulationAudio::ScheduleEvent(event);
@@ -121,7 +125,7 @@ void Train::ScheduleAudioEvents(float latency) {
                 float time = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::PeepArrives,
                                                      peep->Type(), isTransfer);
                 peep->ScheduleDisembark(car.get(), time);
-                RaisePassengerEvent(AudioEventType::PeepArrives, *city, *peep, station, line, isTransfer);
+                RaisePassengerEvent(AudioEventType::PeepArrives, *city, *peep, station, *car, line, isTransfer);
                 moved = took = true;
                 if (!quick) {
                     break;
@@ -216,7 +220,7 @@ void Train::ScheduleAudioEvents(float latency) {
                 float time = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::PeepEmbarks,
                                                      peep->Type(), false);
                 peep->ScheduleEmbark(car, time);
-                RaisePassengerEvent(AudioEventType::PeepEmbarks, *city, *peep, station, line,
+                RaisePassengerEvent(AudioEventType::PeepEmbarks, *city, *peep, station, *car, line,
                                     peep->VisitedStationsCount() > 1);
                 moved = tookAny = true;
                 if (!quick && !parallel) {
@@ -304,10 +308,16 @@ bool Train::UpdateAtStop(const TimeInterval&) {
                     ++i;
                     continue;
                 }
-                if (station->AreEmbarksAllowed() && station->ContainsPeep(*peep)) {
-                    station->EmbarkPeep(*peep);
-                }
                 peep->CancelReservation();
+                if (station->AreEmbarksAllowed() && station->ContainsPeep(*peep)) {
+                    // Seated in its car, which also ends its boarding. The passenger is not touched after: a car
+                    // found full drops it.
+                    station->EmbarkPeep(*peep);
+                    if (i < boarding.size() && boarding[i] == peep) {
+                        ++i; // still listed (it should not be): never look at it again in this frame
+                    }
+                    continue;
+                }
                 peep->ScheduleEmbark(nullptr, -1.0f);
                 car->ForgetPeep(*peep);
             }

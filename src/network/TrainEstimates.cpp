@@ -26,12 +26,15 @@ float Train::TimeToCoverDistance(float distanceToCover) const {
     float top = Definition().Speed();
     float a = Definition().Acceleration();
     float d = std::max(0.0f, distanceToCover);
-    if (v >= top) {
-        return top > 0.0f ? d / top : 0.0f;
-    }
-    if (a <= 0.0f) {
-        // Cannot speed up: the current speed holds (a train at rest with no acceleration never arrives).
+    if (top <= 0.0f || a <= 0.0f) {
+        // A kind that cannot speed up keeps its current speed; at rest it never arrives.
+        if (d == 0.0f) {
+            return 0.0f;
+        }
         return v > 0.0f ? d / v : INFINITY;
+    }
+    if (v >= top) {
+        return d / top;
     }
     float t = (top - v) / a;
     float accelerating = v * t + a * t * t / 2.0f;

@@ -45,15 +45,16 @@ public:
 class ScriptedRoutes : public IPeepRouteFinder {
 public:
     std::function<bool(const Peep&, const Station&, const Train*, const Station*)> ride;
-    // The station a ride from a station goes to.
+    // The station a ride from a station goes to: `hop` when set (it may ask the train), else `after`.
     std::function<Station*(const Station&)> after;
+    std::function<Station*(const Station&, const Train*)> hop;
 
     void UpdateConnectivity(City&) override {}
     PeepRouteSearch FindPath(Station& currentStation, Peep& peep, Train* train, Train*) override {
         PeepRouteSearch search;
         search.reachedGoal = true;
         search.hopPickupDepth = 2; // no seat counting: reservations are the tests' own
-        Station* next = after ? after(currentStation) : nullptr;
+        Station* next = hop ? hop(currentStation, train) : after ? after(currentStation) : nullptr;
         if (ride && train && ride(peep, currentStation, train, next)) {
             search.hopTrain = train;
             search.hopStation = next;

@@ -345,3 +345,35 @@ TEST_F(LineTrainsTest, ClosestTrainAndCarriagesByPosition) {
     EXPECT_EQ(far->RailcarCount(), 2);
     EXPECT_EQ(near->RailcarCount(), 1);
 }
+
+TEST_F(LineTrainsTest, RestrictionsCountAndPointAtWhatPassesTheLimit) {
+    Line* line = OpenLine();
+    Train* a = Place(*line, LinkFrom(*line, 0), 0.0f, LineDirection::FORWARDS);
+    Train* b = Place(*line, LinkFrom(*line, 2), 0.0f, LineDirection::FORWARDS);
+    Stock().AddAsset(AssetType::Carriage, 3);
+    a->AddCarriage(false, 0.0f, nullptr);
+    b->AddCarriage(false, 0.0f, nullptr);
+    b->AddCarriage(false, 0.0f, nullptr);
+    std::optional<Vector2> anchor;
+
+    AchievementRestrictionDefinition twoLocomotives(RestrictionType::Locomotive, RestrictionScope::Global, 2);
+    EXPECT_EQ(line->GetAssetCount(AssetType::Locomotive, 1, anchor, &twoLocomotives), 2);
+    ASSERT_TRUE(anchor); // one counted elsewhere already: the second train here passes the limit
+    EXPECT_EQ(*anchor, b->GetLocomotive()->Position());
+    EXPECT_EQ(line->GetAssetCount(AssetType::Locomotive, 5, anchor, &twoLocomotives), 2);
+    EXPECT_EQ(*anchor, b->GetLocomotive()->Position()); // the last one past the limit
+
+    AchievementRestrictionDefinition oneCarriagePerLine(RestrictionType::Carriage, RestrictionScope::Line, 1);
+    EXPECT_EQ(line->GetAssetCount(AssetType::Carriage, 10, anchor, &oneCarriagePerLine), 3);
+    ASSERT_TRUE(anchor); // car 1 of the first train that has more than one car
+    EXPECT_EQ(*anchor, a->GetRailcar(1)->Position());
+
+    // A restriction of another kind, or a count within the limit, points nowhere.
+    EXPECT_EQ(line->GetAssetCount(AssetType::Carriage, 0, anchor, &twoLocomotives), 3);
+    EXPECT_FALSE(anchor);
+    AchievementRestrictionDefinition plenty(RestrictionType::Carriage, RestrictionScope::Global, 10);
+    EXPECT_EQ(line->GetAssetCount(AssetType::Carriage, 0, anchor, &plenty), 3);
+    EXPECT_FALSE(anchor);
+    EXPECT_EQ(line->GetAssetCount(AssetType::Crossing), 0);
+    EXPECT_EQ(line->GetAssetCount(AssetType::Tram), 0);
+}

@@ -292,3 +292,63 @@ TEST_F(TrainBoardingTest, WhoWouldGetOnOrOffAhead) {
     Ride(*train, 0, StationType::SQUARE, 6);
     EXPECT_FALSE(train->WillAnyPeepsTransferAtStation(b, c)); // full, and nobody leaves
 }
+
+TEST_F(TrainBoardingTest, ACarriageMovedToAnotherTrainEmptiesThenLeavesForItsCopy) {
+    Train* from = StandingAtB(2, Status::EMBARKING);
+    Train* to = StandingAtB(1, Status::NONE);
+    Railcar* moved = from->GetRailcar(1);
+    Railcar* copy = to->AddCarriage(false, 0.0f, moved);
+    ASSERT_EQ(copy->State(), RailcarState::PENDING);
+    moved->SetState(RailcarState::MOTHBALLED);
+    Ride(*from, 1, StationType::SQUARE); // would ride on, but its car is going
+    SimTest::RecordingAudio audio;
+
+    ASSERT_TRUE(Pulse()); // someone still aboard: back to alighting
+    EXPECT_EQ(from->GetEmbarkationStatus(), Status::DISEMBARKING);
+    ASSERT_TRUE(Pulse());
+    EXPECT_EQ(moved->PeepCount(), 0);
+    EXPECT_EQ(b->PeepCount(), 1);
+    ASSERT_TRUE(Pulse()); // empty: it goes on this pulse's note, and its copy takes over
+    EXPECT_EQ(audio.Count(AudioEventType::RailcarDisappears), 1);
+    EXPECT_EQ(from->RailcarCount(), 1);
+    EXPECT_EQ(copy->State(), RailcarState::ACTIVE);
+    EXPECT_EQ(copy->LinkedRailcar(), nullptr);
+}
+
+TEST_F(TrainBoardingTest, ABoardingDueWhereBoardingIsNoLongerAllowedIsDropped) {
+    Train* train = StandingAtB(1, Status::EMBARKING);
+    Wait(*b, StationType::SQUARE, 1);
+    Peep* waiting = b->GetPeep(0);
+    ++pulse;
+    city->Clock().SetTime(static_cast<float>(pulse) * PulseLength + 0.001f);
+    train->ScheduleAudioEvents(0.0f);
+    ASSERT_TRUE(waiting->IsEmbarking());
+    b->SetAreEmbarksAllowed(false);
+    ASSERT_TRUE(line->Update(SimTest::Step(0.0f)));
+    EXPECT_EQ(b->PeepCount(), 1); // still waiting, no longer boarding
+    EXPECT_FALSE(waiting->IsEmbarking());
+    EXPECT_EQ(train->PeepCount(), 0);
+    EXPECT_EQ(train->GetRailcar(0)->ScheduledEmbarkCount(), 0);
+}
+
+TEST_F(TrainBoardingTest, TrainsRunningBackAndForthDeliverEveryPassengerAndLoseNone) {
+    // Riders stay on, whichever way the train runs, until it reaches the station of their shape.
+    StandingAtB(2, Status::EMBARKING);
+    Stock().AddAsset(AssetType::Locomotive, 1);
+    ASSERT_TRUE(
+        line->ApplyAsset(AssetType::Locomotive, std::nullopt, LineDirection::FORWARDS, nullptr, false, false, false));
+    ASSERT_EQ(line->TrainCount(), 2);
+    // Each train's next hop decides who rides: from a station, the next one the train will call at.
+    routes.hop = [](const Station&, const Train* train) { return train ? train->NextStation() : nullptr; };
+    Wait(*a, StationType::SQUARE, 5);
+    Wait(*a, StationType::TRIANGLE, 3);
+    Wait(*c, StationType::CIRCLE, 6);
+    Wait(*b, StationType::CIRCLE, 2);
+    int start = city->TripCount();
+    for (int frame = 0; frame < 3000; ++frame) {
+        ASSERT_TRUE(Frame(0.02f));
+    }
+    EXPECT_EQ(city->TripCount() - start, 16);
+    EXPECT_EQ(a->PeepCount() + b->PeepCount() + c->PeepCount(), 0);
+    EXPECT_EQ(line->PeepCount(), 0);
+}
