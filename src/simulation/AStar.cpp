@@ -340,8 +340,8 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
         }
         Train* train = connection->Train();
         // A rider never changes to another train of its own line, except off a link being taken out of service
-        // onto one that is not.
-        if (nodeLine && train->GetLine() == nodeLine && train != nodeTrain &&
+        // onto one that is not. (A connection's link is on the line its train runs on.)
+        if (nodeLine && line == nodeLine && train != nodeTrain &&
             !(leavingMothballedLink && connection->Link()->State() != LinkState::MOTHBALLED)) {
             continue;
         }
