@@ -496,9 +496,14 @@ void Railcar::Update(const TimeInterval& time) {
     if (!game) {
         return;
     }
-    bool showDirectional = game->IsPaused() && !game->IsLocked();
-    directionalSprite.shown = showDirectional;
-    sprite.shown = !showDirectional;
+    // Paused (and not locked): the pointed body shows which way the train runs; running: the plain one.
+    if (game->IsPaused() && !game->IsLocked()) {
+        directionalSprite.shown = true;
+        sprite.shown = false;
+    } else if (!game->IsPaused()) {
+        directionalSprite.shown = false;
+        sprite.shown = true;
+    }
 }
 
 // ---- Locomotive ----

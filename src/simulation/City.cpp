@@ -150,8 +150,11 @@ bool City::RestoreLines(const CityArchive& archive) {
             }
         }
         // A saved train stands on its link, or else on the line's first ACTIVE link: a line with neither cannot
-        // hold it.
+        // hold it. A train is saved with its locomotive at least.
         for (int t = 0; t < line.TrainCount(); ++t) {
+            if (line.GetTrain(t).RailcarCount() == 0) {
+                return false;
+            }
             bool placed = false;
             for (int k = 0; k < line.LinkCount() && !placed; ++k) {
                 placed =

@@ -238,3 +238,27 @@ TEST_F(JointFixture, DirectedTracksRunBothWays) {
 }
 
 } // namespace
+
+TEST_F(JointFixture, AOneWayJointLaysTheWholeCurveOnTheLinkThatHoldsIt) {
+    Build();
+    // The second link's start lets go of the joint and keeps it only as an inbound one: the first link's end
+    // alone holds it, so the whole curve (8 pieces) goes onto the first link and none onto the second.
+    LinkStop& start = second->Start();
+    LinkConnection* joint = start.Connection();
+    ASSERT_TRUE(joint);
+    start.RemoveConnection(joint);
+    start.AddInboundConnection(joint);
+    ASSERT_FALSE(joint->IsReciprocal());
+    for (Link* l : {first, second}) {
+        l->DirtyFootprint();
+        l->GenerateTracks();
+    }
+    int straightFirst = first->TrackCount();
+    int straightSecond = second->TrackCount();
+    first->WeldTracks();
+    second->WeldTracks();
+    EXPECT_EQ(first->TrackCount(), straightFirst + 8);
+    EXPECT_EQ(second->TrackCount(), straightSecond);
+    EXPECT_TRUE(first->LastTrack()->IsWeld());
+    EXPECT_FALSE(second->FirstTrack()->IsWeld());
+}

@@ -224,7 +224,7 @@ TEST_F(NetworkFixture, ARestoreWithNowhereToPutATrainFails) {
     std::unique_ptr<CityArchive> saved = city->CreateArchive();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->LineCount(), 1);
-    auto rebuilt = [&](bool keepLink, bool keepActive) {
+    auto rebuilt = [&](bool keepLink, bool keepActive, bool keepCars = true) {
         CityArchive copy(definition.get());
         for (int i = 0; i < saved->StationCount(); ++i) {
             copy.AddStation(saved->GetStation(i));
@@ -243,14 +243,21 @@ TEST_F(NetworkFixture, ARestoreWithNowhereToPutATrainFails) {
         if (!keepLink) {
             train.SetLinkId(99999);
         }
+        if (!keepCars) {
+            TrainArchive bare;
+            bare.SetId(train.Id());
+            bare.SetLinkId(train.LinkId());
+            train = bare;
+        }
         broken.AddTrain(train);
         copy.AddLine(broken);
         return City::FromArchive(&game, copy);
     };
     EXPECT_TRUE(rebuilt(true, true));
-    EXPECT_TRUE(rebuilt(false, true));   // on the first active link
-    EXPECT_TRUE(rebuilt(true, false));   // on its own withdrawn link
-    EXPECT_FALSE(rebuilt(false, false)); // nowhere: the saved game does not read
+    EXPECT_TRUE(rebuilt(false, true));        // on the first active link
+    EXPECT_TRUE(rebuilt(true, false));        // on its own withdrawn link
+    EXPECT_FALSE(rebuilt(false, false));      // nowhere: the saved game does not read
+    EXPECT_FALSE(rebuilt(true, true, false)); // a train without its locomotive
 }
 
 TEST_F(NetworkFixture, AReversedLinkKeepsTheTrainInPlace) {
@@ -387,4 +394,19 @@ TEST_F(NetworkFixture, ATouchIsRememberedOnlyWhereTrainsMayBeMoved) {
     head.HandleTouchBegan(&game, {5, 5});
     EXPECT_FALSE(head.IsTouched());
     definition->SetCanEditTrains(std::nullopt);
+}
+
+TEST_F(NetworkFixture, WhilePausedARectangularLocomotiveShowsWhichWayItRuns) {
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    const Railcar& head = *train.GetRailcar(0);
+    game.paused = true;
+    line->Update(SimTest::Step(0.1f));
+    EXPECT_TRUE(head.DirectionalBody().shown);
+    EXPECT_FALSE(head.Body().shown);
+    EXPECT_TRUE(train.GetRailcar(1)->Body().shown); // carriages have no pointed body
+    game.paused = false;
+    line->Update(SimTest::Step(0.1f));
+    EXPECT_FALSE(head.DirectionalBody().shown);
+    EXPECT_TRUE(head.Body().shown);
 }
