@@ -241,7 +241,6 @@ public:
     // The per-line lists as a user map's reader leaves them (tools and tests set them directly).
     void SetAllowedTrains(std::vector<std::vector<AssetType>> value) { allowedTrains = std::move(value); }
     void SetMaxLocomotivesPerLine(std::vector<int> value) { maxLocomotivesPerLine = std::move(value); }
-    void SetCanEditTrains(std::vector<bool> value) { canEditTrains = std::move(value); }
     void SetCanEditTrains(std::optional<std::vector<bool>> value) { canEditTrains = std::move(value); }
     int PermanentLineCount() const;
     int PermanentLineAssetCount(AssetType assetType) const;

@@ -244,7 +244,7 @@ TEST_F(LineTrainsTest, SixtyFourCarriagesAtMost) {
 TEST_F(LineTrainsTest, AUserMadeLineTakesOnlyItsAllowedKindsAndEditableTrains) {
     definition->SetIsUgc(true);
     definition->SetAllowedTrains({{AssetType::Tram, AssetType::Carriage}, {AssetType::Tram}});
-    definition->SetCanEditTrains({true, false});
+    definition->SetCanEditTrains(std::vector<bool>{true, false});
     definition->SetMaxLocomotivesPerLine({2, 1});
     Stock().AddAsset(AssetType::Line, 2);
     Stock().AddAsset(AssetType::Locomotive, 2);
