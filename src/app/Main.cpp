@@ -34,6 +34,7 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
@@ -87,6 +88,9 @@ Main::~Main() {
     ReleaseGame();
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
+    }
+    if (PeepRouteFinder::Installed() == &AStar::Instance()) {
+        PeepRouteFinder::Install(nullptr);
     }
     for (auto& c : platformConnections) {
         c.Disconnect();
@@ -175,6 +179,8 @@ void Main::Begin() {
     AudioSystem::Instance().Start(dsp > 0.0);
     gameAudio = std::make_unique<GameAudio>(AudioSystem::Instance());
     SimulationAudio::Install(gameAudio.get());
+    // Passengers find their routes with the game's route search over the network's trains.
+    PeepRouteFinder::Install(&AStar::Instance());
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");

@@ -1,9 +1,21 @@
 #include "simulation/AStarConnection.h"
 
-int AStarConnection::nextId = 1;
+#include "app/Constants.h"
+#include "base/Format.h"
+#include "network/Line.h"
+#include "network/Link.h"
+#include "network/Train.h"
+#include "simulation/AStarNode.h"
+#include "simulation/Peep.h"
+#include "simulation/Station.h"
+#include "simulation/TrainTimetable.h"
 
-AStarConnection::AStarConnection(Station* startStation, Station* endStation, ::Link* onLink, ::Train* onTrain)
-    : id(nextId++), start(startStation), end(endStation), link(onLink), train(onTrain) {}
+#include <algorithm>
+
+int AStarConnection::nextId = 0;
+
+AStarConnection::AStarConnection(Station* startStation, Station* endStation, ::Link* onLink, ::Train* byTrain)
+    : id(nextId++), start(startStation), end(endStation), link(onLink), train(byTrain) {}
 
 void AStarConnection::SetEstimate(int arrivalOrder, float arrivalTime, float durationAtStartStation,
                                   float durationOnLink) {
@@ -11,4 +23,69 @@ void AStarConnection::SetEstimate(int arrivalOrder, float arrivalTime, float dur
     estimatedArrivalTime = arrivalTime;
     estimatedDurationAtStartStation = durationAtStartStation;
     estimatedDurationOnLink = durationOnLink;
+}
+
+AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
+                                   ITrainTimetable& timetable, int& stopsTillThisStation) const {
+    timetable.UpdateConnectionEstimates(*train);
+    const AStarCost& from = fromNode.Cost();
+
+    // Staying aboard: the next hop of the train the passenger arrived on.
+    const AStarConnection* inbound = fromNode.InboundConnection();
+    if (fromNode.GetTrain() == train && inbound && inbound->NextConnection() == this) {
+        stopsTillThisStation = estimatedArrivalOrder;
+        return {from.time + estimatedDurationAtStartStation + estimatedDurationOnLink, from.penalty};
+    }
+
+    // A full train about to load at the passenger's station has to be let go by.
+    bool mustLetGo = false;
+    if (train != currentTrain && fromNode.Depth() == 0 && train->NextEmbarkingStation() == start) {
+        int room = train->NumDisembarkingPassengersAtNextStation() - train->NumReservations(&peep) +
+                   train->ScheduledFreePeepCapacity();
+        mustLetGo = room < 1;
+    }
+
+    int stops = estimatedArrivalOrder;
+    float arrival = estimatedArrivalTime;
+    // The passenger needs a lead of 0.2 s per stop the train makes on its way, at most 2 s.
+    while (mustLetGo || (arrival >= 0.0f && arrival < from.time + 0.2f * static_cast<float>(std::min(stops, 10)))) {
+        int cycleStations = timetable.EstimatedCycleStationCount(*train);
+        if (cycleStations < 0 || link->State() == LinkState::MOTHBALLED) {
+            arrival = -1.0f;
+            break;
+        }
+        arrival += timetable.EstimatedCycleTime(*train);
+        stops += cycleStations;
+        mustLetGo = false;
+    }
+    stopsTillThisStation = stops;
+
+    if (arrival > 0.0f) {
+        float penalty = from.penalty;
+        if (fromNode.GetTrain() && fromNode.GetTrain() != train) {
+            penalty += Constants::PATH_ROUTE_CHANGE_COST;
+        }
+        return {arrival + estimatedDurationAtStartStation + estimatedDurationOnLink, penalty};
+    }
+    // -1: unusable now. Exactly 0: the train stands at the start station and no wait was added.
+    return {arrival, from.penalty};
+}
+
+int AStarConnection::CompareTo(const AStarConnection& other) const {
+    const Line* line = link->GetLine();
+    const Line* otherLine = other.link->GetLine();
+    int lineIndex = line ? line->Index() : -1;
+    int otherLineIndex = otherLine ? otherLine->Index() : -1;
+    if (lineIndex != otherLineIndex) {
+        return lineIndex - otherLineIndex;
+    }
+    if (end->Id() != other.end->Id()) {
+        return end->Id() - other.end->Id();
+    }
+    return id - other.id;
+}
+
+std::string AStarConnection::ToString() const {
+    return Veldra::FormatV("AStarConnection[Id = {2}, Link={0}, Train={1}]", link->ToString(),
+                           train ? train->ToString() : std::string("null"), id);
 }

@@ -1,10 +1,17 @@
 #pragma once
 // One hop of one running train from a station to the next station at which it stops: an edge of the passengers'
-// route network. The start station owns its outbound connections. The owning train writes the four timing
-// estimates before a route search reads them. This is the edge at its least (what the trains write); the route
-// network's rebuild and costs come with the route search. Main thread only.
+// route network. The start station owns its outbound connections; a rebuild of the network makes new ones
+// (with new ids) and frees the old. The owning train writes the four timing estimates, at most once per frame,
+// before a route search reads them. Main thread only.
 
+#include "simulation/AStarCost.h"
+
+#include <string>
+
+class AStarNode;
+class ITrainTimetable;
 class Link;
+class Peep;
 class Station;
 class Train;
 
@@ -31,6 +38,19 @@ public:
     void SetNextConnection(AStarConnection* value) { nextConnection = value; }
 
     void SetEstimate(int arrivalOrder, float arrivalTime, float durationAtStartStation, float durationOnLink);
+
+    // The cost of taking this hop from the search state `fromNode` for `peep`, riding `currentTrain` (null while
+    // it waits). `stopsTillThisStation` receives the stops the train makes before it reaches the start station,
+    // cycles waited included. The trains' estimates are refreshed through `timetable` first.
+    AStarCost GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
+                      ITrainTimetable& timetable, int& stopsTillThisStation) const;
+
+    // Line index of the link's line, then end station id, then id; never 0 for two distinct connections.
+    int CompareTo(const AStarConnection& other) const;
+    std::string ToString() const;
+
+    // The id the next connection takes; ids are never reused while the program runs.
+    static int PeekNextId() { return nextId; }
 
 private:
     static int nextId;

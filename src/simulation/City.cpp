@@ -649,6 +649,8 @@ void City::RemoveStation(Station& station) {
     for (auto& line : lines) {
         line->DirtyTracks();
     }
+    // Other stations' hops may end here: the route network is rebuilt before its next use.
+    DirtyConnectivity();
     // The exclusion centre and the planner's area lists go with the station.
     planner->RemoveStation(station);
     if (slot != -1) {

@@ -26,6 +26,7 @@ class CityArchive;
 class CityDefinition;
 class CityLayer;
 class ICityGame;
+class ITrainTimetable;
 class Line;
 class LineArchive;
 class LineDefinition;
@@ -207,6 +208,12 @@ public:
     bool IsConnectivityDirty() const { return isConnectivityDirty; }
     void SetConnectivityUpdated(int frame);
     int LastConnectivityUpdateFrame() const { return lastConnectivityUpdateFrame; }
+    // ---- Route network (CityConnectivity.cpp) ----
+    // When dirty, rebuilds every station's outbound connections from the itineraries of the running trains
+    // (as `timetable` places them) and the stations' heuristic caches, and stamps the frame; else nothing.
+    void UpdateConnectivity(const ITrainTimetable& timetable);
+    // Rebuilds so far: two rebuilds never share a count, even within one frame.
+    long long ConnectivityRebuildCount() const { return connectivityRebuildCount; }
 
     // ---- Statistics ----
     void RecordTrip(float distanceTravelled, float waitingTime, int numTransfers);
@@ -310,6 +317,7 @@ private:
     float lastPulseTime = 0.0f;
     int lastPulseStep = 0;
     int lastConnectivityUpdateFrame = -1;
+    long long connectivityRebuildCount = 0;
     bool isSchedulingAudioEvents = true;
     bool hasScheduledStartAudioEvent = false;
     std::unique_ptr<Randomator> ownRandomator;

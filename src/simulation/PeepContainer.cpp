@@ -361,6 +361,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
         int seats = 0;
         Train* hopTrain = nullptr;
         if (search.reachedGoal) {
+            first->SetPath(search.result);
             hopTrain = search.hopTrain;
             going = hopTrain == train && search.hopStation == nextStation;
             if (hopTrain && hopTrain->NextEmbarkingStation() == &currentStation && search.hopPickupDepth < 2) {

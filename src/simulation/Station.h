@@ -28,6 +28,7 @@
 #include <vector>
 
 class City;
+class ITrainTimetable;
 class Line;
 class Link;
 class LinkStop;
@@ -247,11 +248,30 @@ public:
     bool IsTipTarget() const { return isTipTarget; }
     LifeWatch Watch() const { return life.Watch(); }
 
-    // ---- Route network: the hops of the running trains leaving here (StationConnections.cpp) ----
+    // ---- Route network: the hops of the running trains leaving here, and the route search's heuristic ----
+    // (StationConnections.cpp). The city's rebuild fills the connections; they stay sorted by their order.
     void ClearConnections();
     AStarConnection* AddConnection(Station* end, ::Link* link, Train* train);
-    // The lowest-id connection on `onLink` made by `onTrain`; null when none.
+    int ConnectionCount() const { return static_cast<int>(outboundConnections.size()); }
+    AStarConnection* GetConnection(int index) const {
+        return outboundConnections.at(static_cast<std::size_t>(index)).get();
+    }
+    // The lowest-id connection to `toStation` (or on `onLink`) made by `onTrain`; null when none.
+    AStarConnection* GetConnection(const Station* toStation, const Train* onTrain) const;
     AStarConnection* GetConnection(const ::Link* onLink, const Train* onTrain) const;
+    // The distinct end stations of the connections, in connection order, in one list shared by every station
+    // (valid until the next call).
+    std::vector<Station*>& Neighbours() const;
+    bool IsConnectedToLine(const Line& line) const;
+    // Distinct lines among the stops whose link is not mothballed.
+    int LineCount() const;
+    void DebugLogConnections() const {}
+    // Towards the shape of index `goalType` (1 to 10): the cached value when there is one, else computed.
+    float GetHeuristic(int goalType) const;
+    // 0 at a station of that shape, -1 when the city has none open; else the straight distance to the nearest
+    // open one over the top speed of the fastest train calling here (the squared distance when none calls).
+    float CalculateHeuristic(int goalType, const ITrainTimetable& timetable) const;
+    void UpdateHeuristicCache(const ITrainTimetable& timetable);
 
     // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
@@ -335,7 +355,9 @@ private:
     int lastPulseLineIndex = -1;
     bool isTipTarget = false;
     // Route network (StationConnections.cpp).
-    std::vector<std::unique_ptr<AStarConnection>> outboundConnections;
+    std::vector<std::unique_ptr<AStarConnection>> outboundConnections; // sorted by AStarConnection::CompareTo
+    std::vector<float> cachedHeuristicValues;                          // position k: towards shape index k + 1
+    static std::vector<Station*> neighbours;
     TweenHandle interchangeScaleTween;
     LifeToken life; // tweens of this station end with it
 

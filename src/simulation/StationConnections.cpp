@@ -1,24 +1,157 @@
-// The outbound hops of the trains calling at a station: the edges of the passengers' route network that start
-// here.
+// The station's side of the route network: its sorted outbound connections, the queries about the lines that
+// call here, and the route search's heuristic cache.
 
+#include "network/Line.h"
+#include "network/Link.h"
+#include "network/LinkStop.h"
+#include "network/Train.h"
+#include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/TrainTimetable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+std::vector<Station*> Station::neighbours = [] {
+    std::vector<Station*> list;
+    list.reserve(32);
+    return list;
+}();
+
+namespace {
+
+int LineIndexOf(const Train* train) {
+    const Line* line = train ? train->GetLine() : nullptr;
+    return line ? line->Index() : std::numeric_limits<int>::max();
+}
+
+} // namespace
 
 void Station::ClearConnections() {
     outboundConnections.clear();
 }
 
 AStarConnection* Station::AddConnection(Station* end, ::Link* link, Train* train) {
-    outboundConnections.push_back(std::make_unique<AStarConnection>(this, end, link, train));
-    return outboundConnections.back().get();
+    auto connection = std::make_unique<AStarConnection>(this, end, link, train);
+    AStarConnection* raw = connection.get();
+    auto at = std::upper_bound(
+        outboundConnections.begin(), outboundConnections.end(), raw,
+        [](const AStarConnection* a, const std::unique_ptr<AStarConnection>& b) { return a->CompareTo(*b) < 0; });
+    outboundConnections.insert(at, std::move(connection));
+    return raw;
+}
+
+AStarConnection* Station::GetConnection(const Station* toStation, const Train* onTrain) const {
+    int lineIndex = LineIndexOf(onTrain);
+    AStarConnection* found = nullptr;
+    for (const auto& connection : outboundConnections) {
+        const Line* line = connection->Link()->GetLine();
+        if (line && line->Index() > lineIndex) {
+            break;
+        }
+        if (connection->End() == toStation && connection->Train() == onTrain &&
+            (!found || connection->Id() < found->Id())) {
+            found = connection.get();
+        }
+    }
+    return found;
 }
 
 AStarConnection* Station::GetConnection(const ::Link* onLink, const Train* onTrain) const {
-    AStarConnection* best = nullptr;
+    int lineIndex = LineIndexOf(onTrain);
+    AStarConnection* found = nullptr;
     for (const auto& connection : outboundConnections) {
+        const Line* line = connection->Link()->GetLine();
+        if (line && line->Index() > lineIndex) {
+            break;
+        }
         if (connection->Link() == onLink && connection->Train() == onTrain &&
-            (!best || connection->Id() < best->Id())) {
-            best = connection.get();
+            (!found || connection->Id() < found->Id())) {
+            found = connection.get();
         }
     }
-    return best;
+    return found;
+}
+
+std::vector<Station*>& Station::Neighbours() const {
+    neighbours.clear();
+    for (const auto& connection : outboundConnections) {
+        if (std::find(neighbours.begin(), neighbours.end(), connection->End()) == neighbours.end()) {
+            neighbours.push_back(connection->End());
+        }
+    }
+    return neighbours;
+}
+
+bool Station::IsConnectedToLine(const Line& line) const {
+    return std::any_of(linkStops.begin(), linkStops.end(), [&line](const LinkStop* stop) {
+        const ::Link* link = stop->GetLink();
+        return link->GetLine() == &line && link->State() != LinkState::MOTHBALLED;
+    });
+}
+
+int Station::LineCount() const {
+    int count = 0;
+    for (std::size_t i = 0; i < linkStops.size(); ++i) {
+        const ::Link* link = linkStops[i]->GetLink();
+        if (link->State() == LinkState::MOTHBALLED) {
+            continue;
+        }
+        bool earlier = false;
+        for (std::size_t j = 0; j < i && !earlier; ++j) {
+            const ::Link* other = linkStops[j]->GetLink();
+            earlier = other->State() != LinkState::MOTHBALLED && other->GetLine() == link->GetLine();
+        }
+        if (!earlier) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+float Station::GetHeuristic(int goalType) const {
+    if (goalType >= 1 && static_cast<std::size_t>(goalType) <= cachedHeuristicValues.size()) {
+        return cachedHeuristicValues[static_cast<std::size_t>(goalType - 1)];
+    }
+    return CalculateHeuristic(goalType, TrainTimetable::Trains());
+}
+
+float Station::CalculateHeuristic(int goalType, const ITrainTimetable& timetable) const {
+    if (static_cast<int>(typeIndex) == goalType) {
+        return 0.0f;
+    }
+    if (goalType <= static_cast<int>(StationTypeIndex::NONE) || goalType >= static_cast<int>(StationTypeIndex::MAX)) {
+        return -1.0f;
+    }
+    const std::vector<Station*>& goals = city->GetStationsOfType(static_cast<StationTypeIndex>(goalType));
+    if (goals.empty()) {
+        return -1.0f;
+    }
+    float nearest = std::numeric_limits<float>::max();
+    for (const Station* goal : goals) {
+        Vector2 d = goal->position - position;
+        nearest = std::min(nearest, d.x * d.x + d.y * d.y);
+    }
+    float speed = 0.0f;
+    for (const LinkStop* stop : linkStops) {
+        const Line* line = stop->GetLink()->GetLine();
+        if (!line) {
+            continue;
+        }
+        for (int t = 0; t < line->TrainCount(); ++t) {
+            speed = std::max(speed, timetable.TopSpeed(*line->GetTrain(t)));
+        }
+    }
+    return speed > 0.0f ? std::sqrt(nearest) / speed : nearest;
+}
+
+void Station::UpdateHeuristicCache(const ITrainTimetable& timetable) {
+    constexpr std::size_t shapes = StationTypes::allStationTypes.size();
+    if (cachedHeuristicValues.size() < shapes) {
+        cachedHeuristicValues.resize(shapes, 0.0f);
+    }
+    for (std::size_t k = 0; k < shapes; ++k) {
+        cachedHeuristicValues[k] = CalculateHeuristic(static_cast<int>(k + 1), timetable);
+    }
 }

@@ -1,0 +1,382 @@
+#include "simulation/AStar.h"
+
+#include "network/Line.h"
+#include "network/Link.h"
+#include "network/LinkStop.h"
+#include "network/Train.h"
+#include "simulation/AStarConnection.h"
+#include "simulation/City.h"
+#include "simulation/Peep.h"
+#include "simulation/Station.h"
+#include "simulation/TrainTimetable.h"
+
+#include <algorithm>
+
+// ---- AStarNodeMap ----
+
+namespace {
+constexpr std::size_t InitialMapSlots = 1024; // twice the keys of a large search, so that probes stay short
+}
+
+AStarNodeMap::AStarNodeMap() : slots(InitialMapSlots) {}
+
+void AStarNodeMap::Clear() {
+    count = 0;
+    if (++generation == 0) {
+        // The count wrapped: old marks could match again, so wipe them once.
+        for (Slot& slot : slots) {
+            slot.generation = 0;
+        }
+        generation = 1;
+    }
+}
+
+std::size_t AStarNodeMap::Home(std::uint64_t key) const {
+    // Fibonacci hashing spreads the station id (low bits) and the train id (high bits) over the table.
+    std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (slots.size() - 1);
+}
+
+AStarNode* AStarNodeMap::Find(std::uint64_t key) const {
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.generation != generation) {
+            return nullptr;
+        }
+        if (slot.key == key) {
+            return slot.node;
+        }
+    }
+}
+
+void AStarNodeMap::Set(std::uint64_t key, AStarNode* node) {
+    if (static_cast<std::size_t>(count + 1) * 2 > slots.size()) {
+        Grow();
+    }
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+        Slot& slot = slots[i];
+        if (slot.generation != generation) {
+            slot = {key, node, generation};
+            ++count;
+            return;
+        }
+        if (slot.key == key) {
+            slot.node = node;
+            return;
+        }
+    }
+}
+
+void AStarNodeMap::Remove(std::uint64_t key) {
+    std::size_t mask = slots.size() - 1;
+    std::size_t i = Home(key);
+    while (true) {
+        if (slots[i].generation != generation) {
+            return;
+        }
+        if (slots[i].key == key) {
+            break;
+        }
+        i = (i + 1) & mask;
+    }
+    // Backward-shift deletion keeps every later key of the probe run reachable without tombstones.
+    std::size_t hole = i;
+    for (std::size_t j = (hole + 1) & mask; slots[j].generation == generation; j = (j + 1) & mask) {
+        std::size_t home = Home(slots[j].key);
+        // Move j into the hole unless its home lies cyclically in (hole, j].
+        bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!stays) {
+            slots[hole] = slots[j];
+            hole = j;
+        }
+    }
+    slots[hole].generation = 0;
+    --count;
+}
+
+void AStarNodeMap::Grow() {
+    std::vector<Slot> old = std::move(slots);
+    std::uint32_t oldGeneration = generation;
+    slots.assign(old.size() * 2, Slot{});
+    generation = 1;
+    count = 0;
+    for (const Slot& slot : old) {
+        if (slot.generation == oldGeneration) {
+            Set(slot.key, slot.node);
+        }
+    }
+}
+
+// ---- AStarSearch ----
+
+float AStarSearch::GetTimeSincePathfind(const City& forCity) const {
+    return forCity.Clock().Time() - time;
+}
+
+bool AStarSearch::AlreadyHasAValidPath(const Peep& peep, const Station* start) const {
+    const AStarSearchResult& path = peep.CurrentPath();
+    if (!path.DidReachGoal() || !path.Goal() || !start) {
+        return false;
+    }
+    if (path.TransferNode() && path.TransferNode()->GetStation() == start) {
+        return false;
+    }
+    const City& startCity = start->GetCity();
+    if (path.LastConnectivityFrame() != startCity.LastConnectivityUpdateFrame() ||
+        path.LastConnectivityRebuild() != startCity.ConnectivityRebuildCount()) {
+        return false;
+    }
+    if (peep.HasReservation()) {
+        return true;
+    }
+    const Train* boarding = peep.EmbarkingToTrain();
+    return boarding && boarding->ContainsPeep(peep);
+}
+
+namespace {
+// The open list is stored worst first, so that the next state to expand comes off its back.
+bool WorseFirst(const AStarNode* a, const AStarNode* b) {
+    return a->CompareTo(*b) > 0;
+}
+} // namespace
+
+void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
+    auto [first, last] = std::equal_range(openList.begin(), openList.end(), node, WorseFirst);
+    // Several entries can compare equal to the node; only the node itself goes.
+    auto at = std::find(first, last, node);
+    if (at != last) {
+        openList.erase(at);
+    }
+}
+
+void AStarSearch::InsertIntoOpenList(AStarNode* node) {
+    // Behind every entry that compares equal, so that it comes off before them.
+    auto at = std::upper_bound(openList.begin(), openList.end(), node, WorseFirst);
+    openList.insert(at, node);
+}
+
+void AStarSearch::RemoveFromClosedList(const Station* station, const Train* train) {
+    auto at = std::find_if(closedList.begin(), closedList.end(), [station, train](const AStarNode* node) {
+        return node->GetStation() == station && node->GetTrain() == train;
+    });
+    if (at != closedList.end()) {
+        closedList.erase(at);
+    }
+}
+
+AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, Train* currentTrain) {
+    isLoadedFromCache = false;
+    if (AlreadyHasAValidPath(peep, start)) {
+        const AStarSearchResult& path = peep.CurrentPath();
+        didReachGoal = true;
+        goal = path.Goal();
+        nextTransferNode = path.TransferNode();
+        secondNode = path.SecondNode();
+        isLoadedFromCache = true;
+        return const_cast<AStarNode*>(goal);
+    }
+
+    openList.clear();
+    closedList.clear();
+    openListIndex.Clear();
+    closedListIndex.Clear();
+    didReachGoal = false;
+    goal = nullptr;
+    secondNode = nullptr;
+    nextTransferNode = nullptr;
+    city = start ? &start->GetCity() : nullptr;
+    time = city ? city->Clock().Time() : 0.0f;
+    triggeringTrain = triggering;
+    reason = currentTrain ? AStarReason::DROPPING_OFF : AStarReason::PICKING_UP;
+    if (!start) {
+        return nullptr;
+    }
+
+    ITrainTimetable& timetable = astar->Timetable();
+    AStarConnection* inbound = nullptr;
+    if (currentTrain) {
+        DirectedLink riding = timetable.CurrentLink(*currentTrain);
+        if (!riding.IsNull()) {
+            if (Station* from = riding.Start()->GetStation()) {
+                inbound = from->GetConnection(start, currentTrain);
+            }
+        }
+    }
+
+    int goalType = static_cast<int>(peep.TypeIndex());
+    AStarNode* startNode = astar->CreateNode(inbound, start, currentTrain, nullptr, AStarCost{0.0f, 0.0f}, -1, nullptr);
+    if (!startNode->CalculateHeuristic(goalType)) {
+        return nullptr;
+    }
+    openList.push_back(startNode);
+    openListIndex.Set(startNode->CacheIndex(), startNode);
+
+    while (!openList.empty()) {
+        AStarNode* node = openList.back();
+        openList.pop_back();
+        closedList.push_back(node);
+        openListIndex.Remove(node->CacheIndex());
+        closedListIndex.Set(node->CacheIndex(), node);
+        if (node->GetStation()->Type() == peep.Type()) {
+            FinishGoal(node);
+            return node;
+        }
+        for (AStarNode* next : astar->Neighbours(*node, peep, currentTrain)) {
+            float f = next->F();
+            std::uint64_t key = next->CacheIndex();
+            AStarNode* open = openListIndex.Find(key);
+            if (open && open->F() <= f) {
+                continue;
+            }
+            AStarNode* closed = closedListIndex.Find(key);
+            if (closed && closed->F() <= f) {
+                continue;
+            }
+            if (open) {
+                RemoveFromOpenList(open);
+            }
+            if (closed) {
+                RemoveFromClosedList(next->GetStation(), next->GetTrain());
+                closedListIndex.Remove(key);
+            }
+            InsertIntoOpenList(next);
+            openListIndex.Set(key, next);
+        }
+    }
+    return nullptr;
+}
+
+void AStarSearch::FinishGoal(AStarNode* node) {
+    goal = node;
+    didReachGoal = true;
+    const AStarNode* second = node;
+    while (second->Parent() && second->Parent()->Parent()) {
+        second = second->Parent();
+    }
+    secondNode = second;
+    nextTransferNode = nullptr;
+    for (const AStarNode* state = node; state->Parent() && state->Parent()->Parent(); state = state->Parent()) {
+        if (state->GetTrain() != state->Parent()->GetTrain()) {
+            nextTransferNode = state;
+        }
+    }
+}
+
+// ---- AStar ----
+
+AStar& AStar::Instance() {
+    static AStar instance(TrainTimetable::Trains());
+    return instance;
+}
+
+AStar::AStar(ITrainTimetable& trainTimetable) : timetable(&trainTimetable), search(*this) {
+    GrowPool(NODE_POOL_SIZE);
+    neighbours.reserve(32);
+}
+
+void AStar::GrowPool(int count) {
+    chunks.push_back(std::make_unique<AStarNode[]>(static_cast<std::size_t>(count)));
+    AStarNode* chunk = chunks.back().get();
+    for (int i = 0; i < count; ++i) {
+        nodes.push_back(chunk + i);
+    }
+    poolSize += count;
+}
+
+AStarNode* AStar::CreateNode(AStarConnection* connection, Station* station, Train* train, AStarNode* parent,
+                             AStarCost g, int pickupDepth, const std::map<std::string, float>* extraCosts) {
+    if (nextFreeNodeIndex >= poolSize) {
+        GrowPool(NODE_POOL_GROWTH);
+    }
+    AStarNode* node = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
+    node->Initialise(connection, station, train, parent, g, pickupDepth, extraCosts);
+    return node;
+}
+
+AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain, Train* currentTrain) {
+    nextFreeNodeIndex = 0;
+    search.FindPath(start, peep, triggeringTrain, currentTrain);
+    return search;
+}
+
+void AStar::AddNeighbour(AStarNode* node, int peepTypeIndex) {
+    node->CalculateHeuristic(peepTypeIndex);
+    neighbours.push_back(node);
+}
+
+std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
+    neighbours.clear();
+    const Train* nodeTrain = node.GetTrain();
+    const Line* nodeLine = nodeTrain ? nodeTrain->GetLine() : nullptr;
+    const Link* nodeLink = nullptr;
+    if (node.InboundConnection()) {
+        nodeLink = node.InboundConnection()->Link();
+    } else if (nodeTrain) {
+        nodeLink = timetable->CurrentLink(*nodeTrain).GetLink();
+    }
+    bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
+    int peepTypeIndex = static_cast<int>(peep.TypeIndex());
+
+    Station* station = node.GetStation();
+    AStarNode* candidate = nullptr;
+    const Station* groupEnd = nullptr;
+    const Line* groupLine = nullptr;
+    int count = station->ConnectionCount();
+    for (int i = 0; i < count; ++i) {
+        AStarConnection* connection = station->GetConnection(i);
+        const Line* line = connection->Link()->GetLine();
+        if (i == 0 || connection->End() != groupEnd || line != groupLine) {
+            if (candidate) {
+                AddNeighbour(candidate, peepTypeIndex);
+                candidate = nullptr;
+            }
+            groupEnd = connection->End();
+            groupLine = line;
+        }
+        if (node.VisitedStationIds().IsBitSet(connection->End()->Id())) {
+            continue;
+        }
+        Train* train = connection->Train();
+        // A rider never changes to another train of its own line, except off a link being taken out of service
+        // onto one that is not. (A connection's link is on the line its train runs on.)
+        if (nodeLine && line == nodeLine && train != nodeTrain &&
+            !(leavingMothballedLink && connection->Link()->State() != LinkState::MOTHBALLED)) {
+            continue;
+        }
+        int stops = -1;
+        AStarCost cost = connection->GetCost(peep, currentTrain, node, *timetable, stops);
+        if (cost.time == -1.0f) {
+            continue;
+        }
+        if (!candidate || candidate->Cost().Total() > cost.time + cost.penalty) {
+            candidate = CreateNode(connection, connection->End(), train, &node, cost, stops, nullptr);
+        }
+    }
+    if (candidate) {
+        AddNeighbour(candidate, peepTypeIndex);
+    }
+    return neighbours;
+}
+
+void AStar::UpdateConnectivity(City& city) {
+    city.UpdateConnectivity(*timetable);
+}
+
+PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) {
+    AStarSearch& found = FindPath(&currentStation, peep, train, currentTrain);
+    PeepRouteSearch answer;
+    answer.reachedGoal = found.DidReachGoal();
+    if (!answer.reachedGoal) {
+        return answer;
+    }
+    if (const AStarNode* second = found.SecondNode()) {
+        answer.hopStation = second->GetStation();
+        answer.hopTrain = second->GetTrain();
+        answer.hopPickupDepth = second->PickupDepth();
+    }
+    // A remembered route is handed on as it is: the search's lists belong to an earlier search.
+    answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
+    return answer;
+}

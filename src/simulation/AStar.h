@@ -1,0 +1,141 @@
+#pragma once
+// The passenger route search: an A* search over (station, train) states on the route network. A state's cost is
+// the clock time at which the passenger gets there plus a penalty per change of train; the heuristic is the
+// straight distance to the nearest station of the wanted shape over the top speed of the fastest train serving
+// the station. A found route stays with the passenger and is reused, without searching, while the network has
+// not been rebuilt and the passenger holds its place on a train.
+//
+// One search object and one node pool serve every search; a search's states, lists and neighbour list are
+// valid until the next search. In its steady state a search allocates nothing: the pool (1000 states, grown by
+// 100), the open list, the closed list and the two key maps keep their storage. Main thread only.
+
+#include "simulation/AStarNode.h"
+#include "simulation/PeepRouteFinder.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AStarConnection;
+class City;
+class ITrainTimetable;
+class Peep;
+class Station;
+class Train;
+
+enum class AStarReason : int { PICKING_UP = 0, DROPPING_OFF = 1 };
+
+// Search states by their 64-bit key: open addressing with linear probing, cleared in constant time by a
+// generation count. Grows (allocating) only when a search holds more keys than ever before.
+class AStarNodeMap {
+public:
+    AStarNodeMap();
+    void Clear();
+    AStarNode* Find(std::uint64_t key) const;
+    void Set(std::uint64_t key, AStarNode* node);
+    void Remove(std::uint64_t key);
+    int Count() const { return count; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        AStarNode* node = nullptr;
+        std::uint32_t generation = 0; // the slot is used when it matches the map's generation
+    };
+    std::size_t Home(std::uint64_t key) const;
+    void Grow();
+
+    std::vector<Slot> slots; // a power of two in size
+    std::uint32_t generation = 1;
+    int count = 0;
+};
+
+class AStar;
+
+class AStarSearch {
+public:
+    explicit AStarSearch(AStar& owner) : astar(&owner) {}
+
+    // The goal state, or null when no route exists.
+    AStarNode* FindPath(Station* start, Peep& peep, Train* triggeringTrain, Train* currentTrain);
+    bool AlreadyHasAValidPath(const Peep& peep, const Station* start) const;
+
+    // Meaningful only while DidReachGoal holds.
+    const AStarNode* Goal() const { return goal; }
+    const AStarNode* SecondNode() const { return secondNode; }
+    const AStarNode* NextTransferNode() const { return nextTransferNode; }
+    bool DidReachGoal() const { return didReachGoal; }
+    bool IsLoadedFromCache() const { return isLoadedFromCache; }
+    Train* GetTrain() const { return triggeringTrain; }
+    AStarReason Reason() const { return reason; }
+    int NumNodesInClosedList() const { return static_cast<int>(closedList.size()); }
+    const AStarNode* GetNodeInClosedList(int index) const { return closedList.at(static_cast<std::size_t>(index)); }
+    int NumNodesInOpenList() const { return static_cast<int>(openList.size()); }
+    float GetTimeSincePathfind(const City& city) const;
+    // The city of the last search's start station; null before any search.
+    City* SearchCity() const { return city; }
+
+private:
+    void RemoveFromOpenList(const AStarNode* node);
+    void InsertIntoOpenList(AStarNode* node);
+    void RemoveFromClosedList(const Station* station, const Train* train);
+    void FinishGoal(AStarNode* node);
+
+    AStar* astar;
+    std::vector<AStarNode*> openList;   // sorted by the node order, the first to expand last
+    std::vector<AStarNode*> closedList; // in the order of expansion
+    AStarNodeMap openListIndex;
+    AStarNodeMap closedListIndex;
+    float time = 0.0f;
+    Train* triggeringTrain = nullptr;
+    AStarReason reason = AStarReason::PICKING_UP;
+    const AStarNode* goal = nullptr;
+    bool didReachGoal = false;
+    const AStarNode* secondNode = nullptr;
+    const AStarNode* nextTransferNode = nullptr;
+    bool isLoadedFromCache = false;
+    City* city = nullptr;
+};
+
+class AStar : public IPeepRouteFinder {
+public:
+    static constexpr int NODE_POOL_SIZE = 1000;
+    static constexpr int NODE_POOL_GROWTH = 100;
+
+    // The game's search over the network's own trains, made on first use.
+    static AStar& Instance();
+
+    // A search over the trains as `timetable` tells them (not owned; outlives the search).
+    explicit AStar(ITrainTimetable& timetable);
+    AStar(const AStar&) = delete;
+    AStar& operator=(const AStar&) = delete;
+
+    // Hands out the pool from its first node again and runs the search; the same object every time.
+    AStarSearch& FindPath(Station* start, Peep& peep, Train* triggeringTrain, Train* currentTrain);
+    AStarNode* CreateNode(AStarConnection* connection, Station* station, Train* train, AStarNode* parent, AStarCost g,
+                          int pickupDepth, const std::map<std::string, float>* extraCosts);
+    // The neighbours of `node` in the shared list (valid until the next expansion).
+    std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain);
+
+    ITrainTimetable& Timetable() const { return *timetable; }
+    AStarSearch& Search() { return search; }
+    int PoolSize() const { return poolSize; }
+    // Pool nodes handed out by the last search.
+    int NodesUsed() const { return nextFreeNodeIndex; }
+
+    // ---- What the boarding decision asks ----
+    void UpdateConnectivity(City& city) override;
+    PeepRouteSearch FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) override;
+
+private:
+    void AddNeighbour(AStarNode* node, int peepTypeIndex);
+    void GrowPool(int count);
+
+    ITrainTimetable* timetable;
+    std::vector<std::unique_ptr<AStarNode[]>> chunks; // the pool; states never move once made
+    std::vector<AStarNode*> nodes;                    // every pool node in hand-out order
+    int poolSize = 0;
+    int nextFreeNodeIndex = 0;
+    std::vector<AStarNode*> neighbours; // shared by every expansion
+    AStarSearch search;
+};

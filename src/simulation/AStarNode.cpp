@@ -1,0 +1,117 @@
+#include "simulation/AStarNode.h"
+
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "engine/Mathf.h"
+#include "network/Train.h"
+#include "simulation/Station.h"
+
+#include <vector>
+
+AStarNode::AStarNode(const AStarNode& other)
+    : station(other.station), train(other.train), g(other.g), h(other.h), depth(other.depth),
+      pickupDepth(other.pickupDepth), visitedStationIds(other.visitedStationIds), cacheIndex(other.cacheIndex),
+      extraCosts(other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr) {}
+
+AStarNode& AStarNode::operator=(const AStarNode& other) {
+    if (this != &other) {
+        connection = nullptr;
+        station = other.station;
+        train = other.train;
+        parent = nullptr;
+        g = other.g;
+        h = other.h;
+        depth = other.depth;
+        pickupDepth = other.pickupDepth;
+        visitedStationIds = other.visitedStationIds;
+        cacheIndex = other.cacheIndex;
+        extraCosts = other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr;
+    }
+    return *this;
+}
+
+void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* onTrain, AStarNode* from,
+                           AStarCost cost, int stopsAhead, const std::map<std::string, float>* extra) {
+    connection = inbound;
+    station = atStation;
+    train = onTrain;
+    parent = from;
+    g = cost;
+    h = -1.0f;
+    depth = from ? from->depth + 1 : 0;
+    pickupDepth = stopsAhead;
+    if (from) {
+        visitedStationIds = from->visitedStationIds;
+    } else {
+        visitedStationIds.Clear();
+    }
+    visitedStationIds.SetBit(station->Id(), true);
+    cacheIndex = static_cast<std::uint32_t>(station->Id());
+    if (train) {
+        cacheIndex |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(train->Id())) << 32;
+    }
+    if (extra) {
+        extraCosts = std::make_unique<std::map<std::string, float>>(*extra);
+    } else {
+        extraCosts.reset();
+    }
+}
+
+float AStarNode::F() const {
+    if (h < 0.0f) {
+        Veldra::Debug::Log("Heuristic not calculated.");
+    }
+    return g.Total() + h;
+}
+
+bool AStarNode::CalculateHeuristic(int goalType) {
+    float value = station->GetHeuristic(goalType);
+    if (value == -1.0f) {
+        return false;
+    }
+    h = value;
+    return true;
+}
+
+int AStarNode::CompareTo(const AStarNode& other) const {
+    float f = F();
+    float otherF = other.F();
+    if (Mathf::Approximately(f, otherF)) {
+        return depth - other.depth;
+    }
+    return f < otherF ? -1 : 1;
+}
+
+std::string AStarNode::ExtraCosts() const {
+    if (!extraCosts || extraCosts->empty()) {
+        return std::string();
+    }
+    std::string text = " (";
+    bool first = true;
+    for (const auto& [name, value] : *extraCosts) {
+        if (!first) {
+            text += ", ";
+        }
+        first = false;
+        text += Veldra::FormatV("{0}: {1}", name, value);
+    }
+    return text + ")";
+}
+
+std::string AStarNode::ToString() const {
+    std::vector<const AStarNode*> path;
+    for (const AStarNode* node = this; node; node = node->parent) {
+        path.push_back(node);
+    }
+    std::string text;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const AStarNode* node = *it;
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += Veldra::FormatV("{0} on {1} ({2} = {3} + heuristic of {4}), pickup depth: {5}", node->station->Id(),
+                                node->train ? std::to_string(node->train->Id()) : std::string("-"), node->F(),
+                                node->g.Total(), node->h, node->pickupDepth);
+    }
+    return text;
+}

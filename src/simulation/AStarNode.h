@@ -1,0 +1,69 @@
+#pragma once
+// One state of a passenger route search: the passenger is at `station`, having arrived on `train` (for the start
+// state: the train it rides, or none while it waits). Search states come from the route search's pool and are
+// overwritten by the next search; a passenger's remembered route keeps copies, which carry neither the inbound
+// connection nor the parent. Main thread only.
+
+#include "simulation/AStarCost.h"
+#include "simulation/BitField128.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AStarConnection;
+class Station;
+class Train;
+
+class AStarNode {
+public:
+    AStarNode() = default;
+    // Takes everything but the inbound connection and the parent: a copy outlives the search whose states its
+    // parent would point into.
+    AStarNode(const AStarNode& other);
+    AStarNode& operator=(const AStarNode& other);
+
+    // `pickupDepth` -1 for the start state; `extraCosts` may be null.
+    void Initialise(AStarConnection* connection, Station* station, Train* train, AStarNode* parent, AStarCost g,
+                    int pickupDepth, const std::map<std::string, float>* extraCosts);
+
+    AStarConnection* InboundConnection() const { return connection; }
+    Station* GetStation() const { return station; }
+    Train* GetTrain() const { return train; }
+    AStarNode* Parent() const { return parent; }
+    const AStarCost& Cost() const { return g; }
+    float StartTime() const { return g.time; }
+    float H() const { return h; }
+    int Depth() const { return depth; }
+    int PickupDepth() const { return pickupDepth; }
+    const BitField128& VisitedStationIds() const { return visitedStationIds; }
+    // Station id in the low 32 bits, the train's id in the high 32 bits (0 without a train).
+    std::uint64_t CacheIndex() const { return cacheIndex; }
+
+    // Cost total (-1 when unreachable) + heuristic; logs when the heuristic was never computed.
+    float F() const;
+    // False, and the heuristic unchanged, when the station has no heuristic towards `goalType` (-1).
+    bool CalculateHeuristic(int goalType);
+    // Approximately equal f: the shallower first (the depth difference); else the smaller f (-1 or 1).
+    int CompareTo(const AStarNode& other) const;
+
+    // " (name: value, ...)", or empty without extra costs.
+    std::string ExtraCosts() const;
+    // The path from the start state to this one.
+    std::string ToString() const;
+
+private:
+    AStarConnection* connection = nullptr;
+    Station* station = nullptr;
+    Train* train = nullptr;
+    AStarNode* parent = nullptr;
+    AStarCost g;
+    float h = -1.0f;
+    int depth = 0;
+    int pickupDepth = -1;
+    BitField128 visitedStationIds;
+    std::uint64_t cacheIndex = 0;
+    std::unique_ptr<std::map<std::string, float>> extraCosts; // none unless a diagnostic cost rule adds them
+};

@@ -1,0 +1,44 @@
+#include "simulation/AStarSearchResult.h"
+
+#include "network/Train.h"
+#include "simulation/AStar.h"
+#include "simulation/City.h"
+#include "simulation/Station.h"
+
+AStarSearchResult::AStarSearchResult(const AStarSearch& search) : didReachGoal(search.DidReachGoal()) {
+    if (search.Goal()) {
+        goal = *search.Goal();
+    }
+    if (search.NextTransferNode()) {
+        transferNode = *search.NextTransferNode();
+    }
+    if (search.SecondNode()) {
+        secondNode = *search.SecondNode();
+    }
+    const AStarNode* first = goal ? &*goal : transferNode ? &*transferNode : secondNode ? &*secondNode : nullptr;
+    if (first) {
+        const City& city = first->GetStation()->GetCity();
+        lastConnectivityFrame = city.LastConnectivityUpdateFrame();
+        lastConnectivityRebuild = city.ConnectivityRebuildCount();
+    }
+
+    stationsUntilDestinationCount = 0;
+    stationsUntilDisembarkCount = -1;
+    int closed = search.NumNodesInClosedList();
+    if (closed == 0) {
+        return;
+    }
+    // Counts the stations ridden, and the length of the run of them on one train nearest the start: the
+    // stations the passenger rides its first train (1: it leaves at the next stop).
+    const AStarNode* last = search.GetNodeInClosedList(closed - 1);
+    const Train* previousTrain = nullptr;
+    for (const AStarNode* node = last; node; node = node->Parent()) {
+        const Train* train = node->GetTrain();
+        if (!train || train->Stop() == node->GetStation()) {
+            continue;
+        }
+        ++stationsUntilDestinationCount;
+        stationsUntilDisembarkCount = previousTrain && train == previousTrain ? stationsUntilDisembarkCount + 1 : 1;
+        previousTrain = train;
+    }
+}

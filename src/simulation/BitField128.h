@@ -1,0 +1,30 @@
+#pragma once
+// A set of up to 128 small numbers (the city's station slot ids) in two 64-bit words. Numbers above 127 are
+// never members: setting one does nothing.
+
+#include <cstdint>
+
+struct BitField128 {
+    std::uint64_t low = 0;  // bits 0 to 63
+    std::uint64_t high = 0; // bits 64 to 127
+
+    void Clear() {
+        low = 0;
+        high = 0;
+    }
+    bool IsBitSet(int index) const {
+        if (index < 0 || index > 127) {
+            return false;
+        }
+        return index < 64 ? ((low >> index) & 1u) != 0 : ((high >> (index - 64)) & 1u) != 0;
+    }
+    void SetBit(int index, bool set) {
+        if (index < 0 || index > 127) {
+            return;
+        }
+        std::uint64_t& word = index < 64 ? low : high;
+        std::uint64_t bit = std::uint64_t{1} << (index < 64 ? index : index - 64);
+        word = set ? (word | bit) : (word & ~bit);
+    }
+    bool operator==(const BitField128&) const = default;
+};
