@@ -23,76 +23,13 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-// Counting replacements of the global allocation functions; GCC cannot see that they pair up.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 
 namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-class BenchGame : public ICityGame, public IAssetGame {
-public:
-    BenchGame() : assets(*this) {}
-    Veldra::AssetDatabase assets;
-    bool HasInfiniteAssets() const override { return false; }
-    IAssetPanel* GetAssetPanel() override { return nullptr; }
-    GameMode Mode() const override { return GameMode::CLASSIC; }
-    bool IsOver() const override { return false; }
-    bool IsPaused() const override { return false; }
-    const TimeScale& CurrentTimeScale() const override { return TimeScale::Single; }
-    bool IsAudioSynced() const override { return true; }
-    bool IsAudioMuted() const override { return false; }
-    bool IsSchedulingAudioEvents() const override { return true; }
-    bool DoStationsOvercrowd() const override { return false; }
-    bool DoPeepsExpire() const override { return false; }
-    bool AreSpawnsRestricted() const override { return false; }
-    bool IsStationCapacityLimited() const override { return false; }
-    int MaxStationOverflow() const override { return -1; }
-    bool DoCarriagesEmbarkInParallel() const override { return false; }
-    bool ArePeepsVerbose() const override { return false; }
-    bool DoesServiceAffectPeepSpawns() const override { return false; }
-    bool DoesPeepPickupAffectService() const override { return false; }
-    int MaxLocomotivesPerRoute() const override { return 4; }
-    float StationSpawnPreviewTime() const override { return 0.0f; }
-    bool SpawnNewStations() const override { return false; }
-    bool IsAutoPassengerSpawningEnabled() const override { return false; }
-    float PassengerSpawnBoost() const override { return 0.0f; }
-    bool DoesPeepSpawnScale() const override { return false; }
-    bool IsPlayableAreaLimited() const override { return false; }
-    float GetZoomAtTime(float) const override { return 1.0f; }
-    float ZoomEndTime() const override { return 0.0f; }
-    Veldra::AssetDatabase& Assets() override { return assets; }
-    void IncreaseScore() override {}
-    void HandleStationOverflowStart(Station&) override {}
-    void HandleStationOverflowEnd(Station&) override {}
-    void HandleLineOpened(Line&) override {}
-    void HandleLineClosed(Line&) override {}
-    void HandleLineMothballed(Line&) override {}
-};
 
 // Everyone rides on to the train's next stop unless it stands at the station of their shape.
 class RideToShape : public IPeepRouteFinder {
@@ -131,7 +68,10 @@ void BM_BoardingPulse(benchmark::State& state) {
     RideToShape routes;
     IPeepRouteFinder* previousRoutes = PeepRouteFinder::Installed();
     PeepRouteFinder::Install(&routes);
-    BenchGame game;
+    BenchGame game{BenchRules{.mode = GameMode::CLASSIC,
+                              .areSpawnsRestricted = false,
+                              .maxStationOverflow = -1,
+                              .maxLocomotivesPerRoute = 4}};
     game.assets.AddAsset(AssetType::Line, 1);
     game.assets.AddAsset(AssetType::Locomotive, 1);
     game.assets.AddAsset(AssetType::Carriage, 5);

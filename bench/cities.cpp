@@ -2,9 +2,9 @@
 // the city database does once at start-up (geometry, areas and hull included), and the hull queries a game
 // makes per link.
 
+#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "engine/Engine.h"
-#include "cityview/ThemeDatabase.h"
 
 #include <benchmark/benchmark.h>
 

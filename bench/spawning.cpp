@@ -16,78 +16,16 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-// Counting replacements of the global allocation functions; GCC cannot see that they pair up.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
 // A zen game that never ends: stations fill up to their overflow and passengers give up, so the city reaches
 // a steady state in which appearances, acceptances and departures keep going.
-class BenchGame : public ICityGame, public IAssetGame {
-public:
-    BenchGame() : assets(*this) {}
-    Veldra::AssetDatabase assets;
-    bool HasInfiniteAssets() const override { return false; }
-    IAssetPanel* GetAssetPanel() override { return nullptr; }
-    GameMode Mode() const override { return GameMode::ZEN; }
-    bool IsOver() const override { return false; }
-    bool IsPaused() const override { return false; }
-    const TimeScale& CurrentTimeScale() const override { return TimeScale::Single; }
-    bool IsAudioSynced() const override { return true; }
-    bool IsAudioMuted() const override { return false; }
-    bool IsSchedulingAudioEvents() const override { return true; }
-    bool DoStationsOvercrowd() const override { return false; }
-    bool DoPeepsExpire() const override { return true; }
-    bool AreSpawnsRestricted() const override { return true; }
-    bool IsStationCapacityLimited() const override { return false; }
-    int MaxStationOverflow() const override { return 2; }
-    bool DoCarriagesEmbarkInParallel() const override { return false; }
-    bool ArePeepsVerbose() const override { return false; }
-    bool DoesServiceAffectPeepSpawns() const override { return true; }
-    bool DoesPeepPickupAffectService() const override { return true; }
-    int MaxLocomotivesPerRoute() const override { return 4; }
-    float StationSpawnPreviewTime() const override { return 0.0f; }
-    bool SpawnNewStations() const override { return true; }
-    bool IsAutoPassengerSpawningEnabled() const override { return true; }
-    float PassengerSpawnBoost() const override { return 0.01f; }
-    bool DoesPeepSpawnScale() const override { return true; }
-    bool IsPlayableAreaLimited() const override { return false; }
-    float GetZoomAtTime(float time) const override { return time < 1300.0f ? 1.35f - time / 1300.0f * 0.63f : 0.72f; }
-    float ZoomEndTime() const override { return 1300.0f; }
-    Veldra::AssetDatabase& Assets() override { return assets; }
-    void IncreaseScore() override {}
-    void HandleStationOverflowStart(Station&) override {}
-    void HandleStationOverflowEnd(Station&) override {}
-    void HandleLineOpened(Line&) override {}
-    void HandleLineClosed(Line&) override {}
-    void HandleLineMothballed(Line&) override {}
-};
 
 int ShapeSum(const City& city) {
     int sum = 0;
@@ -104,7 +42,16 @@ void BM_SpawningFrame(benchmark::State& state) {
     ThemeDatabase::Instance().Load();
     auto london = CityDefinition::Load("london", false);
     london->SetStartArea(Rect(-0.12f, -0.09f, 0.24f, 0.18f)); // the view's origin as a fraction of the margin
-    BenchGame game;
+    BenchGame game{BenchRules{.doPeepsExpire = true,
+                              .doesServiceAffectSpawns = true,
+                              .maxLocomotivesPerRoute = 4,
+                              .spawnNewStations = true,
+                              .isAutoPassengerSpawningEnabled = true,
+                              .passengerSpawnBoost = 0.01f,
+                              .doesPeepSpawnScale = true,
+                              .zoomStart = 1.35f,
+                              .zoomEnd = 0.72f,
+                              .zoomEndTime = 1300.0f}};
     Randomator random(20240601u);
     City city(*london, &random, 0, false);
     city.SetGame(&game);
