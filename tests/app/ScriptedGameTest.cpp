@@ -1,0 +1,171 @@
+#include "app/ScriptedGame.h"
+
+#include "TestSupport.h"
+#include "editing/AssetDatabase.h"
+#include "engine/Engine.h"
+#include "simulation/Game.h"
+#include "simulation/GameScreens.h"
+#include "simulation/SimulationAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Reading scripts ----
+
+TEST(PlayScript, ReadsEveryKeyAndOrdersTheStepsByHour) {
+    std::string error;
+    auto script = PlayScript::Parse(R"({"city": "paris", "mode": "ZEN", "seed": 4294967295, "weeks": 100,
+        "lines": [{"hour": 30, "stations": [1, "north"]}, {"stations": [2, 3, 4]}],
+        "speed": [{"hour": 5, "speed": "double"}, {"speed": "single"}],
+        "offer": ["Carriage", "Locomotive"], "save": 84})",
+                                    error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->city, "paris");
+    EXPECT_EQ(script->mode, GameMode::ZEN);
+    EXPECT_EQ(script->seed, 4294967295u);
+    EXPECT_EQ(script->weeks, 100);
+    ASSERT_EQ(script->lines.size(), 2u);
+    EXPECT_EQ(script->lines[0].hour, 0); // the step without an hour comes first
+    EXPECT_EQ(script->lines[0].stations.size(), 3u);
+    EXPECT_EQ(script->lines[1].hour, 30);
+    EXPECT_EQ(script->lines[1].stations[0].id, 1);
+    EXPECT_EQ(script->lines[1].stations[1].tag, "north");
+    ASSERT_EQ(script->speeds.size(), 2u);
+    EXPECT_FALSE(script->speeds[0].isDouble);
+    EXPECT_TRUE(script->speeds[1].isDouble);
+    EXPECT_EQ(script->offerPreference, (std::vector<AssetType>{AssetType::Carriage, AssetType::Locomotive}));
+    EXPECT_EQ(script->saveHour, 84);
+
+    auto defaults = PlayScript::Parse("{}", error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->city, "london");
+    EXPECT_EQ(defaults->mode, GameMode::CLASSIC);
+    EXPECT_FALSE(defaults->saveHour);
+}
+
+TEST(PlayScript, RefusesABadScriptSayingWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "not valid JSON"},
+        {"[1, 2]", "must be an object"},
+        {R"({"cty": "london"})", "unknown key \"cty\""},
+        {R"({"city": 5})", "city must be a text"},
+        {R"({"city": ""})", "city must not be empty"},
+        {R"({"mode": "FAQ"})", "mode must be"},
+        {R"({"mode": "classic"})", "mode must be"},
+        {R"({"seed": -1})", "seed must be between"},
+        {R"({"seed": 4294967296})", "seed must be between"},
+        {R"({"seed": 1.5})", "seed must be a whole number"},
+        {R"({"weeks": 0})", "weeks must be between 1 and 1000"},
+        {R"({"weeks": 1001})", "weeks must be between"},
+        {R"({"lines": {}})", "lines must be a list"},
+        {R"({"lines": [5]})", "lines[0] must be an object"},
+        {R"({"lines": [{"stations": [1]}]})", "must name 2 to 64 stations"},
+        {R"({"lines": [{"hour": 1}]})", "lines[0].stations must be a list"},
+        {R"({"lines": [{"stations": [1, -2]}]})", "lines[0].stations[1] must be between"},
+        {R"({"lines": [{"stations": [1, ""]}]})", "empty tag"},
+        {R"({"lines": [{"stations": [1, 2], "hour": -1}]})", "lines[0].hour must be between"},
+        {R"({"lines": [{"stations": [1, 2], "colour": 1}]})", "unknown key \"colour\""},
+        {R"({"speed": [{"hour": 1}]})", "speed[0].speed must be"},
+        {R"({"speed": [{"speed": "triple"}]})", "speed[0].speed must be"},
+        {R"({"offer": ["None"]})", "offer[0] is not an upgrade kind"},
+        {R"({"offer": ["Rocket"]})", "offer[0] is not an upgrade kind"},
+        {R"({"offer": "Line"})", "offer must be a list"},
+        {R"({"save": "later"})", "save must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(PlayScript::Parse(c.text, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // Past every bound: more lines than allowed, and nesting deeper than the reader takes.
+    std::string many = R"({"lines": [)";
+    for (int i = 0; i <= PlayScript::MaxLines; ++i) {
+        many += std::string(i ? "," : "") + R"({"stations": [1, 2]})";
+    }
+    many += "]}";
+    std::string error;
+    EXPECT_FALSE(PlayScript::Parse(many, error));
+    EXPECT_NE(error.find("at most 64 lines"), std::string::npos) << error;
+    EXPECT_FALSE(PlayScript::Parse(std::string(100000, '['), error));
+}
+
+// ---- Playing ----
+
+struct ScriptedGameTest : ::testing::Test {
+    GlobalStateGuard guard;
+    void SetUp() override { ScriptedGame::LoadContent(); }
+
+    // Every line the run prints.
+    static std::vector<std::string> Play(const PlayScript& script) {
+        std::vector<std::string> lines;
+        ScriptedGame player(script, [&lines](const std::string& line) { lines.push_back(line); });
+        EXPECT_TRUE(player.Run()) << player.Error();
+        return lines;
+    }
+    static PlayScript Parse(const std::string& text) {
+        std::string error;
+        auto script = PlayScript::Parse(text, error);
+        EXPECT_TRUE(script) << error;
+        return script.value_or(PlayScript{});
+    }
+};
+
+// Without lines the stations fill up and the game ends; the run is the same every time, prints a line per day
+// with the hour rising by 24, and puts back what it installed.
+TEST_F(ScriptedGameTest, AGameWithoutLinesEndsTheSameWayEveryTime) {
+    IGameScreenFactory* factory = GameScreens::InstalledFactory();
+    ISimulationAudio* audio = SimulationAudio::Installed();
+    IAudioOutput* output = &Engine::Get().Audio();
+    const PlayScript script = Parse(R"({"seed": 7, "weeks": 6,
+                                        "speed": [{"hour": 2, "speed": "double"}]})");
+    const std::vector<std::string> first = Play(script);
+    EXPECT_EQ(Play(script), first);
+    EXPECT_EQ(GameScreens::InstalledFactory(), factory);
+    EXPECT_EQ(SimulationAudio::Installed(), audio);
+    EXPECT_EQ(&Engine::Get().Audio(), output);
+
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(first.front(), "start london CLASSIC seed 7 weeks 6");
+    EXPECT_EQ(first[1], "day 0 hour 0 stations 3 waiting 0 delivered 0 score 0");
+    EXPECT_EQ(first.back().rfind("summary: game over ", 0), 0u) << first.back();
+    int days = 0;
+    int previousHour = -24;
+    bool sawSpeed = false;
+    for (const std::string& line : first) {
+        sawSpeed = sawSpeed || line == "hour 2 speed double";
+        int day = 0;
+        int hour = 0;
+        if (std::sscanf(line.c_str(), "day %d hour %d", &day, &hour) == 2) {
+            EXPECT_EQ(day, days);
+            EXPECT_EQ(hour, previousHour + 24);
+            previousHour = hour;
+            ++days;
+        }
+    }
+    EXPECT_TRUE(sawSpeed);
+    EXPECT_GT(days, 3);
+
+    // Another seed plays another game.
+    PlayScript other = script;
+    other.seed = 8;
+    EXPECT_NE(Play(other), first);
+}
+
+TEST_F(ScriptedGameTest, ReportsAnUnknownCityAsAFailure) {
+    std::vector<std::string> lines;
+    PlayScript script = Parse(R"({"city": "atlantis"})");
+    ScriptedGame player(script, [&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_FALSE(player.Run());
+    EXPECT_EQ(lines, (std::vector<std::string>{"error: no city \"atlantis\""}));
+}
+
+} // namespace
