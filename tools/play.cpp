@@ -2,6 +2,7 @@
 // day and a summary. Usage: quelmir-play SCRIPT.json [--weeks N] [--quiet]
 //   --weeks N  plays N weeks whatever the script says (a long soak: --weeks 100)
 //   --quiet    prints only the events and the summary, not the day lines
+//   --save-at H  saves the game at game hour H and plays on from the resumed record
 // Exit status: 0 when the run ended (game over or the weeks played), 1 on a failure, 2 on bad arguments.
 
 #include "app/ScriptedGame.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     std::string path;
     int weeks = 0;
     bool quiet = false;
+    std::optional<int> saveAt;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--weeks" && i + 1 < argc) {
@@ -30,17 +33,25 @@ int main(int argc, char** argv) {
                 return 2;
             }
             weeks = static_cast<int>(value);
+        } else if (arg == "--save-at" && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || value < 0 || value > PlayScript::MaxWeeks * PlayScript::HoursPerWeek) {
+                std::cerr << "quelmir-play: --save-at takes a game hour\n";
+                return 2;
+            }
+            saveAt = static_cast<int>(value);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (path.empty() && !arg.empty() && arg[0] != '-') {
             path = arg;
         } else {
-            std::cerr << "usage: quelmir-play SCRIPT.json [--weeks N] [--quiet]\n";
+            std::cerr << "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]\n";
             return 2;
         }
     }
     if (path.empty()) {
-        std::cerr << "usage: quelmir-play SCRIPT.json [--weeks N] [--quiet]\n";
+        std::cerr << "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]\n";
         return 2;
     }
     Engine::Get().SetLog(std::make_shared<NullLog>());
@@ -59,6 +70,9 @@ int main(int argc, char** argv) {
     }
     if (weeks > 0) {
         script->weeks = weeks;
+    }
+    if (saveAt) {
+        script->saveHour = saveAt;
     }
     ScriptedGame::LoadContent();
     ScriptedGame player(*script, [quiet](const std::string& line) {
