@@ -8,6 +8,7 @@
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
 #include "geometry/GeoFactory.h"
+#include "network/LineEditing.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "text/LocaleDatabase.h"
@@ -39,6 +40,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     // A test installs its own platform only for its own duration.
     add("the Platform instance",
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
+    add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -101,6 +103,7 @@ struct GlobalStateGuard::Saved {
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     std::string processLocale = ProcessLocale();
+    ILineEditor* lineEditor = LineEditing::Installed();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -112,6 +115,7 @@ GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
 
 GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
+    LineEditing::Install(s.lineEditor);
     if (Constants::CIRCLE_RESOLUTION != s.circleResolution) {
         Constants::CIRCLE_RESOLUTION = s.circleResolution;
         GeoFactory::Instance().HandleResolutionChanged(); // its reference arc follows the resolution

@@ -9,6 +9,7 @@
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "content/TrainDatabase.h"
+#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
 #include "engine/TweenManager.h"
@@ -25,6 +26,7 @@
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioSystem.h"
+#include "network/LineEditing.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
@@ -452,6 +454,7 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
         // The game left behind goes once its controller has been released.
         ReleaseGame();
         game = std::move(pendingGame);
+        LineEditing::Install(&game->GetLineBuilder());
         return std::make_unique<GameController>(*game);
     });
     AchievementView::Instance().ClosePanel();
@@ -472,6 +475,9 @@ void Main::StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition
 
 void Main::ReleaseGame() {
     if (game) {
+        if (LineEditing::Installed() == &game->GetLineBuilder()) {
+            LineEditing::Install(nullptr);
+        }
         game->Release();
         game.reset();
     }

@@ -200,6 +200,7 @@ public:
     const std::string& TrainDefinitionId() const { return trainDefinitionId; }
     void SetTrainDefinitionId(std::string value) { trainDefinitionId = std::move(value); }
     bool RequireTunnelsInsideObstacles() const { return requireTunnelsInsideObstacles; }
+    void SetRequireTunnelsInsideObstacles(bool value) { requireTunnelsInsideObstacles = value; }
     bool AllowCreativeStationsInsideObstacles() const { return allowCreativeStationsInsideObstacles; }
     bool UsesGrid() const { return false; }
     bool HidePermanentLines() const { return hidePermanentLines; }
@@ -237,6 +238,10 @@ public:
     }
     const std::vector<bool>* CanEditLines() const { return canEditLines ? &*canEditLines : nullptr; }
     const std::vector<bool>* CanEditTrains() const { return canEditTrains ? &*canEditTrains : nullptr; }
+    // The per-line lists as a user map's reader leaves them (tools and tests set them directly).
+    void SetAllowedTrains(std::vector<std::vector<AssetType>> value) { allowedTrains = std::move(value); }
+    void SetMaxLocomotivesPerLine(std::vector<int> value) { maxLocomotivesPerLine = std::move(value); }
+    void SetCanEditTrains(std::optional<std::vector<bool>> value) { canEditTrains = std::move(value); }
     int PermanentLineCount() const;
     int PermanentLineAssetCount(AssetType assetType) const;
     const std::map<AssetType, std::string>& CustomAssetTitles() const { return customAssetTitles; }

@@ -4,6 +4,10 @@
 // lines and stations may take an upgrade.
 
 #include "content/AssetType.h"
+#include "network/LineDirection.h"
+#include "network/Track.h"
+
+#include <optional>
 
 class Line;
 class Station;
@@ -75,6 +79,14 @@ public:
     bool CanBeAppliedToLine(const AssetLineFacts& facts) const;
     // Only an interchange, on a connectable station that is not one yet.
     bool CanBeAppliedToStation(const AssetStationFacts& facts) const;
+
+    // ---- Applied to the city (AssetApply.cpp) ----
+    // The same rules read from the line itself and its city's definition.
+    bool CanBeAppliedToLine(const Line& target) const;
+    bool CanBeAppliedToStation(const Station& target) const;
+    // Places the upgrade on the accepting line (at `trackPosition` in `direction`, moving `existingAsset` when
+    // given) or station, which take it from the stock when it is new. False when refused, or with neither.
+    bool Apply(std::optional<TrackPosition> trackPosition, LineDirection direction, Railcar* existingAsset);
 
     // A drag ended without the asset being applied: nothing to give back.
     void Release() {}

@@ -23,7 +23,10 @@ void LineSegment::Update() const {
     }
     direction = end - start;
     length = direction.Magnitude();
-    Veldra::Debug::Assert(length > 0.0f, "LineSegment: zero length at {0}", Vector2Extensions::ToString(start));
+    if (!(length > 0.0f)) {
+        // Formatted only on failure: segments are made in per-frame paths.
+        Veldra::Debug::Assert(false, "LineSegment: zero length at {0}", Vector2Extensions::ToString(start));
+    }
     dirty = false;
     // A zero-length segment away from the origin keeps a zero direction rather than NaN.
     direction = length > 0.0f ? direction / length : Vector2();

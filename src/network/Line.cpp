@@ -72,23 +72,10 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
         GenerateTerminators();
     }
     UpdateTrack();
-    const TrainDefinition* trainSet = city->Definition().TrainDefinition();
-    int capacity = trainSet ? trainSet->Capacity() : Constants::DEFAULT_RAILCAR_CAPACITY;
     for (int t = 0; t < archive.TrainCount(); ++t) {
-        const TrainArchive& trainRecord = archive.GetTrain(t);
-        Train& train = AddTrain(trainRecord.Id());
-        train.SetPlacement(trainRecord.LinkId(), trainRecord.LinkDirection(), trainRecord.LinkDistance());
-        train.SetSpeed(trainRecord.Speed());
-        train.SetPendingDeletion(trainRecord.PendingDeletion());
-        train.SetLocomotiveKind(trainRecord.AssetType());
-        for (int c = 0; c < trainRecord.RailcarCount(); ++c) {
-            const RailcarArchive& carRecord = trainRecord.GetRailcar(c);
-            Railcar& car = train.AddRailcar(carRecord.Id(), capacity);
-            for (int p = 0; p < carRecord.PeepCount(); ++p) {
-                car.Peeps().AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), carRecord.GetPeep(p)),
-                                    carRecord.GetPeep(p).Index());
-            }
-        }
+        auto train = std::make_unique<Train>(*this, archive.GetTrain(t));
+        train->SetIndex(NextTrainIndex());
+        AppendTrain(std::move(train));
     }
 }
 
@@ -149,9 +136,12 @@ Link* Line::AppendLink(Link* connectingLink, LineDirection direction, bool conne
         return nullptr;
     }
     bool forwards = direction == LineDirection::FORWARDS;
-    Veldra::Debug::Assert(HasAnyFlag(connectingLink->State(), LinkState::CONCRETE) &&
-                              (forwards ? !connectingLink->NextLink() : !connectingLink->PreviousLink()),
-                          "Line: AppendLink onto a link that is not concrete or already continues.");
+    // Without a joint the new link may start beside a link that still continues (a middle edit taking back a
+    // station keeps the old link until it commits).
+    Veldra::Debug::Assert(
+        HasAnyFlag(connectingLink->State(), LinkState::CONCRETE) &&
+            (!connectLink || (forwards ? !connectingLink->NextLink() : !connectingLink->PreviousLink())),
+        "Line: AppendLink onto a link that is not concrete or already continues.");
     Link* link = NewLink();
     LinkStop& oldStop = forwards ? connectingLink->End() : connectingLink->Start();
     LinkStop& newStop = forwards ? link->Start() : link->End();
@@ -195,65 +185,9 @@ void Line::RemoveLink(Link* link, bool tween) {
     removed->Release(tween);
 }
 
-bool Line::HasMiddleEdit() const {
-    return std::any_of(links.begin(), links.end(), [](const auto& link) { return link->IsPendingMothball(); });
-}
-
-bool Line::CommitMiddleEdit(Link* prefixLink, Link* suffixLink) {
-    bool complete = std::all_of(links.begin(), links.end(), [](const auto& link) {
-        return HasAnyFlag(link->State(), LinkState::LIVE) || (link->Start().GetStation() && link->End().GetStation());
-    });
-    if (!complete) {
-        RollbackMiddleEdit();
-        return false;
-    }
-    std::vector<Link*> replaced;
-    std::vector<Link*> added;
-    for (const auto& link : links) {
-        if (link->IsPendingMothball()) {
-            replaced.push_back(link.get());
-        } else if (link->State() == LinkState::PENDING) {
-            added.push_back(link.get());
-        }
-    }
-    for (Link* link : replaced) {
-        RemoveLink(link, false);
-    }
-    for (Link* link : added) {
-        link->SetState(LinkState::ACTIVE);
-    }
-    for (Link* link : added) {
-        if (prefixLink && !prefixLink->NextLink() && !link->PreviousLink() &&
-            link->Start().GetStation() == prefixLink->End().GetStation()) {
-            LinkConnection::Connect(*prefixLink, *link);
-        }
-        if (suffixLink && !suffixLink->PreviousLink() && !link->NextLink() &&
-            link->End().GetStation() == suffixLink->Start().GetStation()) {
-            LinkConnection::Connect(*link, *suffixLink);
-        }
-    }
-    DirtyTracks();
-    return true;
-}
-
-void Line::RollbackMiddleEdit() {
-    std::vector<Link*> drawn;
-    for (const auto& link : links) {
-        if (link->State() == LinkState::PENDING || link->State() == LinkState::DANGLING) {
-            drawn.push_back(link.get());
-        }
-    }
-    for (Link* link : drawn) {
-        RemoveLink(link, false);
-    }
-    for (const auto& link : links) {
-        link->SetIsPendingMothball(false);
-    }
-}
-
 // ---- Life cycle ----
 
-void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool, bool) {
+void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool, bool tween) {
     for (const auto& link : links) {
         if (!link->Start().GetStation() || !link->End().GetStation()) {
             return;
@@ -309,11 +243,14 @@ void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bo
             index >= 0 && index < static_cast<int>(allowed.size()) ? allowed[static_cast<std::size_t>(index)] : anyKind;
         AssetType kind = game->Assets().SpecificAvailableLocomotiveAsset(kinds);
         if (kind != AssetType::None && game->Assets().ConsumeAsset(kind, false)) {
-            Train& train = AddTrain(city->NextTrainId());
-            train.SetLocomotiveKind(kind);
+            Train& train =
+                AppendTrain(std::make_unique<Train>(city->NextTrainId(), Train::GetLocomotiveDefinition(*city, kind)));
+            train.SetIndex(0);
             bool forwards = direction == LineDirection::FORWARDS;
             Link* at = forwards ? first : last;
-            train.SetPlacement(at->Id(), direction, forwards ? 0.0f : at->Length());
+            Track* track = forwards ? at->FirstTrack() : at->LastTrack();
+            train.Start(TrackPosition(track, forwards || !track ? 0.0f : track->Length()), direction, tween, 0.0f,
+                        nullptr);
             if (index != -1) {
                 game->HandleLineOpened(*this);
             }
@@ -353,6 +290,10 @@ void Line::Mothball() {
                 RemoveTerminator(bar.get(), true);
             }
         }
+        for (const auto& train : trains) {
+            train->UpdateColor(Constants::COLOR_TWEEN_DURATION);
+            train->CancelAllReservations();
+        }
         return;
     }
     Remove();
@@ -367,6 +308,7 @@ void Line::Release() {
         return;
     }
     released = true;
+    isReleasing = true;
     if (index != -1) {
         if (ICityGame* game = city->Game()) {
             if (!isMothballed) {
@@ -381,22 +323,40 @@ void Line::Release() {
             removed->Release(false);
         }
     }
+    // The trains go first: they and their cars are registered on the links.
+    while (!trains.empty()) {
+        RemoveTrain(trains.front().get(), false);
+    }
     while (!links.empty()) {
         RemoveLink(links.front().get(), false);
     }
     loopingLinkStop = nullptr;
-    trains.clear();
 }
 
-void Line::UpdateTrainLogic(const TimeInterval&) {
+void Line::UpdateTrainLogic(const TimeInterval& time) {
     UpdateTrack();
+    for (std::size_t i = 0; i < trains.size(); ++i) {
+        trains[i]->UpdateLogic(time);
+    }
 }
 
-bool Line::Update(const TimeInterval&) {
+bool Line::Update(const TimeInterval& time) {
+    if (!trains.empty()) {
+        for (std::size_t i = 0; i < trains.size();) {
+            if (trains[i]->UpdatePosition(time)) {
+                ++i;
+                continue;
+            }
+            RemoveTrain(trains[i].get(), true); // the next train moves into its place
+        }
+        if (trains.empty() && isMothballed) {
+            return false;
+        }
+    }
     if (isMothballed && trains.empty()) {
         return false;
     }
-    // Purging mothballed links once no train needs them is the middle-edit clean-up's.
+    PurgeMothballedLinks();
     return true;
 }
 
@@ -726,8 +686,8 @@ int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector
 
 // ---- Trains ----
 
-Train& Line::AddTrain(int trainId) {
-    trains.push_back(std::make_unique<Train>(this, trainId));
+Train& Line::AppendTrain(std::unique_ptr<Train> train) {
+    trains.push_back(std::move(train));
     isWaitingForLocomotive = false;
     return *trains.back();
 }
@@ -746,10 +706,13 @@ bool Line::IsTrainAtStation(const Station& station) const {
 
 bool Line::ConsumeAssets(bool snap) {
     ICityGame* game = city->Game();
-    if (!game || isMothballed) {
+    if (!game) {
         return true;
     }
-    bool all = index == -1 || game->Assets().ConsumeAsset(AssetType::Line, snap);
+    bool all = isMothballed || index == -1 || game->Assets().ConsumeAsset(AssetType::Line, snap);
+    for (const auto& train : trains) {
+        all = train->ConsumeAssets(snap) && all;
+    }
     for (const auto& link : links) {
         all = link->ConsumeAssets(snap) && all;
     }
@@ -779,19 +742,7 @@ std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiv
             if (!train->GetLocomotive() || train->GetLocomotive()->State() == RailcarState::PENDING) {
                 continue;
             }
-            TrainArchive record;
-            record.SetId(train->Id());
-            record.SetLinkId(train->LinkId());
-            record.SetLinkDirection(train->LinkDirection());
-            record.SetLinkDistance(train->LinkDistance());
-            record.SetSpeed(train->Speed());
-            record.SetPendingDeletion(train->PendingDeletion());
-            record.SetAssetType(train->LocomotiveKind());
-            for (int c = 0; c < train->RailcarCount(); ++c) {
-                if (train->GetRailcar(c)->State() != RailcarState::PENDING) {
-                    record.AddRailcar(train->GetRailcar(c)->CreateArchive());
-                }
-            }
+            TrainArchive record = train->CreateArchive();
             archive.AddTrain(std::move(record));
         }
     }

@@ -2,9 +2,13 @@
 // One coloured line of the player's network. The city owns its lines; a line owns its links (one list in
 // order of creation, whatever their state; travel order comes from their connections), its two end bars, the
 // stop at which it closes into a loop, and its trains. It turns edits into link states, opens and deletes
-// itself, rebuilds its end bars and tells the city about what happened. Train movement, middle edits beyond
-// the station split, drawing and audio are not here. Main thread only.
+// itself, rebuilds its end bars, joins in or throws away middle edits, clears away mothballed links no train
+// needs and tells the city about what happened. Train movement, drawing and audio are not here. Main thread
+// only.
 
+#include "content/AchievementRestrictionDefinition.h"
+#include "content/AssetType.h"
+#include "network/DirectedLink.h"
 #include "network/LineDirection.h"
 #include "network/Link.h"
 #include "network/Terminator.h"
@@ -64,13 +68,30 @@ public:
     Link* InsertLink(Link* beforeLink, LineDirection direction);
     // Takes the link out of the list and frees it.
     void RemoveLink(Link* link, bool tween);
-    // Some link is marked to be replaced by an unfinished edit.
+
+    // ---- Middle edits (LineEdits.cpp) ----
+    // A link pulled apart in the middle of the line: it is marked pending mothball and two DANGLING halves
+    // follow the finger, so the line has more than one DANGLING link while the edit lasts. `prefixLink` is the
+    // live link before the pulled one and `suffixLink` the one after it (null where it was at a line end).
     bool HasMiddleEdit() const;
-    // Joins the new links of a station split between prefix and suffix (either may be null at a line end): the
-    // links marked pending mothball go, the new links become ACTIVE. A new link without a station at an end
-    // rolls the edit back.
-    bool CommitMiddleEdit(Link* prefixLink, Link* suffixLink);
+    // The PENDING links go; every pending-mothball mark is cleared. The DANGLING halves are the builder's.
     void RollbackMiddleEdit();
+    // The links marked pending mothball become MOTHBALLED (they stay while trains need their tracks).
+    void MothballMiddleEdit();
+    // Joins the new run (found from the first PENDING link) to its neighbours and mothballs the marked links,
+    // moving the loop stop onto the run when the loop's own link was pulled. False, changing nothing, without
+    // a PENDING link.
+    bool ConnectMiddleEdit(Link* prefixLink, Link* suffixLink);
+    // ConnectMiddleEdit, then the PENDING links become ACTIVE; rolls back when there was nothing to join.
+    bool CommitMiddleEdit(Link* prefixLink, Link* suffixLink);
+    // The way from a train on MOTHBALLED track back to the live line, from the train's own link in travel order
+    // to the mothballed link next to live track; nothing when the train is not on mothballed track or no way
+    // exists. With `tryReverse` the way behind the train is tried too: the one that meets the line straight on
+    // wins, else the shorter.
+    std::optional<std::vector<DirectedLink>> GetLineToActiveLink(const Train& train, bool tryReverse) const;
+    // Once per frame: MOTHBALLED links that no train is on or needs go, and the track of trains still on
+    // mothballed links is led into the live line (one way). Nothing without a MOTHBALLED link.
+    void PurgeMothballedLinks();
 
     // ---- Life cycle ----
     void Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool randomizeTrainPosition, bool tween);
@@ -114,11 +135,44 @@ public:
     // ---- Trains ----
     int TrainCount() const { return static_cast<int>(trains.size()); }
     Train* GetTrain(int i) const { return trains.at(static_cast<std::size_t>(i)).get(); }
-    Train& AddTrain(int trainId);
+    // Takes a made train into the list (the caller starts it or has restored it).
+    Train& AppendTrain(std::unique_ptr<Train> train);
     int PeepCount() const;
     bool IsTrainAtStation(const Station& station) const;
-    // The line's own asset and its links' crossings, taken from the game's stock unless mothballed.
+    // The line's own asset, its trains' locomotives and carriages and its links' crossings, taken from the
+    // game's stock unless mothballed. True when everything was there.
     bool ConsumeAssets(bool snap);
+
+    // ---- Trains and upgrades (LineTrains.cpp) ----
+    // Creates and starts a train of a locomotive kind: at `position` when it has a track, else where the line
+    // chooses (the widest gap). `existingTrain`: the train whose cars an upgrade drag moves here. Null when
+    // there is no track to start on.
+    Train* AddTrain(AssetType type, bool tween, float delay, std::optional<TrackPosition> position,
+                    LineDirection direction, Train* existingTrain);
+    // Takes the train off the line and releases it; a running train's stock goes back (and its locomotive kind
+    // to the first line waiting for one, unless the line is being torn down).
+    void RemoveTrain(Train* train, bool tween);
+    // One carriage on the train closest to `position`, or on the shortest train; null when none qualifies.
+    Railcar* AddCarriage(bool tween, Train* ignoreTrain, float delay, std::optional<TrackPosition> position,
+                         Railcar* existingAsset);
+    // Null when the position lies on another line or no train qualifies.
+    Train* GetClosestTrain(const TrackPosition& trackPosition, const Train* excludeTrain) const;
+    // One upgrade (a locomotive kind or a carriage); false, with nothing changed, when refused. A line takes at
+    // most Constants::MAX_CARRIAGES_PER_ROUTE carriages.
+    bool ApplyAsset(AssetType type, std::optional<TrackPosition> position, LineDirection direction,
+                    Railcar* existingAsset, bool scheduleAudioEvent, bool duringSetup, bool tween);
+    // Crossings, carriages or locomotives counted for an achievement restriction; `anchor` is where its message
+    // points when the count passes the restriction's limit (empty otherwise).
+    int GetAssetCount(AssetType assetType) const;
+    int GetAssetCount(AssetType assetType, int accumulatedGlobalCount, std::optional<Vector2>& anchor,
+                      const AchievementRestrictionDefinition* restriction) const;
+    int MaxLocomotivesPerLine() const;
+    // The lowest free train slot, else the lowest held only by withdrawing trains; -1 when none.
+    int NextTrainIndex() const;
+    // Trains whose locomotive is not withdrawn.
+    int ActiveTrainCount() const;
+    // Cars after the locomotives that are not withdrawn (copies being moved in count).
+    int CarriageCount() const;
 
     // Nothing for a mothballed line unless `archiveAllLinks`.
     std::optional<LineArchive> CreateArchive(bool archiveAllLinks, bool archiveTrains) const;
@@ -126,6 +180,9 @@ public:
 
 private:
     Link* NewLink();
+    // Trains and upgrades: where a new train starts when no position is given.
+    bool ChooseNewTrainPlace(DirectedLink& at, LineDirection& direction) const;
+    void RaisePlacedEvents(Railcar& car) const;
     void ConnectTerminator(Terminator& bar, int barStopIndex, LinkStop& lineStop);
 
     City* city; // owns the line
@@ -143,4 +200,6 @@ private:
     bool isAnimated = false;
     bool isGameVisible = true;
     bool released = false;
+    // Set while Release tears the line down: trains leaving then start nothing elsewhere.
+    bool isReleasing = false;
 };

@@ -14,6 +14,7 @@
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
 #include "network/Terminator.h"
+#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"
@@ -535,6 +536,9 @@ void Link::Reverse() {
     }
     footprintDirty = true;
     tracksDirty = true;
+    for (std::size_t i = 0; i < trainsOnLink.size(); ++i) {
+        trainsOnLink[i]->HandleLinkReversed();
+    }
 }
 
 void Link::Update() {
@@ -553,6 +557,9 @@ void Link::LateUpdate() {
         }
         GenerateGeo(true);
         spriteDirty = false;
+        for (std::size_t i = 0; i < trainsOnLink.size(); ++i) {
+            trainsOnLink[i]->HandleLinkTracksChanged();
+        }
     }
 }
 

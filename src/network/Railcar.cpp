@@ -2,15 +2,54 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/Format.h"
+#include "content/CityDefinition.h"
+#include "content/LocomotiveDefinition.h"
+#include "math/Geometry.h"
+#include "network/Line.h"
+#include "network/Link.h"
+#include "network/TrackCursor.h"
+#include "network/Train.h"
 #include "save/RailcarArchive.h"
+#include "simulation/City.h"
+#include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
+#include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <cmath>
 
-Railcar::Railcar(Train* owner, int railcarId, int capacity, float separation)
-    : train(owner), id(railcarId),
-      peeps(capacity, Constants::PEEP_RAILCAR_COLUMNS, Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, separation), true,
-            2 * railcarId) {}
+namespace {
+
+std::string JoinIds(const std::vector<Peep*>& peeps) {
+    std::string text;
+    for (std::size_t i = 0; i < peeps.size(); ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        text += std::to_string(peeps[i]->Id());
+    }
+    return text;
+}
+
+} // namespace
+
+Railcar::Railcar(Train* owner, int railcarId) : train(owner), id(railcarId) {
+    scheduledEmbarks.reserve(16);
+    scheduledDisembarks.reserve(16);
+    UpdateSortOrder();
+    SetCapacity(Capacity(), 0.0f);
+}
+
+Railcar::Railcar(Train* owner, const RailcarArchive& archive) : Railcar(owner, archive.Id()) {
+    const Theme* theme = nullptr;
+    if (City* city = train ? train->GetCity() : nullptr) {
+        theme = city->Definition().GetTheme();
+    }
+    for (int p = 0; p < archive.PeepCount(); ++p) {
+        AddPeep(std::make_unique<Peep>(theme, archive.GetPeep(p)), archive.GetPeep(p).Index());
+    }
+}
 
 Railcar::~Railcar() {
     // Passengers still bound for or leaving this car must not keep it; riders go before the queues do.
@@ -22,16 +61,150 @@ Railcar::~Railcar() {
     }
     scheduledEmbarks.clear();
     scheduledDisembarks.clear();
-    peeps.Release();
+    if (linkedRailcar && linkedRailcar->linkedRailcar == this) {
+        linkedRailcar->linkedRailcar = nullptr;
+    }
+    SetFrontLink(nullptr);
+    SetRearLink(nullptr);
+    if (peeps) {
+        peeps->Release();
+    }
 }
+
+// ---- Identity and life cycle ----
+
+int Railcar::Capacity() const {
+    return train ? train->Definition().Capacity() : 0;
+}
+
+void Railcar::UpdateSortOrder() {
+    // Lines, then trains by slot, then the cars of a train in id order. The car's rank among its train's cars
+    // stands for its id, so that ids past 255 never run into the next train's block; a line or train without a
+    // slot (-1) takes block 0, so that no key is negative.
+    int rank = 0;
+    int trainSlot = 0;
+    int lineSlot = 0;
+    if (train) {
+        for (int i = 0; i < train->RailcarCount(); ++i) {
+            const Railcar* other = train->GetRailcar(i);
+            if (other != this && other->id < id) {
+                ++rank;
+            }
+        }
+        trainSlot = std::clamp(train->Index() + 1, 0, 255);
+        if (const Line* line = train->GetLine()) {
+            lineSlot = std::clamp(line->Index() + 1, 0, 8191);
+        }
+    }
+    sortOrder = std::min(rank, 255) + 256 * trainSlot + 65536 * lineSlot;
+    sprite.sortOrder = 2 * sortOrder + 1;
+    directionalSprite.sortOrder = sprite.sortOrder;
+}
+
+// ---- Size ----
+
+void Railcar::SetCapacity(int capacity, float) {
+    int rows = std::max(1, (capacity + 1) / 2);
+    float carLength =
+        static_cast<float>(rows) * RowSpacing + (StandardLength - static_cast<float>(rows) * RowSpacing) / 2.0f;
+    float separation = carLength / static_cast<float>(rows);
+    if (!peeps) {
+        peeps = std::make_unique<PeepContainer>(std::max(0, capacity), Constants::PEEP_RAILCAR_COLUMNS,
+                                                Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, separation), true,
+                                                2 * sortOrder);
+        peeps->SetScale(Constants::PEEP_RAILCAR_SCALE);
+        SetLength(carLength);
+    } else {
+        peeps->SetPeepSpacing(Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, separation));
+    }
+    peepSeparation = separation;
+}
+
+void Railcar::SetLength(float value) {
+    if (value == length) {
+        return;
+    }
+    length = value;
+    if (!sprite.exists) {
+        MakeBodies();
+    }
+}
+
+void Railcar::SetPeepSeparation(float value) {
+    if (value == peepSeparation) {
+        return;
+    }
+    peepSeparation = value;
+    if (peeps) {
+        peeps->SetPeepSpacing(Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, value));
+    }
+}
+
+void Railcar::MakeBodies() {
+    sprite.exists = true;
+    sprite.shown = true;
+    sprite.sortOrder = 2 * sortOrder + 1;
+    sprite.color = train ? train->Color() : Color32();
+    colorFrom = colorTo = sprite.color;
+    MakeDirectionalBody();
+}
+
+void Railcar::MakeDirectionalBody() {
+    ::AssetType kind = AssetType();
+    if (sprite.exists && !directionalSprite.exists && (kind == ::AssetType::Locomotive || kind == ::AssetType::Tram)) {
+        directionalSprite.exists = true;
+        directionalSprite.directional = true;
+        directionalSprite.shown = false;
+        directionalSprite.sortOrder = sprite.sortOrder;
+        directionalSprite.color = sprite.color;
+    }
+}
+
+float Railcar::FrontBogiePosition() const {
+    float nose = AssetType() == ::AssetType::Shinkansen ? length * ShinkansenNoseScale : length;
+    float front = (nose - Constants::DEFAULT_RAILCAR_WIDTH) / 2.0f;
+    return front > 0.0f ? front : nose / 4.0f;
+}
+
+float Railcar::RearBogiePosition() const {
+    float rear = (length - Constants::DEFAULT_RAILCAR_WIDTH) / 2.0f;
+    return -(rear > 0.0f ? rear : length / 4.0f);
+}
+
+void Railcar::SetColor(Color32 value) {
+    sprite.color = value;
+    directionalSprite.color = value;
+}
+
+// ---- Passengers ----
 
 void Railcar::AddPeep(std::unique_ptr<Peep> peep, int index) {
     if (!peep) {
         return;
     }
     std::erase(scheduledEmbarks, peep.get());
-    peeps.AddPeep(std::move(peep), index);
+    if (train && train->GetLine()) {
+        Color32 tint = train->PeepColor();
+        peep->SetColor(CircadianColor(tint, tint));
+    }
+    peeps->AddPeep(std::move(peep), index);
 }
+
+std::unique_ptr<Peep> Railcar::RemovePeep(const Peep& peep) {
+    std::erase(scheduledDisembarks, const_cast<Peep*>(&peep));
+    return peeps->RemovePeep(peep);
+}
+
+std::vector<Peep*>& Railcar::GetPeepsGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max) {
+    return peeps->GetPeepsGoingToStationOnTrain(current, next, onTrain, nullptr, max);
+}
+
+std::vector<Peep*>& Railcar::GetPeepsNotGoingToStationOnTrain(Station& current, Station* next, Train* onTrain,
+                                                              int max) {
+    return peeps->GetPeepsNotGoingToStationOnTrain(current, next, onTrain, max);
+}
+
+// ---- Boarding and alighting schedules ----
 
 void Railcar::SchedulePeepEmbark(Peep& peep) {
     if (std::find(scheduledEmbarks.begin(), scheduledEmbarks.end(), &peep) != scheduledEmbarks.end()) {
@@ -52,8 +225,30 @@ void Railcar::SchedulePeepDisembark(Peep& peep) {
     scheduledDisembarks.push_back(&peep);
 }
 
-int Railcar::ScheduledFreeCapacity() const {
-    return std::max(0, Capacity() - PeepCount() - ScheduledEmbarkCount() + ScheduledDisembarkCount());
+void Railcar::ClearSchedule() {
+    // Cancelling calls back into ForgetPeep, which edits the lists: walk copies held in place by swapping out.
+    while (!scheduledEmbarks.empty()) {
+        Peep* peep = scheduledEmbarks.back();
+        scheduledEmbarks.pop_back();
+        if (peep->EmbarkingToRailcar() == this) {
+            peep->ScheduleEmbark(nullptr, -1.0f);
+        }
+    }
+    while (!scheduledDisembarks.empty()) {
+        Peep* peep = scheduledDisembarks.back();
+        scheduledDisembarks.pop_back();
+        if (peep->IsDisembarking()) {
+            peep->ScheduleDisembark(nullptr, -1.0f);
+        }
+    }
+}
+
+int Railcar::ScheduledPeepCount() const {
+    return PeepCount() + ScheduledEmbarkCount() - ScheduledDisembarkCount();
+}
+
+int Railcar::ScheduledFreePeepCapacity() const {
+    return FreePeepCapacity() + ScheduledDisembarkCount() - ScheduledEmbarkCount();
 }
 
 void Railcar::ForgetPeep(const Peep& peep) {
@@ -64,10 +259,392 @@ void Railcar::ForgetPeep(const Peep& peep) {
 RailcarArchive Railcar::CreateArchive() const {
     RailcarArchive archive;
     archive.SetId(id);
-    for (int slot = 0; slot < peeps.SlotCount(); ++slot) {
-        if (const Peep* peep = peeps.GetSlot(slot)) {
+    for (int slot = 0; slot < peeps->SlotCount(); ++slot) {
+        if (const Peep* peep = peeps->GetSlot(slot)) {
             archive.AddPeep(peep->CreateArchive(slot));
         }
     }
     return archive;
+}
+
+std::string Railcar::PeepDebug() const {
+    std::string text = "(" + JoinIds(peeps->Peeps()) + ")";
+    if (!scheduledEmbarks.empty()) {
+        text += " +(" + JoinIds(scheduledEmbarks) + ")";
+    }
+    if (!scheduledDisembarks.empty()) {
+        text += " -(" + JoinIds(scheduledDisembarks) + ")";
+    }
+    return text;
+}
+
+// ---- State and release ----
+
+void Railcar::SetState(RailcarState value) {
+    const Line* line = train ? train->GetLine() : nullptr;
+    // A car of a train whose locomotive waits is frozen too; the locomotive goes by its own new state.
+    const Railcar* head = train ? train->GetLocomotive() : nullptr;
+    bool frozen = value == RailcarState::PENDING || (head && head != this && head->State() == RailcarState::PENDING);
+    if (value == state) {
+        // Only the colour is repaired.
+        if (!train) {
+            return;
+        }
+        Color32 target = value == RailcarState::ACTIVE && !frozen ? train->Color() : train->MothballedColor();
+        if (sprite.color == target) {
+            return;
+        }
+        if (frozen) {
+            colorTween.active = false;
+            SetColor(target);
+        } else {
+            TweenToColor(target, Constants::COLOR_TWEEN_DURATION);
+        }
+        return;
+    }
+    colorTween.active = false;
+    state = value;
+    if (train) {
+        if (frozen) {
+            SetColor(train->MothballedColor());
+        } else if (value == RailcarState::ACTIVE) {
+            TweenToColor(train->Color(), Constants::COLOR_TWEEN_DURATION);
+            train->RaiseRailcarStarts(*this);
+        } else if (value == RailcarState::MOTHBALLED) {
+            TweenToColor(train->MothballedColor(), Constants::COLOR_TWEEN_DURATION);
+        }
+        if (line) {
+            line->GetCity().DirtyConnectivity();
+        }
+    }
+    HandleStateChanged(value);
+}
+
+void Railcar::HandleStateChanged(RailcarState) {}
+
+void Railcar::SetFrontLink(Link* value) {
+    if (value == frontLink) {
+        return;
+    }
+    if (frontLink && frontLink != rearLink) {
+        frontLink->RemoveRailcar(this);
+    }
+    frontLink = value;
+    if (frontLink && frontLink != rearLink) {
+        frontLink->AddRailcar(this);
+    }
+}
+
+void Railcar::SetRearLink(Link* value) {
+    if (value == rearLink) {
+        return;
+    }
+    if (rearLink && rearLink != frontLink) {
+        rearLink->RemoveRailcar(this);
+    }
+    rearLink = value;
+    if (rearLink && rearLink != frontLink) {
+        rearLink->AddRailcar(this);
+    }
+}
+
+void Railcar::Release(bool tween, float delay) {
+    if (released) {
+        return;
+    }
+    released = true;
+    train = nullptr;
+    SetFrontLink(nullptr);
+    SetRearLink(nullptr);
+    if (tween) {
+        ScaleOut(delay);
+    } else {
+        inContainer = false;
+    }
+    ActivateLinkedCounterpart();
+    panInfo.SetActive(false);
+}
+
+void Railcar::ActivateLinkedCounterpart() {
+    Railcar* other = linkedRailcar;
+    if (!other) {
+        return;
+    }
+    if (Train* otherTrain = other->GetTrain()) {
+        if (state == RailcarState::MOTHBALLED) {
+            // Moved away: the copy takes over (a whole train when a locomotive was moved).
+            if (dynamic_cast<Locomotive*>(other)) {
+                for (int i = 0; i < otherTrain->RailcarCount(); ++i) {
+                    otherTrain->GetRailcar(i)->SetState(RailcarState::ACTIVE);
+                }
+            } else {
+                other->SetState(RailcarState::ACTIVE);
+            }
+        } else if (state == RailcarState::PENDING) {
+            // A dropped copy: what it would have replaced runs again.
+            for (int i = 0; i < otherTrain->RailcarCount(); ++i) {
+                Railcar* car = otherTrain->GetRailcar(i);
+                if (car->linkedRailcar == this) {
+                    car->SetState(RailcarState::ACTIVE);
+                }
+            }
+        }
+    }
+    if (other->linkedRailcar == this) {
+        other->linkedRailcar = nullptr;
+    }
+    linkedRailcar = nullptr;
+}
+
+// ---- Drawing values ----
+
+void Railcar::TweenToColor(Color32 target, float duration) {
+    if (duration <= 0.0f) {
+        colorTween.active = false;
+        SetColor(target);
+        return;
+    }
+    colorFrom = sprite.color;
+    colorTo = target;
+    colorTween.elapsed = 0.0f;
+    colorTween.delay = 0.0f;
+    colorTween.duration = duration;
+    colorTween.active = true;
+}
+
+void Railcar::OnColorTweenComplete() {
+    colorTween.active = false;
+}
+
+void Railcar::ScaleIn(float delay) {
+    scale = 0.0f;
+    scalingOut = false;
+    scaleTween.elapsed = 0.0f;
+    scaleTween.delay = std::max(0.0f, delay);
+    scaleTween.duration = Constants::RAILCAR_SCALE_IN_DURATION;
+    scaleTween.active = true;
+}
+
+void Railcar::ScaleOut(float delay) {
+    scalingOut = true;
+    scaleTween.elapsed = 0.0f;
+    scaleTween.delay = std::max(0.0f, delay);
+    scaleTween.duration = Constants::RAILCAR_SCALE_OUT_DURATION;
+    scaleTween.active = true;
+}
+
+namespace {
+
+// Advances a tween; the eased progress 0..1 after its delay, or -1 while it waits.
+float Advance(RailcarTween& tween, float deltaTime) {
+    if (tween.delay > 0.0f) {
+        tween.delay -= deltaTime;
+        if (tween.delay > 0.0f) {
+            return -1.0f;
+        }
+        deltaTime = -tween.delay;
+        tween.delay = 0.0f;
+    }
+    tween.elapsed += deltaTime;
+    float t = tween.duration > 0.0f ? std::min(1.0f, tween.elapsed / tween.duration) : 1.0f;
+    if (t >= 1.0f) {
+        tween.active = false;
+    }
+    return t;
+}
+
+std::uint8_t Mix(std::uint8_t a, std::uint8_t b, float t) {
+    float v = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t;
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
+
+} // namespace
+
+void Railcar::AdvanceTweens(float deltaTime) {
+    if (colorTween.active) {
+        float t = Advance(colorTween, deltaTime);
+        if (t >= 0.0f) {
+            SetColor(Color32(Mix(colorFrom.r, colorTo.r, t), Mix(colorFrom.g, colorTo.g, t),
+                             Mix(colorFrom.b, colorTo.b, t), Mix(colorFrom.a, colorTo.a, t)));
+            if (!colorTween.active) {
+                OnColorTweenComplete();
+            }
+        }
+    }
+    if (scaleTween.active) {
+        float t = Advance(scaleTween, deltaTime);
+        if (t >= 0.0f) {
+            scale = scalingOut ? 1.0f - t : t;
+            if (!scaleTween.active && scalingOut) {
+                inContainer = false;
+            }
+        }
+    }
+}
+
+void Railcar::Update(const TimeInterval& time) {
+    AdvanceTweens(time.UnsyncedDelta());
+    float bodyScale = train ? train->SelectionScale() : 1.0f;
+    sprite.scale = bodyScale;
+    directionalSprite.scale = bodyScale;
+    peeps->Update(time, 1.0f);
+    if (!directionalSprite.exists || !train) {
+        return;
+    }
+    const Line* line = train->GetLine();
+    const ICityGame* game = line ? line->GetCity().Game() : nullptr;
+    if (!game) {
+        return;
+    }
+    bool showDirectional = game->IsPaused() && !game->IsLocked();
+    directionalSprite.shown = showDirectional;
+    sprite.shown = !showDirectional;
+}
+
+// ---- Locomotive ----
+
+void Locomotive::Update(const TimeInterval& time) {
+    Railcar::Update(time);
+}
+
+::AssetType Locomotive::AssetType() const {
+    return GetTrain() ? GetTrain()->Definition().Type() : ::AssetType::Locomotive;
+}
+
+void Locomotive::HandleStateChanged(RailcarState newState) {
+    Train* owner = GetTrain();
+    if (!owner) {
+        return;
+    }
+    if (newState == RailcarState::MOTHBALLED) {
+        owner->CancelAllReservations();
+    }
+    for (int i = 1; i < owner->RailcarCount(); ++i) {
+        Railcar* car = owner->GetRailcar(i);
+        if (car->LinkedRailcar()) {
+            continue;
+        }
+        if (newState == RailcarState::ACTIVE && car->State() != RailcarState::ACTIVE) {
+            car->SetState(RailcarState::ACTIVE);
+        } else if (newState == RailcarState::MOTHBALLED && car->State() == RailcarState::ACTIVE) {
+            car->SetState(RailcarState::MOTHBALLED);
+        }
+    }
+}
+
+float Locomotive::GetBrakingDistance(float targetSpeed) const {
+    if (speed <= targetSpeed) {
+        return 0.0f;
+    }
+    float deceleration = GetTrain() ? GetTrain()->Definition().Deceleration() : 0.0f;
+    if (deceleration <= 0.0f) {
+        return 0.0f;
+    }
+    return (targetSpeed * targetSpeed - speed * speed) / (-2.0f * deceleration);
+}
+
+void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float distanceToNextStop) {
+    if (!GetTrain()) {
+        return;
+    }
+    const LocomotiveDefinition& kind = GetTrain()->Definition();
+    float dt = time.ScaledDelta();
+    float needed = distanceToNextStop > 0.0f ? speed * speed / (2.0f * distanceToNextStop) : 0.0f;
+    if (distanceToNextStop > 0.0f && needed >= kind.Deceleration()) {
+        speed = std::max(0.0f, speed - std::max(kind.Deceleration(), needed) * dt);
+    } else if (speed > maxSpeed) {
+        speed = std::max(maxSpeed, speed - kind.Deceleration() * dt);
+    } else {
+        speed = std::min(kind.Speed(), speed + kind.Acceleration() * dt);
+    }
+}
+
+// ---- Placement ----
+
+TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
+    float front = FrontBogiePosition();
+    float rear = -RearBogiePosition();
+    float span = front + rear;
+    Link* known = rearLink ? rearLink : frontLink ? frontLink : (train ? train->Link().GetLink() : nullptr);
+    DirectedTrack lastKnown;
+    if (known) {
+        lastKnown =
+            DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
+    }
+    TrackPosition frontPosition = cursor.Position();
+    TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown);
+    direction = cursor.Direction();
+    if (const Track* track = rearPosition.GetTrack()) {
+        float along = rearPosition.TrackDistance();
+        if (along < -rear || along > track->Length() + rear) {
+            // Reached past the end of the tracks: fold back onto them and hang the car ahead of that point.
+            rearPosition = cursor.Move(0.0f, lastKnown, false);
+            TrackCursor ahead = cursor;
+            frontPosition = ahead.Move(-span, lastKnown, true);
+            direction = cursor.Direction();
+        }
+    }
+    Vector2 frontPoint = frontPosition.Position();
+    Vector2 rearPoint = rearPosition.Position();
+    Vector2 u = span > 0.0f ? (frontPoint - rearPoint) / span : Vector2(0.0f, 1.0f);
+    position = rearPoint + u * rear;
+    rotation = std::atan2(u.x, u.y) * 180.0f / 3.14159265f;
+    SetFrontLink(frontPosition.GetLink());
+    SetRearLink(rearPosition.GetLink());
+    footprint = LineSegment(frontPoint, rearPoint);
+    float gain = Gain();
+    float pan = Pan();
+    panInfo.SetGainForChannel(gain * (1.0f - pan), 0);
+    panInfo.SetGainForChannel(gain * pan, 1);
+    return rearPosition;
+}
+
+float Railcar::DistanceToPoint(Vector2 globalPoint) const {
+    return std::max(0.0f, Geometry::GetDistance(footprint, globalPoint) - Constants::DEFAULT_RAILCAR_WIDTH / 2.0f);
+}
+
+// ---- Sound ----
+
+float Railcar::Pan() const {
+    const City* city = train ? train->GetCity() : nullptr;
+    return city ? city->GetPan(position) : 0.5f;
+}
+
+float Railcar::Gain() const {
+    const City* city = train ? train->GetCity() : nullptr;
+    // The line's own gain comes from the city's audio environment; without one it is 1.
+    return city ? city->GetGain(position, -1.0f, -1.0f) : 1.0f;
+}
+
+// ---- Touch ----
+
+void Railcar::HandleTouchBegan(ICityGame* game, Vector2 globalPosition) {
+    if (!train) {
+        return;
+    }
+    bool canMove = !game || game->CanMoveAssets();
+    const City* city = train->GetCity();
+    const Line* line = train->GetLine();
+    const std::vector<bool>* editable = city ? city->Definition().CanEditTrains() : nullptr;
+    if (editable) {
+        int lineIndex = line ? line->Index() : -1;
+        bool allowed = lineIndex >= 0 && lineIndex < static_cast<int>(editable->size()) &&
+                       (*editable)[static_cast<std::size_t>(lineIndex)];
+        if (!canMove || !allowed) {
+            return; // the tips that explain why are the game's
+        }
+    } else if (!canMove) {
+        return;
+    }
+    touchPosition = globalPosition;
+    isTouched = true;
+}
+
+void Railcar::HandleTouchMoved(ICityGame*, Vector2 globalPosition) {
+    if (!isTouched || (globalPosition - touchPosition).SqrMagnitude() < 9.9999994e-11f) {
+        return;
+    }
+    isTouched = false;
+    // Dragging a train or a carriage onto another line is the upgrade builder's, which the game does not have
+    // yet: the touch is only forgotten.
 }

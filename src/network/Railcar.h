@@ -1,60 +1,255 @@
 #pragma once
-// One car of a train and its riders, held in a random-slot passenger container of the car's capacity. This is
-// the network's railcar at its least: riders, scheduled boardings and alightings, state and record; movement
-// and drawing belong to the network.
+// One car of a train: its size on the tracks, where its bogies stand, its riders (a random-slot passenger
+// container of the train's capacity), the boarding and alighting queued for it, its state while cars move
+// between trains, its colour, its stereo place in the music and the touch that drags it onto another line.
+// The body is drawn by the renderer from the plain drawing values kept here (position, rotation, colour,
+// scales, which body is shown). The train owns its cars. Main thread only, except the pan info's gains, which
+// the audio thread's mixer reads.
 
+#include "audio/TWKDynamicPanInfo.h"
+#include "content/AssetType.h"
+#include "content/StationType.h"
+#include "engine/Color.h"
+#include "engine/Vector2.h"
+#include "math/LineSegment.h"
+#include "network/LineDirection.h"
 #include "network/RailcarState.h"
+#include "network/Track.h"
 #include "simulation/PeepContainer.h"
 
 #include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
+class ICityGame;
+class Link;
 class Peep;
 class RailcarArchive;
+class Station;
+class TimeInterval;
+class TrackCursor;
 class Train;
+
+// A drawn body of a car as the renderer reads it. `exists` is false until the body is made.
+struct RailcarBody {
+    bool exists = false;
+    bool shown = false; // the body in the car's first child slot
+    bool directional = false;
+    Color32 color;      // the tint the body is drawn with now
+    float scale = 1.0f; // the train's selection scale
+    int sortOrder = 0;  // within the train partition
+};
+
+// A value eased from `from` to `to` over `duration` seconds of unscaled frame time, for the plain drawing
+// values (colour, scale) that the renderer reads. Inactive once it has arrived or was killed.
+struct RailcarTween {
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    float delay = 0.0f;
+    bool active = false;
+};
 
 class Railcar {
 public:
-    // `separation`: the distance between passenger rows in the car.
-    Railcar(Train* train, int id, int capacity, float separation = 13.0f);
-    virtual ~Railcar();
+    // Sizes and spacings of a car, city units.
+    static constexpr float RowSpacing = 13.0f; // the body length each passenger row adds, and the column spacing
+    static constexpr float StandardLength = 52.0f;
+    static constexpr float ShinkansenNoseScale = 1.8f;
+    static constexpr float PeepBlockX = -6.5f;
+    // Reaching past the end of the tracks by more than the rear bogie offset folds a car back onto them.
 
+    // A car of `train` with the city-wide `id`, sized by the train's capacity (added to the train by the
+    // caller).
+    Railcar(Train* train, int id);
+    // A saved car: its id and its riders in their saved seats.
+    Railcar(Train* train, const RailcarArchive& archive);
+    virtual ~Railcar();
+    Railcar(const Railcar&) = delete;
+    Railcar& operator=(const Railcar&) = delete;
+
+    // ---- Identity and life cycle ----
     int Id() const { return id; }
     Train* GetTrain() const { return train; }
+    // The passengers per car of the train's locomotive kind.
+    int Capacity() const;
     RailcarState State() const { return state; }
-    void SetState(RailcarState value) { state = value; }
-    int Capacity() const { return peeps.Capacity(); }
-    int PeepCount() const { return peeps.Count(); }
-    Peep* GetPeep(int index) const { return peeps.GetPeep(index); }
-    PeepContainer& Peeps() { return peeps; }
-    const PeepContainer& Peeps() const { return peeps; }
+    void SetState(RailcarState value);
+    Railcar* LinkedRailcar() const { return linkedRailcar; }
+    void SetLinkedRailcar(Railcar* value) { linkedRailcar = value; }
+    LineDirection Direction() const { return direction; }
+    // Leaves the train (the train drops it from its list afterwards); with `tween` it scales out over 0.45 s
+    // after `delay`. Activates or reactivates the counterpart of a move between trains.
+    void Release(bool tween, float delay);
+    bool IsReleased() const { return released; }
+    virtual ::AssetType AssetType() const { return ::AssetType::Carriage; }
+    virtual void HandleStateChanged(RailcarState newState);
+    RailcarArchive CreateArchive() const;
+    std::string PeepDebug() const;
+    // The draw order key: unique across every car of the city and never negative (see the source).
+    int SortOrder() const { return sortOrder; }
+    void UpdateSortOrder();
 
-    // Takes a boarding passenger: drops it from the scheduled boardings and puts it at `index` (-1: none).
+    // ---- Size ----
+    void SetCapacity(int capacity, float delay);
+    float Length() const { return length; }
+    void SetLength(float value);
+    float PeepSeparation() const { return peepSeparation; }
+    void SetPeepSeparation(float value);
+    // Offset of the front bogie ahead of the car's centre (F), and of the rear bogie (-R).
+    float FrontBogiePosition() const;
+    float RearBogiePosition() const;
+
+    // ---- Placement and drawing ----
+    // Front bogie at the cursor; leaves the cursor at the rear bogie and returns that position.
+    TrackPosition SetPosition(TrackCursor& cursor);
+    Vector2 Position() const { return position; }
+    // Degrees, clockwise on screen from the y axis.
+    float Rotation() const { return rotation; }
+    const LineSegment& Footprint() const { return footprint; }
+    Link* FrontLink() const { return frontLink; }
+    Link* RearLink() const { return rearLink; }
+    void SetFrontLink(Link* value);
+    void SetRearLink(Link* value);
+    virtual void Update(const TimeInterval& time);
+    Color32 Color() const { return sprite.color; }
+    void SetColor(Color32 value);
+    // Eases the body's colour to `target` over `duration` seconds (at once for 0).
+    void TweenToColor(Color32 target, float duration);
+    void OnColorTweenComplete();
+    bool IsColorTweening() const { return colorTween.active; }
+    // Scale of the whole car (scale-in when added, scale-out when released).
+    float Scale() const { return scale; }
+    void ScaleIn(float delay);
+    void ScaleOut(float delay);
+    // Still drawn (false once a released car has scaled out).
+    bool IsInContainer() const { return inContainer; }
+    const RailcarBody& Body() const { return sprite; }
+    const RailcarBody& DirectionalBody() const { return directionalSprite; }
+    float DistanceToPoint(Vector2 globalPoint) const;
+
+    // ---- Sound ----
+    // 0 left .. 1 right.
+    float Pan() const;
+    float Gain() const;
+    const Tonwerk::TWKDynamicPanInfo& PanInfo() const { return panInfo; }
+
+    // ---- Passengers ----
+    PeepContainer& Peeps() { return *peeps; }
+    const PeepContainer& Peeps() const { return *peeps; }
+    // Takes a boarding passenger: drops it from the scheduled boardings and seats it at `index` (-1: any).
     void AddPeep(std::unique_ptr<Peep> peep, int index);
+    // Drops it from the scheduled alightings and takes it out of the car.
+    std::unique_ptr<Peep> RemovePeep(const Peep& peep);
+    bool ContainsPeep(const Peep& peep) const { return peeps->ContainsPeep(peep); }
+    std::vector<Peep*> PeepList() const { return peeps->Peeps(); }
+    Peep* RandomPeep() const { return peeps->RandomPeep(); }
+    Peep* GetPeep(int index) const { return peeps->GetPeep(index); }
+    int GetPeepIndex(const Peep& peep) const { return peeps->GetPeepIndex(peep); }
+    int GetPeepOrder(const Peep& peep) const { return peeps->GetPeepOrder(peep); }
+    int PeepCount() const { return peeps->Count(); }
+    int NumPeepsOfType(StationType type) const { return peeps->PeepTypeCount(type); }
+    int FreePeepCapacity() const { return peeps->FreeCapacity(); }
+    void VisitStation(Station* station) { peeps->VisitStation(station); }
+    void RecordDistance(float distance) { peeps->RecordDistance(distance); }
+    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max);
+    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max);
+
+    // ---- Boarding and alighting schedules ----
     // Queues a boarding and cancels the passenger's seat reservation; a passenger already queued is warned of.
     void SchedulePeepEmbark(Peep& peep);
     void SchedulePeepDisembark(Peep& peep);
+    const std::vector<Peep*>& ScheduledEmbarks() const { return scheduledEmbarks; }
+    const std::vector<Peep*>& ScheduledDisembarks() const { return scheduledDisembarks; }
     int ScheduledEmbarkCount() const { return static_cast<int>(scheduledEmbarks.size()); }
     int ScheduledDisembarkCount() const { return static_cast<int>(scheduledDisembarks.size()); }
-    // Free places after the scheduled boardings and alightings.
-    int ScheduledFreeCapacity() const;
+    // Cancels every queued boarding and alighting that still names this car.
+    void ClearSchedule();
+    void ScheduleRelease(float time) { releaseTime = time; }
+    float ReleaseTime() const { return releaseTime; }
+    bool IsReleaseScheduled() const { return releaseTime >= 0.0f; }
+    // Riders + scheduled boardings - scheduled alightings.
+    int ScheduledPeepCount() const;
+    // Free places + scheduled alightings - scheduled boardings.
+    int ScheduledFreePeepCapacity() const;
     // A passenger that is going away is dropped from both queues.
     void ForgetPeep(const Peep& peep);
 
-    RailcarArchive CreateArchive() const;
+    // ---- Touch ----
+    void HandleTouchBegan(ICityGame* game, Vector2 globalPosition);
+    void HandleTouchMoved(ICityGame* game, Vector2 globalPosition);
+    void HandleTouchEnded(ICityGame*, Vector2) {}
+    void HandleTouchOver(ICityGame*, Vector2) {}
+    void HandleTouchOut(ICityGame*, Vector2) {}
+    void HandleSingleTap(ICityGame*) {}
+    void HandleDoubleTap(ICityGame*) {}
+    bool OnlyTouchOnMove() const { return false; }
+    bool IsTouched() const { return isTouched; }
+
+protected:
+    // The pointed body of a rectangular locomotive kind (known only once the locomotive is built).
+    void MakeDirectionalBody();
 
 private:
-    Train* train; // owns this car
-    int id;
+    void MakeBodies();
+    void AdvanceTweens(float deltaTime);
+    void ActivateLinkedCounterpart();
+
+    Train* train; // owns this car; null after Release
     RailcarState state = RailcarState::ACTIVE;
-    PeepContainer peeps;
-    std::vector<Peep*> scheduledEmbarks;
-    std::vector<Peep*> scheduledDisembarks;
+    float length = 0.0f;         // along the track
+    float peepSeparation = 0.0f; // between passenger rows
+    RailcarBody sprite;
+    RailcarBody directionalSprite; // rectangular locomotives only, shown while paused
+    std::unique_ptr<PeepContainer> peeps;
+    std::vector<Peep*> scheduledEmbarks;               // not owned
+    std::vector<Peep*> scheduledDisembarks;            // not owned
+    float releaseTime = -1.0f;                         // clock seconds; -1: none
+    Link* frontLink = nullptr;                         // under the front bogie; owned by the line
+    Link* rearLink = nullptr;                          // under the rear bogie
+    LineDirection direction = LineDirection::FORWARDS; // on the track under the rear bogie
+    LineSegment footprint;                             // front bogie point to rear bogie point
+    Vector2 touchPosition;
+    bool isTouched = false;
+    RailcarTween colorTween;
+    Railcar* linkedRailcar = nullptr; // the counterpart while moving between trains, both ways
+    Tonwerk::TWKDynamicPanInfo panInfo{true};
+    int id;
+    int sortOrder = 0;
+
+    // Drawing values.
+    Vector2 position;
+    float rotation = 0.0f;
+    Color32 colorFrom;
+    Color32 colorTo;
+    float scale = 1.0f;
+    RailcarTween scaleTween;
+    bool scalingOut = false;
+    bool inContainer = true;
+    bool released = false;
 };
 
-// The car at the head of a train.
+// The car at the head of a train: it carries the train's speed and brakes for the stops.
 class Locomotive : public Railcar {
 public:
-    using Railcar::Railcar;
+    Locomotive(Train* owner, int railcarId) : Railcar(owner, railcarId) { MakeDirectionalBody(); }
+    Locomotive(Train* owner, const RailcarArchive& archive) : Railcar(owner, archive) { MakeDirectionalBody(); }
+
+    void Update(const TimeInterval& time) override;
+    ::AssetType AssetType() const override;
+    void HandleStateChanged(RailcarState newState) override;
+
+    // City units per clock second.
+    float Speed() const { return speed; }
+    void SetSpeed(float value) { speed = value; }
+    void Stop() { speed = 0.0f; }
+    // Distance to slow from the current speed to `targetSpeed` at the kind's deceleration; 0 when already
+    // at or below it.
+    float GetBrakingDistance(float targetSpeed) const;
+    float StoppingDistance() const { return GetBrakingDistance(0.0f); }
+    // One frame of the speed model: brakes for a stop `distanceToNextStop` ahead (none when not positive),
+    // else slows to `maxSpeed`, else accelerates up to the kind's speed.
+    void UpdateSpeed(const TimeInterval& time, float maxSpeed, float distanceToNextStop);
+
+private:
+    float speed = 0.0f;
 };

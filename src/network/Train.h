@@ -1,81 +1,229 @@
 #pragma once
-// One train of a line at its least: its cars (locomotive first), its seat reservations and what boarding asks
-// of it. Movement, timing estimates and stops belong to the network; where the train stands and which station
-// it makes for next are set by the movement.
+// One train of a line: a locomotive and its carriages, where it runs (a directed link and the distance along
+// it), whether it stands at a stop, the boarding machine's bookkeeping, its passengers' seat reservations and
+// the estimates that route finding reads. The line owns its trains and drives them every frame (the stop-or-
+// pass decision, then the movement); a train owns its cars. Main thread only.
 
 #include "content/AssetType.h"
+#include "content/StationType.h"
+#include "engine/Color.h"
+#include "engine/Vector2.h"
+#include "music/AudioEventType.h"
+#include "network/DirectedLink.h"
 #include "network/LineDirection.h"
 #include "network/Railcar.h"
+#include "network/Track.h"
+#include "network/TrackCursor.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class City;
 class Line;
+class LinkStop;
+class LocomotiveDefinition;
 class Peep;
 class Station;
+class TimeInterval;
+class TrainArchive;
 
 class Train {
 public:
-    Train(Line* line, int id);
+    enum class EmbarkationStatus : int { NONE = 0, DISEMBARKING = 1, EMBARKING = 2 };
+
+    // Drawing scale of the cars of a selected train.
+    static constexpr float SELECTED_SCALE = 1.1f;
+    static constexpr float SelectionTweenDuration = 0.45f;
+    // Seconds a train that cancelled reservations at a stop waits there before leaving with free places.
+    static constexpr float MinReservationWaitTime = 1.25f;
+
+    // A train without cars of the given kind (null: the built-in figures of a user-made locomotive).
+    Train(int id, const LocomotiveDefinition* definition);
+    // The city's figures for a locomotive kind (its train set's, else the default set's, else the built-in
+    // figures of a user-made locomotive of that kind); never null.
+    static const LocomotiveDefinition* GetLocomotiveDefinition(const City& city, AssetType type);
+    // A saved train on `line`. The line must hold the saved link or an ACTIVE link (the city's restore checks
+    // it first); without either the train stands nowhere and has no cars.
+    Train(Line& line, const TrainArchive& archive);
     ~Train();
+    Train(const Train&) = delete;
+    Train& operator=(const Train&) = delete;
 
-    int Id() const { return id; }
-    Line* GetLine() const { return line; }
-    // Null for a train without locomotive (defunct).
-    Locomotive* GetLocomotive() const { return locomotive; }
-    bool IsDefunct() const { return !locomotive || locomotive->State() == RailcarState::MOTHBALLED; }
-    // The first car added is the locomotive.
-    Railcar& AddRailcar(int railcarId, int capacity);
-    int RailcarCount() const { return static_cast<int>(railcars.size()); }
-    Railcar* GetRailcar(int index) const { return railcars.at(static_cast<std::size_t>(index)).get(); }
+    // ---- Life cycle ----
+    // Places the train standing at the stop at `trackPosition`, running `direction`, and makes its locomotive;
+    // nothing when it has one. `existingTrain`: the train whose cars move onto this one.
+    void Start(const TrackPosition& trackPosition, LineDirection direction, bool tween, float delay,
+               Train* existingTrain);
+    // Appends a car the train takes ownership of.
+    Railcar& AddRailcar(std::unique_ptr<Railcar> railcar, bool tween, float tweenInDelay);
+    // A new carriage with the city's next railcar id; linked to `existingAsset` as its PENDING copy when given.
+    Railcar* AddCarriage(bool tween, float tweenInDelay, Railcar* existingAsset);
+    void MothballTrain();
+    void Release(bool tween);
+    bool ConsumeAssets(bool snap);
+    void ResumeAudio();
+    TrainArchive CreateArchive() const;
 
-    // The station it stands at; null while it moves.
-    Station* Stop() const { return stop; }
-    void SetStop(Station* value) { stop = value; }
-    // Where its next stop is (set by the movement); null when it has none.
-    Station* NextEmbarkingStation() const { return nextEmbarkingStation; }
-    void SetNextEmbarkingStation(Station* value) { nextEmbarkingStation = value; }
+    // ---- Movement (every frame: UpdateLogic for all trains of a line, then UpdatePosition) ----
+    void UpdateLogic(const TimeInterval& time);
+    // False when the train is to be removed now.
+    bool UpdatePosition(const TimeInterval& time);
+    void RecalibrateDistance();
+    void UpdateCarriagePositions();
+    // The train leaves the stop it stands at: pending movements are cancelled and the cars' schedules cleared.
+    void LeaveStop();
+    // Along the line ahead to the next train with an ACTIVE locomotive running the same way; the whole walk
+    // when there is none.
+    float DistanceToNextTrain();
+    // The target speed at the current position: slowed near crossings.
+    float MaxSpeedAt() const;
 
-    // Where the train is and how it runs, as its record keeps them (the movement owns their meaning; they are
-    // kept so that a saved train comes back as it was).
-    int LinkId() const { return linkId; }
-    ::LineDirection LinkDirection() const { return linkDirection; }
-    float LinkDistance() const { return linkDistance; }
-    float Speed() const { return speed; }
-    bool PendingDeletion() const { return pendingDeletion; }
-    ::AssetType LocomotiveKind() const { return locomotiveKind; }
-    void SetPlacement(int link, ::LineDirection direction, float distance) {
-        linkId = link;
-        linkDirection = direction;
-        linkDistance = distance;
-    }
-    void SetSpeed(float value) { speed = value; }
-    void SetPendingDeletion(bool value) { pendingDeletion = value; }
-    void SetLocomotiveKind(::AssetType value) { locomotiveKind = value; }
+    // ---- Boarding and alighting ----
+    void ScheduleAudioEvents(float latency);
+    bool WillAnyPeepsTransferAtStation(Station* upcomingStation, Station* subsequentStation);
+    // Most scheduled free places first, then running order.
+    static int RailcarSortDelegate(const Railcar* x, const Railcar* y);
 
-    bool ContainsPeep(const Peep& peep) const;
-    int PeepCount() const;
-    // Riders whose route leaves the train within one station while moving, at this stop while standing.
-    int NumDisembarkingPassengersAtNextStation() const;
-    int ScheduledFreePeepCapacity() const;
+    // ---- Connection estimates ----
+    void UpdateConnectionEstimates();
+    float TimeToCoverDistance(float distance) const;
+    float EstimatedTimeAtStation(Station* station, int stationCount) const;
+    float EstimatedCycleTime() const { return estimatedCycleTime; }
+    int EstimatedCycleStationCount() const { return estimatedCycleStationCount; }
 
-    // The reservations, less the given passenger's own (all of them with none).
-    int NumReservations(const Peep* peep) const;
+    // ---- Reactions to the link and the line ----
+    void HandleLinkReversed();
+    void HandleLinkTracksChanged() { recalibrateDistance = true; }
+    void HandleThemeChanged();
+    void UpdateColor(float duration);
+
+    // ---- Reservations ----
     void MakeReservation(Peep& peep);
     void CancelReservation(const Peep& peep);
+    // The reservations, less the given passenger's own (all of them with none).
+    int NumReservations(const Peep* peep) const;
+    void CancelAllReservations();
+    const std::vector<Peep*>& Reservations() const { return reservations; }
+
+    // ---- Selection ----
+    bool IsSelected() const { return isSelected; }
+    void SetIsSelected(bool value);
+    float SelectionScale() const { return selectionScale; }
+    void SetSelectionScale(float value) { selectionScale = value; }
+
+    // ---- Properties and queries ----
+    const LocomotiveDefinition& Definition() const { return *definition; }
+    ::Locomotive* GetLocomotive() const { return locomotive; }
+    int Id() const { return id; }
+    int Index() const { return index; }
+    void SetIndex(int value);
+    const DirectedLink& Link() const { return link; }
+    LineDirection Direction() const { return link.Direction(); }
+    float Distance() const { return distance; }
+    void SetDistance(float value);
+    ::Line* GetLine() const;
+    ::City* GetCity() const;
+    int RailcarCount() const { return static_cast<int>(railcars.size()); }
+    Railcar* GetRailcar(int index) const;
+    int PeepCount() const;
+    int NumPeeps() const { return PeepCount(); }
+    Peep* GetPeep(int index) const;
+    int NumPeepsOfType(StationType type) const;
+    bool ContainsPeep(const Peep& peep) const;
+    int FreePeepCapacity() const;
+    int ScheduledFreePeepCapacity() const;
+    // Riders whose route leaves the train within one station while moving, at this stop while standing.
+    int NumDisembarkingPassengersAtNextStation() const;
+    // The station it stands at; null while it moves.
+    Station* Stop() const;
+    Station* CurrentStation() const;
+    LinkStop* NextStop() const;
+    Station* NextStation() const;
+    Station* NextEmbarkingStation() const;
+    bool IsOnMothballedTrack() const;
+    bool HasMothballedRailcar() const;
+    // A train without a locomotive, or whose locomotive is withdrawn.
+    bool IsDefunct() const;
+    ::Link* RearLink() const;
+    Vector2 FrontPosition() const;
+    // Smallest squared distance from the position's point to a car's centre; -1 without cars.
+    float GetDistance(const TrackPosition& trackPosition) const;
+    int LastPeepPulse() const;
+    Color32 Color() const;
+    Color32 MothballedColor() const;
+    Color32 PeepColor() const;
+    // A car of this train became ACTIVE: the music hears it start.
+    void RaiseRailcarStarts(const Railcar& car);
+    std::string PeepDebug() const;
+    std::string ToString() const;
+
+    bool IsAtStop() const { return atStop; }
+    LinkStop* NextStopDecided() const { return nextStop; }
+    LinkStop* LastCheckedStop() const { return lastCheckedStop; }
+    LinkStop* NextStopOnLink() const { return nextStopOnLink; }
+    float DistanceToNextStopOnLink() const { return distanceToNextStopOnLink; }
+    bool AreDoorsOpening() const { return areDoorsOpening; }
+    EmbarkationStatus GetEmbarkationStatus() const { return embarkationStatus; }
+    void SetEmbarkationStatus(EmbarkationStatus value) { embarkationStatus = value; }
+    float StopTime() const { return stopTime; }
+    bool HadReservations() const { return hadReservations; }
+    float DepartTime() const { return departTime; }
+    float ReleaseTime() const { return releaseTime; }
+    int LastPeepPulseScheduled() const { return lastPeepPulseScheduled; }
+    bool PendingDeletion() const { return pendingDeletion; }
+    bool IsOnWeld() const { return isOnWeld; }
+    Vector2 Position() const { return position; }
+    Station* LastVisitedStation() const { return lastVisitedStation; }
 
 private:
-    Line* line; // owns the train
-    int id;
+    // Raises a railcar event for `car` at the audio clock's current time.
+    void RaiseRailcarEvent(AudioEventType type, const Railcar& car, Station* station, bool arePeepsTransferring);
+    void Arrive();
+    void HandOver();
+    void MoveToLink(const DirectedLink& next);
+    void FindNextStopOnLink();
+    void UpdateSelectionTween(float deltaTime);
+    bool UpdateAtStop(const TimeInterval& time);
+
+    static std::vector<Railcar*> orderedRailcars; // scratch of the boarding sort, room for 32
+
+    const LocomotiveDefinition* definition; // owned by the content; outlives the train
+    ::Locomotive* locomotive = nullptr;     // railcars[0] while there are cars
     std::vector<std::unique_ptr<Railcar>> railcars;
-    Locomotive* locomotive = nullptr; // railcars[0] when there is one
-    Station* stop = nullptr;
-    Station* nextEmbarkingStation = nullptr;
-    std::vector<const Peep*> reservations;
-    int linkId = -1;
-    ::LineDirection linkDirection = ::LineDirection::FORWARDS;
-    float linkDistance = 0.0f;
-    float speed = 0.0f;
+    TrackCursor cursor{TrackPosition(), LineDirection::FORWARDS};
     bool pendingDeletion = false;
-    ::AssetType locomotiveKind = ::AssetType::Locomotive;
+    DirectedLink link;
+    float distance = 0.0f; // along `link` in its direction, 0 .. its length
+    LinkStop* nextStop = nullptr;
+    LinkStop* lastCheckedStop = nullptr;
+    bool atStop = false;
+    float stopTime = 0.0f; // clock seconds of the last arrival
+    bool hadReservations = false;
+    EmbarkationStatus embarkationStatus = EmbarkationStatus::NONE;
+    float departTime = -1.0f;  // clock seconds
+    float releaseTime = -1.0f; // clock seconds
+    int lastPeepPulseScheduled = -1;
+    std::vector<Peep*> reservations; // not owned
+    bool isOnWeld = false;
+    Vector2 position;
+    bool recalibrateDistance = false;
+    float distanceToNextStopOnLink = -1.0f;
+    LinkStop* nextStopOnLink = nullptr;
+    Station* lastVisitedStation = nullptr;
+    bool isSelected = false;
+    float selectionScale = 1.0f;
+    RailcarTween selectionScaleTween;
+    int id;
+    int index = -1;
+    bool areDoorsOpening = false;
+    int lastConnectionEstimationFrame = -1;
+    float estimatedCycleTime = -1.0f;
+    int estimatedCycleStationCount = -1;
+    bool distanceTraversalFoundTrain = false;
+    float distanceTraversalDistanceToTrain = 0.0f;
+    float distanceTraversalLinkOffset = 0.0f;
+
+    float selectionScaleFrom = 1.0f;
+    float selectionScaleTo = 1.0f;
 };

@@ -39,6 +39,18 @@ template <> struct EnumInfo<PlatformLeaderboardState> {
         {PlatformLeaderboardState::Available, "Available"}};
 };
 
+// What a haptic pulse stands for. On platforms that have an engine `CloseLine` feels like `UnlinkStation`.
+enum class HapticEventType : int { LinkStation = 0, UnlinkStation = 1, AssetHover = 2, CloseLine = 3, Default = 4 };
+
+template <> struct EnumInfo<HapticEventType> {
+    static constexpr bool isFlags = false;
+    static constexpr EnumEntry<HapticEventType> entries[] = {{HapticEventType::LinkStation, "LinkStation"},
+                                                             {HapticEventType::UnlinkStation, "UnlinkStation"},
+                                                             {HapticEventType::AssetHover, "AssetHover"},
+                                                             {HapticEventType::CloseLine, "CloseLine"},
+                                                             {HapticEventType::Default, "Default"}};
+};
+
 class Platform {
 public:
     static constexpr const char* DefaultLocaleId = "zh_CN";
@@ -114,6 +126,13 @@ public:
 
     virtual StoreRatingType PlatformStoreRatingType() const { return StoreRatingType::OptInRating; }
     virtual bool HasHapticEngine() const { return false; }
+    // ---- Haptics ----
+    // Feedback where the platform has a haptic engine and the player's profile allows it; nothing here.
+    virtual void TriggerHapticEvent(HapticEventType type) { (void)type; }
+    // Wakes the engine ahead of a gesture so that the first pulse is not late, and lets it sleep afterwards.
+    // Nothing on a platform without one.
+    virtual void PrepareHapticEngine() {}
+    virtual void ReleaseHapticEngine() {}
 
     // The widest aspect ratio to lay the interface out for; -1 means no limit (callers apply one only above 0).
     virtual float GetMaximumAspectRatio() const { return -1.0f; }

@@ -149,6 +149,18 @@ bool City::RestoreLines(const CityArchive& archive) {
                 }
             }
         }
+        // A saved train stands on its link, or else on the line's first ACTIVE link: a line with neither cannot
+        // hold it.
+        for (int t = 0; t < line.TrainCount(); ++t) {
+            bool placed = false;
+            for (int k = 0; k < line.LinkCount() && !placed; ++k) {
+                placed =
+                    line.GetLink(k).Id() == line.GetTrain(t).LinkId() || line.GetLink(k).State() == LinkState::ACTIVE;
+            }
+            if (!placed) {
+                return false;
+            }
+        }
     }
     for (int l = 0; l < archive.LineCount(); ++l) {
         const LineArchive& line = archive.GetLine(l);
@@ -714,8 +726,9 @@ int City::DefaultMaxLocomotivesPerLine() const {
 }
 
 int City::GetMaxLocomotivesPerLine(int lineIndex) const {
-    if (definition->IsUgc() && definition->MaxLocomotivesPerLine()) {
-        return definition->MaxLocomotivesPerLine()->at(static_cast<std::size_t>(lineIndex));
+    const std::vector<int>* perLine = definition->MaxLocomotivesPerLine();
+    if (definition->IsUgc() && perLine && lineIndex >= 0 && lineIndex < static_cast<int>(perLine->size())) {
+        return (*perLine)[static_cast<std::size_t>(lineIndex)];
     }
     return DefaultMaxLocomotivesPerLine();
 }

@@ -191,6 +191,13 @@ public:
     float SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
                             bool isTransfer) const;
     void DirtyConnectivity() { isConnectivityDirty = true; }
+
+    // ---- Where a sound source sits in the music ----
+    // 0 at the left edge of the view .. 1 at the right, clamped.
+    float GetPan(Vector2 position) const;
+    // Distance roll-off of a source (radii -1: 0 and 750). 1: the city has no audio environment, whose gain
+    // would be dynamic.
+    float GetGain(Vector2 position, float listenerRadius, float rolloffRadius) const;
     bool IsConnectivityDirty() const { return isConnectivityDirty; }
     void SetConnectivityUpdated(int frame);
     int LastConnectivityUpdateFrame() const { return lastConnectivityUpdateFrame; }

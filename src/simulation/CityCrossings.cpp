@@ -96,18 +96,7 @@ std::optional<TrackSection> City::GetCrossingSection(Track* firstTrack, Track* l
         return std::nullopt;
     }
     std::vector<TrackPosition> positions;
-    std::vector<float> parameters;
-    for (Track* track = firstTrack; track; track = track->NextTrack()) {
-        if (hull->GetCrossings(track->Line(), parameters)) {
-            for (float t : parameters) {
-                positions.emplace_back(track, t * track->Length());
-            }
-        }
-        if (track == lastTrack) {
-            break;
-        }
-    }
-    if (positions.empty()) {
+    if (!hull->GetCrossings(firstTrack, lastTrack, definition->RequireTunnelsInsideObstacles(), positions)) {
         return std::nullopt;
     }
     TrackSection section;

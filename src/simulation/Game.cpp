@@ -4,9 +4,11 @@
 #include "app/Main.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
+#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
+#include "network/Line.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -60,6 +62,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     }
 
     AttachCity();
+    lineBuilder = std::make_unique<LineBuilder>(*this);
     city->RegisterAssets(nullptr);
     if (mode == GameMode::SANDBOX) {
         // Sandbox assets are never used up: every line, an interchange and each unlockable upgrade once.
@@ -140,6 +143,9 @@ void Game::Release() {
         return;
     }
     released = true;
+    if (lineBuilder && lineBuilder->IsBuilding()) {
+        lineBuilder->HandleTouchCanceled();
+    }
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
@@ -260,6 +266,7 @@ void Game::Update(float deltaTime) {
             screen->Update(time);
         }
     }
+    lineBuilder->Update(time);
     city->Update(time);
 
     const Clock& clock = city->Clock();
@@ -488,6 +495,7 @@ void Game::SetIsOver(bool value) {
     }
     isOver = value;
     if (isOver) {
+        lineBuilder->HandleGameOver();
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -648,4 +656,32 @@ float Game::GetZoomAtTime(float t) const {
     };
     const float w = std::min(p / 0.1f, 1.0f);
     return curve(zoomEarlyCoefficient) * (1.0f - w) + curve(zoomLateCoefficient) * w;
+}
+
+// ---- Line editing ----
+
+void Game::SetIsLocked(bool value) {
+    isLocked = value;
+    if (value && lineBuilder->IsBuilding()) {
+        lineBuilder->HandleTouchEnded();
+    }
+}
+
+void Game::HandleLineTouchMoved(Vector2 screenPosition) {
+    lineBuilder->HandleTouchMove(screenPosition);
+}
+
+bool Game::HandleLineTouchEnded() {
+    return lineBuilder->HandleTouchEnded();
+}
+
+void Game::OnLineEditComplete() {
+    // Re-counting the achievement restrictions belongs to the achievements, not built.
+    for (int i = 0; i < city->LineCount(); ++i) {
+        Line* line = city->GetLine(i);
+        if (!line->IsMothballed() && !line->IsBeingEdited()) {
+            line->UpdateCrossings();
+            line->GenerateTerminators();
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "editing/AssetDatabase.h"
 #include "editing/IAssetGame.h"
 #include "engine/Signal.h"
+#include "engine/Vector2.h"
 #include "music/AudioEventType.h"
 #include "music/AudioSync.h"
 #include "simulation/GameScreen.h"
@@ -40,6 +41,7 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
+class LineBuilder;
 enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame {
@@ -156,8 +158,9 @@ public:
     GameScreen ScheduledScreen() const { return scheduledScreen; }
     bool IsScreenChangeScheduled() const { return scheduledScreen != GameScreen::None; }
     IGameScreen* GetScreen(GameScreen slot) const;
-    bool IsLocked() const { return isLocked; }
-    void SetIsLocked(bool value) { isLocked = value; }
+    bool IsLocked() const override { return isLocked; }
+    // Locking ends a line-drawing gesture in progress.
+    void SetIsLocked(bool value);
     void HandleThemeChanged();
     void HandleProfileChanged();
     void HandleOrientationChanged();
@@ -213,6 +216,16 @@ public:
         lastWeekAwardsProcessed = lastWeekProcessed;
     }
 
+    // ---- Line editing ----
+    // The game's line-drawing gesture (haptics on). The application installs it as the line editor
+    // (LineEditing::Install) while the game is played.
+    LineBuilder& GetLineBuilder() { return *lineBuilder; }
+    // The touch routing hands the finger to the gesture: movement (screen position) and the end of the touch.
+    void HandleLineTouchMoved(Vector2 screenPosition);
+    bool HandleLineTouchEnded();
+    // After a line edit: crossings and end bars of every line that is neither mothballed nor being edited.
+    void OnLineEditComplete();
+
     // ---- Rules by mode (ICityGame) ----
     GameMode Mode() const override { return mode; }
     bool IsOver() const override { return isOver; }
@@ -237,7 +250,7 @@ public:
     float PassengerSpawnBoost() const override;
     bool DoesPeepSpawnScale() const override;
     bool CanRemoveTracks() const;
-    bool CanMoveAssets() const;
+    bool CanMoveAssets() const override;
     float AdditionalMarginBounds() const;
     bool DoesAllowMovies() const;
     bool IsScoreRolling() const;
@@ -330,6 +343,8 @@ private:
     float totalTime = 0.0f;
     float audioTimeScale = 1.0f;
     ScopedConnection pulseConnection;
+    // Refers to the city's lines; declared after the city, so it goes first.
+    std::unique_ptr<LineBuilder> lineBuilder;
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;

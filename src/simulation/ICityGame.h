@@ -67,4 +67,10 @@ public:
     virtual void HandleLineOpened(Line& line) = 0;
     virtual void HandleLineClosed(Line& line) = 0;
     virtual void HandleLineMothballed(Line& line) = 0;
+
+    // ---- What a touch on a train asks of the game ----
+    // Input is locked (a cut scene, a screen in front).
+    virtual bool IsLocked() const { return false; }
+    // False only in the extreme mode: upgrades stay where they were put.
+    virtual bool CanMoveAssets() const { return true; }
 };

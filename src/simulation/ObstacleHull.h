@@ -21,6 +21,8 @@
 class BinaryReader;
 class BinaryWriter;
 class ObstacleHull;
+class Track;
+class TrackPosition;
 
 class ObstacleHullNode {
 public:
@@ -117,6 +119,12 @@ public:
     // Every crossing parameter of one segment, ascending and without repeats, into `intersections` (cleared
     // first). False when there is none.
     bool GetCrossings(const LineSegment& line, std::vector<float>& intersections);
+    // Every crossing along the tracks from `firstTrack` through NextTrack up to and including `lastTrack`, in
+    // track order, into `crossings` (cleared first). A run that starts or ends at a station standing in water
+    // gets a crossing just inside it: always when the map requires tunnels inside obstacles, else only when
+    // the run has crossings of its own and its other end is on land. False when there is none.
+    bool GetCrossings(Track* firstTrack, Track* lastTrack, bool requireTunnelsInsideObstacles,
+                      std::vector<TrackPosition>& crossings);
 
     bool DoesLineIntersect(const LineSegment& line, int hullLineIndex);
     float GetLineIntersection(const LineSegment& line, int hullLineIndex);

@@ -9,6 +9,7 @@
 class Clock;
 class Line;
 class Peep;
+class Railcar;
 class Station;
 
 // One event as the simulation raises it. Pointers are to objects of the raising city and are valid only
@@ -26,6 +27,13 @@ struct SimulationAudioEvent {
     bool isOverCapacity = false;
     bool isInterchange = false;
     float duration = -1.0f;
+    // Events of a train: the car that sounds (the locomotive for the train's own events), its train's slot on
+    // the line, and whether anyone gets on or off at the station.
+    const Railcar* railcar = nullptr;
+    int trainIndex = -1;
+    bool arePeepsTransferring = false;
+    // Passenger events: the passenger changes trains here (alighting) or has changed before (boarding).
+    bool isTransfer = false;
 };
 
 class ISimulationAudio {

@@ -15,6 +15,7 @@
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
 #include "music/AudioEventType.h"
+#include "simulation/AStarConnection.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
@@ -28,6 +29,7 @@
 
 class City;
 class Line;
+class Link;
 class LinkStop;
 class Peep;
 class StationArchive;
@@ -227,6 +229,14 @@ public:
     enum class PulsePhase : int { None, In, Out };
     PulsePhase LastPulse() const { return lastPulse; }
     int LastPulseLineIndex() const { return lastPulseLineIndex; }
+    // ---- Touches (StationTouch.cpp) ----
+    // Passed to the installed line editor (LineEditing): a touch on the station starts a line edit, and the
+    // finger entering and leaving it drives the edit. The sandbox's station editor and the upgrade drag are not
+    // built, so edit mode and dragged upgrades do not divert them yet. `screenPosition` on the screen.
+    void HandleTouchBegan(Vector2 screenPosition);
+    void HandleTouchOver();
+    void HandleTouchOut();
+
     // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.
     void OnInterchangeTouchOver();
     void OnInterchangeTouchOut();
@@ -236,6 +246,12 @@ public:
     void OnMessageHide() { isTipTarget = false; }
     bool IsTipTarget() const { return isTipTarget; }
     LifeWatch Watch() const { return life.Watch(); }
+
+    // ---- Route network: the hops of the running trains leaving here (StationConnections.cpp) ----
+    void ClearConnections();
+    AStarConnection* AddConnection(Station* end, ::Link* link, Train* train);
+    // The lowest-id connection on `onLink` made by `onTrain`; null when none.
+    AStarConnection* GetConnection(const ::Link* onLink, const Train* onTrain) const;
 
     // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,
@@ -318,6 +334,8 @@ private:
     PulsePhase lastPulse = PulsePhase::None;
     int lastPulseLineIndex = -1;
     bool isTipTarget = false;
+    // Route network (StationConnections.cpp).
+    std::vector<std::unique_ptr<AStarConnection>> outboundConnections;
     TweenHandle interchangeScaleTween;
     LifeToken life; // tweens of this station end with it
 

@@ -5,9 +5,11 @@
 #include "content/CityDatabase.h"
 #include "content/GameMode.h"
 #include "content/ScenarioDatabase.h"
+#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "ingame/MessageSystem.h"
 #include "menus/MenuController.h"
+#include "network/LineEditing.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
@@ -71,6 +73,7 @@ TEST_F(MainStartGameTest, AGameOnLondonRunsHourByHourAndReturnsToTheMenu) {
     Game* game = main->CurrentGame();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(&game->GetCity().Definition(), london);
+    EXPECT_EQ(LineEditing::Installed(), &game->GetLineBuilder()); // touches on the map reach the game's gesture
 
     // Ten seconds of frames: the clock starts on a pulse and then follows one game hour per pulse.
     for (int frame = 0; frame < 600; ++frame) {
@@ -85,6 +88,7 @@ TEST_F(MainStartGameTest, AGameOnLondonRunsHourByHourAndReturnsToTheMenu) {
     EXPECT_FALSE(main->IsInGame());
     EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
     EXPECT_EQ(main->CurrentGame(), nullptr);
+    EXPECT_EQ(LineEditing::Installed(), nullptr);
 }
 
 TEST_F(MainStartGameTest, ASwitchAskedDuringAFrameWaitsForItsEnd) {

@@ -2,6 +2,7 @@
 
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
+#include "TrainTestSupport.h"
 #include "cityview/ThemeDatabase.h"
 #include "editing/LinkError.h"
 #include "math/Geometry.h"
@@ -83,7 +84,7 @@ TEST_F(NetworkFixture, MothballWithAndWithoutTrains) {
     EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Line), 3);
 
     Line* busy = Through({a, b});
-    busy->AddTrain(city->NextTrainId());
+    TrainTest::StartOn(*busy);
     busy->Mothball();
     EXPECT_EQ(city->LineCount(), 1);
     EXPECT_TRUE(busy->IsMothballed());

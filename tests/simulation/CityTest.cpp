@@ -1,5 +1,6 @@
 #include "simulation/City.h"
 
+#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
@@ -144,6 +145,9 @@ TEST_F(CityFixture, AStationOnAStraightLinkSplitsIt) {
     EXPECT_FALSE(city.ActivateStation(*blocked));
 
     Station* middle = city.AddStation(StationType::SQUARE, 0, {100, 0}, false, -1, false);
+    // The split link is mothballed and goes with the line's next clean-up, no train needing it.
+    ASSERT_EQ(line->Count(), 3);
+    line->PurgeMothballedLinks();
     ASSERT_EQ(line->Count(), 2);
     Link* first = line->GetItem(0);
     Link* second = line->GetItem(1);
@@ -174,7 +178,10 @@ TEST_F(CityFixture, TripStatistics) {
         s->AddPeep(std::make_unique<Peep>(nullptr, StationType::SQUARE, city.NextPeepId()));
     }
     Line* line = city.AddLine(s, 0, false, nullptr);
-    Railcar& car = line->AddTrain(1).AddRailcar(1, 6);
+    line->FirstLink()->End().SetStation(
+        city.AddStation(StationType::CIRCLE, 0, s->Position() + Vector2(200, 0), false, -1, false));
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    Railcar& car = *TrainTest::StartOn(*line).GetRailcar(0);
     for (int i = 0; i < 5; ++i) {
         car.Peeps().AddPeep(std::make_unique<Peep>(nullptr, StationType::SQUARE, city.NextPeepId()), -1);
     }
@@ -279,11 +286,11 @@ TEST_F(LondonFixture, ASavedCityComesBackAsItWas) {
     Line* line = city.AddLine(first, 0, false, nullptr);
     line->FirstLink()->End().SetStation(second);
     line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
-    Train& train = line->AddTrain(city.NextTrainId());
-    train.SetPlacement(line->FirstLink()->Id(), LineDirection::BACKWARDS, 42.5f);
-    train.SetSpeed(0.75f);
-    train.SetLocomotiveKind(AssetType::Tram);
-    Railcar& car = train.AddRailcar(city.NextRailcarId(), 6);
+    Train& train = TrainTest::StartOn(*line, AssetType::Tram);
+    train.HandleLinkReversed(); // now BACKWARDS, at the far end
+    train.SetDistance(42.5f);
+    train.GetLocomotive()->SetSpeed(0.75f);
+    Railcar& car = *train.GetRailcar(0);
     car.Peeps().AddPeep(std::make_unique<Peep>(london->GetTheme(), StationType::SQUARE, city.NextPeepId()), 2);
     city.SetCityCentre({37.0f, -12.0f});   // as a scenario step may set it
     first->SetPosition(first->Position()); // centrality from that centre
@@ -349,8 +356,9 @@ TEST_F(LondonFixture, ASavedCityComesBackAsItWas) {
                   *restored->GetLine(0)->GetTrain(0)->GetRailcar(0)->GetPeep(0)),
               2);
     EXPECT_FLOAT_EQ(restored->Clock().Time(), 77.0f);
-    EXPECT_EQ(restored->GetLine(0)->GetTrain(0)->LocomotiveKind(), AssetType::Tram);
-    EXPECT_FLOAT_EQ(restored->GetLine(0)->GetTrain(0)->LinkDistance(), 42.5f);
+    EXPECT_EQ(restored->GetLine(0)->GetTrain(0)->GetLocomotive()->AssetType(), AssetType::Tram);
+    EXPECT_EQ(restored->GetLine(0)->GetTrain(0)->Direction(), LineDirection::BACKWARDS);
+    EXPECT_FLOAT_EQ(restored->GetLine(0)->GetTrain(0)->Distance(), 42.5f);
     city.SetGame(nullptr);
 }
 
@@ -488,7 +496,7 @@ TEST_F(LondonFixture, DamagedSavedCitiesNeverCrashTheRestore) {
     Line* line = city.AddLine(first, 0, false, nullptr);
     line->FirstLink()->End().SetStation(second);
     line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
-    line->AddTrain(city.NextTrainId()).AddRailcar(city.NextRailcarId(), 6);
+    TrainTest::StartOn(*line);
     std::vector<std::uint8_t> bytes = Bytes(*city.CreateArchive());
     city.SetGame(nullptr);
     Randomator damage(99u);

@@ -1,5 +1,6 @@
 #include "simulation/PeepContainer.h"
 
+#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "network/Train.h"
@@ -121,13 +122,18 @@ struct BoardingFixture : ::testing::Test {
     City city{*definition, &random, 0, false};
     Station* here = city.AddStation(StationType::SQUARE, 0, {0, 0}, false, -1, false);
     Station* next = city.AddStation(StationType::CIRCLE, 0, {200, 0}, false, -1, false);
-    Train train{nullptr, 1};
+    // A train standing at `here`, bound for `next`.
+    Train& train = TrainTest::StartOn(*Between(here, next));
     ScriptedRoutes routes;
     SimTest::RouteFinderScope scope{&routes};
 
+    Line* Between(Station* from, Station* to) {
+        Line* line = city.AddLine(from, -1, false, nullptr);
+        line->FirstLink()->End().SetStation(to);
+        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        return line;
+    }
     BoardingFixture() {
-        train.AddRailcar(1, 6);
-        train.SetNextEmbarkingStation(here);
         routes.answer.reachedGoal = true;
         routes.answer.hopStation = next;
         routes.answer.hopTrain = &train;

@@ -1,5 +1,6 @@
 #include "simulation/Peep.h"
 
+#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "framework/KQRandom.h"
@@ -109,15 +110,15 @@ TEST(Peep, PopStartsFromNothingAndSettles) {
 
 TEST(Peep, ReservationsOnDefunctTrainsAreRefused) {
     LogCapture log;
-    Train defunct(nullptr, 9);
+    Train defunct(9, nullptr);
     Peep peep(nullptr, StationType::CIRCLE, 1);
     peep.MakeReservation(defunct);
     EXPECT_FALSE(peep.HasReservation());
     EXPECT_TRUE(log->Contains("Peep ignoring reservation on defunct train 9"));
-    Train first(nullptr, 1);
-    first.AddRailcar(1, 6);
-    Train second(nullptr, 2);
-    second.AddRailcar(2, 6);
+    Train first(1, nullptr);
+    TrainTest::AddCar(first, 1);
+    Train second(2, nullptr);
+    TrainTest::AddCar(second, 2);
     peep.MakeReservation(first);
     EXPECT_EQ(first.NumReservations(nullptr), 1);
     EXPECT_EQ(first.NumReservations(&peep), 0);
@@ -125,16 +126,16 @@ TEST(Peep, ReservationsOnDefunctTrainsAreRefused) {
     EXPECT_EQ(first.NumReservations(nullptr), 0);
     EXPECT_TRUE(peep.HasReservationOnTrain(&second));
     EXPECT_TRUE(peep.HasReservationOnAnotherTrain(&first));
-    second.GetLocomotive()->SetState(RailcarState::MOTHBALLED);
-    EXPECT_FALSE(peep.HasReservationOnAnotherTrain(&first));
-    EXPECT_TRUE(log->Contains("Peep has reservation on defunct train 2, resetting to null"));
+    second.GetLocomotive()->SetState(RailcarState::MOTHBALLED); // withdrawing a train cancels its reservations
     EXPECT_FALSE(peep.HasReservation());
+    EXPECT_EQ(second.NumReservations(nullptr), 0);
+    EXPECT_FALSE(peep.HasReservationOnAnotherTrain(&first));
 }
 
 TEST(Peep, OverwritingADisembarkTimeIsAsserted) {
     LogCapture log;
-    Train train(nullptr, 1);
-    Railcar& car = train.AddRailcar(4, 6);
+    Train train(1, nullptr);
+    Railcar& car = TrainTest::AddCar(train, 4);
     Peep peep(nullptr, StationType::CIRCLE, 5);
     peep.ScheduleDisembark(&car, 10.0f);
     peep.ScheduleDisembark(&car, 12.0f);
@@ -147,8 +148,8 @@ TEST(Peep, OutlivesTheTrainItWasBoundFor) {
     auto peep = std::make_unique<Peep>(nullptr, StationType::CIRCLE, 1);
     auto rider = std::make_unique<Peep>(nullptr, StationType::SQUARE, 2);
     {
-        Train train(nullptr, 1);
-        Railcar& car = train.AddRailcar(1, 6);
+        Train train(1, nullptr);
+        Railcar& car = TrainTest::AddCar(train, 1);
         peep->MakeReservation(train);
         peep->ScheduleEmbark(&car, 3.0f);
         rider->MakeReservation(train);

@@ -1,5 +1,6 @@
 #include "simulation/Station.h"
 
+#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "engine/TweenManager.h"
@@ -125,8 +126,11 @@ TEST_F(StationFixture, ExpiresTwoSecondsAfterTheRingIsFull) {
 
 TEST_F(StationFixture, NoCountdownWhileATrainStandsThere) {
     Station& station = Make();
+    Station& other = Make({200, 0});
     Line* line = city->AddLine(&station, -1, false, nullptr);
-    line->AddTrain(1).SetStop(&station);
+    line->FirstLink()->End().SetStation(&other);
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    ASSERT_EQ(TrainTest::StartOn(*line).Stop(), &station);
     Fill(station, 10);
     Run(station, 20.0f);
     ASSERT_TRUE(station.ExpiryTimer());

@@ -1,0 +1,208 @@
+// One passenger pulse of a train standing at a stop: the boarding step (who alights, who boards, the departure
+// decision) and the stop step that carries the movements out, with the heap allocations of the boarding step
+// counted. A six-car train at an ordinary station (one passenger per pulse) and at an interchange (everyone in
+// one pulse); between pulses the station and the train are refilled, untimed.
+
+#include "app/Constants.h"
+#include "content/CityDefinition.h"
+#include "content/LocomotiveDefinition.h"
+#include "content/TrainDefinition.h"
+#include "editing/AssetDatabase.h"
+#include "editing/IAssetGame.h"
+#include "engine/Engine.h"
+#include "engine/EngineLog.h"
+#include "network/Line.h"
+#include "network/Link.h"
+#include "network/LinkStop.h"
+#include "network/Train.h"
+#include "simulation/City.h"
+#include "simulation/ICityGame.h"
+#include "simulation/Peep.h"
+#include "simulation/PeepRouteFinder.h"
+#include "simulation/Station.h"
+#include "simulation/TimeInterval.h"
+#include "simulation/TimeScale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counting replacements of the global allocation functions; GCC cannot see that they pair up.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+std::atomic<long long> allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+class BenchGame : public ICityGame, public IAssetGame {
+public:
+    BenchGame() : assets(*this) {}
+    Veldra::AssetDatabase assets;
+    bool HasInfiniteAssets() const override { return false; }
+    IAssetPanel* GetAssetPanel() override { return nullptr; }
+    GameMode Mode() const override { return GameMode::CLASSIC; }
+    bool IsOver() const override { return false; }
+    bool IsPaused() const override { return false; }
+    const TimeScale& CurrentTimeScale() const override { return TimeScale::Single; }
+    bool IsAudioSynced() const override { return true; }
+    bool IsAudioMuted() const override { return false; }
+    bool IsSchedulingAudioEvents() const override { return true; }
+    bool DoStationsOvercrowd() const override { return false; }
+    bool DoPeepsExpire() const override { return false; }
+    bool AreSpawnsRestricted() const override { return false; }
+    bool IsStationCapacityLimited() const override { return false; }
+    int MaxStationOverflow() const override { return -1; }
+    bool DoCarriagesEmbarkInParallel() const override { return false; }
+    bool ArePeepsVerbose() const override { return false; }
+    bool DoesServiceAffectPeepSpawns() const override { return false; }
+    bool DoesPeepPickupAffectService() const override { return false; }
+    int MaxLocomotivesPerRoute() const override { return 4; }
+    float StationSpawnPreviewTime() const override { return 0.0f; }
+    bool SpawnNewStations() const override { return false; }
+    bool IsAutoPassengerSpawningEnabled() const override { return false; }
+    float PassengerSpawnBoost() const override { return 0.0f; }
+    bool DoesPeepSpawnScale() const override { return false; }
+    bool IsPlayableAreaLimited() const override { return false; }
+    float GetZoomAtTime(float) const override { return 1.0f; }
+    float ZoomEndTime() const override { return 0.0f; }
+    Veldra::AssetDatabase& Assets() override { return assets; }
+    void IncreaseScore() override {}
+    void HandleStationOverflowStart(Station&) override {}
+    void HandleStationOverflowEnd(Station&) override {}
+    void HandleLineOpened(Line&) override {}
+    void HandleLineClosed(Line&) override {}
+    void HandleLineMothballed(Line&) override {}
+};
+
+// Everyone rides on to the train's next stop unless it stands at the station of their shape.
+class RideToShape : public IPeepRouteFinder {
+public:
+    void UpdateConnectivity(City&) override {}
+    PeepRouteSearch FindPath(Station& currentStation, Peep& peep, Train* train, Train*) override {
+        PeepRouteSearch search;
+        search.reachedGoal = true;
+        search.hopPickupDepth = 2;
+        if (train && peep.Type() != currentStation.Type()) {
+            search.hopTrain = train;
+            search.hopStation = train->NextStation();
+        }
+        return search;
+    }
+};
+
+void BM_BoardingPulse(benchmark::State& state) {
+    bool interchange = state.range(0) != 0;
+    Engine::Get().SetLog(std::make_shared<NullLog>());
+    TrainDefinition trainSet;
+    trainSet.SetCapacity(6);
+    auto kind = std::make_unique<LocomotiveDefinition>(&trainSet);
+    kind->SetSpeed(100.0f);
+    kind->SetAcceleration(100.0f);
+    kind->SetDeceleration(100.0f);
+    kind->SetCapacity(6);
+    trainSet.AddLocomotive(std::move(kind));
+    CityDefinition definition;
+    definition.SetId("bench");
+    definition.SetStationCapacity(60);
+    definition.SetInterchangeCapacity(60);
+    definition.SetLineCount(7);
+    definition.SetStartArea(Rect(-100, -100, 200, 200));
+    definition.SetTrainDefinition(&trainSet);
+    RideToShape routes;
+    IPeepRouteFinder* previousRoutes = PeepRouteFinder::Installed();
+    PeepRouteFinder::Install(&routes);
+    BenchGame game;
+    game.assets.AddAsset(AssetType::Line, 1);
+    game.assets.AddAsset(AssetType::Locomotive, 1);
+    game.assets.AddAsset(AssetType::Carriage, 5);
+    game.assets.AddAsset(AssetType::Interchange, 1);
+    Randomator random(7u);
+    {
+        City city(definition, &random, 0, false);
+        city.SetGame(&game);
+        Station* a = city.AddStation(StationType::CIRCLE, 0, {0, 0}, false, -1, false);
+        Station* b = city.AddStation(StationType::TRIANGLE, 0, {300, 0}, false, -1, false);
+        Station* c = city.AddStation(StationType::SQUARE, 0, {600, 0}, false, -1, false);
+        if (interchange) {
+            b->ApplyAsset(AssetType::Interchange, true);
+        }
+        Line* line = city.AddLine(a, -1, false, nullptr);
+        Link* first = line->FirstLink();
+        first->End().SetStation(b);
+        Link* second = line->AppendLink(first, LineDirection::FORWARDS, true);
+        second->End().SetStation(c);
+        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        line->UpdateTrack();
+        line->ApplyAsset(AssetType::Locomotive, TrackPosition(second->FirstTrack(), 0.0f), LineDirection::FORWARDS,
+                         nullptr, false, false, false);
+        Train* train = line->GetTrain(0);
+        for (int i = 0; i < 5; ++i) {
+            line->ApplyAsset(AssetType::Carriage, std::nullopt, LineDirection::FORWARDS, nullptr, false, false, false);
+        }
+        const float pulseLength = Constants::HOUR_LENGTH / 2.0f;
+        int pulse = city.GetLatentPeepPulse(0.0f);
+        TimeInterval still(0.0f, TimeScale::Single);
+        long long pulses = 0;
+        long long boardingAllocations = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            // Keep the train standing: three riders per car leave here, the station holds a trainload.
+            if (!train->IsAtStop() || train->GetEmbarkationStatus() == Train::EmbarkationStatus::NONE) {
+                line->RemoveTrain(train, false);
+                line->ApplyAsset(AssetType::Locomotive, TrackPosition(second->FirstTrack(), 0.0f),
+                                 LineDirection::FORWARDS, nullptr, false, false, false);
+                train = line->GetTrain(0);
+                for (int i = 0; i < 5; ++i) {
+                    line->ApplyAsset(AssetType::Carriage, std::nullopt, LineDirection::FORWARDS, nullptr, false, false,
+                                     false);
+                }
+                train->SetEmbarkationStatus(Train::EmbarkationStatus::DISEMBARKING);
+                for (int car = 0; car < train->RailcarCount(); ++car) {
+                    while (train->GetRailcar(car)->PeepCount() < 3) {
+                        train->GetRailcar(car)->AddPeep(
+                            std::make_unique<Peep>(nullptr, StationType::TRIANGLE, city.NextPeepId()), -1);
+                    }
+                }
+                while (b->PeepCount() < 18) {
+                    b->AddPeep(std::make_unique<Peep>(nullptr, StationType::SQUARE, city.NextPeepId()));
+                }
+            }
+            ++pulse;
+            city.Clock().SetTime(static_cast<float>(pulse) * pulseLength + 0.001f);
+            state.ResumeTiming();
+            long long before = allocations.load();
+            train->ScheduleAudioEvents(0.0f);
+            boardingAllocations += allocations.load() - before;
+            line->Update(still);
+            ++pulses;
+        }
+        state.counters["boarding allocs/pulse"] =
+            static_cast<double>(boardingAllocations) / static_cast<double>(pulses);
+        city.SetGame(nullptr);
+        city.Release();
+    }
+    PeepRouteFinder::Install(previousRoutes);
+}
+BENCHMARK(BM_BoardingPulse)->Arg(0)->Arg(1);
+
+} // namespace

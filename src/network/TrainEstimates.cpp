@@ -1,0 +1,118 @@
+// The timing estimates a train hands to passenger route finding: when it reaches each station of its chain of
+// connections, how long it stands there and rides on, and how long one cycle of its line takes. Recomputed on
+// demand, at most once per rendered frame. Main thread only.
+
+#include "network/Train.h"
+
+#include "app/Constants.h"
+#include "content/LocomotiveDefinition.h"
+#include "engine/Engine.h"
+#include "network/Link.h"
+#include "network/LinkStop.h"
+#include "simulation/AStarConnection.h"
+#include "simulation/Station.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A train's chain holds one connection per stop of its itinerary (out and back on an open line); a chain
+// longer than this has lost its way and is not followed further.
+constexpr int MaxChainLength = 1024;
+} // namespace
+
+float Train::TimeToCoverDistance(float distanceToCover) const {
+    float v = locomotive ? locomotive->Speed() : 0.0f;
+    float top = Definition().Speed();
+    float a = Definition().Acceleration();
+    float d = std::max(0.0f, distanceToCover);
+    if (top <= 0.0f || a <= 0.0f) {
+        // A kind that cannot speed up keeps its current speed; at rest it never arrives.
+        if (d == 0.0f) {
+            return 0.0f;
+        }
+        return v > 0.0f ? d / v : INFINITY;
+    }
+    if (v >= top) {
+        return d / top;
+    }
+    float t = (top - v) / a;
+    float accelerating = v * t + a * t * t / 2.0f;
+    if (accelerating > d) {
+        return (std::sqrt(v * v + 2.0f * a * d) - v) / a;
+    }
+    return t + (d - accelerating) / top;
+}
+
+float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
+    float cost = Constants::PATH_STATION_LOADING_COST;
+    if (stationCount > 2) {
+        return cost;
+    }
+    int n = (station ? station->PeepCount() : 0) + PeepCount();
+    if (n == 0) {
+        return 0.0f;
+    }
+    if (n == 1) {
+        return 0.25f * cost;
+    }
+    if (n <= 3) {
+        return 0.5f * cost;
+    }
+    return cost;
+}
+
+void Train::UpdateConnectionEstimates() {
+    int frame = Engine::Get().Time().FrameCount();
+    if (frame == lastConnectionEstimationFrame) {
+        return;
+    }
+    lastConnectionEstimationFrame = frame;
+    estimatedCycleTime = -1.0f;
+    estimatedCycleStationCount = -1;
+    if (link.IsNull() || !link.Start() || !link.Start()->GetStation()) {
+        return;
+    }
+    AStarConnection* connection = link.Start()->GetStation()->GetConnection(link.GetLink(), this);
+    float arrival = 0.0f;
+    if (!(distance == 0.0f && embarkationStatus == EmbarkationStatus::EMBARKING)) {
+        arrival = TimeToCoverDistance(link.Length() - distance);
+        if (connection) {
+            connection = connection->NextConnection();
+        } else {
+            DirectedLink next = link.NextLink();
+            Station* end = link.End() ? link.End()->GetStation() : nullptr;
+            connection = end && !next.IsNull() ? end->GetConnection(next.GetLink(), this) : nullptr;
+        }
+    }
+    float speed = Definition().Speed();
+    int stations = 0;
+    const AStarConnection* cycleStart = nullptr;
+    int cycleStations = 0;
+    float cycleTime = 0.0f;
+    // The chain ends where it returns to its cycle start (or to its first connection when no link of it is
+    // ACTIVE).
+    const AStarConnection* first = connection;
+    for (AStarConnection* c = connection; c && stations < MaxChainLength; c = c->NextConnection()) {
+        if (c == cycleStart || (c == first && stations > 0)) {
+            break;
+        }
+        ::Link* on = c->Link();
+        if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
+            cycleStart = c;
+        }
+        float dwell = EstimatedTimeAtStation(c->Start(), stations);
+        float ride = on && speed > 0.0f ? on->Length() / speed : 0.0f;
+        c->SetEstimate(stations, arrival, dwell, ride);
+        ++stations;
+        arrival += dwell + ride;
+        if (cycleStart) {
+            ++cycleStations;
+            cycleTime += ride;
+        }
+    }
+    if (cycleTime > 0.0f) {
+        estimatedCycleTime = cycleTime + Constants::PATH_STATION_LOADING_COST * static_cast<float>(cycleStations);
+        estimatedCycleStationCount = cycleStations;
+    }
+}

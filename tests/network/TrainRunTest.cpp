@@ -1,0 +1,241 @@
+#include "../audio/AllocationCounter.h"
+#include "NetworkTestSupport.h"
+#include "TestSupport.h"
+#include "TrainTestSupport.h"
+#include "app/Constants.h"
+#include "cityview/ThemeDatabase.h"
+#include "content/LocomotiveDefinition.h"
+#include "network/LinkStop.h"
+#include "network/Train.h"
+#include "simulation/TimeInterval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr float Frame = 1.0f / 60.0f;
+
+// A three-station line on the London map: a -> b over the river, b -> c straight on along dry land, so that
+// b is a through station; a second line crosses b -> c half-way (a crossing the trains slow down for).
+struct LondonRun : ::testing::Test {
+    std::unique_ptr<CityDefinition> london;
+    NetTest::CountingGame game;
+    std::unique_ptr<City> city;
+    Randomator random{5u};
+    Station* a = nullptr;
+    Station* b = nullptr;
+    Station* c = nullptr;
+    Line* line = nullptr;
+    Line* crossing = nullptr;
+
+    void SetUp() override {
+        ThemeDatabase::Instance().Load();
+        london = CityDefinition::Load("london", false);
+        ASSERT_TRUE(london);
+        city = std::make_unique<City>(*london, &random, 0, false);
+        city->SetGame(&game);
+        city->Start(false);
+        game.assets.AddAsset(AssetType::Line, 2);
+        game.assets.AddAsset(AssetType::Crossing, 4);
+        std::optional<Vector2> start = FindStart();
+        ASSERT_TRUE(start);
+        a = city->AddStation(StationType::CIRCLE, 0, *start, false, -1, false);
+        b = city->AddStation(StationType::SQUARE, 0, *start + Vector2(300, 0), false, -1, false);
+        c = city->AddStation(StationType::TRIANGLE, 0, *start + Vector2(560, 0), false, -1, false);
+        ASSERT_TRUE(a && b && c);
+        line = city->AddLine(a, 0, false, nullptr);
+        line->FirstLink()->End().SetStation(b);
+        Link* second = line->AppendLink(line->FirstLink(), LineDirection::FORWARDS, true);
+        second->End().SetStation(c);
+        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        ASSERT_EQ(line->FirstLink()->NextLink(), second);
+        Station* d = city->AddStation(StationType::CIRCLE, 0, *start + Vector2(430, 150), false, -1, false);
+        Station* e = city->AddStation(StationType::SQUARE, 0, *start + Vector2(430, -150), false, -1, false);
+        ASSERT_TRUE(d && e);
+        crossing = city->AddLine(d, 1, false, nullptr);
+        crossing->FirstLink()->End().SetStation(e);
+        crossing->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        line->UpdateCrossings();
+        ASSERT_TRUE(line->FirstLink()->Crossings().empty());
+        ASSERT_EQ(second->Crossings().size(), 1u);
+    }
+    void TearDown() override {
+        if (city) {
+            city->Release();
+            city->SetGame(nullptr);
+        }
+    }
+    bool Dry(Vector2 p) const { return !city->IsPointInObstacle(p) && !city->IsPointWithinDistanceToStation(p, 80.0f); }
+    bool Crosses(Vector2 p, Vector2 q) const {
+        float at = -1.0f;
+        return city->GetFirstCrossing(LineSegment(p, q), at);
+    }
+    // A point from which 300 east crosses the water at every platform offset and the next 260 stay dry, as
+    // does a run 300 north to south across their middle.
+    std::optional<Vector2> FindStart() const {
+        for (float y = -400.0f; y <= 400.0f; y += 20.0f) {
+            for (float x = -700.0f; x <= 300.0f; x += 20.0f) {
+                Vector2 p(x, y);
+                Vector2 q = p + Vector2(300, 0);
+                Vector2 r = p + Vector2(560, 0);
+                Vector2 north = p + Vector2(430, 150);
+                Vector2 south = p + Vector2(430, -150);
+                bool ok = Dry(p) && Dry(q) && Dry(r) && Dry(north) && Dry(south);
+                for (float dx : {-24.0f, -12.0f, 0.0f, 12.0f, 24.0f}) {
+                    ok = ok && !Crosses(north + Vector2(dx, 0), south + Vector2(dx, 0));
+                }
+                for (float dy : {-24.0f, -12.0f, 0.0f, 12.0f, 24.0f}) {
+                    Vector2 d(0, dy);
+                    ok = ok && Crosses(p + d, q + d) && !Crosses(q + d, r + d);
+                }
+                if (ok) {
+                    return p;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    void Step(float dt = Frame) {
+        TimeInterval time = SimTest::Step(dt);
+        line->UpdateTrainLogic(time);
+        line->Update(time);
+    }
+    static bool OnCrossing(const Train& train) {
+        TrackPosition here = train.Link().GetTrackPosition(train.Distance());
+        return train.Link().GetLink()->IsPositionOnCrossing(here);
+    }
+};
+
+} // namespace
+
+TEST_F(LondonRun, ARunAcceleratesSlowsOverTheRiverPassesTheThroughStationAndBrakesForTheEnd) {
+    SimTest::RecordingAudio audio;
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
+    const LocomotiveDefinition& kind = train.Definition();
+    const float S = kind.Speed();
+    const float A = kind.Acceleration();
+    const float D = kind.Deceleration();
+    ASSERT_GT(S, 0.0f);
+    ASSERT_TRUE(train.IsAtStop());
+    ASSERT_EQ(train.Stop(), a);
+    Link* first = line->FirstLink();
+    Link* second = first->NextLink();
+    LinkStop* atB = &second->Start();
+    LinkStop* atC = &second->End();
+
+    train.LeaveStop();
+    Locomotive& engine = *train.GetLocomotive();
+    bool sawSlowZone = false;
+    bool passedB = false;
+    bool firstBrake = true;
+    int frames = 0;
+    for (; frames < 60 * 60 && !train.IsAtStop(); ++frames) {
+        float v = engine.Speed();
+        float d = train.DistanceToNextStopOnLink();
+        bool decided = train.NextStopDecided() == atC;
+        bool inZone = OnCrossing(train);
+        Step();
+        float now = engine.Speed();
+        ASSERT_NE(train.Stop(), b) << "stopped at the through station";
+        if (frames == 0) {
+            EXPECT_NEAR(now, A * Frame, 1e-4f); // from rest at A per second
+        }
+        if (now > v + 1e-4f) {
+            EXPECT_NEAR(now, std::min(S, v + A * Frame), 1e-3f); // accelerating, never past S
+        }
+        if (inZone) {
+            sawSlowZone = true;
+            // Held to 0.4 S within reach of the crossing point: at most one frame's acceleration above it.
+            EXPECT_LE(now, Constants::LINE_CROSSING_SPEED_SCALE * S + A * Frame + 1e-3f);
+        }
+        if (decided && d > 0.0f && now < v - 1e-4f && firstBrake) {
+            firstBrake = false;
+            EXPECT_GE(v * v / (2.0f * d), D - 1e-3f) << "brakes only once it needs D to stop in time";
+        }
+        if (decided && d > 0.0f && v * v / (2.0f * d) >= D) {
+            EXPECT_NEAR(now, std::max(0.0f, v - std::max(D, v * v / (2.0f * d)) * Frame), 1e-3f);
+        }
+        if (train.Link().GetLink() == second && !passedB) {
+            passedB = true;
+            EXPECT_EQ(train.LastCheckedStop(), &first->End()); // decided on, and passed
+            EXPECT_EQ(train.LastVisitedStation(), b);
+            EXPECT_GT(now, 0.0f);
+        }
+    }
+    EXPECT_TRUE(sawSlowZone);
+    EXPECT_TRUE(passedB);
+    EXPECT_FALSE(firstBrake);
+    ASSERT_TRUE(train.IsAtStop());
+    EXPECT_EQ(train.Stop(), c);
+    EXPECT_EQ(train.NextStopDecided(), atC);
+    EXPECT_FLOAT_EQ(train.Distance(), second->Length()); // never past the end
+    EXPECT_FLOAT_EQ(engine.Speed(), 0.0f);
+    EXPECT_EQ(train.GetEmbarkationStatus(), Train::EmbarkationStatus::DISEMBARKING);
+    EXPECT_EQ(audio.Count(AudioEventType::TrainStopping), 1);
+    EXPECT_EQ(audio.Count(AudioEventType::TrainArrives), 1);
+
+    // Leaving the end of an open line it runs back along the same link.
+    train.LeaveStop();
+    for (int i = 0; i < 60 && train.Direction() == LineDirection::FORWARDS; ++i) {
+        Step();
+    }
+    EXPECT_EQ(train.Link().GetLink(), second);
+    EXPECT_EQ(train.Direction(), LineDirection::BACKWARDS);
+    EXPECT_LT(train.Distance(), 5.0f);
+    EXPECT_FALSE(train.IsAtStop());
+    (void)atB;
+}
+
+TEST_F(LondonRun, CarsHangBehindTheLocomotiveAtTheirSpacingByChord) {
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
+    train.LeaveStop();
+    Link* second = line->FirstLink()->NextLink();
+    // Run until the whole train is on the straight second link.
+    for (int i = 0; i < 60 * 60; ++i) {
+        Step();
+        if (train.GetRailcar(2)->RearLink() == second && train.Distance() > 200.0f) {
+            break;
+        }
+    }
+    ASSERT_EQ(train.GetRailcar(2)->RearLink(), second);
+    for (int i = 0; i < train.RailcarCount(); ++i) {
+        const Railcar& car = *train.GetRailcar(i);
+        // Front bogie to rear bogie is the straight-line span of the car.
+        EXPECT_NEAR(car.Footprint().Length(), car.FrontBogiePosition() - car.RearBogiePosition(), 1e-2f) << i;
+        if (i > 0) {
+            const Railcar& ahead = *train.GetRailcar(i - 1);
+            EXPECT_NEAR(Vector2::Distance(ahead.Footprint().End(), car.Footprint().Start()), Constants::RAILCAR_SPACING,
+                        1e-2f)
+                << i;
+        }
+    }
+    // On a straight track the locomotive's centre is the train position; the body points along the run.
+    EXPECT_TRUE(Vector2::Distance(train.GetRailcar(0)->Position(), train.Position()) < 1e-2f);
+    EXPECT_NEAR(train.GetRailcar(0)->Rotation(), 90.0f, 1e-2f); // running east
+    // Plain cars 6.5 apart body to body: 45.5 long cars of capacity 6 at 32.5 bogie spacing.
+    const Railcar& one = *train.GetRailcar(1);
+    const Railcar& two = *train.GetRailcar(2);
+    EXPECT_NEAR(Vector2::Distance(one.Position(), two.Position()) - one.Length(), 6.5f,
+                train.Definition().Capacity() == 6 ? 1e-2f : 100.0f);
+}
+
+TEST_F(LondonRun, AFrameOfMovementAllocatesNothingOnceRunning) {
+    for (int t = 0; t < 3; ++t) {
+        Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 3);
+        train.LeaveStop();
+        for (int i = 0; i < 30; ++i) {
+            Step();
+        }
+    }
+    // One more standing at the line's end, its cars hanging past the last piece of track.
+    TrainTest::StartOn(*line, AssetType::Locomotive, 3);
+    Step();
+    CountAllocations count;
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    EXPECT_EQ(count.Count(), 0u);
+}
