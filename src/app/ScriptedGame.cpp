@@ -7,12 +7,18 @@
 #include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
+#include "editing/Asset.h"
+#include "editing/AssetDatabase.h"
+#include "editing/LineBuilder.h"
 #include "editing/NewAssetScreen.h"
 #include "engine/Engine.h"
 #include "engine/EnumTable.h"
 #include "music/AudioSystem.h"
+#include "network/Line.h"
+#include "network/LineEditing.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
 #include "simulation/Clock.h"
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
@@ -305,13 +311,14 @@ public:
 struct ScriptedGame::Scopes {
     explicit Scopes(std::uint32_t seed)
         : previousAudio(Engine::Get().AudioPtr()), previousRandom(Engine::Get().Random()),
-          previousFactory(GameScreens::InstalledFactory()) {
+          previousFactory(GameScreens::InstalledFactory()), previousEditor(LineEditing::Installed()) {
         output = std::make_shared<OfflineAudioOutput>(AudioSystem::OutputSampleRate, 1024);
         Engine::Get().SetAudio(output);
         Engine::Get().Random().Seed(seed);
         GameScreens::InstallFactory(&screens);
     }
     ~Scopes() {
+        LineEditing::Install(previousEditor);
         GameScreens::InstallFactory(previousFactory);
         Engine::Get().Random() = previousRandom;
         Engine::Get().SetAudio(previousAudio);
@@ -322,6 +329,7 @@ struct ScriptedGame::Scopes {
     std::shared_ptr<IAudioOutput> previousAudio;
     EngineRandom previousRandom;
     IGameScreenFactory* previousFactory;
+    ILineEditor* previousEditor;
     std::shared_ptr<OfflineAudioOutput> output;
     OfferOnlyFactory screens;
     std::unique_ptr<Randomator> random;
@@ -332,15 +340,30 @@ ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
     : script(std::move(playScript)), sink(std::move(lineSink)) {}
 
 ScriptedGame::~ScriptedGame() {
-    if (game) {
-        game->Release();
-        game.reset();
-    }
+    ReleaseGame();
     if (scopes) {
         scopes->audio.reset();
     }
     hub.reset();
     scopes.reset();
+}
+
+void ScriptedGame::ReleaseGame() {
+    if (game) {
+        if (LineEditing::Installed() == &game->GetLineBuilder()) {
+            LineEditing::Install(scopes->previousEditor);
+        }
+        game->Release();
+        game.reset();
+    }
+}
+
+void ScriptedGame::InstallGame(std::unique_ptr<Game> newGame) {
+    ReleaseGame();
+    game = std::move(newGame);
+    // No device to shake; the gesture is the player's as the touch routing hands it over.
+    game->GetLineBuilder().SetDoesUseHaptics(false);
+    LineEditing::Install(&game->GetLineBuilder());
 }
 
 void ScriptedGame::LoadContent() {
@@ -363,7 +386,7 @@ bool ScriptedGame::Start() {
     hub->Start(Engine::Get().Audio().DspTime() > 0.0);
     scopes->audio = std::make_unique<GameAudioScope>(*hub);
     auto city = std::make_unique<City>(*definition, scopes->random.get(), 0, false);
-    game = std::make_unique<Game>(script.mode, nullptr, std::move(city), scopes->random.get(), false, *hub);
+    InstallGame(std::make_unique<Game>(script.mode, nullptr, std::move(city), scopes->random.get(), false, *hub));
     lastClockTime = game->GetCity().Clock().Time();
     sink("start " + script.city + " " + EnumName(script.mode) + " seed " + std::to_string(script.seed) + " weeks " +
          std::to_string(script.weeks));
@@ -451,9 +474,91 @@ Station* ScriptedGame::Find(const PlayScript::StationRef& ref) const {
     return station && station->IsActive() ? station : nullptr;
 }
 
-bool ScriptedGame::DrawLine(const PlayScript::LineStep&) {
-    Fail("drawing lines is not supported by this build (no line builder)");
-    return false;
+bool ScriptedGame::DrawLine(const PlayScript::LineStep& step) {
+    // The finger as the touch routing hands it over: pressed on the first station, slid through each of the
+    // others (entering and leaving it), then lifted.
+    std::vector<Station*> stations;
+    for (const PlayScript::StationRef& ref : step.stations) {
+        stations.push_back(Find(ref));
+    }
+    const CityView& view = game->View();
+    auto screen = [&view](const Station& station) {
+        return station.Position() * view.LayerScale() + view.LayerPosition();
+    };
+    const int hour = ElapsedHours();
+    stations.front()->HandleTouchBegan(screen(*stations.front()));
+    Line* line = game->GetLineBuilder().GetLine();
+    for (std::size_t i = 1; i < stations.size(); ++i) {
+        game->HandleLineTouchMoved(screen(*stations[i]));
+        stations[i]->HandleTouchOver();
+        stations[i]->HandleTouchOut();
+    }
+    game->HandleLineTouchEnded();
+    std::string names;
+    for (const PlayScript::StationRef& ref : step.stations) {
+        names += " " + (ref.tag.empty() ? std::to_string(ref.id) : ref.tag);
+    }
+    if (!line || line->LiveLinkCount() == 0) {
+        sink("hour " + std::to_string(hour) + " no line drawn through" + names);
+        return false;
+    }
+    sink("hour " + std::to_string(hour) + " line " + std::to_string(line->Index()) + " through" + names + ": " +
+         std::to_string(line->LiveLinkCount()) + " links, " + std::to_string(line->TrainCount()) + " trains");
+    return true;
+}
+
+void ScriptedGame::ApplyUpgrades() {
+    // Trains and carriages go to the open line with the fewest trains that takes them; interchanges to the open
+    // station with the most passengers waiting. What nothing takes stays in the inventory.
+    City& city = game->GetCity();
+    Veldra::AssetDatabase& assets = game->Assets();
+    for (int t = 1; t < AssetTypeCount; ++t) {
+        const auto type = static_cast<AssetType>(t);
+        if (Asset::IsPassive(type)) {
+            continue;
+        }
+        // A train is kept for each line the script has still to draw, which takes one when it opens.
+        const int kept = IsLocomotiveKind(type) ? static_cast<int>(script.lines.size() - nextLine) : 0;
+        for (int guard = 0; guard < 64 && assets.GetAvailableAssets(type) > kept; ++guard) {
+            bool applied = false;
+            if (type == AssetType::Interchange) {
+                Station* best = nullptr;
+                for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
+                    Station* station = city.GetSlot(slot);
+                    if (station && Asset(type, station).CanBeAppliedToStation(*station) &&
+                        (!best || station->PeepCount() > best->PeepCount())) {
+                        best = station;
+                    }
+                }
+                if (best) {
+                    applied = Asset(type, best).Apply(std::nullopt, LineDirection::FORWARDS, nullptr);
+                    if (applied) {
+                        sink("hour " + std::to_string(ElapsedHours()) + " interchange at station " +
+                             std::to_string(best->Id()));
+                    }
+                }
+            } else {
+                Line* best = nullptr;
+                for (int i = 0; i < city.LineCount(); ++i) {
+                    Line* line = city.GetLine(i);
+                    if (line && line->LiveLinkCount() > 0 && Asset(type, line).CanBeAppliedToLine(*line) &&
+                        (!best || line->TrainCount() < best->TrainCount())) {
+                        best = line;
+                    }
+                }
+                if (best) {
+                    applied = Asset(type, best).Apply(std::nullopt, LineDirection::FORWARDS, nullptr);
+                    if (applied) {
+                        sink("hour " + std::to_string(ElapsedHours()) + " " + EnumName(type) + " on line " +
+                             std::to_string(best->Index()));
+                    }
+                }
+            }
+            if (!applied) {
+                break;
+            }
+        }
+    }
 }
 
 void ScriptedGame::RunScriptSteps(int hour) {
@@ -489,6 +594,9 @@ bool ScriptedGame::Frame() {
     game->LateUpdate();
     ++frames;
     AnswerOffer();
+    if (game->Screen() == GameScreen::None && !game->IsPaused()) {
+        ApplyUpgrades();
+    }
 
     const Snapshot s = Now();
     if (s.day != lastDayReported) {

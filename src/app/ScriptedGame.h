@@ -131,6 +131,10 @@ private:
     void Fail(const std::string& message);
     void Finish(const char* why);
     void AnswerOffer();
+    // Places what the inventory holds where it helps most (see the source).
+    void ApplyUpgrades();
+    void InstallGame(std::unique_ptr<Game> newGame);
+    void ReleaseGame();
     void RunScriptSteps(int hour);
     Station* Find(const PlayScript::StationRef& ref) const;
     bool DrawLine(const PlayScript::LineStep& step);

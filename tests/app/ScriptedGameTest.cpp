@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,49 @@ TEST_F(ScriptedGameTest, ReportsAnUnknownCityAsAFailure) {
     ScriptedGame player(script, [&lines](const std::string& line) { lines.push_back(line); });
     EXPECT_FALSE(player.Run());
     EXPECT_EQ(lines, (std::vector<std::string>{"error: no city \"atlantis\""}));
+}
+
+// Three lines drawn through the line builder at their hours; at the week's start the offer is answered by the
+// script's preference, what it grants reaches the inventory, and the trains among it go onto the lines.
+TEST_F(ScriptedGameTest, DrawsTheLinesAndPlacesTheOfferedUpgrades) {
+    PlayScript script = Parse(R"({"seed": 20260101, "weeks": 2, "offer": ["Carriage"],
+        "lines": [{"hour": 1, "stations": [1, 2]}, {"hour": 1, "stations": [2, 3]}, {"hour": 30, "stations": [1, 3]},
+                  {"hour": 40, "stations": [1, "nowhere"]}]})");
+    std::vector<std::string> lines;
+    ScriptedGame player(script, [&lines](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(player.Start());
+    const Veldra::AssetDatabase& assets = player.GetGame()->Assets();
+    const int carriagesBefore = assets.GetTotalAssets(AssetType::Carriage);
+    while (player.Frame() && player.Now().hour < 24 * 7 + 1) {
+    }
+    ASSERT_FALSE(player.Failed()) << player.Error();
+    auto has = [&lines](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(has("hour 1 line 0 through 1 2: 1 links, 1 trains"));
+    EXPECT_TRUE(has("hour 1 line 1 through 2 3: 1 links, 1 trains"));
+    EXPECT_TRUE(has("hour 30 line 2 through 1 3: 1 links, 1 trains"));
+    EXPECT_EQ(player.Now().lines, 3);
+    // The fourth line names a tag no station has: it waits and draws nothing.
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("nowhere"), std::string::npos) << line;
+    }
+    int carriages = 0;
+    int locomotives = 0;
+    for (const std::string& line : lines) {
+        int count = 0;
+        char kind[32] = {};
+        if (std::sscanf(line.c_str(), "hour %*d offer: took %d %31s", &count, kind) == 2) {
+            (std::string(kind) == "Carriage"     ? carriages
+             : std::string(kind) == "Locomotive" ? locomotives
+                                                 : count) += count;
+        }
+    }
+    EXPECT_GT(carriages, 0);
+    EXPECT_GT(locomotives, 0);
+    EXPECT_EQ(assets.GetTotalAssets(AssetType::Carriage), carriagesBefore + carriages);
+    EXPECT_EQ(player.GetGame()->PendingAssetCount(), 0);
+    // The carriage went onto a line; the train is kept for the line that still waits for its station.
+    EXPECT_EQ(assets.GetAvailableAssets(AssetType::Carriage), 0);
+    EXPECT_EQ(assets.GetAvailableAssets(AssetType::Locomotive), 1);
 }
 
 } // namespace
