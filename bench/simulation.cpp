@@ -6,6 +6,7 @@
 
 #include "app/ScriptedGame.h"
 #include "base/BinaryReader.h"
+#include "engine/Engine.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -61,6 +62,7 @@ double PeakResidentMegabytes() {
 
 // A warmed-up game, or nothing (with the reason in `error`).
 std::unique_ptr<ScriptedGame> WarmGame(std::string& error) {
+    Engine::Get().SetLog(std::make_shared<NullLog>());
     ScriptedGame::LoadContent();
     std::string parseError;
     std::optional<PlayScript> script = PlayScript::Parse(BenchScript, parseError);
