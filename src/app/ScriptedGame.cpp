@@ -368,13 +368,12 @@ void ScriptedGame::InstallGame(std::unique_ptr<Game> newGame) {
 
 void ScriptedGame::LoadContent() {
     ThemeDatabase::Instance().Load();
-    if (CityDatabase::Instance().Count() == 0) {
-        CityDatabase::Instance().Load(true);
-    }
 }
 
 bool ScriptedGame::Start() {
-    definition = CityDatabase::Instance().Item(script.city);
+    // The built-in city's file read as the city database reads it, but owned by the run: the database's
+    // definitions refer to train sets that a reload of the train database replaces.
+    definition = CityDefinition::Load(script.city, false);
     if (!definition) {
         Fail("no city \"" + script.city + "\"");
         return false;

@@ -96,7 +96,8 @@ public:
     ScriptedGame(const ScriptedGame&) = delete;
     ScriptedGame& operator=(const ScriptedGame&) = delete;
 
-    // Loads the built-in themes, cities and trains as the game does at start-up (once per process).
+    // Loads the built-in themes as the game does at start-up (once per process); each run reads its city's built
+    // file itself.
     static void LoadContent();
 
     // Starts the game; false (with the reason printed) when the city is unknown.
@@ -143,7 +144,7 @@ private:
     Sink sink;
     std::unique_ptr<Scopes> scopes;
     std::unique_ptr<AudioSystem> hub;
-    const CityDefinition* definition = nullptr; // the city database's
+    std::unique_ptr<CityDefinition> definition;
     std::unique_ptr<Game> game;
     long long frames = 0;
     int stalledFrames = 0;
