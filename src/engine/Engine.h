@@ -28,6 +28,7 @@ public:
     Storage& GetStorage() { return storage; }
     Preferences& Prefs() { return *preferences; }
     IAudioOutput& Audio() { return *audio; }
+    const std::shared_ptr<IAudioOutput>& AudioPtr() const { return audio; }
     EngineRandom& Random() { return random; }
     // The graphics device: the host's GL device while a GL context exists, else a recording one.
     IGraphicsDevice& Graphics() { return *graphics; }

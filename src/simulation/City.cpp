@@ -60,9 +60,9 @@ City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLay
     }
 }
 
-City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArchive& archive)
+City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArchive& archive, Randomator* random)
     : definition(&cityDefinition), layer(0), game(owner) {
-    Construct(nullptr);
+    Construct(random);
     isUnarchiving = true;
     planner = std::make_unique<CityPlanner>(*this, archive.Planner());
     for (const auto& obstacleDefinition : definition->Obstacles()) {
@@ -89,12 +89,12 @@ City::~City() {
     Release();
 }
 
-std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& archive) {
+std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& archive, Randomator* random) {
     if (!archive.Definition()) {
         Veldra::Debug::LogWarning("City: No city definition {0} to restore.", archive.DefinitionId());
         return nullptr;
     }
-    std::unique_ptr<City> city(new City(*archive.Definition(), owner, archive));
+    std::unique_ptr<City> city(new City(*archive.Definition(), owner, archive, random));
     if (!city->RestoreStations(archive) || !city->RestoreLines(archive)) {
         Veldra::Debug::LogWarning("City: The saved city {0} cannot be restored.", archive.DefinitionId());
         return nullptr;

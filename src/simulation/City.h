@@ -65,8 +65,8 @@ public:
     City& operator=(const City&) = delete;
 
     // The city of a saved game; null (logged) when the record cannot make a city: no definition, a station that
-    // finds no slot, or a link stop naming no restored station.
-    static std::unique_ptr<City> FromArchive(ICityGame* game, const CityArchive& archive);
+    // finds no slot, or a link stop naming no restored station. `random` as for the constructor.
+    static std::unique_ptr<City> FromArchive(ICityGame* game, const CityArchive& archive, Randomator* random = nullptr);
 
     void Start(bool tween);
     void Restart();
@@ -268,7 +268,7 @@ public:
     void SetObstacleAlpha(int alpha);
 
 private:
-    City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive);
+    City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive, Randomator* random);
     void Construct(Randomator* random);
     // The next free slot (see the source); -1 when none, after logging.
     int NextAvailableSlot(bool logWhenFull) const;

@@ -66,9 +66,10 @@ public:
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
     // A saved game resumed where it stood (GameResume.cpp): its city, stations, passengers, lines and trains,
     // clock, score, statistics, upgrades, zoom and mode. `isAutoResume`: the application resumes it at start-up
-    // (transitions snap). The gameplay randomness starts afresh. Throws std::runtime_error, with a message
-    // saying why, when the record cannot make a game (no city definition, a city that cannot be restored).
-    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub);
+    // (transitions snap). The gameplay randomness is not part of the record: it starts afresh, or goes on from
+    // `givenRandomator` (not owned) for the game and its city. Throws std::runtime_error, with a message saying
+    // why, when the record cannot make a game (no city definition, a city that cannot be restored).
+    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub, Randomator* givenRandomator = nullptr);
     Game(const GameArchive& archive, bool isAutoResume);
     ~Game() override;
     Game(const Game&) = delete;
@@ -222,6 +223,7 @@ public:
         pendingAssetCount = pendingAwards;
         lastWeekAwardsProcessed = lastWeekProcessed;
     }
+
     // ---- Line editing ----
     // The game's line-drawing gesture (haptics on). The application installs it as the line editor
     // (LineEditing::Install) while the game is played.

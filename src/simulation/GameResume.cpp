@@ -18,7 +18,7 @@
 
 Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAutoResume, AudioSystem::Instance()) {}
 
-Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub)
+Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub, Randomator* givenRandomator)
     : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), sync(audioHub) {
     const CityArchive* cityRecord = archive.City();
     if (!cityRecord || !cityRecord->Definition()) {
@@ -31,12 +31,16 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub)
     }
     pulseTimes.reserve(MaxQueuedPulses);
     pulseSteps.reserve(MaxQueuedPulses);
-    // The saved game's random sequence is not continued.
-    ownRandomator = std::make_unique<Randomator>();
-    randomator = ownRandomator.get();
+    // The saved game's random sequence is not continued, unless the caller carries it over.
+    if (givenRandomator) {
+        randomator = givenRandomator;
+    } else {
+        ownRandomator = std::make_unique<Randomator>();
+        randomator = ownRandomator.get();
+    }
     movieRecord = archive.Movie() ? std::make_unique<MovieArchive>(*archive.Movie()) : nullptr;
 
-    city = City::FromArchive(this, *cityRecord);
+    city = City::FromArchive(this, *cityRecord, givenRandomator);
     if (!city) {
         throw std::runtime_error("Game: The saved city '" + cityRecord->DefinitionId() + "' cannot be restored.");
     }
