@@ -7,6 +7,7 @@
 #include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/ScenarioDatabase.h"
 #include "editing/Asset.h"
 #include "editing/AssetDatabase.h"
 #include "editing/LineBuilder.h"
@@ -190,7 +191,8 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
         read.Fail("the script must be an object");
         return std::nullopt;
     }
-    if (!read.Keys(*tree, "the script", {"city", "mode", "seed", "weeks", "lines", "speed", "offer", "save"})) {
+    if (!read.Keys(*tree, "the script",
+                   {"city", "mode", "seed", "weeks", "lines", "speed", "offer", "save", "scenario"})) {
         return std::nullopt;
     }
     PlayScript script;
@@ -200,6 +202,15 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
         }
         if (script.city.empty()) {
             read.Fail("city must not be empty");
+            return std::nullopt;
+        }
+    }
+    if (tree->contains("scenario")) {
+        if (!read.Text((*tree)["scenario"], "scenario", script.scenario)) {
+            return std::nullopt;
+        }
+        if (script.scenario.empty()) {
+            read.Fail("scenario must not be empty");
             return std::nullopt;
         }
     }
@@ -377,6 +388,7 @@ void ScriptedGame::InstallGame(std::unique_ptr<Game> newGame) {
 
 void ScriptedGame::LoadContent() {
     ThemeDatabase::Instance().Load();
+    ScenarioDatabase::Instance().Load();
 }
 
 bool ScriptedGame::Start() {
@@ -393,8 +405,22 @@ bool ScriptedGame::Start() {
     // The offline clock has not run yet, so the hub runs its own clock from frame time, as the game does then.
     hub->Start(Engine::Get().Audio().DspTime() > 0.0);
     scopes->audio = std::make_unique<GameAudioScope>(*hub);
+    std::unique_ptr<Scenario> scenario;
+    if (!script.scenario.empty()) {
+        const ScenarioDefinition* scenarioDefinition = ScenarioDatabase::Instance().Item(script.scenario);
+        if (!scenarioDefinition) {
+            Fail("no scenario \"" + script.scenario + "\"");
+            return false;
+        }
+        scenario = Scenario::Create(*scenarioDefinition);
+        if (!scenario) {
+            Fail("the scenario \"" + script.scenario + "\" cannot be played");
+            return false;
+        }
+    }
     auto city = std::make_unique<City>(*definition, scopes->random.get(), 0, false);
-    InstallGame(std::make_unique<Game>(script.mode, nullptr, std::move(city), scopes->random.get(), false, *hub));
+    InstallGame(
+        std::make_unique<Game>(script.mode, std::move(scenario), std::move(city), scopes->random.get(), false, *hub));
     lastClockTime = game->GetCity().Clock().Time();
     sink("start " + script.city + " " + EnumName(script.mode) + " seed " + std::to_string(script.seed) + " weeks " +
          std::to_string(script.weeks));
@@ -450,6 +476,11 @@ void ScriptedGame::Finish(const char* why) {
 void ScriptedGame::AnswerOffer() {
     NewAssetScreen* offer = scopes->screens.offer;
     if (!offer || game->Screen() != GameScreen::NewAsset) {
+        offerFramesOpen = 0;
+        return;
+    }
+    // As a player reads it first, the game plays a frame with the offer open (a scenario may wait for it).
+    if (offerFramesOpen++ < 1) {
         return;
     }
     // Every row now shown is answered at once; a row that comes out empty closes on the screen's next update.
@@ -615,6 +646,10 @@ bool ScriptedGame::Frame() {
     // the end.
     if (game->IsOver() || game->Screen() == GameScreen::GameOver) {
         Finish("game over");
+        return false;
+    }
+    if (game->HasScenario() && !game->GetScenario()->AnyEventsRemaining()) {
+        Finish("scenario complete");
         return false;
     }
     if (s.hour >= script.weeks * PlayScript::HoursPerWeek) {

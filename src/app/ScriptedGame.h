@@ -63,6 +63,8 @@ struct PlayScript {
     std::vector<AssetType> offerPreference;
     // The game is saved and resumed from its record at this hour (game hours since the start).
     std::optional<int> saveHour;
+    // A built-in scenario played on the city (its id, e.g. "tutorial"); the run ends when its last event is done.
+    std::string scenario;
 
     // The script in `text`, or nothing with `error` saying what is wrong (never throws, whatever the text).
     static std::optional<PlayScript> Parse(std::string_view text, std::string& error);
@@ -148,6 +150,7 @@ private:
     std::unique_ptr<Game> game;
     long long frames = 0;
     int stalledFrames = 0;
+    int offerFramesOpen = 0; // frames the weekly offer has stood open
     float lastClockTime = 0.0f;
     int lastDayReported = -1;
     std::size_t nextLine = 0;

@@ -72,6 +72,8 @@ TEST(PlayScript, RefusesABadScriptSayingWhatIsWrong) {
         {R"({"weeks": 0})", "weeks must be between 1 and 1000"},
         {R"({"weeks": 1001})", "weeks must be between"},
         {R"({"lines": {}})", "lines must be a list"},
+        {R"({"scenario": ""})", "scenario must not be empty"},
+        {R"({"scenario": 3})", "scenario"},
         {R"({"lines": [5]})", "lines[0] must be an object"},
         {R"({"lines": [{"stations": [1]}]})", "must name 2 to 64 stations"},
         {R"({"lines": [{"hour": 1}]})", "lines[0].stations must be a list"},

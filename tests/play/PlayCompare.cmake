@@ -2,6 +2,7 @@
 #   twice    the script played twice prints the same lines
 #   resume   the script saved and resumed at hour SAVE_AT goes on where it stood and plays to its end
 #   soak     the script played for WEEKS weeks ends without a failure
+#   expect   the script's summary line matches the regular expression EXPECT
 foreach(variable PLAYER SCRIPT MODE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "PlayCompare: ${variable} is not set")
@@ -53,6 +54,13 @@ elseif(MODE STREQUAL "resume")
     endif()
     summary_of(b "${resumed}")
     message(STATUS "${first_day}${b}")
+elseif(MODE STREQUAL "expect")
+    play(output)
+    summary_of(line "${output}")
+    if(NOT line MATCHES "${EXPECT}")
+        message(FATAL_ERROR "the summary does not match ${EXPECT}:\n${output}")
+    endif()
+    message(STATUS "${line}")
 elseif(MODE STREQUAL "soak")
     play(output --weeks ${WEEKS} --quiet)
     summary_of(line "${output}")
