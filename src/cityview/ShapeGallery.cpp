@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineScreen.h"
 #include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
@@ -215,50 +216,6 @@ ShapeGallery::~ShapeGallery() {
     cityLayer.reset();
 }
 
-namespace {
-
-// An offscreen window with a current GL ES 3 context, or nothing.
-class OffscreenContext {
-public:
-    OffscreenContext(int width, int height) {
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return;
-        }
-        started = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("gallery", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) {
-            context = SDL_GL_CreateContext(window);
-        }
-    }
-    ~OffscreenContext() {
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        if (started) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-    }
-    OffscreenContext(const OffscreenContext&) = delete;
-    OffscreenContext& operator=(const OffscreenContext&) = delete;
-    bool Ok() const { return context != nullptr; }
-
-private:
-    bool started = false;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
-
-} // namespace
-
 bool ShapeGallery::RenderOffscreen(int width, int height, const std::string& firstTheme, const std::string& secondTheme,
                                    const std::string& cityId, PngImage& image, std::string& error) {
     const Theme* first = ThemeDatabase::Instance().Item(firstTheme);
@@ -272,7 +229,7 @@ bool ShapeGallery::RenderOffscreen(int width, int height, const std::string& fir
         error = "no city '" + cityId + "'";
         return false;
     }
-    OffscreenContext gl(width, height);
+    OffscreenGlContext gl(width, height);
     if (!gl.Ok()) {
         error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
         return false;

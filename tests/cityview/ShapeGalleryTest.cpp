@@ -4,6 +4,7 @@
 
 #include "cityview/ShapeGallery.h"
 
+#include "ImageCompare.h"
 #include "TestSupport.h"
 #include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
@@ -67,16 +68,8 @@ TEST(ShapeGallery, DrawsEveryShapeAndTheCityAsTheExpectedImage) {
     ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
     ASSERT_EQ(expected.width, W);
     ASSERT_EQ(expected.height, H);
-    // Rasterisers differ in the last bit and along edges: a channel may be off by 12, a few edge pixels by more.
-    int badPixels = 0;
-    for (std::size_t i = 0; i < expected.rgba.size(); i += 4) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (std::abs(int(expected.rgba[i + k]) - int(actual.rgba[i + k])) > 12) {
-                ++badPixels;
-                break;
-            }
-        }
-    }
+    // A channel may be off by 12, a few edge pixels by more.
+    const int badPixels = CountDifferingPixels(expected, actual, 12);
     EXPECT_LE(badPixels, W * H / 200) << "see " << actualPath;
 
     // Spot checks of what the picture shows (pixels from the top-left, as a viewer shows them).

@@ -2,10 +2,12 @@
 // and compared with the committed image tests/data/framework_scene.png. QUELMIR_UPDATE_IMAGES=1 writes the image
 // anew instead. The frame is also saved as framework_scene_actual.png in the temporary folder for inspection.
 
+#include "ImageCompare.h"
 #include "TestSupport.h"
 #include "app/Constants.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
 #include "framework/FAtlasManager.h"
@@ -50,44 +52,6 @@ struct LeakCheckPause {
 #endif
 };
 
-// An offscreen window with a current GL ES 3 context, or nothing.
-class GlContext {
-public:
-    GlContext() {
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return;
-        }
-        started = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("test", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) {
-            context = SDL_GL_CreateContext(window);
-        }
-    }
-    ~GlContext() {
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        if (started) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-    }
-    bool Ok() const { return context != nullptr; }
-
-private:
-    bool started = false;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
-
 // A square of half-size 1 without a fringe.
 std::shared_ptr<FGeo> SolidSquare() {
     auto geo = std::make_shared<FGeo>(FFacetType::Triangle, true, AllVertexChannels);
@@ -130,7 +94,7 @@ std::shared_ptr<FGeo> FringedSquare() {
 
 TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
     [[maybe_unused]] LeakCheckPause pause;
-    GlContext gl;
+    OffscreenGlContext gl(Width, Height);
     if (!gl.Ok()) {
         GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
     }
@@ -201,16 +165,8 @@ TEST(GlScene, DrawsBothStagesInPartitionOrderAsTheExpectedImage) {
     ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
     ASSERT_EQ(expected.width, Width);
     ASSERT_EQ(expected.height, Height);
-    // Rasterisers differ in the last bit and along edges: a channel may be off by 12, a few edge pixels by more.
-    int badPixels = 0;
-    for (std::size_t i = 0; i < expected.rgba.size(); i += 4) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (std::abs(int(expected.rgba[i + k]) - int(actual.rgba[i + k])) > 12) {
-                ++badPixels;
-                break;
-            }
-        }
-    }
+    // A channel may be off by 12, a few edge pixels by more.
+    const int badPixels = CountDifferingPixels(expected, actual, 12);
     EXPECT_LE(badPixels, Width * Height / 200) << "see " << actualPath;
 
     // Spot checks that say what the image shows (pixels, origin bottom-left; 4 points per pixel).
