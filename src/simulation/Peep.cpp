@@ -66,6 +66,8 @@ Peep::Peep(const Theme* theme, StationType peepType, int peepId)
     }
     jumpDelay = KQRandom::Float(MaxJumpDelay);
     startWaitTime = -1.0f;
+    // Room for a typical journey up front, so that stations visited on the way allocate nothing.
+    visitedStations.reserve(VisitedStationsReserve);
 }
 
 Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive.Type(), archive.Id()) {

@@ -172,6 +172,7 @@ private:
     float disembarkTime = -1.0f;
     Railcar* disembarkingFromRailcar = nullptr;
     Train* reservedTrain = nullptr;
+    static constexpr std::size_t VisitedStationsReserve = 16;
     std::vector<const Station*> visitedStations; // compared by address only
     AStarSearchResult currentPathResult;
     float distanceTravelled = 0.0f;
