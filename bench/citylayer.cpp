@@ -6,15 +6,12 @@
 #include "cityview/CityLayer.h"
 #include "cityview/ThemeDatabase.h"
 #include "engine/Engine.h"
-#include "engine/RecordingDevice.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"
 #include "framework/FStationSprite.h"
-#include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 
+#include "BenchFramework.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -33,19 +30,9 @@ constexpr std::array<StationType, 10> Shapes = {
     StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE,   StationType::CROSS, StationType::DIAMOND,
     StationType::EGG,    StationType::GEM,      StationType::PENTAGON, StationType::STAR,  StationType::WEDGE};
 
-class World {
+class World : public BenchFramework {
 public:
     World() {
-        device = std::make_shared<RecordingDevice>();
-        Engine::Get().SetLog(std::make_shared<NullLog>());
-        Engine::Get().SetGraphics(device);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720));
-        corvane = std::make_unique<Corvane>();
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
-        corvane->Init(params);
-        scene = std::make_unique<Scene>();
         ThemeDatabase::Instance().Load();
         const Theme* theme = ThemeDatabase::Instance().Item("tube");
         city = std::make_unique<CityLayer>();
@@ -83,27 +70,7 @@ public:
         Frame();
         Frame();
     }
-    ~World() {
-        stations.clear();
-        passengers.clear();
-        railcars.clear();
-        city.reset();
-        scene.reset();
-        corvane.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        Engine::Get().SetGraphics(nullptr);
-    }
-    void Frame() {
-        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-        corvane->Update();
-        corvane->LateUpdate();
-        device->Render(1280, 720);
-    }
 
-    std::shared_ptr<RecordingDevice> device;
-    std::unique_ptr<Corvane> corvane;
-    std::unique_ptr<Scene> scene;
     std::unique_ptr<CityLayer> city;
     std::vector<std::unique_ptr<FStationSprite>> stations;
     std::vector<std::unique_ptr<FInstancedGeoSprite>> passengers;

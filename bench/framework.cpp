@@ -3,14 +3,11 @@
 // a frame in which every node moves (every facet rewritten and uploaded), and a frame that changes nothing.
 // Counters: draw calls of the frame and heap allocations per frame (operator new is counted here).
 #include "engine/Engine.h"
-#include "engine/RecordingDevice.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FStage.h"
-#include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 
+#include "BenchFramework.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -23,19 +20,9 @@ namespace {
 
 constexpr int NodeCount = 2000;
 
-class World {
+class World : public BenchFramework {
 public:
     World() {
-        device = std::make_shared<RecordingDevice>();
-        Engine::Get().SetLog(std::make_shared<NullLog>());
-        Engine::Get().SetGraphics(device);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720));
-        corvane = std::make_unique<Corvane>();
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
-        corvane->Init(params);
-        scene = std::make_unique<Scene>();
         const int cityPartitions[] = {scene->ObstaclePartitionId(),       scene->GridPartitionId(),
                                       scene->StaticLinePartitionId(),     scene->TrainPartitionId(),
                                       scene->TimerPartitionId(),          scene->StationWarningPartitionId(),
@@ -54,29 +41,12 @@ public:
         }
         Frame();
     }
-    ~World() {
-        sprites.clear();
-        scene.reset();
-        corvane.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        Engine::Get().SetGraphics(nullptr);
-    }
-    void Frame() {
-        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-        corvane->Update();
-        corvane->LateUpdate();
-        device->Render(1280, 720);
-    }
     void MoveAll(float dx) {
         for (auto& s : sprites) {
             s->SetX(s->x() + dx);
         }
     }
 
-    std::shared_ptr<RecordingDevice> device;
-    std::unique_ptr<Corvane> corvane;
-    std::unique_ptr<Scene> scene;
     std::vector<std::unique_ptr<FGeoSprite>> sprites;
 };
 
