@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "framework/Corvane.h"
 #include "framework/FContainer.h"
+#include "framework/FLayerPool.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "geometry/FGeo.h"
@@ -388,17 +389,7 @@ void FInstancedGeoSprite::HandleAddedToStage() {
         return;
     }
     std::shared_ptr<IGraphicsDevice> device = DeviceOf(*_stage);
-    // A pooled object made on another device (a test swapped it) is dropped rather than reused.
-    while (!geoLayers.empty() && !geoLayer) {
-        std::unique_ptr<FInstancedGeoLayer> pooled = std::move(geoLayers.back());
-        geoLayers.pop_back();
-        if (pooled->DevicePtr() == device) {
-            geoLayer = std::move(pooled);
-        }
-    }
-    if (!geoLayer) {
-        geoLayer = std::make_unique<FInstancedGeoLayer>(device);
-    }
+    geoLayer = TakePooledLayer(geoLayers, device);
     geoLayer->Initialise(geo, secondaryVertexCount, *_stage);
     geoLayer->SetLayer(_layer);
     geoLayer->SetSortOrder(sortOrder);

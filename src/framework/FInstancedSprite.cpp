@@ -2,6 +2,7 @@
 
 #include "framework/Corvane.h"
 #include "framework/FContainer.h"
+#include "framework/FLayerPool.h"
 #include "framework/FShader.h"
 #include "framework/FSpriteMesh.h"
 #include "framework/FStage.h"
@@ -118,17 +119,7 @@ void FInstancedSprite::HandleAddedToStage() {
         return;
     }
     const std::shared_ptr<IGraphicsDevice>& device = _stage->DevicePtr();
-    // A pooled object made on another device (a test swapped it) is dropped rather than reused.
-    while (!spriteLayers.empty() && !spriteLayer) {
-        std::unique_ptr<FInstancedSpriteLayer> pooled = std::move(spriteLayers.back());
-        spriteLayers.pop_back();
-        if (pooled->DevicePtr() == device) {
-            spriteLayer = std::move(pooled);
-        }
-    }
-    if (!spriteLayer) {
-        spriteLayer = std::make_unique<FInstancedSpriteLayer>(device);
-    }
+    spriteLayer = TakePooledLayer(spriteLayers, device);
     spriteLayer->Initialise(*sprite, *_stage);
     spriteLayer->SetLayer(_layer);
     _stage->renderer().AddRenderableLayer(_partitionId, spriteLayer.get());
