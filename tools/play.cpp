@@ -2,7 +2,7 @@
 // day and a summary. Usage: quelmir-play SCRIPT.json [--weeks N] [--quiet]
 //   --weeks N  plays N weeks whatever the script says (a long soak: --weeks 100)
 //   --quiet    prints only the events and the summary, not the day lines
-//   --save-at H  saves the game at game hour H and plays on from the resumed record
+//   --save-at H  saves the game at the first midnight from game hour H on and plays on from the resumed record
 // Exit status: 0 when the run ended (game over or the weeks played), 1 on a failure, 2 on bad arguments.
 
 #include "app/ScriptedGame.h"

@@ -14,6 +14,7 @@
 #include "editing/NewAssetScreen.h"
 #include "engine/Engine.h"
 #include "engine/EnumTable.h"
+#include "framework/KQRandom.h"
 #include "music/AudioSystem.h"
 #include "network/Line.h"
 #include "network/LineEditing.h"
@@ -306,6 +307,26 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
 
 namespace {
 
+constexpr std::size_t NoDifference = static_cast<std::size_t>(-1);
+
+// Where two game records first differ, leaving out the time they were written (the first text after the
+// version and the length); NoDifference when they do not.
+std::size_t FirstDifferenceAfterTimestamp(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    BinaryReader reader(a.data(), a.size());
+    reader.ReadInt32();
+    reader.ReadInt64();
+    const std::size_t stampStart = 12;
+    reader.ReadString();
+    const std::size_t stampEnd = reader.Ok() ? reader.Position() : 0;
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i] && (i < stampStart || i >= stampEnd)) {
+            return i;
+        }
+    }
+    return a.size() == b.size() ? NoDifference : common;
+}
+
 // Fills the offer slot with the real upgrade offer and leaves every other slot empty (no interface is drawn).
 class OfferOnlyFactory : public IGameScreenFactory {
 public:
@@ -327,10 +348,12 @@ struct ScriptedGame::Scopes {
     explicit Scopes(std::uint32_t seed)
         : previousAudio(Engine::Get().AudioPtr()), previousRandom(Engine::Get().Random()),
           previousFactory(GameScreens::InstalledFactory()), previousEditor(LineEditing::Installed()),
-          previousRouteFinder(PeepRouteFinder::Installed()) {
+          previousRouteFinder(PeepRouteFinder::Installed()), previousShared(KQRandom::State()) {
         output = std::make_shared<OfflineAudioOutput>(AudioSystem::OutputSampleRate, 1024);
         Engine::Get().SetAudio(output);
         Engine::Get().Random().Seed(seed);
+        // The shared source picks some passengers' shapes and station openings: it replays from the seed too.
+        KQRandom::Seed(seed);
         GameScreens::InstallFactory(&screens);
         // Passengers find their routes as in the game.
         PeepRouteFinder::Install(&AStar::Instance());
@@ -339,6 +362,7 @@ struct ScriptedGame::Scopes {
         PeepRouteFinder::Install(previousRouteFinder);
         LineEditing::Install(previousEditor);
         GameScreens::InstallFactory(previousFactory);
+        KQRandom::SetState(previousShared);
         Engine::Get().Random() = previousRandom;
         Engine::Get().SetAudio(previousAudio);
     }
@@ -350,6 +374,7 @@ struct ScriptedGame::Scopes {
     IGameScreenFactory* previousFactory;
     ILineEditor* previousEditor;
     IPeepRouteFinder* previousRouteFinder;
+    std::mt19937_64 previousShared;
     std::shared_ptr<OfflineAudioOutput> output;
     OfferOnlyFactory screens;
     std::unique_ptr<Randomator> random;
@@ -627,6 +652,13 @@ bool ScriptedGame::Frame() {
         return false;
     }
     const float dt = static_cast<float>(FrameSeconds);
+    if (script.saveHour && !saved && ElapsedHours() >= *script.saveHour && IsLastFrameOfDay()) {
+        saved = true;
+        SaveAndResume();
+        if (failed) {
+            return false;
+        }
+    }
     scopes->output->Pump();
     hub->Update(dt);
     game->Update(dt);
@@ -657,24 +689,42 @@ bool ScriptedGame::Frame() {
         return false;
     }
     RunScriptSteps(s.hour);
-    if (!failed && script.saveHour && !saved && s.hour >= *script.saveHour) {
-        saved = true;
-        std::vector<std::uint8_t> bytes = Save();
-        if (bytes.empty()) {
-            Fail("the game cannot be saved at hour " + std::to_string(s.hour));
-        } else {
-            sink("hour " + std::to_string(s.hour) + " saved " + std::to_string(bytes.size()) + " bytes");
-            Restore(bytes);
-        }
-    }
     const float clockTime = game ? game->GetCity().Clock().Time() : lastClockTime;
     if (clockTime != lastClockTime) {
+        lastClockStep = clockTime - lastClockTime;
         lastClockTime = clockTime;
         stalledFrames = 0;
     } else if (++stalledFrames >= MaxStalledFrames) {
         Fail("the game clock stood still for " + std::to_string(MaxStalledFrames) + " frames");
     }
     return !finished;
+}
+
+bool ScriptedGame::IsLastFrameOfDay() const {
+    // The clock moves about as far each frame as it did the frame before; midnight falls within that step.
+    const Clock& clock = game->GetCity().Clock();
+    const float midnight = static_cast<float>(clock.Day() + 1) * Clock::DAY_LENGTH;
+    return lastClockStep > 0.0f && clock.Time() < midnight && clock.Time() + lastClockStep * 0.9f >= midnight;
+}
+
+void ScriptedGame::SaveAndResume() {
+    const int hour = ElapsedHours();
+    std::vector<std::uint8_t> bytes = Save();
+    if (bytes.empty()) {
+        Fail("the game cannot be saved at hour " + std::to_string(hour));
+        return;
+    }
+    sink("hour " + std::to_string(hour) + " saved " + std::to_string(bytes.size()) + " bytes");
+    if (!Restore(bytes)) {
+        return;
+    }
+    // The resumed game must hold all that the record held: written again, it gives the same record, but for the
+    // moment of writing.
+    const std::vector<std::uint8_t> again = Save();
+    const std::size_t at = FirstDifferenceAfterTimestamp(bytes, again);
+    if (at != NoDifference) {
+        Fail("the resumed game's record differs from the saved one from byte " + std::to_string(at));
+    }
 }
 
 bool ScriptedGame::Run() {
@@ -713,6 +763,9 @@ bool ScriptedGame::Restore(const std::vector<std::uint8_t>& bytes) {
         return false;
     }
     std::unique_ptr<Game> resumed;
+    // Restoring draws from the shared source for what the record holds anyway (each passenger's patience) and
+    // for looks only; the uninterrupted game never drew those numbers, so the source is put back after.
+    const std::mt19937_64 shared = KQRandom::State();
     try {
         // The random sequence is not in the record: the run's generator carries it over, so that the resumed
         // game goes on as the uninterrupted one would.
@@ -721,6 +774,11 @@ bool ScriptedGame::Restore(const std::vector<std::uint8_t>& bytes) {
         Fail(std::string("the saved game cannot be resumed: ") + refusal.what());
         return false;
     }
+    // The session's hub goes on under the resumed game: it takes over the pulses where they stood.
+    if (game) {
+        resumed->ContinuePulsesOf(*game);
+    }
     InstallGame(std::move(resumed));
+    KQRandom::SetState(shared);
     return true;
 }

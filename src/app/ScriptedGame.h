@@ -5,9 +5,14 @@
 // audio clock, as fast as the machine allows. It reports one line per game day and a summary at game over or
 // after the script's weeks. Runs are reproducible from the seed and the script.
 //
+// A game saved and resumed by the driver goes on in the same session: the run's random sources and the hub's
+// pulses carry over (the record holds neither), so that it plays on as the uninterrupted game would, as far as
+// the record holds the game (it leaves out seat reservations and each station's service, which a resumed game
+// starts afresh).
+//
 // Used by the headless player tool, the end-to-end tests and the simulation benchmark. Main thread only. The
-// driver installs the engine's audio output, its random source, the screen factory and the simulation audio seam
-// for its lifetime and puts the previous ones back when destroyed.
+// driver installs the engine's audio output, its random sources (seeded from the script), the screen factory and
+// the simulation audio seam for its lifetime and puts the previous ones back when destroyed.
 
 #include "content/AssetType.h"
 #include "content/GameMode.h"
@@ -61,7 +66,9 @@ struct PlayScript {
     std::vector<SpeedStep> speeds;
     // The weekly offer: the first button whose kind comes earliest in this list; the leftmost when none is listed.
     std::vector<AssetType> offerPreference;
-    // The game is saved and resumed from its record at this hour (game hours since the start).
+    // The game is saved and resumed from its record at the end of the first game day that ends at or after this
+    // hour (game hours since the start): at midnight nothing of the day is still to come that the record leaves
+    // out (the day's passengers still to appear are made again on resume).
     std::optional<int> saveHour;
     // A built-in scenario played on the city (its id, e.g. "tutorial"); the run ends when its last event is done.
     std::string scenario;
@@ -139,6 +146,9 @@ private:
     void InstallGame(std::unique_ptr<Game> newGame);
     void ReleaseGame();
     void RunScriptSteps(int hour);
+    // Whether this frame's update is expected to carry the clock past midnight.
+    bool IsLastFrameOfDay() const;
+    void SaveAndResume();
     Station* Find(const PlayScript::StationRef& ref) const;
     bool DrawLine(const PlayScript::LineStep& step);
 
@@ -152,6 +162,7 @@ private:
     int stalledFrames = 0;
     int offerFramesOpen = 0; // frames the weekly offer has stood open
     float lastClockTime = 0.0f;
+    float lastClockStep = 0.0f; // how far the clock moved in the last frame that moved it
     int lastDayReported = -1;
     std::size_t nextLine = 0;
     std::size_t nextSpeed = 0;

@@ -28,6 +28,14 @@ void KQRandom::Seed(std::uint64_t seed) {
     Source().seed(seed);
 }
 
+std::mt19937_64 KQRandom::State() {
+    return Source();
+}
+
+void KQRandom::SetState(const std::mt19937_64& state) {
+    Source() = state;
+}
+
 float KQRandom::Float() {
     return ToUnitFloat(Double());
 }

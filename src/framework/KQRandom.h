@@ -6,11 +6,16 @@
 #include "engine/Vector2.h"
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 class KQRandom {
 public:
     static void Seed(std::uint64_t seed);
+    // The shared generator's whole state: a run that seeds it for itself puts the previous state back after, and
+    // a resume that drew numbers the uninterrupted game never drew rewinds it.
+    static std::mt19937_64 State();
+    static void SetState(const std::mt19937_64& state);
 
     // [0, 1).
     static float Float();

@@ -948,6 +948,12 @@ void City::OnPulse(float pulseTime, int pulseStep) {
     lastPulseStep = pulseStep;
 }
 
+void City::ContinuePulsesOf(const City& previous) {
+    lastPulseTime = previous.lastPulseTime;
+    lastPulseStep = previous.lastPulseStep;
+    pulseCount = previous.pulseCount;
+}
+
 float City::SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType, bool) const {
     constexpr float hour = Constants::HOUR_LENGTH;
     if (pulse == AudioPulseType::Peep) {

@@ -192,6 +192,9 @@ public:
     // events arrive with their audio.
     void ScheduleAudioEvents(float latency);
     void OnPulse(float pulseTime, int pulseStep);
+    // A city resumed in the same session takes over where `previous` (the city it was saved from) stood among
+    // the pulses: the last pulse heard and the passengers' complaint beat.
+    void ContinuePulsesOf(const City& previous);
     // The latest passenger pulse the rhythm allows at clock time + latency.
     int GetLatentPeepPulse(float latency) const;
     // The clock time at which an event of the pulse sounds (no audio environment yet: on the pulse itself).

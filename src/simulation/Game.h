@@ -71,6 +71,11 @@ public:
     // why, when the record cannot make a game (no city definition, a city that cannot be restored).
     Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub, Randomator* givenRandomator = nullptr);
     Game(const GameArchive& archive, bool isAutoResume);
+    // A game resumed from `previous`'s record in the same session, on the same hub, takes over where the hub's
+    // pulses stood for it (GameResume.cpp): the clock's lock to the pulses, the pulses not yet taken, the drift
+    // correction and the speed, which the record does not hold. The resumed game then goes on from the next
+    // frame as `previous` would have, instead of waiting for a pulse as a game resumed at start-up does.
+    void ContinuePulsesOf(const Game& previous);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

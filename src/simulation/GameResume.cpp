@@ -99,6 +99,24 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
                        clock.Day(), static_cast<int>(clock.Hour()), isAutoResume ? " (automatic)" : "");
 }
 
+void Game::ContinuePulsesOf(const Game& previous) {
+    if (&previous.hub != &hub || &previous == this) {
+        return;
+    }
+    sync = previous.sync;
+    pulseTimes = previous.pulseTimes;
+    pulseSteps = previous.pulseSteps;
+    nextPulseHour = previous.nextPulseHour;
+    hasPulsedSinceUnpause = previous.hasPulsedSinceUnpause;
+    audioTimeScale = previous.audioTimeScale;
+    time = previous.time;
+    scheduledTimeScale = previous.scheduledTimeScale;
+    totalTime = previous.totalTime;
+    if (city && previous.city) {
+        city->ContinuePulsesOf(*previous.city);
+    }
+}
+
 void Game::RestoreZoom(const GameArchive& archive) {
     const CityDefinition& definition = city->Definition();
     zoomMinimum = archive.ZoomStart();

@@ -1,4 +1,5 @@
 #include "app/ScriptedGame.h"
+#include "framework/KQRandom.h"
 
 #include "TestSupport.h"
 #include "editing/AssetDatabase.h"
@@ -133,6 +134,7 @@ TEST_F(ScriptedGameTest, AGameWithoutLinesEndsTheSameWayEveryTime) {
     IGameScreenFactory* factory = GameScreens::InstalledFactory();
     ISimulationAudio* audio = SimulationAudio::Installed();
     IAudioOutput* output = &Engine::Get().Audio();
+    const std::mt19937_64 shared = KQRandom::State();
     const PlayScript script = Parse(R"({"seed": 7, "weeks": 6,
                                         "speed": [{"hour": 2, "speed": "double"}]})");
     const std::vector<std::string> first = Play(script);
@@ -140,6 +142,7 @@ TEST_F(ScriptedGameTest, AGameWithoutLinesEndsTheSameWayEveryTime) {
     EXPECT_EQ(GameScreens::InstalledFactory(), factory);
     EXPECT_EQ(SimulationAudio::Installed(), audio);
     EXPECT_EQ(&Engine::Get().Audio(), output);
+    EXPECT_TRUE(KQRandom::State() == shared);
 
     ASSERT_GE(first.size(), 4u);
     EXPECT_EQ(first.front(), "start london CLASSIC seed 7 weeks 6");

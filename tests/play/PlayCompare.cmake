@@ -1,6 +1,7 @@
 # End-to-end runs of the headless player (cmake -P): PLAYER SCRIPT, and MODE one of
 #   twice    the script played twice prints the same lines
-#   resume   the script saved and resumed at hour SAVE_AT goes on where it stood and plays to its end
+#   resume   the script saved and resumed from hour SAVE_AT on goes on where it stood and ends as the
+#            uninterrupted script
 #   soak     the script played for WEEKS weeks ends without a failure
 #   expect   the script's summary line matches the regular expression EXPECT
 foreach(variable PLAYER SCRIPT MODE)
@@ -24,8 +25,6 @@ function(summary_of out_var text)
     if(line STREQUAL "")
         message(FATAL_ERROR "no summary line in:\n${text}")
     endif()
-    # The frame count differs after a resume (the resumed game waits for its first pulse again).
-    string(REGEX REPLACE " frames [0-9]+$" "" line "${line}")
     set(${out_var} "${line}" PARENT_SCOPE)
 endfunction()
 
@@ -45,14 +44,19 @@ elseif(MODE STREQUAL "resume")
         message(FATAL_ERROR "the game was not saved and resumed:\n${resumed}")
     endif()
     # The first day line after the resume is the uninterrupted run's own: stations, passengers, deliveries and
-    # score came back as they stood. Later days may part: the resumed game waits for the next pulse before its
-    # clock goes on, so its passengers' moves fall on other notes than the uninterrupted game's.
+    # score came back as they stood.
     string(REGEX REPLACE "^hour [0-9]+ saved [0-9]+ bytes\n" "" first_day "${after_save}")
     string(FIND "${straight}" "${first_day}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the resumed game does not go on where it stood:\n  ${first_day}\n${straight}")
     endif()
+    # And it ends as the uninterrupted game, to the frame. The days between may differ by a passenger or two:
+    # the record leaves out the seats passengers had reserved on trains still on their way.
+    summary_of(a "${straight}")
     summary_of(b "${resumed}")
+    if(NOT a STREQUAL b)
+        message(FATAL_ERROR "the resumed game ends otherwise than the uninterrupted one:\n  ${a}\n  ${b}\n--- uninterrupted\n${straight}\n--- resumed\n${resumed}")
+    endif()
     message(STATUS "${first_day}${b}")
 elseif(MODE STREQUAL "expect")
     play(output)
