@@ -66,7 +66,15 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
     if (!isMothballed) {
         GenerateTerminators();
     }
-    UpdateTrack();
+    // The trains stand at their saved distances along the laid tracks, so the tracks are laid to the end first:
+    // the end bars configure their stops during the first pass, which asks for the links' tracks again, and
+    // only a pass that leaves the tracks clean welds their corners.
+    for (int pass = 0; pass < MaxTrackPasses; ++pass) {
+        UpdateTrack();
+        if (!AreTracksDirty()) {
+            break;
+        }
+    }
     for (int t = 0; t < archive.TrainCount(); ++t) {
         auto train = std::make_unique<Train>(*this, archive.GetTrain(t));
         train->SetIndex(NextTrainIndex());

@@ -28,6 +28,9 @@ class TimeInterval;
 
 class Line {
 public:
+    // Passes of track laying a restored line takes at most before its trains are placed.
+    static constexpr int MaxTrackPasses = 4;
+
     // The drawn width of a line in city units.
     static constexpr float LineWidth = 12.0f;
 

@@ -2,6 +2,7 @@
 #include "framework/KQRandom.h"
 
 #include "TestSupport.h"
+#include "base/BinaryReader.h"
 #include "editing/AssetDatabase.h"
 #include "engine/Engine.h"
 #include "network/Line.h"
@@ -263,4 +264,36 @@ TEST_F(ScriptedGameTest, ALondonGameWithThreeLinesDeliversEveryDayAndGrowsFromTh
         carriages += line.CarriageCount();
     }
     EXPECT_GT(trains + carriages, trainsAtWeekStart) << "the week's upgrades are not on the lines";
+}
+
+// A game resumed from its record holds all that the record held: written again at once, it gives the same
+// record (but for the moment of writing), frame after frame while the game runs. Two lines share a station here,
+// so that a line's tracks follow another's and the trains stand on welded corners.
+TEST_F(ScriptedGameTest, AResumedGameWritesTheRecordItCameFrom) {
+    PlayScript script = Parse(R"({"seed": 20260101, "weeks": 1, "speed": [{"hour": 0, "speed": "double"}],
+        "lines": [{"hour": 1, "stations": [1, 2, 3]}, {"hour": 30, "stations": [4, 2, 5]},
+                  {"hour": 60, "stations": [6, 1, 7]}]})");
+    ScriptedGame player(script, [](const std::string&) {});
+    ASSERT_TRUE(player.Start());
+    // The record's header: version (4 bytes), length (8), then the time it was written.
+    auto body = [](const std::vector<std::uint8_t>& bytes) {
+        BinaryReader reader(bytes.data(), bytes.size());
+        reader.ReadInt32();
+        reader.ReadInt64();
+        reader.ReadString();
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(reader.Position()), bytes.end());
+    };
+    int checked = 0;
+    while (player.Frame() && player.Now().hour < 160) {
+        if (player.FrameCount() % 7 != 0) {
+            continue;
+        }
+        const std::vector<std::uint8_t> saved = player.Save();
+        ASSERT_TRUE(player.Restore(saved)) << player.Error();
+        ASSERT_EQ(body(player.Save()), body(saved)) << "at hour " << player.Now().hour;
+        ++checked;
+    }
+    ASSERT_FALSE(player.Failed()) << player.Error();
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(player.Now().lines, 3);
 }
