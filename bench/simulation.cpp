@@ -40,8 +40,9 @@ constexpr int LineCount = 7;
 // What full load means here; the warm-up fails with the figures it reached below these.
 constexpr int MinStations = 120;
 constexpr int MinTrains = 40;
+constexpr int MinPassengers = 2000;
 // Game hours played after the last line opens, so that its trains spread out and its stations fill up.
-constexpr int SettleHours = 120;
+constexpr int SettleHours = 168;
 
 using Clock = std::chrono::steady_clock;
 
@@ -215,9 +216,11 @@ std::unique_ptr<ScriptedGame> WarmUp(std::string& error) {
         return nullptr;
     }
     const Load load = Measure(*player);
-    if (load.stations < MinStations || load.lines < LineCount || load.trains < MinTrains) {
+    if (load.stations < MinStations || load.lines < LineCount || load.trains < MinTrains ||
+        load.passengers < MinPassengers) {
         error = "full load not reached by hour " + std::to_string(until) + ": " + std::to_string(load.stations) +
-                " stations, " + std::to_string(load.lines) + " lines, " + std::to_string(load.trains) + " trains";
+                " stations, " + std::to_string(load.lines) + " lines, " + std::to_string(load.trains) + " trains, " +
+                std::to_string(load.passengers) + " passengers";
         return nullptr;
     }
     std::fprintf(stderr, "warmed to hour %d in %.2f s: %d stations, %d lines, %d trains, %d passengers (%d riding)\n",
