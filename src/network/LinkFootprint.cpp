@@ -40,12 +40,23 @@ void LinkFootprint::Build(Vector2 startPosition, Vector2 p0, CardinalDirection d
 void LinkFootprint::Update(Link& from) {
     const LinkStop& s = from.Start();
     const LinkStop& e = from.End();
+    // The link asks again on every read once a stop has changed; the segments only depend on these values, and
+    // the city's crossing search reads every link's footprint once for each other link.
+    const std::array<StopValues, 2> values = {
+        StopValues{s.Position(), s.PlatformPosition(), s.Direction(), s.Platform(), s.GetStation()},
+        StopValues{e.Position(), e.PlatformPosition(), e.Direction(), e.Platform(), e.GetStation()}};
+    if (isBuiltFromLink && values == builtFrom) {
+        return;
+    }
     Build(s.Position(), s.PlatformPosition(), s.Direction(), s.Platform(), e.Position(), e.PlatformPosition(),
           e.Direction(), e.Platform());
     startStation = s.GetStation();
     startDirection = s.Direction();
     endStation = e.GetStation();
     endDirection = e.Direction();
+    UpdateBounds();
+    builtFrom = values;
+    isBuiltFromLink = true;
 }
 
 void LinkFootprint::Update(const Station& start, const Station& end) {
@@ -57,6 +68,8 @@ void LinkFootprint::Update(const Station& start, const Station& end) {
     startDirection = d;
     endStation = &end;
     endDirection = Direction::Opposite(d);
+    UpdateBounds();
+    isBuiltFromLink = false;
 }
 
 void LinkFootprint::Update(const Station& start, Vector2 end) {
@@ -64,6 +77,21 @@ void LinkFootprint::Update(const Station& start, Vector2 end) {
     Add(start.Position(), end);
     startStation = &start;
     endStation = nullptr;
+    UpdateBounds();
+    isBuiltFromLink = false;
+}
+
+void LinkFootprint::UpdateBounds() {
+    bounds = Box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                 std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    for (const LineSegment& line : Lines()) {
+        for (Vector2 p : {line.Start(), line.End()}) {
+            bounds.minX = std::min(bounds.minX, p.x);
+            bounds.minY = std::min(bounds.minY, p.y);
+            bounds.maxX = std::max(bounds.maxX, p.x);
+            bounds.maxY = std::max(bounds.maxY, p.y);
+        }
+    }
 }
 
 const LinkStop* LinkFootprint::EndStop(int index) const {
@@ -72,42 +100,19 @@ const LinkStop* LinkFootprint::EndStop(int index) const {
 
 namespace {
 
-// The rectangle around a footprint's segments, in map units.
-struct Box {
-    float minX = std::numeric_limits<float>::max();
-    float minY = std::numeric_limits<float>::max();
-    float maxX = std::numeric_limits<float>::lowest();
-    float maxY = std::numeric_limits<float>::lowest();
-};
-
-Box Bounds(std::span<const LineSegment> lines) {
-    Box box;
-    for (const LineSegment& line : lines) {
-        for (Vector2 p : {line.Start(), line.End()}) {
-            box.minX = std::min(box.minX, p.x);
-            box.minY = std::min(box.minY, p.y);
-            box.maxX = std::max(box.maxX, p.x);
-            box.maxY = std::max(box.maxY, p.y);
-        }
-    }
-    return box;
-}
-
-// Map units by which two boxes may lie apart and still be tested: far more than the segment test's tolerance
-// at a segment's ends.
+// Map units by which two rectangles may lie apart and still be tested: far more than the segment test's
+// tolerance at a segment's ends.
 constexpr float BoxMargin = 1.0f;
-
-bool MayMeet(const Box& a, const Box& b) {
-    return a.minX <= b.maxX + BoxMargin && b.minX <= a.maxX + BoxMargin && a.minY <= b.maxY + BoxMargin &&
-           b.minY <= a.maxY + BoxMargin;
-}
 
 } // namespace
 
 int LinkFootprint::GetIntersections(const LinkFootprint& other, std::vector<Vector2>& intersections) const {
     // Every link of the city is tested against every other when a line is built or resumed; most pairs lie
     // apart, and footprints whose rectangles do not meet cannot cross.
-    if (!MayMeet(Bounds(Lines()), Bounds(other.Lines()))) {
+    const Box& a = bounds;
+    const Box& b = other.bounds;
+    if (lineCount == 0 || other.lineCount == 0 || a.minX > b.maxX + BoxMargin || b.minX > a.maxX + BoxMargin ||
+        a.minY > b.maxY + BoxMargin || b.minY > a.maxY + BoxMargin) {
         return 0;
     }
     struct CountedEnd {

@@ -60,6 +60,24 @@ private:
     void Add(Vector2 from, Vector2 to) { lines[static_cast<std::size_t>(lineCount++)] = LineSegment(from, to); }
     // The link stop at the footprint's start (end), or null for a free-standing footprint.
     const LinkStop* EndStop(int index) const;
+    void UpdateBounds();
+
+    // What a link's footprint is built from; a read that finds the same values keeps the segments it has.
+    struct StopValues {
+        Vector2 position;
+        Vector2 platformPosition;
+        CardinalDirection direction = CardinalDirection::NONE;
+        int platform = 0;
+        const Station* station = nullptr;
+        bool operator==(const StopValues&) const = default;
+    };
+    // The rectangle around the segments, in map units.
+    struct Box {
+        float minX = 0.0f;
+        float minY = 0.0f;
+        float maxX = 0.0f;
+        float maxY = 0.0f;
+    };
 
     Link* link = nullptr; // the link it describes, not owned
     std::array<LineSegment, 4> lines;
@@ -71,4 +89,7 @@ private:
     const Station* endStation = nullptr;
     CardinalDirection startDirection = CardinalDirection::NONE;
     CardinalDirection endDirection = CardinalDirection::NONE;
+    Box bounds;
+    std::array<StopValues, 2> builtFrom;
+    bool isBuiltFromLink = false; // the segments are `builtFrom`'s
 };
