@@ -3,7 +3,8 @@
 // each and the stations hold about as many passengers as they can, then measured frame by frame. Reports the
 // frame's update time (median and 99th percentile), heap allocations per frame in steady state (a replaced
 // global operator new), the simulation speed as game time per wall time, the time to save and to resume the
-// game, and the process's peak resident memory. The game is warmed once and shared by every benchmark here.
+// game, and the process's peak resident memory. The game is warmed once and shared by the full-load benchmarks;
+// BM_LondonGameFrame times the lighter game the end-to-end tests play, at which the headless player runs.
 
 #include "app/ScriptedGame.h"
 #include "base/BinaryReader.h"
@@ -242,25 +243,21 @@ ScriptedGame* WarmGame(std::string& error) {
     return warm;
 }
 
-void BM_GameFrame(benchmark::State& state) {
-    std::string error;
-    ScriptedGame* player = WarmGame(error);
-    if (!player) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+// Frames of `player` timed one by one: the update's median and 99th percentile, the heap allocations, and the
+// game time that passed per wall time.
+void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     std::vector<double> micros;
     micros.reserve(1 << 20);
     long long frames = 0;
     long long allocating = 0;
     const long long allocationsBefore = allocations.load();
-    const float clockBefore = player->GetGame()->GetCity().Clock().Time();
+    const float clockBefore = player.GetGame()->GetCity().Clock().Time();
     const auto wallBefore = Clock::now();
     for (auto _ : state) {
         const long long at = allocations.load();
         const auto t0 = Clock::now();
-        if (!player->Frame()) {
-            state.SkipWithError(player->Error().c_str());
+        if (!player.Frame()) {
+            state.SkipWithError(player.Error().c_str());
             break;
         }
         const auto t1 = Clock::now();
@@ -271,7 +268,7 @@ void BM_GameFrame(benchmark::State& state) {
         ++frames;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-    const double gameSeconds = player->GetGame()->GetCity().Clock().Time() - clockBefore;
+    const double gameSeconds = player.GetGame()->GetCity().Clock().Time() - clockBefore;
     if (frames == 0 || micros.empty()) {
         return;
     }
@@ -283,10 +280,49 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["allocating frames %"] = 100.0 * static_cast<double>(allocating) / static_cast<double>(frames);
     // Clock seconds per wall second; one game hour is 0.83 clock seconds.
     state.counters["game/wall"] = wall > 0.0 ? gameSeconds / wall : 0.0;
-    AddCounters(state, Measure(*player));
+    AddCounters(state, Measure(player));
     state.counters["peak RSS MB"] = PeakResidentMegabytes();
 }
+
+void BM_GameFrame(benchmark::State& state) {
+    std::string error;
+    ScriptedGame* player = WarmGame(error);
+    if (!player) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    TimeFrames(state, *player);
+}
 BENCHMARK(BM_GameFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// The same frame in the game the end-to-end tests play: ZEN on the built-in London map with three lines, played
+// for three weeks first (about 35 stations and 200 passengers). This is the speed at which the headless player
+// runs its scripts.
+void BM_LondonGameFrame(benchmark::State& state) {
+    Engine::Get().SetLog(std::make_shared<NullLog>());
+    ScriptedGame::LoadContent();
+    PlayScript script;
+    script.city = "london";
+    script.mode = GameMode::ZEN;
+    script.seed = Seed;
+    script.weeks = PlayScript::MaxWeeks;
+    script.offerPreference = {AssetType::Locomotive, AssetType::Carriage, AssetType::Line, AssetType::Interchange,
+                              AssetType::Crossing};
+    script.lines = {{1, {{1, ""}, {2, ""}}}, {1, {{2, ""}, {3, ""}}}, {30, {{1, ""}, {3, ""}}}};
+    ScriptedGame player(script, [](const std::string&) {});
+    if (!player.Start()) {
+        state.SkipWithError(player.Error().c_str());
+        return;
+    }
+    while (player.Now().hour < 3 * PlayScript::HoursPerWeek && player.Frame()) {
+    }
+    if (player.Failed()) {
+        state.SkipWithError(player.Error().c_str());
+        return;
+    }
+    TimeFrames(state, player);
+}
+BENCHMARK(BM_LondonGameFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // Writing the warmed-up game's record.
 void BM_SaveGame(benchmark::State& state) {
