@@ -18,6 +18,7 @@
 #include "music/AudioSystem.h"
 #include "network/Line.h"
 #include "network/LineEditing.h"
+#include "network/Track.h"
 #include "save/GameArchive.h"
 #include "simulation/AStar.h"
 #include "simulation/City.h"
@@ -622,10 +623,25 @@ void ScriptedGame::ApplyUpgrades() {
                     }
                 }
                 if (best) {
-                    applied = Asset(type, best).Apply(std::nullopt, LineDirection::FORWARDS, nullptr);
+                    // A train is dropped where most passengers wait along the line, each next one the other
+                    // way round; a carriage goes to the line's train as the game picks it.
+                    std::optional<TrackPosition> at;
+                    LineDirection direction = LineDirection::FORWARDS;
+                    std::string where;
+                    if (IsLocomotiveKind(type)) {
+                        if (const Station* busiest = BusiestStationOn(*best)) {
+                            TrackPosition position = best->GetPositionAtPoint(busiest->Position());
+                            if (!position.IsNull()) {
+                                at = position;
+                                where = " at station " + std::to_string(busiest->Id());
+                            }
+                        }
+                        direction = best->TrainCount() % 2 == 0 ? LineDirection::FORWARDS : LineDirection::BACKWARDS;
+                    }
+                    applied = Asset(type, best).Apply(at, direction, nullptr);
                     if (applied) {
                         sink("hour " + std::to_string(ElapsedHours()) + " " + EnumName(type) + " on line " +
-                             std::to_string(best->Index()));
+                             std::to_string(best->Index()) + where);
                     }
                 }
             }
@@ -634,6 +650,18 @@ void ScriptedGame::ApplyUpgrades() {
             }
         }
     }
+}
+
+const Station* ScriptedGame::BusiestStationOn(const Line& line) const {
+    const City& city = game->GetCity();
+    const Station* busiest = nullptr;
+    for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
+        const Station* station = city.GetSlot(slot);
+        if (station && station->IsOnLine(line) && (!busiest || station->PeepCount() > busiest->PeepCount())) {
+            busiest = station;
+        }
+    }
+    return busiest;
 }
 
 void ScriptedGame::RunScriptSteps(int hour) {
