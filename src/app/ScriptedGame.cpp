@@ -349,7 +349,8 @@ struct ScriptedGame::Scopes {
     explicit Scopes(std::uint32_t seed)
         : previousAudio(Engine::Get().AudioPtr()), previousRandom(Engine::Get().Random()),
           previousFactory(GameScreens::InstalledFactory()), previousEditor(LineEditing::Installed()),
-          previousRouteFinder(PeepRouteFinder::Installed()), previousShared(KQRandom::State()) {
+          previousRouteFinder(PeepRouteFinder::Installed()), previousShared(KQRandom::State()),
+          previousFrameCount(Engine::Get().Time().FrameCount()), previousDeltaTime(Engine::Get().Time().DeltaTime()) {
         output = std::make_shared<OfflineAudioOutput>(AudioSystem::OutputSampleRate, 1024);
         Engine::Get().SetAudio(output);
         Engine::Get().Random().Seed(seed);
@@ -364,6 +365,8 @@ struct ScriptedGame::Scopes {
         LineEditing::Install(previousEditor);
         GameScreens::InstallFactory(previousFactory);
         KQRandom::SetState(previousShared);
+        Engine::Get().Time().SetFrameCount(previousFrameCount);
+        Engine::Get().Time().SetDeltaTime(previousDeltaTime);
         Engine::Get().Random() = previousRandom;
         Engine::Get().SetAudio(previousAudio);
     }
@@ -376,6 +379,8 @@ struct ScriptedGame::Scopes {
     ILineEditor* previousEditor;
     IPeepRouteFinder* previousRouteFinder;
     std::mt19937_64 previousShared;
+    int previousFrameCount;
+    float previousDeltaTime;
     std::shared_ptr<OfflineAudioOutput> output;
     OfferOnlyFactory screens;
     std::unique_ptr<Randomator> random;
@@ -698,6 +703,9 @@ bool ScriptedGame::Frame() {
             return false;
         }
     }
+    // The engine's frame clock moves on as the host moves it: what the game works out at most once a frame
+    // (the trains' timetable for route finding, say) is worked out afresh each frame.
+    Engine::Get().Time().BeginFrame(dt);
     scopes->output->Pump();
     hub->Update(dt);
     game->Update(dt);

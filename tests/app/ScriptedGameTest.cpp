@@ -136,6 +136,7 @@ TEST_F(ScriptedGameTest, AGameWithoutLinesEndsTheSameWayEveryTime) {
     ISimulationAudio* audio = SimulationAudio::Installed();
     IAudioOutput* output = &Engine::Get().Audio();
     const std::mt19937_64 shared = KQRandom::State();
+    const int frameCount = Engine::Get().Time().FrameCount();
     const PlayScript script = Parse(R"({"seed": 7, "weeks": 6,
                                         "speed": [{"hour": 2, "speed": "double"}]})");
     const std::vector<std::string> first = Play(script);
@@ -144,6 +145,7 @@ TEST_F(ScriptedGameTest, AGameWithoutLinesEndsTheSameWayEveryTime) {
     EXPECT_EQ(SimulationAudio::Installed(), audio);
     EXPECT_EQ(&Engine::Get().Audio(), output);
     EXPECT_TRUE(KQRandom::State() == shared);
+    EXPECT_EQ(Engine::Get().Time().FrameCount(), frameCount);
 
     ASSERT_GE(first.size(), 4u);
     EXPECT_EQ(first.front(), "start london CLASSIC seed 7 weeks 6");
@@ -275,6 +277,10 @@ TEST_F(ScriptedGameTest, AResumedGameWritesTheRecordItCameFrom) {
                   {"hour": 60, "stations": [6, 1, 7]}]})");
     ScriptedGame player(script, [](const std::string&) {});
     ASSERT_TRUE(player.Start());
+    // The engine's frame clock moves with the game's frames, as the host moves it.
+    const int firstFrame = Engine::Get().Time().FrameCount();
+    ASSERT_TRUE(player.Frame());
+    EXPECT_EQ(Engine::Get().Time().FrameCount(), firstFrame + 1);
     // The record's header: version (4 bytes), length (8), then the time it was written.
     auto body = [](const std::vector<std::uint8_t>& bytes) {
         BinaryReader reader(bytes.data(), bytes.size());
