@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/FixedBlockPool.h"
 #include "base/Format.h"
 #include "cityview/Theme.h"
 #include "framework/KQRandom.h"
@@ -57,7 +58,45 @@ Keyframe Sample(std::span<const Keyframe> frames, float t) {
     return frames.back();
 }
 
+// Set once the passengers' pool is gone at exit. Trivially destructible, so that a passenger deleted by an
+// object destroyed later still reads it.
+bool peepPoolDestroyed = false;
+
+struct PeepPool {
+    FixedBlockPool pool{sizeof(Peep), alignof(Peep)};
+    ~PeepPool() { peepPoolDestroyed = true; }
+};
+
+FixedBlockPool& PeepStorage() {
+    static PeepPool storage;
+    return storage.pool;
+}
+
 } // namespace
+
+// Peep is final: every size asked for here is sizeof(Peep), the pool's block size.
+void* Peep::operator new(std::size_t size) {
+    if (peepPoolDestroyed) {
+        // Made during exit, after the pool: from the heap, and left there when deleted (see below).
+        return ::operator new(size);
+    }
+    return PeepStorage().Allocate();
+}
+
+void Peep::operator delete(void* p) noexcept {
+    // Once the pool is gone, a passenger still alive then sits in a chunk the pool left to the leak checker.
+    if (p && !peepPoolDestroyed) {
+        PeepStorage().Deallocate(p);
+    }
+}
+
+void Peep::operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+
+const FixedBlockPool& Peep::Storage() {
+    return PeepStorage();
+}
 
 Peep::Peep(const Theme* theme, StationType peepType, int peepId)
     : type(peepType), typeIndex(StationTypes::GetIndexForStationType(peepType)), id(peepId) {
@@ -66,8 +105,6 @@ Peep::Peep(const Theme* theme, StationType peepType, int peepId)
     }
     jumpDelay = KQRandom::Float(MaxJumpDelay);
     startWaitTime = -1.0f;
-    // Room for a typical journey up front, so that stations visited on the way allocate nothing.
-    visitedStations.reserve(VisitedStationsReserve);
 }
 
 Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive.Type(), archive.Id()) {
@@ -304,15 +341,29 @@ bool Peep::HasReservationOnAnotherTrain(const Train* train) {
 }
 
 void Peep::VisitStation(Station* station) {
-    if (!visitedStations.empty() && visitedStations.back() == station) {
-        return;
+    const auto count = static_cast<std::size_t>(visitedStationsCount);
+    if (count > 0) {
+        const Station* last =
+            count <= VisitedStationsReserve ? visitedStations[count - 1] : visitedStationsOverflow.back();
+        if (last == station) {
+            return;
+        }
     }
-    visitedStations.push_back(station);
+    if (count < VisitedStationsReserve) {
+        visitedStations[count] = station;
+    } else {
+        visitedStationsOverflow.push_back(station);
+    }
+    ++visitedStationsCount;
     ++numStops;
 }
 
 bool Peep::HasVisitedStation(const Station* station) const {
-    return std::find(visitedStations.begin(), visitedStations.end(), station) != visitedStations.end();
+    const auto inlineEnd =
+        visitedStations.begin() + std::min(static_cast<std::size_t>(visitedStationsCount), VisitedStationsReserve);
+    return std::find(visitedStations.begin(), inlineEnd, station) != inlineEnd ||
+           std::find(visitedStationsOverflow.begin(), visitedStationsOverflow.end(), station) !=
+               visitedStationsOverflow.end();
 }
 
 void Peep::ArriveAtStation(float time) {
