@@ -391,10 +391,21 @@ void ScriptedGame::LoadContent() {
     ScenarioDatabase::Instance().Load();
 }
 
+bool ScriptedGame::UseCity(std::unique_ptr<CityDefinition> city) {
+    if (!city || scopes || game) {
+        return false;
+    }
+    definition = std::move(city);
+    return true;
+}
+
 bool ScriptedGame::Start() {
     // The built-in city's file read as the city database reads it, but owned by the run: the database's
-    // definitions refer to train sets that a reload of the train database replaces.
-    definition = CityDefinition::Load(script.city, false);
+    // definitions refer to train sets that a reload of the train database replaces. A city given through
+    // UseCity stands in for it.
+    if (!definition) {
+        definition = CityDefinition::Load(script.city, false);
+    }
     if (!definition) {
         Fail("no city \"" + script.city + "\"");
         return false;

@@ -102,6 +102,11 @@ public:
     // file itself.
     static void LoadContent();
 
+    // ---- City ----
+    // Plays `city` (a user-made map, a benchmark's own city) in place of the built-in city the script names; the
+    // run owns it from here on. Before Start() only: false, and nothing changed, once started or for no city.
+    bool UseCity(std::unique_ptr<CityDefinition> city);
+
     // Starts the game; false (with the reason printed) when the city is unknown.
     bool Start();
     // One frame. False once the run is over: game over, the script's weeks played, or a failure.

@@ -484,11 +484,13 @@ void Link::UpdateCrossings() {
 }
 
 bool Link::IsPositionOnCrossing(const TrackPosition& position) const {
-    if (position.IsNull()) {
+    // The cheap refusals first: every train asks every link of its line twice a frame, and the walk along the
+    // tracks below may cover the whole line when the position lies on another link.
+    if (position.IsNull() || position.GetTrack()->GetLink() != this || crossings.empty()) {
         return false;
     }
     std::optional<float> at = TrackDistanceBetween(TrackPosition(FirstTrack(), 0.0f), position);
-    if (!at || position.GetTrack()->GetLink() != this) {
+    if (!at) {
         return false;
     }
     for (const TrackPosition& crossing : crossings) {

@@ -70,7 +70,46 @@ const LinkStop* LinkFootprint::EndStop(int index) const {
     return link ? &link->GetStop(index) : nullptr;
 }
 
+namespace {
+
+// The rectangle around a footprint's segments, in map units.
+struct Box {
+    float minX = std::numeric_limits<float>::max();
+    float minY = std::numeric_limits<float>::max();
+    float maxX = std::numeric_limits<float>::lowest();
+    float maxY = std::numeric_limits<float>::lowest();
+};
+
+Box Bounds(std::span<const LineSegment> lines) {
+    Box box;
+    for (const LineSegment& line : lines) {
+        for (Vector2 p : {line.Start(), line.End()}) {
+            box.minX = std::min(box.minX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxX = std::max(box.maxX, p.x);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+    }
+    return box;
+}
+
+// Map units by which two boxes may lie apart and still be tested: far more than the segment test's tolerance
+// at a segment's ends.
+constexpr float BoxMargin = 1.0f;
+
+bool MayMeet(const Box& a, const Box& b) {
+    return a.minX <= b.maxX + BoxMargin && b.minX <= a.maxX + BoxMargin && a.minY <= b.maxY + BoxMargin &&
+           b.minY <= a.maxY + BoxMargin;
+}
+
+} // namespace
+
 int LinkFootprint::GetIntersections(const LinkFootprint& other, std::vector<Vector2>& intersections) const {
+    // Every link of the city is tested against every other when a line is built or resumed; most pairs lie
+    // apart, and footprints whose rectangles do not meet cannot cross.
+    if (!MayMeet(Bounds(Lines()), Bounds(other.Lines()))) {
+        return 0;
+    }
     struct CountedEnd {
         Vector2 point;
         bool counted;
