@@ -58,44 +58,61 @@ Keyframe Sample(std::span<const Keyframe> frames, float t) {
     return frames.back();
 }
 
-// Set once the passengers' pool is gone at exit. Trivially destructible, so that a passenger deleted by an
-// object destroyed later still reads it.
-bool peepPoolDestroyed = false;
+// The one pool of blocks of sizeof(T) for objects of type T, made on first use and destroyed at exit. An object
+// deleted after that (by something destroyed later) is left where it is: its chunk was kept for the leak checker
+// since it was still live. One made after that comes from the heap and is left there when deleted.
+template <typename T> class ExitSafePool {
+public:
+    static void* Allocate() { return destroyed ? ::operator new(sizeof(T)) : Storage().pool.Allocate(); }
+    static void Deallocate(void* p) noexcept {
+        if (p && !destroyed) {
+            Storage().pool.Deallocate(p);
+        }
+    }
+    static const FixedBlockPool& Pool() { return Storage().pool; }
 
-struct PeepPool {
-    FixedBlockPool pool{sizeof(Peep), alignof(Peep)};
-    ~PeepPool() { peepPoolDestroyed = true; }
+private:
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the fallback to the heap assumes plain alignment");
+    struct Holder {
+        FixedBlockPool pool{sizeof(T), alignof(T)};
+        ~Holder() { destroyed = true; }
+    };
+    static Holder& Storage() {
+        static Holder holder;
+        return holder;
+    }
+    // Trivially destructible, so it can still be read once the holder is gone.
+    inline static bool destroyed = false;
 };
-
-FixedBlockPool& PeepStorage() {
-    static PeepPool storage;
-    return storage.pool;
-}
 
 } // namespace
 
+// Stations of a long journey past the inline ones, a block at a time, chained in visiting order. Rare (a
+// journey of more than VisitedStationsReserve stations), so a smaller pool of their own serves them.
+struct Peep::VisitedStationsBlock {
+    std::array<const Station*, VisitedStationsReserve> stations{};
+    VisitedStationsBlock* next = nullptr;
+
+    static void* operator new(std::size_t) { return ExitSafePool<VisitedStationsBlock>::Allocate(); }
+    static void operator delete(void* p) noexcept { ExitSafePool<VisitedStationsBlock>::Deallocate(p); }
+    static void operator delete(void* p, std::size_t) noexcept { ExitSafePool<VisitedStationsBlock>::Deallocate(p); }
+};
+
 // Peep is final: every size asked for here is sizeof(Peep), the pool's block size.
-void* Peep::operator new(std::size_t size) {
-    if (peepPoolDestroyed) {
-        // Made during exit, after the pool: from the heap, and left there when deleted (see below).
-        return ::operator new(size);
-    }
-    return PeepStorage().Allocate();
+void* Peep::operator new(std::size_t) {
+    return ExitSafePool<Peep>::Allocate();
 }
 
 void Peep::operator delete(void* p) noexcept {
-    // Once the pool is gone, a passenger still alive then sits in a chunk the pool left to the leak checker.
-    if (p && !peepPoolDestroyed) {
-        PeepStorage().Deallocate(p);
-    }
+    ExitSafePool<Peep>::Deallocate(p);
 }
 
 void Peep::operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
+    ExitSafePool<Peep>::Deallocate(p);
 }
 
 const FixedBlockPool& Peep::Storage() {
-    return PeepStorage();
+    return ExitSafePool<Peep>::Pool();
 }
 
 Peep::Peep(const Theme* theme, StationType peepType, int peepId)
@@ -112,6 +129,10 @@ Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive
 }
 
 Peep::~Peep() {
+    while (VisitedStationsBlock* block = visitedStationsOverflow) {
+        visitedStationsOverflow = block->next;
+        delete block;
+    }
     CancelReservation();
     if (embarkingToRailcar) {
         embarkingToRailcar->ForgetPeep(*this);
@@ -343,8 +364,9 @@ bool Peep::HasReservationOnAnotherTrain(const Train* train) {
 void Peep::VisitStation(Station* station) {
     const auto count = static_cast<std::size_t>(visitedStationsCount);
     if (count > 0) {
-        const Station* last =
-            count <= VisitedStationsReserve ? visitedStations[count - 1] : visitedStationsOverflow.back();
+        const Station* last = count <= VisitedStationsReserve
+                                  ? visitedStations[count - 1]
+                                  : visitedStationsTail->stations[(count - 1) % VisitedStationsReserve];
         if (last == station) {
             return;
         }
@@ -352,18 +374,34 @@ void Peep::VisitStation(Station* station) {
     if (count < VisitedStationsReserve) {
         visitedStations[count] = station;
     } else {
-        visitedStationsOverflow.push_back(station);
+        if (count % VisitedStationsReserve == 0) {
+            auto* block = new VisitedStationsBlock();
+            (visitedStationsTail ? visitedStationsTail->next : visitedStationsOverflow) = block;
+            visitedStationsTail = block;
+        }
+        visitedStationsTail->stations[count % VisitedStationsReserve] = station;
     }
     ++visitedStationsCount;
     ++numStops;
 }
 
 bool Peep::HasVisitedStation(const Station* station) const {
-    const auto inlineEnd =
-        visitedStations.begin() + std::min(static_cast<std::size_t>(visitedStationsCount), VisitedStationsReserve);
-    return std::find(visitedStations.begin(), inlineEnd, station) != inlineEnd ||
-           std::find(visitedStationsOverflow.begin(), visitedStationsOverflow.end(), station) !=
-               visitedStationsOverflow.end();
+    auto remaining = static_cast<std::size_t>(visitedStationsCount);
+    std::size_t inBlock = std::min(remaining, VisitedStationsReserve);
+    if (std::find(visitedStations.begin(), visitedStations.begin() + inBlock, station) !=
+        visitedStations.begin() + inBlock) {
+        return true;
+    }
+    remaining -= inBlock;
+    for (const VisitedStationsBlock* block = visitedStationsOverflow; block && remaining > 0; block = block->next) {
+        inBlock = std::min(remaining, VisitedStationsReserve);
+        if (std::find(block->stations.begin(), block->stations.begin() + inBlock, station) !=
+            block->stations.begin() + inBlock) {
+            return true;
+        }
+        remaining -= inBlock;
+    }
+    return false;
 }
 
 void Peep::ArriveAtStation(float time) {

@@ -8,7 +8,8 @@
 // handed over as a std::unique_ptr. Main thread only.
 //
 // Passengers come and go all game long: their storage comes from one process-wide pool of blocks rather than
-// the heap, and a typical journey's stations are kept inline, so that steady play allocates nothing for them.
+// the heap, and a typical journey's stations are kept inline (a long one's in pooled blocks too), so that steady
+// play allocates nothing for them.
 
 #include "cityview/CircadianColor.h"
 #include "content/StationType.h"
@@ -184,10 +185,12 @@ private:
     Railcar* disembarkingFromRailcar = nullptr;
     Train* reservedTrain = nullptr;
     // The journey's stations in visiting order, compared by address only: the first VisitedStationsReserve
-    // inline, any after them in the overflow, which takes a heap buffer only for a journey that long.
+    // inline, any after them in pooled blocks of as many (owned, freed with the passenger).
     static constexpr std::size_t VisitedStationsReserve = 16;
+    struct VisitedStationsBlock;
     std::array<const Station*, VisitedStationsReserve> visitedStations{};
-    std::vector<const Station*> visitedStationsOverflow;
+    VisitedStationsBlock* visitedStationsOverflow = nullptr; // the first block, or null
+    VisitedStationsBlock* visitedStationsTail = nullptr;     // the last block, or null
     int visitedStationsCount = 0;
     AStarSearchResult currentPathResult;
     float distanceTravelled = 0.0f;

@@ -77,10 +77,13 @@ TEST(Peep, RemembersEveryStationOfAJourneyPastTheInlineOnes) {
     peep.VisitStation(station(3)); // back to one kept inline: a new stop
     peep.VisitStation(station(3));
     peep.VisitStation(station(20));
+    peep.VisitStation(station(20)); // the last of a full block repeated
     EXPECT_EQ(peep.VisitedStationsCount(), 32);
     EXPECT_EQ(peep.NumStops(), 32);
+    peep.VisitStation(station(35));
+    EXPECT_EQ(peep.VisitedStationsCount(), 33);
     for (std::size_t i = 0; i < places.size(); ++i) {
-        EXPECT_EQ(peep.HasVisitedStation(station(i)), i < 30) << "station " << i;
+        EXPECT_EQ(peep.HasVisitedStation(station(i)), i < 30 || i == 35) << "station " << i;
     }
 
     // The last inline station repeated right at the edge, then the first kept beyond it.
@@ -98,23 +101,25 @@ TEST(Peep, RemembersEveryStationOfAJourneyPastTheInlineOnes) {
 }
 
 TEST(Peep, MadeAndDroppedAgainTakesNothingFromTheHeap) {
-    std::array<int, 16> places{};
+    std::array<int, 40> places{};
     const std::size_t liveBefore = Peep::Storage().LiveBlocks();
-    auto journey = [&](int id) {
+    // A passenger through `stops` stations, dropped at the end; returns how many it remembered.
+    auto journey = [&](int id, std::size_t stops) {
         auto peep = std::make_unique<Peep>(nullptr, StationType::TRIANGLE, id);
-        for (int& place : places) {
-            peep->VisitStation(reinterpret_cast<Station*>(&place));
+        for (std::size_t i = 0; i < stops; ++i) {
+            peep->VisitStation(reinterpret_cast<Station*>(&places[i]));
         }
         return peep->VisitedStationsCount();
     };
-    journey(1); // the pool may need a chunk first
+    journey(1, places.size()); // the pools may need their first chunks
     {
         CountAllocations count;
-        EXPECT_EQ(journey(2), 16);
-        EXPECT_EQ(journey(3), 16);
+        EXPECT_EQ(journey(2, 16), 16);
+        EXPECT_EQ(journey(3, 16), 16);
+        EXPECT_EQ(journey(4, places.size()), 40); // past the inline stations
         EXPECT_EQ(count.Count(), 0u);
     }
-    auto alive = std::make_unique<Peep>(nullptr, StationType::TRIANGLE, 4);
+    auto alive = std::make_unique<Peep>(nullptr, StationType::TRIANGLE, 5);
     EXPECT_EQ(Peep::Storage().LiveBlocks(), liveBefore + 1);
     alive.reset();
     EXPECT_EQ(Peep::Storage().LiveBlocks(), liveBefore);
