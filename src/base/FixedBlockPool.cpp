@@ -51,7 +51,7 @@ std::size_t RoundedBlockSize(std::size_t size, std::size_t alignment) {
 } // namespace
 
 FixedBlockPool::FixedBlockPool(std::size_t size, std::size_t alignment, std::size_t chunkBlocks)
-    : blockSize(RoundedBlockSize(size, ValidAlignment(alignment))), blockAlignment(ValidAlignment(alignment)),
+    : blockAlignment(ValidAlignment(alignment)), blockSize(RoundedBlockSize(size, blockAlignment)),
       blocksPerChunk(std::max<std::size_t>(chunkBlocks, 1)) {}
 
 FixedBlockPool::~FixedBlockPool() {

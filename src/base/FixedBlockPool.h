@@ -49,8 +49,8 @@ private:
     void FreeUnusedChunks();
     void FreeChunk(std::byte* chunk) noexcept;
 
+    const std::size_t blockAlignment; // before blockSize, which is rounded to it
     const std::size_t blockSize;
-    const std::size_t blockAlignment;
     const std::size_t blocksPerChunk;
     mutable std::mutex mutex;
     std::vector<std::byte*> chunks;    // owned; each spans blockSize * blocksPerChunk bytes

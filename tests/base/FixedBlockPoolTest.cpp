@@ -1,5 +1,7 @@
 #include "base/FixedBlockPool.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +67,12 @@ TEST(FixedBlockPool, RoundsBlocksToTheirAlignment) {
             pool.Deallocate(block);
         }
     }
+
+    LogCapture log;
+    FixedBlockPool odd(24, 24);
+    EXPECT_EQ(odd.BlockAlignment(), alignof(std::max_align_t));
+    EXPECT_EQ(odd.BlockSize() % alignof(std::max_align_t), 0u);
+    EXPECT_TRUE(log->Contains("FixedBlockPool: alignment 24 is not a power of two"));
 }
 
 TEST(FixedBlockPool, HandsReturnedBlocksOutAgainBeforeGrowing) {
