@@ -11,6 +11,7 @@
 #include "content/CityDefinition.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
+#include "framework/KQRandom.h"
 #include "network/Line.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
@@ -40,8 +41,9 @@ constexpr int LineCount = 7;
 // What full load means here; the warm-up fails with the figures it reached below these.
 constexpr int MinStations = 120;
 constexpr int MinTrains = 40;
+constexpr int MinPassengers = 2000;
 // Game hours played after the last line opens, so that its trains spread out and its stations fill up.
-constexpr int SettleHours = 120;
+constexpr int SettleHours = 168;
 
 using Clock = std::chrono::steady_clock;
 
@@ -174,6 +176,9 @@ void AddCounters(benchmark::State& state, const Load& load) {
 
 // A driver started on the benchmark's map with `script`; null with the reason in `error`.
 std::unique_ptr<ScriptedGame> StartGame(const PlayScript& script, std::string& error) {
+    // The framework's own generator (passenger types of some spawns, their jump delays) starts from the wall
+    // clock; seeded here, so that every run of the benchmark plays the same game.
+    KQRandom::Seed(script.seed);
     std::unique_ptr<CityDefinition> city = LoadCity(error);
     if (!city) {
         return nullptr;
@@ -215,9 +220,11 @@ std::unique_ptr<ScriptedGame> WarmUp(std::string& error) {
         return nullptr;
     }
     const Load load = Measure(*player);
-    if (load.stations < MinStations || load.lines < LineCount || load.trains < MinTrains) {
+    if (load.stations < MinStations || load.lines < LineCount || load.trains < MinTrains ||
+        load.passengers < MinPassengers) {
         error = "full load not reached by hour " + std::to_string(until) + ": " + std::to_string(load.stations) +
-                " stations, " + std::to_string(load.lines) + " lines, " + std::to_string(load.trains) + " trains";
+                " stations, " + std::to_string(load.lines) + " lines, " + std::to_string(load.trains) + " trains, " +
+                std::to_string(load.passengers) + " passengers";
         return nullptr;
     }
     std::fprintf(stderr, "warmed to hour %d in %.2f s: %d stations, %d lines, %d trains, %d passengers (%d riding)\n",
