@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/FixedBlockPool.h"
 #include "base/Format.h"
 #include "cityview/Theme.h"
 #include "framework/KQRandom.h"
@@ -57,7 +58,62 @@ Keyframe Sample(std::span<const Keyframe> frames, float t) {
     return frames.back();
 }
 
+// The one pool of blocks of sizeof(T) for objects of type T, made on first use and destroyed at exit. An object
+// deleted after that (by something destroyed later) is left where it is: its chunk was kept for the leak checker
+// since it was still live. One made after that comes from the heap and is left there when deleted.
+template <typename T> class ExitSafePool {
+public:
+    static void* Allocate() { return destroyed ? ::operator new(sizeof(T)) : Storage().pool.Allocate(); }
+    static void Deallocate(void* p) noexcept {
+        if (p && !destroyed) {
+            Storage().pool.Deallocate(p);
+        }
+    }
+    static const FixedBlockPool& Pool() { return Storage().pool; }
+
+private:
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the fallback to the heap assumes plain alignment");
+    struct Holder {
+        FixedBlockPool pool{sizeof(T), alignof(T)};
+        ~Holder() { destroyed = true; }
+    };
+    static Holder& Storage() {
+        static Holder holder;
+        return holder;
+    }
+    // Trivially destructible, so it can still be read once the holder is gone.
+    inline static bool destroyed = false;
+};
+
 } // namespace
+
+// Stations of a long journey past the inline ones, a block at a time, chained in visiting order. Rare (a
+// journey of more than VisitedStationsReserve stations), so a smaller pool of their own serves them.
+struct Peep::VisitedStationsBlock {
+    std::array<const Station*, VisitedStationsReserve> stations{};
+    VisitedStationsBlock* next = nullptr;
+
+    static void* operator new(std::size_t) { return ExitSafePool<VisitedStationsBlock>::Allocate(); }
+    static void operator delete(void* p) noexcept { ExitSafePool<VisitedStationsBlock>::Deallocate(p); }
+    static void operator delete(void* p, std::size_t) noexcept { ExitSafePool<VisitedStationsBlock>::Deallocate(p); }
+};
+
+// Peep is final: every size asked for here is sizeof(Peep), the pool's block size.
+void* Peep::operator new(std::size_t) {
+    return ExitSafePool<Peep>::Allocate();
+}
+
+void Peep::operator delete(void* p) noexcept {
+    ExitSafePool<Peep>::Deallocate(p);
+}
+
+void Peep::operator delete(void* p, std::size_t) noexcept {
+    ExitSafePool<Peep>::Deallocate(p);
+}
+
+const FixedBlockPool& Peep::Storage() {
+    return ExitSafePool<Peep>::Pool();
+}
 
 Peep::Peep(const Theme* theme, StationType peepType, int peepId)
     : type(peepType), typeIndex(StationTypes::GetIndexForStationType(peepType)), id(peepId) {
@@ -66,8 +122,6 @@ Peep::Peep(const Theme* theme, StationType peepType, int peepId)
     }
     jumpDelay = KQRandom::Float(MaxJumpDelay);
     startWaitTime = -1.0f;
-    // Room for a typical journey up front, so that stations visited on the way allocate nothing.
-    visitedStations.reserve(VisitedStationsReserve);
 }
 
 Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive.Type(), archive.Id()) {
@@ -75,6 +129,10 @@ Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive
 }
 
 Peep::~Peep() {
+    while (VisitedStationsBlock* block = visitedStationsOverflow) {
+        visitedStationsOverflow = block->next;
+        delete block;
+    }
     CancelReservation();
     if (embarkingToRailcar) {
         embarkingToRailcar->ForgetPeep(*this);
@@ -304,15 +362,46 @@ bool Peep::HasReservationOnAnotherTrain(const Train* train) {
 }
 
 void Peep::VisitStation(Station* station) {
-    if (!visitedStations.empty() && visitedStations.back() == station) {
-        return;
+    const auto count = static_cast<std::size_t>(visitedStationsCount);
+    if (count > 0) {
+        const Station* last = count <= VisitedStationsReserve
+                                  ? visitedStations[count - 1]
+                                  : visitedStationsTail->stations[(count - 1) % VisitedStationsReserve];
+        if (last == station) {
+            return;
+        }
     }
-    visitedStations.push_back(station);
+    if (count < VisitedStationsReserve) {
+        visitedStations[count] = station;
+    } else {
+        if (count % VisitedStationsReserve == 0) {
+            auto* block = new VisitedStationsBlock();
+            (visitedStationsTail ? visitedStationsTail->next : visitedStationsOverflow) = block;
+            visitedStationsTail = block;
+        }
+        visitedStationsTail->stations[count % VisitedStationsReserve] = station;
+    }
+    ++visitedStationsCount;
     ++numStops;
 }
 
 bool Peep::HasVisitedStation(const Station* station) const {
-    return std::find(visitedStations.begin(), visitedStations.end(), station) != visitedStations.end();
+    auto remaining = static_cast<std::size_t>(visitedStationsCount);
+    std::size_t inBlock = std::min(remaining, VisitedStationsReserve);
+    if (std::find(visitedStations.begin(), visitedStations.begin() + inBlock, station) !=
+        visitedStations.begin() + inBlock) {
+        return true;
+    }
+    remaining -= inBlock;
+    for (const VisitedStationsBlock* block = visitedStationsOverflow; block && remaining > 0; block = block->next) {
+        inBlock = std::min(remaining, VisitedStationsReserve);
+        if (std::find(block->stations.begin(), block->stations.begin() + inBlock, station) !=
+            block->stations.begin() + inBlock) {
+            return true;
+        }
+        remaining -= inBlock;
+    }
+    return false;
 }
 
 void Peep::ArriveAtStation(float time) {

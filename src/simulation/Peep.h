@@ -6,6 +6,10 @@
 //
 // A passenger is owned by the container holding it (a station's queue or a railcar); between containers it is
 // handed over as a std::unique_ptr. Main thread only.
+//
+// Passengers come and go all game long: their storage comes from one process-wide pool of blocks rather than
+// the heap, and a typical journey's stations are kept inline (a long one's in pooled blocks too), so that steady
+// play allocates nothing for them.
 
 #include "cityview/CircadianColor.h"
 #include "content/StationType.h"
@@ -13,10 +17,12 @@
 #include "simulation/AStarSearchResult.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+class FixedBlockPool;
 class PeepArchive;
 class PeepContainer;
 class Railcar;
@@ -27,7 +33,7 @@ class Train;
 
 enum class PeepComplaintAnimPhase : int { None = 0, Shout = 1, Jump = 2 };
 
-class Peep {
+class Peep final {
 public:
     static constexpr int ShoutFrameCount = 8;
     static constexpr int ShoutSpriteCount = 5;
@@ -43,6 +49,12 @@ public:
     ~Peep();
     Peep(const Peep&) = delete;
     Peep& operator=(const Peep&) = delete;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // The pool every passenger's storage comes from (made on the first passenger, destroyed at exit).
+    static const FixedBlockPool& Storage();
 
     // `index`: -1 for a waiting passenger, the slot for a rider.
     PeepArchive CreateArchive(int index) const;
@@ -116,7 +128,7 @@ public:
     // ---- Journey ----
     void VisitStation(Station* station);
     bool HasVisitedStation(const Station* station) const;
-    int VisitedStationsCount() const { return static_cast<int>(visitedStations.size()); }
+    int VisitedStationsCount() const { return visitedStationsCount; }
     void RecordDistance(float distance) { distanceTravelled += distance; }
     float DistanceTravelled() const { return distanceTravelled; }
     int NumTransfers() const { return numTransfers; }
@@ -172,8 +184,14 @@ private:
     float disembarkTime = -1.0f;
     Railcar* disembarkingFromRailcar = nullptr;
     Train* reservedTrain = nullptr;
+    // The journey's stations in visiting order, compared by address only: the first VisitedStationsReserve
+    // inline, any after them in pooled blocks of as many (owned, freed with the passenger).
     static constexpr std::size_t VisitedStationsReserve = 16;
-    std::vector<const Station*> visitedStations; // compared by address only
+    struct VisitedStationsBlock;
+    std::array<const Station*, VisitedStationsReserve> visitedStations{};
+    VisitedStationsBlock* visitedStationsOverflow = nullptr; // the first block, or null
+    VisitedStationsBlock* visitedStationsTail = nullptr;     // the last block, or null
+    int visitedStationsCount = 0;
     AStarSearchResult currentPathResult;
     float distanceTravelled = 0.0f;
     int numTransfers = 0;

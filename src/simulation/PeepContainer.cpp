@@ -28,6 +28,12 @@ PeepContainer::PeepContainer(int slotCapacity, int columnCount, Vector2 peepSpac
 
 PeepContainer::~PeepContainer() = default;
 
+void PeepContainer::Reserve(int slots) {
+    if (slots > 0) {
+        peeps.reserve(static_cast<std::size_t>(slots));
+    }
+}
+
 void PeepContainer::SetCapacity(int value) {
     capacity = value;
     if (positionPeepsRandomly && value > static_cast<int>(peeps.size())) {

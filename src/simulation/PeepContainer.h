@@ -49,6 +49,8 @@ public:
     void SetScale(float value);
     float PeepScale() const { return peepScale; }
 
+    // Room for `slots` passengers without a reallocation; a container without a capacity still grows past it.
+    void Reserve(int slots);
     // `index` -1: no wish. Takes ownership; a random-slot container without a free slot logs and drops it.
     void AddPeep(std::unique_ptr<Peep> peep, int index);
     // Hands the passenger back (reset, no longer in the container); null when it is not here.

@@ -48,6 +48,7 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
     // A day's spawn list is rebuilt in place every day; room for a busy day up front keeps that free of
     // allocations once the game runs.
     peepSpawns.reserve(DaySpawnCapacity);
+    peeps.Reserve(QueueReserve);
     activeTime = hour == 0
                      ? 0.0f
                      : city->SyncTimeWithAudio(hour, AudioPulseType::Master, AudioEventType::StationSpawn, type, false);

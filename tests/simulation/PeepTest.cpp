@@ -3,12 +3,17 @@
 #include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
+#include "audio/AllocationCounter.h"
+#include "base/FixedBlockPool.h"
 #include "framework/KQRandom.h"
 #include "network/Train.h"
 #include "save/PeepArchive.h"
 #include "simulation/PeepContainer.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
 
 TEST(Peep, GivesUpBetweenThirtyAndFortySecondsAfterArriving) {
     KQRandom::Seed(7);
@@ -54,6 +59,70 @@ TEST(Peep, CountsTransfersWaitsAndVisits) {
     EXPECT_EQ(record.Type(), StationType::CIRCLE);
     Peep restored(nullptr, record);
     EXPECT_EQ(restored.StationAbandonTime(), peep.StationAbandonTime());
+}
+
+// A long journey: past the stations kept inline, a repeat of the last station still counts once, a return to an
+// earlier one counts again, and every station is remembered.
+TEST(Peep, RemembersEveryStationOfAJourneyPastTheInlineOnes) {
+    std::array<int, 40> places{};
+    auto station = [&](std::size_t i) { return reinterpret_cast<Station*>(&places[i]); };
+    Peep peep(nullptr, StationType::CIRCLE, 1);
+    EXPECT_FALSE(peep.HasVisitedStation(station(0)));
+    for (std::size_t i = 0; i < 30; ++i) {
+        peep.VisitStation(station(i));
+        peep.VisitStation(station(i));
+    }
+    EXPECT_EQ(peep.VisitedStationsCount(), 30);
+    EXPECT_EQ(peep.NumStops(), 30);
+    peep.VisitStation(station(3)); // back to one kept inline: a new stop
+    peep.VisitStation(station(3));
+    peep.VisitStation(station(20));
+    peep.VisitStation(station(20)); // the last of a full block repeated
+    EXPECT_EQ(peep.VisitedStationsCount(), 32);
+    EXPECT_EQ(peep.NumStops(), 32);
+    peep.VisitStation(station(35));
+    EXPECT_EQ(peep.VisitedStationsCount(), 33);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(peep.HasVisitedStation(station(i)), i < 30 || i == 35) << "station " << i;
+    }
+
+    // The last inline station repeated right at the edge, then the first kept beyond it.
+    Peep edge(nullptr, StationType::SQUARE, 2);
+    for (std::size_t i = 0; i < 16; ++i) {
+        edge.VisitStation(station(i));
+    }
+    edge.VisitStation(station(15));
+    EXPECT_EQ(edge.VisitedStationsCount(), 16);
+    edge.VisitStation(station(16));
+    edge.VisitStation(station(16));
+    EXPECT_EQ(edge.VisitedStationsCount(), 17);
+    EXPECT_TRUE(edge.HasVisitedStation(station(16)));
+    EXPECT_FALSE(edge.HasVisitedStation(station(17)));
+}
+
+TEST(Peep, MadeAndDroppedAgainTakesNothingFromTheHeap) {
+    std::array<int, 40> places{};
+    const std::size_t liveBefore = Peep::Storage().LiveBlocks();
+    // A passenger through `stops` stations, dropped at the end; returns how many it remembered.
+    auto journey = [&](int id, std::size_t stops) {
+        auto peep = std::make_unique<Peep>(nullptr, StationType::TRIANGLE, id);
+        for (std::size_t i = 0; i < stops; ++i) {
+            peep->VisitStation(reinterpret_cast<Station*>(&places[i]));
+        }
+        return peep->VisitedStationsCount();
+    };
+    journey(1, places.size()); // the pools may need their first chunks
+    {
+        CountAllocations count;
+        EXPECT_EQ(journey(2, 16), 16);
+        EXPECT_EQ(journey(3, 16), 16);
+        EXPECT_EQ(journey(4, places.size()), 40); // past the inline stations
+        EXPECT_EQ(count.Count(), 0u);
+    }
+    auto alive = std::make_unique<Peep>(nullptr, StationType::TRIANGLE, 5);
+    EXPECT_EQ(Peep::Storage().LiveBlocks(), liveBefore + 1);
+    alive.reset();
+    EXPECT_EQ(Peep::Storage().LiveBlocks(), liveBefore);
 }
 
 TEST(Peep, FadedPassengersStayCountedButAreNotDrawn) {

@@ -3,6 +3,7 @@
 #include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
+#include "audio/AllocationCounter.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
 #include "network/Line.h"
@@ -76,6 +77,22 @@ TEST(StationTimer, CountsDownThroughTheGraceAndRecovers) {
     StationTimer restored(station, 45.0f, 2.0f, 12.5f);
     EXPECT_FLOAT_EQ(restored.Time(), 12.5f);
     EXPECT_FLOAT_EQ(restored.RingCompletion(), 1.0f - 12.5f / 45.0f);
+}
+
+TEST_F(StationFixture, ACrowdWellPastTheCapacityQueuesWithoutTouchingTheHeap) {
+    Station& station = Make();
+    std::vector<std::unique_ptr<Peep>> crowd;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(std::make_unique<Peep>(nullptr, StationType::CIRCLE, city->NextPeepId()));
+    }
+    {
+        CountAllocations count;
+        for (auto& peep : crowd) {
+            station.AddPeep(std::move(peep));
+        }
+        EXPECT_EQ(count.Count(), 0u);
+    }
+    EXPECT_EQ(station.Peeps().Count(), 40);
 }
 
 TEST_F(StationFixture, OvercrowdingStartsA45SecondCountdownThatRefills) {
