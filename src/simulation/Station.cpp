@@ -25,6 +25,7 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <limits>
 
 float Station::decayConstant = 0.0f;
 bool Station::calculatedDecayConstant = false;
@@ -236,6 +237,7 @@ void Station::SetType(StationType newType, bool tween) {
     }
     peeps.RemovePeepsOfType(newType);
     peepSpawns.clear();
+    areSpawnTimesKnown = false;
     type = newType;
     typeIndex = StationTypes::GetIndexForStationType(newType);
     if (tween && isActive) {
@@ -632,6 +634,7 @@ float Station::PeepSpawnScale() const {
 
 void Station::AddPeepSpawn(PeepSpawn spawn) {
     peepSpawns.push_back(std::move(spawn));
+    areSpawnTimesKnown = false;
 }
 
 int Station::GetPendingPeepCount(StationType peepType) const {
@@ -648,8 +651,12 @@ void Station::UpdatePeepSpawns() {
     if (currentDay < clock.Day()) {
         currentDay = clock.Day();
         StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns);
+        areSpawnTimesKnown = false;
     }
     float now = clock.Time();
+    if (areSpawnTimesKnown && now < nextSpawnToAppear) {
+        return;
+    }
     for (std::size_t i = 0; i < peepSpawns.size();) {
         PeepSpawn& spawn = peepSpawns[i];
         if (!spawn.IsScheduled || spawn.Time() > now) {
@@ -662,6 +669,20 @@ void Station::UpdatePeepSpawns() {
         AddPeep(std::move(peep));
         city->RecordPeepSpawn();
     }
+    NoteSpawnTimes();
+}
+
+void Station::NoteSpawnTimes() {
+    nextSpawnToSchedule = std::numeric_limits<float>::infinity();
+    nextSpawnToAppear = std::numeric_limits<float>::infinity();
+    for (const PeepSpawn& spawn : peepSpawns) {
+        if (spawn.IsScheduled) {
+            nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
+        } else {
+            nextSpawnToSchedule = std::min(nextSpawnToSchedule, spawn.AudioScheduleTime());
+        }
+    }
+    areSpawnTimesKnown = true;
 }
 
 void Station::SchedulePeepSpawns(float latency) {
@@ -673,6 +694,9 @@ void Station::SchedulePeepSpawns(float latency) {
     int overflow = city->MaxStationOverflow();
     int count = peeps.Count();
     int accepted = 0;
+    if (areSpawnTimesKnown && nextSpawnToSchedule > now + latency) {
+        return; // nothing comes due: the pass below would only count
+    }
     for (std::size_t i = 0; i < peepSpawns.size();) {
         PeepSpawn& spawn = peepSpawns[i];
         if (spawn.IsScheduled) {
@@ -710,6 +734,7 @@ void Station::SchedulePeepSpawns(float latency) {
         ++accepted;
         ++i;
     }
+    NoteSpawnTimes();
 }
 
 void Station::AddRandomPeep(bool instantly) {
@@ -736,6 +761,7 @@ void Station::AddRandomPeep(bool instantly) {
     auto before = std::find_if(peepSpawns.begin(), peepSpawns.end(),
                                [at](const PeepSpawn& spawn) { return spawn.AudioScheduleTime() >= at; });
     peepSpawns.insert(before, PeepSpawn(*city, peepType, hour));
+    areSpawnTimesKnown = false;
 }
 
 std::vector<Line*> Station::Lines() const {
@@ -770,6 +796,7 @@ void Station::TriggerBreach(Line* line) {
         }
         int hour = static_cast<int>(std::floor(clock.Hour() + 1.0f + 2.0f * static_cast<float>(n / needed)));
         peepSpawns.emplace_back(*city, peepType, clock.Day() * 24 + hour);
+        areSpawnTimesKnown = false;
     }
     if (!line) {
         std::vector<Line*> lines = Lines();

@@ -331,6 +331,14 @@ private:
     // PEEP_STATION_MAX_COUNT, transfers can add a trainload more. A longer queue grows the buffer once and keeps it.
     static constexpr int QueueReserve = 64;
     std::vector<PeepSpawn> peepSpawns;
+    // What the per-frame passes over the spawns look for next, kept while the list stands as they left it (every
+    // other change to the list clears `areSpawnTimesKnown`): the earliest audio time of a spawn not yet scheduled
+    // and the earliest appearance of a scheduled one. A busy station holds days of spawns; most frames neither
+    // pass has anything to do.
+    bool areSpawnTimesKnown = false;
+    float nextSpawnToSchedule = 0.0f;
+    float nextSpawnToAppear = 0.0f;
+    void NoteSpawnTimes();
     int stifledSpawns = 0;
     bool hasScheduledSpawnAudioEvent = false;
     int lastScheduledHour = 0;
