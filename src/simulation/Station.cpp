@@ -657,18 +657,23 @@ void Station::UpdatePeepSpawns() {
     if (areSpawnTimesKnown && now < nextSpawnToAppear) {
         return;
     }
-    for (std::size_t i = 0; i < peepSpawns.size();) {
+    // Spent spawns leave the list in one closing-up pass (the list can hold days of spawns).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < peepSpawns.size(); ++i) {
         PeepSpawn& spawn = peepSpawns[i];
         if (!spawn.IsScheduled || spawn.Time() > now) {
-            ++i;
+            if (kept != i) {
+                peepSpawns[kept] = std::move(spawn);
+            }
+            ++kept;
             continue;
         }
         std::unique_ptr<Peep> peep = spawn.TakePeep(*city);
-        peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(i));
         peep->Pop();
         AddPeep(std::move(peep));
         city->RecordPeepSpawn();
     }
+    peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(kept), peepSpawns.end());
     NoteSpawnTimes();
 }
 
@@ -697,15 +702,23 @@ void Station::SchedulePeepSpawns(float latency) {
     if (areSpawnTimesKnown && nextSpawnToSchedule > now + latency) {
         return; // nothing comes due: the pass below would only count
     }
-    for (std::size_t i = 0; i < peepSpawns.size();) {
+    // Dropped spawns leave the list in one closing-up pass (the list can hold days of spawns).
+    std::size_t kept = 0;
+    auto keep = [this, &kept](std::size_t i) {
+        if (kept != i) {
+            peepSpawns[kept] = std::move(peepSpawns[i]);
+        }
+        ++kept;
+    };
+    for (std::size_t i = 0; i < peepSpawns.size(); ++i) {
         PeepSpawn& spawn = peepSpawns[i];
         if (spawn.IsScheduled) {
             ++accepted;
-            ++i;
+            keep(i);
             continue;
         }
         if (spawn.AudioScheduleTime() > now + latency) {
-            ++i;
+            keep(i);
             continue;
         }
         bool skip = (!spawn.IsForced && (manual || !city->AnyStationsOfType(spawn.PeepType()))) ||
@@ -722,7 +735,6 @@ void Station::SchedulePeepSpawns(float latency) {
             drop = true;
         }
         if (drop) {
-            peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         Peep& peep = spawn.GetPeep(*city);
@@ -732,8 +744,9 @@ void Station::SchedulePeepSpawns(float latency) {
         RaisePeepEvent(AudioEventType::PeepAppears, peep);
         spawn.IsScheduled = true;
         ++accepted;
-        ++i;
+        keep(i);
     }
+    peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(kept), peepSpawns.end());
     NoteSpawnTimes();
 }
 
