@@ -12,7 +12,6 @@
 #include "content/CityDefinition.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
-#include "framework/KQRandom.h"
 #include "network/Line.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
@@ -177,9 +176,6 @@ void AddCounters(benchmark::State& state, const Load& load) {
 
 // A driver started on the benchmark's map with `script`; null with the reason in `error`.
 std::unique_ptr<ScriptedGame> StartGame(const PlayScript& script, std::string& error) {
-    // The framework's own generator (passenger types of some spawns, their jump delays) starts from the wall
-    // clock; seeded here, so that every run of the benchmark plays the same game.
-    KQRandom::Seed(script.seed);
     std::unique_ptr<CityDefinition> city = LoadCity(error);
     if (!city) {
         return nullptr;
