@@ -180,7 +180,7 @@ std::unique_ptr<ScriptedGame> StartGame(const PlayScript& script, std::string& e
     if (!city) {
         return nullptr;
     }
-    auto player = std::make_unique<ScriptedGame>(script, [](const std::string&) {});
+    auto player = std::make_unique<ScriptedGame>(script, nullptr);
     player->UseCity(std::move(city));
     if (!player->Start()) {
         error = player->Error();
@@ -289,7 +289,9 @@ void BM_GameFrame(benchmark::State& state) {
     }
     TimeFrames(state, *player);
 }
-BENCHMARK(BM_GameFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+// Repeated on the same game: the first block still sees buffers grow to their high-water marks, the later ones
+// show the steady state.
+BENCHMARK(BM_GameFrame)->Iterations(20000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 // The same frame in the game the end-to-end tests play: ZEN on the built-in London map with three lines, played
 // for three weeks first (about 35 stations and 200 passengers). This is the speed at which the headless player
@@ -305,7 +307,7 @@ void BM_LondonGameFrame(benchmark::State& state) {
     script.offerPreference = {AssetType::Locomotive, AssetType::Carriage, AssetType::Line, AssetType::Interchange,
                               AssetType::Crossing};
     script.lines = {{1, {{1, ""}, {2, ""}}}, {1, {{2, ""}, {3, ""}}}, {30, {{1, ""}, {3, ""}}}};
-    ScriptedGame player(script, [](const std::string&) {});
+    ScriptedGame player(script, nullptr);
     if (!player.Start()) {
         state.SkipWithError(player.Error().c_str());
         return;

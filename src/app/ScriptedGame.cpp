@@ -388,7 +388,11 @@ struct ScriptedGame::Scopes {
 };
 
 ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
-    : script(std::move(playScript)), sink(std::move(lineSink)) {}
+    : script(std::move(playScript)), sink(std::move(lineSink)), isSilent(!sink) {
+    if (isSilent) {
+        sink = [](const std::string&) {};
+    }
+}
 
 ScriptedGame::~ScriptedGame() {
     ReleaseGame();
@@ -719,7 +723,9 @@ bool ScriptedGame::Frame() {
     const Snapshot s = Now();
     if (s.day != lastDayReported) {
         lastDayReported = s.day;
-        sink(Format(s));
+        if (!isSilent) {
+            sink(Format(s));
+        }
     }
     // The game-over screen is where a played game sets itself over; without an interface the screen change is
     // the end.

@@ -92,7 +92,8 @@ public:
         bool isOver = false;
     };
 
-    // Each printed line (day lines, events, the summary) goes to `sink` without a newline.
+    // Each printed line (day lines, events, the summary) goes to `sink` without a newline; a null sink prints
+    // nothing and the day lines are not even written out (a benchmark's frames stay free of them).
     using Sink = std::function<void(const std::string&)>;
 
     // Frames are one offline audio buffer long (1024 frames at 24 kHz).
@@ -162,6 +163,7 @@ private:
 
     PlayScript script;
     Sink sink;
+    bool isSilent; // no sink was given
     std::unique_ptr<Scopes> scopes;
     std::unique_ptr<AudioSystem> hub;
     std::unique_ptr<CityDefinition> definition;
