@@ -289,6 +289,7 @@ void BM_GameFrame(benchmark::State& state) {
     }
     TimeFrames(state, *player);
 }
+
 // Repeated on the same game: the first block still sees buffers grow to their high-water marks, the later ones
 // show the steady state.
 BENCHMARK(BM_GameFrame)->Iterations(20000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
