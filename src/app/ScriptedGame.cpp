@@ -593,8 +593,9 @@ bool ScriptedGame::DrawLine(const PlayScript::LineStep& step) {
 }
 
 void ScriptedGame::ApplyUpgrades() {
-    // Trains and carriages go to the open line with the fewest trains that takes them; interchanges to the open
-    // station with the most passengers waiting. What nothing takes stays in the inventory.
+    // Trains go to the open line with the fewest trains that takes them, carriages to the one whose trains have
+    // the fewest cars; interchanges to the open station with the most passengers waiting. What nothing takes stays in
+    // the inventory.
     City& city = game->GetCity();
     Veldra::AssetDatabase& assets = game->Assets();
     for (int t = 1; t < AssetTypeCount; ++t) {
@@ -623,11 +624,19 @@ void ScriptedGame::ApplyUpgrades() {
                     }
                 }
             } else {
+                // A carriage goes where trains have the fewest cars each (compared as cars x trains, no division).
+                auto fewer = [type](const Line& a, const Line& b) {
+                    if (type == AssetType::Carriage) {
+                        return a.CarriageCount() * std::max(1, b.TrainCount()) <
+                               b.CarriageCount() * std::max(1, a.TrainCount());
+                    }
+                    return a.TrainCount() < b.TrainCount();
+                };
                 Line* best = nullptr;
                 for (int i = 0; i < city.LineCount(); ++i) {
                     Line* line = city.GetLine(i);
                     if (line && line->LiveLinkCount() > 0 && Asset(type, line).CanBeAppliedToLine(*line) &&
-                        (!best || line->TrainCount() < best->TrainCount())) {
+                        (!best || fewer(*line, *best))) {
                         best = line;
                     }
                 }
