@@ -150,7 +150,7 @@ private:
     void AnswerOffer();
     // Places what the inventory holds where it helps most (see the source).
     void ApplyUpgrades();
-    // The open station of `line` with the most passengers waiting (the first such by slot), or null.
+    // The station of `line` with the most passengers waiting (the first such by slot), or null.
     const Station* BusiestStationOn(const Line& line) const;
     void InstallGame(std::unique_ptr<Game> newGame);
     void ReleaseGame();
