@@ -443,9 +443,7 @@ void Game::SetMode(GameMode value) {
     for (int i = 0; i < city->StationCount(); ++i) {
         Station* station = city->GetStation(i);
         station->SetAreEmbarksAllowed(true);
-        for (int p = 0; p < station->PeepCount(); ++p) {
-            station->GetPeep(p)->ResetStationAbandonTime(now);
-        }
+        station->RestartPeepPatience(now);
     }
     ForEachScreen(&IGameScreen::HandleGameModeChanged);
 }

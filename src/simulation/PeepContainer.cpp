@@ -178,6 +178,10 @@ Peep* PeepContainer::GetPeep(int index) const {
     if (index < 0) {
         return nullptr;
     }
+    if (!positionPeepsRandomly) {
+        // A queue has no holes.
+        return static_cast<std::size_t>(index) < peeps.size() ? peeps[static_cast<std::size_t>(index)].get() : nullptr;
+    }
     for (const auto& peep : peeps) {
         if (peep && index-- == 0) {
             return peep.get();

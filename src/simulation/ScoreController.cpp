@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -29,6 +30,9 @@ void ScoreController::InitialiseFrom(const ScoreState& saved) {
     score = saved.score;
     peakRollingScore = saved.peakRollingScore;
     timedScores.assign(saved.timedScores.begin(), saved.timedScores.end());
+    // A record's deliveries are in time order; a damaged one is put in order rather than searched wrongly.
+    std::sort(timedScores.begin(), timedScores.end());
+    timeSum = std::accumulate(timedScores.begin(), timedScores.end(), 0.0);
     rollingScore = -1.0f;
 }
 
@@ -42,20 +46,31 @@ void ScoreController::Reset() {
     score = 0;
     peakRollingScore = 0;
     timedScores.clear();
+    timeSum = 0.0;
     rollingScore = -1.0f;
 }
 
 void ScoreController::IncreaseScore() {
     ++score;
-    timedScores.push_back(clock.Time());
+    const float now = clock.Time();
+    // Kept in time order even if the clock was ever set back.
+    timedScores.insert(std::upper_bound(timedScores.begin(), timedScores.end(), now), now);
+    timeSum += now;
     rollingScore = -1.0f;
 }
 
 void ScoreController::Update() {
     rollingScore = -1.0f;
     const float oldest = clock.Time() - WindowLength();
-    const auto kept = std::find_if(timedScores.begin(), timedScores.end(), [&](float t) { return t >= oldest; });
-    timedScores.erase(timedScores.begin(), kept);
+    const auto kept = std::lower_bound(timedScores.begin(), timedScores.end(), oldest);
+    if (kept != timedScores.begin()) {
+        // Clock times are floats well inside a double's precision, so the running sum stays exact.
+        timeSum -= std::accumulate(timedScores.begin(), kept, 0.0);
+        timedScores.erase(timedScores.begin(), kept);
+        if (timedScores.empty()) {
+            timeSum = 0.0;
+        }
+    }
     peakRollingScore = std::max(peakRollingScore, static_cast<int>(std::ceil(RollingScore())));
 }
 
@@ -71,31 +86,35 @@ float ScoreController::RollingScore() const {
         std::min(now / Clock::DAY_LENGTH, static_cast<float>(Constants::ZEN_NUM_DAYS_INCLUDE_IN_ROLLING_AVERAGE));
     const float windowStart = now - days * Clock::DAY_LENGTH;
     const float span = now - windowStart;
-    float boundary = now - Clock::DAY_LENGTH;
-    int current = 0;
+    // The deliveries are in time order, so each day's count is the distance between two binary searches. Only a
+    // restored list not yet trimmed holds times before the window; they are not counted.
+    const auto first = std::lower_bound(timedScores.begin(), timedScores.end(), windowStart);
+    const auto countAfter = [&](auto from, float bound) {
+        return static_cast<int>(timedScores.end() - std::upper_bound(from, timedScores.end(), bound));
+    };
+    // The busiest of the days counted back from now (the day boundaries stepped back one day at a time).
+    const int inWindow = static_cast<int>(timedScores.end() - first);
     int best = 0;
-    float sum = 0.0f;
-    for (auto it = timedScores.rbegin(); it != timedScores.rend(); ++it) {
-        const float t = *it;
-        if (!(t >= windowStart)) {
-            // Only a restored list not yet trimmed holds such times; walking back day by day to them could take
-            // arbitrarily long.
+    int newer = 0;
+    float boundary = now - Clock::DAY_LENGTH;
+    while (newer < inWindow) {
+        const int upToBoundary = countAfter(first, boundary);
+        best = std::max(best, upToBoundary - newer);
+        newer = upToBoundary;
+        const float earlier = boundary - Clock::DAY_LENGTH;
+        if (!(boundary > windowStart) || !(earlier < boundary)) {
+            best = std::max(best, inWindow - newer); // the rest fall in the day before the boundary
             break;
         }
-        if (t > boundary) {
-            ++current;
-        } else {
-            best = std::max(best, current);
-            while (t <= boundary) {
-                boundary -= Clock::DAY_LENGTH;
-            }
-            current = 1;
-        }
-        if (span > 0.0f) {
-            sum += 2.0f * (t - windowStart) / span;
-        }
+        boundary = earlier;
     }
-    rollingScore = days > 0.0f ? std::min(static_cast<float>(std::max(best, current)), sum / days) : 0.0f;
+    // The recency weights, 2 (t - windowStart) / span summed over the window, from the running sum of its times.
+    double sum = 0.0;
+    if (span > 0.0f) {
+        const double times = first == timedScores.begin() ? timeSum : std::accumulate(first, timedScores.end(), 0.0);
+        sum = 2.0 * (times - static_cast<double>(inWindow) * windowStart) / span;
+    }
+    rollingScore = days > 0.0f ? std::min(static_cast<float>(best), static_cast<float>(sum) / days) : 0.0f;
     return rollingScore;
 }
 

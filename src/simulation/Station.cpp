@@ -101,6 +101,7 @@ Station::Station(City& owner, const StationArchive& archive)
             AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), record));
             if (peeps.Count() > before) {
                 peeps.GetPeep(peeps.Count() - 1)->RestoreStationAbandonTime(record.StationAbandonTime());
+                earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
             }
         }
     }
@@ -487,18 +488,22 @@ void Station::Update(const TimeInterval& time) {
     // 8.
     UpdateWarning(time);
     // 9. Giving up.
-    if (city->DoPeepsExpire()) {
+    if (city->DoPeepsExpire() && now >= earliestPeepAbandonTime) {
+        // The queue has no holes, so a slot is also the passenger's place in it.
         int firstRemoved = -1;
-        for (int i = 0; i < peeps.Count();) {
-            Peep* peep = peeps.GetPeep(i);
+        float earliest = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < peeps.SlotCount();) {
+            Peep* peep = peeps.GetSlot(i);
             if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
                 firstRemoved = firstRemoved == -1 ? i : firstRemoved;
                 std::unique_ptr<Peep> gone = peeps.RemovePeep(*peep);
                 AdjustService(Constants::PeepAbandonStationServiceDelta);
             } else {
+                earliest = std::min(earliest, peep->StationAbandonTime());
                 ++i;
             }
         }
+        earliestPeepAbandonTime = earliest;
         if (firstRemoved != -1) {
             RecalculatePeepAlphas(firstRemoved);
         }
@@ -570,7 +575,15 @@ bool Station::AddPeep(std::unique_ptr<Peep> peep) {
     }
     peeps.AddPeep(std::move(peep), -1);
     added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
+    earliestPeepAbandonTime = std::min(earliestPeepAbandonTime, added.StationAbandonTime());
     return false;
+}
+
+void Station::RestartPeepPatience(float now) {
+    for (int i = 0; i < peeps.Count(); ++i) {
+        peeps.GetSlot(i)->ResetStationAbandonTime(now);
+    }
+    earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
 }
 
 std::unique_ptr<Peep> Station::RemovePeep(const Peep& peep) {

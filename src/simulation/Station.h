@@ -21,6 +21,7 @@
 #include "simulation/StationTimer.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -144,6 +145,8 @@ public:
     // A passenger arriving or appearing here: delivered (true, a trip recorded) when it wants this shape, else
     // it waits (false). Without a game a full station refuses it.
     bool AddPeep(std::unique_ptr<Peep> peep);
+    // Every waiting passenger's patience starts again from `now` (the rules changed under them).
+    void RestartPeepPatience(float now);
     std::unique_ptr<Peep> RemovePeep(const Peep& peep);
     // A train takes the passenger into the railcar it is boarding.
     void EmbarkPeep(const Peep& peep);
@@ -322,6 +325,10 @@ private:
     bool isDimmed = false;
     int alertCount = 0;
     PeepContainer peeps;
+    // No waiting passenger gives up before this clock time: a lower bound, lowered by every passenger added and
+    // set by each pass over the queue, so that the pass is skipped while nobody can give up. Whatever changes a
+    // waiting passenger's patience must lower it (to -infinity: look again).
+    float earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
     float centrality = 1.0f;
     float service = 1.0f;
     bool areSpawnsSuppressed = false;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Deliveries at the given clock times.
@@ -55,6 +58,58 @@ TEST(ScoreController, TheRollingScoreNeverPassesTheBusiestDay) {
     score.Update();
     EXPECT_GT(score.RollingScore(), 4.0f);
     EXPECT_LE(score.RollingScore(), 10.0f);
+}
+
+namespace {
+
+// The rolling score by its definition, walking every delivery: the busiest day counted back from now, and the
+// recency-weighted sum per day.
+float RollingScoreByDefinition(const std::vector<float>& times, float now) {
+    const float days = std::min(now / Clock::DAY_LENGTH, 7.0f);
+    const float windowStart = now - days * Clock::DAY_LENGTH;
+    int best = 0;
+    for (float dayEnd = now; dayEnd > windowStart - Clock::DAY_LENGTH; dayEnd -= Clock::DAY_LENGTH) {
+        best = std::max(best, static_cast<int>(std::count_if(times.begin(), times.end(), [&](float t) {
+                            return t >= windowStart && t <= dayEnd && t > dayEnd - Clock::DAY_LENGTH;
+                        })));
+    }
+    float sum = 0.0f;
+    for (float t : times) {
+        sum += t >= windowStart ? 2.0f * (t - windowStart) / (now - windowStart) : 0.0f;
+    }
+    return std::min(static_cast<float>(best), sum / days);
+}
+
+} // namespace
+
+TEST(ScoreController, TheRollingScoreFollowsItsDefinitionThroughAnUnevenFortnight) {
+    Clock clock(Clock::CityStartTime);
+    ScoreController score(clock);
+    std::vector<float> delivered;
+    // Bursts and quiet days: deliveries every 0.37 s on some stretches, none on others, for 14 days.
+    for (float t = 25.0f; t < 280.0f; t += 0.37f) {
+        const int day = static_cast<int>(t / Clock::DAY_LENGTH);
+        if (day % 3 == 1 || (day == 6 && t > 135.0f)) {
+            continue;
+        }
+        const int count = day % 4 == 0 ? 3 : 1;
+        DeliverAt(clock, score, t, count);
+        delivered.insert(delivered.end(), static_cast<std::size_t>(count), t);
+        score.Update();
+        if (static_cast<int>(t * 100.0f) % 7 == 0) {
+            SCOPED_TRACE(t);
+            ASSERT_NEAR(score.RollingScore(), RollingScoreByDefinition(delivered, t), 1e-3f);
+        }
+    }
+    // The window moves on without deliveries: the old days leave it one by one.
+    for (float t = 280.0f; t < 430.0f; t += 3.1f) {
+        clock.SetTime(t);
+        score.Update();
+        SCOPED_TRACE(t);
+        ASSERT_NEAR(score.RollingScore(), RollingScoreByDefinition(delivered, t), 1e-3f);
+    }
+    EXPECT_TRUE(score.TimedScores().empty());
+    EXPECT_FLOAT_EQ(score.RollingScore(), 0.0f);
 }
 
 TEST(ScoreController, DeliveriesLeaveTheWindowAfterSevenDaysAndThePeakStays) {
