@@ -146,11 +146,14 @@ float Link::Length() const {
     if (tracks.empty()) {
         return Distance();
     }
-    float length = 0.0f;
-    for (const auto& track : tracks) {
-        length += track->Length();
+    if (trackLength < 0.0f) {
+        float length = 0.0f;
+        for (const auto& track : tracks) {
+            length += track->Length();
+        }
+        trackLength = length;
     }
-    return length;
+    return trackLength;
 }
 
 const LinkFootprint& Link::Footprint() {
@@ -169,6 +172,7 @@ Track& Link::AddTrack(const LineSegment& segment) {
         track->SetPreviousTrack(tracks.back().get());
     }
     tracks.push_back(std::move(track));
+    trackLength = -1.0f;
     return *tracks.back();
 }
 
@@ -177,6 +181,7 @@ void Link::ClearTracks() {
         track->Remove();
     }
     tracks.clear();
+    trackLength = -1.0f;
 }
 
 TrackPosition Link::GetTrackPosition(float distance) const {
@@ -840,6 +845,7 @@ void Link::SplitTrack(std::size_t index, Vector2 at) {
     }
     tracks[index] = std::move(first);
     tracks.insert(tracks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
+    trackLength = -1.0f;
 }
 
 void Link::GenerateTracks() {
@@ -878,6 +884,7 @@ void Link::AddWeldPieces(const Spline& curve, float from, int steps, bool atFron
     }
     auto at = atFront ? tracks.begin() : tracks.end();
     tracks.insert(at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    trackLength = -1.0f;
 }
 
 void Link::WeldTracks() {

@@ -195,6 +195,8 @@ private:
     bool isPendingMothball = false;
     std::array<std::unique_ptr<LinkStop>, 2> stops;
     std::vector<std::unique_ptr<Track>> tracks;
+    // The summed lengths of `tracks` (a track's segment never changes, so only the list does); -1: sum again.
+    mutable float trackLength = -1.0f;
     std::vector<Vector2> trackPoints; // the generator's polyline, kept to reuse its room
     bool tracksDirty = true;
     LinkFootprint footprint;

@@ -180,6 +180,7 @@ void Peep::Pop() {
     tweenTime = 0.0f;
     popScale = 0.0f;
     spriteScale = 0.0f;
+    atRest = false;
 }
 
 void Peep::Reset() {
@@ -189,10 +190,11 @@ void Peep::Reset() {
     popScale = 1.0f;
     shoutScale = 1.0f;
     spriteScale = 1.0f;
+    atRest = false;
     StopAnimations();
 }
 
-void Peep::Update(const TimeInterval& time, float containerZoomScale) {
+void Peep::Animate(const TimeInterval& time, float containerZoomScale) {
     float dt = time.UnpausedScaledDelta();
     if (playingPopTween) {
         tweenTime += dt;
@@ -245,9 +247,12 @@ void Peep::Update(const TimeInterval& time, float containerZoomScale) {
             shownShoutSprite = ShoutFrameIndices[static_cast<std::size_t>(frame)];
         }
     }
+    atRest = !playingPopTween && !playingShoutTween && !playingJumpTween && shoutTime < 0.0f && popScale == 1.0f &&
+             shoutScale == 1.0f && spriteScale == zoomScale;
 }
 
 void Peep::DoShout() {
+    atRest = false;
     shoutTime = 0.0f;
     shownShoutSprite = 0;
 }
@@ -261,6 +266,7 @@ void Peep::UpdateComplaintAnim(const TimeInterval&, PeepComplaintAnimPhase phase
     if (!isComplaining || isGamePaused) {
         return;
     }
+    atRest = false;
     if (phase == PeepComplaintAnimPhase::Shout) {
         playingJumpTween = false;
         playingShoutTween = true;

@@ -93,7 +93,14 @@ public:
     void Pop();
     // Leaving a container: not impatient, unrotated, unscaled, no animation.
     void Reset();
-    void Update(const TimeInterval& time, float zoomScale);
+    // Every frame. Most passengers play no animation: for them the update would change nothing, and it is
+    // skipped without a call.
+    void Update(const TimeInterval& time, float containerZoomScale) {
+        if (atRest && zoomScale == containerZoomScale) {
+            return;
+        }
+        Animate(time, containerZoomScale);
+    }
     void UpdateComplaintAnim(const TimeInterval& time, PeepComplaintAnimPhase phase, bool isGamePaused);
     void Complain();
     bool IsImpatient() const { return isImpatient; }
@@ -151,6 +158,7 @@ public:
     float DistanceToPoint(Vector2 point) const;
 
 private:
+    void Animate(const TimeInterval& time, float containerZoomScale);
     void DoShout();
     void StopAnimations();
 
@@ -167,6 +175,9 @@ private:
     CircadianColor color;
     int alpha = 255;
     bool isDrawn = false;
+    // The last update left nothing to animate: no tween or shout runs and the scales are settled, so the next
+    // update at the same zoom would change nothing. Whatever starts an animation or unsettles a scale clears it.
+    bool atRest = false;
     bool playingPopTween = false;
     bool playingShoutTween = false;
     bool playingJumpTween = false;
