@@ -217,8 +217,10 @@ int Train::NumDisembarkingPassengersAtNextStation() const {
     int limit = atStop ? 0 : 1;
     int count = 0;
     for (const auto& car : railcars) {
-        for (int i = 0; i < car->PeepCount(); ++i) {
-            if (car->GetPeep(i)->CurrentPath().StationsUntilDisembarkCount() <= limit) {
+        const PeepContainer& seats = car->Peeps();
+        for (int slot = 0; slot < seats.SlotCount(); ++slot) {
+            const Peep* peep = seats.GetSlot(slot);
+            if (peep && peep->CurrentPath().StationsUntilDisembarkCount() <= limit) {
                 ++count;
             }
         }
