@@ -34,6 +34,8 @@ public:
     bool IsScheduled = false;
     bool IsForced = false;
     bool IsComplaintForced = false;
+    // Appeared or dropped: its station's list keeps it, marked, until the list is closed up.
+    bool IsSpent = false;
 
 private:
     StationType peepType;

@@ -49,6 +49,10 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
     // A day's spawn list is rebuilt in place every day; room for a busy day up front keeps that free of
     // allocations once the game runs.
     peepSpawns.reserve(DaySpawnCapacity);
+    spawnsByDueTime.reserve(DaySpawnCapacity);
+    scheduledSpawns.reserve(DaySpawnCapacity);
+    dueSpawns.reserve(DaySpawnCapacity);
+    spawnRenumbering.reserve(DaySpawnCapacity);
     peeps.Reserve(QueueReserve);
     activeTime = hour == 0
                      ? 0.0f
@@ -238,7 +242,10 @@ void Station::SetType(StationType newType, bool tween) {
     }
     peeps.RemovePeepsOfType(newType);
     peepSpawns.clear();
-    areSpawnTimesKnown = false;
+    spawnsByDueTime.clear();
+    scheduledSpawns.clear();
+    spentSpawns = 0;
+    nextSpawnToAppear = std::numeric_limits<float>::infinity();
     type = newType;
     typeIndex = StationTypes::GetIndexForStationType(newType);
     if (tween && isActive) {
@@ -646,14 +653,92 @@ float Station::PeepSpawnScale() const {
 }
 
 void Station::AddPeepSpawn(PeepSpawn spawn) {
+    spawn.IsSpent = false;
     peepSpawns.push_back(std::move(spawn));
-    areSpawnTimesKnown = false;
+    IndexNewSpawns(peepSpawns.size() - 1);
+}
+
+const std::vector<PeepSpawn>& Station::PeepSpawns() const {
+    CloseUpSpawns();
+    return peepSpawns;
 }
 
 int Station::GetPendingPeepCount(StationType peepType) const {
     return static_cast<int>(std::count_if(peepSpawns.begin(), peepSpawns.end(), [peepType](const PeepSpawn& spawn) {
-        return (spawn.PeepType() & peepType) != StationType::NONE;
+        return !spawn.IsSpent && (spawn.PeepType() & peepType) != StationType::NONE;
     }));
+}
+
+// ---- The spawn lists ----
+
+void Station::IndexNewSpawns(std::size_t first) {
+    // The places are kept below 2^32: a list that long could not be held anyway.
+    spawnsByDueTime.reserve(peepSpawns.capacity());
+    scheduledSpawns.reserve(peepSpawns.capacity());
+    spawnRenumbering.reserve(peepSpawns.capacity());
+    for (std::size_t i = first; i < peepSpawns.size(); ++i) {
+        const auto place = static_cast<std::uint32_t>(i);
+        const PeepSpawn& spawn = peepSpawns[i];
+        if (spawn.IsScheduled) {
+            scheduledSpawns.push_back(place); // the last place: the list stays in order
+            nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
+            continue;
+        }
+        // After every spawn announced at the same time, as all of them come earlier in the list.
+        const float due = spawn.AudioScheduleTime();
+        auto at =
+            std::upper_bound(spawnsByDueTime.begin(), spawnsByDueTime.end(), due, [this](float t, std::uint32_t other) {
+                return t < peepSpawns[other].AudioScheduleTime();
+            });
+        spawnsByDueTime.insert(at, place);
+    }
+}
+
+void Station::MarkSpawnSpent(std::uint32_t place) {
+    peepSpawns[place].IsSpent = true;
+    ++spentSpawns;
+}
+
+void Station::CloseUpSpawns() const {
+    if (spentSpawns == 0) {
+        return;
+    }
+    // Spent spawns are in neither list, so each list only needs its places renumbered.
+    spawnRenumbering.resize(peepSpawns.size());
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < peepSpawns.size(); ++i) {
+        if (peepSpawns[i].IsSpent) {
+            continue;
+        }
+        spawnRenumbering[i] = kept;
+        if (kept != i) {
+            peepSpawns[kept] = std::move(peepSpawns[i]);
+        }
+        ++kept;
+    }
+    for (std::uint32_t& place : spawnsByDueTime) {
+        place = spawnRenumbering[place];
+    }
+    for (std::uint32_t& place : scheduledSpawns) {
+        place = spawnRenumbering[place];
+    }
+    peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(kept), peepSpawns.end());
+    spentSpawns = 0;
+}
+
+void Station::ReindexSpawns() {
+    CloseUpSpawns();
+    spawnsByDueTime.clear();
+    scheduledSpawns.clear();
+    nextSpawnToAppear = std::numeric_limits<float>::infinity();
+    IndexNewSpawns(0);
+}
+
+void Station::NoteNextSpawnToAppear() {
+    nextSpawnToAppear = std::numeric_limits<float>::infinity();
+    for (std::uint32_t place : scheduledSpawns) {
+        nextSpawnToAppear = std::min(nextSpawnToAppear, peepSpawns[place].Time());
+    }
 }
 
 void Station::UpdatePeepSpawns() {
@@ -663,77 +748,62 @@ void Station::UpdatePeepSpawns() {
     const Clock& clock = city->Clock();
     if (currentDay < clock.Day()) {
         currentDay = clock.Day();
+        CloseUpSpawns();
+        const std::size_t first = peepSpawns.size();
         StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns);
-        areSpawnTimesKnown = false;
+        IndexNewSpawns(first);
     }
     float now = clock.Time();
-    if (areSpawnTimesKnown && now < nextSpawnToAppear) {
+    if (now < nextSpawnToAppear) {
         return;
     }
-    // Spent spawns leave the list in one closing-up pass (the list can hold days of spawns).
+    // The announced spawns whose time has come appear in list order.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < peepSpawns.size(); ++i) {
-        PeepSpawn& spawn = peepSpawns[i];
-        if (!spawn.IsScheduled || spawn.Time() > now) {
-            if (kept != i) {
-                peepSpawns[kept] = std::move(spawn);
-            }
-            ++kept;
+    for (std::size_t k = 0; k < scheduledSpawns.size(); ++k) {
+        const std::uint32_t place = scheduledSpawns[k];
+        PeepSpawn& spawn = peepSpawns[place];
+        if (spawn.Time() > now) {
+            scheduledSpawns[kept++] = place;
             continue;
         }
         std::unique_ptr<Peep> peep = spawn.TakePeep(*city);
+        MarkSpawnSpent(place);
         peep->Pop();
         AddPeep(std::move(peep));
         city->RecordPeepSpawn();
     }
-    peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(kept), peepSpawns.end());
-    NoteSpawnTimes();
-}
-
-void Station::NoteSpawnTimes() {
-    nextSpawnToSchedule = std::numeric_limits<float>::infinity();
-    nextSpawnToAppear = std::numeric_limits<float>::infinity();
-    for (const PeepSpawn& spawn : peepSpawns) {
-        if (spawn.IsScheduled) {
-            nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
-        } else {
-            nextSpawnToSchedule = std::min(nextSpawnToSchedule, spawn.AudioScheduleTime());
-        }
+    scheduledSpawns.resize(kept);
+    NoteNextSpawnToAppear();
+    if (spentSpawns * 2 > peepSpawns.size()) {
+        CloseUpSpawns();
     }
-    areSpawnTimesKnown = true;
 }
 
 void Station::SchedulePeepSpawns(float latency) {
     float now = city->Clock().Time();
+    const float horizon = now + latency;
+    if (spawnsByDueTime.empty() || peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
+        return; // nothing comes due
+    }
     ICityGame* game = city->Game();
     bool manual = game && !game->IsAutoPassengerSpawningEnabled();
     bool restricted = city->AreSpawnsRestricted();
     int capacity = city->IsStationCapacityLimited() ? 2 : PeepCapacity();
     int overflow = city->MaxStationOverflow();
     int count = peeps.Count();
-    int accepted = 0;
-    if (areSpawnTimesKnown && nextSpawnToSchedule > now + latency) {
-        return; // nothing comes due: the pass below would only count
+    // The spawns that come due, met in list order; each counts the announced spawns before it in the list, as
+    // a walk down the whole list would have counted them.
+    std::size_t due = 0;
+    while (due < spawnsByDueTime.size() && peepSpawns[spawnsByDueTime[due]].AudioScheduleTime() <= horizon) {
+        ++due;
     }
-    // Dropped spawns leave the list in one closing-up pass (the list can hold days of spawns).
-    std::size_t kept = 0;
-    auto keep = [this, &kept](std::size_t i) {
-        if (kept != i) {
-            peepSpawns[kept] = std::move(peepSpawns[i]);
-        }
-        ++kept;
-    };
-    for (std::size_t i = 0; i < peepSpawns.size(); ++i) {
-        PeepSpawn& spawn = peepSpawns[i];
-        if (spawn.IsScheduled) {
-            ++accepted;
-            keep(i);
-            continue;
-        }
-        if (spawn.AudioScheduleTime() > now + latency) {
-            keep(i);
-            continue;
-        }
+    dueSpawns.assign(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
+    spawnsByDueTime.erase(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
+    std::sort(dueSpawns.begin(), dueSpawns.end());
+    for (const std::uint32_t place : dueSpawns) {
+        PeepSpawn& spawn = peepSpawns[place];
+        const auto before = std::lower_bound(scheduledSpawns.begin(), scheduledSpawns.end(), place);
+        const int accepted = static_cast<int>(before - scheduledSpawns.begin());
         bool skip = (!spawn.IsForced && (manual || !city->AnyStationsOfType(spawn.PeepType()))) ||
                     count + accepted >= Constants::PEEP_STATION_MAX_COUNT;
         bool drop = skip;
@@ -748,6 +818,7 @@ void Station::SchedulePeepSpawns(float latency) {
             drop = true;
         }
         if (drop) {
+            MarkSpawnSpent(place);
             continue;
         }
         Peep& peep = spawn.GetPeep(*city);
@@ -756,11 +827,12 @@ void Station::SchedulePeepSpawns(float latency) {
         }
         RaisePeepEvent(AudioEventType::PeepAppears, peep);
         spawn.IsScheduled = true;
-        ++accepted;
-        keep(i);
+        scheduledSpawns.insert(before, place);
+        nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
     }
-    peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(kept), peepSpawns.end());
-    NoteSpawnTimes();
+    if (spentSpawns * 2 > peepSpawns.size()) {
+        CloseUpSpawns();
+    }
 }
 
 void Station::AddRandomPeep(bool instantly) {
@@ -784,10 +856,11 @@ void Station::AddRandomPeep(bool instantly) {
     }
     int hour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + 1;
     float at = static_cast<float>(hour) * Constants::HOUR_LENGTH;
+    CloseUpSpawns();
     auto before = std::find_if(peepSpawns.begin(), peepSpawns.end(),
                                [at](const PeepSpawn& spawn) { return spawn.AudioScheduleTime() >= at; });
     peepSpawns.insert(before, PeepSpawn(*city, peepType, hour));
-    areSpawnTimesKnown = false;
+    ReindexSpawns();
 }
 
 std::vector<Line*> Station::Lines() const {
@@ -811,8 +884,9 @@ void Station::TriggerBreach(Line* line) {
     hasHadBreachTriggered = true;
     const Clock& clock = city->Clock();
     float now = clock.Time();
-    int imminent = static_cast<int>(std::count_if(peepSpawns.begin(), peepSpawns.end(),
-                                                  [now](const PeepSpawn& spawn) { return spawn.Time() < now + 3.0f; }));
+    int imminent = static_cast<int>(std::count_if(peepSpawns.begin(), peepSpawns.end(), [now](const PeepSpawn& spawn) {
+        return !spawn.IsSpent && spawn.Time() < now + 3.0f;
+    }));
     int needed = capacity + 1 - peeps.Count() - imminent;
     const StationSchedule& schedule = StationDatabase::Instance().GetStationSchedule(type);
     for (int n = 1; n <= needed; ++n) {
@@ -822,7 +896,7 @@ void Station::TriggerBreach(Line* line) {
         }
         int hour = static_cast<int>(std::floor(clock.Hour() + 1.0f + 2.0f * static_cast<float>(n / needed)));
         peepSpawns.emplace_back(*city, peepType, clock.Day() * 24 + hour);
-        areSpawnTimesKnown = false;
+        IndexNewSpawns(peepSpawns.size() - 1);
     }
     if (!line) {
         std::vector<Line*> lines = Lines();

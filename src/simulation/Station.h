@@ -21,6 +21,7 @@
 #include "simulation/StationTimer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -164,8 +165,8 @@ public:
     // The city's spawn scale x centrality, x the service (boosted in a sandbox) where the game lets service
     // drive spawning.
     float PeepSpawnScale() const;
-    // Pending appearances, in ascending announcement time.
-    const std::vector<PeepSpawn>& PeepSpawns() const { return peepSpawns; }
+    // Pending appearances, in the order they were made (closed up first).
+    const std::vector<PeepSpawn>& PeepSpawns() const;
     void AddPeepSpawn(PeepSpawn spawn);
     // One more of the next due appearances is dropped.
     void StifleSpawn() { ++stifledSpawns; }
@@ -337,15 +338,26 @@ private:
     // Room for a long queue up front, so that a crowding station takes nothing from the heap: spawning stops at
     // PEEP_STATION_MAX_COUNT, transfers can add a trainload more. A longer queue grows the buffer once and keeps it.
     static constexpr int QueueReserve = 64;
-    std::vector<PeepSpawn> peepSpawns;
-    // What the per-frame passes over the spawns look for next, kept while the list stands as they left it (every
-    // other change to the list clears `areSpawnTimesKnown`): the earliest audio time of a spawn not yet scheduled
-    // and the earliest appearance of a scheduled one. A busy station holds days of spawns; most frames neither
-    // pass has anything to do.
-    bool areSpawnTimesKnown = false;
-    float nextSpawnToSchedule = 0.0f;
-    float nextSpawnToAppear = 0.0f;
-    void NoteSpawnTimes();
+    // The coming appearances in the order they were made, which is the order both per-frame passes meet them
+    // in. A busy station holds days of them and a pass only wants the few that come due, so they are found
+    // through two lists of places in `peepSpawns`: `spawnsByDueTime`, those not yet announced, by announcement
+    // time and then place, and `scheduledSpawns`, those announced and still to appear, by place. A spent spawn
+    // stays in place, marked, until there are as many spent as live ones; then the list is closed up and the
+    // places renumbered. Mutable so that reading the list can close it up first.
+    mutable std::vector<PeepSpawn> peepSpawns;
+    mutable std::vector<std::uint32_t> spawnsByDueTime;
+    mutable std::vector<std::uint32_t> scheduledSpawns;
+    mutable std::size_t spentSpawns = 0;
+    mutable std::vector<std::uint32_t> spawnRenumbering;              // scratch of closing up: old place to new
+    std::vector<std::uint32_t> dueSpawns;                             // scratch of the scheduling pass
+    float nextSpawnToAppear = std::numeric_limits<float>::infinity(); // of the announced ones
+    // Files the spawns from `first` on (appended) under the lists.
+    void IndexNewSpawns(std::size_t first);
+    void MarkSpawnSpent(std::uint32_t place);
+    void CloseUpSpawns() const;
+    // Both lists made afresh from the spawns (after a spawn was put in the middle).
+    void ReindexSpawns();
+    void NoteNextSpawnToAppear();
     int stifledSpawns = 0;
     bool hasScheduledSpawnAudioEvent = false;
     int lastScheduledHour = 0;

@@ -218,6 +218,48 @@ TEST_F(SpawnFixture, DueSpawnsAreJudgedOneLatencyAhead) {
               1); // hour 7, still pending
 }
 
+TEST_F(SpawnFixture, EverySpawnIsJudgedWhenDueAndAppearsOnceWhateverTheListOrder) {
+    game.mode = GameMode::ZEN; // over capacity, spawns are dropped at random
+    Make(StationType::CIRCLE, {500, 0});
+    Station& station = Make(StationType::SQUARE);
+    // Spawns over two and a half days in scrambled order, as the daily rows make them; some forced.
+    for (int i = 0; i < 300; ++i) {
+        PeepSpawn spawn(*city, i % 5 == 0 ? StationType::TRIANGLE : StationType::CIRCLE, 1 + (i * 37) % 60);
+        spawn.IsForced = i % 5 == 0;
+        station.AddPeepSpawn(std::move(spawn));
+    }
+    constexpr float Latency = 0.5f;
+    int frame = 0;
+    for (float t = 0.0f; t < 62.0f * H; t += 0.05f, ++frame) {
+        SCOPED_TRACE(t);
+        city->Clock().SetTime(t);
+        if (frame % 7 == 0) {
+            station.AddRandomPeep(false); // put in the middle of the list
+        }
+        station.ScheduleAudioEvents(Latency, false, false);
+        for (const PeepSpawn& spawn : station.PeepSpawns()) {
+            ASSERT_FALSE(spawn.IsSpent);
+            if (!spawn.IsScheduled) {
+                ASSERT_GT(spawn.AudioScheduleTime(), t + Latency); // due ones were judged
+            }
+        }
+        station.Update(SimTest::Step(0.05f));
+        int announced = 0;
+        for (const PeepSpawn& spawn : station.PeepSpawns()) {
+            if (spawn.IsScheduled) {
+                ++announced;
+                ASSERT_GT(spawn.Time(), t); // those whose time came appeared
+            }
+        }
+        // Each announced passenger appears once.
+        ASSERT_EQ(audio.Count(AudioEventType::PeepAppears), city->NewPeepCount() + announced);
+        while (station.PeepCount() > 4) {
+            station.Peeps().RemoveFront(); // riders taken away, so that the station keeps accepting
+        }
+    }
+    EXPECT_GT(city->NewPeepCount(), 100);
+}
+
 TEST_F(SpawnFixture, StationsMakeTheirDaysSpawnsOnTheFirstUpdateOfTheDay) {
     Make(StationType::CIRCLE, {500, 0});
     Make(StationType::TRIANGLE, {-500, 0});
