@@ -180,7 +180,7 @@ void Peep::Pop() {
     tweenTime = 0.0f;
     popScale = 0.0f;
     spriteScale = 0.0f;
-    atRest = false;
+    Unsettle();
 }
 
 void Peep::Reset() {
@@ -190,7 +190,7 @@ void Peep::Reset() {
     popScale = 1.0f;
     shoutScale = 1.0f;
     spriteScale = 1.0f;
-    atRest = false;
+    Unsettle();
     StopAnimations();
 }
 
@@ -251,8 +251,15 @@ void Peep::Animate(const TimeInterval& time, float containerZoomScale) {
              shoutScale == 1.0f && spriteScale == zoomScale;
 }
 
-void Peep::DoShout() {
+void Peep::Unsettle() {
     atRest = false;
+    if (peepContainer) {
+        peepContainer->WakeAnimations();
+    }
+}
+
+void Peep::DoShout() {
+    Unsettle();
     shoutTime = 0.0f;
     shownShoutSprite = 0;
 }
@@ -266,7 +273,7 @@ void Peep::UpdateComplaintAnim(const TimeInterval&, PeepComplaintAnimPhase phase
     if (!isComplaining || isGamePaused) {
         return;
     }
-    atRest = false;
+    Unsettle();
     if (phase == PeepComplaintAnimPhase::Shout) {
         playingJumpTween = false;
         playingShoutTween = true;

@@ -93,6 +93,7 @@ public:
     void Pop();
     // Leaving a container: not impatient, unrotated, unscaled, no animation.
     void Reset();
+    bool IsAtRest() const { return atRest; }
     // Every frame. Most passengers play no animation: for them the update would change nothing, and it is
     // skipped without a call.
     void Update(const TimeInterval& time, float containerZoomScale) {
@@ -159,6 +160,8 @@ public:
 
 private:
     void Animate(const TimeInterval& time, float containerZoomScale);
+    // Something starts animating: the next update runs, and so does the container's.
+    void Unsettle();
     void DoShout();
     void StopAnimations();
 

@@ -74,6 +74,7 @@ void PeepContainer::SetIsOvercrowded(bool value) {
 
 void PeepContainer::Adopt(Peep& peep) {
     ++count;
+    mayAnimate = true;
     peep.SetPeepContainer(this);
     RepositionPeeps();
     if (isOvercrowded) {
@@ -260,10 +261,17 @@ void PeepContainer::RecordDistance(float distance) {
 }
 
 void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
-    for (const auto& p : peeps) {
-        if (p) {
-            p->Update(time, zoomScale);
+    // While every passenger rests at the zoom they were last updated at, none of their updates would change a
+    // thing.
+    if (mayAnimate || zoomScale != peepScale) {
+        bool animating = false;
+        for (const auto& p : peeps) {
+            if (p) {
+                p->Update(time, zoomScale);
+                animating = animating || !p->IsAtRest();
+            }
         }
+        mayAnimate = animating;
     }
     if (zoomScale != peepScale) {
         peepScale = zoomScale;

@@ -77,6 +77,9 @@ public:
     int SlotCount() const { return static_cast<int>(peeps.size()); }
     Peep* GetSlot(int slot) const { return peeps.at(static_cast<std::size_t>(slot)).get(); }
 
+    // A passenger here started an animation: the next update goes over them all.
+    void WakeAnimations() { mayAnimate = true; }
+
     void VisitStation(Station* station);
     void RecordDistance(float distance);
     void Update(const TimeInterval& time, float zoomScale);
@@ -102,6 +105,9 @@ private:
     Vector2 spacing{25.0f, 25.0f};
     bool positionPeepsRandomly = false;
     bool isOvercrowded = false;
+    // Some passenger may be animating or unsettled: cleared by an update that leaves them all at rest, set by
+    // every passenger taken in and by a passenger here starting an animation (WakeAnimations).
+    bool mayAnimate = true;
     float peepScale = 1.0f;
     float scale = 1.0f;
     int partitionId = 0;

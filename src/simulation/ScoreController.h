@@ -46,6 +46,6 @@ private:
     int score = 0;
     int peakRollingScore = 0;
     mutable float rollingScore = -1.0f; // -1: stale
-    std::vector<float> timedScores; // in time order
-    double timeSum = 0.0;            // of timedScores
+    std::vector<float> timedScores;     // in time order
+    double timeSum = 0.0;               // of timedScores
 };

@@ -676,22 +676,39 @@ void Station::IndexNewSpawns(std::size_t first) {
     spawnsByDueTime.reserve(peepSpawns.capacity());
     scheduledSpawns.reserve(peepSpawns.capacity());
     spawnRenumbering.reserve(peepSpawns.capacity());
+    dueSpawns.reserve(peepSpawns.capacity());
+    auto earlierDue = [this](std::uint32_t a, std::uint32_t b) {
+        const float ta = peepSpawns[a].AudioScheduleTime();
+        const float tb = peepSpawns[b].AudioScheduleTime();
+        return ta < tb || (ta == tb && a < b);
+    };
+    // The new unannounced ones, in due order, merged in from the back; they come after every spawn announced at
+    // the same time, as they come later in the list.
+    dueSpawns.clear();
     for (std::size_t i = first; i < peepSpawns.size(); ++i) {
         const auto place = static_cast<std::uint32_t>(i);
         const PeepSpawn& spawn = peepSpawns[i];
         if (spawn.IsScheduled) {
             scheduledSpawns.push_back(place); // the last place: the list stays in order
             nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
-            continue;
+        } else {
+            dueSpawns.push_back(place);
         }
-        // After every spawn announced at the same time, as all of them come earlier in the list.
-        const float due = spawn.AudioScheduleTime();
-        auto at =
-            std::upper_bound(spawnsByDueTime.begin(), spawnsByDueTime.end(), due, [this](float t, std::uint32_t other) {
-                return t < peepSpawns[other].AudioScheduleTime();
-            });
-        spawnsByDueTime.insert(at, place);
     }
+    std::sort(dueSpawns.begin(), dueSpawns.end(), earlierDue);
+    std::size_t old = spawnsByDueTime.size();
+    std::size_t added = dueSpawns.size();
+    spawnsByDueTime.resize(old + added);
+    while (added > 0) {
+        if (old > 0 && earlierDue(dueSpawns[added - 1], spawnsByDueTime[old - 1])) {
+            spawnsByDueTime[old + added - 1] = spawnsByDueTime[old - 1];
+            --old;
+        } else {
+            spawnsByDueTime[old + added - 1] = dueSpawns[added - 1];
+            --added;
+        }
+    }
+    dueSpawns.clear();
 }
 
 void Station::MarkSpawnSpent(std::uint32_t place) {
