@@ -32,22 +32,8 @@ void LineSegment::Update() const {
     direction = length > 0.0f ? direction / length : Vector2();
 }
 
-Vector2 LineSegment::Direction() const {
-    if (dirty) {
-        Update();
-    }
-    return direction;
-}
-
 Vector2 LineSegment::Normal() const {
     return Vector2Extensions::GetTangent(Direction());
-}
-
-float LineSegment::Length() const {
-    if (dirty) {
-        Update();
-    }
-    return length;
 }
 
 Vector2 LineSegment::GetPosition(float distance) const {

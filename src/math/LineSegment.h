@@ -26,10 +26,20 @@ public:
         dirty = true;
     }
 
-    Vector2 Direction() const;
+    Vector2 Direction() const {
+        if (dirty) {
+            Update();
+        }
+        return direction;
+    }
     // The direction turned a quarter clockwise (to the right of travel, y up).
     Vector2 Normal() const;
-    float Length() const;
+    float Length() const {
+        if (dirty) {
+            Update();
+        }
+        return length;
+    }
 
     // Recomputes the cached direction and length.
     void Update() const;
