@@ -46,9 +46,10 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
       peeps(-1, ContainerColumns(owner),
             Vector2(Constants::PEEP_STATION_SEPARATION_X, Constants::PEEP_STATION_SEPARATION_Y), false, 0),
       id(stationId) {
-    // A day's spawn list is rebuilt in place every day; room for a busy day up front keeps that free of
-    // allocations once the game runs.
-    peepSpawns.reserve(DaySpawnCapacity);
+    // Room for the coming spawns the station holds at the map's rates, so that it opens without the heap; the
+    // day's pass (StationSchedule::CreateSpawns) gives more as the rates rise.
+    peepSpawns.reserve(StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(
+        owner, owner.Definition().PassengerSpawnScale()));
     peeps.Reserve(QueueReserve);
     activeTime = hour == 0
                      ? 0.0f

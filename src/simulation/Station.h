@@ -326,7 +326,6 @@ private:
     float service = 1.0f;
     bool areSpawnsSuppressed = false;
     int currentDay = -1;
-    static constexpr std::size_t DaySpawnCapacity = 32;
     // Room for a long queue up front, so that a crowding station takes nothing from the heap: spawning stops at
     // PEEP_STATION_MAX_COUNT, transfers can add a trainload more. A longer queue grows the buffer once and keeps it.
     static constexpr int QueueReserve = 64;

@@ -3,6 +3,7 @@
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "app/Constants.h"
+#include "audio/AllocationCounter.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "simulation/City.h"
@@ -113,6 +114,25 @@ TEST_F(SpawnFixture, LargeScalesEaseInOverTheFirstWeek) {
         std::size_t n = schedule.CreateSpawns(*city, c.scale).size();
         EXPECT_GE(n, static_cast<std::size_t>(c.low)) << c.day << " " << c.scale;
         EXPECT_LE(n, static_cast<std::size_t>(c.high)) << c.day << " " << c.scale;
+    }
+}
+
+TEST_F(SpawnFixture, ADaysSpawnsTakeTheHeapOnceAtMostThoughTheyPileUpOverDays) {
+    // Rows busy enough that each day's spawns run on for days (one every two hours).
+    StationSchedule schedule({{1, DayType::ANY, StationType::TRIANGLE, 40.0f},
+                              {6, DayType::ANY, StationType::CIRCLE, 25.0f},
+                              {12, DayType::WEEKDAY, StationType::SQUARE, 30.5f}});
+    std::vector<PeepSpawn> spawns;
+    for (int day = 0; day < 5; ++day) {
+        SCOPED_TRACE(day);
+        city->Clock().SetTime(static_cast<float>(day) * 20.0f);
+        const std::size_t before = spawns.size();
+        {
+            CountAllocations count;
+            schedule.CreateSpawns(*city, 1.0f, spawns);
+            EXPECT_LE(count.Count(), 1u);
+        }
+        EXPECT_GE(spawns.size(), before + 95);
     }
 }
 
