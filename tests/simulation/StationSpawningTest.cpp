@@ -136,6 +136,28 @@ TEST_F(SpawnFixture, ADaysSpawnsTakeTheHeapOnceAtMostThoughTheyPileUpOverDays) {
     }
 }
 
+TEST_F(SpawnFixture, TheRoomHeldForASchedulesSpawnsCoversWhatIsStillPendingAtEveryMidnight) {
+    // Rows at odd and even hours, on every day or some, busy enough to run on for days.
+    StationSchedule schedule({{0, DayType::ANY, StationType::TRIANGLE, 30.0f},
+                              {23, DayType::ANY, StationType::CIRCLE, 17.5f},
+                              {7, DayType::WEEKDAY, StationType::SQUARE, 44.0f},
+                              {12, DayType::WEEKEND, StationType::CIRCLE, 9.0f}});
+    std::vector<PeepSpawn> spawns;
+    std::size_t most = 0;
+    for (int day = 0; day < 21; ++day) {
+        SCOPED_TRACE(day);
+        city->Clock().SetTime(static_cast<float>(day) * 20.0f);
+        // What has come due by midnight has left the list.
+        std::erase_if(spawns,
+                      [day](const PeepSpawn& spawn) { return spawn.AudioScheduleTime() < day * 24 * H - 0.01f; });
+        schedule.CreateSpawns(*city, 1.0f, spawns);
+        most = std::max(most, spawns.size());
+        EXPECT_LE(spawns.size(), schedule.HeldSpawns(*city, 1.0f));
+        EXPECT_LE(spawns.size(), spawns.capacity());
+    }
+    EXPECT_GT(most, 150u); // days of spawns piled up
+}
+
 TEST_F(SpawnFixture, WeightedTypeNeedsAStationOfTheShape) {
     StationSchedule schedule(
         {{10, DayType::WEEKEND, StationType::TRIANGLE, 1.0f}, {10, DayType::ANY, StationType::CIRCLE, 3.0f}});
