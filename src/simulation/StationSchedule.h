@@ -29,9 +29,10 @@ public:
     // Room a station's list of coming spawns wants up front: what it holds while its rates stay at `scale` on the
     // city's clock now (at most MaxHeldRoom).
     std::size_t HeldSpawns(const City& city, float scale) const;
-    // Most spawns a station's list is given room for ahead of need, whatever its rates: a user-made map with
-    // absurd rates does not reserve gigabytes; past it the list grows as it fills.
-    static constexpr std::size_t MaxHeldRoom = 1 << 16;
+    // Most spawns a station's list is given room for ahead of need, whatever its rates (about 200 KB; a busy
+    // station late in a long game holds a few thousand): a user-made map with absurd rates does not reserve
+    // gigabytes. Past it the list grows as it fills.
+    static constexpr std::size_t MaxHeldRoom = 8192;
 
 private:
     // Before a day's spawns are added: room in `spawns` for them, and for what the list holds while the rates stay

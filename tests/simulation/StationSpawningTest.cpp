@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 constexpr float H = Constants::HOUR_LENGTH;
@@ -156,6 +158,26 @@ TEST_F(SpawnFixture, TheRoomHeldForASchedulesSpawnsCoversWhatIsStillPendingAtEve
         EXPECT_LE(spawns.size(), spawns.capacity());
     }
     EXPECT_GT(most, 150u); // days of spawns piled up
+}
+
+TEST_F(SpawnFixture, RoomHeldAheadIsCappedWhateverTheRates) {
+    StationSchedule schedule({{5, DayType::ANY, StationType::TRIANGLE, 2.0f}});
+    city->Clock().SetTime(10 * 20.0f); // past the first week, where large scales ease in
+    struct Case {
+        float scale;
+        std::size_t room;
+    };
+    const Case cases[] = {{0.0f, 0u},
+                          {-3.0f, 0u},
+                          {std::numeric_limits<float>::quiet_NaN(), 0u},
+                          {1e9f, StationSchedule::MaxHeldRoom},
+                          {std::numeric_limits<float>::infinity(), StationSchedule::MaxHeldRoom}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(schedule.HeldSpawns(*city, c.scale), c.room) << c.scale;
+    }
+    std::vector<PeepSpawn> spawns;
+    schedule.CreateSpawns(*city, 1.0f, spawns);
+    EXPECT_GE(spawns.capacity(), schedule.HeldSpawns(*city, 1.0f));
 }
 
 TEST_F(SpawnFixture, WeightedTypeNeedsAStationOfTheShape) {
