@@ -239,14 +239,15 @@ ScriptedGame* WarmGame(std::string& error) {
     return warm;
 }
 
-// Frames of `player` timed one by one: the update's median and 99th percentile, the heap allocations, and the
-// game time that passed per wall time.
+// Frames of `player` timed one by one: the update's median and 99th percentile, the heap allocations made inside
+// the frames (their number, per frame, and the share of frames that made any), and the game time that passed per
+// wall time.
 void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     std::vector<double> micros;
     micros.reserve(1 << 20);
     long long frames = 0;
     long long allocating = 0;
-    const long long allocationsBefore = allocations.load();
+    long long frameAllocations = 0; // inside the frames only, not the benchmark library's own
     const float clockBefore = player.GetGame()->GetCity().Clock().Time();
     const auto wallBefore = Clock::now();
     for (auto _ : state) {
@@ -257,7 +258,9 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
             break;
         }
         const auto t1 = Clock::now();
-        allocating += allocations.load() != at ? 1 : 0;
+        const long long made = allocations.load() - at;
+        frameAllocations += made;
+        allocating += made != 0 ? 1 : 0;
         if (micros.size() < micros.capacity()) {
             micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         }
@@ -271,8 +274,8 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     std::sort(micros.begin(), micros.end());
     state.counters["median us"] = micros[micros.size() / 2];
     state.counters["p99 us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    state.counters["allocs/frame"] =
-        static_cast<double>(allocations.load() - allocationsBefore) / static_cast<double>(frames);
+    state.counters["allocs"] = static_cast<double>(frameAllocations);
+    state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / static_cast<double>(frames);
     state.counters["allocating frames %"] = 100.0 * static_cast<double>(allocating) / static_cast<double>(frames);
     // Clock seconds per wall second; one game hour is 0.83 clock seconds.
     state.counters["game/wall"] = wall > 0.0 ? gameSeconds / wall : 0.0;

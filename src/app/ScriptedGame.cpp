@@ -545,9 +545,11 @@ void ScriptedGame::AnswerOffer() {
                 pick = static_cast<int>(i);
             }
         }
-        sink("hour " + std::to_string(ElapsedHours()) + " offer: took " +
-             std::to_string(buttons[static_cast<std::size_t>(pick)].count) + " " +
-             EnumName(buttons[static_cast<std::size_t>(pick)].type));
+        if (!isSilent) { // a line nobody reads is not built
+            sink("hour " + std::to_string(ElapsedHours()) + " offer: took " +
+                 std::to_string(buttons[static_cast<std::size_t>(pick)].count) + " " +
+                 EnumName(buttons[static_cast<std::size_t>(pick)].type));
+        }
         offer->Choose(pick);
     }
 }
@@ -618,7 +620,7 @@ void ScriptedGame::ApplyUpgrades() {
                 }
                 if (best) {
                     applied = Asset(type, best).Apply(std::nullopt, LineDirection::FORWARDS, nullptr);
-                    if (applied) {
+                    if (applied && !isSilent) {
                         sink("hour " + std::to_string(ElapsedHours()) + " interchange at station " +
                              std::to_string(best->Id()));
                     }
@@ -657,7 +659,7 @@ void ScriptedGame::ApplyUpgrades() {
                         direction = best->TrainCount() % 2 == 0 ? LineDirection::FORWARDS : LineDirection::BACKWARDS;
                     }
                     applied = Asset(type, best).Apply(at, direction, nullptr);
-                    if (applied) {
+                    if (applied && !isSilent) {
                         sink("hour " + std::to_string(ElapsedHours()) + " " + EnumName(type) + " on line " +
                              std::to_string(best->Index()) + where);
                     }

@@ -10,6 +10,10 @@
 
 namespace Veldra {
 
+bool Debug::IsWriting() {
+    return !Engine::Get().Log().Discards();
+}
+
 void Debug::WriteInfo(std::string_view line) {
     Engine::Get().Log().Info(line);
 }
@@ -41,7 +45,7 @@ void Debug::LogWarningFormatted(std::string_view message, const FormatArg* args,
 }
 
 void Debug::Assert(bool condition) {
-    if (!condition) {
+    if (!condition && IsWriting()) {
         WriteWarning("Assertion failed!");
         WriteAssertTrace(__builtin_return_address(0), true);
     }

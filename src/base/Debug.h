@@ -1,6 +1,7 @@
 #pragma once
 // The game's log front end over the engine log. Messages are composite formats ("{0}", "{1:N2}") with their
-// arguments; a message without arguments is written unchanged, braces and all. Logging never throws.
+// arguments; a message without arguments is written unchanged, braces and all. Logging never throws. While the
+// installed log discards its lines (a NullLog) nothing is formatted, so that logging costs no allocation there.
 
 #include "base/Format.h"
 #include "engine/EnumTable.h"
@@ -20,6 +21,9 @@ public:
     enum class LogType : int { Generic = 0, Audio = 1, Train = 2, Line = 3 };
 
     template <typename... A> static void Log(std::string_view message, const A&... args) {
+        if (!IsWriting()) {
+            return; // before the arguments are converted: an enumeration's name is copied
+        }
         if constexpr (sizeof...(A) == 0) {
             WriteInfo(message);
         } else {
@@ -33,6 +37,9 @@ public:
         }
     }
     template <typename... A> static void LogWarning(std::string_view message, const A&... args) {
+        if (!IsWriting()) {
+            return;
+        }
         if constexpr (sizeof...(A) == 0) {
             WriteWarning(message);
         } else {
@@ -47,12 +54,16 @@ public:
     // return address, or by the message text's address for the form with a message.
     static void Assert(bool condition);
     template <typename... A> static void Assert(bool condition, std::string_view message, const A&... args) {
-        if (!condition) {
+        if (!condition && IsWriting()) {
             Log(message, args...);
             WriteAssertTrace(message.data(), false);
         }
     }
     static constexpr std::string_view RepeatedTrace = "(stack trace as at this assertion's first failure)";
+
+    // False while the installed log discards every line; a site failing then is not remembered, so that its
+    // first failure into a real log still carries the whole trace.
+    static bool IsWriting();
 
     static void StartLogBlock(LogType) {}
     template <typename... A> static void StartLogBlock(LogType, std::string_view, const A&...) {}

@@ -12,6 +12,8 @@ public:
     virtual ~ILogSink() = default;
     virtual void Info(std::string_view line) = 0;
     virtual void Warning(std::string_view line) = 0;
+    // True when every line handed in is thrown away unread, so that callers may skip building it.
+    virtual bool Discards() const { return false; }
 };
 
 class ConsoleLog final : public ILogSink {
@@ -27,6 +29,7 @@ class NullLog final : public ILogSink {
 public:
     void Info(std::string_view) override {}
     void Warning(std::string_view) override {}
+    bool Discards() const override { return true; }
 };
 
 // Keeps every line in order, for tests. Lines may arrive from the audio thread, hence the lock.

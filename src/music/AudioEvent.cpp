@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "music/AudioSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 int AudioEvent::nextId = 1;
@@ -47,6 +48,13 @@ void AudioEvent::Recycle(std::shared_ptr<AudioEvent>&& audioEvent) {
 
 std::size_t AudioEvent::PooledCount() {
     return Pool().size();
+}
+
+void AudioEvent::ReserveSpares(std::size_t count) {
+    auto& pool = Pool();
+    while (pool.size() < std::min(count, MaxPooledEvents)) {
+        pool.push_back(std::make_shared<AudioEvent>());
+    }
 }
 
 std::shared_ptr<AudioEvent> AudioEvent::CreateEvent(double atDspTime, AudioEventType eventType, float eventPan,

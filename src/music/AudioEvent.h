@@ -26,8 +26,12 @@ public:
     // Gives an event that nobody refers to any more back for reuse, so that steady play allocates no events.
     static void Recycle(std::shared_ptr<AudioEvent>&& audioEvent);
     static std::size_t PooledCount();
-    // Largest number of spare events kept for reuse.
-    static constexpr std::size_t MaxPooledEvents = 1024;
+    // Makes spare events until `count` are pooled (at most MaxPooledEvents). A hub fills the pool with as many
+    // as it can store, so that no burst of sounds takes an event from the heap.
+    static void ReserveSpares(std::size_t count);
+    // Largest number of spare events kept for reuse: a full hub's store (AudioSystem::MaxStoredEvents) and the
+    // event being scheduled into it.
+    static constexpr std::size_t MaxPooledEvents = 4097;
 
     int Id() const { return id; }
     AudioEventType Type() const { return type; }

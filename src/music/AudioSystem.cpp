@@ -16,9 +16,13 @@ AudioSystem& AudioSystem::Instance() {
     return system;
 }
 
+// Every event the store can hold, and the one scheduled into a full store, comes back to the pool.
+static_assert(AudioEvent::MaxPooledEvents >= AudioSystem::MaxStoredEvents + 1);
+
 AudioSystem::AudioSystem() {
     queriedEvents.reserve(MaxStoredEvents);
     events.reserve(MaxStoredEvents);
+    AudioEvent::ReserveSpares(MaxStoredEvents + 1);
     audioEventListeners.reserve(32);
     addedListeners.reserve(8);
 }

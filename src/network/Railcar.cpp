@@ -35,8 +35,10 @@ std::string JoinIds(const std::vector<Peep*>& peeps) {
 } // namespace
 
 Railcar::Railcar(Train* owner, int railcarId) : train(owner), id(railcarId) {
-    scheduledEmbarks.reserve(16);
-    scheduledDisembarks.reserve(16);
+    // Boarding fills free places only and alighting empties the car at most: neither list outgrows the car.
+    const auto places = static_cast<std::size_t>(std::max(0, Capacity()));
+    scheduledEmbarks.reserve(places);
+    scheduledDisembarks.reserve(places);
     UpdateSortOrder();
     SetCapacity(Capacity(), 0.0f);
 }

@@ -86,6 +86,9 @@ Railcar& Train::AddRailcar(std::unique_ptr<Railcar> railcar, bool tween, float t
         Veldra::Debug::Assert(locomotive != nullptr, "Train {0}: the first car is not a locomotive.", id);
     }
     railcars.push_back(std::move(railcar));
+    // Passengers reserve only the places free now and those the riders leave at the next stop, so the train holds
+    // at most two reservations a seat: room for them now keeps the boarding passes off the heap.
+    reservations.reserve(2 * railcars.size() * static_cast<std::size_t>(std::max(0, definition->Capacity())));
     if (locomotive && locomotive->State() == RailcarState::PENDING && &car != locomotive) {
         car.SetState(RailcarState::PENDING);
         car.SetColor(MothballedColor());

@@ -46,13 +46,11 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
       peeps(-1, ContainerColumns(owner),
             Vector2(Constants::PEEP_STATION_SEPARATION_X, Constants::PEEP_STATION_SEPARATION_Y), false, 0),
       id(stationId) {
-    // A day's spawn list is rebuilt in place every day; room for a busy day up front keeps that free of
-    // allocations once the game runs.
-    peepSpawns.reserve(DaySpawnCapacity);
-    spawnsByDueTime.reserve(DaySpawnCapacity);
-    scheduledSpawns.reserve(DaySpawnCapacity);
-    dueSpawns.reserve(DaySpawnCapacity);
-    spawnRenumbering.reserve(DaySpawnCapacity);
+    // Room for the coming spawns the station holds at the map's rates, so that it opens without the heap; the
+    // day's pass (StationSchedule::CreateSpawns) gives more as the rates rise, and the lists of places follow.
+    peepSpawns.reserve(StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(
+        owner, owner.Definition().PassengerSpawnScale()));
+    IndexNewSpawns(0);
     peeps.Reserve(QueueReserve);
     activeTime = hour == 0
                      ? 0.0f
@@ -675,8 +673,7 @@ void Station::IndexNewSpawns(std::size_t first) {
     // The places are kept below 2^32: a list that long could not be held anyway.
     spawnsByDueTime.reserve(peepSpawns.capacity());
     scheduledSpawns.reserve(peepSpawns.capacity());
-    spawnRenumbering.reserve(peepSpawns.capacity());
-    dueSpawns.reserve(peepSpawns.capacity());
+    spawnScratch.reserve(peepSpawns.capacity());
     auto earlierDue = [this](std::uint32_t a, std::uint32_t b) {
         const float ta = peepSpawns[a].AudioScheduleTime();
         const float tb = peepSpawns[b].AudioScheduleTime();
@@ -684,7 +681,7 @@ void Station::IndexNewSpawns(std::size_t first) {
     };
     // The new unannounced ones, in due order, merged in from the back; they come after every spawn announced at
     // the same time, as they come later in the list.
-    dueSpawns.clear();
+    spawnScratch.clear();
     for (std::size_t i = first; i < peepSpawns.size(); ++i) {
         const auto place = static_cast<std::uint32_t>(i);
         const PeepSpawn& spawn = peepSpawns[i];
@@ -692,23 +689,23 @@ void Station::IndexNewSpawns(std::size_t first) {
             scheduledSpawns.push_back(place); // the last place: the list stays in order
             nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
         } else {
-            dueSpawns.push_back(place);
+            spawnScratch.push_back(place);
         }
     }
-    std::sort(dueSpawns.begin(), dueSpawns.end(), earlierDue);
+    std::sort(spawnScratch.begin(), spawnScratch.end(), earlierDue);
     std::size_t old = spawnsByDueTime.size();
-    std::size_t added = dueSpawns.size();
+    std::size_t added = spawnScratch.size();
     spawnsByDueTime.resize(old + added);
     while (added > 0) {
-        if (old > 0 && earlierDue(dueSpawns[added - 1], spawnsByDueTime[old - 1])) {
+        if (old > 0 && earlierDue(spawnScratch[added - 1], spawnsByDueTime[old - 1])) {
             spawnsByDueTime[old + added - 1] = spawnsByDueTime[old - 1];
             --old;
         } else {
-            spawnsByDueTime[old + added - 1] = dueSpawns[added - 1];
+            spawnsByDueTime[old + added - 1] = spawnScratch[added - 1];
             --added;
         }
     }
-    dueSpawns.clear();
+    spawnScratch.clear();
 }
 
 void Station::MarkSpawnSpent(std::uint32_t place) {
@@ -721,23 +718,23 @@ void Station::CloseUpSpawns() const {
         return;
     }
     // Spent spawns are in neither list, so each list only needs its places renumbered.
-    spawnRenumbering.resize(peepSpawns.size());
+    spawnScratch.resize(peepSpawns.size());
     std::uint32_t kept = 0;
     for (std::size_t i = 0; i < peepSpawns.size(); ++i) {
         if (peepSpawns[i].IsSpent) {
             continue;
         }
-        spawnRenumbering[i] = kept;
+        spawnScratch[i] = kept;
         if (kept != i) {
             peepSpawns[kept] = std::move(peepSpawns[i]);
         }
         ++kept;
     }
     for (std::uint32_t& place : spawnsByDueTime) {
-        place = spawnRenumbering[place];
+        place = spawnScratch[place];
     }
     for (std::uint32_t& place : scheduledSpawns) {
-        place = spawnRenumbering[place];
+        place = spawnScratch[place];
     }
     peepSpawns.erase(peepSpawns.begin() + static_cast<std::ptrdiff_t>(kept), peepSpawns.end());
     spentSpawns = 0;
@@ -814,10 +811,10 @@ void Station::SchedulePeepSpawns(float latency) {
     while (due < spawnsByDueTime.size() && peepSpawns[spawnsByDueTime[due]].AudioScheduleTime() <= horizon) {
         ++due;
     }
-    dueSpawns.assign(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
+    spawnScratch.assign(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
     spawnsByDueTime.erase(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
-    std::sort(dueSpawns.begin(), dueSpawns.end());
-    for (const std::uint32_t place : dueSpawns) {
+    std::sort(spawnScratch.begin(), spawnScratch.end());
+    for (const std::uint32_t place : spawnScratch) {
         PeepSpawn& spawn = peepSpawns[place];
         const auto before = std::lower_bound(scheduledSpawns.begin(), scheduledSpawns.end(), place);
         const int accepted = static_cast<int>(before - scheduledSpawns.begin());

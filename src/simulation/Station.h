@@ -334,7 +334,6 @@ private:
     float service = 1.0f;
     bool areSpawnsSuppressed = false;
     int currentDay = -1;
-    static constexpr std::size_t DaySpawnCapacity = 32;
     // Room for a long queue up front, so that a crowding station takes nothing from the heap: spawning stops at
     // PEEP_STATION_MAX_COUNT, transfers can add a trainload more. A longer queue grows the buffer once and keeps it.
     static constexpr int QueueReserve = 64;
@@ -348,8 +347,8 @@ private:
     mutable std::vector<std::uint32_t> spawnsByDueTime;
     mutable std::vector<std::uint32_t> scheduledSpawns;
     mutable std::size_t spentSpawns = 0;
-    mutable std::vector<std::uint32_t> spawnRenumbering;              // scratch of closing up: old place to new
-    std::vector<std::uint32_t> dueSpawns;                             // scratch of the scheduling pass
+    // Scratch of the passes over the lists: the places coming due, the new places, old place to new.
+    mutable std::vector<std::uint32_t> spawnScratch;
     float nextSpawnToAppear = std::numeric_limits<float>::infinity(); // of the announced ones
     // Files the spawns from `first` on (appended) under the lists.
     void IndexNewSpawns(std::size_t first);

@@ -26,6 +26,21 @@ public:
     // no row fits.
     StationType WeightedRandomPeepType(const City& city) const;
 
+    // Room a station's list of coming spawns wants up front: what it holds while its rates stay at `scale` on the
+    // city's clock now (at most MaxHeldRoom).
+    std::size_t HeldSpawns(const City& city, float scale) const;
+    // Most spawns a station's list is given room for ahead of need, whatever its rates (about 200 KB; a busy
+    // station late in a long game holds a few thousand): a user-made map with absurd rates does not reserve
+    // gigabytes. Past it the list grows as it fills.
+    static constexpr std::size_t MaxHeldRoom = 8192;
+
 private:
+    // Before a day's spawns are added: room in `spawns` for them, and for what the list holds while the rates stay
+    // at today's (`base` x `tension` spawns a day per unit of a row's count), grown at least twofold. The list
+    // then takes the heap here only, once a day at most, and not at all while the rates hold.
+    void ReserveRoom(float base, float tension, DayType today, float hourOfDay, std::vector<PeepSpawn>& spawns) const;
+    // The room ReserveRoom wants (rows of `today` after `hourOfDay` still add to the list).
+    double Room(float base, float tension, DayType today, float hourOfDay, const std::vector<PeepSpawn>& spawns) const;
+
     std::vector<PeepSpawnType> peepSpawnTypes;
 };

@@ -1,6 +1,8 @@
 #include "base/Debug.h"
 
 #include "TestSupport.h"
+#include "audio/AllocationCounter.h"
+#include "content/StationType.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -83,6 +85,74 @@ TEST(Debug, AnAssertionFailingAgainAtOneSiteSkipsTheWholeTrace) {
     if (firstRun) {
         EXPECT_NE(log->Lines()[1].text, Debug::RepeatedTrace);
     }
+    firstRun = false;
+}
+
+namespace {
+
+// A log that throws its lines away, yet counts the lines it was handed.
+class DiscardingProbe final : public ILogSink {
+public:
+    void Info(std::string_view) override { ++lines; }
+    void Warning(std::string_view) override { ++lines; }
+    bool Discards() const override { return true; }
+    int lines = 0;
+};
+
+} // namespace
+
+TEST(Debug, NothingIsFormattedForALogThatDiscardsItsLines) {
+    auto probe = std::make_shared<DiscardingProbe>();
+    struct Restore {
+        ~Restore() { Engine::Get().SetLog(std::make_shared<NullLog>()); }
+    } restore;
+    // A long enumeration name and a float are what formatting copies and builds.
+    auto logEverything = [] {
+        Debug::Log("Spawned {0} at {1:N2} ({2})", StationType::PENTAGON | StationType::STAR, 12.5f, "text");
+        Debug::LogWarning("Warned {0} {1}", StationType::SPECIAL, 3);
+        Debug::Log(Debug::LogType::Generic, "Typed {0}", 1);
+        Debug::Log("Plain line");
+    };
+    for (bool discarding : {true, false}) {
+        SCOPED_TRACE(discarding ? "discarding" : "recording");
+        auto recording = std::make_shared<RecordingLog>();
+        Engine::Get().SetLog(discarding ? std::shared_ptr<ILogSink>(probe) : recording);
+        CountAllocations count;
+        logEverything();
+        if (discarding) {
+            EXPECT_EQ(count.Count(), 0u);
+            EXPECT_EQ(probe->lines, 0);
+        } else {
+            EXPECT_GT(count.Count(), 0u); // the same calls do build lines for a log that keeps them
+            EXPECT_EQ(recording->Texts().size(), 4u);
+        }
+    }
+}
+
+TEST(Debug, AnAssertionFirstFailingIntoADiscardingLogStillWritesItsTraceLater) {
+    auto fail = [] { Debug::Assert(false, "Site first met while nothing is written {0}", 1); };
+    struct Restore {
+        ~Restore() { Engine::Get().SetLog(std::make_shared<NullLog>()); }
+    } restore;
+    auto probe = std::make_shared<DiscardingProbe>();
+    Engine::Get().SetLog(probe);
+    {
+        CountAllocations count;
+        fail();
+        fail();
+        EXPECT_EQ(count.Count(), 0u); // no stack trace is built for nobody
+    }
+    EXPECT_EQ(probe->lines, 0);
+    LogCapture log;
+    fail();
+    fail();
+    auto lines = log->Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    static bool firstRun = true; // sites are remembered for the process
+    if (firstRun) {
+        EXPECT_NE(lines[1].text, Debug::RepeatedTrace);
+    }
+    EXPECT_EQ(lines[3].text, Debug::RepeatedTrace);
     firstRun = false;
 }
 

@@ -327,6 +327,32 @@ TEST_F(AudioSystemTest, SteadyPulsingAllocatesNothing) {
     EXPECT_GT(signals.size(), before + 12);
 }
 
+TEST_F(AudioSystemTest, AFullStoreOfEventsTakesNothingFromTheHeapAgainAndAgain) {
+    StartHub(false);
+    // Twice a store filled to the brim and emptied again by age: every event comes from the pool the hub filled,
+    // and every one goes back to it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t spares = AudioEvent::PooledCount();
+        ASSERT_GE(spares, AudioSystem::MaxStoredEvents);
+        {
+            CountAllocations count;
+            for (std::size_t i = 0; i < AudioSystem::MaxStoredEvents; ++i) {
+                hub->ScheduleEvent(
+                    AudioEvent::CreateEvent(hub->DspTime(), AudioEventType::StationSpawn, 0.5f, 1.0f, -1.0f));
+            }
+            EXPECT_EQ(count.Count(), 0u);
+            EXPECT_EQ(hub->StoredEventCount(), AudioSystem::MaxStoredEvents);
+            for (int frame = 0; frame < 90; ++frame) {
+                hub->Update(1.0f / 60.0f);
+            }
+            EXPECT_EQ(count.Count(), 0u);
+        }
+        EXPECT_EQ(hub->StoredEventCount(), 0u);
+        EXPECT_EQ(AudioEvent::PooledCount(), spares);
+    }
+}
+
 TEST_F(AudioSystemTest, AGameClockLockedToThePulsesStartsOnItsSecondPulse) {
     WriteBank();
     StartHub(true);

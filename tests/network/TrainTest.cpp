@@ -1,9 +1,11 @@
 #include "network/Train.h"
 #include "NetworkTestSupport.h"
 #include "TrainTestSupport.h"
+#include "audio/AllocationCounter.h"
 #include "content/LocomotiveDefinition.h"
 #include "save/CityArchive.h"
 #include "save/TrainArchive.h"
+#include "simulation/Peep.h"
 #include "simulation/TimeInterval.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,38 @@ TEST(Railcar, SizeAndBogiesFollowTheCapacity) {
         EXPECT_EQ(carriage.AssetType(), AssetType::Carriage);
         EXPECT_NEAR(carriage.FrontBogiePosition(), c.rear, 1e-4f); // a plain car is symmetric
         EXPECT_EQ(head.Peeps().Capacity(), c.capacity);
+    }
+}
+
+TEST(Train, EverySeatCanBeReservedAndEveryPlaceScheduledWithoutTheHeap) {
+    for (int capacity : {6, 40}) { // 40: more than the cars' lists held before
+        SCOPED_TRACE(capacity);
+        LocomotiveDefinition kind = Kind(AssetType::Locomotive, 100, 50, 100, capacity);
+        constexpr int Cars = 3;
+        // Up to two reservations a seat: the free places and those the riders leave at the next stop. The riders
+        // outlive the train, which lets go of them when it goes.
+        std::vector<std::unique_ptr<Peep>> riders;
+        for (int i = 0; i < 2 * Cars * capacity; ++i) {
+            riders.push_back(std::make_unique<Peep>(nullptr, StationType::CIRCLE, i + 1));
+        }
+        Train train(1, &kind);
+        for (int id = 1; id <= Cars; ++id) {
+            TrainTest::AddCar(train, id);
+        }
+        CountAllocations count;
+        for (const auto& rider : riders) {
+            train.MakeReservation(*rider);
+        }
+        for (int car = 0; car < Cars; ++car) {
+            for (int seat = 0; seat < capacity; ++seat) {
+                Peep& rider = *riders[static_cast<std::size_t>(car * capacity + seat)];
+                train.GetRailcar(car)->SchedulePeepEmbark(rider);
+                train.GetRailcar(car)->SchedulePeepDisembark(rider);
+            }
+        }
+        EXPECT_EQ(count.Count(), 0u);
+        EXPECT_EQ(train.NumReservations(nullptr), 2 * Cars * capacity);
+        EXPECT_EQ(train.GetRailcar(Cars - 1)->ScheduledEmbarkCount(), capacity);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "app/Constants.h"
+#include "audio/AllocationCounter.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "simulation/City.h"
@@ -11,6 +12,8 @@
 #include "simulation/Station.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -114,6 +117,67 @@ TEST_F(SpawnFixture, LargeScalesEaseInOverTheFirstWeek) {
         EXPECT_GE(n, static_cast<std::size_t>(c.low)) << c.day << " " << c.scale;
         EXPECT_LE(n, static_cast<std::size_t>(c.high)) << c.day << " " << c.scale;
     }
+}
+
+TEST_F(SpawnFixture, ADaysSpawnsTakeTheHeapOnceAtMostThoughTheyPileUpOverDays) {
+    // Rows busy enough that each day's spawns run on for days (one every two hours).
+    StationSchedule schedule({{1, DayType::ANY, StationType::TRIANGLE, 40.0f},
+                              {6, DayType::ANY, StationType::CIRCLE, 25.0f},
+                              {12, DayType::WEEKDAY, StationType::SQUARE, 30.5f}});
+    std::vector<PeepSpawn> spawns;
+    for (int day = 0; day < 5; ++day) {
+        SCOPED_TRACE(day);
+        city->Clock().SetTime(static_cast<float>(day) * 20.0f);
+        const std::size_t before = spawns.size();
+        {
+            CountAllocations count;
+            schedule.CreateSpawns(*city, 1.0f, spawns);
+            EXPECT_LE(count.Count(), 1u);
+        }
+        EXPECT_GE(spawns.size(), before + 95);
+    }
+}
+
+TEST_F(SpawnFixture, TheRoomHeldForASchedulesSpawnsCoversWhatIsStillPendingAtEveryMidnight) {
+    // Rows at odd and even hours, on every day or some, busy enough to run on for days.
+    StationSchedule schedule({{0, DayType::ANY, StationType::TRIANGLE, 30.0f},
+                              {23, DayType::ANY, StationType::CIRCLE, 17.5f},
+                              {7, DayType::WEEKDAY, StationType::SQUARE, 44.0f},
+                              {12, DayType::WEEKEND, StationType::CIRCLE, 9.0f}});
+    std::vector<PeepSpawn> spawns;
+    std::size_t most = 0;
+    for (int day = 0; day < 21; ++day) {
+        SCOPED_TRACE(day);
+        city->Clock().SetTime(static_cast<float>(day) * 20.0f);
+        // What has come due by midnight has left the list.
+        std::erase_if(spawns,
+                      [day](const PeepSpawn& spawn) { return spawn.AudioScheduleTime() < day * 24 * H - 0.01f; });
+        schedule.CreateSpawns(*city, 1.0f, spawns);
+        most = std::max(most, spawns.size());
+        EXPECT_LE(spawns.size(), schedule.HeldSpawns(*city, 1.0f));
+        EXPECT_LE(spawns.size(), spawns.capacity());
+    }
+    EXPECT_GT(most, 150u); // days of spawns piled up
+}
+
+TEST_F(SpawnFixture, RoomHeldAheadIsCappedWhateverTheRates) {
+    StationSchedule schedule({{5, DayType::ANY, StationType::TRIANGLE, 2.0f}});
+    city->Clock().SetTime(10 * 20.0f); // past the first week, where large scales ease in
+    struct Case {
+        float scale;
+        std::size_t room;
+    };
+    const Case cases[] = {{0.0f, 0u},
+                          {-3.0f, 0u},
+                          {std::numeric_limits<float>::quiet_NaN(), 0u},
+                          {1e9f, StationSchedule::MaxHeldRoom},
+                          {std::numeric_limits<float>::infinity(), StationSchedule::MaxHeldRoom}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(schedule.HeldSpawns(*city, c.scale), c.room) << c.scale;
+    }
+    std::vector<PeepSpawn> spawns;
+    schedule.CreateSpawns(*city, 1.0f, spawns);
+    EXPECT_GE(spawns.capacity(), schedule.HeldSpawns(*city, 1.0f));
 }
 
 TEST_F(SpawnFixture, WeightedTypeNeedsAStationOfTheShape) {
