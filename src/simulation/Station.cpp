@@ -38,6 +38,14 @@ int ContainerColumns(const City& city) {
     return std::clamp(columns, 1, Constants::PEEP_STATION_COLUMNS);
 }
 
+// Scratch of the passes over a station's spawn lists (the places coming due, new places to file, old places to
+// new ones), shared by every station: a pass uses it only while it runs, and it grows once to the longest list.
+// Main thread only.
+std::vector<std::uint32_t>& SpawnScratch() {
+    static std::vector<std::uint32_t> scratch;
+    return scratch;
+}
+
 } // namespace
 
 Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost)
@@ -50,6 +58,7 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
     // day's pass (StationSchedule::CreateSpawns) gives more as the rates rise, and the lists of places follow.
     peepSpawns.reserve(StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(
         owner, owner.Definition().PassengerSpawnScale()));
+    scheduledSpawns.reserve(ScheduledSpawnReserve);
     IndexNewSpawns(0);
     peeps.Reserve(QueueReserve);
     activeTime = hour == 0
@@ -672,8 +681,7 @@ int Station::GetPendingPeepCount(StationType peepType) const {
 void Station::IndexNewSpawns(std::size_t first) {
     // The places are kept below 2^32: a list that long could not be held anyway.
     spawnsByDueTime.reserve(peepSpawns.capacity());
-    scheduledSpawns.reserve(peepSpawns.capacity());
-    spawnScratch.reserve(peepSpawns.capacity());
+    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
     auto earlierDue = [this](std::uint32_t a, std::uint32_t b) {
         const float ta = peepSpawns[a].AudioScheduleTime();
         const float tb = peepSpawns[b].AudioScheduleTime();
@@ -717,6 +725,7 @@ void Station::CloseUpSpawns() const {
     if (spentSpawns == 0) {
         return;
     }
+    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
     // Spent spawns are in neither list, so each list only needs its places renumbered.
     spawnScratch.resize(peepSpawns.size());
     std::uint32_t kept = 0;
@@ -805,6 +814,7 @@ void Station::SchedulePeepSpawns(float latency) {
     int capacity = city->IsStationCapacityLimited() ? 2 : PeepCapacity();
     int overflow = city->MaxStationOverflow();
     int count = peeps.Count();
+    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
     // The spawns that come due, met in list order; each counts the announced spawns before it in the list, as
     // a walk down the whole list would have counted them.
     std::size_t due = 0;

@@ -346,9 +346,9 @@ private:
     mutable std::vector<PeepSpawn> peepSpawns;
     mutable std::vector<std::uint32_t> spawnsByDueTime;
     mutable std::vector<std::uint32_t> scheduledSpawns;
+    // Announced spawns wait at most the audio latency to appear: a few at a time even at a busy station.
+    static constexpr std::size_t ScheduledSpawnReserve = 64;
     mutable std::size_t spentSpawns = 0;
-    // Scratch of the passes over the lists: the places coming due, the new places, old place to new.
-    mutable std::vector<std::uint32_t> spawnScratch;
     float nextSpawnToAppear = std::numeric_limits<float>::infinity(); // of the announced ones
     // Files the spawns from `first` on (appended) under the lists.
     void IndexNewSpawns(std::size_t first);
