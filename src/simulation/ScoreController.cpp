@@ -31,7 +31,9 @@ void ScoreController::InitialiseFrom(const ScoreState& saved) {
     peakRollingScore = saved.peakRollingScore;
     timedScores.assign(saved.timedScores.begin(), saved.timedScores.end());
     // A record's deliveries are in time order; a damaged one is put in order rather than searched wrongly.
-    std::sort(timedScores.begin(), timedScores.end());
+    if (!std::is_sorted(timedScores.begin(), timedScores.end())) {
+        std::sort(timedScores.begin(), timedScores.end());
+    }
     timeSum = std::accumulate(timedScores.begin(), timedScores.end(), 0.0);
     rollingScore = -1.0f;
 }

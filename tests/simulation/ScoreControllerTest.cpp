@@ -164,6 +164,23 @@ TEST(ScoreController, ARestoredListWithAncientTimesIsCountedWithoutWalkingBackTo
     EXPECT_EQ(score.TimedScores(), (std::vector<float>{59.0f}));
 }
 
+TEST(ScoreController, ARestoredListOutOfOrderIsCountedAsTheSameDeliveriesInOrder) {
+    Clock clock(Clock::CityStartTime);
+    clock.SetTime(70.0f);
+    ScoreState inOrder;
+    inOrder.timedScores = {21.0f, 22.0f, 45.0f, 61.0f, 62.0f, 69.0f};
+    ScoreState shuffled;
+    shuffled.timedScores = {62.0f, 21.0f, 69.0f, 45.0f, 22.0f, 61.0f};
+    ScoreController a(clock, inOrder);
+    ScoreController b(clock, shuffled);
+    EXPECT_FLOAT_EQ(b.RollingScore(), a.RollingScore());
+    clock.SetTime(165.0f); // 21 and 22 leave the window
+    a.Update();
+    b.Update();
+    EXPECT_EQ(b.TimedScores(), (std::vector<float>{45.0f, 61.0f, 62.0f, 69.0f}));
+    EXPECT_FLOAT_EQ(b.RollingScore(), a.RollingScore());
+}
+
 TEST(ScoreController, MilestonesFollowTheTableThenGrowByOneMoreEachStep) {
     EXPECT_EQ(Constants::ZenMilestone(0), 5);
     EXPECT_EQ(Constants::ZenMilestone(20), 150);
