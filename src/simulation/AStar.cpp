@@ -319,43 +319,45 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
     int peepTypeIndex = static_cast<int>(peep.TypeIndex());
 
-    Station* station = node.GetStation();
-    AStarNode* candidate = nullptr;
-    const Station* groupEnd = nullptr;
-    const Line* groupLine = nullptr;
-    int count = station->ConnectionCount();
-    for (int i = 0; i < count; ++i) {
-        AStarConnection* connection = station->GetConnection(i);
-        const Line* line = connection->Link()->GetLine();
-        if (i == 0 || connection->End() != groupEnd || line != groupLine) {
-            if (candidate) {
-                AddNeighbour(candidate, peepTypeIndex);
-                candidate = nullptr;
-            }
-            groupEnd = connection->End();
-            groupLine = line;
-        }
-        if (node.VisitedStationIds().IsBitSet(connection->End()->Id())) {
+    // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
+    const AStarHops& hops = node.GetStation()->Hops();
+    const BitField128& visited = node.VisitedStationIds();
+    int count = hops.Count();
+    for (int first = 0; first < count;) {
+        const AStarHops::Hop& head = hops[first];
+        int groupEnd = head.groupEnd;
+        if (visited.IsBitSet(head.endId)) {
+            first = groupEnd;
             continue;
         }
-        Train* train = connection->Train();
         // A rider never changes to another train of its own line, except off a link being taken out of service
         // onto one that is not. (A connection's link is on the line its train runs on.)
-        if (nodeLine && line == nodeLine && train != nodeTrain &&
-            !(leavingMothballedLink && connection->Link()->State() != LinkState::MOTHBALLED)) {
-            continue;
+        bool ownLine = nodeLine && head.line == nodeLine;
+        const AStarHops::Hop* best = nullptr;
+        AStarCost bestCost;
+        int bestStops = -1;
+        for (int i = first; i < groupEnd; ++i) {
+            const AStarHops::Hop& hop = hops[i];
+            if (ownLine && hop.train != nodeTrain &&
+                !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
+                continue;
+            }
+            int stops = -1;
+            AStarCost cost = hop.connection->GetCost(peep, currentTrain, node, *timetable, stops);
+            if (cost.time == -1.0f) {
+                continue;
+            }
+            if (!best || bestCost.Total() > cost.time + cost.penalty) {
+                best = &hop;
+                bestCost = cost;
+                bestStops = stops;
+            }
         }
-        int stops = -1;
-        AStarCost cost = connection->GetCost(peep, currentTrain, node, *timetable, stops);
-        if (cost.time == -1.0f) {
-            continue;
+        if (best) {
+            AddNeighbour(CreateNode(best->connection, best->end, best->train, &node, bestCost, bestStops, nullptr),
+                         peepTypeIndex);
         }
-        if (!candidate || candidate->Cost().Total() > cost.time + cost.penalty) {
-            candidate = CreateNode(connection, connection->End(), train, &node, cost, stops, nullptr);
-        }
-    }
-    if (candidate) {
-        AddNeighbour(candidate, peepTypeIndex);
+        first = groupEnd;
     }
     return neighbours;
 }

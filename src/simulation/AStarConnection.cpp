@@ -89,3 +89,16 @@ std::string AStarConnection::ToString() const {
     return Veldra::FormatV("AStarConnection[Id = {2}, Link={0}, Train={1}]", link->ToString(),
                            train ? train->ToString() : std::string("null"), id);
 }
+
+void AStarHops::Insert(int index, AStarConnection* connection) {
+    Hop hop{connection,          connection->End(),       connection->Link()->GetLine(),
+            connection->Train(), connection->End()->Id(), 0};
+    hops.insert(hops.begin() + index, hop);
+    // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.
+    int count = Count();
+    for (int i = count - 1; i >= 0; --i) {
+        Hop& at = hops[static_cast<std::size_t>(i)];
+        const Hop* after = i + 1 < count ? &hops[static_cast<std::size_t>(i + 1)] : nullptr;
+        at.groupEnd = after && after->end == at.end && after->line == at.line ? after->groupEnd : i + 1;
+    }
+}

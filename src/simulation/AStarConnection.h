@@ -7,9 +7,11 @@
 #include "simulation/AStarCost.h"
 
 #include <string>
+#include <vector>
 
 class AStarNode;
 class ITrainTimetable;
+class Line;
 class Link;
 class Peep;
 class Station;
@@ -65,4 +67,30 @@ private:
     float estimatedDurationAtStartStation = 0.0f;
     float estimatedDurationOnLink = 0.0f;
     AStarConnection* nextConnection = nullptr; // the same train's following hop, owned by its start station
+};
+
+// A station's outbound connections as the route search walks them: in the station's order, with what the walk
+// reads of each copied side by side, so that passing over a connection the passenger cannot take touches no
+// connection, link or station. A run of connections with the same end station and line is a group: the search
+// takes at most one neighbour from each. The station keeps its table in step with its connection list (every
+// connection it adds, every clear), so the table never outlives a connection it points to. Main thread only.
+class AStarHops {
+public:
+    struct Hop {
+        AStarConnection* connection;
+        Station* end;
+        const Line* line; // of the connection's link; fixed for the link's life
+        ::Train* train;
+        int endId;
+        int groupEnd; // the index past the last hop of this hop's group
+    };
+
+    void Clear() { hops.clear(); }
+    // The connection now at `index` of the station's list (the later ones move up by one).
+    void Insert(int index, AStarConnection* connection);
+    int Count() const { return static_cast<int>(hops.size()); }
+    const Hop& operator[](int index) const { return hops[static_cast<std::size_t>(index)]; }
+
+private:
+    std::vector<Hop> hops; // keeps its room over the network's rebuilds
 };
