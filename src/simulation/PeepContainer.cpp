@@ -343,16 +343,17 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
     if (finder) {
         finder->UpdateConnectivity(currentStation.GetCity());
     }
-    for (const auto& p : peeps) {
-        if (!p || p->IsEmbarking() || p->IsDisembarking()) {
-            continue;
+    // Going wanted: passengers reserved on this train go last. Not going wanted: they go first. Those put first
+    // come in reverse order, the others in order.
+    for (auto it = peeps.rbegin(); it != peeps.rend(); ++it) {
+        Peep* p = it->get();
+        if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) != wantGoing) {
+            peepsToPathfind.push_back(p);
         }
-        bool reservedHere = p->HasReservationOnTrain(train);
-        // Going wanted: passengers reserved on this train go last. Not going wanted: they go first.
-        if (reservedHere == wantGoing) {
+    }
+    for (const auto& p : peeps) {
+        if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) == wantGoing) {
             peepsToPathfind.push_back(p.get());
-        } else {
-            peepsToPathfind.insert(peepsToPathfind.begin(), p.get());
         }
     }
     while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {
@@ -376,10 +377,12 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                         hopTrain->NumReservations(nullptr);
             }
         }
-        for (std::size_t i = 0; i < peepsToPathfind.size();) {
+        // Those decided leave the list, the others keep their order (the first is always decided).
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < peepsToPathfind.size(); ++i) {
             Peep* q = peepsToPathfind[i];
             if (q->Type() != shape) {
-                ++i;
+                peepsToPathfind[kept++] = q;
                 continue;
             }
             if (countSeats) {
@@ -387,7 +390,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 bool held = q->HasReservationOnTrain(hopTrain);
                 if (seats <= 0 && !on && !held) {
                     if (q != first) {
-                        ++i;
+                        peepsToPathfind[kept++] = q;
                         continue;
                     }
                     peepsNotGoingToStation.push_back(q);
@@ -406,7 +409,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 }
             } else {
                 if (q != first && q->HasReservationOnTrain(train)) {
-                    ++i;
+                    peepsToPathfind[kept++] = q;
                     continue;
                 }
                 if (going) {
@@ -419,8 +422,8 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                     }
                 }
             }
-            peepsToPathfind.erase(peepsToPathfind.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        peepsToPathfind.resize(kept);
     }
     return result;
 }
