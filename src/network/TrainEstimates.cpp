@@ -19,6 +19,22 @@ namespace {
 // A train's chain holds one connection per stop of its itinerary (out and back on an open line); a chain
 // longer than this has lost its way and is not followed further.
 constexpr int MaxChainLength = 1024;
+// How many connections ahead of the walk to fetch: enough to cover a fetch from memory behind the work of a
+// few hops.
+constexpr std::size_t FetchAhead = 8;
+
+std::uintptr_t AddressOf(const AStarConnection* connection) {
+    return reinterpret_cast<std::uintptr_t>(connection);
+}
+
+void FetchAheadOf(const std::vector<std::uintptr_t>& hint, std::size_t at) {
+    if (at < hint.size()) {
+        // A connection spans two cache lines at most.
+        const char* address = reinterpret_cast<const char*>(hint[at]);
+        __builtin_prefetch(address);
+        __builtin_prefetch(address + sizeof(AStarConnection) - 1);
+    }
+}
 } // namespace
 
 float Train::TimeToCoverDistance(float distanceToCover) const {
@@ -93,10 +109,19 @@ void Train::UpdateConnectionEstimates() {
     // The chain ends where it returns to its cycle start (or to its first connection when no link of it is
     // ACTIVE).
     const AStarConnection* first = connection;
+    // Where this walk starts in the last one; past the end when it is not there.
+    std::size_t ahead = static_cast<std::size_t>(
+        std::find(estimateWalkHint.begin(), estimateWalkHint.end(), AddressOf(connection)) - estimateWalkHint.begin());
+    for (std::size_t k = 0; k < FetchAhead; ++k) {
+        FetchAheadOf(estimateWalkHint, ahead + k);
+    }
+    estimateWalk.clear();
     for (AStarConnection* c = connection; c && stations < MaxChainLength; c = c->NextConnection()) {
         if (c == cycleStart || (c == first && stations > 0)) {
             break;
         }
+        FetchAheadOf(estimateWalkHint, ahead + FetchAhead + static_cast<std::size_t>(stations));
+        estimateWalk.push_back(AddressOf(c));
         ::Link* on = c->Link();
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
             cycleStart = c;
@@ -111,6 +136,7 @@ void Train::UpdateConnectionEstimates() {
             cycleTime += ride;
         }
     }
+    estimateWalkHint.swap(estimateWalk);
     if (cycleTime > 0.0f) {
         estimatedCycleTime = cycleTime + Constants::PATH_STATION_LOADING_COST * static_cast<float>(cycleStations);
         estimatedCycleStationCount = cycleStations;

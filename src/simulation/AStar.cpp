@@ -15,8 +15,10 @@
 // ---- AStarNodeMap ----
 
 namespace {
-constexpr std::size_t InitialMapSlots = 1024; // twice the keys of a large search, so that probes stay short
-}
+// Twice the keys of a common search, so that probes stay short, and small enough (3 KB) to stay in the cache
+// between searches; a larger search grows the map once for good.
+constexpr std::size_t InitialMapSlots = 128;
+} // namespace
 
 AStarNodeMap::AStarNodeMap() : slots(InitialMapSlots) {}
 
