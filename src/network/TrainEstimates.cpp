@@ -84,6 +84,12 @@ void Train::UpdateConnectionEstimates() {
         return;
     }
     lastConnectionEstimationFrame = frame;
+    // The first walk of a frame (or of the frame gone back to) tells the route search that estimates changed.
+    static int lastWalkFrame = -1;
+    if (frame != lastWalkFrame) {
+        lastWalkFrame = frame;
+        AStarConnection::NoteNetworkChange();
+    }
     estimatedCycleTime = -1.0f;
     estimatedCycleStationCount = -1;
     if (link.IsNull() || !link.Start() || !link.Start()->GetStation()) {
@@ -128,7 +134,7 @@ void Train::UpdateConnectionEstimates() {
         }
         float dwell = EstimatedTimeAtStation(c->Start(), stations);
         float ride = on && speed > 0.0f ? on->Length() / speed : 0.0f;
-        c->SetEstimate(stations, arrival, dwell, ride);
+        c->WriteEstimate(stations, arrival, dwell, ride);
         ++stations;
         arrival += dwell + ride;
         if (cycleStart) {

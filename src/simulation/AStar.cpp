@@ -1,5 +1,7 @@
 #include "simulation/AStar.h"
 
+#include "app/Constants.h"
+#include "engine/Engine.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
@@ -11,6 +13,7 @@
 #include "simulation/TrainTimetable.h"
 
 #include <algorithm>
+#include <bit>
 
 // ---- AStarNodeMap ----
 
@@ -170,6 +173,7 @@ void AStarSearch::RemoveFromClosedList(const Station* station, const Train* trai
 
 AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, Train* currentTrain) {
     isLoadedFromCache = false;
+    recalled = nullptr;
     if (AlreadyHasAValidPath(peep, start)) {
         const AStarSearchResult& path = peep.CurrentPath();
         didReachGoal = true;
@@ -225,7 +229,15 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             FinishGoal(node);
             return node;
         }
-        for (AStarNode* next : astar->Neighbours(*node, peep, currentTrain)) {
+        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain);
+        if (memo && node == startNode) {
+            recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
+            if (recalled) {
+                return nullptr;
+            }
+            memo->Note(*startNode, neighbours, goalType, currentTrain);
+        }
+        for (AStarNode* next : neighbours) {
             float f = next->F();
             std::uint64_t key = next->CacheIndex();
             AStarNode* open = openListIndex.Find(key);
@@ -273,7 +285,8 @@ AStar& AStar::Instance() {
     return instance;
 }
 
-AStar::AStar(ITrainTimetable& trainTimetable) : timetable(&trainTimetable), search(*this) {
+AStar::AStar(ITrainTimetable& trainTimetable)
+    : timetable(&trainTimetable), search(*this), remembersAnswers(&trainTimetable == &TrainTimetable::Trains()) {
     GrowPool(NODE_POOL_SIZE);
     neighbours.reserve(32);
 }
@@ -369,18 +382,152 @@ void AStar::UpdateConnectivity(City& city) {
 }
 
 PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) {
+    if (remembersAnswers) {
+        memo.Forget();
+        search.memo = &memo;
+    }
     AStarSearch& found = FindPath(&currentStation, peep, train, currentTrain);
+    search.memo = nullptr;
     PeepRouteSearch answer;
-    answer.reachedGoal = found.DidReachGoal();
-    if (!answer.reachedGoal) {
+    if (found.recalled) {
+        AStarRouteMemo::Answer(*found.recalled, answer);
         return answer;
     }
-    if (const AStarNode* second = found.SecondNode()) {
-        answer.hopStation = second->GetStation();
-        answer.hopTrain = second->GetTrain();
-        answer.hopPickupDepth = second->PickupDepth();
+    answer.reachedGoal = found.DidReachGoal();
+    if (answer.reachedGoal) {
+        if (const AStarNode* second = found.SecondNode()) {
+            answer.hopStation = second->GetStation();
+            answer.hopTrain = second->GetTrain();
+            answer.hopPickupDepth = second->PickupDepth();
+        }
+        // A remembered route is handed on as it is: the search's lists belong to an earlier search.
+        answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
     }
-    // A remembered route is handed on as it is: the search's lists belong to an earlier search.
-    answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
+    if (remembersAnswers && !found.IsLoadedFromCache()) {
+        memo.Remember(answer, found.Goal());
+    }
     return answer;
+}
+
+// ---- AStarRouteMemo ----
+//
+// Why a remembered answer is the answer the search would give. A search reads three kinds of things:
+//  - what its start gives: the start station, the passenger's shape, the train it rides and the hop it arrived
+//    by, and, through the start's expansion, every seat count, reservation and train position the costs of the
+//    first hops read (only the expansion of the start reads them). These are compared: the start's expansion is
+//    made again and must give the same neighbours with the same costs, bit for bit.
+//  - the route network: the stations' connection lists, types and heuristics, and the links' states. Each
+//    change to them dirties the city's network, and the rebuild that follows counts; an entry holds only for the
+//    rebuild it was made on, and never while the network is dirty.
+//  - the trains' estimates on the connections: written by a train's walk, at most once per frame. Every write,
+//    and every change to a chain or a connection list, moves the connections' network version; an entry holds
+//    only in the frame it was made and while the version is what it was when its search ended. A walk that
+//    would run in that frame has run (the remembered search touched the same trains), so skipping the calls
+//    that would start it changes nothing.
+// From the start's expansion on, the search is a function of these alone, so it would expand the same states
+// and end on the same goal. The ride counts of the answer read where the trains stand now, so they are taken
+// again from the remembered path. Passengers with a remembered route of their own never get here.
+
+AStarRouteMemo::AStarRouteMemo() : entries(ENTRY_COUNT) {}
+
+void AStarRouteMemo::Clear() {
+    for (AStarRecall& entry : entries) {
+        entry.used = false;
+    }
+    noted = false;
+}
+
+bool AStarRouteMemo::SameStart(const AStarRecall& entry, const AStarNode& start,
+                               const std::vector<AStarNode*>& firstHops, int goalType, const Train* currentTrain) {
+    if (!entry.used || entry.start != start.GetStation() || entry.goalType != goalType ||
+        entry.currentTrain != currentTrain || entry.inbound != start.InboundConnection() ||
+        std::bit_cast<std::uint32_t>(entry.startHeuristic) != std::bit_cast<std::uint32_t>(start.H()) ||
+        entry.firstHops.size() != firstHops.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < firstHops.size(); ++i) {
+        const AStarNode& hop = *firstHops[i];
+        const AStarRecall::FirstHop& kept = entry.firstHops[i];
+        if (kept.connection != hop.InboundConnection() || kept.station != hop.GetStation() ||
+            kept.train != hop.GetTrain() || kept.stops != hop.PickupDepth() ||
+            std::bit_cast<std::uint32_t>(kept.time) != std::bit_cast<std::uint32_t>(hop.Cost().time) ||
+            std::bit_cast<std::uint32_t>(kept.penalty) != std::bit_cast<std::uint32_t>(hop.Cost().penalty) ||
+            std::bit_cast<std::uint32_t>(kept.h) != std::bit_cast<std::uint32_t>(hop.H())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AStarRouteMemo::StillHolds(const AStarRecall& entry, const City& city) {
+    return entry.city == &city && !city.IsConnectivityDirty() && entry.rebuild == city.ConnectivityRebuildCount() &&
+           entry.frame == Engine::Get().Time().FrameCount() &&
+           entry.networkVersion == AStarConnection::NetworkVersion() &&
+           std::bit_cast<std::uint32_t>(entry.routeChangeCost) ==
+               std::bit_cast<std::uint32_t>(Constants::PATH_ROUTE_CHANGE_COST);
+}
+
+const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vector<AStarNode*>& firstHops,
+                                          int goalType, const Train* currentTrain) const {
+    const City& city = start.GetStation()->GetCity();
+    for (const AStarRecall& entry : entries) {
+        if (SameStart(entry, start, firstHops, goalType, currentTrain) && StillHolds(entry, city)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
+                          const Train* currentTrain) {
+    const City& city = start.GetStation()->GetCity();
+    if (city.IsConnectivityDirty()) {
+        noted = false;
+        return;
+    }
+    AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
+    entry.used = false;
+    entry.start = start.GetStation();
+    entry.inbound = start.InboundConnection();
+    entry.currentTrain = currentTrain;
+    entry.goalType = goalType;
+    entry.startHeuristic = start.H();
+    entry.firstHops.clear();
+    for (const AStarNode* hop : firstHops) {
+        entry.firstHops.push_back({hop->InboundConnection(), hop->GetStation(), hop->GetTrain(), hop->Cost().time,
+                                   hop->Cost().penalty, hop->H(), hop->PickupDepth()});
+    }
+    entry.city = &city;
+    entry.rebuild = city.ConnectivityRebuildCount();
+    noted = true;
+}
+
+void AStarRouteMemo::Remember(const PeepRouteSearch& answer, const AStarNode* goal) {
+    if (!noted) {
+        return;
+    }
+    noted = false;
+    AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
+    if (entry.city->IsConnectivityDirty() || entry.rebuild != entry.city->ConnectivityRebuildCount()) {
+        return;
+    }
+    entry.answer = answer;
+    entry.ridden.clear();
+    if (answer.reachedGoal) {
+        for (const AStarNode* state = goal; state; state = state->Parent()) {
+            entry.ridden.push_back({state->GetStation(), state->GetTrain()});
+        }
+    }
+    entry.frame = Engine::Get().Time().FrameCount();
+    entry.networkVersion = AStarConnection::NetworkVersion();
+    entry.routeChangeCost = Constants::PATH_ROUTE_CHANGE_COST;
+    entry.used = true;
+    nextEntry = (nextEntry + 1) % ENTRY_COUNT;
+}
+
+void AStarRouteMemo::Answer(const AStarRecall& recall, PeepRouteSearch& answer) {
+    answer = recall.answer;
+    if (answer.reachedGoal) {
+        answer.result.CountRides(recall.ridden);
+    }
 }

@@ -13,16 +13,15 @@
 #include <algorithm>
 
 int AStarConnection::nextId = 0;
+std::uint64_t AStarConnection::networkVersion = 0;
 
 AStarConnection::AStarConnection(Station* startStation, Station* endStation, ::Link* onLink, ::Train* byTrain)
     : id(nextId++), start(startStation), end(endStation), link(onLink), train(byTrain) {}
 
 void AStarConnection::SetEstimate(int arrivalOrder, float arrivalTime, float durationAtStartStation,
                                   float durationOnLink) {
-    estimatedArrivalOrder = arrivalOrder;
-    estimatedArrivalTime = arrivalTime;
-    estimatedDurationAtStartStation = durationAtStartStation;
-    estimatedDurationOnLink = durationOnLink;
+    WriteEstimate(arrivalOrder, arrivalTime, durationAtStartStation, durationOnLink);
+    NoteNetworkChange();
 }
 
 AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
@@ -94,6 +93,7 @@ void AStarHops::Insert(int index, AStarConnection* connection) {
     Hop hop{connection,          connection->End(),       connection->Link()->GetLine(),
             connection->Train(), connection->End()->Id(), 0};
     hops.insert(hops.begin() + index, hop);
+    AStarConnection::NoteNetworkChange();
     // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.
     int count = Count();
     for (int i = count - 1; i >= 0; --i) {

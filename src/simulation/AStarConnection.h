@@ -6,6 +6,7 @@
 
 #include "simulation/AStarCost.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,20 @@ public:
     // Clock seconds along the link.
     float EstimatedDurationOnLink() const { return estimatedDurationOnLink; }
     AStarConnection* NextConnection() const { return nextConnection; }
-    void SetNextConnection(AStarConnection* value) { nextConnection = value; }
+    void SetNextConnection(AStarConnection* value) {
+        nextConnection = value;
+        NoteNetworkChange();
+    }
 
+    // Moves the network version (see NetworkVersion).
     void SetEstimate(int arrivalOrder, float arrivalTime, float durationAtStartStation, float durationOnLink);
+    // The same for the owning train's walk, which moves the version itself once per frame.
+    void WriteEstimate(int arrivalOrder, float arrivalTime, float durationAtStartStation, float durationOnLink) {
+        estimatedArrivalOrder = arrivalOrder;
+        estimatedArrivalTime = arrivalTime;
+        estimatedDurationAtStartStation = durationAtStartStation;
+        estimatedDurationOnLink = durationOnLink;
+    }
 
     // The cost of taking this hop from the search state `fromNode` for `peep`, riding `currentTrain` (null while
     // it waits). `stopsTillThisStation` receives the stops the train makes before it reaches the start station,
@@ -54,8 +66,16 @@ public:
     // The id the next connection takes; ids are never reused while the program runs.
     static int PeekNextId() { return nextId; }
 
+    // Counts the changes to what a route search reads of the connections: an estimate set, a chain or a
+    // station's connection list changed, and the first estimate walk of a frame (the walks of one frame write
+    // each train's estimates once, and a search that did not reach a train before its walk never read them).
+    // Equal counts within a frame: nothing a search read of them changed.
+    static std::uint64_t NetworkVersion() { return networkVersion; }
+    static void NoteNetworkChange() { ++networkVersion; }
+
 private:
     static int nextId;
+    static std::uint64_t networkVersion;
 
     int id;
     Station* start; // owns this connection
@@ -85,7 +105,10 @@ public:
         int groupEnd; // the index past the last hop of this hop's group
     };
 
-    void Clear() { hops.clear(); }
+    void Clear() {
+        hops.clear();
+        AStarConnection::NoteNetworkChange();
+    }
     // The connection now at `index` of the station's list (the later ones move up by one).
     void Insert(int index, AStarConnection* connection);
     int Count() const { return static_cast<int>(hops.size()); }
