@@ -39,8 +39,11 @@ AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain
     // A full train about to load at the passenger's station has to be let go by.
     bool mustLetGo = false;
     if (train != currentTrain && fromNode.Depth() == 0 && train->NextEmbarkingStation() == start) {
-        int room = train->NumDisembarkingPassengersAtNextStation() - train->NumReservations(&peep) +
-                   train->ScheduledFreePeepCapacity();
+        // The riders leaving there only add room: they need counting only when the free places do not suffice.
+        int room = train->ScheduledFreePeepCapacity() - train->NumReservations(&peep);
+        if (room < 1) {
+            room += train->NumDisembarkingPassengersAtNextStation();
+        }
         mustLetGo = room < 1;
     }
 

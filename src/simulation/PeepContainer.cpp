@@ -14,6 +14,7 @@
 std::vector<Peep*> PeepContainer::peepsGoingToStation;
 std::vector<Peep*> PeepContainer::peepsNotGoingToStation;
 std::vector<Peep*> PeepContainer::peepsToPathfind;
+std::vector<StationType> PeepContainer::typesToPathfind;
 
 PeepContainer::PeepContainer(int slotCapacity, int columnCount, Vector2 peepSpacing, bool random, int order)
     : capacity(slotCapacity), columns(columnCount), spacing(peepSpacing),
@@ -338,6 +339,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
     peepsGoingToStation.clear();
     peepsNotGoingToStation.clear();
     peepsToPathfind.clear();
+    typesToPathfind.clear();
     std::vector<Peep*>& result = wantGoing ? peepsGoingToStation : peepsNotGoingToStation;
     IPeepRouteFinder* finder = PeepRouteFinder::Installed();
     if (finder) {
@@ -349,11 +351,13 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
         Peep* p = it->get();
         if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) != wantGoing) {
             peepsToPathfind.push_back(p);
+            typesToPathfind.push_back(p->Type());
         }
     }
     for (const auto& p : peeps) {
         if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) == wantGoing) {
             peepsToPathfind.push_back(p.get());
+            typesToPathfind.push_back(p->Type());
         }
     }
     while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {
@@ -381,7 +385,8 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
         std::size_t kept = 0;
         for (std::size_t i = 0; i < peepsToPathfind.size(); ++i) {
             Peep* q = peepsToPathfind[i];
-            if (q->Type() != shape) {
+            if (typesToPathfind[i] != shape) {
+                typesToPathfind[kept] = typesToPathfind[i];
                 peepsToPathfind[kept++] = q;
                 continue;
             }
@@ -390,6 +395,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 bool held = q->HasReservationOnTrain(hopTrain);
                 if (seats <= 0 && !on && !held) {
                     if (q != first) {
+                        typesToPathfind[kept] = shape;
                         peepsToPathfind[kept++] = q;
                         continue;
                     }
@@ -409,6 +415,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 }
             } else {
                 if (q != first && q->HasReservationOnTrain(train)) {
+                    typesToPathfind[kept] = shape;
                     peepsToPathfind[kept++] = q;
                     continue;
                 }
@@ -424,6 +431,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
             }
         }
         peepsToPathfind.resize(kept);
+        typesToPathfind.resize(kept);
     }
     return result;
 }
