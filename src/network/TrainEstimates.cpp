@@ -121,13 +121,18 @@ void Train::UpdateConnectionEstimates() {
     for (std::size_t k = 0; k < FetchAhead; ++k) {
         FetchAheadOf(estimateWalkHint, ahead + k);
     }
-    estimateWalk.clear();
     for (AStarConnection* c = connection; c && stations < MaxChainLength; c = c->NextConnection()) {
         if (c == cycleStart || (c == first && stations > 0)) {
             break;
         }
-        FetchAheadOf(estimateWalkHint, ahead + FetchAhead + static_cast<std::size_t>(stations));
-        estimateWalk.push_back(AddressOf(c));
+        // The entry written is behind every entry still to be read ahead.
+        std::size_t at = static_cast<std::size_t>(stations);
+        FetchAheadOf(estimateWalkHint, ahead + FetchAhead + at);
+        if (at < estimateWalkHint.size()) {
+            estimateWalkHint[at] = AddressOf(c);
+        } else {
+            estimateWalkHint.push_back(AddressOf(c));
+        }
         ::Link* on = c->Link();
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
             cycleStart = c;
@@ -142,7 +147,7 @@ void Train::UpdateConnectionEstimates() {
             cycleTime += ride;
         }
     }
-    estimateWalkHint.swap(estimateWalk);
+    estimateWalkHint.resize(static_cast<std::size_t>(stations));
     if (cycleTime > 0.0f) {
         estimatedCycleTime = cycleTime + Constants::PATH_STATION_LOADING_COST * static_cast<float>(cycleStations);
         estimatedCycleStationCount = cycleStations;
