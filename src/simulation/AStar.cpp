@@ -289,6 +289,7 @@ AStar::AStar(ITrainTimetable& trainTimetable)
     : timetable(&trainTimetable), search(*this), remembersAnswers(&trainTimetable == &TrainTimetable::Trains()) {
     GrowPool(NODE_POOL_SIZE);
     neighbours.reserve(32);
+    refreshedTrains.reserve(64);
 }
 
 void AStar::GrowPool(int count) {
@@ -312,6 +313,7 @@ AStarNode* AStar::CreateNode(AStarConnection* connection, Station* station, Trai
 
 AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain, Train* currentTrain) {
     nextFreeNodeIndex = 0;
+    refreshedTrains.clear();
     search.FindPath(start, peep, triggeringTrain, currentTrain);
     return search;
 }
@@ -334,6 +336,11 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
     int peepTypeIndex = static_cast<int>(peep.TypeIndex());
 
+    int frame = Engine::Get().Time().FrameCount();
+    if (frame != refreshedFrame) {
+        refreshedTrains.clear();
+        refreshedFrame = frame;
+    }
     // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
     const AStarHops& hops = node.GetStation()->Hops();
     const BitField128& visited = node.VisitedStationIds();
@@ -357,8 +364,12 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                 !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
                 continue;
             }
+            if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
+                timetable->UpdateConnectionEstimates(*hop.train);
+                refreshedTrains.push_back(hop.train);
+            }
             int stops = -1;
-            AStarCost cost = hop.connection->GetCost(peep, currentTrain, node, *timetable, stops);
+            AStarCost cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
             if (cost.time == -1.0f) {
                 continue;
             }

@@ -213,6 +213,10 @@ private:
     int poolSize = 0;
     int nextFreeNodeIndex = 0;
     std::vector<AStarNode*> neighbours; // shared by every expansion
+    // The trains whose estimates were refreshed in `refreshedFrame` since the last search began: a refresh does
+    // work at most once per frame, so one call per train and search is as good as one per hop.
+    std::vector<const Train*> refreshedTrains;
+    int refreshedFrame = -1;
     AStarSearch search;
     bool remembersAnswers = false;
     AStarRouteMemo memo;

@@ -27,6 +27,11 @@ void AStarConnection::SetEstimate(int arrivalOrder, float arrivalTime, float dur
 AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
                                    ITrainTimetable& timetable, int& stopsTillThisStation) const {
     timetable.UpdateConnectionEstimates(*train);
+    return GetCostRefreshed(peep, currentTrain, fromNode, timetable, stopsTillThisStation);
+}
+
+AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
+                                            ITrainTimetable& timetable, int& stopsTillThisStation) const {
     const AStarCost& from = fromNode.Cost();
 
     // Staying aboard: the next hop of the train the passenger arrived on.

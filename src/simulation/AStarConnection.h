@@ -58,6 +58,9 @@ public:
     // cycles waited included. The trains' estimates are refreshed through `timetable` first.
     AStarCost GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
                       ITrainTimetable& timetable, int& stopsTillThisStation) const;
+    // The same, the train's estimates refreshed through `timetable` already in this frame.
+    AStarCost GetCostRefreshed(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
+                               ITrainTimetable& timetable, int& stopsTillThisStation) const;
 
     // Line index of the link's line, then end station id, then id; never 0 for two distinct connections.
     int CompareTo(const AStarConnection& other) const;
