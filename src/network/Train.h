@@ -15,6 +15,7 @@
 #include "network/Track.h"
 #include "network/TrackCursor.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,10 @@ private:
     int lastConnectionEstimationFrame = -1;
     float estimatedCycleTime = -1.0f;
     int estimatedCycleStationCount = -1;
+    // The addresses of the connections the last estimate walk passed, in its order: the next walk mostly passes
+    // the same ones, fetches them ahead from this list and writes its own over it. Only addresses: the
+    // connections may be gone since.
+    std::vector<std::uintptr_t> estimateWalkHint;
     bool distanceTraversalFoundTrain = false;
     float distanceTraversalDistanceToTrain = 0.0f;
     float distanceTraversalLinkOffset = 0.0f;

@@ -19,6 +19,22 @@ namespace {
 // A train's chain holds one connection per stop of its itinerary (out and back on an open line); a chain
 // longer than this has lost its way and is not followed further.
 constexpr int MaxChainLength = 1024;
+// How many connections ahead of the walk to fetch: enough to cover a fetch from memory behind the work of a
+// few hops.
+constexpr std::size_t FetchAhead = 8;
+
+std::uintptr_t AddressOf(const AStarConnection* connection) {
+    return reinterpret_cast<std::uintptr_t>(connection);
+}
+
+void FetchAheadOf(const std::vector<std::uintptr_t>& hint, std::size_t at) {
+    if (at < hint.size()) {
+        // A connection spans two cache lines at most.
+        const char* address = reinterpret_cast<const char*>(hint[at]);
+        __builtin_prefetch(address);
+        __builtin_prefetch(address + sizeof(AStarConnection) - 1);
+    }
+}
 } // namespace
 
 float Train::TimeToCoverDistance(float distanceToCover) const {
@@ -68,6 +84,12 @@ void Train::UpdateConnectionEstimates() {
         return;
     }
     lastConnectionEstimationFrame = frame;
+    // The first walk of a frame (or of the frame gone back to) tells the route search that estimates changed.
+    static int lastWalkFrame = -1;
+    if (frame != lastWalkFrame) {
+        lastWalkFrame = frame;
+        AStarConnection::NoteNetworkChange();
+    }
     estimatedCycleTime = -1.0f;
     estimatedCycleStationCount = -1;
     if (link.IsNull() || !link.Start() || !link.Start()->GetStation()) {
@@ -93,9 +115,23 @@ void Train::UpdateConnectionEstimates() {
     // The chain ends where it returns to its cycle start (or to its first connection when no link of it is
     // ACTIVE).
     const AStarConnection* first = connection;
+    // Where this walk starts in the last one; past the end when it is not there.
+    std::size_t ahead = static_cast<std::size_t>(
+        std::find(estimateWalkHint.begin(), estimateWalkHint.end(), AddressOf(connection)) - estimateWalkHint.begin());
+    for (std::size_t k = 0; k < FetchAhead; ++k) {
+        FetchAheadOf(estimateWalkHint, ahead + k);
+    }
     for (AStarConnection* c = connection; c && stations < MaxChainLength; c = c->NextConnection()) {
         if (c == cycleStart || (c == first && stations > 0)) {
             break;
+        }
+        // The entry written is behind every entry still to be read ahead.
+        std::size_t at = static_cast<std::size_t>(stations);
+        FetchAheadOf(estimateWalkHint, ahead + FetchAhead + at);
+        if (at < estimateWalkHint.size()) {
+            estimateWalkHint[at] = AddressOf(c);
+        } else {
+            estimateWalkHint.push_back(AddressOf(c));
         }
         ::Link* on = c->Link();
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
@@ -103,7 +139,7 @@ void Train::UpdateConnectionEstimates() {
         }
         float dwell = EstimatedTimeAtStation(c->Start(), stations);
         float ride = on && speed > 0.0f ? on->Length() / speed : 0.0f;
-        c->SetEstimate(stations, arrival, dwell, ride);
+        c->WriteEstimate(stations, arrival, dwell, ride);
         ++stations;
         arrival += dwell + ride;
         if (cycleStart) {
@@ -111,6 +147,7 @@ void Train::UpdateConnectionEstimates() {
             cycleTime += ride;
         }
     }
+    estimateWalkHint.resize(static_cast<std::size_t>(stations));
     if (cycleTime > 0.0f) {
         estimatedCycleTime = cycleTime + Constants::PATH_STATION_LOADING_COST * static_cast<float>(cycleStations);
         estimatedCycleStationCount = cycleStations;

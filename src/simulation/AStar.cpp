@@ -1,5 +1,7 @@
 #include "simulation/AStar.h"
 
+#include "app/Constants.h"
+#include "engine/Engine.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
@@ -11,12 +13,15 @@
 #include "simulation/TrainTimetable.h"
 
 #include <algorithm>
+#include <bit>
 
 // ---- AStarNodeMap ----
 
 namespace {
-constexpr std::size_t InitialMapSlots = 1024; // twice the keys of a large search, so that probes stay short
-}
+// Twice the keys of a common search, so that probes stay short, and small enough (3 KB) to stay in the cache
+// between searches; a larger search grows the map once for good.
+constexpr std::size_t InitialMapSlots = 128;
+} // namespace
 
 AStarNodeMap::AStarNodeMap() : slots(InitialMapSlots) {}
 
@@ -168,6 +173,7 @@ void AStarSearch::RemoveFromClosedList(const Station* station, const Train* trai
 
 AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, Train* currentTrain) {
     isLoadedFromCache = false;
+    recalled = nullptr;
     if (AlreadyHasAValidPath(peep, start)) {
         const AStarSearchResult& path = peep.CurrentPath();
         didReachGoal = true;
@@ -223,7 +229,15 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             FinishGoal(node);
             return node;
         }
-        for (AStarNode* next : astar->Neighbours(*node, peep, currentTrain)) {
+        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain);
+        if (memo && node == startNode) {
+            recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
+            if (recalled) {
+                return nullptr;
+            }
+            memo->Note(*startNode, neighbours, goalType, currentTrain);
+        }
+        for (AStarNode* next : neighbours) {
             float f = next->F();
             std::uint64_t key = next->CacheIndex();
             AStarNode* open = openListIndex.Find(key);
@@ -271,9 +285,11 @@ AStar& AStar::Instance() {
     return instance;
 }
 
-AStar::AStar(ITrainTimetable& trainTimetable) : timetable(&trainTimetable), search(*this) {
+AStar::AStar(ITrainTimetable& trainTimetable)
+    : timetable(&trainTimetable), search(*this), remembersAnswers(&trainTimetable == &TrainTimetable::Trains()) {
     GrowPool(NODE_POOL_SIZE);
     neighbours.reserve(32);
+    refreshedTrains.reserve(64);
 }
 
 void AStar::GrowPool(int count) {
@@ -297,6 +313,7 @@ AStarNode* AStar::CreateNode(AStarConnection* connection, Station* station, Trai
 
 AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain, Train* currentTrain) {
     nextFreeNodeIndex = 0;
+    refreshedTrains.clear();
     search.FindPath(start, peep, triggeringTrain, currentTrain);
     return search;
 }
@@ -319,43 +336,54 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
     int peepTypeIndex = static_cast<int>(peep.TypeIndex());
 
-    Station* station = node.GetStation();
-    AStarNode* candidate = nullptr;
-    const Station* groupEnd = nullptr;
-    const Line* groupLine = nullptr;
-    int count = station->ConnectionCount();
-    for (int i = 0; i < count; ++i) {
-        AStarConnection* connection = station->GetConnection(i);
-        const Line* line = connection->Link()->GetLine();
-        if (i == 0 || connection->End() != groupEnd || line != groupLine) {
-            if (candidate) {
-                AddNeighbour(candidate, peepTypeIndex);
-                candidate = nullptr;
-            }
-            groupEnd = connection->End();
-            groupLine = line;
-        }
-        if (node.VisitedStationIds().IsBitSet(connection->End()->Id())) {
+    int frame = Engine::Get().Time().FrameCount();
+    if (frame != refreshedFrame) {
+        refreshedTrains.clear();
+        refreshedFrame = frame;
+    }
+    // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
+    const AStarHops& hops = node.GetStation()->Hops();
+    const BitField128& visited = node.VisitedStationIds();
+    int count = hops.Count();
+    for (int first = 0; first < count;) {
+        const AStarHops::Hop& head = hops[first];
+        int groupEnd = head.groupEnd;
+        if (visited.IsBitSet(head.endId)) {
+            first = groupEnd;
             continue;
         }
-        Train* train = connection->Train();
         // A rider never changes to another train of its own line, except off a link being taken out of service
         // onto one that is not. (A connection's link is on the line its train runs on.)
-        if (nodeLine && line == nodeLine && train != nodeTrain &&
-            !(leavingMothballedLink && connection->Link()->State() != LinkState::MOTHBALLED)) {
-            continue;
+        bool ownLine = nodeLine && head.line == nodeLine;
+        const AStarHops::Hop* best = nullptr;
+        AStarCost bestCost;
+        int bestStops = -1;
+        for (int i = first; i < groupEnd; ++i) {
+            const AStarHops::Hop& hop = hops[i];
+            if (ownLine && hop.train != nodeTrain &&
+                !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
+                continue;
+            }
+            if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
+                timetable->UpdateConnectionEstimates(*hop.train);
+                refreshedTrains.push_back(hop.train);
+            }
+            int stops = -1;
+            AStarCost cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
+            if (cost.time == -1.0f) {
+                continue;
+            }
+            if (!best || bestCost.Total() > cost.time + cost.penalty) {
+                best = &hop;
+                bestCost = cost;
+                bestStops = stops;
+            }
         }
-        int stops = -1;
-        AStarCost cost = connection->GetCost(peep, currentTrain, node, *timetable, stops);
-        if (cost.time == -1.0f) {
-            continue;
+        if (best) {
+            AddNeighbour(CreateNode(best->connection, best->end, best->train, &node, bestCost, bestStops, nullptr),
+                         peepTypeIndex);
         }
-        if (!candidate || candidate->Cost().Total() > cost.time + cost.penalty) {
-            candidate = CreateNode(connection, connection->End(), train, &node, cost, stops, nullptr);
-        }
-    }
-    if (candidate) {
-        AddNeighbour(candidate, peepTypeIndex);
+        first = groupEnd;
     }
     return neighbours;
 }
@@ -365,18 +393,152 @@ void AStar::UpdateConnectivity(City& city) {
 }
 
 PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) {
+    if (remembersAnswers) {
+        memo.Forget();
+        search.memo = &memo;
+    }
     AStarSearch& found = FindPath(&currentStation, peep, train, currentTrain);
+    search.memo = nullptr;
     PeepRouteSearch answer;
-    answer.reachedGoal = found.DidReachGoal();
-    if (!answer.reachedGoal) {
+    if (found.recalled) {
+        AStarRouteMemo::Answer(*found.recalled, answer);
         return answer;
     }
-    if (const AStarNode* second = found.SecondNode()) {
-        answer.hopStation = second->GetStation();
-        answer.hopTrain = second->GetTrain();
-        answer.hopPickupDepth = second->PickupDepth();
+    answer.reachedGoal = found.DidReachGoal();
+    if (answer.reachedGoal) {
+        if (const AStarNode* second = found.SecondNode()) {
+            answer.hopStation = second->GetStation();
+            answer.hopTrain = second->GetTrain();
+            answer.hopPickupDepth = second->PickupDepth();
+        }
+        // A remembered route is handed on as it is: the search's lists belong to an earlier search.
+        answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
     }
-    // A remembered route is handed on as it is: the search's lists belong to an earlier search.
-    answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
+    if (remembersAnswers && !found.IsLoadedFromCache()) {
+        memo.Remember(answer, found.Goal());
+    }
     return answer;
+}
+
+// ---- AStarRouteMemo ----
+//
+// Why a remembered answer is the answer the search would give. A search reads three kinds of things:
+//  - what its start gives: the start station, the passenger's shape, the train it rides and the hop it arrived
+//    by, and, through the start's expansion, every seat count, reservation and train position the costs of the
+//    first hops read (only the expansion of the start reads them). These are compared: the start's expansion is
+//    made again and must give the same neighbours with the same costs, bit for bit.
+//  - the route network: the stations' connection lists, types and heuristics, and the links' states. Each
+//    change to them dirties the city's network, and the rebuild that follows counts; an entry holds only for the
+//    rebuild it was made on, and never while the network is dirty.
+//  - the trains' estimates on the connections: written by a train's walk, at most once per frame. Every write,
+//    and every change to a chain or a connection list, moves the connections' network version; an entry holds
+//    only in the frame it was made and while the version is what it was when its search ended. A walk that
+//    would run in that frame has run (the remembered search touched the same trains), so skipping the calls
+//    that would start it changes nothing.
+// From the start's expansion on, the search is a function of these alone, so it would expand the same states
+// and end on the same goal. The ride counts of the answer read where the trains stand now, so they are taken
+// again from the remembered path. Passengers with a remembered route of their own never get here.
+
+AStarRouteMemo::AStarRouteMemo() : entries(ENTRY_COUNT) {}
+
+void AStarRouteMemo::Clear() {
+    for (AStarRecall& entry : entries) {
+        entry.used = false;
+    }
+    noted = false;
+}
+
+bool AStarRouteMemo::SameStart(const AStarRecall& entry, const AStarNode& start,
+                               const std::vector<AStarNode*>& firstHops, int goalType, const Train* currentTrain) {
+    if (!entry.used || entry.start != start.GetStation() || entry.goalType != goalType ||
+        entry.currentTrain != currentTrain || entry.inbound != start.InboundConnection() ||
+        std::bit_cast<std::uint32_t>(entry.startHeuristic) != std::bit_cast<std::uint32_t>(start.H()) ||
+        entry.firstHops.size() != firstHops.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < firstHops.size(); ++i) {
+        const AStarNode& hop = *firstHops[i];
+        const AStarRecall::FirstHop& kept = entry.firstHops[i];
+        if (kept.connection != hop.InboundConnection() || kept.station != hop.GetStation() ||
+            kept.train != hop.GetTrain() || kept.stops != hop.PickupDepth() ||
+            std::bit_cast<std::uint32_t>(kept.time) != std::bit_cast<std::uint32_t>(hop.Cost().time) ||
+            std::bit_cast<std::uint32_t>(kept.penalty) != std::bit_cast<std::uint32_t>(hop.Cost().penalty) ||
+            std::bit_cast<std::uint32_t>(kept.h) != std::bit_cast<std::uint32_t>(hop.H())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AStarRouteMemo::StillHolds(const AStarRecall& entry, const City& city) {
+    return entry.city == &city && !city.IsConnectivityDirty() && entry.rebuild == city.ConnectivityRebuildCount() &&
+           entry.frame == Engine::Get().Time().FrameCount() &&
+           entry.networkVersion == AStarConnection::NetworkVersion() &&
+           std::bit_cast<std::uint32_t>(entry.routeChangeCost) ==
+               std::bit_cast<std::uint32_t>(Constants::PATH_ROUTE_CHANGE_COST);
+}
+
+const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vector<AStarNode*>& firstHops,
+                                          int goalType, const Train* currentTrain) const {
+    const City& city = start.GetStation()->GetCity();
+    for (const AStarRecall& entry : entries) {
+        if (SameStart(entry, start, firstHops, goalType, currentTrain) && StillHolds(entry, city)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
+                          const Train* currentTrain) {
+    const City& city = start.GetStation()->GetCity();
+    if (city.IsConnectivityDirty()) {
+        noted = false;
+        return;
+    }
+    AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
+    entry.used = false;
+    entry.start = start.GetStation();
+    entry.inbound = start.InboundConnection();
+    entry.currentTrain = currentTrain;
+    entry.goalType = goalType;
+    entry.startHeuristic = start.H();
+    entry.firstHops.clear();
+    for (const AStarNode* hop : firstHops) {
+        entry.firstHops.push_back({hop->InboundConnection(), hop->GetStation(), hop->GetTrain(), hop->Cost().time,
+                                   hop->Cost().penalty, hop->H(), hop->PickupDepth()});
+    }
+    entry.city = &city;
+    entry.rebuild = city.ConnectivityRebuildCount();
+    noted = true;
+}
+
+void AStarRouteMemo::Remember(const PeepRouteSearch& answer, const AStarNode* goal) {
+    if (!noted) {
+        return;
+    }
+    noted = false;
+    AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
+    if (entry.city->IsConnectivityDirty() || entry.rebuild != entry.city->ConnectivityRebuildCount()) {
+        return;
+    }
+    entry.answer = answer;
+    entry.ridden.clear();
+    if (answer.reachedGoal) {
+        for (const AStarNode* state = goal; state; state = state->Parent()) {
+            entry.ridden.push_back({state->GetStation(), state->GetTrain()});
+        }
+    }
+    entry.frame = Engine::Get().Time().FrameCount();
+    entry.networkVersion = AStarConnection::NetworkVersion();
+    entry.routeChangeCost = Constants::PATH_ROUTE_CHANGE_COST;
+    entry.used = true;
+    nextEntry = (nextEntry + 1) % ENTRY_COUNT;
+}
+
+void AStarRouteMemo::Answer(const AStarRecall& recall, PeepRouteSearch& answer) {
+    answer = recall.answer;
+    if (answer.reachedGoal) {
+        answer.result.CountRides(recall.ridden);
+    }
 }

@@ -7,9 +7,12 @@
 //
 // One search object and one node pool serve every search; a search's states, lists and neighbour list are
 // valid until the next search. In its steady state a search allocates nothing: the pool (1000 states, grown by
-// 100), the open list, the closed list and the two key maps keep their storage. Main thread only.
+// 100), the open list, the closed list and the two key maps keep their storage. Over the network's own trains,
+// the boarding decision's searches of one frame are remembered (AStarRouteMemo) and a repeated one is answered
+// from memory when it provably gives the same answer. Main thread only.
 
 #include "simulation/AStarNode.h"
+#include "simulation/AStarSearchResult.h"
 #include "simulation/PeepRouteFinder.h"
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 class AStarConnection;
 class City;
+
 class ITrainTimetable;
 class Peep;
 class Station;
@@ -52,6 +56,67 @@ private:
 
 class AStar;
 
+// One remembered search: what it started from, what the start's expansion gave, what else it depended on, and
+// its answer.
+struct AStarRecall {
+    struct FirstHop {
+        const AStarConnection* connection;
+        const Station* station;
+        const Train* train;
+        float time;
+        float penalty;
+        float h;
+        int stops;
+        bool operator==(const FirstHop&) const = default;
+    };
+    bool used = false;
+    const Station* start = nullptr;
+    const AStarConnection* inbound = nullptr;
+    const Train* currentTrain = nullptr;
+    int goalType = 0;
+    float startHeuristic = 0.0f;
+    std::vector<FirstHop> firstHops;
+    int frame = -1;
+    const City* city = nullptr;
+    long long rebuild = -1;
+    std::uint64_t networkVersion = 0;
+    float routeChangeCost = 0.0f;
+    PeepRouteSearch answer;
+    std::vector<AStarRide> ridden; // the goal's path back to the start, for the ride counts
+};
+
+// The answers of the searches of one frame over the network's own trains, for passengers with no remembered
+// route of their own. A search whose start and expansion of the start match a remembered one exactly, in a frame
+// in which nothing else it reads can have changed, has the remembered answer (see AStar.cpp for why). A few
+// entries, reused round; storage is kept, so it allocates nothing once grown. Main thread only.
+class AStarRouteMemo {
+public:
+    static constexpr int ENTRY_COUNT = 32;
+
+    AStarRouteMemo();
+    // The entry for the search being made from `start`, whose expansion gave `firstHops`; null when none holds.
+    const AStarRecall* Recall(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
+                              const Train* currentTrain) const;
+    // Notes the start and expansion of the search being made; Remember keeps it with its answer.
+    void Note(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
+              const Train* currentTrain);
+    void Remember(const PeepRouteSearch& answer, const AStarNode* goal);
+    void Forget() { noted = false; }
+    void Clear();
+    // The answer of `recall`, its ride counts taken again from the trains as they stand now.
+    static void Answer(const AStarRecall& recall, PeepRouteSearch& answer);
+
+private:
+    static bool SameStart(const AStarRecall& entry, const AStarNode& start, const std::vector<AStarNode*>& firstHops,
+                          int goalType, const Train* currentTrain);
+    // Whether nothing the rest of the search reads can have changed since `entry` was made.
+    static bool StillHolds(const AStarRecall& entry, const City& city);
+
+    std::vector<AStarRecall> entries;
+    int nextEntry = 0;
+    bool noted = false;
+};
+
 class AStarSearch {
 public:
     explicit AStarSearch(AStar& owner) : astar(&owner) {}
@@ -75,7 +140,12 @@ public:
     // The city of the last search's start station; null before any search.
     City* SearchCity() const { return city; }
 
+    // True when the last FindPath stopped after the start's expansion because `memo` holds its answer; the
+    // goal and lists then say nothing.
+    bool IsRecalled() const { return recalled != nullptr; }
+
 private:
+    friend class AStar;
     void RemoveFromOpenList(const AStarNode* node);
     void InsertIntoOpenList(AStarNode* node);
     void RemoveFromClosedList(const Station* station, const Train* train);
@@ -95,6 +165,8 @@ private:
     const AStarNode* nextTransferNode = nullptr;
     bool isLoadedFromCache = false;
     City* city = nullptr;
+    AStarRouteMemo* memo = nullptr; // consulted after the start's expansion while set (by AStar, for one search)
+    const AStarRecall* recalled = nullptr;
 };
 
 class AStar : public IPeepRouteFinder {
@@ -127,6 +199,10 @@ public:
     void UpdateConnectivity(City& city) override;
     PeepRouteSearch FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) override;
 
+    // Whether answers are remembered within a frame (only over the network's own trains, whose estimates are
+    // written once per frame).
+    bool RemembersAnswers() const { return remembersAnswers; }
+
 private:
     void AddNeighbour(AStarNode* node, int peepTypeIndex);
     void GrowPool(int count);
@@ -137,5 +213,11 @@ private:
     int poolSize = 0;
     int nextFreeNodeIndex = 0;
     std::vector<AStarNode*> neighbours; // shared by every expansion
+    // The trains whose estimates were refreshed in `refreshedFrame` since the last search began: a refresh does
+    // work at most once per frame, so one call per train and search is as good as one per hop.
+    std::vector<const Train*> refreshedTrains;
+    int refreshedFrame = -1;
     AStarSearch search;
+    bool remembersAnswers = false;
+    AStarRouteMemo memo;
 };

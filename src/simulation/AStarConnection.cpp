@@ -13,21 +13,25 @@
 #include <algorithm>
 
 int AStarConnection::nextId = 0;
+std::uint64_t AStarConnection::networkVersion = 0;
 
 AStarConnection::AStarConnection(Station* startStation, Station* endStation, ::Link* onLink, ::Train* byTrain)
     : id(nextId++), start(startStation), end(endStation), link(onLink), train(byTrain) {}
 
 void AStarConnection::SetEstimate(int arrivalOrder, float arrivalTime, float durationAtStartStation,
                                   float durationOnLink) {
-    estimatedArrivalOrder = arrivalOrder;
-    estimatedArrivalTime = arrivalTime;
-    estimatedDurationAtStartStation = durationAtStartStation;
-    estimatedDurationOnLink = durationOnLink;
+    WriteEstimate(arrivalOrder, arrivalTime, durationAtStartStation, durationOnLink);
+    NoteNetworkChange();
 }
 
 AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
                                    ITrainTimetable& timetable, int& stopsTillThisStation) const {
     timetable.UpdateConnectionEstimates(*train);
+    return GetCostRefreshed(peep, currentTrain, fromNode, timetable, stopsTillThisStation);
+}
+
+AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
+                                            ITrainTimetable& timetable, int& stopsTillThisStation) const {
     const AStarCost& from = fromNode.Cost();
 
     // Staying aboard: the next hop of the train the passenger arrived on.
@@ -40,8 +44,11 @@ AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain
     // A full train about to load at the passenger's station has to be let go by.
     bool mustLetGo = false;
     if (train != currentTrain && fromNode.Depth() == 0 && train->NextEmbarkingStation() == start) {
-        int room = train->NumDisembarkingPassengersAtNextStation() - train->NumReservations(&peep) +
-                   train->ScheduledFreePeepCapacity();
+        // The riders leaving there only add room: they need counting only when the free places do not suffice.
+        int room = train->ScheduledFreePeepCapacity() - train->NumReservations(&peep);
+        if (room < 1) {
+            room += train->NumDisembarkingPassengersAtNextStation();
+        }
         mustLetGo = room < 1;
     }
 
@@ -88,4 +95,18 @@ int AStarConnection::CompareTo(const AStarConnection& other) const {
 std::string AStarConnection::ToString() const {
     return Veldra::FormatV("AStarConnection[Id = {2}, Link={0}, Train={1}]", link->ToString(),
                            train ? train->ToString() : std::string("null"), id);
+}
+
+void AStarHops::Insert(int index, AStarConnection* connection) {
+    Hop hop{connection,          connection->End(),       connection->Link()->GetLine(),
+            connection->Train(), connection->End()->Id(), 0};
+    hops.insert(hops.begin() + index, hop);
+    AStarConnection::NoteNetworkChange();
+    // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.
+    int count = Count();
+    for (int i = count - 1; i >= 0; --i) {
+        Hop& at = hops[static_cast<std::size_t>(i)];
+        const Hop* after = i + 1 < count ? &hops[static_cast<std::size_t>(i + 1)] : nullptr;
+        at.groupEnd = after && after->end == at.end && after->line == at.line ? after->groupEnd : i + 1;
+    }
 }

@@ -2,7 +2,6 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "engine/Mathf.h"
 #include "network/Train.h"
 #include "simulation/Station.h"
 
@@ -57,11 +56,8 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
     }
 }
 
-float AStarNode::F() const {
-    if (h < 0.0f) {
-        Veldra::Debug::Log("Heuristic not calculated.");
-    }
-    return g.Total() + h;
+void AStarNode::LogMissingHeuristic() {
+    Veldra::Debug::Log("Heuristic not calculated.");
 }
 
 bool AStarNode::CalculateHeuristic(int goalType) {
@@ -71,15 +67,6 @@ bool AStarNode::CalculateHeuristic(int goalType) {
     }
     h = value;
     return true;
-}
-
-int AStarNode::CompareTo(const AStarNode& other) const {
-    float f = F();
-    float otherF = other.F();
-    if (Mathf::Approximately(f, otherF)) {
-        return depth - other.depth;
-    }
-    return f < otherF ? -1 : 1;
 }
 
 std::string AStarNode::ExtraCosts() const {

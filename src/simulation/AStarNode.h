@@ -4,6 +4,7 @@
 // overwritten by the next search; a passenger's remembered route keeps copies, which carry neither the inbound
 // connection nor the parent. Main thread only.
 
+#include "engine/Mathf.h"
 #include "simulation/AStarCost.h"
 #include "simulation/BitField128.h"
 
@@ -43,11 +44,23 @@ public:
     std::uint64_t CacheIndex() const { return cacheIndex; }
 
     // Cost total (-1 when unreachable) + heuristic; logs when the heuristic was never computed.
-    float F() const;
+    float F() const {
+        if (h < 0.0f) {
+            LogMissingHeuristic();
+        }
+        return g.Total() + h;
+    }
     // False, and the heuristic unchanged, when the station has no heuristic towards `goalType` (-1).
     bool CalculateHeuristic(int goalType);
     // Approximately equal f: the shallower first (the depth difference); else the smaller f (-1 or 1).
-    int CompareTo(const AStarNode& other) const;
+    int CompareTo(const AStarNode& other) const {
+        float f = F();
+        float otherF = other.F();
+        if (Mathf::Approximately(f, otherF)) {
+            return depth - other.depth;
+        }
+        return f < otherF ? -1 : 1;
+    }
 
     // " (name: value, ...)", or empty without extra costs.
     std::string ExtraCosts() const;
@@ -55,6 +68,8 @@ public:
     std::string ToString() const;
 
 private:
+    static void LogMissingHeuristic();
+
     AStarConnection* connection = nullptr;
     Station* station = nullptr;
     Train* train = nullptr;

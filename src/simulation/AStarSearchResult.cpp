@@ -28,17 +28,28 @@ AStarSearchResult::AStarSearchResult(const AStarSearch& search) : didReachGoal(s
     if (closed == 0) {
         return;
     }
-    // Counts the stations ridden, and the length of the run of them on one train nearest the start: the
-    // stations the passenger rides its first train (1: it leaves at the next stop).
-    const AStarNode* last = search.GetNodeInClosedList(closed - 1);
     const Train* previousTrain = nullptr;
-    for (const AStarNode* node = last; node; node = node->Parent()) {
-        const Train* train = node->GetTrain();
-        if (!train || train->Stop() == node->GetStation()) {
-            continue;
-        }
-        ++stationsUntilDestinationCount;
-        stationsUntilDisembarkCount = previousTrain && train == previousTrain ? stationsUntilDisembarkCount + 1 : 1;
-        previousTrain = train;
+    for (const AStarNode* node = search.GetNodeInClosedList(closed - 1); node; node = node->Parent()) {
+        CountRide(node->GetStation(), node->GetTrain(), previousTrain);
+    }
+}
+
+// Counts the stations ridden, and the length of the run of them on one train nearest the start: the stations
+// the passenger rides its first train (1: it leaves at the next stop). States come from the goal back.
+void AStarSearchResult::CountRide(const Station* station, const Train* train, const Train*& previousTrain) {
+    if (!train || train->Stop() == station) {
+        return;
+    }
+    ++stationsUntilDestinationCount;
+    stationsUntilDisembarkCount = previousTrain && train == previousTrain ? stationsUntilDisembarkCount + 1 : 1;
+    previousTrain = train;
+}
+
+void AStarSearchResult::CountRides(const std::vector<AStarRide>& goalFirst) {
+    stationsUntilDestinationCount = 0;
+    stationsUntilDisembarkCount = -1;
+    const Train* previousTrain = nullptr;
+    for (const AStarRide& ride : goalFirst) {
+        CountRide(ride.station, ride.train, previousTrain);
     }
 }

@@ -6,8 +6,17 @@
 #include "simulation/AStarNode.h"
 
 #include <optional>
+#include <vector>
 
 class AStarSearch;
+class Station;
+class Train;
+
+// One state of a found path as the ride counts read it: where, on which train.
+struct AStarRide {
+    const Station* station;
+    const Train* train;
+};
 
 class AStarSearchResult {
 public:
@@ -24,6 +33,8 @@ public:
     // Stations the passenger rides its first train (1: it leaves at the next stop); -1 without a ride.
     int StationsUntilDisembarkCount() const { return stationsUntilDisembarkCount; }
     void SetStationsUntilDisembarkCount(int value) { stationsUntilDisembarkCount = value; }
+    // Takes both counts again from the path's states, the goal first, as the trains stand now.
+    void CountRides(const std::vector<AStarRide>& goalFirst);
     const AStarNode* Goal() const { return goal ? &*goal : nullptr; }
     const AStarNode* TransferNode() const { return transferNode ? &*transferNode : nullptr; }
     const AStarNode* SecondNode() const { return secondNode ? &*secondNode : nullptr; }
@@ -34,6 +45,8 @@ public:
     long long LastConnectivityRebuild() const { return lastConnectivityRebuild; }
 
 private:
+    void CountRide(const Station* station, const Train* train, const Train*& previousTrain);
+
     int stationsUntilDestinationCount = -1;
     int stationsUntilDisembarkCount = -1;
     bool didReachGoal = false;

@@ -14,6 +14,7 @@
 std::vector<Peep*> PeepContainer::peepsGoingToStation;
 std::vector<Peep*> PeepContainer::peepsNotGoingToStation;
 std::vector<Peep*> PeepContainer::peepsToPathfind;
+std::vector<StationType> PeepContainer::typesToPathfind;
 
 PeepContainer::PeepContainer(int slotCapacity, int columnCount, Vector2 peepSpacing, bool random, int order)
     : capacity(slotCapacity), columns(columnCount), spacing(peepSpacing),
@@ -350,21 +351,25 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
     peepsGoingToStation.clear();
     peepsNotGoingToStation.clear();
     peepsToPathfind.clear();
+    typesToPathfind.clear();
     std::vector<Peep*>& result = wantGoing ? peepsGoingToStation : peepsNotGoingToStation;
     IPeepRouteFinder* finder = PeepRouteFinder::Installed();
     if (finder) {
         finder->UpdateConnectivity(currentStation.GetCity());
     }
-    for (const auto& p : peeps) {
-        if (!p || p->IsEmbarking() || p->IsDisembarking()) {
-            continue;
+    // Going wanted: passengers reserved on this train go last. Not going wanted: they go first. Those put first
+    // come in reverse order, the others in order.
+    for (auto it = peeps.rbegin(); it != peeps.rend(); ++it) {
+        Peep* p = it->get();
+        if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) != wantGoing) {
+            peepsToPathfind.push_back(p);
+            typesToPathfind.push_back(p->Type());
         }
-        bool reservedHere = p->HasReservationOnTrain(train);
-        // Going wanted: passengers reserved on this train go last. Not going wanted: they go first.
-        if (reservedHere == wantGoing) {
+    }
+    for (const auto& p : peeps) {
+        if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) == wantGoing) {
             peepsToPathfind.push_back(p.get());
-        } else {
-            peepsToPathfind.insert(peepsToPathfind.begin(), p.get());
+            typesToPathfind.push_back(p->Type());
         }
     }
     while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {
@@ -388,10 +393,13 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                         hopTrain->NumReservations(nullptr);
             }
         }
-        for (std::size_t i = 0; i < peepsToPathfind.size();) {
+        // Those decided leave the list, the others keep their order (the first is always decided).
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < peepsToPathfind.size(); ++i) {
             Peep* q = peepsToPathfind[i];
-            if (q->Type() != shape) {
-                ++i;
+            if (typesToPathfind[i] != shape) {
+                typesToPathfind[kept] = typesToPathfind[i];
+                peepsToPathfind[kept++] = q;
                 continue;
             }
             if (countSeats) {
@@ -399,7 +407,8 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 bool held = q->HasReservationOnTrain(hopTrain);
                 if (seats <= 0 && !on && !held) {
                     if (q != first) {
-                        ++i;
+                        typesToPathfind[kept] = shape;
+                        peepsToPathfind[kept++] = q;
                         continue;
                     }
                     peepsNotGoingToStation.push_back(q);
@@ -418,7 +427,8 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 }
             } else {
                 if (q != first && q->HasReservationOnTrain(train)) {
-                    ++i;
+                    typesToPathfind[kept] = shape;
+                    peepsToPathfind[kept++] = q;
                     continue;
                 }
                 if (going) {
@@ -431,8 +441,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                     }
                 }
             }
-            peepsToPathfind.erase(peepsToPathfind.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        peepsToPathfind.resize(kept);
+        typesToPathfind.resize(kept);
     }
     return result;
 }

@@ -117,4 +117,5 @@ private:
     static std::vector<Peep*> peepsGoingToStation;
     static std::vector<Peep*> peepsNotGoingToStation;
     static std::vector<Peep*> peepsToPathfind;
+    static std::vector<StationType> typesToPathfind; // of peepsToPathfind, place by place
 };

@@ -260,6 +260,8 @@ public:
     AStarConnection* GetConnection(int index) const {
         return outboundConnections.at(static_cast<std::size_t>(index)).get();
     }
+    // The same connections in the same order, laid out for the route search.
+    const AStarHops& Hops() const { return hops; }
     // The lowest-id connection to `toStation` (or on `onLink`) made by `onTrain`; null when none.
     AStarConnection* GetConnection(const Station* toStation, const Train* onTrain) const;
     AStarConnection* GetConnection(const ::Link* onLink, const Train* onTrain) const;
@@ -385,6 +387,7 @@ private:
     bool isTipTarget = false;
     // Route network (StationConnections.cpp).
     std::vector<std::unique_ptr<AStarConnection>> outboundConnections; // sorted by AStarConnection::CompareTo
+    AStarHops hops;                                                    // in step with outboundConnections
     std::vector<float> cachedHeuristicValues;                          // position k: towards shape index k + 1
     static std::vector<Station*> neighbours;
     TweenHandle interchangeScaleTween;

@@ -30,6 +30,7 @@ int LineIndexOf(const Train* train) {
 
 void Station::ClearConnections() {
     outboundConnections.clear();
+    hops.Clear();
 }
 
 AStarConnection* Station::AddConnection(Station* end, ::Link* link, Train* train) {
@@ -38,6 +39,7 @@ AStarConnection* Station::AddConnection(Station* end, ::Link* link, Train* train
     auto at = std::upper_bound(
         outboundConnections.begin(), outboundConnections.end(), raw,
         [](const AStarConnection* a, const std::unique_ptr<AStarConnection>& b) { return a->CompareTo(*b) < 0; });
+    hops.Insert(static_cast<int>(at - outboundConnections.begin()), raw);
     outboundConnections.insert(at, std::move(connection));
     return raw;
 }
