@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -228,7 +229,8 @@ TEST_F(ThemeTest, DerivedStationAndSelectionColours) {
 
 TEST_F(ThemeTest, UserThemesAreNamedByFolderAndRejectedWhenIncomplete) {
     LogCapture log;
-    const auto root = std::filesystem::temp_directory_path() / "quelmir-ugc-themes";
+    // Of this process alone: ctest runs this test in its own process while the whole suite runs in another.
+    const auto root = std::filesystem::temp_directory_path() / ("quelmir-ugc-themes-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     auto write = [&](const std::string& folder, const std::string& text) {
         std::filesystem::create_directories(root / folder);
