@@ -286,7 +286,8 @@ AStar& AStar::Instance() {
 }
 
 AStar::AStar(ITrainTimetable& trainTimetable)
-    : timetable(&trainTimetable), search(*this), remembersAnswers(&trainTimetable == &TrainTimetable::Trains()) {
+    : timetable(&trainTimetable), networkTrains(&trainTimetable == &TrainTimetable::Trains()), search(*this),
+      remembersAnswers(networkTrains) {
     GrowPool(NODE_POOL_SIZE);
     neighbours.reserve(32);
     refreshedTrains.reserve(64);
@@ -364,7 +365,13 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                 !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
                 continue;
             }
-            if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
+            if (networkTrains) {
+                // What the network's timetable would do, without the call when the train has written this
+                // frame's estimates already.
+                if (!hop.train->AreEstimatesCurrent(frame)) {
+                    hop.train->UpdateConnectionEstimates();
+                }
+            } else if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
                 timetable->UpdateConnectionEstimates(*hop.train);
                 refreshedTrains.push_back(hop.train);
             }

@@ -208,13 +208,15 @@ private:
     void GrowPool(int count);
 
     ITrainTimetable* timetable;
+    bool networkTrains; // the timetable is the network's own trains, which answer for themselves
     std::vector<std::unique_ptr<AStarNode[]>> chunks; // the pool; states never move once made
     std::vector<AStarNode*> nodes;                    // every pool node in hand-out order
     int poolSize = 0;
     int nextFreeNodeIndex = 0;
     std::vector<AStarNode*> neighbours; // shared by every expansion
     // The trains whose estimates were refreshed in `refreshedFrame` since the last search began: a refresh does
-    // work at most once per frame, so one call per train and search is as good as one per hop.
+    // work at most once per frame, so one call per train and search is as good as one per hop. (The network's
+    // own trains are asked directly whether they are current instead.)
     std::vector<const Train*> refreshedTrains;
     int refreshedFrame = -1;
     AStarSearch search;
