@@ -8,7 +8,7 @@
 #include <vector>
 
 AStarNode::AStarNode(const AStarNode& other)
-    : station(other.station), train(other.train), g(other.g), h(other.h), depth(other.depth),
+    : station(other.station), train(other.train), g(other.g), h(other.h), total(other.total), depth(other.depth),
       pickupDepth(other.pickupDepth), visitedStationIds(other.visitedStationIds), cacheIndex(other.cacheIndex),
       extraCosts(other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr) {}
 
@@ -20,6 +20,7 @@ AStarNode& AStarNode::operator=(const AStarNode& other) {
         parent = nullptr;
         g = other.g;
         h = other.h;
+        total = other.total;
         depth = other.depth;
         pickupDepth = other.pickupDepth;
         visitedStationIds = other.visitedStationIds;
@@ -37,6 +38,7 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
     parent = from;
     g = cost;
     h = -1.0f;
+    total = g.Total() + h;
     depth = from ? from->depth + 1 : 0;
     pickupDepth = stopsAhead;
     if (from) {
@@ -66,6 +68,7 @@ bool AStarNode::CalculateHeuristic(int goalType) {
         return false;
     }
     h = value;
+    total = g.Total() + h;
     return true;
 }
 

@@ -48,7 +48,7 @@ public:
         if (h < 0.0f) {
             LogMissingHeuristic();
         }
-        return g.Total() + h;
+        return total;
     }
     // False, and the heuristic unchanged, when the station has no heuristic towards `goalType` (-1).
     bool CalculateHeuristic(int goalType);
@@ -76,6 +76,7 @@ private:
     AStarNode* parent = nullptr;
     AStarCost g;
     float h = -1.0f;
+    float total = -1.0f; // g.Total() + h, kept with them: the open list compares it at every insertion
     int depth = 0;
     int pickupDepth = -1;
     BitField128 visitedStationIds;
