@@ -298,43 +298,48 @@ TEST_F(BoardingOnRoutes, OneSeatTwoPassengers) {
     EXPECT_EQ(routes.searches, 2);
 }
 
-TEST(AStarNodeMap, AgreesWithAStandardMapThroughGrowthRemovalsAndClears) {
-    AStarNodeMap map;
-    std::unordered_map<std::uint64_t, AStarNode*> reference;
+TEST(AStarListIndex, AgreesWithAStandardMapThroughGrowthAndClears) {
+    AStarListIndex index;
+    std::unordered_map<std::uint64_t, AStarListIndex::Entry> reference;
     std::vector<AStarNode> nodes(64);
     std::uint32_t state = 12345u;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return state >> 8;
     };
+    auto randomNode = [&]() -> AStarNode* { return next() % 4 == 0 ? nullptr : &nodes[next() % nodes.size()]; };
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 6000; ++i) {
+        // Rounds enter more keys than the index starts with room for, so that it grows with entries in it.
+        for (int i = 0; i < 1500; ++i) {
             // Station ids 0..127 and a few train ids: the keys of a search, with many sharing a home slot.
             std::uint64_t key = (static_cast<std::uint64_t>(next() % 9) << 32) | (next() % 128);
-            AStarNode* node = &nodes[next() % nodes.size()];
-            switch (next() % 3) {
-            case 0:
-            case 1:
-                map.Set(key, node);
-                reference[key] = node;
-                break;
-            default:
-                map.Remove(key);
-                reference.erase(key);
-                break;
+            AStarListIndex::Entry& entry = index.At(key);
+            AStarListIndex::Entry& kept = reference[key];
+            ASSERT_EQ(entry.open, kept.open) << key;
+            ASSERT_EQ(entry.closed, kept.closed) << key;
+            if (next() % 2 == 0) {
+                entry.open = kept.open = randomNode();
+            } else {
+                entry.closed = kept.closed = randomNode();
             }
-            ASSERT_EQ(map.Count(), static_cast<int>(reference.size()));
+            ASSERT_EQ(index.Count(), static_cast<int>(reference.size()));
         }
         for (std::uint64_t station = 0; station < 128; ++station) {
             for (std::uint64_t train = 0; train < 9; ++train) {
                 std::uint64_t key = (train << 32) | station;
                 auto it = reference.find(key);
-                ASSERT_EQ(map.Find(key), it == reference.end() ? nullptr : it->second) << key;
+                const AStarListIndex::Entry* entry = index.Find(key);
+                ASSERT_EQ(entry == nullptr, it == reference.end()) << key;
+                if (entry) {
+                    ASSERT_EQ(entry->open, it->second.open) << key;
+                    ASSERT_EQ(entry->closed, it->second.closed) << key;
+                }
             }
         }
-        map.Clear();
+        index.Clear();
         reference.clear();
-        EXPECT_EQ(map.Find(5), nullptr);
+        EXPECT_EQ(index.Find(5), nullptr);
+        EXPECT_EQ(index.Count(), 0);
     }
 }
 
