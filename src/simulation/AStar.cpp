@@ -293,11 +293,6 @@ AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain,
     return search;
 }
 
-void AStar::AddNeighbour(AStarNode* node, int peepTypeIndex) {
-    node->CalculateHeuristic(peepTypeIndex);
-    neighbours.push_back(node);
-}
-
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
     neighbours.clear();
     const Train* nodeTrain = node.GetTrain();
@@ -361,8 +356,13 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
             }
         }
         if (best) {
-            AddNeighbour(CreateNode(best->connection, best->end, best->train, &node, bestCost, bestStops, nullptr),
-                         peepTypeIndex);
+            if (nextFreeNodeIndex >= poolSize) {
+                GrowPool(NODE_POOL_GROWTH);
+            }
+            AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
+            next->InitialiseNeighbour(best->connection, best->end, best->endId, best->train, best->key, node, bestCost,
+                                      bestStops, best->end->GetHeuristic(peepTypeIndex));
+            neighbours.push_back(next);
         }
         first = groupEnd;
     }

@@ -212,7 +212,6 @@ public:
     bool RemembersAnswers() const { return remembersAnswers; }
 
 private:
-    void AddNeighbour(AStarNode* node, int peepTypeIndex);
     void GrowPool(int count);
 
     ITrainTimetable* timetable;

@@ -98,8 +98,13 @@ std::string AStarConnection::ToString() const {
 }
 
 void AStarHops::Insert(int index, AStarConnection* connection) {
-    Hop hop{connection,          connection->End(),       connection->Link()->GetLine(),
-            connection->Train(), connection->End()->Id(), 0};
+    Hop hop{connection,
+            connection->End(),
+            connection->Link()->GetLine(),
+            connection->Train(),
+            connection->End()->Id(),
+            0,
+            AStarNode::CacheIndexOf(connection->End()->Id(), connection->Train())};
     hops.insert(hops.begin() + index, hop);
     AStarConnection::NoteNetworkChange();
     // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.

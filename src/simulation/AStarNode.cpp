@@ -47,15 +47,24 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
         visitedStationIds.Clear();
     }
     visitedStationIds.SetBit(station->Id(), true);
-    cacheIndex = static_cast<std::uint32_t>(station->Id());
-    if (train) {
-        cacheIndex |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(train->Id())) << 32;
-    }
+    cacheIndex = CacheIndexOf(station->Id(), train);
     if (extra) {
         extraCosts = std::make_unique<std::map<std::string, float>>(*extra);
     } else {
         extraCosts.reset();
     }
+}
+
+std::uint64_t AStarNode::CacheIndexOf(int stationId, const Train* train) {
+    std::uint64_t key = static_cast<std::uint32_t>(stationId);
+    if (train) {
+        key |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(train->Id())) << 32;
+    }
+    return key;
+}
+
+void AStarNode::DropExtraCosts() {
+    extraCosts.reset();
 }
 
 void AStarNode::LogMissingHeuristic() {
