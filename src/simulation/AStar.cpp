@@ -305,6 +305,10 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     }
     bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
     int peepTypeIndex = static_cast<int>(peep.TypeIndex());
+    // The hop of staying aboard the train the state arrived on, priced here as the connection would price it.
+    const AStarConnection* stayAboard =
+        nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
+    const AStarCost& from = node.Cost();
 
     int frame = Engine::Get().Time().FrameCount();
     if (frame != refreshedFrame) {
@@ -345,7 +349,15 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                 refreshedTrains.push_back(hop.train);
             }
             int stops = -1;
-            AStarCost cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
+            AStarCost cost;
+            if (hop.connection == stayAboard && hop.train == nodeTrain) {
+                stops = stayAboard->EstimatedArrivalOrder();
+                cost = {from.time + stayAboard->EstimatedDurationAtStartStation() +
+                            stayAboard->EstimatedDurationOnLink(),
+                        from.penalty};
+            } else {
+                cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
+            }
             if (cost.time == -1.0f) {
                 continue;
             }

@@ -34,7 +34,8 @@ AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* cur
                                             ITrainTimetable& timetable, int& stopsTillThisStation) const {
     const AStarCost& from = fromNode.Cost();
 
-    // Staying aboard: the next hop of the train the passenger arrived on.
+    // Staying aboard: the next hop of the train the passenger arrived on. (The search prices this hop itself, the
+    // same way: keep the two alike.)
     const AStarConnection* inbound = fromNode.InboundConnection();
     if (fromNode.GetTrain() == train && inbound && inbound->NextConnection() == this) {
         stopsTillThisStation = estimatedArrivalOrder;
