@@ -184,6 +184,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     }
 
     int goalType = static_cast<int>(peep.TypeIndex());
+    int frame = Engine::Get().Time().FrameCount(); // no frame passes during a search
     AStarNode* startNode = astar->CreateNode(inbound, start, currentTrain, nullptr, AStarCost{0.0f, 0.0f}, -1, nullptr);
     if (!startNode->CalculateHeuristic(goalType)) {
         return nullptr;
@@ -202,7 +203,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             FinishGoal(node);
             return node;
         }
-        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain);
+        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain, frame);
         if (memo && node == startNode) {
             recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
             if (recalled) {
@@ -294,6 +295,10 @@ AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain,
 }
 
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
+    return Neighbours(node, peep, currentTrain, Engine::Get().Time().FrameCount());
+}
+
+std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
     const Train* nodeTrain = node.GetTrain();
     const Line* nodeLine = nodeTrain ? nodeTrain->GetLine() : nullptr;
@@ -310,7 +315,6 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
         nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
     const AStarCost& from = node.Cost();
 
-    int frame = Engine::Get().Time().FrameCount();
     if (frame != refreshedFrame) {
         refreshedTrains.clear();
         refreshedFrame = frame;

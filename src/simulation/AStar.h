@@ -196,6 +196,8 @@ public:
                           int pickupDepth, const std::map<std::string, float>* extraCosts);
     // The neighbours of `node` in the shared list (valid until the next expansion).
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain);
+    // The same in `frame`, the engine's frame count now.
+    std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame);
 
     ITrainTimetable& Timetable() const { return *timetable; }
     AStarSearch& Search() { return search; }
