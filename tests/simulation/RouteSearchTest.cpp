@@ -202,6 +202,32 @@ TEST_F(TwoLines, EqualCostsExpandTheShallowerFirst) {
     EXPECT_EQ(deep->CompareTo(*shallow), 1); // f 10 + 0 against 10 - 1
 }
 
+TEST_F(TwoLines, AStatesFIsItsCostAndHeuristicHoweverItWasMade) {
+    auto expectF = [](const AStarNode& node, const char* how) {
+        EXPECT_EQ(node.F(), node.Cost().Total() + node.H()) << how;
+    };
+    Estimate(a, b, T1(), 0, 9.0f, 0.5f, 10.0f);
+    AStarNode* start = StartAt(a, nullptr, 2.0f);
+    expectF(*start, "made, heuristic not computed");
+    ASSERT_TRUE(start->CalculateHeuristic(static_cast<int>(StationTypeIndex::SQUARE)));
+    ASSERT_GT(start->H(), 0.0f);
+    expectF(*start, "heuristic computed");
+    std::vector<AStarNode*>& found = astar.Neighbours(*start, peep, nullptr);
+    ASSERT_FALSE(found.empty());
+    for (const AStarNode* node : found) {
+        expectF(*node, "neighbour");
+    }
+    AStarNode copy(*found[0]);
+    expectF(copy, "copied");
+    copy = *start;
+    expectF(copy, "assigned");
+    // A pool state used again by a later search starts over.
+    AStarNode* again = StartAt(c, &T2(), 7.0f);
+    EXPECT_EQ(again, start);
+    expectF(*again, "made again");
+    EXPECT_EQ(again->F(), 7.0f - 1.0f);
+}
+
 TEST_F(TwoLines, ARememberedRouteHoldsUntilTheNetworkIsRebuilt) {
     Estimate(a, b, T1(), 0, 1.0f, 0.0f, 10.0f);
     Estimate(b, c, T2(), 0, 20.0f, 0.0f, 10.0f);
