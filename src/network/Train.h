@@ -92,6 +92,8 @@ public:
     float EstimatedTimeAtStation(Station* station, int stationCount) const;
     float EstimatedCycleTime() const { return estimatedCycleTime; }
     int EstimatedCycleStationCount() const { return estimatedCycleStationCount; }
+    // Whether the estimates of `frame` are written already, so that UpdateConnectionEstimates would do nothing.
+    bool AreEstimatesCurrent(int frame) const { return lastConnectionEstimationFrame == frame; }
 
     // ---- Reactions to the link and the line ----
     void HandleLinkReversed();

@@ -15,17 +15,17 @@
 #include <algorithm>
 #include <bit>
 
-// ---- AStarNodeMap ----
+// ---- AStarListIndex ----
 
 namespace {
-// Twice the keys of a common search, so that probes stay short, and small enough (3 KB) to stay in the cache
-// between searches; a larger search grows the map once for good.
-constexpr std::size_t InitialMapSlots = 128;
+// Twice the keys of a common search, so that probes stay short, and small enough (4 KB) to stay in the cache
+// between searches; a larger search grows the index once for good.
+constexpr std::size_t InitialIndexSlots = 128;
 } // namespace
 
-AStarNodeMap::AStarNodeMap() : slots(InitialMapSlots) {}
+AStarListIndex::AStarListIndex() : slots(InitialIndexSlots) {}
 
-void AStarNodeMap::Clear() {
+void AStarListIndex::Clear() {
     count = 0;
     if (++generation == 0) {
         // The count wrapped: old marks could match again, so wipe them once.
@@ -36,13 +36,13 @@ void AStarNodeMap::Clear() {
     }
 }
 
-std::size_t AStarNodeMap::Home(std::uint64_t key) const {
+std::size_t AStarListIndex::Home(std::uint64_t key) const {
     // Fibonacci hashing spreads the station id (low bits) and the train id (high bits) over the table.
     std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h >> 32) & (slots.size() - 1);
 }
 
-AStarNode* AStarNodeMap::Find(std::uint64_t key) const {
+const AStarListIndex::Entry* AStarListIndex::Find(std::uint64_t key) const {
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = Home(key);; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
@@ -50,58 +50,31 @@ AStarNode* AStarNodeMap::Find(std::uint64_t key) const {
             return nullptr;
         }
         if (slot.key == key) {
-            return slot.node;
+            return &slot.entry;
         }
     }
 }
 
-void AStarNodeMap::Set(std::uint64_t key, AStarNode* node) {
-    if (static_cast<std::size_t>(count + 1) * 2 > slots.size()) {
-        Grow();
-    }
+AStarListIndex::Entry& AStarListIndex::At(std::uint64_t key) {
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = Home(key);; i = (i + 1) & mask) {
         Slot& slot = slots[i];
         if (slot.generation != generation) {
-            slot = {key, node, generation};
+            if (static_cast<std::size_t>(count + 1) * 2 > slots.size()) {
+                Grow();
+                return At(key);
+            }
+            slot = {key, Entry{}, generation};
             ++count;
-            return;
+            return slot.entry;
         }
         if (slot.key == key) {
-            slot.node = node;
-            return;
+            return slot.entry;
         }
     }
 }
 
-void AStarNodeMap::Remove(std::uint64_t key) {
-    std::size_t mask = slots.size() - 1;
-    std::size_t i = Home(key);
-    while (true) {
-        if (slots[i].generation != generation) {
-            return;
-        }
-        if (slots[i].key == key) {
-            break;
-        }
-        i = (i + 1) & mask;
-    }
-    // Backward-shift deletion keeps every later key of the probe run reachable without tombstones.
-    std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask; slots[j].generation == generation; j = (j + 1) & mask) {
-        std::size_t home = Home(slots[j].key);
-        // Move j into the hole unless its home lies cyclically in (hole, j].
-        bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (!stays) {
-            slots[hole] = slots[j];
-            hole = j;
-        }
-    }
-    slots[hole].generation = 0;
-    --count;
-}
-
-void AStarNodeMap::Grow() {
+void AStarListIndex::Grow() {
     std::vector<Slot> old = std::move(slots);
     std::uint32_t oldGeneration = generation;
     slots.assign(old.size() * 2, Slot{});
@@ -109,7 +82,7 @@ void AStarNodeMap::Grow() {
     count = 0;
     for (const Slot& slot : old) {
         if (slot.generation == oldGeneration) {
-            Set(slot.key, slot.node);
+            At(slot.key) = slot.entry;
         }
     }
 }
@@ -186,8 +159,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
 
     openList.clear();
     closedList.clear();
-    openListIndex.Clear();
-    closedListIndex.Clear();
+    listIndex.Clear();
     didReachGoal = false;
     goal = nullptr;
     secondNode = nullptr;
@@ -212,24 +184,26 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     }
 
     int goalType = static_cast<int>(peep.TypeIndex());
+    int frame = Engine::Get().Time().FrameCount(); // no frame passes during a search
     AStarNode* startNode = astar->CreateNode(inbound, start, currentTrain, nullptr, AStarCost{0.0f, 0.0f}, -1, nullptr);
     if (!startNode->CalculateHeuristic(goalType)) {
         return nullptr;
     }
     openList.push_back(startNode);
-    openListIndex.Set(startNode->CacheIndex(), startNode);
+    listIndex.At(startNode->CacheIndex()).open = startNode;
 
     while (!openList.empty()) {
         AStarNode* node = openList.back();
         openList.pop_back();
         closedList.push_back(node);
-        openListIndex.Remove(node->CacheIndex());
-        closedListIndex.Set(node->CacheIndex(), node);
+        AStarListIndex::Entry& expanded = listIndex.At(node->CacheIndex());
+        expanded.open = nullptr;
+        expanded.closed = node;
         if (node->GetStation()->Type() == peep.Type()) {
             FinishGoal(node);
             return node;
         }
-        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain);
+        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain, frame);
         if (memo && node == startNode) {
             recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
             if (recalled) {
@@ -240,11 +214,12 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
         for (AStarNode* next : neighbours) {
             float f = next->F();
             std::uint64_t key = next->CacheIndex();
-            AStarNode* open = openListIndex.Find(key);
+            AStarListIndex::Entry& lists = listIndex.At(key);
+            AStarNode* open = lists.open;
             if (open && open->F() <= f) {
                 continue;
             }
-            AStarNode* closed = closedListIndex.Find(key);
+            AStarNode* closed = lists.closed;
             if (closed && closed->F() <= f) {
                 continue;
             }
@@ -253,10 +228,10 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             }
             if (closed) {
                 RemoveFromClosedList(next->GetStation(), next->GetTrain());
-                closedListIndex.Remove(key);
+                lists.closed = nullptr;
             }
             InsertIntoOpenList(next);
-            openListIndex.Set(key, next);
+            lists.open = next;
         }
     }
     return nullptr;
@@ -286,7 +261,8 @@ AStar& AStar::Instance() {
 }
 
 AStar::AStar(ITrainTimetable& trainTimetable)
-    : timetable(&trainTimetable), search(*this), remembersAnswers(&trainTimetable == &TrainTimetable::Trains()) {
+    : timetable(&trainTimetable), networkTrains(&trainTimetable == &TrainTimetable::Trains()), search(*this),
+      remembersAnswers(networkTrains) {
     GrowPool(NODE_POOL_SIZE);
     neighbours.reserve(32);
     refreshedTrains.reserve(64);
@@ -318,12 +294,11 @@ AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain,
     return search;
 }
 
-void AStar::AddNeighbour(AStarNode* node, int peepTypeIndex) {
-    node->CalculateHeuristic(peepTypeIndex);
-    neighbours.push_back(node);
+std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
+    return Neighbours(node, peep, currentTrain, Engine::Get().Time().FrameCount());
 }
 
-std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
+std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
     const Train* nodeTrain = node.GetTrain();
     const Line* nodeLine = nodeTrain ? nodeTrain->GetLine() : nullptr;
@@ -335,8 +310,11 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     }
     bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
     int peepTypeIndex = static_cast<int>(peep.TypeIndex());
+    // The hop of staying aboard the train the state arrived on, priced here as the connection would price it.
+    const AStarConnection* stayAboard =
+        nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
+    const AStarCost& from = node.Cost();
 
-    int frame = Engine::Get().Time().FrameCount();
     if (frame != refreshedFrame) {
         refreshedTrains.clear();
         refreshedFrame = frame;
@@ -364,12 +342,26 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                 !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
                 continue;
             }
-            if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
+            if (networkTrains) {
+                // What the network's timetable would do, without the call when the train has written this
+                // frame's estimates already.
+                if (!hop.train->AreEstimatesCurrent(frame)) {
+                    hop.train->UpdateConnectionEstimates();
+                }
+            } else if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
                 timetable->UpdateConnectionEstimates(*hop.train);
                 refreshedTrains.push_back(hop.train);
             }
             int stops = -1;
-            AStarCost cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
+            AStarCost cost;
+            if (hop.connection == stayAboard && hop.train == nodeTrain) {
+                stops = stayAboard->EstimatedArrivalOrder();
+                cost = {from.time + stayAboard->EstimatedDurationAtStartStation() +
+                            stayAboard->EstimatedDurationOnLink(),
+                        from.penalty};
+            } else {
+                cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
+            }
             if (cost.time == -1.0f) {
                 continue;
             }
@@ -380,8 +372,13 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
             }
         }
         if (best) {
-            AddNeighbour(CreateNode(best->connection, best->end, best->train, &node, bestCost, bestStops, nullptr),
-                         peepTypeIndex);
+            if (nextFreeNodeIndex >= poolSize) {
+                GrowPool(NODE_POOL_GROWTH);
+            }
+            AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
+            next->InitialiseNeighbour(best->connection, best->end, best->endId, best->train, best->key, node, bestCost,
+                                      bestStops, best->end->GetHeuristic(peepTypeIndex));
+            neighbours.push_back(next);
         }
         first = groupEnd;
     }

@@ -7,7 +7,7 @@
 //
 // One search object and one node pool serve every search; a search's states, lists and neighbour list are
 // valid until the next search. In its steady state a search allocates nothing: the pool (1000 states, grown by
-// 100), the open list, the closed list and the two key maps keep their storage. Over the network's own trains,
+// 100), the open list, the closed list and their key index keep their storage. Over the network's own trains,
 // the boarding decision's searches of one frame are remembered (AStarRouteMemo) and a repeated one is answered
 // from memory when it provably gives the same answer. Main thread only.
 
@@ -29,22 +29,31 @@ class Train;
 
 enum class AStarReason : int { PICKING_UP = 0, DROPPING_OFF = 1 };
 
-// Search states by their 64-bit key: open addressing with linear probing, cleared in constant time by a
-// generation count. Grows (allocating) only when a search holds more keys than ever before.
-class AStarNodeMap {
+// The states of a search's open and closed lists by their 64-bit key, both found with one probe: open
+// addressing with linear probing, cleared in constant time by a generation count. A key once entered keeps its
+// slot until the next Clear (an entry with neither state stands for a key on neither list). Grows (allocating)
+// only when a search enters more keys than ever before.
+class AStarListIndex {
 public:
-    AStarNodeMap();
+    struct Entry {
+        AStarNode* open = nullptr;   // the key's state on the open list
+        AStarNode* closed = nullptr; // the key's state on the closed list
+    };
+
+    AStarListIndex();
     void Clear();
-    AStarNode* Find(std::uint64_t key) const;
-    void Set(std::uint64_t key, AStarNode* node);
-    void Remove(std::uint64_t key);
+    // Null when `key` was not entered since the last Clear.
+    const Entry* Find(std::uint64_t key) const;
+    // The entry of `key`, entered empty when new; valid until the next call of At.
+    Entry& At(std::uint64_t key);
+    // Keys entered since the last Clear.
     int Count() const { return count; }
 
 private:
     struct Slot {
         std::uint64_t key = 0;
-        AStarNode* node = nullptr;
-        std::uint32_t generation = 0; // the slot is used when it matches the map's generation
+        Entry entry;
+        std::uint32_t generation = 0; // the slot is used when it matches the index's generation
     };
     std::size_t Home(std::uint64_t key) const;
     void Grow();
@@ -154,8 +163,7 @@ private:
     AStar* astar;
     std::vector<AStarNode*> openList;   // sorted by the node order, the first to expand last
     std::vector<AStarNode*> closedList; // in the order of expansion
-    AStarNodeMap openListIndex;
-    AStarNodeMap closedListIndex;
+    AStarListIndex listIndex;
     float time = 0.0f;
     Train* triggeringTrain = nullptr;
     AStarReason reason = AStarReason::PICKING_UP;
@@ -188,6 +196,8 @@ public:
                           int pickupDepth, const std::map<std::string, float>* extraCosts);
     // The neighbours of `node` in the shared list (valid until the next expansion).
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain);
+    // The same in `frame`, the engine's frame count now.
+    std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame);
 
     ITrainTimetable& Timetable() const { return *timetable; }
     AStarSearch& Search() { return search; }
@@ -204,17 +214,18 @@ public:
     bool RemembersAnswers() const { return remembersAnswers; }
 
 private:
-    void AddNeighbour(AStarNode* node, int peepTypeIndex);
     void GrowPool(int count);
 
     ITrainTimetable* timetable;
+    bool networkTrains; // the timetable is the network's own trains, which answer for themselves
     std::vector<std::unique_ptr<AStarNode[]>> chunks; // the pool; states never move once made
     std::vector<AStarNode*> nodes;                    // every pool node in hand-out order
     int poolSize = 0;
     int nextFreeNodeIndex = 0;
     std::vector<AStarNode*> neighbours; // shared by every expansion
     // The trains whose estimates were refreshed in `refreshedFrame` since the last search began: a refresh does
-    // work at most once per frame, so one call per train and search is as good as one per hop.
+    // work at most once per frame, so one call per train and search is as good as one per hop. (The network's
+    // own trains are asked directly whether they are current instead.)
     std::vector<const Train*> refreshedTrains;
     int refreshedFrame = -1;
     AStarSearch search;

@@ -34,7 +34,8 @@ AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* cur
                                             ITrainTimetable& timetable, int& stopsTillThisStation) const {
     const AStarCost& from = fromNode.Cost();
 
-    // Staying aboard: the next hop of the train the passenger arrived on.
+    // Staying aboard: the next hop of the train the passenger arrived on. (The search prices this hop itself, the
+    // same way: keep the two alike.)
     const AStarConnection* inbound = fromNode.InboundConnection();
     if (fromNode.GetTrain() == train && inbound && inbound->NextConnection() == this) {
         stopsTillThisStation = estimatedArrivalOrder;
@@ -98,8 +99,13 @@ std::string AStarConnection::ToString() const {
 }
 
 void AStarHops::Insert(int index, AStarConnection* connection) {
-    Hop hop{connection,          connection->End(),       connection->Link()->GetLine(),
-            connection->Train(), connection->End()->Id(), 0};
+    Hop hop{connection,
+            connection->End(),
+            connection->Link()->GetLine(),
+            connection->Train(),
+            connection->End()->Id(),
+            0,
+            AStarNode::CacheIndexOf(connection->End()->Id(), connection->Train())};
     hops.insert(hops.begin() + index, hop);
     AStarConnection::NoteNetworkChange();
     // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.

@@ -105,7 +105,8 @@ public:
         const Line* line; // of the connection's link; fixed for the link's life
         ::Train* train;
         int endId;
-        int groupEnd; // the index past the last hop of this hop's group
+        int groupEnd;      // the index past the last hop of this hop's group
+        std::uint64_t key; // the search key of the state the hop leads to (see AStarNode::CacheIndex)
     };
 
     void Clear() {

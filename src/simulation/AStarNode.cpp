@@ -8,7 +8,7 @@
 #include <vector>
 
 AStarNode::AStarNode(const AStarNode& other)
-    : station(other.station), train(other.train), g(other.g), h(other.h), depth(other.depth),
+    : station(other.station), train(other.train), g(other.g), h(other.h), total(other.total), depth(other.depth),
       pickupDepth(other.pickupDepth), visitedStationIds(other.visitedStationIds), cacheIndex(other.cacheIndex),
       extraCosts(other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr) {}
 
@@ -20,6 +20,7 @@ AStarNode& AStarNode::operator=(const AStarNode& other) {
         parent = nullptr;
         g = other.g;
         h = other.h;
+        total = other.total;
         depth = other.depth;
         pickupDepth = other.pickupDepth;
         visitedStationIds = other.visitedStationIds;
@@ -37,6 +38,7 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
     parent = from;
     g = cost;
     h = -1.0f;
+    total = g.Total() + h;
     depth = from ? from->depth + 1 : 0;
     pickupDepth = stopsAhead;
     if (from) {
@@ -45,15 +47,24 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
         visitedStationIds.Clear();
     }
     visitedStationIds.SetBit(station->Id(), true);
-    cacheIndex = static_cast<std::uint32_t>(station->Id());
-    if (train) {
-        cacheIndex |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(train->Id())) << 32;
-    }
+    cacheIndex = CacheIndexOf(station->Id(), train);
     if (extra) {
         extraCosts = std::make_unique<std::map<std::string, float>>(*extra);
     } else {
         extraCosts.reset();
     }
+}
+
+std::uint64_t AStarNode::CacheIndexOf(int stationId, const Train* train) {
+    std::uint64_t key = static_cast<std::uint32_t>(stationId);
+    if (train) {
+        key |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(train->Id())) << 32;
+    }
+    return key;
+}
+
+void AStarNode::DropExtraCosts() {
+    extraCosts.reset();
 }
 
 void AStarNode::LogMissingHeuristic() {
@@ -66,6 +77,7 @@ bool AStarNode::CalculateHeuristic(int goalType) {
         return false;
     }
     h = value;
+    total = g.Total() + h;
     return true;
 }
 

@@ -29,6 +29,27 @@ public:
     // `pickupDepth` -1 for the start state; `extraCosts` may be null.
     void Initialise(AStarConnection* connection, Station* station, Train* train, AStarNode* parent, AStarCost g,
                     int pickupDepth, const std::map<std::string, float>* extraCosts);
+    // Initialise without extra costs for the state a hop leads to from `parent`, followed by
+    // CalculateHeuristic: `stationId` and `key` are the station's id and the state's CacheIndex, `heuristic` the
+    // station's towards the goal (-1 when it has none, which leaves the heuristic uncomputed).
+    void InitialiseNeighbour(AStarConnection* inbound, Station* atStation, int stationId, Train* onTrain,
+                             std::uint64_t key, AStarNode& from, AStarCost cost, int stopsAhead, float heuristic) {
+        connection = inbound;
+        station = atStation;
+        train = onTrain;
+        parent = &from;
+        g = cost;
+        h = heuristic; // -1 both when computed as -1 and when left uncomputed
+        total = g.Total() + h;
+        depth = from.depth + 1;
+        pickupDepth = stopsAhead;
+        visitedStationIds = from.visitedStationIds;
+        visitedStationIds.SetBit(stationId, true);
+        cacheIndex = key;
+        if (extraCosts) {
+            DropExtraCosts();
+        }
+    }
 
     AStarConnection* InboundConnection() const { return connection; }
     Station* GetStation() const { return station; }
@@ -42,13 +63,14 @@ public:
     const BitField128& VisitedStationIds() const { return visitedStationIds; }
     // Station id in the low 32 bits, the train's id in the high 32 bits (0 without a train).
     std::uint64_t CacheIndex() const { return cacheIndex; }
+    static std::uint64_t CacheIndexOf(int stationId, const Train* train);
 
     // Cost total (-1 when unreachable) + heuristic; logs when the heuristic was never computed.
     float F() const {
         if (h < 0.0f) {
             LogMissingHeuristic();
         }
-        return g.Total() + h;
+        return total;
     }
     // False, and the heuristic unchanged, when the station has no heuristic towards `goalType` (-1).
     bool CalculateHeuristic(int goalType);
@@ -69,6 +91,7 @@ public:
 
 private:
     static void LogMissingHeuristic();
+    void DropExtraCosts();
 
     AStarConnection* connection = nullptr;
     Station* station = nullptr;
@@ -76,6 +99,7 @@ private:
     AStarNode* parent = nullptr;
     AStarCost g;
     float h = -1.0f;
+    float total = -1.0f; // g.Total() + h, kept with them: the open list compares it at every insertion
     int depth = 0;
     int pickupDepth = -1;
     BitField128 visitedStationIds;

@@ -273,11 +273,18 @@ public:
     int LineCount() const;
     void DebugLogConnections() const {}
     // Towards the shape of index `goalType` (1 to 10): the cached value when there is one, else computed.
-    float GetHeuristic(int goalType) const;
+    float GetHeuristic(int goalType) const {
+        if (goalType >= 1 && static_cast<std::size_t>(goalType) <= cachedHeuristicValues.size()) {
+            return cachedHeuristicValues[static_cast<std::size_t>(goalType - 1)];
+        }
+        return UncachedHeuristic(goalType);
+    }
     // 0 at a station of that shape, -1 when the city has none open; else the straight distance to the nearest
     // open one over the top speed of the fastest train calling here (the squared distance when none calls).
     float CalculateHeuristic(int goalType, const ITrainTimetable& timetable) const;
     void UpdateHeuristicCache(const ITrainTimetable& timetable);
+    // GetHeuristic past the cache: computed over the network's own trains.
+    float UncachedHeuristic(int goalType) const;
 
     // Stretches of the run of tracks within 72 of this station, when the run comes within 27 of it.
     std::optional<std::vector<TrackSection>> GetAmbiguousSections(Track* firstTrack, Track* lastTrack,

@@ -112,10 +112,7 @@ int Station::LineCount() const {
     return count;
 }
 
-float Station::GetHeuristic(int goalType) const {
-    if (goalType >= 1 && static_cast<std::size_t>(goalType) <= cachedHeuristicValues.size()) {
-        return cachedHeuristicValues[static_cast<std::size_t>(goalType - 1)];
-    }
+float Station::UncachedHeuristic(int goalType) const {
     return CalculateHeuristic(goalType, TrainTimetable::Trains());
 }
 

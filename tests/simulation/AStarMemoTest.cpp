@@ -2,6 +2,7 @@
 // answered from memory only while nothing it read has changed, and otherwise searches again.
 
 #include "../network/BoardingTestSupport.h"
+#include "engine/Engine.h"
 #include "network/Train.h"
 #include "simulation/AStar.h"
 #include "simulation/AStarConnection.h"
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace {
+
+// Puts the engine's frame counter back.
+class FrameScope {
+public:
+    FrameScope() : saved(Engine::Get().Time()) {}
+    ~FrameScope() { Engine::Get().Time() = saved; }
+    void Next() { Engine::Get().Time().SetFrameCount(Engine::Get().Time().FrameCount() + 1); }
+
+private:
+    EngineTime saved;
+};
 
 // A (circle) -- line 1 -- B (triangle) -- line 1 -- C (square), and line 2 from B to C: one train on each,
 // standing at the start of its line's first link.
@@ -139,3 +151,25 @@ TEST_F(RememberedRoutes, ARebuiltNetworkIsSearchedAgainWithinTheFrame) {
 }
 
 } // namespace
+
+TEST_F(RememberedRoutes, ASearchReadsTheEstimatesOfItsOwnFrame) {
+    ASSERT_TRUE(one && two);
+    FrameScope frames;
+    Find(*b); // the trains walk their estimates for this frame
+    AStarConnection* hop = b->GetConnection(c, one);
+    ASSERT_NE(hop, nullptr);
+    float walked = hop->EstimatedArrivalTime();
+    ASSERT_GE(walked, 0.0f);
+
+    // Within the frame the walk is not made again: the hand-set estimate holds and train one cannot be reached.
+    Estimate(b, c, one, 0, -1.0f, 0.5f, 2.0f);
+    PeepRouteSearch sameFrame = Find(*b);
+    ASSERT_TRUE(sameFrame.reachedGoal);
+    EXPECT_EQ(sameFrame.hopTrain, two);
+
+    // The next frame's search has the trains walk again, over the hand-set estimate.
+    frames.Next();
+    PeepRouteSearch nextFrame = Find(*b);
+    EXPECT_FLOAT_EQ(hop->EstimatedArrivalTime(), walked);
+    ExpectSame(nextFrame, Fresh(*b));
+}

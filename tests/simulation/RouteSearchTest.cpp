@@ -202,6 +202,32 @@ TEST_F(TwoLines, EqualCostsExpandTheShallowerFirst) {
     EXPECT_EQ(deep->CompareTo(*shallow), 1); // f 10 + 0 against 10 - 1
 }
 
+TEST_F(TwoLines, AStatesFIsItsCostAndHeuristicHoweverItWasMade) {
+    auto expectF = [](const AStarNode& node, const char* how) {
+        EXPECT_EQ(node.F(), node.Cost().Total() + node.H()) << how;
+    };
+    Estimate(a, b, T1(), 0, 9.0f, 0.5f, 10.0f);
+    AStarNode* start = StartAt(a, nullptr, 2.0f);
+    expectF(*start, "made, heuristic not computed");
+    ASSERT_TRUE(start->CalculateHeuristic(static_cast<int>(StationTypeIndex::SQUARE)));
+    ASSERT_GT(start->H(), 0.0f);
+    expectF(*start, "heuristic computed");
+    std::vector<AStarNode*>& found = astar.Neighbours(*start, peep, nullptr);
+    ASSERT_FALSE(found.empty());
+    for (const AStarNode* node : found) {
+        expectF(*node, "neighbour");
+    }
+    AStarNode copy(*found[0]);
+    expectF(copy, "copied");
+    copy = *start;
+    expectF(copy, "assigned");
+    // A pool state used again by a later search starts over.
+    AStarNode* again = StartAt(c, &T2(), 7.0f);
+    EXPECT_EQ(again, start);
+    expectF(*again, "made again");
+    EXPECT_EQ(again->F(), 7.0f - 1.0f);
+}
+
 TEST_F(TwoLines, ARememberedRouteHoldsUntilTheNetworkIsRebuilt) {
     Estimate(a, b, T1(), 0, 1.0f, 0.0f, 10.0f);
     Estimate(b, c, T2(), 0, 20.0f, 0.0f, 10.0f);
@@ -298,43 +324,48 @@ TEST_F(BoardingOnRoutes, OneSeatTwoPassengers) {
     EXPECT_EQ(routes.searches, 2);
 }
 
-TEST(AStarNodeMap, AgreesWithAStandardMapThroughGrowthRemovalsAndClears) {
-    AStarNodeMap map;
-    std::unordered_map<std::uint64_t, AStarNode*> reference;
+TEST(AStarListIndex, AgreesWithAStandardMapThroughGrowthAndClears) {
+    AStarListIndex index;
+    std::unordered_map<std::uint64_t, AStarListIndex::Entry> reference;
     std::vector<AStarNode> nodes(64);
     std::uint32_t state = 12345u;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return state >> 8;
     };
+    auto randomNode = [&]() -> AStarNode* { return next() % 4 == 0 ? nullptr : &nodes[next() % nodes.size()]; };
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 6000; ++i) {
+        // Rounds enter more keys than the index starts with room for, so that it grows with entries in it.
+        for (int i = 0; i < 1500; ++i) {
             // Station ids 0..127 and a few train ids: the keys of a search, with many sharing a home slot.
             std::uint64_t key = (static_cast<std::uint64_t>(next() % 9) << 32) | (next() % 128);
-            AStarNode* node = &nodes[next() % nodes.size()];
-            switch (next() % 3) {
-            case 0:
-            case 1:
-                map.Set(key, node);
-                reference[key] = node;
-                break;
-            default:
-                map.Remove(key);
-                reference.erase(key);
-                break;
+            AStarListIndex::Entry& entry = index.At(key);
+            AStarListIndex::Entry& kept = reference[key];
+            ASSERT_EQ(entry.open, kept.open) << key;
+            ASSERT_EQ(entry.closed, kept.closed) << key;
+            if (next() % 2 == 0) {
+                entry.open = kept.open = randomNode();
+            } else {
+                entry.closed = kept.closed = randomNode();
             }
-            ASSERT_EQ(map.Count(), static_cast<int>(reference.size()));
+            ASSERT_EQ(index.Count(), static_cast<int>(reference.size()));
         }
         for (std::uint64_t station = 0; station < 128; ++station) {
             for (std::uint64_t train = 0; train < 9; ++train) {
                 std::uint64_t key = (train << 32) | station;
                 auto it = reference.find(key);
-                ASSERT_EQ(map.Find(key), it == reference.end() ? nullptr : it->second) << key;
+                const AStarListIndex::Entry* entry = index.Find(key);
+                ASSERT_EQ(entry == nullptr, it == reference.end()) << key;
+                if (entry) {
+                    ASSERT_EQ(entry->open, it->second.open) << key;
+                    ASSERT_EQ(entry->closed, it->second.closed) << key;
+                }
             }
         }
-        map.Clear();
+        index.Clear();
         reference.clear();
-        EXPECT_EQ(map.Find(5), nullptr);
+        EXPECT_EQ(index.Find(5), nullptr);
+        EXPECT_EQ(index.Count(), 0);
     }
 }
 
