@@ -579,7 +579,8 @@ TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
             DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
     }
     TrackPosition frontPosition = cursor.Position();
-    TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown);
+    Vector2 frontPoint = frontPosition.Position();
+    TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
     direction = cursor.Direction();
     if (const Track* track = rearPosition.GetTrack()) {
         float along = rearPosition.TrackDistance();
@@ -588,22 +589,32 @@ TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
             rearPosition = cursor.Move(0.0f, lastKnown, false);
             TrackCursor ahead = cursor;
             frontPosition = ahead.Move(-span, lastKnown, true);
+            frontPoint = frontPosition.Position();
             direction = cursor.Direction();
         }
     }
-    Vector2 frontPoint = frontPosition.Position();
     Vector2 rearPoint = rearPosition.Position();
     Vector2 u = span > 0.0f ? (frontPoint - rearPoint) / span : Vector2(0.0f, 1.0f);
     position = rearPoint + u * rear;
-    rotation = std::atan2(u.x, u.y) * 180.0f / 3.14159265f;
+    heading = u;
     SetFrontLink(frontPosition.GetLink());
     SetRearLink(rearPosition.GetLink());
-    footprint = LineSegment(frontPoint, rearPoint);
+    // The footprint's direction and length are worked out when it is first read (touches only); a footprint
+    // without length is still reported here, as building it at once would.
+    footprint.SetStart(frontPoint);
+    footprint.SetEnd(rearPoint);
+    if (!((rearPoint - frontPoint).SqrMagnitude() > 0.0f) && !footprint.IsNull()) {
+        footprint.Update();
+    }
     float gain = Gain();
     float pan = Pan();
     panInfo.SetGainForChannel(gain * (1.0f - pan), 0);
     panInfo.SetGainForChannel(gain * pan, 1);
     return rearPosition;
+}
+
+float Railcar::Rotation() const {
+    return std::atan2(heading.x, heading.y) * 180.0f / 3.14159265f;
 }
 
 float Railcar::DistanceToPoint(Vector2 globalPoint) const {

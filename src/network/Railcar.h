@@ -103,8 +103,9 @@ public:
     // Front bogie at the cursor; leaves the cursor at the rear bogie and returns that position.
     TrackPosition SetPosition(TrackCursor& cursor);
     Vector2 Position() const { return position; }
-    // Degrees, clockwise on screen from the y axis.
-    float Rotation() const { return rotation; }
+    // Degrees, clockwise on screen from the y axis. Worked out from the heading on each read: most placements
+    // are never drawn, and the arc tangent is a good part of a placement's cost.
+    float Rotation() const;
     const LineSegment& Footprint() const { return footprint; }
     Link* FrontLink() const { return frontLink; }
     Link* RearLink() const { return rearLink; }
@@ -218,7 +219,7 @@ private:
 
     // Drawing values.
     Vector2 position;
-    float rotation = 0.0f;
+    Vector2 heading{0.0f, 1.0f}; // unit vector from the rear bogie to the front one (rotation 0 before placement)
     Color32 colorFrom;
     Color32 colorTo;
     float scale = 1.0f;

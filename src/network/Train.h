@@ -187,6 +187,10 @@ private:
     void UpdateSelectionTween(float deltaTime);
     bool UpdateAtStop(const TimeInterval& time);
 
+    // ---- Car placement ----
+    // Hangs the cars behind the locomotive from `here`, the train's own point on its link (not null).
+    void PlaceCarriages(const TrackPosition& here);
+
     static std::vector<Railcar*> orderedRailcars; // scratch of the boarding sort, room for 32
 
     const LocomotiveDefinition* definition; // owned by the content; outlives the train

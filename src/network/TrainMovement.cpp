@@ -153,8 +153,11 @@ bool Train::UpdatePosition(const TimeInterval& time) {
             return false;
         }
     }
-    UpdateCarriagePositions();
+    // The cars hang from the same point as the train's own position: it is looked up once.
     TrackPosition here = link.IsNull() ? TrackPosition() : link.GetTrackPosition(distance);
+    if (!here.IsNull() && !railcars.empty()) {
+        PlaceCarriages(here);
+    }
     if (!here.IsNull()) {
         position = here.Position();
         isOnWeld = here.GetTrack()->IsWeld();
@@ -273,6 +276,10 @@ void Train::UpdateCarriagePositions() {
     if (here.IsNull()) {
         return;
     }
+    PlaceCarriages(here);
+}
+
+void Train::PlaceCarriages(const TrackPosition& here) {
     cursor = link.PrepareTrackCursor(here, LineDirection::FORWARDS);
     auto lastKnown = [this](const Railcar& car) {
         ::Link* known = car.RearLink() ? car.RearLink() : car.FrontLink() ? car.FrontLink() : link.GetLink();

@@ -222,6 +222,29 @@ TEST_F(LondonRun, CarsHangBehindTheLocomotiveAtTheirSpacingByChord) {
                 train.Definition().Capacity() == 6 ? 1e-2f : 100.0f);
 }
 
+TEST_F(LondonRun, EveryPlacementRenewsTheFootprintAndTheRotationThatAreWorkedOutOnRead) {
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    train.LeaveStop();
+    float firstRotation = train.GetRailcar(1)->Rotation();
+    bool turned = false;
+    // Read after every frame, through the bend at the through station, where each frame turns the cars.
+    for (int i = 0; i < 60 * 20 && !turned; ++i) {
+        Step();
+        for (int k = 0; k < train.RailcarCount(); ++k) {
+            const Railcar& car = *train.GetRailcar(k);
+            LineSegment fresh(car.Footprint().Start(), car.Footprint().End());
+            ASSERT_EQ(car.Footprint().Length(), fresh.Length()) << i << " " << k;
+            ASSERT_EQ(car.Footprint().Direction(), fresh.Direction()) << i << " " << k;
+            // The rotation points from the rear bogie to the front one, clockwise from the y axis.
+            Vector2 forward = car.Footprint().Start() - car.Footprint().End();
+            float expected = std::atan2(forward.x, forward.y) * 180.0f / 3.14159265f;
+            ASSERT_NEAR(car.Rotation(), expected, 1e-2f) << i << " " << k;
+        }
+        turned = std::abs(train.GetRailcar(1)->Rotation() - firstRotation) > 5.0f;
+    }
+    EXPECT_TRUE(turned);
+}
+
 TEST_F(LondonRun, AFrameOfMovementAllocatesNothingOnceRunning) {
     for (int t = 0; t < 3; ++t) {
         Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 3);
