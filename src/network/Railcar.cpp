@@ -17,6 +17,7 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -356,6 +357,7 @@ void Railcar::Release(bool tween, float delay) {
     }
     released = true;
     train = nullptr;
+    ForgetPlacement();
     SetFrontLink(nullptr);
     SetRearLink(nullptr);
     if (tween) {
@@ -599,6 +601,12 @@ TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
     heading = u;
     SetFrontLink(frontPosition.GetLink());
     SetRearLink(rearPosition.GetLink());
+    SetFootprint(frontPoint, rearPoint);
+    UpdatePanGains();
+    return rearPosition;
+}
+
+void Railcar::SetFootprint(Vector2 frontPoint, Vector2 rearPoint) {
     // The footprint's direction and length are worked out when it is first read (touches only); a footprint
     // without length is still reported here, as building it at once would.
     footprint.SetStart(frontPoint);
@@ -606,11 +614,67 @@ TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
     if (!((rearPoint - frontPoint).SqrMagnitude() > 0.0f) && !footprint.IsNull()) {
         footprint.Update();
     }
+}
+
+void Railcar::UpdatePanGains() {
     float gain = Gain();
     float pan = Pan();
     panInfo.SetGainForChannel(gain * (1.0f - pan), 0);
     panInfo.SetGainForChannel(gain * pan, 1);
-    return rearPosition;
+}
+
+namespace {
+// Floats are compared by their bits: -0 and +0 may lead to different angles, and a NaN input gives the same
+// NaN result again.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
+    return a.GetTrack() == b.GetTrack() && SameBits(a.TrackDistance(), b.TrackDistance());
+}
+} // namespace
+
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+    float front = FrontBogiePosition();
+    float rear = RearBogiePosition();
+    std::uint64_t revision = Track::LayoutRevision();
+    Placement& last = placement;
+    if (last.valid && last.revision == revision && SamePosition(last.entry, cursor.Position()) &&
+        last.entryHeading == cursor.Direction() && SameBits(last.gap, gap) && last.continuousOnly == continuousOnly &&
+        last.lastKnown == lastKnownTrack && SameBits(last.front, front) && SameBits(last.rear, rear)) {
+        cursor = TrackCursor(last.exit, last.exitHeading);
+        direction = last.direction;
+        position = last.position;
+        heading = last.heading;
+        SetFrontLink(last.frontLink);
+        SetRearLink(last.rearLink);
+        SetFootprint(last.frontPoint, last.rearPoint);
+        UpdatePanGains();
+        placementReused = true;
+        return;
+    }
+    last.entry = cursor.Position();
+    last.entryHeading = cursor.Direction();
+    cursor.Move(gap, lastKnownTrack, continuousOnly);
+    SetPosition(cursor);
+    last.valid = true;
+    last.revision = revision;
+    last.gap = gap;
+    last.continuousOnly = continuousOnly;
+    last.lastKnown = lastKnownTrack;
+    last.front = front;
+    last.rear = rear;
+    last.exit = cursor.Position();
+    last.exitHeading = cursor.Direction();
+    last.direction = direction;
+    last.position = position;
+    last.heading = heading;
+    last.frontPoint = footprint.Start();
+    last.rearPoint = footprint.End();
+    last.frontLink = frontLink;
+    last.rearLink = rearLink;
+    placementReused = false;
 }
 
 float Railcar::Rotation() const {

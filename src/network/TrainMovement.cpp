@@ -286,13 +286,15 @@ void Train::PlaceCarriages(const TrackPosition& here) {
         Track* track = car.Direction() == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack();
         return DirectedTrack(track, car.Direction());
     };
-    cursor.Move(-locomotive->FrontBogiePosition(), lastKnown(*locomotive), true);
+    // A car that stands where it stood (the train at a stop) takes its last placement again: PlaceBehind
+    // compares everything the placement reads.
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
-        if (i > 0) {
-            cursor.Move(Constants::RAILCAR_SPACING, lastKnown(car), false);
+        if (i == 0) {
+            car.PlaceBehind(cursor, -locomotive->FrontBogiePosition(), lastKnown(*locomotive), true);
+        } else {
+            car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, lastKnown(car), false);
         }
-        car.SetPosition(cursor);
     }
 }
 
