@@ -144,7 +144,7 @@ float Link::Distance() const {
     return Vector2::Distance(Start().Position(), End().Position());
 }
 
-float Link::Length() const {
+float Link::SumLength() const {
     if (tracks.empty()) {
         return Distance();
     }

@@ -72,8 +72,9 @@ public:
     // DANGLING with the free end at the start.
     bool IsReversed() const;
     float Distance() const;
-    // Summed track lengths; the straight distance between the stops while the link has no tracks.
-    float Length() const;
+    // Summed track lengths; the straight distance between the stops while the link has no tracks. The sum is
+    // kept, and read inline: trains and the route estimates ask for it many times a frame.
+    float Length() const { return trackLength >= 0.0f && !tracks.empty() ? trackLength : SumLength(); }
     // Rebuilt from the stops on every read once a stop has changed.
     const LinkFootprint& Footprint();
 
@@ -182,6 +183,8 @@ protected:
     bool spriteDirty = false;
 
 private:
+    // Length() when the kept sum is not there (or is not a number).
+    float SumLength() const;
     bool IsPermanentLine() const;
     void BuildTrackPolyline();
     void CutAndLayTracks();

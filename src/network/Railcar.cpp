@@ -325,10 +325,7 @@ void Railcar::SetState(RailcarState value) {
 
 void Railcar::HandleStateChanged(RailcarState) {}
 
-void Railcar::SetFrontLink(Link* value) {
-    if (value == frontLink) {
-        return;
-    }
+void Railcar::ChangeFrontLink(Link* value) {
     if (frontLink && frontLink != rearLink) {
         frontLink->RemoveRailcar(this);
     }
@@ -338,10 +335,7 @@ void Railcar::SetFrontLink(Link* value) {
     }
 }
 
-void Railcar::SetRearLink(Link* value) {
-    if (value == rearLink) {
-        return;
-    }
+void Railcar::ChangeRearLink(Link* value) {
     if (rearLink && rearLink != frontLink) {
         rearLink->RemoveRailcar(this);
     }
@@ -617,8 +611,10 @@ void Railcar::SetFootprint(Vector2 frontPoint, Vector2 rearPoint) {
 }
 
 void Railcar::UpdatePanGains() {
-    float gain = Gain();
-    float pan = Pan();
+    // Gain() and Pan(), asking for the city once.
+    const City* city = train ? train->GetCity() : nullptr;
+    float gain = city ? city->GetGain(position, -1.0f, -1.0f) : 1.0f;
+    float pan = city ? city->GetPan(position) : 0.5f;
     panInfo.SetGainForChannel(gain * (1.0f - pan), 0);
     panInfo.SetGainForChannel(gain * pan, 1);
 }

@@ -121,8 +121,17 @@ public:
     const LineSegment& Footprint() const { return footprint; }
     Link* FrontLink() const { return frontLink; }
     Link* RearLink() const { return rearLink; }
-    void SetFrontLink(Link* value);
-    void SetRearLink(Link* value);
+    // Most placements leave the links as they were: that test is inline.
+    void SetFrontLink(Link* value) {
+        if (value != frontLink) {
+            ChangeFrontLink(value);
+        }
+    }
+    void SetRearLink(Link* value) {
+        if (value != rearLink) {
+            ChangeRearLink(value);
+        }
+    }
     virtual void Update(const TimeInterval& time);
     Color32 Color() const { return sprite.color; }
     void SetColor(Color32 value);
@@ -206,6 +215,8 @@ private:
     void MakeBodies();
     void AdvanceTweens(float deltaTime);
     void ActivateLinkedCounterpart();
+    void ChangeFrontLink(Link* value);
+    void ChangeRearLink(Link* value);
     void SetFootprint(Vector2 frontPoint, Vector2 rearPoint);
     void UpdatePanGains();
 
