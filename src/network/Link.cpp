@@ -192,6 +192,19 @@ TrackPosition Link::GetTrackPosition(float distance) const {
     return tracks.empty() ? TrackPosition() : tracks.front()->GetPosition(distance);
 }
 
+TrackPosition Link::GetTrackPosition(float distance, bool& onChain) const {
+    onChain = false;
+    if (tracks.empty()) {
+        return TrackPosition();
+    }
+    float remaining = distance;
+    if (Track* reached = tracks.front()->GetTrack(remaining)) {
+        onChain = true;
+        return TrackPosition(reached, remaining);
+    }
+    return tracks.front()->GetPosition(distance);
+}
+
 TrackPosition Link::GetClosestTrackPosition(Vector2 position) const {
     Track* best = nullptr;
     float bestDistance = 0.0f;

@@ -86,6 +86,9 @@ public:
     Track* LastTrack() const { return tracks.empty() ? nullptr : tracks.back().get(); }
     int TrackCount() const { return static_cast<int>(tracks.size()); }
     TrackPosition GetTrackPosition(float distance) const;
+    // The same; `onChain` tells whether the point was found by walking the chain of pieces from the first one
+    // (and not on an end piece of the whole line, which the line's loop and stations decide).
+    TrackPosition GetTrackPosition(float distance, bool& onChain) const;
     TrackPosition GetClosestTrackPosition(Vector2 position) const;
     bool AreTracksDirty() const { return tracksDirty; }
     bool IsSpriteDirty() const { return spriteDirty; }

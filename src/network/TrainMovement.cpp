@@ -17,6 +17,8 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -52,7 +54,7 @@ void Train::FindNextStopOnLink() {
         distanceToNextStopOnLink = -1.0f;
         return;
     }
-    TrackPosition here = link.GetTrackPosition(distance);
+    TrackPosition here = PointAt(distance);
     float ahead = -1.0f;
     LinkStop* stop = nullptr;
     if (!here.IsNull()) {
@@ -113,7 +115,7 @@ float Train::MaxSpeedAt() const {
         return cruising;
     }
     const ::Line* line = GetLine();
-    if (IsPositionOnCrossing(line, link.GetTrackPosition(distance))) {
+    if (IsPositionOnCrossing(line, PointAt(distance))) {
         return slow;
     }
     float braking = locomotive ? locomotive->GetBrakingDistance(slow) : 0.0f;
@@ -154,7 +156,7 @@ bool Train::UpdatePosition(const TimeInterval& time) {
         }
     }
     // The cars hang from the same point as the train's own position: it is looked up once.
-    TrackPosition here = link.IsNull() ? TrackPosition() : link.GetTrackPosition(distance);
+    TrackPosition here = link.IsNull() ? TrackPosition() : PointAt(distance);
     if (!here.IsNull() && !railcars.empty()) {
         PlaceCarriages(here);
     }
@@ -272,11 +274,36 @@ void Train::UpdateCarriagePositions() {
     if (railcars.empty() || link.IsNull()) {
         return;
     }
-    TrackPosition here = link.GetTrackPosition(distance);
+    TrackPosition here = PointAt(distance);
     if (here.IsNull()) {
         return;
     }
     PlaceCarriages(here);
+}
+
+TrackPosition Train::PointAt(float at) const {
+    ::Link* on = link.GetLink();
+    if (!on) {
+        return TrackPosition();
+    }
+    std::uint64_t revision = Track::LayoutRevision();
+    PointMemo& last = pointMemo;
+    // The distance by its bits: -0 and +0 may reach different pieces.
+    if (last.valid && last.revision == revision && last.link == on && last.direction == link.Direction() &&
+        std::bit_cast<std::uint32_t>(last.at) == std::bit_cast<std::uint32_t>(at)) {
+        return last.point;
+    }
+    // As DirectedLink::GetTrackPosition.
+    float along = link.Direction() == LineDirection::FORWARDS ? at : on->Length() - at;
+    bool onChain = false;
+    TrackPosition point = on->GetTrackPosition(along, onChain);
+    last.valid = onChain;
+    last.revision = revision;
+    last.link = on;
+    last.direction = link.Direction();
+    last.at = at;
+    last.point = point;
+    return point;
 }
 
 void Train::PlaceCarriages(const TrackPosition& here) {
