@@ -565,8 +565,10 @@ void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float dis
 // ---- Placement ----
 
 TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
-    float front = FrontBogiePosition();
-    float rear = -RearBogiePosition();
+    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition());
+}
+
+TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear) {
     float span = front + rear;
     Link* known = rearLink ? rearLink : frontLink ? frontLink : (train ? train->Link().GetLink() : nullptr);
     DirectedTrack lastKnown;
@@ -653,7 +655,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& l
     last.entry = cursor.Position();
     last.entryHeading = cursor.Direction();
     cursor.Move(gap, lastKnownTrack, continuousOnly);
-    SetPosition(cursor);
+    PlaceAt(cursor, front, -rear);
     last.valid = true;
     last.revision = revision;
     last.gap = gap;

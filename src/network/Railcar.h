@@ -215,6 +215,9 @@ private:
     void MakeBodies();
     void AdvanceTweens(float deltaTime);
     void ActivateLinkedCounterpart();
+    // SetPosition with the bogie offsets already worked out: `front` ahead of the centre, `rear` behind it
+    // (both as FrontBogiePosition and -RearBogiePosition give them).
+    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear);
     void ChangeFrontLink(Link* value);
     void ChangeRearLink(Link* value);
     void SetFootprint(Vector2 frontPoint, Vector2 rearPoint);
