@@ -36,10 +36,6 @@ Vector2 LineSegment::Normal() const {
     return Vector2Extensions::GetTangent(Direction());
 }
 
-Vector2 LineSegment::GetPosition(float distance) const {
-    return start + Direction() * distance;
-}
-
 float LineSegment::GetParametricCoordinate(Vector2 point) const {
     if (Mathf::Approximately(start.x, end.x)) {
         if (Mathf::Approximately(start.y, end.y)) {

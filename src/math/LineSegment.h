@@ -44,8 +44,9 @@ public:
     // Recomputes the cached direction and length.
     void Update() const;
 
-    // The point `distance` units from the start along the segment's line (not a fraction).
-    Vector2 GetPosition(float distance) const;
+    // The point `distance` units from the start along the segment's line (not a fraction). Inline: every car
+    // placement asks for several.
+    Vector2 GetPosition(float distance) const { return start + Direction() * distance; }
     // The fraction 0..1 along the segment of a point on it, measured in x, or in y for a vertical segment;
     // 0 for a segment whose ends coincide.
     float GetParametricCoordinate(Vector2 point) const;

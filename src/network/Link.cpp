@@ -29,6 +29,7 @@ Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId)
     : line(owner), type(linkType), state(linkState), footprint(this), id(linkId) {
     stops[0] = std::make_unique<LinkStop>(this, 0);
     stops[1] = std::make_unique<LinkStop>(this, 1);
+    Track::NoteLayoutChange();
     trainsOnLink.reserve(8);
     railcarsOnLink.reserve(32);
 }
@@ -52,6 +53,7 @@ Link::~Link() {
     if (!released) {
         Link::Release(false);
     }
+    Track::NoteLayoutChange();
 }
 
 City* Link::GetCity() const {
@@ -142,7 +144,7 @@ float Link::Distance() const {
     return Vector2::Distance(Start().Position(), End().Position());
 }
 
-float Link::Length() const {
+float Link::SumLength() const {
     if (tracks.empty()) {
         return Distance();
     }
@@ -173,6 +175,7 @@ Track& Link::AddTrack(const LineSegment& segment) {
     }
     tracks.push_back(std::move(track));
     trackLength = -1.0f;
+    Track::NoteLayoutChange();
     return *tracks.back();
 }
 
@@ -182,10 +185,24 @@ void Link::ClearTracks() {
     }
     tracks.clear();
     trackLength = -1.0f;
+    Track::NoteLayoutChange();
 }
 
 TrackPosition Link::GetTrackPosition(float distance) const {
     return tracks.empty() ? TrackPosition() : tracks.front()->GetPosition(distance);
+}
+
+TrackPosition Link::GetTrackPosition(float distance, bool& onChain) const {
+    onChain = false;
+    if (tracks.empty()) {
+        return TrackPosition();
+    }
+    float remaining = distance;
+    if (Track* reached = tracks.front()->GetTrack(remaining)) {
+        onChain = true;
+        return TrackPosition(reached, remaining);
+    }
+    return tracks.front()->GetPosition(distance);
 }
 
 TrackPosition Link::GetClosestTrackPosition(Vector2 position) const {
@@ -212,6 +229,7 @@ void Link::SetState(LinkState value) {
     }
     LinkState old = state;
     state = value;
+    Track::NoteLayoutChange();
     for (auto& stop : stops) {
         stop->HandleLinkStateChanged(value);
     }
@@ -531,6 +549,7 @@ void Link::Reverse() {
     std::swap(stops[0], stops[1]);
     stops[0]->SetIndex(0);
     stops[1]->SetIndex(1);
+    Track::NoteLayoutChange();
     if (state == LinkState::MOTHBALLED) {
         for (auto& stop : stops) {
             LinkStop* connected = stop->ConnectedStop();
@@ -846,6 +865,7 @@ void Link::SplitTrack(std::size_t index, Vector2 at) {
     tracks[index] = std::move(first);
     tracks.insert(tracks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
     trackLength = -1.0f;
+    Track::NoteLayoutChange();
 }
 
 void Link::GenerateTracks() {
@@ -885,6 +905,7 @@ void Link::AddWeldPieces(const Spline& curve, float from, int steps, bool atFron
     auto at = atFront ? tracks.begin() : tracks.end();
     tracks.insert(at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
     trackLength = -1.0f;
+    Track::NoteLayoutChange();
 }
 
 void Link::WeldTracks() {

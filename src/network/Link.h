@@ -72,8 +72,9 @@ public:
     // DANGLING with the free end at the start.
     bool IsReversed() const;
     float Distance() const;
-    // Summed track lengths; the straight distance between the stops while the link has no tracks.
-    float Length() const;
+    // Summed track lengths; the straight distance between the stops while the link has no tracks. The sum is
+    // kept, and read inline: trains and the route estimates ask for it many times a frame.
+    float Length() const { return trackLength >= 0.0f && !tracks.empty() ? trackLength : SumLength(); }
     // Rebuilt from the stops on every read once a stop has changed.
     const LinkFootprint& Footprint();
 
@@ -85,6 +86,9 @@ public:
     Track* LastTrack() const { return tracks.empty() ? nullptr : tracks.back().get(); }
     int TrackCount() const { return static_cast<int>(tracks.size()); }
     TrackPosition GetTrackPosition(float distance) const;
+    // The same; `onChain` tells whether the point was found by walking the chain of pieces from the first one
+    // (and not on an end piece of the whole line, which the line's loop and stations decide).
+    TrackPosition GetTrackPosition(float distance, bool& onChain) const;
     TrackPosition GetClosestTrackPosition(Vector2 position) const;
     bool AreTracksDirty() const { return tracksDirty; }
     bool IsSpriteDirty() const { return spriteDirty; }
@@ -182,6 +186,8 @@ protected:
     bool spriteDirty = false;
 
 private:
+    // Length() when the kept sum is not there (or is not a number).
+    float SumLength() const;
     bool IsPermanentLine() const;
     void BuildTrackPolyline();
     void CutAndLayTracks();

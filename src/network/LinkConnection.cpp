@@ -157,6 +157,7 @@ void LinkConnection::Release() {
         return;
     }
     releasing = true;
+    Track::NoteLayoutChange();
     for (LinkStop*& stop : stops) {
         if (stop) {
             stop->RemoveConnection(this);

@@ -10,6 +10,7 @@
 
 #include "math/LineSegment.h"
 #include "math/Spline.h"
+#include "network/Track.h"
 
 #include <array>
 #include <optional>
@@ -37,7 +38,10 @@ public:
 
     // A train runs through without reversing: the directions differ by more than one 45-degree step.
     bool IsContinuous() const;
-    void SetIsContinuous(bool value) { forceDiscontinuous = !value; }
+    void SetIsContinuous(bool value) {
+        forceDiscontinuous = !value;
+        Track::NoteLayoutChange();
+    }
     // Both stops hold it as their own.
     bool IsReciprocal() const;
     bool IsHeldBy(const LinkStop* stop) const;
@@ -58,8 +62,8 @@ public:
     std::string ToString() const;
 
 private:
-    LinkConnection(LinkStop* stop0, LinkStop* stop1) : stops{stop0, stop1} {}
-    ~LinkConnection() = default;
+    LinkConnection(LinkStop* stop0, LinkStop* stop1) : stops{stop0, stop1} { Track::NoteLayoutChange(); }
+    ~LinkConnection() { Track::NoteLayoutChange(); }
 
     std::array<LinkStop*, 2> stops; // not owned
     bool forceDiscontinuous = false;

@@ -25,6 +25,7 @@ LinkStop* LinkStop::OtherStop() const {
 
 bool LinkStop::TryStation(Station* value, Trial& trial) {
     station = value;
+    Track::NoteLayoutChange();
     trial.oldPosition = position;
     trial.oldDirection = configuration.Direction();
     configuration.SetPlatform(0);
@@ -39,6 +40,7 @@ bool LinkStop::TryStation(Station* value, Trial& trial) {
 
 void LinkStop::Rollback(const Trial& trial) {
     station = nullptr;
+    Track::NoteLayoutChange();
     position = trial.oldPosition;
     positionInitialized = true;
     SetDirection(trial.oldDirection);
@@ -59,6 +61,7 @@ void LinkStop::SetStation(Station* value) {
     }
     if (!value || !link) {
         station = nullptr;
+        Track::NoteLayoutChange();
         return;
     }
     Trial trial;
@@ -87,6 +90,7 @@ void LinkStop::Configure(Station* value, const LinkStopConfiguration& savedConfi
     }
     station = value;
     configuration = savedConfiguration;
+    Track::NoteLayoutChange();
     if (station) {
         position = station->Position();
         station->AddLink(*this);
@@ -98,6 +102,7 @@ void LinkStop::Configure(Station* value, const LinkStopConfiguration& savedConfi
 
 void LinkStop::SetPosition(Vector2 value) {
     position = value;
+    Track::NoteLayoutChange();
     positionInitialized = true;
     if (link) {
         link->HandleStopPositionChanged(*this);
@@ -117,6 +122,7 @@ void LinkStop::SetDirection(CardinalDirection value) {
     configuration.SetDirection(value);
     configuration.SetPlatform(0);
     platformInitialized = false;
+    Track::NoteLayoutChange();
     if (link) {
         link->HandleStopDirectionChanged(*this);
     }
@@ -128,6 +134,7 @@ void LinkStop::SetPlatform(int value) {
         return;
     }
     configuration.SetPlatform(value);
+    Track::NoteLayoutChange();
     if (link) {
         link->HandleStopPlatformChanged(*this);
     }
@@ -145,6 +152,7 @@ void LinkStop::SetConnection(LinkConnection* value) {
     LinkConnection* previous = connection;
     connection = value;
     std::erase(inboundConnections, value);
+    Track::NoteLayoutChange();
     if (link) {
         link->HandleStopConnectionChanged(*this);
     }
@@ -194,6 +202,7 @@ void LinkStop::RemoveConnection(LinkConnection* value) {
     if (inbound) {
         inboundConnections.erase(at);
     }
+    Track::NoteLayoutChange();
     if (link) {
         link->HandleStopConnectionChanged(*this);
     }
@@ -208,6 +217,7 @@ void LinkStop::MothballConnection() {
     }
     inboundConnections.push_back(connection);
     connection = nullptr;
+    Track::NoteLayoutChange();
     if (link) {
         link->HandleStopConnectionChanged(*this);
     }
@@ -219,6 +229,7 @@ void LinkStop::RestoreMothballedConnection() {
     }
     connection = inboundConnections.back();
     inboundConnections.pop_back();
+    Track::NoteLayoutChange();
 }
 
 void LinkStop::HandleLinkStateChanged(LinkState newState) {
@@ -244,6 +255,7 @@ void LinkStop::HandleLinkStateChanged(LinkState newState) {
 
 void LinkStop::Release() {
     link = nullptr; // the owner is going: only the neighbours are told
+    Track::NoteLayoutChange();
     if (station) {
         station->RemoveLink(*this);
         station = nullptr;
@@ -254,6 +266,7 @@ void LinkStop::Release() {
     while (!inboundConnections.empty()) {
         LinkConnection* inbound = inboundConnections.back();
         inboundConnections.pop_back();
+        Track::NoteLayoutChange();
         inbound->Release();
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/Vector2.h"
 #include "network/LinkState.h"
 #include "network/LinkStopConfiguration.h"
+#include "network/Track.h"
 
 #include <vector>
 
@@ -23,7 +24,10 @@ public:
 
     Link* GetLink() const { return link; }
     int Index() const { return index; }
-    void SetIndex(int value) { index = value; }
+    void SetIndex(int value) {
+        index = value;
+        Track::NoteLayoutChange();
+    }
     // The link's stop with the other index; null once released.
     LinkStop* OtherStop() const;
 
@@ -63,7 +67,10 @@ public:
     bool HasPendingConnection() const;
     // The own connection's weld radius, 0 without one.
     float WeldRadius() const;
-    void AddInboundConnection(LinkConnection* value) { inboundConnections.push_back(value); }
+    void AddInboundConnection(LinkConnection* value) {
+        inboundConnections.push_back(value);
+        Track::NoteLayoutChange();
+    }
     LinkConnection* GetInboundConnection(int i) const { return inboundConnections.at(static_cast<std::size_t>(i)); }
     int InboundConnectionCount() const { return static_cast<int>(inboundConnections.size()); }
     // Drops the connection from the own slot or the inbound list (a connection not held is ignored), then tells

@@ -17,6 +17,7 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -324,10 +325,7 @@ void Railcar::SetState(RailcarState value) {
 
 void Railcar::HandleStateChanged(RailcarState) {}
 
-void Railcar::SetFrontLink(Link* value) {
-    if (value == frontLink) {
-        return;
-    }
+void Railcar::ChangeFrontLink(Link* value) {
     if (frontLink && frontLink != rearLink) {
         frontLink->RemoveRailcar(this);
     }
@@ -337,10 +335,7 @@ void Railcar::SetFrontLink(Link* value) {
     }
 }
 
-void Railcar::SetRearLink(Link* value) {
-    if (value == rearLink) {
-        return;
-    }
+void Railcar::ChangeRearLink(Link* value) {
     if (rearLink && rearLink != frontLink) {
         rearLink->RemoveRailcar(this);
     }
@@ -356,6 +351,7 @@ void Railcar::Release(bool tween, float delay) {
     }
     released = true;
     train = nullptr;
+    ForgetPlacement();
     SetFrontLink(nullptr);
     SetRearLink(nullptr);
     if (tween) {
@@ -569,8 +565,10 @@ void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float dis
 // ---- Placement ----
 
 TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
-    float front = FrontBogiePosition();
-    float rear = -RearBogiePosition();
+    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition());
+}
+
+TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear) {
     float span = front + rear;
     Link* known = rearLink ? rearLink : frontLink ? frontLink : (train ? train->Link().GetLink() : nullptr);
     DirectedTrack lastKnown;
@@ -579,7 +577,8 @@ TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
             DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
     }
     TrackPosition frontPosition = cursor.Position();
-    TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown);
+    Vector2 frontPoint = frontPosition.Position();
+    TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
     direction = cursor.Direction();
     if (const Track* track = rearPosition.GetTrack()) {
         float along = rearPosition.TrackDistance();
@@ -588,22 +587,96 @@ TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
             rearPosition = cursor.Move(0.0f, lastKnown, false);
             TrackCursor ahead = cursor;
             frontPosition = ahead.Move(-span, lastKnown, true);
+            frontPoint = frontPosition.Position();
             direction = cursor.Direction();
         }
     }
-    Vector2 frontPoint = frontPosition.Position();
     Vector2 rearPoint = rearPosition.Position();
     Vector2 u = span > 0.0f ? (frontPoint - rearPoint) / span : Vector2(0.0f, 1.0f);
     position = rearPoint + u * rear;
-    rotation = std::atan2(u.x, u.y) * 180.0f / 3.14159265f;
+    heading = u;
     SetFrontLink(frontPosition.GetLink());
     SetRearLink(rearPosition.GetLink());
-    footprint = LineSegment(frontPoint, rearPoint);
-    float gain = Gain();
-    float pan = Pan();
+    SetFootprint(frontPoint, rearPoint);
+    UpdatePanGains();
+    return rearPosition;
+}
+
+void Railcar::SetFootprint(Vector2 frontPoint, Vector2 rearPoint) {
+    // The footprint's direction and length are worked out when it is first read (touches only); a footprint
+    // without length is still reported here, as building it at once would.
+    footprint.SetStart(frontPoint);
+    footprint.SetEnd(rearPoint);
+    if (!((rearPoint - frontPoint).SqrMagnitude() > 0.0f) && !footprint.IsNull()) {
+        footprint.Update();
+    }
+}
+
+void Railcar::UpdatePanGains() {
+    // Gain() and Pan(), asking for the city once.
+    const City* city = train ? train->GetCity() : nullptr;
+    float gain = city ? city->GetGain(position, -1.0f, -1.0f) : 1.0f;
+    float pan = city ? city->GetPan(position) : 0.5f;
     panInfo.SetGainForChannel(gain * (1.0f - pan), 0);
     panInfo.SetGainForChannel(gain * pan, 1);
-    return rearPosition;
+}
+
+namespace {
+// Floats are compared by their bits: -0 and +0 may lead to different angles, and a NaN input gives the same
+// NaN result again.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
+    return a.GetTrack() == b.GetTrack() && SameBits(a.TrackDistance(), b.TrackDistance());
+}
+} // namespace
+
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+    float front = FrontBogiePosition();
+    float rear = RearBogiePosition();
+    std::uint64_t revision = Track::LayoutRevision();
+    Placement& last = placement;
+    if (last.valid && last.revision == revision && SamePosition(last.entry, cursor.Position()) &&
+        last.entryHeading == cursor.Direction() && SameBits(last.gap, gap) && last.continuousOnly == continuousOnly &&
+        last.lastKnown == lastKnownTrack && SameBits(last.front, front) && SameBits(last.rear, rear)) {
+        cursor = TrackCursor(last.exit, last.exitHeading);
+        direction = last.direction;
+        position = last.position;
+        heading = last.heading;
+        SetFrontLink(last.frontLink);
+        SetRearLink(last.rearLink);
+        SetFootprint(last.frontPoint, last.rearPoint);
+        UpdatePanGains();
+        placementReused = true;
+        return;
+    }
+    last.entry = cursor.Position();
+    last.entryHeading = cursor.Direction();
+    cursor.Move(gap, lastKnownTrack, continuousOnly);
+    PlaceAt(cursor, front, -rear);
+    last.valid = true;
+    last.revision = revision;
+    last.gap = gap;
+    last.continuousOnly = continuousOnly;
+    last.lastKnown = lastKnownTrack;
+    last.front = front;
+    last.rear = rear;
+    last.exit = cursor.Position();
+    last.exitHeading = cursor.Direction();
+    last.direction = direction;
+    last.position = position;
+    last.heading = heading;
+    last.frontPoint = footprint.Start();
+    last.rearPoint = footprint.End();
+    last.frontLink = frontLink;
+    last.rearLink = rearLink;
+    placementReused = false;
+}
+
+float Railcar::Rotation() const {
+    return std::atan2(heading.x, heading.y) * 180.0f / 3.14159265f;
 }
 
 float Railcar::DistanceToPoint(Vector2 globalPoint) const {

@@ -12,11 +12,13 @@
 #include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
+#include "network/DirectedTrack.h"
 #include "network/LineDirection.h"
 #include "network/RailcarState.h"
 #include "network/Track.h"
 #include "simulation/PeepContainer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,14 +104,34 @@ public:
     // ---- Placement and drawing ----
     // Front bogie at the cursor; leaves the cursor at the rear bogie and returns that position.
     TrackPosition SetPosition(TrackCursor& cursor);
+    // Moves the cursor `gap` back along the tracks (TrackCursor::Move with `lastKnownTrack` and
+    // `continuousOnly`), then places the car there (SetPosition). When every input is as at this car's last
+    // placement (the cursor, the gap and flag, the last-known track, the car's bogie offsets and the track
+    // layout revision) the car and the cursor take that placement's result again; the sound gains are worked
+    // out anew either way, as the listener may have moved.
+    void PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly);
+    // The last PlaceBehind took the result of the one before it.
+    bool WasPlacementReused() const { return placementReused; }
+    // The next PlaceBehind works its result out afresh.
+    void ForgetPlacement() { placement.valid = false; }
     Vector2 Position() const { return position; }
-    // Degrees, clockwise on screen from the y axis.
-    float Rotation() const { return rotation; }
+    // Degrees, clockwise on screen from the y axis. Worked out from the heading on each read: most placements
+    // are never drawn, and the arc tangent is a good part of a placement's cost.
+    float Rotation() const;
     const LineSegment& Footprint() const { return footprint; }
     Link* FrontLink() const { return frontLink; }
     Link* RearLink() const { return rearLink; }
-    void SetFrontLink(Link* value);
-    void SetRearLink(Link* value);
+    // Most placements leave the links as they were: that test is inline.
+    void SetFrontLink(Link* value) {
+        if (value != frontLink) {
+            ChangeFrontLink(value);
+        }
+    }
+    void SetRearLink(Link* value) {
+        if (value != rearLink) {
+            ChangeRearLink(value);
+        }
+    }
     virtual void Update(const TimeInterval& time);
     Color32 Color() const { return sprite.color; }
     void SetColor(Color32 value);
@@ -193,6 +215,38 @@ private:
     void MakeBodies();
     void AdvanceTweens(float deltaTime);
     void ActivateLinkedCounterpart();
+    // SetPosition with the bogie offsets already worked out: `front` ahead of the centre, `rear` behind it
+    // (both as FrontBogiePosition and -RearBogiePosition give them).
+    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear);
+    void ChangeFrontLink(Link* value);
+    void ChangeRearLink(Link* value);
+    void SetFootprint(Vector2 frontPoint, Vector2 rearPoint);
+    void UpdatePanGains();
+
+    // What the last PlaceBehind read and what it produced. The pointers are compared or reused only while the
+    // layout revision is the one recorded: a piece or link freed since would have changed it.
+    struct Placement {
+        bool valid = false;
+        std::uint64_t revision = 0;
+        TrackPosition entry;
+        LineDirection entryHeading = LineDirection::FORWARDS;
+        float gap = 0.0f;
+        bool continuousOnly = false;
+        DirectedTrack lastKnown;
+        float front = 0.0f; // FrontBogiePosition
+        float rear = 0.0f;  // RearBogiePosition
+        TrackPosition exit;
+        LineDirection exitHeading = LineDirection::FORWARDS;
+        LineDirection direction = LineDirection::FORWARDS;
+        Vector2 position;
+        Vector2 heading;
+        Vector2 frontPoint;
+        Vector2 rearPoint;
+        Link* frontLink = nullptr;
+        Link* rearLink = nullptr;
+    };
+    Placement placement;
+    bool placementReused = false;
 
     Train* train; // owns this car; null after Release
     RailcarState state = RailcarState::ACTIVE;
@@ -218,7 +272,7 @@ private:
 
     // Drawing values.
     Vector2 position;
-    float rotation = 0.0f;
+    Vector2 heading{0.0f, 1.0f}; // unit vector from the rear bogie to the front one (rotation 0 before placement)
     Color32 colorFrom;
     Color32 colorTo;
     float scale = 1.0f;

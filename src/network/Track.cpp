@@ -94,11 +94,19 @@ LinkStop* TrackPosition::GetPreviousStop(float& distance) const {
 }
 
 Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)
-    : link(owner), line(startPoint, endPoint), id(nextId++), isWeld(weld) {}
+    : link(owner), line(startPoint, endPoint), id(nextId++), isWeld(weld) {
+    NoteLayoutChange();
+}
+
+Track::~Track() {
+    // A walk result may hold this piece's address: a later piece at the same address must not pass for it.
+    NoteLayoutChange();
+}
 
 void Track::Remove() {
     previous = nullptr;
     next = nullptr;
+    NoteLayoutChange();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ public:
     // The segment from `start` to `end`, no neighbours and no stop markers; takes the next id.
     Track(Link* owner, Vector2 start, Vector2 end, bool isWeld);
     Track(Link* owner, const LineSegment& segment) : Track(owner, segment.Start(), segment.End(), false) {}
+    ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
 
@@ -64,7 +66,10 @@ public:
     int Id() const { return id; }
     // The piece belongs to a joint curve between two links.
     bool IsWeld() const { return isWeld; }
-    void SetIsWeld(bool value) { isWeld = value; }
+    void SetIsWeld(bool value) {
+        isWeld = value;
+        NoteLayoutChange();
+    }
 
     // The neighbour along the line: the same-link neighbour, else across the joint into the previous (next) link;
     // at a branch the piece of that link that meets this one. Null at the ends of the line.
@@ -76,17 +81,30 @@ public:
     // Across a joint only when that joint is continuous (a train runs through without reversing).
     Track* PreviousContinuousTrack() const;
     Track* NextContinuousTrack() const;
-    void SetNextTrack(Track* value) { next = value; }
-    void SetPreviousTrack(Track* value) { previous = value; }
+    void SetNextTrack(Track* value) {
+        next = value;
+        NoteLayoutChange();
+    }
+    void SetPreviousTrack(Track* value) {
+        previous = value;
+        NoteLayoutChange();
+    }
 
     // The link stop reached at the start or end point of this piece, or null.
     LinkStop* StartStop() const { return start; }
     LinkStop* EndStop() const { return end; }
-    void SetStartStop(LinkStop* value) { start = value; }
-    void SetEndStop(LinkStop* value) { end = value; }
+    void SetStartStop(LinkStop* value) {
+        start = value;
+        NoteLayoutChange();
+    }
+    void SetEndStop(LinkStop* value) {
+        end = value;
+        NoteLayoutChange();
+    }
     void SetStops(LinkStop* startStop, LinkStop* endStop) {
         start = startStop;
         end = endStop;
+        NoteLayoutChange();
     }
 
     // Walks the chain from this piece by `distance` (negative: backwards). Returns the piece reached with
@@ -103,8 +121,18 @@ public:
 
     std::string ToString() const;
 
+    // ---- Layout revision ----
+    // Counts the changes to everything a walk along the tracks meets: pieces made, dropped or relinked, a
+    // link's list of pieces, its stops and its state, a stop's joints, direction and station, a joint's
+    // continuity. Whatever was worked out by a walk still holds while the revision is the one it was worked
+    // out at (car placements are kept that way). Every writer of those fields notes its change; noting more
+    // often than needed only costs a walk.
+    static std::uint64_t LayoutRevision() { return layoutRevision; }
+    static void NoteLayoutChange() { ++layoutRevision; }
+
 private:
     static inline int nextId = 1;
+    static inline std::uint64_t layoutRevision = 0;
 
     Link* link; // owns the piece
     LineSegment line;

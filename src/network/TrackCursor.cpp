@@ -109,11 +109,14 @@ TrackPosition TrackCursor::Move(float distance, const DirectedTrack& lastKnownTr
 }
 
 TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& lastKnownTrack) {
+    return MoveAlongChord(length, lastKnownTrack, cursor.Position());
+}
+
+TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& lastKnownTrack, Vector2 origin) {
     Track* track = cursor.GetTrack();
     if (!track) {
         return cursor;
     }
-    Vector2 origin = cursor.Position();
     Circle circle(origin, length);
     BuildChainIfMothballed(lastKnownTrack);
     bool own = true;

@@ -23,6 +23,8 @@ public:
     // train cannot run through (the position then lies past the piece's end).
     TrackPosition Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly);
     TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack);
+    // The same with the cursor's point already worked out by the caller (Position().Position()).
+    TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack, Vector2 origin);
 
     // The directed pieces from `chainEnd` up to the cursor's piece in the cursor's heading, nearest last;
     // empty when the walk would repeat a piece. The list is the shared one: valid until the next move.

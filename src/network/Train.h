@@ -189,6 +189,23 @@ private:
     void UpdateSelectionTween(float deltaTime);
     bool UpdateAtStop(const TimeInterval& time);
 
+    // ---- Car placement ----
+    // Hangs the cars behind the locomotive from `here`, the train's own point on its link (not null).
+    void PlaceCarriages(const TrackPosition& here);
+    // link.GetTrackPosition(at). The last point found along the link's chain of pieces is kept while the link,
+    // its direction and the track layout revision are as they were: the stop search, the speed limit and the
+    // car placement ask for the train's point several times a frame.
+    TrackPosition PointAt(float at) const;
+    struct PointMemo {
+        bool valid = false;
+        std::uint64_t revision = 0;
+        ::Link* link = nullptr; // compared only while the revision holds
+        LineDirection direction = LineDirection::FORWARDS;
+        float at = 0.0f;
+        TrackPosition point;
+    };
+    mutable PointMemo pointMemo;
+
     static std::vector<Railcar*> orderedRailcars; // scratch of the boarding sort, room for 32
 
     const LocomotiveDefinition* definition; // owned by the content; outlives the train

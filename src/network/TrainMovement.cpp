@@ -17,16 +17,24 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
-// Whether the position lies within reach of a crossing point of one of the line's links.
+// Whether the position lies within reach of a crossing point of one of the line's links. Only the link under
+// the position can answer yes, so it is asked first and the line's list is searched only to confirm that the
+// link is one of the line's.
 bool IsPositionOnCrossing(const Line* line, const TrackPosition& position) {
     if (!line || position.IsNull()) {
         return false;
     }
+    const Link* under = position.GetLink();
+    if (!under || !under->IsPositionOnCrossing(position)) {
+        return false;
+    }
     for (int i = 0; i < line->Count(); ++i) {
-        if (line->GetItem(i)->IsPositionOnCrossing(position)) {
+        if (line->GetItem(i) == under) {
             return true;
         }
     }
@@ -46,7 +54,7 @@ void Train::FindNextStopOnLink() {
         distanceToNextStopOnLink = -1.0f;
         return;
     }
-    TrackPosition here = link.GetTrackPosition(distance);
+    TrackPosition here = PointAt(distance);
     float ahead = -1.0f;
     LinkStop* stop = nullptr;
     if (!here.IsNull()) {
@@ -107,7 +115,7 @@ float Train::MaxSpeedAt() const {
         return cruising;
     }
     const ::Line* line = GetLine();
-    if (IsPositionOnCrossing(line, link.GetTrackPosition(distance))) {
+    if (IsPositionOnCrossing(line, PointAt(distance))) {
         return slow;
     }
     float braking = locomotive ? locomotive->GetBrakingDistance(slow) : 0.0f;
@@ -147,8 +155,11 @@ bool Train::UpdatePosition(const TimeInterval& time) {
             return false;
         }
     }
-    UpdateCarriagePositions();
-    TrackPosition here = link.IsNull() ? TrackPosition() : link.GetTrackPosition(distance);
+    // The cars hang from the same point as the train's own position: it is looked up once.
+    TrackPosition here = link.IsNull() ? TrackPosition() : PointAt(distance);
+    if (!here.IsNull() && !railcars.empty()) {
+        PlaceCarriages(here);
+    }
     if (!here.IsNull()) {
         position = here.Position();
         isOnWeld = here.GetTrack()->IsWeld();
@@ -263,23 +274,54 @@ void Train::UpdateCarriagePositions() {
     if (railcars.empty() || link.IsNull()) {
         return;
     }
-    TrackPosition here = link.GetTrackPosition(distance);
+    TrackPosition here = PointAt(distance);
     if (here.IsNull()) {
         return;
     }
+    PlaceCarriages(here);
+}
+
+TrackPosition Train::PointAt(float at) const {
+    ::Link* on = link.GetLink();
+    if (!on) {
+        return TrackPosition();
+    }
+    std::uint64_t revision = Track::LayoutRevision();
+    PointMemo& last = pointMemo;
+    // The distance by its bits: -0 and +0 may reach different pieces.
+    if (last.valid && last.revision == revision && last.link == on && last.direction == link.Direction() &&
+        std::bit_cast<std::uint32_t>(last.at) == std::bit_cast<std::uint32_t>(at)) {
+        return last.point;
+    }
+    // As DirectedLink::GetTrackPosition.
+    float along = link.Direction() == LineDirection::FORWARDS ? at : on->Length() - at;
+    bool onChain = false;
+    TrackPosition point = on->GetTrackPosition(along, onChain);
+    last.valid = onChain;
+    last.revision = revision;
+    last.link = on;
+    last.direction = link.Direction();
+    last.at = at;
+    last.point = point;
+    return point;
+}
+
+void Train::PlaceCarriages(const TrackPosition& here) {
     cursor = link.PrepareTrackCursor(here, LineDirection::FORWARDS);
     auto lastKnown = [this](const Railcar& car) {
         ::Link* known = car.RearLink() ? car.RearLink() : car.FrontLink() ? car.FrontLink() : link.GetLink();
         Track* track = car.Direction() == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack();
         return DirectedTrack(track, car.Direction());
     };
-    cursor.Move(-locomotive->FrontBogiePosition(), lastKnown(*locomotive), true);
+    // A car that stands where it stood (the train at a stop) takes its last placement again: PlaceBehind
+    // compares everything the placement reads.
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
-        if (i > 0) {
-            cursor.Move(Constants::RAILCAR_SPACING, lastKnown(car), false);
+        if (i == 0) {
+            car.PlaceBehind(cursor, -locomotive->FrontBogiePosition(), lastKnown(*locomotive), true);
+        } else {
+            car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, lastKnown(car), false);
         }
-        car.SetPosition(cursor);
     }
 }
 

@@ -11,8 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -220,6 +226,144 @@ TEST_F(LondonRun, CarsHangBehindTheLocomotiveAtTheirSpacingByChord) {
     const Railcar& two = *train.GetRailcar(2);
     EXPECT_NEAR(Vector2::Distance(one.Position(), two.Position()) - one.Length(), 6.5f,
                 train.Definition().Capacity() == 6 ? 1e-2f : 100.0f);
+}
+
+TEST_F(LondonRun, EveryPlacementRenewsTheFootprintAndTheRotationThatAreWorkedOutOnRead) {
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    train.LeaveStop();
+    float firstRotation = train.GetRailcar(1)->Rotation();
+    bool turned = false;
+    // Read after every frame, through the bend at the through station, where each frame turns the cars.
+    for (int i = 0; i < 60 * 20 && !turned; ++i) {
+        Step();
+        for (int k = 0; k < train.RailcarCount(); ++k) {
+            const Railcar& car = *train.GetRailcar(k);
+            LineSegment fresh(car.Footprint().Start(), car.Footprint().End());
+            ASSERT_EQ(car.Footprint().Length(), fresh.Length()) << i << " " << k;
+            ASSERT_EQ(car.Footprint().Direction(), fresh.Direction()) << i << " " << k;
+            // The rotation points from the rear bogie to the front one, clockwise from the y axis.
+            Vector2 forward = car.Footprint().Start() - car.Footprint().End();
+            float expected = std::atan2(forward.x, forward.y) * 180.0f / 3.14159265f;
+            ASSERT_NEAR(car.Rotation(), expected, 1e-2f) << i << " " << k;
+        }
+        turned = std::abs(train.GetRailcar(1)->Rotation() - firstRotation) > 5.0f;
+    }
+    EXPECT_TRUE(turned);
+}
+
+namespace {
+
+// What a placement leaves on a car, compared bit for bit.
+struct Placed {
+    std::array<std::uint32_t, 7> bits;
+    Link* front;
+    Link* rear;
+    LineDirection direction;
+    bool operator==(const Placed&) const = default;
+};
+
+Placed PlacedOf(const Railcar& car) {
+    auto b = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    return {{b(car.Position().x), b(car.Position().y), b(car.Rotation()), b(car.Footprint().Start().x),
+             b(car.Footprint().Start().y), b(car.Footprint().End().x), b(car.Footprint().End().y)},
+            car.FrontLink(),
+            car.RearLink(),
+            car.Direction()};
+}
+
+} // namespace
+
+TEST_F(LondonRun, AStandingTrainsCarsTakeTheirLastPlacementAgainUntilSomethingTheyReadChanges) {
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
+    ASSERT_TRUE(train.IsAtStop());
+    Link* first = line->FirstLink();
+    Link* second = first->NextLink();
+    auto placeAll = [&] {
+        train.UpdateCarriagePositions();
+        std::vector<Placed> placed;
+        for (int i = 0; i < train.RailcarCount(); ++i) {
+            placed.push_back(PlacedOf(*train.GetRailcar(i)));
+        }
+        return placed;
+    };
+    auto reused = [&] {
+        int count = 0;
+        for (int i = 0; i < train.RailcarCount(); ++i) {
+            count += train.GetRailcar(i)->WasPlacementReused() ? 1 : 0;
+        }
+        return count;
+    };
+    // Standing still over frames: the cars are placed once and then take that placement again.
+    Step();
+    Step();
+    ASSERT_TRUE(train.IsAtStop());
+    EXPECT_EQ(reused(), train.RailcarCount());
+
+    // What the next placement must do: take every car's last placement again (Kept), place every car afresh
+    // (Afresh: the layout changed; AfreshElsewhere: and the cars stand elsewhere now), or place afresh at least the
+    // cars whose own inputs changed (SomeAfresh). A car whose remembered outputs were overwritten but whose inputs are
+    // as they were may be kept (Any).
+    enum class Expect { Kept, Afresh, AfreshElsewhere, SomeAfresh, Any };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Expect expect;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, Expect::Kept},
+        {"the links' tracks laid again",
+         [&] {
+             first->DirtyTracks();
+             line->UpdateTrack();
+         },
+         Expect::Afresh},
+        {"a joint made discontinuous", [&] { first->End().Connection()->SetIsContinuous(false); }, Expect::Afresh},
+        {"a joint made continuous again", [&] { first->End().Connection()->SetIsContinuous(true); }, Expect::Afresh},
+        {"a stop turned", [&] { second->End().SetDirection(CardinalDirection::NORTH); }, Expect::Afresh},
+        {"the turned stop's tracks laid", [&] { line->UpdateTrack(); }, Expect::Afresh},
+        {"the first stop moved and its tracks laid",
+         [&] {
+             first->Start().SetPosition(first->Start().Position() + Vector2(0.0f, 30.0f));
+             line->UpdateTrack();
+         },
+         Expect::AfreshElsewhere},
+        {"a link mothballed", [&] { second->SetState(LinkState::MOTHBALLED); }, Expect::Afresh},
+        {"a car made longer", [&] { train.GetRailcar(1)->SetLength(train.GetRailcar(1)->Length() + 7.0f); },
+         Expect::SomeAfresh},
+        {"a car's link forgotten", [&] { train.GetRailcar(2)->SetRearLink(nullptr); }, Expect::Any},
+        {"the train moved on (placed by the move itself)", [&] { train.SetDistance(train.Distance() + 40.0f); },
+         Expect::Any},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        std::vector<Placed> before = placeAll();
+        change.apply();
+        std::vector<Placed> after = placeAll();
+        switch (change.expect) {
+        case Expect::Kept:
+            EXPECT_EQ(reused(), train.RailcarCount());
+            EXPECT_EQ(after, before);
+            break;
+        case Expect::Afresh:
+            EXPECT_EQ(reused(), 0);
+            break;
+        case Expect::AfreshElsewhere:
+            EXPECT_EQ(reused(), 0);
+            EXPECT_NE(after, before);
+            break;
+        case Expect::SomeAfresh:
+            EXPECT_LT(reused(), train.RailcarCount());
+            break;
+        case Expect::Any:
+            break;
+        }
+        // Whatever was kept is what a placement from scratch gives.
+        for (int i = 0; i < train.RailcarCount(); ++i) {
+            train.GetRailcar(i)->ForgetPlacement();
+        }
+        EXPECT_EQ(placeAll(), after);
+        EXPECT_EQ(reused(), 0);
+    }
 }
 
 TEST_F(LondonRun, AFrameOfMovementAllocatesNothingOnceRunning) {
