@@ -1,4 +1,4 @@
-// Test entry: every test process gets its own scratch data folder and a quiet engine log
+// Test entry: every test process runs headless, gets its own scratch data folder and a quiet engine log
 // (QUELMIR_TEST_LOG=1 prints the log). A listener fails every test that leaves the game's global state changed
 // (DescribeGlobalState), then puts the state back so that the fault does not spread to the tests after it.
 #include "TestSupport.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // However the program is started: no window and no sound device, and the software GL driver draws on this
+    // thread with no shader cache, so that a GL test leaves no driver threads for the leak checker to stop at exit.
+    // A value already set wins.
+    for (const auto& [name, value] :
+         {std::pair{"SDL_VIDEODRIVER", "offscreen"}, std::pair{"SDL_AUDIODRIVER", "dummy"},
+          std::pair{"LP_NUM_THREADS", "0"}, std::pair{"MESA_SHADER_CACHE_DISABLE", "true"}}) {
+        ::setenv(name, value, 0);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     auto folder = std::filesystem::temp_directory_path() / ("quelmir-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
