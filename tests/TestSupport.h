@@ -48,3 +48,16 @@ private:
     struct Saved;
     std::unique_ptr<Saved> saved;
 };
+
+// Steps the engine's frame counter for a test and puts it back when destroyed.
+class FrameScope {
+public:
+    FrameScope() : saved(Engine::Get().Time()) {}
+    ~FrameScope() { Engine::Get().Time() = saved; }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+    void Next() { Engine::Get().Time().SetFrameCount(Engine::Get().Time().FrameCount() + 1); }
+
+private:
+    EngineTime saved;
+};

@@ -1,6 +1,7 @@
 #include "network/Train.h"
 
 #include "BoardingTestSupport.h"
+#include "TestSupport.h"
 #include "app/Constants.h"
 #include "engine/Engine.h"
 #include "simulation/AStarConnection.h"
@@ -11,21 +12,6 @@
 #include <cmath>
 
 using NetTest::TrainFixture;
-
-namespace {
-
-// Puts the engine's frame counter back.
-class FrameScope {
-public:
-    FrameScope() : saved(Engine::Get().Time()) {}
-    ~FrameScope() { Engine::Get().Time() = saved; }
-    void Next() { Engine::Get().Time().SetFrameCount(Engine::Get().Time().FrameCount() + 1); }
-
-private:
-    EngineTime saved;
-};
-
-} // namespace
 
 // A line A - B - C run by a slow train (top speed 2, acceleration 1) standing at A.
 struct TrainEstimatesTest : TrainFixture {

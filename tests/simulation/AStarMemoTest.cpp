@@ -2,6 +2,7 @@
 // answered from memory only while nothing it read has changed, and otherwise searches again.
 
 #include "../network/BoardingTestSupport.h"
+#include "TestSupport.h"
 #include "engine/Engine.h"
 #include "network/Train.h"
 #include "simulation/AStar.h"
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Puts the engine's frame counter back.
-class FrameScope {
-public:
-    FrameScope() : saved(Engine::Get().Time()) {}
-    ~FrameScope() { Engine::Get().Time() = saved; }
-    void Next() { Engine::Get().Time().SetFrameCount(Engine::Get().Time().FrameCount() + 1); }
-
-private:
-    EngineTime saved;
-};
 
 // A (circle) -- line 1 -- B (triangle) -- line 1 -- C (square), and line 2 from B to C: one train on each,
 // standing at the start of its line's first link.
