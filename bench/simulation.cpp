@@ -4,7 +4,8 @@
 // frame's update time (median and 99th percentile), heap allocations per frame in steady state (a replaced
 // global operator new), the simulation speed as game time per wall time, the time to save and to resume the
 // game, and the process's peak resident memory. The game is warmed once and shared by the full-load benchmarks;
-// BM_LondonGameFrame times the lighter game the end-to-end tests play, at which the headless player runs.
+// BM_LondonGameFrame times the lighter game the end-to-end tests play, at which the headless player runs, and
+// BM_GameFrameHeldLoad a full-load game whose load no longer rises (the steady state of the allocation count).
 
 #include "app/ScriptedGame.h"
 #include "base/BinaryReader.h"
@@ -15,6 +16,7 @@
 #include "network/Line.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
+#include "simulation/Clock.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
 
@@ -387,5 +389,51 @@ void BM_RestoreGame(benchmark::State& state) {
     state.counters["peak RSS MB"] = PeakResidentMegabytes();
 }
 BENCHMARK(BM_RestoreGame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The hour from which a held game's frames are timed: a week after the clock's tension (which scales every
+// station's spawns) stopped rising, so that the game has played a whole week at the load it keeps from then on.
+constexpr int HeldFromHour = (::Clock::TENSION_MAX_WEEK + 2) * PlayScript::HoursPerWeek;
+
+// A second full-load game, whose load is then held: with every station slot taken, a ZEN game's spawn rate still
+// rises with the time since its last station opened (CityPlanner::PeepSpawnScale), so its stations' lists of
+// coming passengers keep growing. Turning automatic station spawning off, as a scenario's event does, stops that
+// rise. The clock's tension rises too, week by week until ::Clock::TENSION_MAX_WEEK; once past it, the game plays
+// on at a load that holds (about 2,600 passengers). This is the steady state in which a frame allocates nothing. Made after the shared game and never destroyed, like it
+// (it is the last benchmark, so that no game starts under it).
+ScriptedGame* HeldGame(std::string& error) {
+    static std::string heldError;
+    static ScriptedGame* held = [] {
+        std::string reason;
+        if (!WarmGame(reason)) {
+            heldError = reason;
+            return static_cast<ScriptedGame*>(nullptr);
+        }
+        std::unique_ptr<ScriptedGame> player = WarmUp(heldError);
+        if (!player) {
+            return static_cast<ScriptedGame*>(nullptr);
+        }
+        player->GetGame()->IsAutoStationSpawningEnabled = false;
+        while (player->Now().hour < HeldFromHour && player->Frame()) {
+        }
+        if (player->Failed()) {
+            heldError = player->Error();
+            return static_cast<ScriptedGame*>(nullptr);
+        }
+        return player.release();
+    }();
+    error = heldError;
+    return held;
+}
+
+void BM_GameFrameHeldLoad(benchmark::State& state) {
+    std::string error;
+    ScriptedGame* player = HeldGame(error);
+    if (!player) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    TimeFrames(state, *player);
+}
+BENCHMARK(BM_GameFrameHeldLoad)->Iterations(20000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

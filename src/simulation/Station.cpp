@@ -659,6 +659,15 @@ float Station::PeepSpawnScale() const {
     return scale;
 }
 
+float Station::PeepSpawnScaleCeiling() const {
+    float scale = city->PeepSpawnScale() * centrality;
+    if (city->DoesServiceAffectPeepSpawns()) {
+        float boost = arePeepSpawnsBoosted ? Constants::SandboxBoostedPeepSpawnMultiplier() : 0.0f;
+        scale *= std::max(service, city->MaxService()) + boost;
+    }
+    return scale;
+}
+
 void Station::AddPeepSpawn(PeepSpawn spawn) {
     spawn.IsSpent = false;
     peepSpawns.push_back(std::move(spawn));
@@ -773,7 +782,8 @@ void Station::UpdatePeepSpawns() {
         currentDay = clock.Day();
         CloseUpSpawns();
         const std::size_t first = peepSpawns.size();
-        StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns);
+        StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
+                                                                          PeepSpawnScaleCeiling());
         IndexNewSpawns(first);
     }
     float now = clock.Time();

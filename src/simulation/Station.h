@@ -165,6 +165,9 @@ public:
     // The city's spawn scale x centrality, x the service (boosted in a sandbox) where the game lets service
     // drive spawning.
     float PeepSpawnScale() const;
+    // The most PeepSpawnScale can be at the city's rates now, whatever the station's service: the rate its list of
+    // coming spawns is given room for, so that the list does not take the heap as the service goes up and down.
+    float PeepSpawnScaleCeiling() const;
     // Pending appearances, in the order they were made (closed up first).
     const std::vector<PeepSpawn>& PeepSpawns() const;
     void AddPeepSpawn(PeepSpawn spawn);

@@ -93,13 +93,13 @@ std::size_t StationSchedule::HeldSpawns(const City& city, float scale) const {
     return static_cast<std::size_t>(Room(base, tension, DayType{}, 24.0f, none));
 }
 
-void StationSchedule::CreateSpawns(City& city, float scale, std::vector<PeepSpawn>& spawns) const {
+void StationSchedule::CreateSpawns(City& city, float scale, std::vector<PeepSpawn>& spawns, float roomScale) const {
     const Clock& clock = city.Clock();
     int day = clock.Day();
     const auto [base, tension] = TodaysRates(clock, scale);
     DayType today = clock.DayType();
     float hourOfDay = clock.Hour();
-    ReserveRoom(base, tension, today, hourOfDay, spawns);
+    ReserveRoom(roomScale > scale ? TodaysRates(clock, roomScale).first : base, tension, today, hourOfDay, spawns);
     for (const PeepSpawnType& row : peepSpawnTypes) {
         if ((row.Day() & today) == DayType{}) {
             continue;

@@ -7,6 +7,7 @@
 #include "network/Line.h"
 #include "network/Link.h"
 #include "simulation/City.h"
+#include "simulation/Clock.h"
 #include "simulation/Peep.h"
 #include "simulation/SpawnController.h"
 #include "simulation/Station.h"
@@ -324,6 +325,41 @@ TEST_F(SpawnFixture, EverySpawnIsJudgedWhenDueAndAppearsOnceWhateverTheListOrder
     EXPECT_GT(city->NewPeepCount(), 100);
 }
 
+TEST_F(SpawnFixture, ARateRisingToTheRoomsScaleTakesNoMoreHeap) {
+    // A station's rate moves with its service between days; room is held for the highest rate it can reach.
+    StationSchedule schedule({{1, DayType::ANY, StationType::TRIANGLE, 40.0f},
+                              {9, DayType::WEEKDAY, StationType::CIRCLE, 12.5f}});
+    const float ceiling = 5.0f;
+    const float scales[] = {0.3f, 0.3f, 5.0f, 1.0f, 5.0f, 5.0f, 0.3f, 5.0f, 5.0f, 5.0f, 2.0f, 5.0f, 5.0f, 5.0f};
+    // The same day of the week, a week apart and past the weeks in which the clock's tension rises: only the
+    // scale changes.
+    auto dayOf = [](int k) { return 7 * (Clock::TENSION_MAX_WEEK + 1 + k) + 2; };
+    std::vector<PeepSpawn> spawns;
+    for (int k = 0; k < static_cast<int>(std::size(scales)); ++k) {
+        SCOPED_TRACE(k);
+        const int day = dayOf(k);
+        city->Clock().SetTime(static_cast<float>(day) * 20.0f);
+        std::erase_if(spawns, [day](const PeepSpawn& spawn) {
+            return spawn.AudioScheduleTime() < static_cast<float>(day * 24) * H - 0.01f;
+        });
+        CountAllocations count;
+        schedule.CreateSpawns(*city, scales[k], spawns, ceiling);
+        // The first day finds the list empty; after it, every rate up to the ceiling fits the room held.
+        if (k > 0) {
+            EXPECT_EQ(count.Count(), 0u);
+        }
+        EXPECT_GE(spawns.capacity(), schedule.HeldSpawns(*city, ceiling));
+    }
+    // Without the ceiling, the first rise past the first day's rate takes the heap.
+    std::vector<PeepSpawn> plain;
+    city->Clock().SetTime(static_cast<float>(dayOf(0)) * 20.0f);
+    schedule.CreateSpawns(*city, 0.3f, plain);
+    city->Clock().SetTime(static_cast<float>(dayOf(1)) * 20.0f);
+    CountAllocations count;
+    schedule.CreateSpawns(*city, 5.0f, plain);
+    EXPECT_GT(count.Count(), 0u);
+}
+
 TEST_F(SpawnFixture, StationsMakeTheirDaysSpawnsOnTheFirstUpdateOfTheDay) {
     Make(StationType::CIRCLE, {500, 0});
     Make(StationType::TRIANGLE, {-500, 0});
@@ -523,6 +559,23 @@ TEST_F(SpawnFixture, SpawnScaleTakesCentralityAndServiceWhereTheModeSaysSo) {
     station.SetArePeepSpawnsBoosted(true);
     EXPECT_FLOAT_EQ(station.PeepSpawnScale(), city->PeepSpawnScale() * station.Centrality() *
                                                   (1.5f + Constants::SandboxBoostedPeepSpawnMultiplier()));
+}
+
+TEST_F(SpawnFixture, TheSpawnScalesCeilingIsItsValueAtTheHighestService) {
+    Station& station = Make(StationType::SQUARE, {400, 300});
+    EXPECT_FLOAT_EQ(station.PeepSpawnScaleCeiling(), station.PeepSpawnScale()); // classic: service has no effect
+    game.mode = GameMode::SANDBOX;
+    for (const bool boosted : {false, true}) {
+        station.SetArePeepSpawnsBoosted(boosted);
+        const float boost = boosted ? Constants::SandboxBoostedPeepSpawnMultiplier() : 0.0f;
+        const float ceiling = city->PeepSpawnScale() * station.Centrality() * (city->MaxService() + boost);
+        for (const float delta : {-100.0f, 0.5f, 2.0f, 100.0f}) {
+            station.AdjustService(delta);
+            EXPECT_FLOAT_EQ(station.PeepSpawnScaleCeiling(), ceiling) << delta;
+            EXPECT_LE(station.PeepSpawnScale(), ceiling) << delta;
+        }
+        EXPECT_FLOAT_EQ(station.PeepSpawnScale(), ceiling); // driven up to the highest service
+    }
 }
 
 TEST_F(SpawnFixture, RandomPassengersWantAnotherShapeOfTheCity) {
