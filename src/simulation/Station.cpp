@@ -39,7 +39,8 @@ int ContainerColumns(const City& city) {
 }
 
 // Scratch of the passes over a station's spawn lists (the places coming due, new places to file, old places to
-// new ones), shared by every station: a pass uses it only while it runs, and it grows once to the longest list.
+// new ones), shared by every station: a pass uses it only while it runs, and it grows to the most room any
+// station's list holds.
 // Main thread only.
 std::vector<std::uint32_t>& SpawnScratch() {
     static std::vector<std::uint32_t> scratch;
@@ -691,6 +692,8 @@ void Station::IndexNewSpawns(std::size_t first) {
     // The places are kept below 2^32: a list that long could not be held anyway.
     spawnsByDueTime.reserve(peepSpawns.capacity());
     std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    // The scratch grows with the lists' room, not with the longest list so far, which takes a while to reach it.
+    spawnScratch.reserve(peepSpawns.capacity());
     auto earlierDue = [this](std::uint32_t a, std::uint32_t b) {
         const float ta = peepSpawns[a].AudioScheduleTime();
         const float tb = peepSpawns[b].AudioScheduleTime();

@@ -79,10 +79,13 @@ double StationSchedule::Room(float base, float tension, DayType today, float hou
     return std::max(static_cast<double>(spawns.size()) + addedToday, std::min(held, static_cast<double>(MaxHeldRoom)));
 }
 
-void StationSchedule::ReserveRoom(float base, float tension, DayType today, float hourOfDay,
+void StationSchedule::ReserveRoom(float base, float highestBase, float tension, DayType today, float hourOfDay,
                                   std::vector<PeepSpawn>& spawns) const {
-    const double wanted = Room(base, tension, today, hourOfDay, spawns);
-    if (wanted > static_cast<double>(spawns.capacity()) && wanted <= static_cast<double>(spawns.max_size())) {
+    if (!(Room(base, tension, today, hourOfDay, spawns) > static_cast<double>(spawns.capacity()))) {
+        return;
+    }
+    const double wanted = Room(std::max(base, highestBase), tension, today, hourOfDay, spawns);
+    if (wanted <= static_cast<double>(spawns.max_size())) {
         spawns.reserve(std::max(static_cast<std::size_t>(wanted), 2 * spawns.capacity()));
     }
 }
@@ -99,7 +102,8 @@ void StationSchedule::CreateSpawns(City& city, float scale, std::vector<PeepSpaw
     const auto [base, tension] = TodaysRates(clock, scale);
     DayType today = clock.DayType();
     float hourOfDay = clock.Hour();
-    ReserveRoom(roomScale > scale ? TodaysRates(clock, roomScale).first : base, tension, today, hourOfDay, spawns);
+    ReserveRoom(base, roomScale > scale ? TodaysRates(clock, roomScale).first : base, tension, today, hourOfDay,
+                spawns);
     for (const PeepSpawnType& row : peepSpawnTypes) {
         if ((row.Day() & today) == DayType{}) {
             continue;

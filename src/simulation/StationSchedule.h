@@ -20,7 +20,8 @@ public:
     // Appends to `spawns` the rest of today's appearances at `scale` (eased in over the first week when above
     // 1), in row order. Every row of today draws once from the city's generator (seeded in a game), even a row
     // whose hour has passed, so that a replayed seed draws the same.
-    // `roomScale` (at least `scale`; `scale` when smaller) is the highest rate the list is given room for.
+    // When the list must grow, it grows to room for `roomScale` (the highest the station's rate can reach; `scale`
+    // when smaller), so that the rate moving below it takes the heap no more.
     void CreateSpawns(City& city, float scale, std::vector<PeepSpawn>& spawns, float roomScale = 0.0f) const;
     std::vector<PeepSpawn> CreateSpawns(City& city, float scale) const;
     // A wanted shape weighted by the rows whose shape has an open station in the city (unseeded); NONE when
@@ -38,9 +39,11 @@ public:
 private:
     // Before a day's spawns are added: room in `spawns` for them, and for what the list holds while the rates stay
     // at today's (`base` x `tension` spawns a day per unit of a row's count), grown at least twofold. The list
-    // then takes the heap here only, once a day at most, and not at all while the rates hold. `base` is the
-    // highest base the station's rate can reach today, so that rates moving below it need no more room.
-    void ReserveRoom(float base, float tension, DayType today, float hourOfDay, std::vector<PeepSpawn>& spawns) const;
+    // then takes the heap here only, once a day at most, and not at all while the rates hold. Room it must add is
+    // added for `highestBase` (the highest base the station's rate can reach today), so that rates moving below
+    // it need no more.
+    void ReserveRoom(float base, float highestBase, float tension, DayType today, float hourOfDay,
+                     std::vector<PeepSpawn>& spawns) const;
     // The room ReserveRoom wants (rows of `today` after `hourOfDay` still add to the list).
     double Room(float base, float tension, DayType today, float hourOfDay, const std::vector<PeepSpawn>& spawns) const;
 

@@ -327,8 +327,8 @@ TEST_F(SpawnFixture, EverySpawnIsJudgedWhenDueAndAppearsOnceWhateverTheListOrder
 
 TEST_F(SpawnFixture, ARateRisingToTheRoomsScaleTakesNoMoreHeap) {
     // A station's rate moves with its service between days; room is held for the highest rate it can reach.
-    StationSchedule schedule({{1, DayType::ANY, StationType::TRIANGLE, 40.0f},
-                              {9, DayType::WEEKDAY, StationType::CIRCLE, 12.5f}});
+    StationSchedule schedule(
+        {{1, DayType::ANY, StationType::TRIANGLE, 40.0f}, {9, DayType::WEEKDAY, StationType::CIRCLE, 12.5f}});
     const float ceiling = 5.0f;
     const float scales[] = {0.3f, 0.3f, 5.0f, 1.0f, 5.0f, 5.0f, 0.3f, 5.0f, 5.0f, 5.0f, 2.0f, 5.0f, 5.0f, 5.0f};
     // The same day of the week, a week apart and past the weeks in which the clock's tension rises: only the
