@@ -731,11 +731,12 @@ bool ScriptedGame::Frame() {
         ApplyUpgrades();
     }
 
-    const Snapshot s = Now();
-    if (s.day != lastDayReported) {
-        lastDayReported = s.day;
+    // The day line's counts (a walk over every station) are taken only when a day line is written.
+    const int hour = ElapsedHours();
+    if (hour / 24 != lastDayReported) {
+        lastDayReported = hour / 24;
         if (!isSilent) {
-            sink(Format(s));
+            sink(Format(Now()));
         }
     }
     // The game-over screen is where a played game sets itself over; without an interface the screen change is
@@ -748,11 +749,11 @@ bool ScriptedGame::Frame() {
         Finish("scenario complete");
         return false;
     }
-    if (s.hour >= script.weeks * PlayScript::HoursPerWeek) {
+    if (hour >= script.weeks * PlayScript::HoursPerWeek) {
         Finish("played");
         return false;
     }
-    RunScriptSteps(s.hour);
+    RunScriptSteps(hour);
     const float clockTime = game ? game->GetCity().Clock().Time() : lastClockTime;
     if (clockTime != lastClockTime) {
         lastClockStep = clockTime - lastClockTime;
