@@ -495,10 +495,11 @@ void Railcar::Update(const TimeInterval& time) {
         return;
     }
     // Paused (and not locked): the pointed body shows which way the train runs; running: the plain one.
-    if (game->IsPaused() && !game->IsLocked()) {
+    bool paused = game->IsPaused();
+    if (paused && !game->IsLocked()) {
         directionalSprite.shown = true;
         sprite.shown = false;
-    } else if (!game->IsPaused()) {
+    } else if (!paused) {
         directionalSprite.shown = false;
         sprite.shown = true;
     }
@@ -633,7 +634,8 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 }
 } // namespace
 
-void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly,
+                          bool remember) {
     float front = FrontBogiePosition();
     float rear = RearBogiePosition();
     std::uint64_t revision = Track::LayoutRevision();
@@ -650,6 +652,13 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& l
         SetFootprint(last.frontPoint, last.rearPoint);
         UpdatePanGains();
         placementReused = true;
+        return;
+    }
+    placementReused = false;
+    if (!remember) {
+        // What was kept before still holds for its own inputs: only this result goes unrecorded.
+        cursor.Move(gap, lastKnownTrack, continuousOnly);
+        PlaceAt(cursor, front, -rear);
         return;
     }
     last.entry = cursor.Position();
@@ -672,7 +681,6 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& l
     last.rearPoint = footprint.End();
     last.frontLink = frontLink;
     last.rearLink = rearLink;
-    placementReused = false;
 }
 
 float Railcar::Rotation() const {

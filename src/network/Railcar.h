@@ -108,8 +108,10 @@ public:
     // `continuousOnly`), then places the car there (SetPosition). When every input is as at this car's last
     // placement (the cursor, the gap and flag, the last-known track, the car's bogie offsets and the track
     // layout revision) the car and the cursor take that placement's result again; the sound gains are worked
-    // out anew either way, as the listener may have moved.
-    void PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly);
+    // out anew either way, as the listener may have moved. `remember`: a placement worked out afresh is kept
+    // for that comparison; false (the train runs on, so the next inputs differ) keeps the one kept before.
+    void PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly,
+                     bool remember);
     // The last PlaceBehind took the result of the one before it.
     bool WasPlacementReused() const { return placementReused; }
     // The next PlaceBehind works its result out afresh.

@@ -314,13 +314,15 @@ void Train::PlaceCarriages(const TrackPosition& here) {
         return DirectedTrack(track, car.Direction());
     };
     // A car that stands where it stood (the train at a stop) takes its last placement again: PlaceBehind
-    // compares everything the placement reads.
+    // compares everything the placement reads. Only a train that did not advance this frame (at a stop, or
+    // frozen while its cars move between trains) keeps its placements: a running train's next ones differ.
+    bool remember = atStop || locomotive->State() == RailcarState::PENDING;
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
         if (i == 0) {
-            car.PlaceBehind(cursor, -locomotive->FrontBogiePosition(), lastKnown(*locomotive), true);
+            car.PlaceBehind(cursor, -locomotive->FrontBogiePosition(), lastKnown(*locomotive), true, remember);
         } else {
-            car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, lastKnown(car), false);
+            car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, lastKnown(car), false, remember);
         }
     }
 }
