@@ -566,17 +566,19 @@ void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float dis
 // ---- Placement ----
 
 TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
-    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition());
+    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition(), LastKnownTrack());
 }
 
-TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear) {
-    float span = front + rear;
+DirectedTrack Railcar::LastKnownTrack() const {
     Link* known = rearLink ? rearLink : frontLink ? frontLink : (train ? train->Link().GetLink() : nullptr);
-    DirectedTrack lastKnown;
-    if (known) {
-        lastKnown =
-            DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
+    if (!known) {
+        return DirectedTrack();
     }
+    return DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
+}
+
+TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+    float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
     TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
@@ -634,8 +636,9 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 }
 } // namespace
 
-void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly,
-                          bool remember) {
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember) {
+    // Read once: the move below leaves the car as it is.
+    DirectedTrack lastKnownTrack = LastKnownTrack();
     float front = FrontBogiePosition();
     float rear = RearBogiePosition();
     std::uint64_t revision = Track::LayoutRevision();
@@ -658,13 +661,13 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& l
     if (!remember) {
         // What was kept before still holds for its own inputs: only this result goes unrecorded.
         cursor.Move(gap, lastKnownTrack, continuousOnly);
-        PlaceAt(cursor, front, -rear);
+        PlaceAt(cursor, front, -rear, lastKnownTrack);
         return;
     }
     last.entry = cursor.Position();
     last.entryHeading = cursor.Direction();
     cursor.Move(gap, lastKnownTrack, continuousOnly);
-    PlaceAt(cursor, front, -rear);
+    PlaceAt(cursor, front, -rear, lastKnownTrack);
     last.valid = true;
     last.revision = revision;
     last.gap = gap;
