@@ -370,37 +370,6 @@ Vector2 Geometry::GetExtrudedLineSegmentIntersection(const LineSegment& line0, c
     return line0.End() + ((line0.Normal() + line1.Normal()) / 2.0f).Normalized() * -extrusion;
 }
 
-Geometry::CircleLineIntersection Geometry::TryCircleLineSegmentIntersection(const Circle& circle,
-                                                                            const LineSegment& lineSegment) {
-    CircleLineIntersection result;
-    Vector2 a = lineSegment.Start();
-    Vector2 d = lineSegment.Direction();
-    float length = lineSegment.Length();
-    float radius = circle.Radius();
-    float t = Vector2::Dot(circle.Origin() - a, d);
-    Vector2 closest = a + d * t;
-    float dist = (circle.Origin() - closest).Magnitude();
-    if (Mathf::Approximately(dist, radius)) {
-        if (t >= 0.0f && t <= length) {
-            result.first = closest;
-            result.count = 1;
-        }
-        return result;
-    }
-    if (dist < radius) {
-        float gap = radius - dist;
-        float half = 0.5f * std::sqrt(8.0f * radius * gap - 4.0f * gap * gap);
-        const float candidates[2] = {t - half, t + half};
-        for (float c : candidates) {
-            if (c >= 0.0f && c <= length) {
-                (result.count == 0 ? result.first : result.second) = a + d * c;
-                ++result.count;
-            }
-        }
-    }
-    return result;
-}
-
 float Geometry::GetClosestPointOnLineSegment(const LineSegment& lineSegment, Vector2 point) {
     Vector2 v = lineSegment.End() - lineSegment.Start();
     float lengthSquared = v.SqrMagnitude();

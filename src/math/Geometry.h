@@ -3,12 +3,14 @@
 // stroked polyline, clipping a triangle to a rectangle and ear-clipping triangulation. y points up; clockwise
 // and "right" are meant with y up. Everything but ClipTriangle, WeldPoints and the ear clipping allocates nothing.
 
+#include "engine/Mathf.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
 #include "math/Circle.h"
 #include "math/LineSegment.h"
 
+#include <cmath>
 #include <vector>
 
 class Geometry {
@@ -75,3 +77,35 @@ public:
     static bool TryEarClippingTriangulation(const std::vector<Vector2>& path, std::vector<int>& triangleIndices,
                                             bool pathIsClockwise);
 };
+
+// Inline: every moving car asks it once or twice a frame.
+inline Geometry::CircleLineIntersection Geometry::TryCircleLineSegmentIntersection(const Circle& circle,
+                                                                                   const LineSegment& lineSegment) {
+    CircleLineIntersection result;
+    Vector2 a = lineSegment.Start();
+    Vector2 d = lineSegment.Direction();
+    float length = lineSegment.Length();
+    float radius = circle.Radius();
+    float t = Vector2::Dot(circle.Origin() - a, d);
+    Vector2 closest = a + d * t;
+    float dist = (circle.Origin() - closest).Magnitude();
+    if (Mathf::Approximately(dist, radius)) {
+        if (t >= 0.0f && t <= length) {
+            result.first = closest;
+            result.count = 1;
+        }
+        return result;
+    }
+    if (dist < radius) {
+        float gap = radius - dist;
+        float half = 0.5f * std::sqrt(8.0f * radius * gap - 4.0f * gap * gap);
+        const float candidates[2] = {t - half, t + half};
+        for (float c : candidates) {
+            if (c >= 0.0f && c <= length) {
+                (result.count == 0 ? result.first : result.second) = a + d * c;
+                ++result.count;
+            }
+        }
+    }
+    return result;
+}

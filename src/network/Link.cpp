@@ -567,7 +567,7 @@ void Link::Reverse() {
     }
 }
 
-void Link::Update() {
+void Link::UpdateOwedWork() {
     if (crossingOwed && state == LinkState::ACTIVE && !isPendingMothball) {
         RetakeCrossing();
     }
@@ -576,16 +576,14 @@ void Link::Update() {
     }
 }
 
-void Link::LateUpdate() {
-    if (spriteDirty) {
-        if (!tracksDirty) {
-            WeldTracks(); // once per generation: the joint pieces go onto freshly laid straight runs
-        }
-        GenerateGeo(true);
-        spriteDirty = false;
-        for (std::size_t i = 0; i < trainsOnLink.size(); ++i) {
-            trainsOnLink[i]->HandleLinkTracksChanged();
-        }
+void Link::LateUpdateSprite() {
+    if (!tracksDirty) {
+        WeldTracks(); // once per generation: the joint pieces go onto freshly laid straight runs
+    }
+    GenerateGeo(true);
+    spriteDirty = false;
+    for (std::size_t i = 0; i < trainsOnLink.size(); ++i) {
+        trainsOnLink[i]->HandleLinkTracksChanged();
     }
 }
 

@@ -148,8 +148,17 @@ public:
     // ---- Editing and per frame ----
     virtual bool Configure();
     void Reverse();
-    void Update();
-    void LateUpdate();
+    // Every link of every line, twice a frame: the test for owed work is inline.
+    void Update() {
+        if (crossingOwed || tracksDirty) {
+            UpdateOwedWork();
+        }
+    }
+    void LateUpdate() {
+        if (spriteDirty) {
+            LateUpdateSprite();
+        }
+    }
     virtual void Remove(bool tween);
     virtual void Release(bool tween);
     bool IsReleased() const { return released; }
@@ -186,6 +195,10 @@ protected:
     bool spriteDirty = false;
 
 private:
+    // Update and LateUpdate with work to do.
+    void UpdateOwedWork();
+    void LateUpdateSprite();
+
     // Length() when the kept sum is not there (or is not a number).
     float SumLength() const;
     bool IsPermanentLine() const;

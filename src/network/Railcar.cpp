@@ -495,10 +495,11 @@ void Railcar::Update(const TimeInterval& time) {
         return;
     }
     // Paused (and not locked): the pointed body shows which way the train runs; running: the plain one.
-    if (game->IsPaused() && !game->IsLocked()) {
+    bool paused = game->IsPaused();
+    if (paused && !game->IsLocked()) {
         directionalSprite.shown = true;
         sprite.shown = false;
-    } else if (!game->IsPaused()) {
+    } else if (!paused) {
         directionalSprite.shown = false;
         sprite.shown = true;
     }
@@ -565,17 +566,19 @@ void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float dis
 // ---- Placement ----
 
 TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
-    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition());
+    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition(), LastKnownTrack());
 }
 
-TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear) {
-    float span = front + rear;
+DirectedTrack Railcar::LastKnownTrack() const {
     Link* known = rearLink ? rearLink : frontLink ? frontLink : (train ? train->Link().GetLink() : nullptr);
-    DirectedTrack lastKnown;
-    if (known) {
-        lastKnown =
-            DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
+    if (!known) {
+        return DirectedTrack();
     }
+    return DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
+}
+
+TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+    float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
     TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
@@ -633,7 +636,9 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 }
 } // namespace
 
-void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember) {
+    // Read once: the move below leaves the car as it is.
+    DirectedTrack lastKnownTrack = LastKnownTrack();
     float front = FrontBogiePosition();
     float rear = RearBogiePosition();
     std::uint64_t revision = Track::LayoutRevision();
@@ -652,10 +657,17 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& l
         placementReused = true;
         return;
     }
+    placementReused = false;
+    if (!remember) {
+        // What was kept before still holds for its own inputs: only this result goes unrecorded.
+        cursor.Move(gap, lastKnownTrack, continuousOnly);
+        PlaceAt(cursor, front, -rear, lastKnownTrack);
+        return;
+    }
     last.entry = cursor.Position();
     last.entryHeading = cursor.Direction();
     cursor.Move(gap, lastKnownTrack, continuousOnly);
-    PlaceAt(cursor, front, -rear);
+    PlaceAt(cursor, front, -rear, lastKnownTrack);
     last.valid = true;
     last.revision = revision;
     last.gap = gap;
@@ -672,7 +684,6 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& l
     last.rearPoint = footprint.End();
     last.frontLink = frontLink;
     last.rearLink = rearLink;
-    placementReused = false;
 }
 
 float Railcar::Rotation() const {

@@ -104,12 +104,17 @@ public:
     // ---- Placement and drawing ----
     // Front bogie at the cursor; leaves the cursor at the rear bogie and returns that position.
     TrackPosition SetPosition(TrackCursor& cursor);
-    // Moves the cursor `gap` back along the tracks (TrackCursor::Move with `lastKnownTrack` and
-    // `continuousOnly`), then places the car there (SetPosition). When every input is as at this car's last
-    // placement (the cursor, the gap and flag, the last-known track, the car's bogie offsets and the track
-    // layout revision) the car and the cursor take that placement's result again; the sound gains are worked
-    // out anew either way, as the listener may have moved.
-    void PlaceBehind(TrackCursor& cursor, float gap, const DirectedTrack& lastKnownTrack, bool continuousOnly);
+    // Moves the cursor `gap` back along the tracks (TrackCursor::Move with the car's last-known track, see
+    // LastKnownTrack, and `continuousOnly`), then places the car there (SetPosition). When every input is as
+    // at this car's last placement (the cursor, the gap and flag, the last-known track, the car's bogie offsets
+    // and the track layout revision) the car and the cursor take that placement's result again; the sound
+    // gains are worked out anew either way, as the listener may have moved. `remember`: a placement worked out
+    // afresh is kept for that comparison; false (the train runs on, so the next inputs differ) keeps the one
+    // kept before.
+    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember);
+    // Where the car was last: the first piece (in its direction) of the link under its rear bogie, else under
+    // its front bogie, else of its train's link; null without any of them.
+    DirectedTrack LastKnownTrack() const;
     // The last PlaceBehind took the result of the one before it.
     bool WasPlacementReused() const { return placementReused; }
     // The next PlaceBehind works its result out afresh.
@@ -217,7 +222,8 @@ private:
     void ActivateLinkedCounterpart();
     // SetPosition with the bogie offsets already worked out: `front` ahead of the centre, `rear` behind it
     // (both as FrontBogiePosition and -RearBogiePosition give them).
-    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear);
+    // `lastKnown`: LastKnownTrack() as it was before the move.
+    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown);
     void ChangeFrontLink(Link* value);
     void ChangeRearLink(Link* value);
     void SetFootprint(Vector2 frontPoint, Vector2 rearPoint);

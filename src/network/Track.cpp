@@ -10,29 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-TrackPosition::TrackPosition(Track* onTrack, Vector2 point) : track(onTrack) {
-    if (!track) {
-        return;
-    }
-    const LineSegment& segment = track->Line();
-    Vector2 direction = segment.Direction();
-    if (std::abs(direction.x) > std::abs(direction.y) && !Mathf::Approximately(direction.x, 0.0f)) {
-        trackDistance = (point.x - segment.Start().x) / direction.x;
-    } else if (Mathf::Approximately(direction.y, 0.0f)) {
-        trackDistance = 0.0f;
-    } else {
-        trackDistance = (point.y - segment.Start().y) / direction.y;
-    }
-}
-
-Vector2 TrackPosition::Position() const {
-    return track ? track->Line().GetPosition(trackDistance) : Vector2();
-}
-
-Link* TrackPosition::GetLink() const {
-    return track ? track->GetLink() : nullptr;
-}
-
 ::Line* TrackPosition::GetLine() const {
     Link* link = GetLink();
     return link ? link->GetLine() : nullptr;
@@ -117,10 +94,7 @@ bool IsReciprocal(const LinkConnection* connection) {
 }
 } // namespace
 
-Track* Track::PreviousTrack() const {
-    if (previous) {
-        return previous;
-    }
+Track* Track::PreviousTrackAcrossJoint() const {
     if (!link || link->FirstTrack() != this) {
         return nullptr;
     }
@@ -139,10 +113,7 @@ Track* Track::PreviousTrack() const {
     return before->LastTrack();
 }
 
-Track* Track::NextTrack() const {
-    if (next) {
-        return next;
-    }
+Track* Track::NextTrackAcrossJoint() const {
     if (!link || link->LastTrack() != this) {
         return nullptr;
     }
@@ -160,24 +131,24 @@ Track* Track::NextTrack() const {
     return after->FirstTrack();
 }
 
-Track* Track::PreviousContinuousTrack() const {
-    if (!previous && link && link->FirstTrack() == this) {
+Track* Track::PreviousContinuousTrackAcrossJoint() const {
+    if (link && link->FirstTrack() == this) {
         const LinkConnection* joint = link->Start().Connection();
         if (joint && joint->IsContinuous()) {
-            return PreviousTrack();
+            return PreviousTrackAcrossJoint();
         }
     }
-    return previous;
+    return nullptr;
 }
 
-Track* Track::NextContinuousTrack() const {
-    if (!next && link && link->LastTrack() == this) {
+Track* Track::NextContinuousTrackAcrossJoint() const {
+    if (link && link->LastTrack() == this) {
         const LinkConnection* joint = link->End().Connection();
         if (joint && joint->IsContinuous()) {
-            return NextTrack();
+            return NextTrackAcrossJoint();
         }
     }
-    return next;
+    return nullptr;
 }
 
 Track* Track::GetTrack(float& distance) {

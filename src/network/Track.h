@@ -3,9 +3,11 @@
 // A link lays its pieces from its stops (Link::GenerateTracks); a line is one chain of pieces through its
 // stations. Pieces belong to their link and are replaced wholesale when it regenerates. Main thread only.
 
+#include "engine/Mathf.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,15 +24,15 @@ public:
     TrackPosition(Track* onTrack, float distance) : track(onTrack), trackDistance(distance) {}
     // A point on the track's line (it may lie beyond the segment's ends), measured along the segment's main
     // axis.
-    TrackPosition(Track* track, Vector2 point);
+    inline TrackPosition(Track* track, Vector2 point);
 
     Track* GetTrack() const { return track; }
     float TrackDistance() const { return trackDistance; }
     void SetTrackDistance(float value) { trackDistance = value; }
     bool IsNull() const { return track == nullptr; }
     // On the segment's extension when the distance lies outside it.
-    Vector2 Position() const;
-    Link* GetLink() const;
+    inline Vector2 Position() const;
+    inline Link* GetLink() const;
     ::Line* GetLine() const;
     // The distance from the start of the link's first piece.
     float LinkDistance() const;
@@ -73,14 +75,14 @@ public:
 
     // The neighbour along the line: the same-link neighbour, else across the joint into the previous (next) link;
     // at a branch the piece of that link that meets this one. Null at the ends of the line.
-    Track* PreviousTrack() const;
-    Track* NextTrack() const;
+    Track* PreviousTrack() const { return previous ? previous : PreviousTrackAcrossJoint(); }
+    Track* NextTrack() const { return next ? next : NextTrackAcrossJoint(); }
     // Same-link neighbours only.
     Track* PreviousTrackOnLink() const { return previous; }
     Track* NextTrackOnLink() const { return next; }
     // Across a joint only when that joint is continuous (a train runs through without reversing).
-    Track* PreviousContinuousTrack() const;
-    Track* NextContinuousTrack() const;
+    Track* PreviousContinuousTrack() const { return previous ? previous : PreviousContinuousTrackAcrossJoint(); }
+    Track* NextContinuousTrack() const { return next ? next : NextContinuousTrackAcrossJoint(); }
     void SetNextTrack(Track* value) {
         next = value;
         NoteLayoutChange();
@@ -131,6 +133,13 @@ public:
     static void NoteLayoutChange() { ++layoutRevision; }
 
 private:
+    // The neighbour walks past the link's own pieces: only the link's first (last) piece has any. Out of line,
+    // as every car placement walks the same-link neighbours many times a frame.
+    Track* PreviousTrackAcrossJoint() const;
+    Track* NextTrackAcrossJoint() const;
+    Track* PreviousContinuousTrackAcrossJoint() const;
+    Track* NextContinuousTrackAcrossJoint() const;
+
     static inline int nextId = 1;
     static inline std::uint64_t layoutRevision = 0;
 
@@ -143,6 +152,29 @@ private:
     int id;
     bool isWeld;
 };
+
+inline TrackPosition::TrackPosition(Track* onTrack, Vector2 point) : track(onTrack) {
+    if (!track) {
+        return;
+    }
+    const LineSegment& segment = track->Line();
+    Vector2 direction = segment.Direction();
+    if (std::abs(direction.x) > std::abs(direction.y) && !Mathf::Approximately(direction.x, 0.0f)) {
+        trackDistance = (point.x - segment.Start().x) / direction.x;
+    } else if (Mathf::Approximately(direction.y, 0.0f)) {
+        trackDistance = 0.0f;
+    } else {
+        trackDistance = (point.y - segment.Start().y) / direction.y;
+    }
+}
+
+inline Vector2 TrackPosition::Position() const {
+    return track ? track->Line().GetPosition(trackDistance) : Vector2();
+}
+
+inline Link* TrackPosition::GetLink() const {
+    return track ? track->GetLink() : nullptr;
+}
 
 class TrackSection {
 public:

@@ -366,6 +366,51 @@ TEST_F(LondonRun, AStandingTrainsCarsTakeTheirLastPlacementAgainUntilSomethingTh
     }
 }
 
+TEST_F(LondonRun, ARunningTrainPlacesItsCarsAfreshAndKeepsThePlacementItArrivesWith) {
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
+    auto placed = [&] {
+        std::vector<Placed> all;
+        for (int i = 0; i < train.RailcarCount(); ++i) {
+            all.push_back(PlacedOf(*train.GetRailcar(i)));
+        }
+        return all;
+    };
+    auto reused = [&] {
+        int count = 0;
+        for (int i = 0; i < train.RailcarCount(); ++i) {
+            count += train.GetRailcar(i)->WasPlacementReused() ? 1 : 0;
+        }
+        return count;
+    };
+    Step();
+    Step();
+    ASSERT_EQ(reused(), train.RailcarCount());
+    // Off to the far end of the line: every frame of the run places every car afresh (the standing placement
+    // at the first station kept from before must never be taken for one further on).
+    train.LeaveStop();
+    for (int i = 0; i < 60 * 60 && !train.IsAtStop(); ++i) {
+        Step();
+        if (!train.IsAtStop()) {
+            ASSERT_EQ(reused(), 0) << i;
+        }
+    }
+    ASSERT_TRUE(train.IsAtStop());
+    ASSERT_EQ(train.Stop(), c);
+    std::vector<Placed> arrived = placed();
+    // The placement of the arrival frame is the one the standing train takes again, and it is what a placement
+    // from scratch gives.
+    Step();
+    ASSERT_TRUE(train.IsAtStop());
+    EXPECT_EQ(reused(), train.RailcarCount());
+    EXPECT_EQ(placed(), arrived);
+    for (int i = 0; i < train.RailcarCount(); ++i) {
+        train.GetRailcar(i)->ForgetPlacement();
+    }
+    train.UpdateCarriagePositions();
+    EXPECT_EQ(reused(), 0);
+    EXPECT_EQ(placed(), arrived);
+}
+
 TEST_F(LondonRun, AFrameOfMovementAllocatesNothingOnceRunning) {
     for (int t = 0; t < 3; ++t) {
         Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 3);
