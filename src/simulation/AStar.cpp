@@ -336,10 +336,20 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
         const AStarHops::Hop* best = nullptr;
         AStarCost bestCost;
         int bestStops = -1;
+        // Off a link in service, only the rider's own train's hops of its own line count: the others are passed
+        // over in a loop of their own, unread.
+        bool ownTrainOnly = ownLine && !leavingMothballedLink;
         for (int i = first; i < groupEnd; ++i) {
+            if (ownTrainOnly) {
+                while (i < groupEnd && hops[i].train != nodeTrain) {
+                    ++i;
+                }
+                if (i == groupEnd) {
+                    break;
+                }
+            }
             const AStarHops::Hop& hop = hops[i];
-            if (ownLine && hop.train != nodeTrain &&
-                !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
+            if (ownLine && hop.train != nodeTrain && hop.connection->Link()->State() == LinkState::MOTHBALLED) {
                 continue;
             }
             if (networkTrains) {
