@@ -294,6 +294,27 @@ AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain,
     return search;
 }
 
+// Whether taking `connection` (not the hop of staying aboard) from a state costing `from` is certain not to
+// total less than `bestTotal`, read off its refreshed estimates without pricing it. GetCostRefreshed prices such a
+// hop at (arrival + dwell) + ride with a penalty of at least from.penalty (a change adds a route change cost that
+// the caller has checked is not negative), where the arrival starts at the estimated one and only ever grows by
+// whole cycles of a train whose cycle time is not negative; or it gives -1 or a standing train's 0, which never
+// win. For an estimated arrival above 0, then, the total is at least (estimate + dwell) + ride + from.penalty,
+// float sums being monotonic, and a hop whose bound is not below the best total would not replace it (the group
+// keeps its earliest hop among equals).
+bool AStar::CannotBeat(const AStarConnection& connection, const AStarCost& from, float bestTotal) const {
+    float arrival = connection.EstimatedArrivalTime();
+    if (!(arrival > 0.0f)) {
+        return false;
+    }
+    float bound = arrival + connection.EstimatedDurationAtStartStation() + connection.EstimatedDurationOnLink();
+    if (!(bestTotal <= bound + from.penalty)) {
+        return false;
+    }
+    const Train& train = *connection.Train();
+    return (networkTrains ? train.EstimatedCycleTime() : timetable->EstimatedCycleTime(train)) >= 0.0f;
+}
+
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
     return Neighbours(node, peep, currentTrain, Engine::Get().Time().FrameCount());
 }
@@ -314,6 +335,8 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     const AStarConnection* stayAboard =
         nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
     const AStarCost& from = node.Cost();
+    // A change of train never lowers the penalty (see CannotBeat).
+    bool penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
 
     if (frame != refreshedFrame) {
         refreshedTrains.clear();
@@ -370,6 +393,9 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                             stayAboard->EstimatedDurationOnLink(),
                         from.penalty};
             } else {
+                if (best && penaltiesGrow && CannotBeat(*hop.connection, from, bestCost.Total())) {
+                    continue;
+                }
                 cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
             }
             if (cost.time == -1.0f) {
