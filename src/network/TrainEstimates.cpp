@@ -127,10 +127,7 @@ void Train::UpdateConnectionEstimates() {
     // The hint's storage in locals, which the estimates written cannot alias: only a push moves it.
     std::uintptr_t* hint = estimateWalkHint.data();
     std::size_t hintSize = estimateWalkHint.size();
-    for (AStarConnection* c = connection; c && stations < MaxChainLength; c = c->NextConnection()) {
-        if (c == cycleStart || (c == first && stations > 0)) {
-            break;
-        }
+    auto note = [&](AStarConnection* c) {
         // The entry written is behind every entry still to be read ahead.
         std::size_t at = static_cast<std::size_t>(stations);
         if (std::size_t fetch = ahead + FetchAhead + at; fetch < hintSize) {
@@ -143,6 +140,16 @@ void Train::UpdateConnectionEstimates() {
             hint = estimateWalkHint.data();
             hintSize = estimateWalkHint.size();
         }
+    };
+    // Until the cycle start is found and past the first three stops, whose dwell counts passengers.
+    AStarConnection* c = connection;
+    bool ended = false;
+    while (c && stations < MaxChainLength && !(cycleStart && stations > 2)) {
+        if (c == cycleStart || (c == first && stations > 0)) {
+            ended = true;
+            break;
+        }
+        note(c);
         ::Link* on = c->Link();
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
             cycleStart = c;
@@ -156,6 +163,22 @@ void Train::UpdateConnectionEstimates() {
             ++cycleStations;
             cycleTime += ride;
         }
+        c = c->NextConnection();
+    }
+    // The rest of the chain: every stop dwells the loading cost and counts in the cycle.
+    while (!ended && c && stations < MaxChainLength) {
+        if (c == cycleStart || c == first) {
+            break;
+        }
+        note(c);
+        ::Link* on = c->Link();
+        float ride = on && moves ? on->Length() / speed : 0.0f;
+        c->WriteEstimate(stations, arrival, loading, ride);
+        ++stations;
+        arrival += loading + ride;
+        ++cycleStations;
+        cycleTime += ride;
+        c = c->NextConnection();
     }
     estimateWalkHint.resize(static_cast<std::size_t>(stations));
     if (cycleTime > 0.0f) {
