@@ -349,7 +349,7 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     for (int first = 0; first < count;) {
         const AStarHops::Hop& head = hops[first];
         int groupEnd = head.groupEnd;
-        if (visited.IsBitSet(head.endId)) {
+        if (visited.Intersects(head.endBit)) {
             first = groupEnd;
             continue;
         }
@@ -412,7 +412,7 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                 GrowPool(NODE_POOL_GROWTH);
             }
             AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
-            next->InitialiseNeighbour(best->connection, best->end, best->endId, best->train, best->key, node, bestCost,
+            next->InitialiseNeighbour(best->connection, best->end, best->endBit, best->train, best->key, node, bestCost,
                                       bestStops, best->end->GetHeuristic(peepTypeIndex));
             neighbours.push_back(next);
         }

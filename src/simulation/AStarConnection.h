@@ -5,6 +5,7 @@
 // before a route search reads them. Main thread only.
 
 #include "simulation/AStarCost.h"
+#include "simulation/BitField128.h"
 
 #include <cstdint>
 #include <string>
@@ -105,8 +106,9 @@ public:
         const Line* line; // of the connection's link; fixed for the link's life
         ::Train* train;
         int endId;
-        int groupEnd;      // the index past the last hop of this hop's group
-        std::uint64_t key; // the search key of the state the hop leads to (see AStarNode::CacheIndex)
+        int groupEnd;       // the index past the last hop of this hop's group
+        std::uint64_t key;  // the search key of the state the hop leads to (see AStarNode::CacheIndex)
+        BitField128 endBit; // BitField128::Of(endId)
     };
 
     void Clear() {
