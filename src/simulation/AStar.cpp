@@ -343,9 +343,11 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
         refreshedFrame = frame;
     }
     // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
-    const AStarHops& hops = node.GetStation()->Hops();
+    // The table in a local: nothing an expansion calls changes a station's connections.
+    const AStarHops& table = node.GetStation()->Hops();
+    const AStarHops::Hop* hops = table.Data();
     const BitField128& visited = node.VisitedStationIds();
-    int count = hops.Count();
+    int count = table.Count();
     for (int first = 0; first < count;) {
         const AStarHops::Hop& head = hops[first];
         int groupEnd = head.groupEnd;
@@ -358,6 +360,7 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
         bool ownLine = nodeLine && head.line == nodeLine;
         const AStarHops::Hop* best = nullptr;
         AStarCost bestCost;
+        float bestTotal = 0.0f; // bestCost.Total() while best is set
         int bestStops = -1;
         // Off a link in service, only the rider's own train's hops of its own line count: the others are passed
         // over in a loop of their own, unread.
@@ -393,7 +396,7 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                             stayAboard->EstimatedDurationOnLink(),
                         from.penalty};
             } else {
-                if (best && penaltiesGrow && CannotBeat(*hop.connection, from, bestCost.Total())) {
+                if (best && penaltiesGrow && CannotBeat(*hop.connection, from, bestTotal)) {
                     continue;
                 }
                 cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
@@ -401,9 +404,10 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
             if (cost.time == -1.0f) {
                 continue;
             }
-            if (!best || bestCost.Total() > cost.time + cost.penalty) {
+            if (!best || bestTotal > cost.time + cost.penalty) {
                 best = &hop;
                 bestCost = cost;
+                bestTotal = bestCost.Total();
                 bestStops = stops;
             }
         }

@@ -119,6 +119,8 @@ public:
     void Insert(int index, AStarConnection* connection);
     int Count() const { return static_cast<int>(hops.size()); }
     const Hop& operator[](int index) const { return hops[static_cast<std::size_t>(index)]; }
+    // The Count() hops in order; valid until the station's list changes.
+    const Hop* Data() const { return hops.data(); }
 
 private:
     std::vector<Hop> hops; // keeps its room over the network's rebuilds
