@@ -108,6 +108,9 @@ void Train::UpdateConnectionEstimates() {
         }
     }
     float speed = Definition().Speed();
+    bool moves = speed > 0.0f;
+    // Read once: the walk's own writes cannot change it, and the stops past the third take it as it is.
+    float loading = Constants::PATH_STATION_LOADING_COST;
     int stations = 0;
     const AStarConnection* cycleStart = nullptr;
     int cycleStations = 0;
@@ -121,24 +124,38 @@ void Train::UpdateConnectionEstimates() {
     for (std::size_t k = 0; k < FetchAhead; ++k) {
         FetchAheadOf(estimateWalkHint, ahead + k);
     }
-    for (AStarConnection* c = connection; c && stations < MaxChainLength; c = c->NextConnection()) {
-        if (c == cycleStart || (c == first && stations > 0)) {
-            break;
-        }
+    // The hint's storage in locals, which the estimates written cannot alias: only a push moves it.
+    std::uintptr_t* hint = estimateWalkHint.data();
+    std::size_t hintSize = estimateWalkHint.size();
+    auto note = [&](AStarConnection* c) {
         // The entry written is behind every entry still to be read ahead.
         std::size_t at = static_cast<std::size_t>(stations);
-        FetchAheadOf(estimateWalkHint, ahead + FetchAhead + at);
-        if (at < estimateWalkHint.size()) {
-            estimateWalkHint[at] = AddressOf(c);
+        if (std::size_t fetch = ahead + FetchAhead + at; fetch < hintSize) {
+            FetchAheadOf(estimateWalkHint, fetch);
+        }
+        if (at < hintSize) {
+            hint[at] = AddressOf(c);
         } else {
             estimateWalkHint.push_back(AddressOf(c));
+            hint = estimateWalkHint.data();
+            hintSize = estimateWalkHint.size();
         }
+    };
+    // Until the cycle start is found and past the first three stops, whose dwell counts passengers.
+    AStarConnection* c = connection;
+    bool ended = false;
+    while (c && stations < MaxChainLength && !(cycleStart && stations > 2)) {
+        if (c == cycleStart || (c == first && stations > 0)) {
+            ended = true;
+            break;
+        }
+        note(c);
         ::Link* on = c->Link();
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
             cycleStart = c;
         }
-        float dwell = EstimatedTimeAtStation(c->Start(), stations);
-        float ride = on && speed > 0.0f ? on->Length() / speed : 0.0f;
+        float dwell = stations > 2 ? loading : EstimatedTimeAtStation(c->Start(), stations);
+        float ride = on && moves ? on->Length() / speed : 0.0f;
         c->WriteEstimate(stations, arrival, dwell, ride);
         ++stations;
         arrival += dwell + ride;
@@ -146,6 +163,22 @@ void Train::UpdateConnectionEstimates() {
             ++cycleStations;
             cycleTime += ride;
         }
+        c = c->NextConnection();
+    }
+    // The rest of the chain: every stop dwells the loading cost and counts in the cycle.
+    while (!ended && c && stations < MaxChainLength) {
+        if (c == cycleStart || c == first) {
+            break;
+        }
+        note(c);
+        ::Link* on = c->Link();
+        float ride = on && moves ? on->Length() / speed : 0.0f;
+        c->WriteEstimate(stations, arrival, loading, ride);
+        ++stations;
+        arrival += loading + ride;
+        ++cycleStations;
+        cycleTime += ride;
+        c = c->NextConnection();
     }
     estimateWalkHint.resize(static_cast<std::size_t>(stations));
     if (cycleTime > 0.0f) {

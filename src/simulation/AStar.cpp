@@ -294,6 +294,27 @@ AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain,
     return search;
 }
 
+// Whether taking `connection` (not the hop of staying aboard) from a state costing `from` is certain not to
+// total less than `bestTotal`, read off its refreshed estimates without pricing it. GetCostRefreshed prices such a
+// hop at (arrival + dwell) + ride with a penalty of at least from.penalty (a change adds a route change cost that
+// the caller has checked is not negative), where the arrival starts at the estimated one and only ever grows by
+// whole cycles of a train whose cycle time is not negative; or it gives -1 or a standing train's 0, which never
+// win. For an estimated arrival above 0, then, the total is at least (estimate + dwell) + ride + from.penalty,
+// float sums being monotonic, and a hop whose bound is not below the best total would not replace it (the group
+// keeps its earliest hop among equals).
+bool AStar::CannotBeat(const AStarConnection& connection, const AStarCost& from, float bestTotal) const {
+    float arrival = connection.EstimatedArrivalTime();
+    if (!(arrival > 0.0f)) {
+        return false;
+    }
+    float bound = arrival + connection.EstimatedDurationAtStartStation() + connection.EstimatedDurationOnLink();
+    if (!(bestTotal <= bound + from.penalty)) {
+        return false;
+    }
+    const Train& train = *connection.Train();
+    return (networkTrains ? train.EstimatedCycleTime() : timetable->EstimatedCycleTime(train)) >= 0.0f;
+}
+
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
     return Neighbours(node, peep, currentTrain, Engine::Get().Time().FrameCount());
 }
@@ -314,19 +335,23 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
     const AStarConnection* stayAboard =
         nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
     const AStarCost& from = node.Cost();
+    // A change of train never lowers the penalty (see CannotBeat).
+    bool penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
 
     if (frame != refreshedFrame) {
         refreshedTrains.clear();
         refreshedFrame = frame;
     }
     // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
-    const AStarHops& hops = node.GetStation()->Hops();
+    // The table in a local: nothing an expansion calls changes a station's connections.
+    const AStarHops& table = node.GetStation()->Hops();
+    const AStarHops::Hop* hops = table.Data();
     const BitField128& visited = node.VisitedStationIds();
-    int count = hops.Count();
+    int count = table.Count();
     for (int first = 0; first < count;) {
         const AStarHops::Hop& head = hops[first];
         int groupEnd = head.groupEnd;
-        if (visited.IsBitSet(head.endId)) {
+        if (visited.Intersects(head.endBit)) {
             first = groupEnd;
             continue;
         }
@@ -335,11 +360,22 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
         bool ownLine = nodeLine && head.line == nodeLine;
         const AStarHops::Hop* best = nullptr;
         AStarCost bestCost;
+        float bestTotal = 0.0f; // bestCost.Total() while best is set
         int bestStops = -1;
+        // Off a link in service, only the rider's own train's hops of its own line count: the others are passed
+        // over in a loop of their own, unread.
+        bool ownTrainOnly = ownLine && !leavingMothballedLink;
         for (int i = first; i < groupEnd; ++i) {
+            if (ownTrainOnly) {
+                while (i < groupEnd && hops[i].train != nodeTrain) {
+                    ++i;
+                }
+                if (i == groupEnd) {
+                    break;
+                }
+            }
             const AStarHops::Hop& hop = hops[i];
-            if (ownLine && hop.train != nodeTrain &&
-                !(leavingMothballedLink && hop.connection->Link()->State() != LinkState::MOTHBALLED)) {
+            if (ownLine && hop.train != nodeTrain && hop.connection->Link()->State() == LinkState::MOTHBALLED) {
                 continue;
             }
             if (networkTrains) {
@@ -360,14 +396,18 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                             stayAboard->EstimatedDurationOnLink(),
                         from.penalty};
             } else {
+                if (best && penaltiesGrow && CannotBeat(*hop.connection, from, bestTotal)) {
+                    continue;
+                }
                 cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
             }
             if (cost.time == -1.0f) {
                 continue;
             }
-            if (!best || bestCost.Total() > cost.time + cost.penalty) {
+            if (!best || bestTotal > cost.time + cost.penalty) {
                 best = &hop;
                 bestCost = cost;
+                bestTotal = bestCost.Total();
                 bestStops = stops;
             }
         }
@@ -376,7 +416,7 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
                 GrowPool(NODE_POOL_GROWTH);
             }
             AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
-            next->InitialiseNeighbour(best->connection, best->end, best->endId, best->train, best->key, node, bestCost,
+            next->InitialiseNeighbour(best->connection, best->end, best->endBit, best->train, best->key, node, bestCost,
                                       bestStops, best->end->GetHeuristic(peepTypeIndex));
             neighbours.push_back(next);
         }

@@ -215,6 +215,7 @@ public:
 
 private:
     void GrowPool(int count);
+    bool CannotBeat(const AStarConnection& connection, const AStarCost& from, float bestTotal) const;
 
     ITrainTimetable* timetable;
     bool networkTrains; // the timetable is the network's own trains, which answer for themselves

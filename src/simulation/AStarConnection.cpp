@@ -105,7 +105,8 @@ void AStarHops::Insert(int index, AStarConnection* connection) {
             connection->Train(),
             connection->End()->Id(),
             0,
-            AStarNode::CacheIndexOf(connection->End()->Id(), connection->Train())};
+            AStarNode::CacheIndexOf(connection->End()->Id(), connection->Train()),
+            BitField128::Of(connection->End()->Id())};
     hops.insert(hops.begin() + index, hop);
     AStarConnection::NoteNetworkChange();
     // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.

@@ -5,6 +5,7 @@
 // before a route search reads them. Main thread only.
 
 #include "simulation/AStarCost.h"
+#include "simulation/BitField128.h"
 
 #include <cstdint>
 #include <string>
@@ -105,8 +106,9 @@ public:
         const Line* line; // of the connection's link; fixed for the link's life
         ::Train* train;
         int endId;
-        int groupEnd;      // the index past the last hop of this hop's group
-        std::uint64_t key; // the search key of the state the hop leads to (see AStarNode::CacheIndex)
+        int groupEnd;       // the index past the last hop of this hop's group
+        std::uint64_t key;  // the search key of the state the hop leads to (see AStarNode::CacheIndex)
+        BitField128 endBit; // BitField128::Of(endId)
     };
 
     void Clear() {
@@ -117,6 +119,8 @@ public:
     void Insert(int index, AStarConnection* connection);
     int Count() const { return static_cast<int>(hops.size()); }
     const Hop& operator[](int index) const { return hops[static_cast<std::size_t>(index)]; }
+    // The Count() hops in order; valid until the station's list changes.
+    const Hop* Data() const { return hops.data(); }
 
 private:
     std::vector<Hop> hops; // keeps its room over the network's rebuilds

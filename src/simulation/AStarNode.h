@@ -30,10 +30,11 @@ public:
     void Initialise(AStarConnection* connection, Station* station, Train* train, AStarNode* parent, AStarCost g,
                     int pickupDepth, const std::map<std::string, float>* extraCosts);
     // Initialise without extra costs for the state a hop leads to from `parent`, followed by
-    // CalculateHeuristic: `stationId` and `key` are the station's id and the state's CacheIndex, `heuristic` the
-    // station's towards the goal (-1 when it has none, which leaves the heuristic uncomputed).
-    void InitialiseNeighbour(AStarConnection* inbound, Station* atStation, int stationId, Train* onTrain,
-                             std::uint64_t key, AStarNode& from, AStarCost cost, int stopsAhead, float heuristic) {
+    // CalculateHeuristic: `stationBit` and `key` are BitField128::Of the station's id and the state's CacheIndex,
+    // `heuristic` the station's towards the goal (-1 when it has none, which leaves the heuristic uncomputed).
+    void InitialiseNeighbour(AStarConnection* inbound, Station* atStation, const BitField128& stationBit,
+                             Train* onTrain, std::uint64_t key, AStarNode& from, AStarCost cost, int stopsAhead,
+                             float heuristic) {
         connection = inbound;
         station = atStation;
         train = onTrain;
@@ -44,7 +45,7 @@ public:
         depth = from.depth + 1;
         pickupDepth = stopsAhead;
         visitedStationIds = from.visitedStationIds;
-        visitedStationIds.SetBit(stationId, true);
+        visitedStationIds.Add(stationBit);
         cacheIndex = key;
         if (extraCosts) {
             DropExtraCosts();

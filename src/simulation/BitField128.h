@@ -26,5 +26,16 @@ struct BitField128 {
         std::uint64_t bit = std::uint64_t{1} << (index < 64 ? index : index - 64);
         word = set ? (word | bit) : (word & ~bit);
     }
+    // The set holding only `index` (empty for a number above 127), for the two calls below.
+    static BitField128 Of(int index) {
+        BitField128 bits;
+        bits.SetBit(index, true);
+        return bits;
+    }
+    bool Intersects(const BitField128& other) const { return ((low & other.low) | (high & other.high)) != 0; }
+    void Add(const BitField128& other) {
+        low |= other.low;
+        high |= other.high;
+    }
     bool operator==(const BitField128&) const = default;
 };

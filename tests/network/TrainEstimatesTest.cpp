@@ -143,3 +143,21 @@ TEST_F(TrainEstimatesTest, AChainOfPendingLinksHasArrivalsButNoCycle) {
     EXPECT_EQ(hops[3]->EstimatedArrivalOrder(), 3);
     EXPECT_GT(hops[3]->EstimatedArrivalTime(), 0.0f);
 }
+
+TEST_F(TrainEstimatesTest, ACycleStartingPastTheFirstHopRunsBackToTheFirstHop) {
+    std::vector<AStarConnection*> hops = Chain();
+    First()->SetState(LinkState::PENDING); // the hops A-B and B-A are out of the cycle's start
+    frames.Next();
+    train->UpdateConnectionEstimates();
+    const float speed = 2.0f;
+    const float cost = Constants::PATH_STATION_LOADING_COST;
+    float l0 = First()->Length() / speed;
+    float l1 = Second()->Length() / speed;
+    // From B-C on: B-C, C-B and B-A, the walk ending where it began.
+    EXPECT_EQ(train->EstimatedCycleStationCount(), 3);
+    EXPECT_NEAR(train->EstimatedCycleTime(), (l1 + l1 + l0) + 3 * cost, 1e-3f);
+    EXPECT_EQ(hops[3]->EstimatedArrivalOrder(), 3);
+    EXPECT_NEAR(hops[3]->EstimatedDurationAtStartStation(), cost, 1e-4f);
+    EXPECT_NEAR(hops[3]->EstimatedArrivalTime(), l0 + 2 * l1, 1e-3f);
+    EXPECT_EQ(hops[0]->EstimatedArrivalOrder(), 0);
+}

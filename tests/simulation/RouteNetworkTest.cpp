@@ -150,6 +150,23 @@ TEST(BitField128, HoldsStationSlotsAndIgnoresTheRest) {
     EXPECT_EQ(bits, BitField128{});
 }
 
+TEST(BitField128, ASingleSlotSetTestsAndAddsAsTheSlotDoes) {
+    BitField128 some;
+    for (int id : {1, 62, 65, 126}) {
+        some.SetBit(id, true);
+    }
+    for (int id : {-1, 0, 1, 62, 63, 64, 65, 126, 127, 128, 200}) {
+        BitField128 one = BitField128::Of(id);
+        EXPECT_EQ(some.Intersects(one), some.IsBitSet(id)) << id;
+        BitField128 added = some;
+        added.Add(one);
+        BitField128 set = some;
+        set.SetBit(id, true);
+        EXPECT_EQ(added, set) << id;
+    }
+    EXPECT_EQ(BitField128::Of(128), BitField128{});
+}
+
 TEST_F(RouteFixture, RemovingAStationRebuildsTheNetworkBeforeItsNextUse) {
     Station* a = At({0, 0});
     Station* b = At({100, 0}, StationType::SQUARE);

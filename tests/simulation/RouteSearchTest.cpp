@@ -1,6 +1,7 @@
 #include "RouteTestSupport.h"
 
 #include "SimulationTestSupport.h"
+#include "app/Constants.h"
 #include "simulation/AStarSearchResult.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
@@ -386,4 +387,63 @@ TEST_F(TwoLines, ThePoolGrowsByAHundredAndKeepsItsStates) {
     EXPECT_TRUE(search.DidReachGoal());
     EXPECT_LT(astar.NodesUsed(), 10);
     EXPECT_EQ(astar.PoolSize(), AStar::NODE_POOL_SIZE + AStar::NODE_POOL_GROWTH);
+}
+
+// Of one line's trains to one station, a hop listed after a cheaper one is passed over without being priced
+// only while its price cannot fall below its estimate: these two ways of falling below it must still win.
+TEST_F(TwoLines, ALaterHopPricedBelowItsEstimateStillWins) {
+    Train& later = Run(first, first->GetItem(0), LineDirection::FORWARDS);
+    city->UpdateConnectivity(timetable);
+    struct Case {
+        const char* what;
+        float cycleTime;
+        int order;
+        float arrival;
+        float time; // what the later hop costs
+        int stops;
+    };
+    const Case cases[] = {
+        // Estimated at 0.1 s + 20 s but too soon to catch: a cycle later it stands 4.9 s in the past.
+        {"a cycle running backwards", -5.0f, 1, 0.1f, -4.9f, 3},
+        // Standing at A: no wait and no ride are added.
+        {"a train standing at the station", 30.0f, 0, 0.0f, 0.0f, 0},
+    };
+    for (const Case& test : cases) {
+        SetCycle(later, test.cycleTime, 2);
+        Estimate(a, b, T1(), 0, 5.0f, 0.0f, 10.0f);
+        Estimate(a, b, later, test.order, test.arrival, 0.0f, 20.0f);
+        std::vector<AStarNode*>& found = astar.Neighbours(*StartAt(a), peep, nullptr);
+        ASSERT_EQ(found.size(), 1u) << test.what;
+        EXPECT_EQ(found[0]->GetTrain(), &later) << test.what;
+        EXPECT_FLOAT_EQ(found[0]->Cost().time, test.time) << test.what;
+        EXPECT_EQ(found[0]->PickupDepth(), test.stops) << test.what;
+    }
+}
+
+TEST_F(TwoLines, ALaterHopStillWinsWhenAChangeOfTrainLowersThePenalty) {
+    // Put back however the test ends.
+    struct ChangeCostScope {
+        float saved = Constants::PATH_ROUTE_CHANGE_COST;
+        ~ChangeCostScope() { Constants::PATH_ROUTE_CHANGE_COST = saved; }
+    } changeCostScope;
+    Train& later = Run(second, second->GetItem(0), LineDirection::FORWARDS);
+    city->UpdateConnectivity(timetable);
+    Estimate(b, c, T2(), 0, 5.0f, 0.0f, 10.0f);
+    Estimate(b, c, later, 0, 2.0f, 0.0f, 10.0f);
+    AStarNode* atB = ArrivedAt(b, &T1(), 0.0f);
+    auto onLineTwo = [&]() -> const AStarNode* {
+        for (const AStarNode* node : astar.Neighbours(*atB, peep, &T1())) {
+            if (node->GetStation() == c) {
+                return node;
+            }
+        }
+        return nullptr;
+    };
+    for (float changeCost : {5.0f, -10.0f}) {
+        Constants::PATH_ROUTE_CHANGE_COST = changeCost;
+        const AStarNode* next = onLineTwo();
+        ASSERT_NE(next, nullptr) << changeCost;
+        EXPECT_EQ(next->GetTrain(), &later) << changeCost;
+        EXPECT_FLOAT_EQ(next->Cost().Total(), 12.0f + changeCost);
+    }
 }
