@@ -73,9 +73,10 @@ void PeepContainer::SetIsOvercrowded(bool value) {
     }
 }
 
-void PeepContainer::Adopt(Peep& peep) {
+void PeepContainer::Adopt(Peep& peep, std::size_t slot) {
     ++count;
     mayAnimate = true;
+    restingSlots = std::min(restingSlots, slot);
     peep.SetPeepContainer(this);
     RepositionPeeps();
     if (isOvercrowded) {
@@ -123,10 +124,11 @@ void PeepContainer::AddPeep(std::unique_ptr<Peep> peep, int index) {
             return;
         }
         peeps[static_cast<std::size_t>(slot)] = std::move(peep);
+        Adopt(added, static_cast<std::size_t>(slot));
     } else {
         peeps.push_back(std::move(peep));
+        Adopt(added, peeps.size() - 1);
     }
-    Adopt(added);
 }
 
 std::unique_ptr<Peep> PeepContainer::RemovePeep(const Peep& peep) {
@@ -143,6 +145,9 @@ std::unique_ptr<Peep> PeepContainer::RemovePeep(const Peep& peep) {
         }
     } else {
         peeps.erase(peeps.begin() + slot);
+        if (restingSlots > static_cast<std::size_t>(slot)) {
+            --restingSlots;
+        }
     }
     RepositionPeeps();
     removed->Reset();
@@ -160,6 +165,7 @@ void PeepContainer::RemovePeepsOfType(StationType type) {
                 ++i;
             } else {
                 peeps.erase(peeps.begin() + static_cast<std::ptrdiff_t>(i));
+                restingSlots = std::min(restingSlots, i);
             }
         } else {
             ++i;
@@ -265,14 +271,19 @@ void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
     // While every passenger rests at the zoom they were last updated at, none of their updates would change a
     // thing.
     if (mayAnimate || zoomScale != peepScale) {
-        bool animating = false;
-        for (const auto& p : peeps) {
-            if (p) {
+        // A new zoom reaches every passenger; at the same zoom those before restingSlots would return at once.
+        const std::size_t first = zoomScale != peepScale ? 0 : restingSlots;
+        std::size_t firstAnimating = peeps.size();
+        for (std::size_t i = first; i < peeps.size(); ++i) {
+            if (Peep* p = peeps[i].get()) {
                 p->Update(time, zoomScale);
-                animating = animating || !p->IsAtRest();
+                if (!p->IsAtRest() && firstAnimating == peeps.size()) {
+                    firstAnimating = i;
+                }
             }
         }
-        mayAnimate = animating;
+        mayAnimate = firstAnimating != peeps.size();
+        restingSlots = firstAnimating;
     }
     if (zoomScale != peepScale) {
         peepScale = zoomScale;
@@ -334,6 +345,7 @@ void PeepContainer::RepositionPeeps() {
 void PeepContainer::Release() {
     peeps.clear();
     count = 0;
+    restingSlots = 0;
 }
 
 std::vector<Peep*>& PeepContainer::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation,

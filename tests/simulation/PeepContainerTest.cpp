@@ -101,6 +101,47 @@ TEST(PeepContainer, OvercrowdingMakesEveryPassengerImpatient) {
     EXPECT_EQ(container.GetPeep(1), nullptr);
 }
 
+// An update starts at the first passenger still animating: whatever wakes a settled one before it, or moves an
+// animating one forward, must still reach it.
+TEST(PeepContainer, UpdatesReachEveryPassengerThatMayMove) {
+    PeepContainer container(-1, 4, {18, 20}, false, 0);
+    std::vector<Peep*> peeps;
+    for (int i = 0; i < 4; ++i) {
+        peeps.push_back(Add(container, StationType::SQUARE, i + 1));
+    }
+    auto settle = [&] {
+        container.Update(SimTest::Step(2.0f), 1.0f);
+        container.Update(SimTest::Step(2.0f), 1.0f);
+        for (const Peep* peep : peeps) {
+            ASSERT_TRUE(peep->IsAtRest());
+        }
+    };
+    auto jump = [](Peep& peep) {
+        peep.Complain();
+        peep.UpdateComplaintAnim(SimTest::Step(0.0f), PeepComplaintAnimPhase::Jump, false);
+    };
+    // Halfway up its first hop the node stands 5 above the resting place.
+    auto expectMidHop = [&](const Peep& peep) {
+        container.Update(SimTest::Step(0.134f + peep.JumpDelay()), 1.0f);
+        EXPECT_NEAR(peep.NodePosition().y - peep.Position().y, 5.0f, 1e-3f);
+    };
+    // A complaint at the front of a settled queue.
+    settle();
+    jump(*peeps[0]);
+    expectMidHop(*peeps[0]);
+    // A jumper at the back, moved forward by the front passenger boarding.
+    settle();
+    jump(*peeps[3]);
+    container.Update(SimTest::Step(0.0f), 1.0f);
+    std::unique_ptr<Peep> boarded = container.RemovePeep(*peeps[0]);
+    peeps.erase(peeps.begin());
+    expectMidHop(*peeps[2]);
+    // A new zoom reaches the settled front.
+    settle();
+    container.Update(SimTest::Step(0.0f), 2.0f);
+    EXPECT_FLOAT_EQ(peeps[0]->SpriteScale(), 2.0f);
+}
+
 namespace {
 
 // Every passenger's route starts on the scripted hop; counts the searches.
