@@ -78,7 +78,7 @@ void PeepContainer::Adopt(Peep& peep, std::size_t slot) {
     mayAnimate = true;
     restingSlots = std::min(restingSlots, slot);
     peep.SetPeepContainer(this);
-    RepositionPeeps();
+    RepositionPeepsFrom(slot);
     if (isOvercrowded) {
         peep.SetIsImpatient(true);
     }
@@ -149,7 +149,7 @@ std::unique_ptr<Peep> PeepContainer::RemovePeep(const Peep& peep) {
             --restingSlots;
         }
     }
-    RepositionPeeps();
+    RepositionPeepsFrom(static_cast<std::size_t>(slot));
     removed->Reset();
     return removed;
 }
@@ -292,6 +292,10 @@ void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
 }
 
 void PeepContainer::RepositionPeeps() {
+    RepositionPeepsFrom(0);
+}
+
+void PeepContainer::RepositionPeepsFrom(std::size_t firstSlot) {
     float sx = spacing.x;
     float sy = spacing.y;
     if (scale != 1.0f) {
@@ -315,7 +319,37 @@ void PeepContainer::RepositionPeeps() {
     float x = 0.0f;
     float direction = 1.0f;
     const Peep* previous = nullptr;
-    for (const auto& p : peeps) {
+    // A queue's place depends only on the passengers before it, so one laid out under the same spacing, scales
+    // and rows (whose setters all lay out the whole queue) keeps its place while nothing before it changed. The
+    // walk picks up at `firstSlot` from its neighbour's place, with the same steps the whole walk would take
+    // there. Those before it are set to their own place again, which ends any hop shown on their node, as the
+    // whole walk does.
+    const std::size_t first = columns >= 1 ? std::min(firstSlot, peeps.size()) : 0;
+    for (std::size_t i = 0; i < first; ++i) {
+        peeps[i]->SetPosition(peeps[i]->Position());
+    }
+    if (first > 0) {
+        // The queue has no holes: slot k is the k-th place, row 0 holding one more than the others.
+        const auto last = static_cast<int>(first - 1);
+        row = last <= columns ? 0 : 1 + (last - columns - 1) / columns;
+        place = row == 0 ? last : (last - columns - 1) % columns;
+        direction = row % 2 == 0 ? 1.0f : -1.0f;
+        const int lastPlace = row == 0 ? columns : columns - 1;
+        const bool isLast = place == lastPlace;
+        const bool isTurn = isLast && row + 1 != visibleRowCount;
+        x = peeps[first - 1]->Position().x;
+        x += isTurn ? -direction * sx : direction * sx;
+        if (isLast) {
+            ++row;
+            place = 0;
+            direction = -direction;
+        } else {
+            ++place;
+            previous = peeps[first - 1].get();
+        }
+    }
+    for (std::size_t i = first; i < peeps.size(); ++i) {
+        const auto& p = peeps[i];
         if (!p) {
             continue;
         }

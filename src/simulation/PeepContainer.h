@@ -100,6 +100,9 @@ private:
     std::vector<Peep*>& DecideBoarding(Station& currentStation, Station* nextStation, Train* train, Train* currentTrain,
                                        int maxPeepCount, bool wantGoing);
     void Adopt(Peep& peep, std::size_t slot);
+    // Lays the passengers out from `firstSlot` on; a queue's earlier places stay as they are. Passengers' places
+    // are the container's alone to set.
+    void RepositionPeepsFrom(std::size_t firstSlot);
 
     std::vector<std::unique_ptr<Peep>> peeps; // random-slot mode: one per slot, null for a hole
     int count = 0;

@@ -61,6 +61,45 @@ TEST(PeepContainer, NeighbouringShapesAreKerned) {
     EXPECT_FLOAT_EQ(c->Position().x, 17.25f); // re-laid: circle then cross, -0.05 x 15
 }
 
+// Arrivals and departures lay out only the places from theirs on: every place must be the one the whole queue
+// laid out afresh gives, to the bit.
+TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::CROSS,
+                                  StationType::SQUARE, StationType::WEDGE,    StationType::DIAMOND};
+    struct Case {
+        int columns;
+        int visibleRows;
+        float zoom;
+    };
+    for (const Case c : {Case{1, -1, 1.0f}, Case{3, -1, 1.0f}, Case{4, 2, 1.0f}, Case{5, -1, 1.3f}}) {
+        PeepContainer container(-1, c.columns, {18, 20}, false, 0);
+        container.SetVisibleRowCount(c.visibleRows);
+        container.Update(SimTest::Step(0.0f), c.zoom);
+        std::vector<Peep*> peeps;
+        auto expectFresh = [&](int step) {
+            std::vector<Vector2> places;
+            for (const Peep* peep : peeps) {
+                places.push_back(peep->Position());
+            }
+            container.SetVisibleRowCount(c.visibleRows); // the whole queue again
+            for (std::size_t i = 0; i < peeps.size(); ++i) {
+                EXPECT_EQ(places[i].x, peeps[i]->Position().x) << c.columns << " columns, step " << step << ", " << i;
+                EXPECT_EQ(places[i].y, peeps[i]->Position().y) << c.columns << " columns, step " << step << ", " << i;
+            }
+        };
+        for (int i = 0; i < 17; ++i) {
+            peeps.push_back(Add(container, shapes[(i * 7) % 6], i + 1));
+            expectFresh(i);
+        }
+        int step = 100;
+        for (const std::size_t slot : {16u, 0u, 5u, 4u, 3u, 9u, 1u}) {
+            ASSERT_TRUE(container.RemovePeep(*peeps[slot]));
+            peeps.erase(peeps.begin() + static_cast<std::ptrdiff_t>(slot));
+            expectFresh(step++);
+        }
+    }
+}
+
 TEST(PeepContainer, RailcarSlotsSpreadRidersAndTrim) {
     PeepContainer car(6, 2, {13, 13}, true, 0);
     Peep* seven = Add(car, StationType::CIRCLE, 7); // 7 mod 6 free slots = slot 1
