@@ -479,7 +479,7 @@ void Station::Update(const TimeInterval& time) {
             if (!peeps.IsOvercrowded() && game->IsAudioSynced()) {
                 peeps.SetIsOvercrowded(true);
             }
-        } else {
+        } else if (peeps.IsOvercrowded()) {
             peeps.SetIsOvercrowded(false);
         }
         if (pendingDeletion && linkStops.empty()) {
@@ -502,7 +502,7 @@ void Station::Update(const TimeInterval& time) {
     // 8.
     UpdateWarning(time);
     // 9. Giving up.
-    if (city->DoPeepsExpire() && now >= earliestPeepAbandonTime) {
+    if (now >= earliestPeepAbandonTime && city->DoPeepsExpire()) {
         // The queue has no holes, so a slot is also the passenger's place in it.
         int firstRemoved = -1;
         float earliest = std::numeric_limits<float>::infinity();
@@ -779,17 +779,24 @@ void Station::UpdatePeepSpawns() {
     }
     const Clock& clock = city->Clock();
     if (currentDay < clock.Day()) {
-        currentDay = clock.Day();
-        CloseUpSpawns();
-        const std::size_t first = peepSpawns.size();
-        StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
-                                                                          PeepSpawnScaleCeiling());
-        IndexNewSpawns(first);
+        CreateDaySpawns();
     }
-    float now = clock.Time();
-    if (now < nextSpawnToAppear) {
-        return;
+    if (clock.Time() >= nextSpawnToAppear) {
+        AppearDueSpawns();
     }
+}
+
+void Station::CreateDaySpawns() {
+    currentDay = city->Clock().Day();
+    CloseUpSpawns();
+    const std::size_t first = peepSpawns.size();
+    StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
+                                                                      PeepSpawnScaleCeiling());
+    IndexNewSpawns(first);
+}
+
+void Station::AppearDueSpawns() {
+    const float now = city->Clock().Time();
     // The announced spawns whose time has come appear in list order.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < scheduledSpawns.size(); ++k) {
@@ -818,6 +825,10 @@ void Station::SchedulePeepSpawns(float latency) {
     if (spawnsByDueTime.empty() || peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
         return; // nothing comes due
     }
+    ScheduleDueSpawns(horizon);
+}
+
+void Station::ScheduleDueSpawns(float horizon) {
     ICityGame* game = city->Game();
     bool manual = game && !game->IsAutoPassengerSpawningEnabled();
     bool restricted = city->AreSpawnsRestricted();
