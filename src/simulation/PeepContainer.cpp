@@ -267,24 +267,20 @@ void PeepContainer::RecordDistance(float distance) {
     }
 }
 
-void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
-    // While every passenger rests at the zoom they were last updated at, none of their updates would change a
-    // thing.
-    if (mayAnimate || zoomScale != peepScale) {
-        // A new zoom reaches every passenger; at the same zoom those before restingSlots would return at once.
-        const std::size_t first = zoomScale != peepScale ? 0 : restingSlots;
-        std::size_t firstAnimating = peeps.size();
-        for (std::size_t i = first; i < peeps.size(); ++i) {
-            if (Peep* p = peeps[i].get()) {
-                p->Update(time, zoomScale);
-                if (!p->IsAtRest() && firstAnimating == peeps.size()) {
-                    firstAnimating = i;
-                }
+void PeepContainer::UpdatePeeps(const TimeInterval& time, float zoomScale) {
+    // A new zoom reaches every passenger; at the same zoom those before restingSlots would return at once.
+    const std::size_t first = zoomScale != peepScale ? 0 : restingSlots;
+    std::size_t firstAnimating = peeps.size();
+    for (std::size_t i = first; i < peeps.size(); ++i) {
+        if (Peep* p = peeps[i].get()) {
+            p->Update(time, zoomScale);
+            if (!p->IsAtRest() && firstAnimating == peeps.size()) {
+                firstAnimating = i;
             }
         }
-        mayAnimate = firstAnimating != peeps.size();
-        restingSlots = firstAnimating;
     }
+    mayAnimate = firstAnimating != peeps.size();
+    restingSlots = firstAnimating;
     if (zoomScale != peepScale) {
         peepScale = zoomScale;
         RepositionPeeps();

@@ -85,7 +85,13 @@ public:
 
     void VisitStation(Station* station);
     void RecordDistance(float distance);
-    void Update(const TimeInterval& time, float zoomScale);
+    // Every frame. While every passenger rests at the zoom they were last updated at, none of their updates would
+    // change a thing, and it returns without a call.
+    void Update(const TimeInterval& time, float zoomScale) {
+        if (mayAnimate || zoomScale != peepScale) {
+            UpdatePeeps(time, zoomScale);
+        }
+    }
     void RepositionPeeps();
     void Release();
 
@@ -100,6 +106,7 @@ private:
     std::vector<Peep*>& DecideBoarding(Station& currentStation, Station* nextStation, Train* train, Train* currentTrain,
                                        int maxPeepCount, bool wantGoing);
     void Adopt(Peep& peep, std::size_t slot);
+    void UpdatePeeps(const TimeInterval& time, float zoomScale);
     // Lays the passengers out from `firstSlot` on; a queue's earlier places stay as they are. Passengers' places
     // are the container's alone to set.
     void RepositionPeepsFrom(std::size_t firstSlot);

@@ -1070,7 +1070,7 @@ int Station::CalculatePeepAlpha(int peepIndex) const {
 
 void Station::RecalculatePeepAlphas(int startingIndex) {
     for (int i = std::max(0, startingIndex); i < peeps.Count(); ++i) {
-        peeps.GetPeep(i)->SetAlpha(CalculatePeepAlpha(i));
+        peeps.GetSlot(i)->SetAlpha(CalculatePeepAlpha(i)); // the queue has no holes
     }
 }
 
@@ -1162,16 +1162,19 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     SchedulePeepSpawns(latency);
     // 4. Once per game hour.
     int hour = static_cast<int>(std::floor(clock.GetAbsoluteHour(latency)));
-    if (hour == lastScheduledHour) {
-        return;
+    if (hour != lastScheduledHour) {
+        ScheduleHourlyAudioEvents(hour, scheduleImpatientPeepEvents, scheduleWarningEvents);
     }
+}
+
+void Station::ScheduleHourlyAudioEvents(int hour, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents) {
     lastScheduledHour = hour;
     int capacity = PeepCapacity();
     // 5. Impatience.
     if (scheduleImpatientPeepEvents && capacity != -1) {
         bool verbose = city->ArePeepsVerbose();
         for (int i = 0; i < peeps.Count(); ++i) {
-            Peep* peep = peeps.GetPeep(i);
+            Peep* peep = peeps.GetSlot(i); // the queue has no holes
             if (peep->IsComplaintForced() || (i >= capacity && (verbose || peep->ComplaintCount() == 0))) {
                 peep->Complain();
                 RaisePeepEvent(AudioEventType::PeepImpatient, *peep);

@@ -311,6 +311,8 @@ private:
     void CreateDaySpawns();
     void AppearDueSpawns();
     void ScheduleDueSpawns(float horizon);
+    // ScheduleAudioEvents' steps of a new game hour, apart for the same reason.
+    void ScheduleHourlyAudioEvents(int hour, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
 
     City* city; // owns this station
     StationType type;
