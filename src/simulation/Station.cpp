@@ -499,8 +499,10 @@ void Station::Update(const TimeInterval& time) {
             unconnectedWarning = true;
         }
     }
-    // 8.
-    UpdateWarning(time);
+    // 8. Without a reason for a warning and with none shown, the warning's update would change nothing.
+    if (hasWarning || unconnectedWarning || (PeepCapacity() >= 1 && peeps.Count() > PeepCapacity())) {
+        UpdateWarning(time);
+    }
     // 9. Giving up.
     if (now >= earliestPeepAbandonTime && city->DoPeepsExpire()) {
         // The queue has no holes, so a slot is also the passenger's place in it.
@@ -995,7 +997,7 @@ void Station::UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAn
     int capacity = PeepCapacity();
     bool paused = city->Game() && city->Game()->IsPaused();
     for (int i = 0; i < peeps.Count(); ++i) {
-        Peep* peep = peeps.GetPeep(i);
+        Peep* peep = peeps.GetSlot(i); // the queue has no holes
         if ((capacity != -1 && i >= capacity) || peep->IsComplaintForced()) {
             peep->UpdateComplaintAnim(time, phase, paused);
         }
@@ -1160,8 +1162,15 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     }
     // 3. Appearances.
     SchedulePeepSpawns(latency);
-    // 4. Once per game hour.
-    int hour = static_cast<int>(std::floor(clock.GetAbsoluteHour(latency)));
+    // 4. Once per game hour. Within the hour last scheduled the hour is not worked out: an hour below 2^24 and
+    // the next one are exact as floats, so the absolute hour lies between them exactly when its floor is the one.
+    const float absoluteHour = clock.GetAbsoluteHour(latency);
+    if (lastScheduledHour >= 0 && lastScheduledHour < (1 << 24) &&
+        absoluteHour >= static_cast<float>(lastScheduledHour) &&
+        absoluteHour < static_cast<float>(lastScheduledHour + 1)) {
+        return;
+    }
+    int hour = static_cast<int>(std::floor(absoluteHour));
     if (hour != lastScheduledHour) {
         ScheduleHourlyAudioEvents(hour, scheduleImpatientPeepEvents, scheduleWarningEvents);
     }
