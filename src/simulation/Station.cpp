@@ -505,24 +505,7 @@ void Station::Update(const TimeInterval& time) {
     }
     // 9. Giving up.
     if (now >= earliestPeepAbandonTime && city->DoPeepsExpire()) {
-        // The queue has no holes, so a slot is also the passenger's place in it.
-        int firstRemoved = -1;
-        float earliest = std::numeric_limits<float>::infinity();
-        for (int i = 0; i < peeps.SlotCount();) {
-            Peep* peep = peeps.GetSlot(i);
-            if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
-                firstRemoved = firstRemoved == -1 ? i : firstRemoved;
-                std::unique_ptr<Peep> gone = peeps.RemovePeep(*peep);
-                AdjustService(Constants::PeepAbandonStationServiceDelta);
-            } else {
-                earliest = std::min(earliest, peep->StationAbandonTime());
-                ++i;
-            }
-        }
-        earliestPeepAbandonTime = earliest;
-        if (firstRemoved != -1) {
-            RecalculatePeepAlphas(firstRemoved);
-        }
+        GiveUpWaiting(now);
     }
     // 10. Service decay and passenger spawns.
     if (!isGhost) {
@@ -536,6 +519,27 @@ void Station::Update(const TimeInterval& time) {
     // 11.
     peeps.Update(time, city->PeepZoomScale());
     UpdateScale();
+}
+
+void Station::GiveUpWaiting(float now) {
+    // The queue has no holes, so a slot is also the passenger's place in it.
+    int firstRemoved = -1;
+    float earliest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < peeps.SlotCount();) {
+        Peep* peep = peeps.GetSlot(i);
+        if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
+            firstRemoved = firstRemoved == -1 ? i : firstRemoved;
+            std::unique_ptr<Peep> gone = peeps.RemovePeep(*peep);
+            AdjustService(Constants::PeepAbandonStationServiceDelta);
+        } else {
+            earliest = std::min(earliest, peep->StationAbandonTime());
+            ++i;
+        }
+    }
+    earliestPeepAbandonTime = earliest;
+    if (firstRemoved != -1) {
+        RecalculatePeepAlphas(firstRemoved);
+    }
 }
 
 void Station::UpdateWarning(const TimeInterval&) {

@@ -313,6 +313,8 @@ private:
     void ScheduleDueSpawns(float horizon);
     // ScheduleAudioEvents' steps of a new game hour, apart for the same reason.
     void ScheduleHourlyAudioEvents(int hour, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
+    // Update's giving-up pass, apart for the same reason.
+    void GiveUpWaiting(float now);
 
     City* city; // owns this station
     StationType type;
