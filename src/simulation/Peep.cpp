@@ -150,11 +150,6 @@ std::string Peep::ToString() const {
     return Veldra::FormatV("[Peep: Type={0}]", EnumName(type));
 }
 
-void Peep::SetPosition(Vector2 value) {
-    position = value;
-    nodePosition = value;
-}
-
 void Peep::SetAlpha(int value) {
     int previous = alpha;
     alpha = value;

@@ -67,7 +67,10 @@ public:
     // ---- Appearance ----
     // Resting place inside its container (container coordinates); also moves the node.
     Vector2 Position() const { return position; }
-    void SetPosition(Vector2 value);
+    void SetPosition(Vector2 value) {
+        position = value;
+        nodePosition = value;
+    }
     // The drawn node: the resting place plus the animation's offset, its rotation in degrees.
     Vector2 NodePosition() const { return nodePosition; }
     float NodeRotation() const { return nodeRotation; }

@@ -73,11 +73,12 @@ void PeepContainer::SetIsOvercrowded(bool value) {
     }
 }
 
-void PeepContainer::Adopt(Peep& peep) {
+void PeepContainer::Adopt(Peep& peep, std::size_t slot) {
     ++count;
     mayAnimate = true;
+    restingSlots = std::min(restingSlots, slot);
     peep.SetPeepContainer(this);
-    RepositionPeeps();
+    RepositionPeepsFrom(slot);
     if (isOvercrowded) {
         peep.SetIsImpatient(true);
     }
@@ -123,10 +124,11 @@ void PeepContainer::AddPeep(std::unique_ptr<Peep> peep, int index) {
             return;
         }
         peeps[static_cast<std::size_t>(slot)] = std::move(peep);
+        Adopt(added, static_cast<std::size_t>(slot));
     } else {
         peeps.push_back(std::move(peep));
+        Adopt(added, peeps.size() - 1);
     }
-    Adopt(added);
 }
 
 std::unique_ptr<Peep> PeepContainer::RemovePeep(const Peep& peep) {
@@ -143,8 +145,11 @@ std::unique_ptr<Peep> PeepContainer::RemovePeep(const Peep& peep) {
         }
     } else {
         peeps.erase(peeps.begin() + slot);
+        if (restingSlots > static_cast<std::size_t>(slot)) {
+            --restingSlots;
+        }
     }
-    RepositionPeeps();
+    RepositionPeepsFrom(static_cast<std::size_t>(slot));
     removed->Reset();
     return removed;
 }
@@ -160,6 +165,7 @@ void PeepContainer::RemovePeepsOfType(StationType type) {
                 ++i;
             } else {
                 peeps.erase(peeps.begin() + static_cast<std::ptrdiff_t>(i));
+                restingSlots = std::min(restingSlots, i);
             }
         } else {
             ++i;
@@ -261,19 +267,20 @@ void PeepContainer::RecordDistance(float distance) {
     }
 }
 
-void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
-    // While every passenger rests at the zoom they were last updated at, none of their updates would change a
-    // thing.
-    if (mayAnimate || zoomScale != peepScale) {
-        bool animating = false;
-        for (const auto& p : peeps) {
-            if (p) {
-                p->Update(time, zoomScale);
-                animating = animating || !p->IsAtRest();
+void PeepContainer::UpdatePeeps(const TimeInterval& time, float zoomScale) {
+    // A new zoom reaches every passenger; at the same zoom those before restingSlots would return at once.
+    const std::size_t first = zoomScale != peepScale ? 0 : restingSlots;
+    std::size_t firstAnimating = peeps.size();
+    for (std::size_t i = first; i < peeps.size(); ++i) {
+        if (Peep* p = peeps[i].get()) {
+            p->Update(time, zoomScale);
+            if (!p->IsAtRest() && firstAnimating == peeps.size()) {
+                firstAnimating = i;
             }
         }
-        mayAnimate = animating;
     }
+    mayAnimate = firstAnimating != peeps.size();
+    restingSlots = firstAnimating;
     if (zoomScale != peepScale) {
         peepScale = zoomScale;
         RepositionPeeps();
@@ -281,6 +288,10 @@ void PeepContainer::Update(const TimeInterval& time, float zoomScale) {
 }
 
 void PeepContainer::RepositionPeeps() {
+    RepositionPeepsFrom(0);
+}
+
+void PeepContainer::RepositionPeepsFrom(std::size_t firstSlot) {
     float sx = spacing.x;
     float sy = spacing.y;
     if (scale != 1.0f) {
@@ -304,7 +315,37 @@ void PeepContainer::RepositionPeeps() {
     float x = 0.0f;
     float direction = 1.0f;
     const Peep* previous = nullptr;
-    for (const auto& p : peeps) {
+    // A queue's place depends only on the passengers before it, so one laid out under the same spacing, scales
+    // and rows (whose setters all lay out the whole queue) keeps its place while nothing before it changed. The
+    // walk picks up at `firstSlot` from its neighbour's place, with the same steps the whole walk would take
+    // there. Those before it are set to their own place again, which ends any hop shown on their node, as the
+    // whole walk does.
+    const std::size_t first = columns >= 1 ? std::min(firstSlot, peeps.size()) : 0;
+    for (std::size_t i = 0; i < first; ++i) {
+        peeps[i]->SetPosition(peeps[i]->Position());
+    }
+    if (first > 0) {
+        // The queue has no holes: slot k is the k-th place, row 0 holding one more than the others.
+        const auto last = static_cast<int>(first - 1);
+        row = last <= columns ? 0 : 1 + (last - columns - 1) / columns;
+        place = row == 0 ? last : (last - columns - 1) % columns;
+        direction = row % 2 == 0 ? 1.0f : -1.0f;
+        const int lastPlace = row == 0 ? columns : columns - 1;
+        const bool isLast = place == lastPlace;
+        const bool isTurn = isLast && row + 1 != visibleRowCount;
+        x = peeps[first - 1]->Position().x;
+        x += isTurn ? -direction * sx : direction * sx;
+        if (isLast) {
+            ++row;
+            place = 0;
+            direction = -direction;
+        } else {
+            ++place;
+            previous = peeps[first - 1].get();
+        }
+    }
+    for (std::size_t i = first; i < peeps.size(); ++i) {
+        const auto& p = peeps[i];
         if (!p) {
             continue;
         }
@@ -334,6 +375,7 @@ void PeepContainer::RepositionPeeps() {
 void PeepContainer::Release() {
     peeps.clear();
     count = 0;
+    restingSlots = 0;
 }
 
 std::vector<Peep*>& PeepContainer::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation,

@@ -78,11 +78,20 @@ public:
     Peep* GetSlot(int slot) const { return peeps.at(static_cast<std::size_t>(slot)).get(); }
 
     // A passenger here started an animation: the next update goes over them all.
-    void WakeAnimations() { mayAnimate = true; }
+    void WakeAnimations() {
+        mayAnimate = true;
+        restingSlots = 0;
+    }
 
     void VisitStation(Station* station);
     void RecordDistance(float distance);
-    void Update(const TimeInterval& time, float zoomScale);
+    // Every frame. While every passenger rests at the zoom they were last updated at, none of their updates would
+    // change a thing, and it returns without a call.
+    void Update(const TimeInterval& time, float zoomScale) {
+        if (mayAnimate || zoomScale != peepScale) {
+            UpdatePeeps(time, zoomScale);
+        }
+    }
     void RepositionPeeps();
     void Release();
 
@@ -96,7 +105,11 @@ public:
 private:
     std::vector<Peep*>& DecideBoarding(Station& currentStation, Station* nextStation, Train* train, Train* currentTrain,
                                        int maxPeepCount, bool wantGoing);
-    void Adopt(Peep& peep);
+    void Adopt(Peep& peep, std::size_t slot);
+    void UpdatePeeps(const TimeInterval& time, float zoomScale);
+    // Lays the passengers out from `firstSlot` on; a queue's earlier places stay as they are. Passengers' places
+    // are the container's alone to set.
+    void RepositionPeepsFrom(std::size_t firstSlot);
 
     std::vector<std::unique_ptr<Peep>> peeps; // random-slot mode: one per slot, null for a hole
     int count = 0;
@@ -108,6 +121,12 @@ private:
     // Some passenger may be animating or unsettled: cleared by an update that leaves them all at rest, set by
     // every passenger taken in and by a passenger here starting an animation (WakeAnimations).
     bool mayAnimate = true;
+    // Every slot below this holds a hole or a passenger that the last update left at rest at `peepScale` and that
+    // nothing has woken since, so that an update at the same zoom starts here: a busy queue's animations (new
+    // arrivals, complaints past the capacity) are at its back. Lowered to the slot of every passenger taken in,
+    // to 0 by every wake (which does not know the slot), shifted down with the slots when one is erased below it,
+    // and set by each update to its first slot still animating.
+    std::size_t restingSlots = 0;
     float peepScale = 1.0f;
     float scale = 1.0f;
     int partitionId = 0;

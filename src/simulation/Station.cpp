@@ -480,7 +480,7 @@ void Station::Update(const TimeInterval& time) {
             if (!peeps.IsOvercrowded() && game->IsAudioSynced()) {
                 peeps.SetIsOvercrowded(true);
             }
-        } else {
+        } else if (peeps.IsOvercrowded()) {
             peeps.SetIsOvercrowded(false);
         }
         if (pendingDeletion && linkStops.empty()) {
@@ -500,28 +500,13 @@ void Station::Update(const TimeInterval& time) {
             unconnectedWarning = true;
         }
     }
-    // 8.
-    UpdateWarning(time);
+    // 8. Without a reason for a warning and with none shown, the warning's update would change nothing.
+    if (hasWarning || unconnectedWarning || (PeepCapacity() >= 1 && peeps.Count() > PeepCapacity())) {
+        UpdateWarning(time);
+    }
     // 9. Giving up.
-    if (city->DoPeepsExpire() && now >= earliestPeepAbandonTime) {
-        // The queue has no holes, so a slot is also the passenger's place in it.
-        int firstRemoved = -1;
-        float earliest = std::numeric_limits<float>::infinity();
-        for (int i = 0; i < peeps.SlotCount();) {
-            Peep* peep = peeps.GetSlot(i);
-            if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
-                firstRemoved = firstRemoved == -1 ? i : firstRemoved;
-                std::unique_ptr<Peep> gone = peeps.RemovePeep(*peep);
-                AdjustService(Constants::PeepAbandonStationServiceDelta);
-            } else {
-                earliest = std::min(earliest, peep->StationAbandonTime());
-                ++i;
-            }
-        }
-        earliestPeepAbandonTime = earliest;
-        if (firstRemoved != -1) {
-            RecalculatePeepAlphas(firstRemoved);
-        }
+    if (now >= earliestPeepAbandonTime && city->DoPeepsExpire()) {
+        GiveUpWaiting(now);
     }
     // 10. Service decay and passenger spawns.
     if (!isGhost) {
@@ -535,6 +520,27 @@ void Station::Update(const TimeInterval& time) {
     // 11.
     peeps.Update(time, city->PeepZoomScale());
     UpdateScale();
+}
+
+void Station::GiveUpWaiting(float now) {
+    // The queue has no holes, so a slot is also the passenger's place in it.
+    int firstRemoved = -1;
+    float earliest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < peeps.SlotCount();) {
+        Peep* peep = peeps.GetSlot(i);
+        if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
+            firstRemoved = firstRemoved == -1 ? i : firstRemoved;
+            std::unique_ptr<Peep> gone = peeps.RemovePeep(*peep);
+            AdjustService(Constants::PeepAbandonStationServiceDelta);
+        } else {
+            earliest = std::min(earliest, peep->StationAbandonTime());
+            ++i;
+        }
+    }
+    earliestPeepAbandonTime = earliest;
+    if (firstRemoved != -1) {
+        RecalculatePeepAlphas(firstRemoved);
+    }
 }
 
 void Station::UpdateWarning(const TimeInterval&) {
@@ -782,17 +788,24 @@ void Station::UpdatePeepSpawns() {
     }
     const Clock& clock = city->Clock();
     if (currentDay < clock.Day()) {
-        currentDay = clock.Day();
-        CloseUpSpawns();
-        const std::size_t first = peepSpawns.size();
-        StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
-                                                                          PeepSpawnScaleCeiling());
-        IndexNewSpawns(first);
+        CreateDaySpawns();
     }
-    float now = clock.Time();
-    if (now < nextSpawnToAppear) {
-        return;
+    if (clock.Time() >= nextSpawnToAppear) {
+        AppearDueSpawns();
     }
+}
+
+void Station::CreateDaySpawns() {
+    currentDay = city->Clock().Day();
+    CloseUpSpawns();
+    const std::size_t first = peepSpawns.size();
+    StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
+                                                                      PeepSpawnScaleCeiling());
+    IndexNewSpawns(first);
+}
+
+void Station::AppearDueSpawns() {
+    const float now = city->Clock().Time();
     // The announced spawns whose time has come appear in list order.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < scheduledSpawns.size(); ++k) {
@@ -821,6 +834,10 @@ void Station::SchedulePeepSpawns(float latency) {
     if (spawnsByDueTime.empty() || peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
         return; // nothing comes due
     }
+    ScheduleDueSpawns(horizon);
+}
+
+void Station::ScheduleDueSpawns(float horizon) {
     ICityGame* game = city->Game();
     bool manual = game && !game->IsAutoPassengerSpawningEnabled();
     bool restricted = city->AreSpawnsRestricted();
@@ -987,7 +1004,7 @@ void Station::UpdatePeepComplaintAnims(const TimeInterval& time, PeepComplaintAn
     int capacity = PeepCapacity();
     bool paused = city->Game() && city->Game()->IsPaused();
     for (int i = 0; i < peeps.Count(); ++i) {
-        Peep* peep = peeps.GetPeep(i);
+        Peep* peep = peeps.GetSlot(i); // the queue has no holes
         if ((capacity != -1 && i >= capacity) || peep->IsComplaintForced()) {
             peep->UpdateComplaintAnim(time, phase, paused);
         }
@@ -1062,7 +1079,7 @@ int Station::CalculatePeepAlpha(int peepIndex) const {
 
 void Station::RecalculatePeepAlphas(int startingIndex) {
     for (int i = std::max(0, startingIndex); i < peeps.Count(); ++i) {
-        peeps.GetPeep(i)->SetAlpha(CalculatePeepAlpha(i));
+        peeps.GetSlot(i)->SetAlpha(CalculatePeepAlpha(i)); // the queue has no holes
     }
 }
 
@@ -1152,18 +1169,28 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     }
     // 3. Appearances.
     SchedulePeepSpawns(latency);
-    // 4. Once per game hour.
-    int hour = static_cast<int>(std::floor(clock.GetAbsoluteHour(latency)));
-    if (hour == lastScheduledHour) {
+    // 4. Once per game hour. Within the hour last scheduled the hour is not worked out: an hour below 2^24 and
+    // the next one are exact as floats, so the absolute hour lies between them exactly when its floor is the one.
+    const float absoluteHour = clock.GetAbsoluteHour(latency);
+    if (lastScheduledHour >= 0 && lastScheduledHour < (1 << 24) &&
+        absoluteHour >= static_cast<float>(lastScheduledHour) &&
+        absoluteHour < static_cast<float>(lastScheduledHour + 1)) {
         return;
     }
+    int hour = static_cast<int>(std::floor(absoluteHour));
+    if (hour != lastScheduledHour) {
+        ScheduleHourlyAudioEvents(hour, scheduleImpatientPeepEvents, scheduleWarningEvents);
+    }
+}
+
+void Station::ScheduleHourlyAudioEvents(int hour, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents) {
     lastScheduledHour = hour;
     int capacity = PeepCapacity();
     // 5. Impatience.
     if (scheduleImpatientPeepEvents && capacity != -1) {
         bool verbose = city->ArePeepsVerbose();
         for (int i = 0; i < peeps.Count(); ++i) {
-            Peep* peep = peeps.GetPeep(i);
+            Peep* peep = peeps.GetSlot(i); // the queue has no holes
             if (peep->IsComplaintForced() || (i >= capacity && (verbose || peep->ComplaintCount() == 0))) {
                 peep->Complain();
                 RaisePeepEvent(AudioEventType::PeepImpatient, *peep);

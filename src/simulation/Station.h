@@ -305,6 +305,16 @@ private:
     void RaisePeepEvent(AudioEventType eventType, const Peep& peep) const;
     void UpdatePeepSpawns();
     void SchedulePeepSpawns(float latency);
+    // The per-frame spawn passes above return at once while nothing is due; their work is apart from them, so
+    // that their quick return stays cheap: the day's new spawns, those whose time has come to appear, and the
+    // announcements that come due before `horizon` (clock seconds).
+    void CreateDaySpawns();
+    void AppearDueSpawns();
+    void ScheduleDueSpawns(float horizon);
+    // ScheduleAudioEvents' steps of a new game hour, apart for the same reason.
+    void ScheduleHourlyAudioEvents(int hour, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
+    // Update's giving-up pass, apart for the same reason.
+    void GiveUpWaiting(float now);
 
     City* city; // owns this station
     StationType type;

@@ -61,6 +61,45 @@ TEST(PeepContainer, NeighbouringShapesAreKerned) {
     EXPECT_FLOAT_EQ(c->Position().x, 17.25f); // re-laid: circle then cross, -0.05 x 15
 }
 
+// Arrivals and departures lay out only the places from theirs on: every place must be the one the whole queue
+// laid out afresh gives, to the bit.
+TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::CROSS,
+                                  StationType::SQUARE, StationType::WEDGE,    StationType::DIAMOND};
+    struct Case {
+        int columns;
+        int visibleRows;
+        float zoom;
+    };
+    for (const Case c : {Case{1, -1, 1.0f}, Case{3, -1, 1.0f}, Case{4, 2, 1.0f}, Case{5, -1, 1.3f}}) {
+        PeepContainer container(-1, c.columns, {18, 20}, false, 0);
+        container.SetVisibleRowCount(c.visibleRows);
+        container.Update(SimTest::Step(0.0f), c.zoom);
+        std::vector<Peep*> peeps;
+        auto expectFresh = [&](int step) {
+            std::vector<Vector2> places;
+            for (const Peep* peep : peeps) {
+                places.push_back(peep->Position());
+            }
+            container.SetVisibleRowCount(c.visibleRows); // the whole queue again
+            for (std::size_t i = 0; i < peeps.size(); ++i) {
+                EXPECT_EQ(places[i].x, peeps[i]->Position().x) << c.columns << " columns, step " << step << ", " << i;
+                EXPECT_EQ(places[i].y, peeps[i]->Position().y) << c.columns << " columns, step " << step << ", " << i;
+            }
+        };
+        for (int i = 0; i < 17; ++i) {
+            peeps.push_back(Add(container, shapes[(i * 7) % 6], i + 1));
+            expectFresh(i);
+        }
+        int step = 100;
+        for (const std::size_t slot : {16u, 0u, 5u, 4u, 3u, 9u, 1u}) {
+            ASSERT_TRUE(container.RemovePeep(*peeps[slot]));
+            peeps.erase(peeps.begin() + static_cast<std::ptrdiff_t>(slot));
+            expectFresh(step++);
+        }
+    }
+}
+
 TEST(PeepContainer, RailcarSlotsSpreadRidersAndTrim) {
     PeepContainer car(6, 2, {13, 13}, true, 0);
     Peep* seven = Add(car, StationType::CIRCLE, 7); // 7 mod 6 free slots = slot 1
@@ -99,6 +138,47 @@ TEST(PeepContainer, OvercrowdingMakesEveryPassengerImpatient) {
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->Container(), nullptr);
     EXPECT_EQ(container.GetPeep(1), nullptr);
+}
+
+// An update starts at the first passenger still animating: whatever wakes a settled one before it, or moves an
+// animating one forward, must still reach it.
+TEST(PeepContainer, UpdatesReachEveryPassengerThatMayMove) {
+    PeepContainer container(-1, 4, {18, 20}, false, 0);
+    std::vector<Peep*> peeps;
+    for (int i = 0; i < 4; ++i) {
+        peeps.push_back(Add(container, StationType::SQUARE, i + 1));
+    }
+    auto settle = [&] {
+        container.Update(SimTest::Step(2.0f), 1.0f);
+        container.Update(SimTest::Step(2.0f), 1.0f);
+        for (const Peep* peep : peeps) {
+            ASSERT_TRUE(peep->IsAtRest());
+        }
+    };
+    auto jump = [](Peep& peep) {
+        peep.Complain();
+        peep.UpdateComplaintAnim(SimTest::Step(0.0f), PeepComplaintAnimPhase::Jump, false);
+    };
+    // Halfway up its first hop the node stands 5 above the resting place.
+    auto expectMidHop = [&](const Peep& peep) {
+        container.Update(SimTest::Step(0.134f + peep.JumpDelay()), 1.0f);
+        EXPECT_NEAR(peep.NodePosition().y - peep.Position().y, 5.0f, 1e-3f);
+    };
+    // A complaint at the front of a settled queue.
+    settle();
+    jump(*peeps[0]);
+    expectMidHop(*peeps[0]);
+    // A jumper at the back, moved forward by the front passenger boarding.
+    settle();
+    jump(*peeps[3]);
+    container.Update(SimTest::Step(0.0f), 1.0f);
+    std::unique_ptr<Peep> boarded = container.RemovePeep(*peeps[0]);
+    peeps.erase(peeps.begin());
+    expectMidHop(*peeps[2]);
+    // A new zoom reaches the settled front.
+    settle();
+    container.Update(SimTest::Step(0.0f), 2.0f);
+    EXPECT_FLOAT_EQ(peeps[0]->SpriteScale(), 2.0f);
 }
 
 namespace {

@@ -425,3 +425,19 @@ TEST_F(StationFixture, DraggedInterchangeGrowsAPlainStationAndLetsItGo) {
     }
     EXPECT_FLOAT_EQ(station.InterchangeScale(), Station::InterchangeScaleValue);
 }
+
+TEST_F(StationFixture, ImpatienceIsHeardOncePerGameHour) {
+    Station& station = Make();
+    Fill(station, 2);
+    station.GetPeep(1)->SetIsComplaintForced(true);
+    station.ScheduleAudioEvents(0.1f, true, false); // the hour the clock starts in (5.12, heard 0.1 s ahead)
+    ASSERT_EQ(audio.Count(AudioEventType::PeepImpatient), 1);
+    // 2.5 s of frames: the hours 6, 7 and 8 begin (8.12 at the end).
+    for (int frame = 0; frame < 50; ++frame) {
+        city->Clock().Update(SimTest::Step(0.05f));
+        station.ScheduleAudioEvents(0.1f, true, false);
+    }
+    EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), 4);
+    EXPECT_EQ(station.GetPeep(1)->ComplaintCount(), 4);
+    EXPECT_EQ(station.GetPeep(0)->ComplaintCount(), 0); // within the capacity and not forced
+}
