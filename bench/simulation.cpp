@@ -285,9 +285,10 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     state.counters["peak RSS MB"] = PeakResidentMegabytes();
 }
 
-void BM_GameFrame(benchmark::State& state) {
+// TimeFrames on the game `source` gives, or the reason it gives none.
+void TimeGameFrames(benchmark::State& state, ScriptedGame* (*source)(std::string&)) {
     std::string error;
-    ScriptedGame* player = WarmGame(error);
+    ScriptedGame* player = source(error);
     if (!player) {
         state.SkipWithError(error.c_str());
         return;
@@ -295,8 +296,12 @@ void BM_GameFrame(benchmark::State& state) {
     TimeFrames(state, *player);
 }
 
+void BM_GameFrame(benchmark::State& state) {
+    TimeGameFrames(state, WarmGame);
+}
+
 // Repeated on the same game: the first block still sees buffers grow to their high-water marks, the later ones
-// show the steady state.
+// what the still rising load grows (BM_GameFrameHeldLoad shows the steady state).
 BENCHMARK(BM_GameFrame)->Iterations(20000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 // The same frame in the game the end-to-end tests play: ZEN on the built-in London map with three lines, played
@@ -427,13 +432,7 @@ ScriptedGame* HeldGame(std::string& error) {
 }
 
 void BM_GameFrameHeldLoad(benchmark::State& state) {
-    std::string error;
-    ScriptedGame* player = HeldGame(error);
-    if (!player) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    TimeFrames(state, *player);
+    TimeGameFrames(state, HeldGame);
 }
 BENCHMARK(BM_GameFrameHeldLoad)->Iterations(20000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 

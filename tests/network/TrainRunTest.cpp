@@ -271,6 +271,24 @@ Placed PlacedOf(const Railcar& car) {
             car.Direction()};
 }
 
+// What every car of `train` holds now.
+std::vector<Placed> PlacementsOf(const Train& train) {
+    std::vector<Placed> placed;
+    for (int i = 0; i < train.RailcarCount(); ++i) {
+        placed.push_back(PlacedOf(*train.GetRailcar(i)));
+    }
+    return placed;
+}
+
+// The cars of `train` whose last placement was taken again.
+int ReusedPlacements(const Train& train) {
+    int count = 0;
+    for (int i = 0; i < train.RailcarCount(); ++i) {
+        count += train.GetRailcar(i)->WasPlacementReused() ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace
 
 TEST_F(LondonRun, AStandingTrainsCarsTakeTheirLastPlacementAgainUntilSomethingTheyReadChanges) {
@@ -280,19 +298,9 @@ TEST_F(LondonRun, AStandingTrainsCarsTakeTheirLastPlacementAgainUntilSomethingTh
     Link* second = first->NextLink();
     auto placeAll = [&] {
         train.UpdateCarriagePositions();
-        std::vector<Placed> placed;
-        for (int i = 0; i < train.RailcarCount(); ++i) {
-            placed.push_back(PlacedOf(*train.GetRailcar(i)));
-        }
-        return placed;
+        return PlacementsOf(train);
     };
-    auto reused = [&] {
-        int count = 0;
-        for (int i = 0; i < train.RailcarCount(); ++i) {
-            count += train.GetRailcar(i)->WasPlacementReused() ? 1 : 0;
-        }
-        return count;
-    };
+    auto reused = [&] { return ReusedPlacements(train); };
     // Standing still over frames: the cars are placed once and then take that placement again.
     Step();
     Step();
@@ -368,20 +376,8 @@ TEST_F(LondonRun, AStandingTrainsCarsTakeTheirLastPlacementAgainUntilSomethingTh
 
 TEST_F(LondonRun, ARunningTrainPlacesItsCarsAfreshAndKeepsThePlacementItArrivesWith) {
     Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
-    auto placed = [&] {
-        std::vector<Placed> all;
-        for (int i = 0; i < train.RailcarCount(); ++i) {
-            all.push_back(PlacedOf(*train.GetRailcar(i)));
-        }
-        return all;
-    };
-    auto reused = [&] {
-        int count = 0;
-        for (int i = 0; i < train.RailcarCount(); ++i) {
-            count += train.GetRailcar(i)->WasPlacementReused() ? 1 : 0;
-        }
-        return count;
-    };
+    auto placed = [&] { return PlacementsOf(train); };
+    auto reused = [&] { return ReusedPlacements(train); };
     Step();
     Step();
     ASSERT_EQ(reused(), train.RailcarCount());
