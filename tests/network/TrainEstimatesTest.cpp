@@ -37,6 +37,8 @@ struct TrainEstimatesTest : TrainFixture {
     }
     Link* First() { return line->FirstActiveLink(); }
     Link* Second() { return First()->NextLink(); }
+    // The ride along a link at the train's top speed (2 units a second).
+    static float Ride(const Link* link) { return link->Length() / 2.0f; }
     // The train's hops out and back, chained in the order it serves them.
     std::vector<AStarConnection*> Chain() {
         std::vector<AStarConnection*> hops = {a->AddConnection(b, First(), train), b->AddConnection(c, Second(), train),
@@ -93,10 +95,9 @@ TEST_F(TrainEstimatesTest, TheChainIsPricedFromTheStopOnceAFrame) {
     std::vector<AStarConnection*> hops = Chain();
     frames.Next();
     train->UpdateConnectionEstimates();
-    const float speed = 2.0f;
     const float cost = Constants::PATH_STATION_LOADING_COST;
-    float l0 = First()->Length() / speed;
-    float l1 = Second()->Length() / speed;
+    float l0 = Ride(First());
+    float l1 = Ride(Second());
     // Standing at A while boarding: the first hop is A's own, at once; nobody travels, so the dwell is 0 for
     // the stations up to two ahead and the full cost further on.
     struct Expected {
@@ -149,10 +150,9 @@ TEST_F(TrainEstimatesTest, ACycleStartingPastTheFirstHopRunsBackToTheFirstHop) {
     First()->SetState(LinkState::PENDING); // the hops A-B and B-A are out of the cycle's start
     frames.Next();
     train->UpdateConnectionEstimates();
-    const float speed = 2.0f;
     const float cost = Constants::PATH_STATION_LOADING_COST;
-    float l0 = First()->Length() / speed;
-    float l1 = Second()->Length() / speed;
+    float l0 = Ride(First());
+    float l1 = Ride(Second());
     // From B-C on: B-C, C-B and B-A, the walk ending where it began.
     EXPECT_EQ(train->EstimatedCycleStationCount(), 3);
     EXPECT_NEAR(train->EstimatedCycleTime(), (l1 + l1 + l0) + 3 * cost, 1e-3f);
