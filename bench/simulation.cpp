@@ -371,7 +371,11 @@ void BM_RestoreGame(benchmark::State& state) {
         state.SkipWithError("the warmed game cannot be saved");
         return;
     }
+    // Each one timed too: on a shared machine the mean moves with the neighbours' load, the median much less.
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         if (state.range(0) == 0) {
             BinaryReader reader(saved);
             // The record names the benchmark's map, which no city database holds.
@@ -388,6 +392,14 @@ void BM_RestoreGame(benchmark::State& state) {
             state.SkipWithError(player->Error().c_str());
             break;
         }
+        if (micros.size() < micros.capacity()) {
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+    if (!micros.empty()) {
+        std::sort(micros.begin(), micros.end());
+        state.counters["median us"] = micros[micros.size() / 2];
+        state.counters["p90 us"] = micros[std::min(micros.size() - 1, micros.size() * 9 / 10)];
     }
     state.counters["bytes"] = static_cast<double>(saved.size());
     AddCounters(state, Measure(*player));

@@ -2,24 +2,6 @@
 
 #include <bit>
 
-bool BinaryReader::Take(std::size_t count) {
-    if (failed) {
-        return false;
-    }
-    if (count > Remaining()) {
-        failed = true;
-        return false;
-    }
-    return true;
-}
-
-std::uint8_t BinaryReader::ReadByte() {
-    if (!Take(1)) {
-        return 0;
-    }
-    return bytes[position++];
-}
-
 bool BinaryReader::ReadBool() {
     return ReadByte() != 0;
 }
@@ -33,18 +15,6 @@ std::uint16_t BinaryReader::ReadUInt16() {
     return value;
 }
 
-std::uint32_t BinaryReader::ReadUInt32() {
-    if (!Take(4)) {
-        return 0;
-    }
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | bytes[position + i];
-    }
-    position += 4;
-    return value;
-}
-
 std::uint64_t BinaryReader::ReadUInt64() {
     if (!Take(8)) {
         return 0;
@@ -55,10 +25,6 @@ std::uint64_t BinaryReader::ReadUInt64() {
     }
     position += 8;
     return value;
-}
-
-float BinaryReader::ReadSingle() {
-    return std::bit_cast<float>(ReadUInt32());
 }
 
 double BinaryReader::ReadDouble() {

@@ -6,6 +6,7 @@
 //
 // The reader views bytes it does not own; they must outlive it.
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,16 +27,25 @@ public:
     std::size_t Remaining() const { return bytes.size() - position; }
     bool AtEnd() const { return position == bytes.size(); }
 
-    std::uint8_t ReadByte();
+    // The reads a record is mostly made of are inline: a resumed game's record holds tens of thousands.
+    std::uint8_t ReadByte() { return Take(1) ? bytes[position++] : 0; }
     // Any non-zero byte is true.
     bool ReadBool();
     std::int16_t ReadInt16() { return static_cast<std::int16_t>(ReadUInt16()); }
     std::uint16_t ReadUInt16();
     std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
-    std::uint32_t ReadUInt32();
+    std::uint32_t ReadUInt32() {
+        if (!Take(4)) {
+            return 0;
+        }
+        const std::uint8_t* at = bytes.data() + position;
+        position += 4;
+        return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+               static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    }
     std::int64_t ReadInt64() { return static_cast<std::int64_t>(ReadUInt64()); }
     std::uint64_t ReadUInt64();
-    float ReadSingle();
+    float ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
     double ReadDouble();
     // At most 5 bytes; a fifth byte above 0x0F (more than 32 bits) fails.
     std::int32_t Read7BitEncodedInt();
@@ -51,7 +61,13 @@ public:
 
 private:
     // True when `count` bytes are left; fails the reader otherwise.
-    bool Take(std::size_t count);
+    bool Take(std::size_t count) {
+        if (failed || count > Remaining()) {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
 
     std::span<const std::uint8_t> bytes;
     std::size_t position = 0;

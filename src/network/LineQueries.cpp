@@ -60,10 +60,15 @@ int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector
     static std::vector<const Station*> sharedStations;
     int total = 0;
     for (const auto& link : links) {
-        sharedStations.clear();
         if (!IsCrossable(*link) || link.get() == footprint.GetLink()) {
             continue;
         }
+        // Most links lie apart from the footprint: those give no crossing, whatever stations they share.
+        const LinkFootprint& theirs = link->Footprint();
+        if (!theirs.MayCross(footprint)) {
+            continue;
+        }
+        sharedStations.clear();
         bool skip = false;
         auto share = [&](const Station* at, CardinalDirection direction) {
             for (const LinkStop* stop : {&link->Start(), &link->End()}) {
@@ -82,7 +87,7 @@ int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector
             continue;
         }
         std::size_t before = intersections.size();
-        link->Footprint().GetIntersections(footprint, intersections);
+        theirs.GetIntersections(footprint, intersections);
         if (!sharedStations.empty()) {
             auto nearShared = [&](Vector2 p) {
                 return std::any_of(sharedStations.begin(), sharedStations.end(), [p](const Station* s) {

@@ -158,13 +158,6 @@ float Link::SumLength() const {
     return trackLength;
 }
 
-const LinkFootprint& Link::Footprint() {
-    if (footprintDirty) {
-        footprint.Update(*this);
-    }
-    return footprint;
-}
-
 // ---- Tracks ----
 
 Track& Link::AddTrack(const LineSegment& segment) {

@@ -15,6 +15,7 @@
 #include "save/LinkArchive.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,8 +76,16 @@ public:
     // Summed track lengths; the straight distance between the stops while the link has no tracks. The sum is
     // kept, and read inline: trains and the route estimates ask for it many times a frame.
     float Length() const { return trackLength >= 0.0f && !tracks.empty() ? trackLength : SumLength(); }
-    // Rebuilt from the stops on every read once a stop has changed.
-    const LinkFootprint& Footprint();
+    // Rebuilt from the stops on the first read after one of them changed (StopRevision).
+    const LinkFootprint& Footprint() {
+        if (footprintDirty && !footprint.IsBuiltFrom(this, stopRevision)) {
+            footprint.Update(*this);
+        }
+        return footprint;
+    }
+    // Moves on whenever a stop's station, point, direction or platform may have changed, or the stops swapped.
+    std::uint32_t StopRevision() const { return stopRevision; }
+    void NoteStopChanged() { ++stopRevision; }
 
     // ---- Tracks ----
     // Appends a track piece after the last (the track generator lays them; tests hand them in).
@@ -220,6 +229,7 @@ private:
     bool tracksDirty = true;
     LinkFootprint footprint;
     bool footprintDirty = true;
+    std::uint32_t stopRevision = 0;
     bool isVisible = true;
     std::vector<Train*> trainsOnLink;     // not owned
     std::vector<Railcar*> railcarsOnLink; // not owned

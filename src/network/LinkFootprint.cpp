@@ -38,13 +38,19 @@ void LinkFootprint::Build(Vector2 startPosition, Vector2 p0, CardinalDirection d
 }
 
 void LinkFootprint::Update(Link& from) {
+    // The city's crossing search reads every link's footprint once for each other link: while no stop has
+    // changed since the last build, the segments stand.
+    if (IsBuiltFrom(&from, from.StopRevision())) {
+        return;
+    }
     const LinkStop& s = from.Start();
     const LinkStop& e = from.End();
-    // The link asks again on every read once a stop has changed; the segments only depend on these values, and
-    // the city's crossing search reads every link's footprint once for each other link.
+    // A stop that changed and changed back leaves the segments as they are.
     const std::array<StopValues, 2> values = {
         StopValues{s.Position(), s.PlatformPosition(), s.Direction(), s.Platform(), s.GetStation()},
         StopValues{e.Position(), e.PlatformPosition(), e.Direction(), e.Platform(), e.GetStation()}};
+    builtLink = &from;
+    builtRevision = from.StopRevision();
     if (isBuiltFromLink && values == builtFrom) {
         return;
     }
@@ -98,21 +104,9 @@ const LinkStop* LinkFootprint::EndStop(int index) const {
     return link ? &link->GetStop(index) : nullptr;
 }
 
-namespace {
-
-// Map units by which two rectangles may lie apart and still be tested: far more than the segment test's
-// tolerance at a segment's ends.
-constexpr float BoxMargin = 1.0f;
-
-} // namespace
-
 int LinkFootprint::GetIntersections(const LinkFootprint& other, std::vector<Vector2>& intersections) const {
-    // Every link of the city is tested against every other when a line is built or resumed; most pairs lie
-    // apart, and footprints whose rectangles do not meet cannot cross.
-    const Box& a = bounds;
-    const Box& b = other.bounds;
-    if (lineCount == 0 || other.lineCount == 0 || a.minX > b.maxX + BoxMargin || b.minX > a.maxX + BoxMargin ||
-        a.minY > b.maxY + BoxMargin || b.minY > a.maxY + BoxMargin) {
+    // Every link of the city is tested against every other when a line is built or resumed.
+    if (!MayCross(other)) {
         return 0;
     }
     struct CountedEnd {

@@ -10,6 +10,7 @@
 #include "math/LineSegment.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -21,11 +22,18 @@ class LinkFootprint {
 public:
     // Squared distance from a footprint end within which a crossing does not count.
     static constexpr float IntersectionTolerance = 1e-5f;
+    // Map units by which two rectangles may lie apart and still be tested: far more than the segment test's
+    // tolerance at a segment's ends.
+    static constexpr float BoxMargin = 1.0f;
 
     LinkFootprint() = default;
     explicit LinkFootprint(Link* owner) : link(owner) {}
 
     void Update(Link& from);
+    // Whether the segments are those of `from` as its stops stood at `revision` (Link::StopRevision).
+    bool IsBuiltFrom(const Link* from, std::uint32_t revision) const {
+        return isBuiltFromLink && builtLink == from && builtRevision == revision;
+    }
     // A free-standing footprint between two stations (their current link stops are not consulted).
     void Update(const Station& start, const Station& end);
     // One segment from the station to the point; stubs, corner and directions keep their earlier values.
@@ -45,6 +53,15 @@ public:
     bool HasStartPlatformLine() const { return startPlatformLine; }
     bool HasEndPlatformLine() const { return endPlatformLine; }
 
+    // False when the two cannot cross: one has no segments, or their rectangles lie apart (most pairs of a
+    // city's links do).
+    bool MayCross(const LinkFootprint& other) const {
+        const Box& a = bounds;
+        const Box& b = other.bounds;
+        return lineCount != 0 && other.lineCount != 0 &&
+               !(a.minX > b.maxX + BoxMargin || b.minX > a.maxX + BoxMargin || a.minY > b.maxY + BoxMargin ||
+                 b.minY > a.maxY + BoxMargin);
+    }
     // Appends where the two footprints cross, away from their ends (ends at a stop with a pending connection
     // excepted), each point once. Returns how many were appended.
     int GetIntersections(const LinkFootprint& other, std::vector<Vector2>& intersections) const;
@@ -92,4 +109,6 @@ private:
     Box bounds;
     std::array<StopValues, 2> builtFrom;
     bool isBuiltFromLink = false; // the segments are `builtFrom`'s
+    const Link* builtLink = nullptr; // the link read last, and its stops' revision then
+    std::uint32_t builtRevision = 0;
 };

@@ -19,6 +19,18 @@ int LinkStop::CurrentFrame() {
     return Engine::Get().Time().FrameCount();
 }
 
+void LinkStop::NoteValuesChanged() {
+    if (link) {
+        link->NoteStopChanged();
+    }
+}
+
+void LinkStop::SetIndex(int value) {
+    index = value;
+    NoteValuesChanged();
+    Track::NoteLayoutChange();
+}
+
 LinkStop* LinkStop::OtherStop() const {
     return link ? &link->GetStop(1 - index) : nullptr;
 }
@@ -30,6 +42,7 @@ bool LinkStop::TryStation(Station* value, Trial& trial) {
     trial.oldDirection = configuration.Direction();
     configuration.SetPlatform(0);
     position = value->Position();
+    NoteValuesChanged();
     positionInitialized = true;
     platformInitialized = false;
     if (LinkStop* other = OtherStop()) {
@@ -42,6 +55,7 @@ void LinkStop::Rollback(const Trial& trial) {
     station = nullptr;
     Track::NoteLayoutChange();
     position = trial.oldPosition;
+    NoteValuesChanged();
     positionInitialized = true;
     SetDirection(trial.oldDirection);
     SetPlatform(0);
@@ -61,6 +75,7 @@ void LinkStop::SetStation(Station* value) {
     }
     if (!value || !link) {
         station = nullptr;
+        NoteValuesChanged();
         Track::NoteLayoutChange();
         return;
     }
@@ -90,9 +105,11 @@ void LinkStop::Configure(Station* value, const LinkStopConfiguration& savedConfi
     }
     station = value;
     configuration = savedConfiguration;
+    NoteValuesChanged();
     Track::NoteLayoutChange();
     if (station) {
         position = station->Position();
+        NoteValuesChanged();
         station->AddLink(*this);
     }
     positionInitialized = true;
@@ -102,6 +119,7 @@ void LinkStop::Configure(Station* value, const LinkStopConfiguration& savedConfi
 
 void LinkStop::SetPosition(Vector2 value) {
     position = value;
+    NoteValuesChanged();
     Track::NoteLayoutChange();
     positionInitialized = true;
     if (link) {
@@ -121,6 +139,7 @@ void LinkStop::SetDirection(CardinalDirection value) {
     }
     configuration.SetDirection(value);
     configuration.SetPlatform(0);
+    NoteValuesChanged();
     platformInitialized = false;
     Track::NoteLayoutChange();
     if (link) {
@@ -134,6 +153,7 @@ void LinkStop::SetPlatform(int value) {
         return;
     }
     configuration.SetPlatform(value);
+    NoteValuesChanged();
     Track::NoteLayoutChange();
     if (link) {
         link->HandleStopPlatformChanged(*this);
@@ -254,6 +274,7 @@ void LinkStop::HandleLinkStateChanged(LinkState newState) {
 }
 
 void LinkStop::Release() {
+    NoteValuesChanged();
     link = nullptr; // the owner is going: only the neighbours are told
     Track::NoteLayoutChange();
     if (station) {

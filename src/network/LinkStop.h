@@ -24,10 +24,7 @@ public:
 
     Link* GetLink() const { return link; }
     int Index() const { return index; }
-    void SetIndex(int value) {
-        index = value;
-        Track::NoteLayoutChange();
-    }
+    void SetIndex(int value);
     // The link's stop with the other index; null once released.
     LinkStop* OtherStop() const;
 
@@ -94,6 +91,8 @@ private:
         LinkStopConfiguration otherConfiguration;
     };
     bool TryStation(Station* value, Trial& trial);
+    // Tells the link that its footprint's inputs (station, point, direction, platform) may have moved.
+    void NoteValuesChanged();
     void Rollback(const Trial& trial);
     static int CurrentFrame();
 

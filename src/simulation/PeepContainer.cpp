@@ -291,7 +291,22 @@ void PeepContainer::RepositionPeeps() {
     RepositionPeepsFrom(0);
 }
 
+void PeepContainer::EndDeferredLayout() {
+    isLayoutDeferred = false;
+    const std::size_t from = deferredLayoutFrom;
+    deferredLayoutFrom = NoDeferredLayout;
+    if (from != NoDeferredLayout) {
+        RepositionPeepsFrom(from);
+    }
+}
+
 void PeepContainer::RepositionPeepsFrom(std::size_t firstSlot) {
+    if (isLayoutDeferred) {
+        // A queue's places after the first slot changed depend on nothing but the places before them, so one
+        // walk from the lowest slot asked for gives every place the walks one by one would have.
+        deferredLayoutFrom = std::min(deferredLayoutFrom, firstSlot);
+        return;
+    }
     float sx = spacing.x;
     float sy = spacing.y;
     if (scale != 1.0f) {

@@ -93,6 +93,10 @@ public:
         }
     }
     void RepositionPeeps();
+    // A run of additions (a resumed game's) lays the passengers out once at its end rather than once per
+    // passenger, which in a queue walks every place before it: between the two calls nothing is laid out.
+    void DeferLayout() { isLayoutDeferred = true; }
+    void EndDeferredLayout();
     void Release();
 
     // The passengers whose route continues on `train` to `nextStation`, in boarding order.
@@ -132,6 +136,9 @@ private:
     int partitionId = 0;
     int sortOrder = 0;
     int visibleRowCount = -1;
+    bool isLayoutDeferred = false;
+    std::size_t deferredLayoutFrom = NoDeferredLayout; // the first slot a deferred layout starts at
+    static constexpr std::size_t NoDeferredLayout = static_cast<std::size_t>(-1);
 
     static std::vector<Peep*> peepsGoingToStation;
     static std::vector<Peep*> peepsNotGoingToStation;

@@ -106,6 +106,7 @@ Station::Station(City& owner, const StationArchive& archive)
     }
     pendingDeletion = archive.PendingDeletion();
     isDimmed = pendingDeletion;
+    peeps.DeferLayout();
     for (int i = 0; i < archive.PeepCount(); ++i) {
         const PeepArchive& record = archive.GetPeep(i);
         if (record.Type() != type) {
@@ -118,7 +119,8 @@ Station::Station(City& owner, const StationArchive& archive)
         }
     }
     areEmbarksAllowed = true;
-    UpdatePeepContainer();
+    UpdatePeepContainer(); // may set the rows, which lays the queue out again: the deferred layout is that one
+    peeps.EndDeferredLayout();
     UpdateScale();
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 struct FootprintFixture : NetTest::NetworkFixture {
@@ -48,6 +51,37 @@ TEST_F(FootprintFixture, StraightAndBentLayouts) {
     EXPECT_EQ(bent->Footprint().LineCount(), 3);
     bent->End().SetPlatform(0);
     EXPECT_EQ(bent->Footprint().LineCount(), 2);
+}
+
+// A link keeps its footprint while its stops stand, so every kind of stop change must reach the next read: each
+// read is checked against a footprint built afresh from the link as it then is.
+TEST_F(FootprintFixture, EveryKindOfStopChangeReachesTheNextRead) {
+    Link* link = Between({0, 0}, {CardinalDirection::EAST, 0}, {100, 50}, {CardinalDirection::SOUTHWEST, 0});
+    Station* elsewhere = At({-40, 80});
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"platform", [&] { link->Start().SetPlatform(1); }},
+        {"direction", [&] { link->End().SetDirection(CardinalDirection::WEST); }},
+        {"restored stop", [&] { link->Start().Configure(elsewhere, {CardinalDirection::NORTH, -1}); }},
+        {"reversed", [&] { link->Reverse(); }},
+        {"platform after reversing", [&] { link->End().SetPlatform(0); }},
+        {"station let go", [&] { link->Start().SetStation(nullptr); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const int before = link->Footprint().LineCount(); // read, so that a kept footprint would be stale
+        change();
+        LinkFootprint fresh(link);
+        fresh.Update(*link);
+        const LinkFootprint& kept = link->Footprint();
+        ASSERT_EQ(kept.LineCount(), fresh.LineCount()) << what << " (had " << before << ")";
+        for (int i = 0; i < fresh.LineCount(); ++i) {
+            EXPECT_EQ(kept.GetLine(i).Start(), fresh.GetLine(i).Start()) << what << ", segment " << i;
+            EXPECT_EQ(kept.GetLine(i).End(), fresh.GetLine(i).End()) << what << ", segment " << i;
+        }
+        EXPECT_EQ(kept.StartStation(), fresh.StartStation()) << what;
+        EXPECT_EQ(kept.EndStation(), fresh.EndStation()) << what;
+        EXPECT_EQ(kept.StartDirection(), fresh.StartDirection()) << what;
+        EXPECT_EQ(kept.EndDirection(), fresh.EndDirection()) << what;
+    }
 }
 
 TEST_F(FootprintFixture, IntersectionsAwayFromTheEnds) {

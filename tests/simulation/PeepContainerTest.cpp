@@ -100,6 +100,54 @@ TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {
     }
 }
 
+// A resumed game adds its passengers with the layout deferred to the end of the run: every passenger must end
+// where adding them one by one puts them, drawn node included, in a queue (rows, zoom, kerning between shapes)
+// and in a car's seats alike.
+TEST(PeepContainer, ADeferredLayoutPlacesPassengersAsAddingThemOneByOneDoes) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::CROSS,
+                                  StationType::SQUARE, StationType::WEDGE,    StationType::DIAMOND};
+    struct Case {
+        int capacity;
+        int columns;
+        bool seats;
+        int visibleRows;
+        float zoom;
+    };
+    for (const Case c : {Case{-1, 3, false, -1, 1.0f}, Case{-1, 4, false, 2, 1.3f}, Case{12, 4, true, -1, 1.0f}}) {
+        PeepContainer oneByOne(c.capacity, c.columns, {18, 20}, c.seats, 0);
+        PeepContainer deferred(c.capacity, c.columns, {18, 20}, c.seats, 0);
+        for (PeepContainer* container : {&oneByOne, &deferred}) {
+            container->SetVisibleRowCount(c.visibleRows);
+            container->Update(SimTest::Step(0.0f), c.zoom);
+        }
+        deferred.DeferLayout();
+        std::vector<Peep*> expected;
+        std::vector<Peep*> laidOutLate;
+        for (int i = 0; i < 11; ++i) {
+            const StationType shape = shapes[(i * 5) % 6];
+            const int index = c.seats ? (i * 7) % c.capacity : -1;
+            expected.push_back(Add(oneByOne, shape, i + 1, index));
+            laidOutLate.push_back(Add(deferred, shape, i + 1, index));
+        }
+        deferred.SetVisibleRowCount(c.visibleRows); // asks for the whole layout while it is still deferred
+        deferred.EndDeferredLayout();
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(oneByOne.GetPeepIndex(*expected[i]), deferred.GetPeepIndex(*laidOutLate[i])) << i;
+            EXPECT_EQ(expected[i]->Position(), laidOutLate[i]->Position()) << c.columns << " columns, " << i;
+            EXPECT_EQ(expected[i]->NodePosition(), laidOutLate[i]->NodePosition()) << c.columns << " columns, " << i;
+        }
+        // Laid out again as a whole, nothing moves: the deferred layout was the full one.
+        std::vector<Vector2> places;
+        for (const Peep* peep : laidOutLate) {
+            places.push_back(peep->Position());
+        }
+        deferred.SetVisibleRowCount(c.visibleRows);
+        for (std::size_t i = 0; i < laidOutLate.size(); ++i) {
+            EXPECT_EQ(places[i], laidOutLate[i]->Position()) << i;
+        }
+    }
+}
+
 TEST(PeepContainer, RailcarSlotsSpreadRidersAndTrim) {
     PeepContainer car(6, 2, {13, 13}, true, 0);
     Peep* seven = Add(car, StationType::CIRCLE, 7); // 7 mod 6 free slots = slot 1
