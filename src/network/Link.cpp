@@ -675,6 +675,8 @@ float Sign(float value) {
 
 void Link::BuildTrackPolyline() {
     trackPoints.clear();
+    // The two ends and at most one bend's points: a new link's first build takes its room at once.
+    trackPoints.reserve(static_cast<std::size_t>(std::max(0, Constants::CIRCLE_RESOLUTION / 8)) + 3);
     Vector2 s = Start().PlatformPosition();
     Vector2 e = End().PlatformPosition();
     trackPoints.push_back(s);
@@ -883,18 +885,19 @@ void Link::GenerateTracks() {
 }
 
 void Link::AddWeldPieces(const Spline& curve, float from, int steps, bool atFront) {
-    std::vector<std::unique_ptr<Track>> pieces;
-    pieces.reserve(static_cast<std::size_t>(steps));
+    // The pieces go on behind the others, in order, then to the front as one run when they belong there.
+    const std::size_t before = tracks.size();
     for (int i = 0; i < steps; ++i) {
         Vector2 a = curve.GetPointAt(from + 0.125f * static_cast<float>(i));
         Vector2 b = curve.GetPointAt(from + 0.125f * static_cast<float>(i + 1));
         if ((b - a).SqrMagnitude() <= 0.0f) {
             continue;
         }
-        pieces.push_back(std::make_unique<Track>(this, a, b, true));
+        tracks.push_back(std::make_unique<Track>(this, a, b, true));
     }
-    auto at = atFront ? tracks.begin() : tracks.end();
-    tracks.insert(at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    if (atFront) {
+        std::rotate(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(before), tracks.end());
+    }
     trackLength = -1.0f;
     Track::NoteLayoutChange();
 }

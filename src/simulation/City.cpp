@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <set>
 #include <unordered_set>
 
 std::vector<Station*> City::stationsOfType;
@@ -146,14 +145,30 @@ bool City::RestoreLines(const CityArchive& archive) {
     // The records are checked against each other before any line is built: a link id used twice, a stop at a
     // station the city does not hold, two running lines of one colour, or a train that cannot stand on its line,
     // of a kind that is no train, or at a place that is no number, makes the city unrestorable.
-    std::set<int> linkIds;
-    std::set<int> runningIndices;
+    // Both kept sorted: a resume checks every link of the city.
+    std::vector<int> linkIds;
+    std::vector<int> runningIndices;
+    std::size_t linkCount = 0;
+    for (int l = 0; l < archive.LineCount(); ++l) {
+        linkCount += static_cast<std::size_t>(archive.GetLine(l).LinkCount());
+    }
+    linkIds.reserve(linkCount);
+    runningIndices.reserve(static_cast<std::size_t>(archive.LineCount()));
+    // False when `value` is in the list already; otherwise it is added in its place.
+    auto insertNew = [](std::vector<int>& sorted, int value) {
+        auto at = std::lower_bound(sorted.begin(), sorted.end(), value);
+        if (at != sorted.end() && *at == value) {
+            return false;
+        }
+        sorted.insert(at, value);
+        return true;
+    };
     for (int l = 0; l < archive.LineCount(); ++l) {
         const LineArchive& line = archive.GetLine(l);
         bool running = false;
         for (int k = 0; k < line.LinkCount(); ++k) {
             const LinkArchive& link = line.GetLink(k);
-            if (!linkIds.insert(link.Id()).second) {
+            if (!insertNew(linkIds, link.Id())) {
                 Veldra::Debug::LogWarning("City: The saved link {0} is used twice.", link.Id());
                 return false;
             }
@@ -168,7 +183,7 @@ bool City::RestoreLines(const CityArchive& archive) {
                 }
             }
         }
-        if (running && line.Index() >= 0 && !runningIndices.insert(line.Index()).second) {
+        if (running && line.Index() >= 0 && !insertNew(runningIndices, line.Index())) {
             Veldra::Debug::LogWarning("City: Two saved lines run as line {0}.", line.Index());
             return false;
         }
