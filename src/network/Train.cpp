@@ -103,7 +103,7 @@ Railcar& Train::AddRailcar(std::unique_ptr<Railcar> railcar, bool tween, float t
     if (tween && tweenInDelay >= 0.0f) {
         car.ScaleIn(tweenInDelay);
     }
-    if (!link.IsNull()) {
+    if (!link.IsNull() && !isPlacingDeferred) {
         UpdateCarriagePositions();
     }
     return car;
@@ -430,6 +430,10 @@ Train::Train(Line& line, const TrainArchive& archive) : Train(archive.Id(), Loco
     if (!here.IsNull()) {
         position = here.Position();
     }
+    // A car's place depends only on the train's and those of the cars ahead, and a placement reads nothing the
+    // next car's making changes: one placement of the whole train gives every car the place the last of the
+    // per-car placements would.
+    isPlacingDeferred = true;
     for (int c = 0; c < archive.RailcarCount(); ++c) {
         std::unique_ptr<Railcar> car;
         if (c == 0) {
@@ -439,6 +443,8 @@ Train::Train(Line& line, const TrainArchive& archive) : Train(archive.Id(), Loco
         }
         AddRailcar(std::move(car), false, 0.0f);
     }
+    isPlacingDeferred = false;
+    UpdateCarriagePositions();
     if (!locomotive) {
         return;
     }

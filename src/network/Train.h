@@ -213,6 +213,8 @@ private:
     std::vector<std::unique_ptr<Railcar>> railcars;
     TrackCursor cursor{TrackPosition(), LineDirection::FORWARDS};
     bool pendingDeletion = false;
+    // A restored train places its cars once all are added, not once per car (AddRailcar places them all).
+    bool isPlacingDeferred = false;
     DirectedLink link;
     float distance = 0.0f; // along `link` in its direction, 0 .. its length
     LinkStop* nextStop = nullptr;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -119,6 +120,58 @@ TEST_F(RestoreFixture, SaveLoadSaveKeepsEveryByte) {
     }
     EXPECT_GT(open->GetTerminator(0)->Id(), highest);
     EXPECT_GT(open->GetTerminator(1)->Id(), highest);
+    restored->Release();
+}
+
+// A resume places each train's cars once all are added, and lays out each queue and car once all its passengers
+// are in: every car, rider and waiting passenger must stand where the saved game had them.
+TEST_F(RestoreFixture, CarsRidersAndQueuesStandWhereTheSavedOnesDid) {
+    BuildNetwork();
+    Station* busy = city->GetStation(0);
+    const StationType shapes[] = {StationType::SQUARE, StationType::TRIANGLE, StationType::CROSS,
+                                  StationType::TRIANGLE, StationType::SQUARE};
+    for (int i = 0; i < 13; ++i) {
+        busy->AddPeep(std::make_unique<Peep>(definition->GetTheme(), shapes[i % 5], city->NextPeepId()));
+    }
+    ASSERT_EQ(busy->PeepCount(), 13);
+    std::unique_ptr<CityArchive> record = Read(Bytes(*city));
+    ASSERT_TRUE(record);
+    std::unique_ptr<City> restored = City::FromArchive(&game, *record);
+    ASSERT_TRUE(restored);
+
+    const Station* again = restored->GetStationById(busy->Id());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->PeepCount(), busy->PeepCount());
+    for (int i = 0; i < busy->PeepCount(); ++i) {
+        EXPECT_EQ(again->GetPeep(i)->Position(), busy->GetPeep(i)->Position()) << "waiting " << i;
+        EXPECT_EQ(again->GetPeep(i)->NodePosition(), busy->GetPeep(i)->NodePosition()) << "waiting " << i;
+    }
+    int cars = 0;
+    for (int l = 0; l < city->LineCount(); ++l) {
+        const Line* saved = city->GetLine(l);
+        const Line* back = restored->GetLine(l);
+        ASSERT_EQ(back->TrainCount(), saved->TrainCount()) << "line " << l;
+        for (int t = 0; t < saved->TrainCount(); ++t) {
+            const Train* was = saved->GetTrain(t);
+            const Train* is = back->GetTrain(t);
+            ASSERT_EQ(is->RailcarCount(), was->RailcarCount());
+            for (int c = 0; c < was->RailcarCount(); ++c, ++cars) {
+                const Railcar& a = *was->GetRailcar(c);
+                const Railcar& b = *is->GetRailcar(c);
+                const std::string where = "line " + std::to_string(l) + ", train " + std::to_string(t) + ", car " +
+                                          std::to_string(c);
+                EXPECT_EQ(b.Position(), a.Position()) << where;
+                EXPECT_EQ(b.Rotation(), a.Rotation()) << where;
+                EXPECT_EQ(b.FrontLink() ? b.FrontLink()->Id() : -1, a.FrontLink() ? a.FrontLink()->Id() : -1) << where;
+                EXPECT_EQ(b.RearLink() ? b.RearLink()->Id() : -1, a.RearLink() ? a.RearLink()->Id() : -1) << where;
+                ASSERT_EQ(b.PeepCount(), a.PeepCount()) << where;
+                for (int p = 0; p < a.PeepCount(); ++p) {
+                    EXPECT_EQ(b.GetPeep(p)->Position(), a.GetPeep(p)->Position()) << where << ", rider " << p;
+                }
+            }
+        }
+    }
+    EXPECT_GE(cars, 5);
     restored->Release();
 }
 
