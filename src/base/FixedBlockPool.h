@@ -6,10 +6,14 @@
 // the pool hiding it. Under AddressSanitizer a block is poisoned while it is free, so a use after free or a
 // double free of a pooled object is still reported.
 //
-// Any thread may call it; one mutex guards the pool (cheap while uncontended).
+// Any thread may call it; one spin lock guards the pool. Its users all live on the main thread, so the lock is
+// all but never contended, and it costs a fraction of a mutex: a resumed game takes and gives back thousands of
+// blocks.
 
 #include <cstddef>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class FixedBlockPool {
@@ -43,6 +47,19 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    // For std::lock_guard: a waiting thread yields rather than spins hot.
+    class SpinLock {
+    public:
+        void lock() noexcept {
+            while (held.test_and_set(std::memory_order_acquire)) {
+                std::this_thread::yield();
+            }
+        }
+        void unlock() noexcept { held.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag held; // clear from C++20 on
+    };
 
     std::byte* NewChunk();
     // Frees the chunks with no live block; only when some are live, at destruction.
@@ -52,7 +69,7 @@ private:
     const std::size_t blockAlignment; // before blockSize, which is rounded to it
     const std::size_t blockSize;
     const std::size_t blocksPerChunk;
-    mutable std::mutex mutex;
+    mutable SpinLock mutex;
     std::vector<std::byte*> chunks;    // owned; each spans blockSize * blocksPerChunk bytes
     FreeBlock* freeList = nullptr;     // returned blocks, most recent first
     std::byte* untouched = nullptr;    // next never-used block of the newest chunk

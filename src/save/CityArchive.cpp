@@ -5,7 +5,6 @@
 #include "content/CityDefinition.h"
 #include "save/RecordChecks.h"
 
-#include <set>
 
 CityArchive::CityArchive(const CityDefinition* cityDefinition, std::string id)
     : definition(cityDefinition), definitionId(cityDefinition ? cityDefinition->Id() : std::move(id)) {}
@@ -53,10 +52,11 @@ std::unique_ptr<CityArchive> CityArchive::FromStream(BinaryReader& reader, const
     archive->tripCount = reader.ReadInt32();
     int stationCount = reader.ReadCount(MaxStations, 43);
     archive->stations.reserve(static_cast<std::size_t>(stationCount));
-    std::set<int> ids;
+    std::vector<int> ids;
+    ids.reserve(static_cast<std::size_t>(stationCount));
     for (int i = 0; i < stationCount && reader.Ok(); ++i) {
         if (std::optional<StationArchive> station = StationArchive::FromStream(reader)) {
-            RecordChecks::Require(reader, ids.insert(station->Id()).second);
+            RecordChecks::Require(reader, RecordChecks::InsertNewId(ids, station->Id()));
             archive->stations.push_back(std::move(*station));
         }
     }

@@ -5,8 +5,10 @@
 #include "base/BinaryReader.h"
 #include "content/StationType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace RecordChecks {
 
@@ -23,6 +25,17 @@ inline bool Require(BinaryReader& reader, bool condition) {
         reader.Fail();
     }
     return condition;
+}
+
+// Adds `id` to the sorted list unless it is there already; returns whether it was new. A record's ids are
+// checked this way (a few hundred at most) without a node per id.
+inline bool InsertNewId(std::vector<int>& sortedIds, int id) {
+    auto at = std::lower_bound(sortedIds.begin(), sortedIds.end(), id);
+    if (at != sortedIds.end() && *at == id) {
+        return false;
+    }
+    sortedIds.insert(at, id);
+    return true;
 }
 
 // Fails the reader unless `value` lies in [low, high]; returns whether it does.

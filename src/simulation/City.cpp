@@ -154,21 +154,12 @@ bool City::RestoreLines(const CityArchive& archive) {
     }
     linkIds.reserve(linkCount);
     runningIndices.reserve(static_cast<std::size_t>(archive.LineCount()));
-    // False when `value` is in the list already; otherwise it is added in its place.
-    auto insertNew = [](std::vector<int>& sorted, int value) {
-        auto at = std::lower_bound(sorted.begin(), sorted.end(), value);
-        if (at != sorted.end() && *at == value) {
-            return false;
-        }
-        sorted.insert(at, value);
-        return true;
-    };
     for (int l = 0; l < archive.LineCount(); ++l) {
         const LineArchive& line = archive.GetLine(l);
         bool running = false;
         for (int k = 0; k < line.LinkCount(); ++k) {
             const LinkArchive& link = line.GetLink(k);
-            if (!insertNew(linkIds, link.Id())) {
+            if (!RecordChecks::InsertNewId(linkIds, link.Id())) {
                 Veldra::Debug::LogWarning("City: The saved link {0} is used twice.", link.Id());
                 return false;
             }
@@ -183,7 +174,7 @@ bool City::RestoreLines(const CityArchive& archive) {
                 }
             }
         }
-        if (running && line.Index() >= 0 && !insertNew(runningIndices, line.Index())) {
+        if (running && line.Index() >= 0 && !RecordChecks::InsertNewId(runningIndices, line.Index())) {
             Veldra::Debug::LogWarning("City: Two saved lines run as line {0}.", line.Index());
             return false;
         }
