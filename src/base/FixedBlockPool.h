@@ -10,8 +10,8 @@
 // all but never contended, and it costs a fraction of a mutex: a resumed game takes and gives back thousands of
 // blocks.
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>

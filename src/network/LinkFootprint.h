@@ -108,7 +108,7 @@ private:
     CardinalDirection endDirection = CardinalDirection::NONE;
     Box bounds;
     std::array<StopValues, 2> builtFrom;
-    bool isBuiltFromLink = false; // the segments are `builtFrom`'s
+    bool isBuiltFromLink = false;    // the segments are `builtFrom`'s
     const Link* builtLink = nullptr; // the link read last, and its stops' revision then
     std::uint32_t builtRevision = 0;
 };

@@ -5,7 +5,6 @@
 #include "content/CityDefinition.h"
 #include "save/RecordChecks.h"
 
-
 CityArchive::CityArchive(const CityDefinition* cityDefinition, std::string id)
     : definition(cityDefinition), definitionId(cityDefinition ? cityDefinition->Id() : std::move(id)) {}
 

@@ -61,7 +61,10 @@ TEST_F(FootprintFixture, EveryKindOfStopChangeReachesTheNextRead) {
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"platform", [&] { link->Start().SetPlatform(1); }},
         {"direction", [&] { link->End().SetDirection(CardinalDirection::WEST); }},
-        {"restored stop", [&] { link->Start().Configure(elsewhere, {CardinalDirection::NORTH, -1}); }},
+        {"restored stop",
+         [&] {
+             link->Start().Configure(elsewhere, {CardinalDirection::NORTH, -1});
+         }},
         {"reversed", [&] { link->Reverse(); }},
         {"platform after reversing", [&] { link->End().SetPlatform(0); }},
         {"station let go", [&] { link->Start().SetStation(nullptr); }},

@@ -128,8 +128,8 @@ TEST_F(RestoreFixture, SaveLoadSaveKeepsEveryByte) {
 TEST_F(RestoreFixture, CarsRidersAndQueuesStandWhereTheSavedOnesDid) {
     BuildNetwork();
     Station* busy = city->GetStation(0);
-    const StationType shapes[] = {StationType::SQUARE, StationType::TRIANGLE, StationType::CROSS,
-                                  StationType::TRIANGLE, StationType::SQUARE};
+    const StationType shapes[] = {StationType::SQUARE, StationType::TRIANGLE, StationType::CROSS, StationType::TRIANGLE,
+                                  StationType::SQUARE};
     for (int i = 0; i < 13; ++i) {
         busy->AddPeep(std::make_unique<Peep>(definition->GetTheme(), shapes[i % 5], city->NextPeepId()));
     }
@@ -158,8 +158,8 @@ TEST_F(RestoreFixture, CarsRidersAndQueuesStandWhereTheSavedOnesDid) {
             for (int c = 0; c < was->RailcarCount(); ++c, ++cars) {
                 const Railcar& a = *was->GetRailcar(c);
                 const Railcar& b = *is->GetRailcar(c);
-                const std::string where = "line " + std::to_string(l) + ", train " + std::to_string(t) + ", car " +
-                                          std::to_string(c);
+                const std::string where =
+                    "line " + std::to_string(l) + ", train " + std::to_string(t) + ", car " + std::to_string(c);
                 EXPECT_EQ(b.Position(), a.Position()) << where;
                 EXPECT_EQ(b.Rotation(), a.Rotation()) << where;
                 EXPECT_EQ(b.FrontLink() ? b.FrontLink()->Id() : -1, a.FrontLink() ? a.FrontLink()->Id() : -1) << where;

@@ -19,6 +19,10 @@ Peep* Add(PeepContainer& container, StationType type, int id, int index = -1) {
     return raw;
 }
 
+// Shapes whose kerning differs pair by pair, for the queue layouts.
+constexpr StationType MixedShapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::CROSS,
+                                       StationType::SQUARE, StationType::WEDGE,    StationType::DIAMOND};
+
 } // namespace
 
 TEST(PeepContainer, StationQueueSnakesDownInRows) {
@@ -64,8 +68,6 @@ TEST(PeepContainer, NeighbouringShapesAreKerned) {
 // Arrivals and departures lay out only the places from theirs on: every place must be the one the whole queue
 // laid out afresh gives, to the bit.
 TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {
-    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::CROSS,
-                                  StationType::SQUARE, StationType::WEDGE,    StationType::DIAMOND};
     struct Case {
         int columns;
         int visibleRows;
@@ -88,7 +90,7 @@ TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {
             }
         };
         for (int i = 0; i < 17; ++i) {
-            peeps.push_back(Add(container, shapes[(i * 7) % 6], i + 1));
+            peeps.push_back(Add(container, MixedShapes[(i * 7) % 6], i + 1));
             expectFresh(i);
         }
         int step = 100;
@@ -104,8 +106,6 @@ TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {
 // where adding them one by one puts them, drawn node included, in a queue (rows, zoom, kerning between shapes)
 // and in a car's seats alike.
 TEST(PeepContainer, ADeferredLayoutPlacesPassengersAsAddingThemOneByOneDoes) {
-    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::CROSS,
-                                  StationType::SQUARE, StationType::WEDGE,    StationType::DIAMOND};
     struct Case {
         int capacity;
         int columns;
@@ -124,7 +124,7 @@ TEST(PeepContainer, ADeferredLayoutPlacesPassengersAsAddingThemOneByOneDoes) {
         std::vector<Peep*> expected;
         std::vector<Peep*> laidOutLate;
         for (int i = 0; i < 11; ++i) {
-            const StationType shape = shapes[(i * 5) % 6];
+            const StationType shape = MixedShapes[(i * 5) % 6];
             const int index = c.seats ? (i * 7) % c.capacity : -1;
             expected.push_back(Add(oneByOne, shape, i + 1, index));
             laidOutLate.push_back(Add(deferred, shape, i + 1, index));
