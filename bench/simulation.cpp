@@ -3,7 +3,7 @@
 // each and the stations hold about as many passengers as they can, then measured frame by frame. Reports the
 // frame's update time (median and 99th percentile), heap allocations per frame in steady state (a replaced
 // global operator new), the simulation speed as game time per wall time, the time to save and to resume the
-// game, and the process's peak resident memory. The game is warmed once and shared by the full-load benchmarks;
+// game (a resume's median and 90th percentile too), and the process's peak resident memory. The game is warmed once and shared by the full-load benchmarks;
 // BM_LondonGameFrame times the lighter game the end-to-end tests play, at which the headless player runs, and
 // BM_GameFrameHeldLoad a full-load game whose load no longer rises (the steady state of the allocation count).
 
