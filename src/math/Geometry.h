@@ -46,6 +46,10 @@ public:
 
     static CircleLineIntersection TryCircleLineSegmentIntersection(const Circle& circle,
                                                                    const LineSegment& lineSegment);
+    // The same for the segment from `start` along the unit `direction` for `length` (as a LineSegment's
+    // Start, Direction and Length give them), for callers that hold those already.
+    static CircleLineIntersection TryCircleLineSegmentIntersection(const Circle& circle, Vector2 start,
+                                                                   Vector2 direction, float length);
 
     // Parameter 0..1 of the segment's point closest to `point`.
     static float GetClosestPointOnLineSegment(const LineSegment& lineSegment, Vector2 point);
@@ -81,10 +85,14 @@ public:
 // Inline: every moving car asks it once or twice a frame.
 inline Geometry::CircleLineIntersection Geometry::TryCircleLineSegmentIntersection(const Circle& circle,
                                                                                    const LineSegment& lineSegment) {
+    return TryCircleLineSegmentIntersection(circle, lineSegment.Start(), lineSegment.Direction(), lineSegment.Length());
+}
+
+inline Geometry::CircleLineIntersection Geometry::TryCircleLineSegmentIntersection(const Circle& circle, Vector2 start,
+                                                                                   Vector2 direction, float length) {
     CircleLineIntersection result;
-    Vector2 a = lineSegment.Start();
-    Vector2 d = lineSegment.Direction();
-    float length = lineSegment.Length();
+    Vector2 a = start;
+    Vector2 d = direction;
     float radius = circle.Radius();
     float t = Vector2::Dot(circle.Origin() - a, d);
     Vector2 closest = a + d * t;

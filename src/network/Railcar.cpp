@@ -519,10 +519,6 @@ void Railcar::Update(const TimeInterval& time) {
 
 // ---- Locomotive ----
 
-void Locomotive::Update(const TimeInterval& time) {
-    Railcar::Update(time);
-}
-
 ::AssetType Locomotive::AssetType() const {
     return GetTrain() ? GetTrain()->Definition().Type() : ::AssetType::Locomotive;
 }
@@ -615,16 +611,6 @@ TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, con
     SetFootprint(frontPoint, rearPoint);
     UpdatePanGains();
     return rearPosition;
-}
-
-void Railcar::SetFootprint(Vector2 frontPoint, Vector2 rearPoint) {
-    // The footprint's direction and length are worked out when it is first read (touches only); a footprint
-    // without length is still reported here, as building it at once would.
-    footprint.SetStart(frontPoint);
-    footprint.SetEnd(rearPoint);
-    if (!((rearPoint - frontPoint).SqrMagnitude() > 0.0f) && !footprint.IsNull()) {
-        footprint.Update();
-    }
 }
 
 void Railcar::UpdatePanGains() {

@@ -226,7 +226,15 @@ private:
     TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown);
     void ChangeFrontLink(Link* value);
     void ChangeRearLink(Link* value);
-    void SetFootprint(Vector2 frontPoint, Vector2 rearPoint);
+    // The footprint's direction and length are worked out when it is first read (touches only); a footprint
+    // without length is still reported here, as building it at once would. Inline: every placement sets it.
+    void SetFootprint(Vector2 frontPoint, Vector2 rearPoint) {
+        footprint.SetStart(frontPoint);
+        footprint.SetEnd(rearPoint);
+        if (!((rearPoint - frontPoint).SqrMagnitude() > 0.0f) && !footprint.IsNull()) {
+            footprint.Update();
+        }
+    }
     void UpdatePanGains();
 
     // What the last PlaceBehind read and what it produced. The pointers are compared or reused only while the
@@ -294,7 +302,6 @@ public:
     Locomotive(Train* owner, int railcarId) : Railcar(owner, railcarId) { MakeDirectionalBody(); }
     Locomotive(Train* owner, const RailcarArchive& archive) : Railcar(owner, archive) { MakeDirectionalBody(); }
 
-    void Update(const TimeInterval& time) override;
     ::AssetType AssetType() const override;
     void HandleStateChanged(RailcarState newState) override;
 

@@ -72,6 +72,8 @@ LinkStop* TrackPosition::GetPreviousStop(float& distance) const {
 
 Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)
     : link(owner), line(startPoint, endPoint), id(nextId++), isWeld(weld) {
+    direction = line.Direction();
+    length = line.Length();
     NoteLayoutChange();
 }
 

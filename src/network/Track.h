@@ -64,7 +64,10 @@ public:
 
     Link* GetLink() const { return link; }
     const LineSegment& Line() const { return line; }
-    float Length() const { return line.Length(); }
+    // The segment's unit direction and length as Line() gives them, read without its recompute check: a
+    // piece's segment is fixed when the piece is made (Line() hands out a const view only).
+    Vector2 Direction() const { return direction; }
+    float Length() const { return length; }
     int Id() const { return id; }
     // The piece belongs to a joint curve between two links.
     bool IsWeld() const { return isWeld; }
@@ -145,6 +148,8 @@ private:
 
     Link* link; // owns the piece
     LineSegment line;
+    Vector2 direction; // line.Direction() and line.Length(), copied once the segment is made
+    float length = 0.0f;
     Track* previous = nullptr;
     Track* next = nullptr;
     LinkStop* start = nullptr;
@@ -158,7 +163,7 @@ inline TrackPosition::TrackPosition(Track* onTrack, Vector2 point) : track(onTra
         return;
     }
     const LineSegment& segment = track->Line();
-    Vector2 direction = segment.Direction();
+    Vector2 direction = track->Direction();
     if (std::abs(direction.x) > std::abs(direction.y) && !Mathf::Approximately(direction.x, 0.0f)) {
         trackDistance = (point.x - segment.Start().x) / direction.x;
     } else if (Mathf::Approximately(direction.y, 0.0f)) {
@@ -169,7 +174,8 @@ inline TrackPosition::TrackPosition(Track* onTrack, Vector2 point) : track(onTra
 }
 
 inline Vector2 TrackPosition::Position() const {
-    return track ? track->Line().GetPosition(trackDistance) : Vector2();
+    // As LineSegment::GetPosition, with the piece's fixed direction.
+    return track ? track->Line().Start() + track->Direction() * trackDistance : Vector2();
 }
 
 inline Link* TrackPosition::GetLink() const {

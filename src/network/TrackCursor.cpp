@@ -121,11 +121,12 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
     BuildChainIfMothballed(lastKnownTrack);
     bool own = true;
     while (true) {
-        Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(circle, track->Line());
+        Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(
+            circle, track->Line().Start(), track->Direction(), track->Length());
         for (int i = 0; i < hit.count; ++i) {
             Vector2 point = hit.GetIntersection(i);
             if (own) {
-                float ahead = Vector2::Dot(track->Line().Direction(), point - origin);
+                float ahead = Vector2::Dot(track->Direction(), point - origin);
                 if (direction == LineDirection::FORWARDS ? ahead > 0.0f : ahead < 0.0f) {
                     continue;
                 }

@@ -15,6 +15,7 @@
 #include "network/Track.h"
 #include "network/TrackCursor.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -194,8 +195,20 @@ private:
     void PlaceCarriages(const TrackPosition& here);
     // link.GetTrackPosition(at). The last point found along the link's chain of pieces is kept while the link,
     // its direction and the track layout revision are as they were: the stop search, the speed limit and the
-    // car placement ask for the train's point several times a frame.
-    TrackPosition PointAt(float at) const;
+    // car placement ask for the train's point several times a frame. The kept point is tested inline (most
+    // asks find it); a valid one never names a null link, so a train off its link still gets the null point.
+    TrackPosition PointAt(float at) const {
+        const PointMemo& last = pointMemo;
+        // The distance by its bits: -0 and +0 may reach different pieces.
+        if (last.valid && last.revision == Track::LayoutRevision() && last.link == link.GetLink() &&
+            last.direction == link.Direction() &&
+            std::bit_cast<std::uint32_t>(last.at) == std::bit_cast<std::uint32_t>(at)) {
+            return last.point;
+        }
+        return LookUpPointAt(at);
+    }
+    // PointAt without the kept point: looks it up along the link and keeps it.
+    TrackPosition LookUpPointAt(float at) const;
     struct PointMemo {
         bool valid = false;
         std::uint64_t revision = 0;

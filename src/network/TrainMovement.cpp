@@ -17,7 +17,6 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace {
@@ -281,18 +280,13 @@ void Train::UpdateCarriagePositions() {
     PlaceCarriages(here);
 }
 
-TrackPosition Train::PointAt(float at) const {
+TrackPosition Train::LookUpPointAt(float at) const {
     ::Link* on = link.GetLink();
     if (!on) {
         return TrackPosition();
     }
     std::uint64_t revision = Track::LayoutRevision();
     PointMemo& last = pointMemo;
-    // The distance by its bits: -0 and +0 may reach different pieces.
-    if (last.valid && last.revision == revision && last.link == on && last.direction == link.Direction() &&
-        std::bit_cast<std::uint32_t>(last.at) == std::bit_cast<std::uint32_t>(at)) {
-        return last.point;
-    }
     // As DirectedLink::GetTrackPosition.
     float along = link.Direction() == LineDirection::FORWARDS ? at : on->Length() - at;
     bool onChain = false;

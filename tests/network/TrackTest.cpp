@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace NetTest;
@@ -261,4 +263,30 @@ TEST_F(JointFixture, AOneWayJointLaysTheWholeCurveOnTheLinkThatHoldsIt) {
     EXPECT_EQ(second->TrackCount(), straightSecond);
     EXPECT_TRUE(first->LastTrack()->IsWeld());
     EXPECT_FALSE(second->FirstTrack()->IsWeld());
+}
+
+// A piece reads its direction and length from copies taken when it is made: they and the points worked out
+// from them must be the segment's own to the bit, whatever the segment's slope and size.
+TEST(TrackGeometry, APieceGivesItsSegmentsDirectionLengthAndPointsToTheBit) {
+    const LineSegment segments[] = {
+        LineSegment({0, 0}, {100, 0}),
+        LineSegment({3.7f, -1.1f}, {3.7f, 250.3f}),
+        LineSegment({-12.5f, 7.25f}, {91.3f, -44.1f}),
+        LineSegment({1000.1f, 999.9f}, {1000.2f, 1000.05f}),
+        LineSegment({-5000, 4000}, {6000.5f, -3000.25f}),
+    };
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (const LineSegment& segment : segments) {
+        SCOPED_TRACE(segment.ToString());
+        Track piece(nullptr, segment);
+        EXPECT_EQ(bits(piece.Length()), bits(segment.Length()));
+        EXPECT_EQ(bits(piece.Direction().x), bits(segment.Direction().x));
+        EXPECT_EQ(bits(piece.Direction().y), bits(segment.Direction().y));
+        for (float along : {-17.3f, 0.0f, 0.1f, segment.Length() * 0.37f, segment.Length(), segment.Length() + 5.5f}) {
+            Vector2 point = TrackPosition(&piece, along).Position();
+            Vector2 expected = segment.GetPosition(along);
+            EXPECT_EQ(bits(point.x), bits(expected.x));
+            EXPECT_EQ(bits(point.y), bits(expected.y));
+        }
+    }
 }
