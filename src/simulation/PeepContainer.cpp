@@ -459,6 +459,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 peepsToPathfind[kept++] = q;
                 continue;
             }
+            // Every path given below is the search's, which reached its goal, and the first passenger holds it
+            // already (a reservation never touches a path): a passenger that holds it is not given it again.
+            bool holdsPath = q == first;
             if (countSeats) {
                 bool on = hopTrain->ContainsPeep(*q) || q->EmbarkingToTrain() == hopTrain;
                 bool held = q->HasReservationOnTrain(hopTrain);
@@ -472,13 +475,18 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 } else {
                     if (going) {
                         peepsGoingToStation.push_back(q);
-                        q->SetPath(search.result);
+                        if (!holdsPath) {
+                            q->SetPath(search.result);
+                            holdsPath = true;
+                        }
                     } else {
                         peepsNotGoingToStation.push_back(q);
                     }
                     if (!on && !held) {
                         q->MakeReservation(*hopTrain);
-                        q->SetPath(search.result);
+                        if (!holdsPath) {
+                            q->SetPath(search.result);
+                        }
                         --seats;
                     }
                 }
@@ -490,7 +498,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 }
                 if (going) {
                     peepsGoingToStation.push_back(q);
-                    q->SetPath(search.result);
+                    if (!holdsPath) {
+                        q->SetPath(search.result);
+                    }
                 } else {
                     peepsNotGoingToStation.push_back(q);
                     if (q->HasReservationOnTrain(train)) {

@@ -329,3 +329,26 @@ TEST_F(BoardingFixture, WithoutARouteNobodyGoesAndReservationsHereAreDropped) {
     EXPECT_FALSE(peep->HasReservation());
     EXPECT_TRUE(here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1).empty());
 }
+
+// Everyone a round sends to the train holds the round's route afterwards, the searched passenger and the rest
+// of its group alike, whether the train's seats are counted (it stands here for the next pickup) or not.
+TEST_F(BoardingFixture, EveryoneSentHoldsTheRoundsRoute) {
+    for (int pickupDepth : {0, 2}) {
+        routes.answer.hopPickupDepth = pickupDepth;
+        routes.answer.result.SetStationsUntilDestinationCount(7 + pickupDepth);
+        std::vector<Peep*> waiting = {Wait(StationType::CIRCLE, 10 * pickupDepth + 1),
+                                      Wait(StationType::CIRCLE, 10 * pickupDepth + 2),
+                                      Wait(StationType::CIRCLE, 10 * pickupDepth + 3)};
+        waiting[1]->MakeReservation(train); // held already: given the route without a new reservation
+        std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+        ASSERT_EQ(going.size(), 3u) << pickupDepth;
+        for (const Peep* peep : waiting) {
+            EXPECT_EQ(peep->CurrentPath().StationsUntilDestinationCount(), 7 + pickupDepth) << pickupDepth;
+            EXPECT_TRUE(peep->HasReservationOnTrain(&train) || pickupDepth != 0) << pickupDepth;
+        }
+        for (Peep* peep : waiting) {
+            peep->CancelReservation();
+            here->RemovePeep(*peep);
+        }
+    }
+}
