@@ -449,7 +449,11 @@ PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* trai
             answer.hopPickupDepth = second->PickupDepth();
         }
         // A remembered route is handed on as it is: the search's lists belong to an earlier search.
-        answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
+        if (found.IsLoadedFromCache()) {
+            answer.result = peep.CurrentPath();
+        } else {
+            answer.result = AStarSearchResult(found);
+        }
     }
     if (remembersAnswers && !found.IsLoadedFromCache()) {
         memo.Remember(answer, found.Goal());

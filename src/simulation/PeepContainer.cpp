@@ -432,10 +432,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
     while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {
         Peep* first = peepsToPathfind.front();
         StationType shape = first->Type();
-        PeepRouteSearch search;
-        if (finder) {
-            search = finder->FindPath(currentStation, *first, train, currentTrain);
-        }
+        // Made in place: the answer's states are copied once, not into a default one first.
+        PeepRouteSearch search =
+            finder ? finder->FindPath(currentStation, *first, train, currentTrain) : PeepRouteSearch{};
         bool going = false;
         bool countSeats = false;
         int seats = 0;
