@@ -452,7 +452,7 @@ PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* trai
         if (found.IsLoadedFromCache()) {
             answer.result = peep.CurrentPath();
         } else {
-            answer.result = AStarSearchResult(found);
+            answer.result.Take(found);
         }
     }
     if (remembersAnswers && !found.IsLoadedFromCache()) {
