@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
+#include "network/Railcar.h"
 #include "network/Train.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
@@ -439,6 +440,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
         bool countSeats = false;
         int seats = 0;
         Train* hopTrain = nullptr;
+        // Whether this container is one of the hop train's cars. Every passenger decided below is one of this
+        // container's, which owns it alone: the train holds it exactly when it holds this container.
+        bool inHopTrain = false;
         if (search.reachedGoal) {
             first->SetPath(search.result);
             hopTrain = search.hopTrain;
@@ -447,6 +451,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 countSeats = true;
                 seats = hopTrain->ScheduledFreePeepCapacity() + hopTrain->NumDisembarkingPassengersAtNextStation() -
                         hopTrain->NumReservations(nullptr);
+                for (int car = 0; car < hopTrain->RailcarCount() && !inHopTrain; ++car) {
+                    inHopTrain = &hopTrain->GetRailcar(car)->Peeps() == this;
+                }
             }
         }
         // Those decided leave the list, the others keep their order (the first is always decided).
@@ -462,7 +469,7 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
             // already (a reservation never touches a path): a passenger that holds it is not given it again.
             bool holdsPath = q == first;
             if (countSeats) {
-                bool on = hopTrain->ContainsPeep(*q) || q->EmbarkingToTrain() == hopTrain;
+                bool on = inHopTrain || q->EmbarkingToTrain() == hopTrain;
                 bool held = q->HasReservationOnTrain(hopTrain);
                 if (seats <= 0 && !on && !held) {
                     if (q != first) {

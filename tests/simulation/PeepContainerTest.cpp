@@ -352,3 +352,29 @@ TEST_F(BoardingFixture, EveryoneSentHoldsTheRoundsRoute) {
         }
     }
 }
+
+// Riders whose route goes on with the train of the next hop: those in its own cars are aboard and take no seat,
+// those in another train's car change to it and reserve one each.
+TEST_F(BoardingFixture, RidersAboardTheHopTrainTakeNoSeat) {
+    Train& other = TrainTest::StartOn(*Between(here, next));
+    for (Train* carrying : {&train, &other}) {
+        std::vector<Peep*> riders;
+        for (int i = 0; i < 3; ++i) {
+            auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 200 + i);
+            riders.push_back(rider.get());
+            carrying->GetRailcar(0)->Peeps().AddPeep(std::move(rider), -1);
+        }
+        bool aboard = carrying == &train;
+        int searchesBefore = routes.searches;
+        std::vector<Peep*> leaving =
+            carrying->GetRailcar(0)->GetPeepsNotGoingToStationOnTrain(*here, next, carrying, -1);
+        EXPECT_EQ(routes.searches, searchesBefore + 1) << aboard;
+        EXPECT_EQ(leaving.size(), aboard ? 0u : riders.size()) << aboard;
+        EXPECT_EQ(train.NumReservations(nullptr), aboard ? 0 : 3) << aboard;
+        for (Peep* rider : riders) {
+            EXPECT_EQ(rider->HasReservationOnTrain(&train), !aboard) << aboard;
+            rider->CancelReservation();
+            carrying->GetRailcar(0)->Peeps().RemovePeep(*rider);
+        }
+    }
+}
