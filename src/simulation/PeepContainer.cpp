@@ -443,14 +443,20 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
         // Whether this container is one of the hop train's cars. Every passenger decided below is one of this
         // container's, which owns it alone: the train holds it exactly when it holds this container.
         bool inHopTrain = false;
+        // Whether `seats` counts the hop train's riders leaving at its next stop. They only add room, so they
+        // are counted when the seats would otherwise have run out. Counted then, they are what they were when
+        // the round began: they are read off the paths of the hop train's riders, and the round changes only
+        // the paths of this container's passengers, who ride the hop train only when this container is one of
+        // its cars; and then every one of them is aboard and never asks for a seat.
+        bool leaversCounted = false;
         if (search.reachedGoal) {
             first->SetPath(search.result);
             hopTrain = search.hopTrain;
             going = hopTrain == train && search.hopStation == nextStation;
             if (hopTrain && hopTrain->NextEmbarkingStation() == &currentStation && search.hopPickupDepth < 2) {
                 countSeats = true;
-                seats = hopTrain->ScheduledFreePeepCapacity() + hopTrain->NumDisembarkingPassengersAtNextStation() -
-                        hopTrain->NumReservations(nullptr);
+                // The riders leaving at the hop train's next stop are added when the rest does not suffice.
+                seats = hopTrain->ScheduledFreePeepCapacity() - hopTrain->NumReservations(nullptr);
                 for (int car = 0; car < hopTrain->RailcarCount() && !inHopTrain; ++car) {
                     inHopTrain = &hopTrain->GetRailcar(car)->Peeps() == this;
                 }
@@ -471,6 +477,10 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
             if (countSeats) {
                 bool on = inHopTrain || q->EmbarkingToTrain() == hopTrain;
                 bool held = q->HasReservationOnTrain(hopTrain);
+                if (seats <= 0 && !on && !held && !leaversCounted) {
+                    seats += hopTrain->NumDisembarkingPassengersAtNextStation();
+                    leaversCounted = true;
+                }
                 if (seats <= 0 && !on && !held) {
                     if (q != first) {
                         typesToPathfind[kept] = shape;

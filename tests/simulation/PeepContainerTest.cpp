@@ -378,3 +378,23 @@ TEST_F(BoardingFixture, RidersAboardTheHopTrainTakeNoSeat) {
         }
     }
 }
+
+// A full train makes room for as many waiting passengers as it has riders leaving at its next stop.
+TEST_F(BoardingFixture, RidersLeavingMakeRoomOnAFullTrain) {
+    for (int i = 0; i < 6; ++i) {
+        auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 100 + i);
+        AStarSearchResult route;
+        route.SetStationsUntilDisembarkCount(i < 2 ? 0 : 3); // two leave at the next stop
+        rider->SetPath(route);
+        train.GetRailcar(0)->Peeps().AddPeep(std::move(rider), -1);
+    }
+    ASSERT_EQ(train.ScheduledFreePeepCapacity(), 0);
+    ASSERT_EQ(train.NumDisembarkingPassengersAtNextStation(), 2);
+    std::vector<Peep*> waiting = {Wait(StationType::CIRCLE, 1), Wait(StationType::CIRCLE, 2),
+                                  Wait(StationType::CIRCLE, 3)};
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    // Candidates come newest first: the two newest get the two places, the oldest waits.
+    EXPECT_EQ(going, (std::vector<Peep*>{waiting[2], waiting[1]}));
+    EXPECT_EQ(train.NumReservations(nullptr), 2);
+    EXPECT_FALSE(waiting[0]->HasReservation());
+}
