@@ -129,11 +129,14 @@ void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
     }
 }
 
-void AStarSearch::InsertIntoOpenList(AStarNode* node) {
-    // Behind every entry that compares equal, so that it comes off before them.
-    auto at = std::upper_bound(openList.begin(), openList.end(), node, WorseFirst);
-    openList.insert(at, node);
+namespace {
+// Behind every entry that compares equal, so that it comes off before them. Local, so that the search's loop
+// takes it in: it runs for nearly every neighbour, and the call cost a good part of it.
+inline void InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node) {
+    auto at = std::upper_bound(list.begin(), list.end(), node, WorseFirst);
+    list.insert(at, node);
 }
+} // namespace
 
 void AStarSearch::RemoveFromClosedList(const Station* station, const Train* train) {
     auto at = std::find_if(closedList.begin(), closedList.end(), [station, train](const AStarNode* node) {
@@ -230,7 +233,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
                 RemoveFromClosedList(next->GetStation(), next->GetTrain());
                 lists.closed = nullptr;
             }
-            InsertIntoOpenList(next);
+            InsertWorstFirst(openList, next);
             lists.open = next;
         }
     }

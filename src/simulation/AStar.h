@@ -156,7 +156,6 @@ public:
 private:
     friend class AStar;
     void RemoveFromOpenList(const AStarNode* node);
-    void InsertIntoOpenList(AStarNode* node);
     void RemoveFromClosedList(const Station* station, const Train* train);
     void FinishGoal(AStarNode* node);
 
