@@ -206,7 +206,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             FinishGoal(node);
             return node;
         }
-        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain, frame);
+        std::vector<AStarNode*>& neighbours = astar->Expand(*node, peep, currentTrain, frame);
         if (memo && node == startNode) {
             recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
             if (recalled) {
@@ -323,6 +323,10 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
 }
 
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
+    return Expand(node, peep, currentTrain, frame);
+}
+
+std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
     const Train* nodeTrain = node.GetTrain();
     const Line* nodeLine = nodeTrain ? nodeTrain->GetLine() : nullptr;
