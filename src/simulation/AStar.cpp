@@ -129,11 +129,14 @@ void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
     }
 }
 
-void AStarSearch::InsertIntoOpenList(AStarNode* node) {
-    // Behind every entry that compares equal, so that it comes off before them.
-    auto at = std::upper_bound(openList.begin(), openList.end(), node, WorseFirst);
-    openList.insert(at, node);
+namespace {
+// Behind every entry that compares equal, so that it comes off before them. Local, so that the search's loop
+// takes it in: it runs for nearly every neighbour, and the call cost a good part of it.
+inline void InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node) {
+    auto at = std::upper_bound(list.begin(), list.end(), node, WorseFirst);
+    list.insert(at, node);
 }
+} // namespace
 
 void AStarSearch::RemoveFromClosedList(const Station* station, const Train* train) {
     auto at = std::find_if(closedList.begin(), closedList.end(), [station, train](const AStarNode* node) {
@@ -203,7 +206,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             FinishGoal(node);
             return node;
         }
-        std::vector<AStarNode*>& neighbours = astar->Neighbours(*node, peep, currentTrain, frame);
+        std::vector<AStarNode*>& neighbours = astar->Expand(*node, peep, currentTrain, frame);
         if (memo && node == startNode) {
             recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
             if (recalled) {
@@ -230,7 +233,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
                 RemoveFromClosedList(next->GetStation(), next->GetTrain());
                 lists.closed = nullptr;
             }
-            InsertIntoOpenList(next);
+            InsertWorstFirst(openList, next);
             lists.open = next;
         }
     }
@@ -320,6 +323,10 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
 }
 
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
+    return Expand(node, peep, currentTrain, frame);
+}
+
+std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
     const Train* nodeTrain = node.GetTrain();
     const Line* nodeLine = nodeTrain ? nodeTrain->GetLine() : nullptr;
@@ -449,7 +456,11 @@ PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* trai
             answer.hopPickupDepth = second->PickupDepth();
         }
         // A remembered route is handed on as it is: the search's lists belong to an earlier search.
-        answer.result = found.IsLoadedFromCache() ? peep.CurrentPath() : AStarSearchResult(found);
+        if (found.IsLoadedFromCache()) {
+            answer.result = peep.CurrentPath();
+        } else {
+            answer.result.Take(found);
+        }
     }
     if (remembersAnswers && !found.IsLoadedFromCache()) {
         memo.Remember(answer, found.Goal());

@@ -156,7 +156,6 @@ public:
 private:
     friend class AStar;
     void RemoveFromOpenList(const AStarNode* node);
-    void InsertIntoOpenList(AStarNode* node);
     void RemoveFromClosedList(const Station* station, const Train* train);
     void FinishGoal(AStarNode* node);
 
@@ -198,6 +197,9 @@ public:
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain);
     // The same in `frame`, the engine's frame count now.
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame);
+    // Neighbours as the search's loop takes it in, without a call per expanded state (AStar.cpp only).
+    [[gnu::always_inline]] inline std::vector<AStarNode*>& Expand(AStarNode& node, const Peep& peep,
+                                                                  const Train* currentTrain, int frame);
 
     ITrainTimetable& Timetable() const { return *timetable; }
     AStarSearch& Search() { return search; }

@@ -5,16 +5,27 @@
 #include "simulation/City.h"
 #include "simulation/Station.h"
 
-AStarSearchResult::AStarSearchResult(const AStarSearch& search) : didReachGoal(search.DidReachGoal()) {
-    if (search.Goal()) {
-        goal = *search.Goal();
+namespace {
+void CopyState(std::optional<AStarNode>& to, const AStarNode* from) {
+    if (from) {
+        to = *from;
+    } else {
+        to.reset();
     }
-    if (search.NextTransferNode()) {
-        transferNode = *search.NextTransferNode();
-    }
-    if (search.SecondNode()) {
-        secondNode = *search.SecondNode();
-    }
+}
+} // namespace
+
+AStarSearchResult::AStarSearchResult(const AStarSearch& search) {
+    Take(search);
+}
+
+void AStarSearchResult::Take(const AStarSearch& search) {
+    didReachGoal = search.DidReachGoal();
+    CopyState(goal, search.Goal());
+    CopyState(transferNode, search.NextTransferNode());
+    CopyState(secondNode, search.SecondNode());
+    lastConnectivityFrame = -1;
+    lastConnectivityRebuild = -1;
     const AStarNode* first = goal ? &*goal : transferNode ? &*transferNode : secondNode ? &*secondNode : nullptr;
     if (first) {
         const City& city = first->GetStation()->GetCity();

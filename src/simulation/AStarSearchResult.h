@@ -23,6 +23,8 @@ public:
     // No route: both counts -1 (a new passenger starts with this).
     AStarSearchResult() = default;
     explicit AStarSearchResult(const AStarSearch& search);
+    // Becomes what AStarSearchResult(search) is, in place (the states copied once).
+    void Take(const AStarSearch& search);
 
     bool DidReachGoal() const { return didReachGoal; }
     bool ReachedGoal() const { return didReachGoal; }

@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
+#include "network/Railcar.h"
 #include "network/Train.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
@@ -432,22 +433,33 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
     while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {
         Peep* first = peepsToPathfind.front();
         StationType shape = first->Type();
-        PeepRouteSearch search;
-        if (finder) {
-            search = finder->FindPath(currentStation, *first, train, currentTrain);
-        }
+        // Made in place: the answer's states are copied once, not into a default one first.
+        PeepRouteSearch search =
+            finder ? finder->FindPath(currentStation, *first, train, currentTrain) : PeepRouteSearch{};
         bool going = false;
         bool countSeats = false;
         int seats = 0;
         Train* hopTrain = nullptr;
+        // Whether this container is one of the hop train's cars. Every passenger decided below is one of this
+        // container's, which owns it alone: the train holds it exactly when it holds this container.
+        bool inHopTrain = false;
+        // Whether `seats` counts the hop train's riders leaving at its next stop. They only add room, so they
+        // are counted when the seats would otherwise have run out. Counted then, they are what they were when
+        // the round began: they are read off the paths of the hop train's riders, and the round changes only
+        // the paths of this container's passengers, who ride the hop train only when this container is one of
+        // its cars; and then every one of them is aboard and never asks for a seat.
+        bool leaversCounted = false;
         if (search.reachedGoal) {
             first->SetPath(search.result);
             hopTrain = search.hopTrain;
             going = hopTrain == train && search.hopStation == nextStation;
             if (hopTrain && hopTrain->NextEmbarkingStation() == &currentStation && search.hopPickupDepth < 2) {
                 countSeats = true;
-                seats = hopTrain->ScheduledFreePeepCapacity() + hopTrain->NumDisembarkingPassengersAtNextStation() -
-                        hopTrain->NumReservations(nullptr);
+                // The riders leaving at the hop train's next stop are added when the rest does not suffice.
+                seats = hopTrain->ScheduledFreePeepCapacity() - hopTrain->NumReservations(nullptr);
+                for (int car = 0; car < hopTrain->RailcarCount() && !inHopTrain; ++car) {
+                    inHopTrain = &hopTrain->GetRailcar(car)->Peeps() == this;
+                }
             }
         }
         // Those decided leave the list, the others keep their order (the first is always decided).
@@ -459,9 +471,16 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 peepsToPathfind[kept++] = q;
                 continue;
             }
+            // Every path given below is the search's, which reached its goal, and the first passenger holds it
+            // already (a reservation never touches a path): a passenger that holds it is not given it again.
+            bool holdsPath = q == first;
             if (countSeats) {
-                bool on = hopTrain->ContainsPeep(*q) || q->EmbarkingToTrain() == hopTrain;
+                bool on = inHopTrain || q->EmbarkingToTrain() == hopTrain;
                 bool held = q->HasReservationOnTrain(hopTrain);
+                if (seats <= 0 && !on && !held && !leaversCounted) {
+                    seats += hopTrain->NumDisembarkingPassengersAtNextStation();
+                    leaversCounted = true;
+                }
                 if (seats <= 0 && !on && !held) {
                     if (q != first) {
                         typesToPathfind[kept] = shape;
@@ -472,13 +491,18 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 } else {
                     if (going) {
                         peepsGoingToStation.push_back(q);
-                        q->SetPath(search.result);
+                        if (!holdsPath) {
+                            q->SetPath(search.result);
+                            holdsPath = true;
+                        }
                     } else {
                         peepsNotGoingToStation.push_back(q);
                     }
                     if (!on && !held) {
                         q->MakeReservation(*hopTrain);
-                        q->SetPath(search.result);
+                        if (!holdsPath) {
+                            q->SetPath(search.result);
+                        }
                         --seats;
                     }
                 }
@@ -490,7 +514,9 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
                 }
                 if (going) {
                     peepsGoingToStation.push_back(q);
-                    q->SetPath(search.result);
+                    if (!holdsPath) {
+                        q->SetPath(search.result);
+                    }
                 } else {
                     peepsNotGoingToStation.push_back(q);
                     if (q->HasReservationOnTrain(train)) {

@@ -329,3 +329,72 @@ TEST_F(BoardingFixture, WithoutARouteNobodyGoesAndReservationsHereAreDropped) {
     EXPECT_FALSE(peep->HasReservation());
     EXPECT_TRUE(here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1).empty());
 }
+
+// Everyone a round sends to the train holds the round's route afterwards, the searched passenger and the rest
+// of its group alike, whether the train's seats are counted (it stands here for the next pickup) or not.
+TEST_F(BoardingFixture, EveryoneSentHoldsTheRoundsRoute) {
+    for (int pickupDepth : {0, 2}) {
+        routes.answer.hopPickupDepth = pickupDepth;
+        routes.answer.result.SetStationsUntilDestinationCount(7 + pickupDepth);
+        std::vector<Peep*> waiting = {Wait(StationType::CIRCLE, 10 * pickupDepth + 1),
+                                      Wait(StationType::CIRCLE, 10 * pickupDepth + 2),
+                                      Wait(StationType::CIRCLE, 10 * pickupDepth + 3)};
+        waiting[1]->MakeReservation(train); // held already: given the route without a new reservation
+        std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+        ASSERT_EQ(going.size(), 3u) << pickupDepth;
+        for (const Peep* peep : waiting) {
+            EXPECT_EQ(peep->CurrentPath().StationsUntilDestinationCount(), 7 + pickupDepth) << pickupDepth;
+            EXPECT_TRUE(peep->HasReservationOnTrain(&train) || pickupDepth != 0) << pickupDepth;
+        }
+        for (Peep* peep : waiting) {
+            peep->CancelReservation();
+            here->RemovePeep(*peep);
+        }
+    }
+}
+
+// Riders whose route goes on with the train of the next hop: those in its own cars are aboard and take no seat,
+// those in another train's car change to it and reserve one each.
+TEST_F(BoardingFixture, RidersAboardTheHopTrainTakeNoSeat) {
+    Train& other = TrainTest::StartOn(*Between(here, next));
+    for (Train* carrying : {&train, &other}) {
+        std::vector<Peep*> riders;
+        for (int i = 0; i < 3; ++i) {
+            auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 200 + i);
+            riders.push_back(rider.get());
+            carrying->GetRailcar(0)->Peeps().AddPeep(std::move(rider), -1);
+        }
+        bool aboard = carrying == &train;
+        int searchesBefore = routes.searches;
+        std::vector<Peep*> leaving =
+            carrying->GetRailcar(0)->GetPeepsNotGoingToStationOnTrain(*here, next, carrying, -1);
+        EXPECT_EQ(routes.searches, searchesBefore + 1) << aboard;
+        EXPECT_EQ(leaving.size(), aboard ? 0u : riders.size()) << aboard;
+        EXPECT_EQ(train.NumReservations(nullptr), aboard ? 0 : 3) << aboard;
+        for (Peep* rider : riders) {
+            EXPECT_EQ(rider->HasReservationOnTrain(&train), !aboard) << aboard;
+            rider->CancelReservation();
+            carrying->GetRailcar(0)->Peeps().RemovePeep(*rider);
+        }
+    }
+}
+
+// A full train makes room for as many waiting passengers as it has riders leaving at its next stop.
+TEST_F(BoardingFixture, RidersLeavingMakeRoomOnAFullTrain) {
+    for (int i = 0; i < 6; ++i) {
+        auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 100 + i);
+        AStarSearchResult route;
+        route.SetStationsUntilDisembarkCount(i < 2 ? 0 : 3); // two leave at the next stop
+        rider->SetPath(route);
+        train.GetRailcar(0)->Peeps().AddPeep(std::move(rider), -1);
+    }
+    ASSERT_EQ(train.ScheduledFreePeepCapacity(), 0);
+    ASSERT_EQ(train.NumDisembarkingPassengersAtNextStation(), 2);
+    std::vector<Peep*> waiting = {Wait(StationType::CIRCLE, 1), Wait(StationType::CIRCLE, 2),
+                                  Wait(StationType::CIRCLE, 3)};
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    // Candidates come newest first: the two newest get the two places, the oldest waits.
+    EXPECT_EQ(going, (std::vector<Peep*>{waiting[2], waiting[1]}));
+    EXPECT_EQ(train.NumReservations(nullptr), 2);
+    EXPECT_FALSE(waiting[0]->HasReservation());
+}
