@@ -49,19 +49,11 @@ Railcar::Railcar(Train* owner, const RailcarArchive& archive) : Railcar(owner, a
     if (City* city = train ? train->GetCity() : nullptr) {
         theme = city->Definition().GetTheme();
     }
-    if (archive.PeepCount() == 0) {
-        return;
-    }
-    // Every rider takes the train's tint, which cannot change while the car is made: it is worked out once.
-    const bool tinted = train && train->GetLine();
-    const Color32 tint = tinted ? train->PeepColor() : Color32();
+    // Made only by a restored train, which tints every rider once all its cars are in (Train::UpdateColor): the
+    // riders go straight into the seats, laid out once.
     peeps->DeferLayout();
     for (int p = 0; p < archive.PeepCount(); ++p) {
-        auto peep = std::make_unique<Peep>(theme, archive.GetPeep(p));
-        if (tinted) {
-            peep->SetColor(CircadianColor(tint, tint));
-        }
-        peeps->AddPeep(std::move(peep), archive.GetPeep(p).Index());
+        peeps->AddPeep(std::make_unique<Peep>(theme, archive.GetPeep(p)), archive.GetPeep(p).Index());
     }
     peeps->EndDeferredLayout();
 }

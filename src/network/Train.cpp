@@ -453,7 +453,7 @@ Train::Train(Line& line, const TrainArchive& archive) : Train(archive.Id(), Loco
     if (pendingDeletion) {
         MothballTrain();
     }
-    UpdateColor(Constants::COLOR_TWEEN_DURATION);
+    UpdateColor(Constants::COLOR_TWEEN_DURATION); // the riders' tint too (the restored cars leave it to this)
     if (locomotive->Speed() <= 0.0f) {
         if (distance <= 0.0f) {
             nextStop = link.Start();

@@ -7,6 +7,8 @@
 #include "TrainTestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/JSON.h"
+#include "cityview/Theme.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/Peep.h"
@@ -126,6 +128,15 @@ TEST_F(RestoreFixture, SaveLoadSaveKeepsEveryByte) {
 // A resume places each train's cars once all are added, and lays out each queue and car once all its passengers
 // are in: every car, rider and waiting passenger must stand where the saved game had them.
 TEST_F(RestoreFixture, CarsRidersAndQueuesStandWhereTheSavedOnesDid) {
+    // A theme of the test's own, so that riders wear their train's tint.
+    std::unique_ptr<Theme> theme = Theme::FromJSON(JSON::LoadFromString(
+        R"({"name": "restore-test", "lineColors": [{"day": [200, 0, 0]}, {"day": [0, 0, 200]}, {"day": [0, 150, 0]}]})"));
+    ASSERT_TRUE(theme);
+    definition->SetTheme(theme.get());
+    struct Unset {
+        CityDefinition& city;
+        ~Unset() { city.SetTheme(nullptr); } // before the theme goes, whatever fails below
+    } unset{*definition};
     BuildNetwork();
     Station* busy = city->GetStation(0);
     const StationType shapes[] = {StationType::SQUARE, StationType::TRIANGLE, StationType::CROSS, StationType::TRIANGLE,
@@ -167,11 +178,15 @@ TEST_F(RestoreFixture, CarsRidersAndQueuesStandWhereTheSavedOnesDid) {
                 ASSERT_EQ(b.PeepCount(), a.PeepCount()) << where;
                 for (int p = 0; p < a.PeepCount(); ++p) {
                     EXPECT_EQ(b.GetPeep(p)->Position(), a.GetPeep(p)->Position()) << where << ", rider " << p;
+                    // Riders wear their train's tint (these were seated without it), not the theme's own.
+                    EXPECT_TRUE(b.GetPeep(p)->Color() == CircadianColor(is->PeepColor(), is->PeepColor()))
+                        << where << ", rider " << p;
                 }
             }
         }
     }
     EXPECT_GE(cars, 5);
+    ASSERT_FALSE(restored->GetLine(0)->GetTrain(0)->PeepColor() == theme->PeepColor().Resolve());
     restored->Release();
 }
 
