@@ -15,6 +15,7 @@
 #include "simulation/AStarSearchResult.h"
 #include "simulation/PeepRouteFinder.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -122,6 +123,9 @@ private:
     static bool StillHolds(const AStarRecall& entry, const City& city);
 
     std::vector<AStarRecall> entries;
+    // Each entry's start while it is used, null otherwise: a search scans these first, kept apart from the
+    // entries so that the scan reads one cache line or two instead of every entry.
+    std::array<const Station*, ENTRY_COUNT> usedStarts{};
     int nextEntry = 0;
     bool noted = false;
 };
