@@ -439,6 +439,7 @@ void AStar::UpdateConnectivity(City& city) {
 }
 
 PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) {
+    ++questionsAsked;
     if (remembersAnswers) {
         memo.Forget();
         search.memo = &memo;

@@ -218,6 +218,9 @@ public:
     // Whether answers are remembered within a frame (only over the network's own trains, whose estimates are
     // written once per frame).
     bool RemembersAnswers() const { return remembersAnswers; }
+    // Route questions the boarding decisions have asked (FindPath above) since this search was made, however
+    // they were answered; for measuring.
+    std::uint64_t QuestionsAsked() const { return questionsAsked; }
 
 private:
     void GrowPool(int count);
@@ -238,4 +241,5 @@ private:
     AStarSearch search;
     bool remembersAnswers = false;
     AStarRouteMemo memo;
+    std::uint64_t questionsAsked = 0;
 };
