@@ -3,7 +3,9 @@
 // each and the stations hold about as many passengers as they can, then measured frame by frame. Reports the
 // frame's update time (median and 99th percentile), heap allocations per frame in steady state (a replaced
 // global operator new), the simulation speed as game time per wall time, the time to save and to resume the
-// game (a resume's median and 90th percentile too), and the process's peak resident memory. The game is warmed once and shared by the full-load benchmarks;
+// game (a resume's median and 90th percentile too), and the process's peak resident memory. The frames in which no
+// passenger asks for a route are also timed apart: the speed they allow bounds the game's, however cheap the route
+// searches became. The game is warmed once and shared by the full-load benchmarks;
 // BM_LondonGameFrame times the lighter game the end-to-end tests play, at which the headless player runs, and
 // BM_GameFrameHeldLoad a full-load game whose load no longer rises (the steady state of the allocation count).
 
@@ -15,6 +17,7 @@
 #include "engine/Engine.h"
 #include "network/Line.h"
 #include "save/GameArchive.h"
+#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
 #include "simulation/Game.h"
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +251,10 @@ ScriptedGame* WarmGame(std::string& error) {
 void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     std::vector<double> micros;
     micros.reserve(1 << 20);
+    // The frames in which no passenger asked for a route: what the rest of the game costs on its own.
+    double quietMicros = 0.0;
+    long long quietFrames = 0;
+    const AStar& routes = AStar::Instance();
     long long frames = 0;
     long long allocating = 0;
     long long frameAllocations = 0; // inside the frames only, not the benchmark library's own
@@ -254,6 +262,7 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     const auto wallBefore = Clock::now();
     for (auto _ : state) {
         const long long at = allocations.load();
+        const std::uint64_t asked = routes.QuestionsAsked();
         const auto t0 = Clock::now();
         if (!player.Frame()) {
             state.SkipWithError(player.Error().c_str());
@@ -263,8 +272,13 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
         const long long made = allocations.load() - at;
         frameAllocations += made;
         allocating += made != 0 ? 1 : 0;
+        const double took = std::chrono::duration<double, std::micro>(t1 - t0).count();
         if (micros.size() < micros.capacity()) {
-            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            micros.push_back(took);
+        }
+        if (routes.QuestionsAsked() == asked) {
+            quietMicros += took;
+            ++quietFrames;
         }
         ++frames;
     }
@@ -281,6 +295,15 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     state.counters["allocating frames %"] = 100.0 * static_cast<double>(allocating) / static_cast<double>(frames);
     // Clock seconds per wall second; one game hour is 0.83 clock seconds.
     state.counters["game/wall"] = wall > 0.0 ? gameSeconds / wall : 0.0;
+    // The share of frames with route questions, and the mean of the others with the speed it alone would allow:
+    // a bound on the speed whatever the route searches cost.
+    state.counters["routing frames %"] =
+        100.0 * static_cast<double>(frames - quietFrames) / static_cast<double>(frames);
+    if (quietFrames > 0) {
+        const double quietMean = quietMicros / static_cast<double>(quietFrames);
+        state.counters["no-route mean us"] = quietMean;
+        state.counters["no-route game/wall"] = gameSeconds / static_cast<double>(frames) / (quietMean * 1e-6);
+    }
     AddCounters(state, Measure(player));
     state.counters["peak RSS MB"] = PeakResidentMegabytes();
 }

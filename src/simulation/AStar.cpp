@@ -329,7 +329,9 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
 std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
     const Train* nodeTrain = node.GetTrain();
-    const Line* nodeLine = nodeTrain ? nodeTrain->GetLine() : nullptr;
+    // The train's line as Train::GetLine gives it, read in place: this runs for every expanded state.
+    const Link* trainLink = nodeTrain ? nodeTrain->Link().GetLink() : nullptr;
+    const Line* nodeLine = trainLink ? trainLink->GetLine() : nullptr;
     const Link* nodeLink = nullptr;
     if (node.InboundConnection()) {
         nodeLink = node.InboundConnection()->Link();
@@ -437,6 +439,7 @@ void AStar::UpdateConnectivity(City& city) {
 }
 
 PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) {
+    ++questionsAsked;
     if (remembersAnswers) {
         memo.Forget();
         search.memo = &memo;
@@ -493,6 +496,7 @@ void AStarRouteMemo::Clear() {
     for (AStarRecall& entry : entries) {
         entry.used = false;
     }
+    usedStarts.fill(nullptr);
     noted = false;
 }
 
@@ -528,9 +532,13 @@ bool AStarRouteMemo::StillHolds(const AStarRecall& entry, const City& city) {
 
 const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vector<AStarNode*>& firstHops,
                                           int goalType, const Train* currentTrain) const {
-    const City& city = start.GetStation()->GetCity();
-    for (const AStarRecall& entry : entries) {
-        if (SameStart(entry, start, firstHops, goalType, currentTrain) && StillHolds(entry, city)) {
+    const Station* station = start.GetStation();
+    for (std::size_t i = 0; i < usedStarts.size(); ++i) {
+        if (usedStarts[i] != station) {
+            continue;
+        }
+        const AStarRecall& entry = entries[i];
+        if (SameStart(entry, start, firstHops, goalType, currentTrain) && StillHolds(entry, station->GetCity())) {
             return &entry;
         }
     }
@@ -546,6 +554,7 @@ void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>&
     }
     AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
     entry.used = false;
+    usedStarts[static_cast<std::size_t>(nextEntry)] = nullptr;
     entry.start = start.GetStation();
     entry.inbound = start.InboundConnection();
     entry.currentTrain = currentTrain;
@@ -581,6 +590,7 @@ void AStarRouteMemo::Remember(const PeepRouteSearch& answer, const AStarNode* go
     entry.networkVersion = AStarConnection::NetworkVersion();
     entry.routeChangeCost = Constants::PATH_ROUTE_CHANGE_COST;
     entry.used = true;
+    usedStarts[static_cast<std::size_t>(nextEntry)] = entry.start;
     nextEntry = (nextEntry + 1) % ENTRY_COUNT;
 }
 

@@ -15,6 +15,7 @@
 #include "simulation/AStarSearchResult.h"
 #include "simulation/PeepRouteFinder.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -122,6 +123,9 @@ private:
     static bool StillHolds(const AStarRecall& entry, const City& city);
 
     std::vector<AStarRecall> entries;
+    // Each entry's start while it is used, null otherwise: a search scans these first, kept apart from the
+    // entries so that the scan reads one cache line or two instead of every entry.
+    std::array<const Station*, ENTRY_COUNT> usedStarts{};
     int nextEntry = 0;
     bool noted = false;
 };
@@ -214,6 +218,9 @@ public:
     // Whether answers are remembered within a frame (only over the network's own trains, whose estimates are
     // written once per frame).
     bool RemembersAnswers() const { return remembersAnswers; }
+    // Route questions the boarding decisions have asked (FindPath above) since this search was made, however
+    // they were answered; for measuring.
+    std::uint64_t QuestionsAsked() const { return questionsAsked; }
 
 private:
     void GrowPool(int count);
@@ -234,4 +241,5 @@ private:
     AStarSearch search;
     bool remembersAnswers = false;
     AStarRouteMemo memo;
+    std::uint64_t questionsAsked = 0;
 };
