@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_set>
 
 std::vector<Station*> City::stationsOfType;
@@ -107,12 +108,16 @@ std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& arc
 bool City::RestoreStations(const CityArchive& archive) {
     std::vector<bool> definitionUsed(definition->Stations().size(), false);
     for (int i = 0; i < archive.StationCount(); ++i) {
-        StationArchive record = archive.GetStation(i);
-        if (record.Id() >= MAX_STATION_COUNT) {
-            Veldra::Debug::Log("Station Id {0} is greater than max station count {1}", record.Id(), MAX_STATION_COUNT);
+        // Read in place: only a record whose id needs repairing is copied (with its passengers).
+        const StationArchive& stored = archive.GetStation(i);
+        std::optional<StationArchive> repaired;
+        if (stored.Id() >= MAX_STATION_COUNT) {
+            Veldra::Debug::Log("Station Id {0} is greater than max station count {1}", stored.Id(), MAX_STATION_COUNT);
             Veldra::Debug::Assert(false);
-            record.SetId(NextAvailableSlot(true));
+            repaired.emplace(stored);
+            repaired->SetId(NextAvailableSlot(true));
         }
+        const StationArchive& record = repaired ? *repaired : stored;
         if (record.Id() < 0 || stations[static_cast<std::size_t>(record.Id())]) {
             return false;
         }

@@ -46,6 +46,9 @@ public:
     Peep(const Theme* theme, StationType type, int id);
     // Type and id from the record, then its give-up time.
     Peep(const Theme* theme, const PeepArchive& archive);
+    // A saved game's waiting passenger, at `station` since `now` as arriving there leaves a new passenger, with
+    // the record's give-up time in place of the one arriving would draw. Not yet in the station's queue.
+    Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now);
     ~Peep();
     Peep(const Peep&) = delete;
     Peep& operator=(const Peep&) = delete;

@@ -106,17 +106,24 @@ Station::Station(City& owner, const StationArchive& archive)
     }
     pendingDeletion = archive.PendingDeletion();
     isDimmed = pendingDeletion;
+    // The waiting passengers go straight into the queue, as AddPeep would put them there but for the give-up
+    // time, which is the record's: a passenger of the station's own shape is not kept (it would have arrived),
+    // and without a game the queue keeps no more than the capacity. Neither the capacity (isInvincible is set
+    // only once the station is made) nor the theme changes while they go in.
+    const Theme* theme = city->Definition().GetTheme();
+    const int capacity = PeepCapacity();
+    const bool isCapped = !game && capacity != -1;
     peeps.DeferLayout();
     for (int i = 0; i < archive.PeepCount(); ++i) {
         const PeepArchive& record = archive.GetPeep(i);
-        if (record.Type() != type) {
-            const int before = peeps.Count();
-            AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), record));
-            if (peeps.Count() > before) {
-                peeps.GetPeep(peeps.Count() - 1)->RestoreStationAbandonTime(record.StationAbandonTime());
-                earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
-            }
+        if (record.Type() == type || (isCapped && peeps.Count() >= capacity)) {
+            continue;
         }
+        auto peep = std::make_unique<Peep>(theme, record, *this, now);
+        Peep& added = *peep;
+        peeps.AddPeep(std::move(peep), -1);
+        added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
+        earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
     }
     areEmbarksAllowed = true;
     UpdatePeepContainer(); // may set the rows, which lays the queue out again: the deferred layout is that one

@@ -14,6 +14,7 @@
 #include "simulation/StationTimer.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -332,6 +333,63 @@ TEST_F(StationFixture, RestoredStationAppliesAPastShapeChangeQuietly) {
     EXPECT_TRUE(again.IsOvercrowding());
     game.mode = GameMode::SANDBOX;
     EXPECT_EQ(station.CreateArchive().ActiveHour(), -1);
+}
+
+// A restored station puts its waiting passengers straight into the queue: each must stand as one that arrived
+// through AddPeep and then took back its saved give-up time, with a game (no cap) and without one (the queue
+// keeps no more than the capacity, later ones faded).
+TEST_F(StationFixture, RestoredPassengersWaitAsArrivedOnesWithTheirSavedPatience) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE,   StationType::STAR,
+                                  StationType::CIRCLE, StationType::CIRCLE,   StationType::TRIANGLE, StationType::STAR,
+                                  StationType::CIRCLE, StationType::TRIANGLE, StationType::CIRCLE,   StationType::STAR};
+    StationArchive record;
+    record.SetId(9);
+    record.SetOriginalType(StationType::SQUARE);
+    record.SetPosition({40, 0});
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) {
+        record.AddPeep(PeepArchive(100 + i, shapes[i], -1, 50.0f + static_cast<float>(i)));
+    }
+    city->Clock().SetTime(30.0f);
+    for (bool withGame : {true, false}) {
+        SCOPED_TRACE(withGame ? "with a game" : "without a game");
+        city->SetGame(withGame ? &game : nullptr);
+        Station arrived(*city, StationType::SQUARE, 10, 0, false, false);
+        for (int i = 0; i < record.PeepCount(); ++i) {
+            const PeepArchive& saved = record.GetPeep(i);
+            const int before = arrived.PeepCount();
+            arrived.AddPeep(std::make_unique<Peep>(nullptr, saved));
+            if (arrived.PeepCount() > before) {
+                arrived.GetPeep(before)->RestoreStationAbandonTime(saved.StationAbandonTime());
+            }
+        }
+        Station restored(*city, record);
+        EXPECT_EQ(restored.PeepCount(), withGame ? 11 : 6);
+        ASSERT_EQ(restored.PeepCount(), arrived.PeepCount());
+        for (int i = 0; i < restored.PeepCount(); ++i) {
+            SCOPED_TRACE(i);
+            const Peep& a = *arrived.GetPeep(i);
+            const Peep& r = *restored.GetPeep(i);
+            EXPECT_EQ(r.Id(), a.Id());
+            EXPECT_NE(r.Type(), StationType::SQUARE);
+            EXPECT_EQ(r.StationAbandonTime(), a.StationAbandonTime());
+            EXPECT_EQ(r.StartWaitTime(), 30.0f);
+            EXPECT_EQ(r.StartWaitTime(), a.StartWaitTime());
+            EXPECT_EQ(r.TotalWaitTime(35.0f), a.TotalWaitTime(35.0f));
+            EXPECT_EQ(r.VisitedStationsCount(), 1);
+            EXPECT_EQ(r.NumStops(), a.NumStops());
+            EXPECT_EQ(r.NumTransfers(), 0);
+            EXPECT_TRUE(r.HasVisitedStation(&restored));
+            EXPECT_FALSE(r.HasVisitedStation(&arrived));
+            EXPECT_EQ(r.Container(), &restored.Peeps());
+            EXPECT_EQ(r.Position(), a.Position());
+            EXPECT_EQ(r.Alpha(), a.Alpha());
+            EXPECT_EQ(r.IsDrawn(), a.IsDrawn());
+            EXPECT_EQ(r.Color().DayColor(), a.Color().DayColor());
+            EXPECT_EQ(r.IsImpatient(), a.IsImpatient());
+        }
+        EXPECT_EQ(restored.CreateArchive().PeepCount(), restored.PeepCount());
+    }
+    city->SetGame(&game);
 }
 
 TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
