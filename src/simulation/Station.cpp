@@ -49,7 +49,16 @@ std::vector<std::uint32_t>& SpawnScratch() {
 
 } // namespace
 
+std::size_t Station::InitialSpawnRoom(const City& city, StationType type) {
+    return StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(city,
+                                                                           city.Definition().PassengerSpawnScale());
+}
+
 Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost)
+    : Station(owner, stationType, stationId, hour, tween, ghost, InitialSpawnRoom(owner, stationType)) {}
+
+Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost,
+                 std::size_t spawnRoom)
     : city(&owner), type(stationType), typeIndex(StationTypes::GetIndexForStationType(stationType)),
       originalType(stationType), activeHour(hour), isGhost(ghost),
       peeps(-1, ContainerColumns(owner),
@@ -57,8 +66,7 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
       id(stationId) {
     // Room for the coming spawns the station holds at the map's rates, so that it opens without the heap; the
     // day's pass (StationSchedule::CreateSpawns) gives more as the rates rise, and the lists of places follow.
-    peepSpawns.reserve(StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(
-        owner, owner.Definition().PassengerSpawnScale()));
+    peepSpawns.reserve(spawnRoom);
     scheduledSpawns.reserve(ScheduledSpawnReserve);
     IndexNewSpawns(0);
     peeps.Reserve(QueueReserve);
@@ -77,7 +85,10 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
 }
 
 Station::Station(City& owner, const StationArchive& archive)
-    : Station(owner, archive.OriginalType(), archive.Id(), archive.ActiveHour(), false, false) {
+    : Station(owner, archive, InitialSpawnRoom(owner, archive.OriginalType())) {}
+
+Station::Station(City& owner, const StationArchive& archive, std::size_t spawnRoom)
+    : Station(owner, archive.OriginalType(), archive.Id(), archive.ActiveHour(), false, false, spawnRoom) {
     SetPosition(archive.Position());
     isInterchange = archive.IsInterchange();
     if (isInterchange) {

@@ -8,6 +8,7 @@
 #include "framework/KQRandom.h"
 #include "network/Line.h"
 #include "network/Link.h"
+#include "save/CityArchive.h"
 #include "save/StationArchive.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -390,6 +392,36 @@ TEST_F(StationFixture, RestoredPassengersWaitAsArrivedOnesWithTheirSavedPatience
         EXPECT_EQ(restored.CreateArchive().PeepCount(), restored.PeepCount());
     }
     city->SetGame(&game);
+}
+
+// A city's restore works out each shape's room for coming spawns once: every restored station must take the room
+// a new station of its shape takes at that moment, shapes in any order.
+TEST_F(StationFixture, RestoredStationsTakeTheSpawnRoomOfANewStationOfTheirShape) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::SQUARE, StationType::CIRCLE,
+                                  StationType::STAR,   StationType::SQUARE, StationType::TRIANGLE};
+    const float time = 20.0f * 10.5f; // a weekday of the second week: the tension is above 1
+    CityArchive record(definition.get());
+    record.SetTime(time);
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) {
+        StationArchive station;
+        station.SetId(i);
+        station.SetOriginalType(shapes[i]);
+        station.SetPosition({-90.0f + 30.0f * static_cast<float>(i), 0.0f});
+        record.AddStation(station);
+    }
+    std::unique_ptr<City> restored = City::FromArchive(&game, record, &random);
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(restored->Clock().Time(), time);
+    std::set<std::size_t> rooms;
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) {
+        SCOPED_TRACE(i);
+        Station fresh(*restored, shapes[i], 100 + i, 0, false, false);
+        const Station* station = restored->GetStationById(i);
+        ASSERT_TRUE(station);
+        EXPECT_EQ(station->PeepSpawns().capacity(), fresh.PeepSpawns().capacity());
+        rooms.insert(fresh.PeepSpawns().capacity());
+    }
+    EXPECT_GE(rooms.size(), 2u); // the shapes' rooms differ, or the test would not tell them apart
 }
 
 TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
