@@ -133,7 +133,10 @@ Station::Station(City& owner, const StationArchive& archive, std::size_t spawnRo
         auto peep = std::make_unique<Peep>(theme, record, *this, now);
         Peep& added = *peep;
         peeps.AddPeep(std::move(peep), -1);
-        added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
+        // Within the capacity a passenger keeps the full alpha it was made with; only those past it fade.
+        if (capacity >= 1 && peeps.Count() > capacity) {
+            added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
+        }
         earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
     }
     areEmbarksAllowed = true;
