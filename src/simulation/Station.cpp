@@ -89,6 +89,9 @@ Station::Station(City& owner, const StationArchive& archive)
 
 Station::Station(City& owner, const StationArchive& archive, std::size_t spawnRoom)
     : Station(owner, archive.OriginalType(), archive.Id(), archive.ActiveHour(), false, false, spawnRoom) {
+    // The city's lines are restored next and their stops register here at once: room for two lines through the
+    // station, rather than growing stop by stop.
+    linkStops.reserve(RestoredLinkStopReserve);
     SetPosition(archive.Position());
     isInterchange = archive.IsInterchange();
     if (isInterchange) {

@@ -344,6 +344,7 @@ private:
     float tweenScale = 1.0f;
     float geoScale = 1.0f;
     std::vector<LinkStop*> linkStops; // the stops register and unregister themselves
+    static constexpr std::size_t RestoredLinkStopReserve = 4;
     std::optional<std::vector<CardinalDirection>> ferryDirections;
     bool isVisible = true;
     bool isDisabled = false;
