@@ -8,31 +8,7 @@
 #include <limits>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMIR_POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMIR_POOL_POISONS 1
-#endif
-#endif
-
-#ifdef QUELMIR_POOL_POISONS
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
-
-void Poison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t size) {
-#ifdef QUELMIR_POOL_POISONS
-    ASAN_POISON_MEMORY_REGION(p, size);
-#endif
-}
-
-void Unpoison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t size) {
-#ifdef QUELMIR_POOL_POISONS
-    ASAN_UNPOISON_MEMORY_REGION(p, size);
-#endif
-}
 
 std::size_t ValidAlignment(std::size_t alignment) {
     bool valid = alignment != 0 && (alignment & (alignment - 1)) == 0;
@@ -129,38 +105,23 @@ void FixedBlockPool::FreeChunk(std::byte* chunk) noexcept {
     }
 }
 
-void* FixedBlockPool::Allocate() {
-    std::lock_guard lock(mutex);
-    void* block;
-    if (freeList) {
-        FreeBlock* head = freeList;
-        Unpoison(head, blockSize);
-        freeList = head->next;
-        block = head;
-    } else {
-        if (untouched == untouchedEnd) {
-            untouched = NewChunk();
-            untouchedEnd = untouched + blockSize * blocksPerChunk;
-        }
-        block = untouched;
-        untouched += blockSize;
-        Unpoison(block, blockSize);
+void FixedBlockPool::SpinLock::Wait() noexcept {
+    while (held.test_and_set(std::memory_order_acquire)) {
+        std::this_thread::yield();
     }
-    ++liveBlocks;
-    return block;
 }
 
-void FixedBlockPool::Deallocate(void* block) noexcept {
-    if (!block) {
-        return;
+void* FixedBlockPool::AllocateUntouched() {
+    std::lock_guard lock(mutex, std::adopt_lock);
+    if (untouched == untouchedEnd) {
+        untouched = NewChunk();
+        untouchedEnd = untouched + blockSize * blocksPerChunk;
     }
-    std::lock_guard lock(mutex);
-    // A block returned twice is poisoned by now: this write is where AddressSanitizer reports it.
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = freeList;
-    freeList = freed;
-    Poison(block, blockSize);
-    --liveBlocks;
+    void* block = untouched;
+    untouched += blockSize;
+    Unpoison(block, blockSize);
+    ++liveBlocks;
+    return block;
 }
 
 std::size_t FixedBlockPool::LiveBlocks() const {

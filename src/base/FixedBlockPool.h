@@ -16,6 +16,18 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELMIR_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELMIR_POOL_POISONS 1
+#endif
+#endif
+
+#ifdef QUELMIR_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
+
 class FixedBlockPool {
 public:
     static constexpr std::size_t DefaultBlocksPerChunk = 256;
@@ -29,9 +41,32 @@ public:
     FixedBlockPool& operator=(const FixedBlockPool&) = delete;
 
     // One uninitialised block of BlockSize() bytes. Throws std::bad_alloc when a new chunk cannot be had.
-    void* Allocate();
+    // A returned block is taken inline (a resumed game takes thousands one by one); a new chunk's out of line.
+    void* Allocate() {
+        mutex.lock();
+        if (FreeBlock* head = freeList) {
+            Unpoison(head, blockSize);
+            freeList = head->next;
+            ++liveBlocks;
+            mutex.unlock();
+            return head;
+        }
+        return AllocateUntouched();
+    }
     // Takes back a block this pool handed out; null does nothing.
-    void Deallocate(void* block) noexcept;
+    void Deallocate(void* block) noexcept {
+        if (!block) {
+            return;
+        }
+        mutex.lock();
+        // A block returned twice is poisoned by now: this write is where AddressSanitizer reports it.
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = freeList;
+        freeList = freed;
+        Poison(block, blockSize);
+        --liveBlocks;
+        mutex.unlock();
+    }
 
     // Bytes a block spans (the rounded size).
     std::size_t BlockSize() const { return blockSize; }
@@ -47,20 +82,36 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    // For std::lock_guard: a waiting thread yields rather than spins hot.
+    // For std::lock_guard: a waiting thread yields rather than spins hot (out of line: all but never).
     class SpinLock {
     public:
         void lock() noexcept {
-            while (held.test_and_set(std::memory_order_acquire)) {
-                std::this_thread::yield();
+            if (held.test_and_set(std::memory_order_acquire)) [[unlikely]] {
+                Wait();
             }
         }
         void unlock() noexcept { held.clear(std::memory_order_release); }
 
     private:
+        void Wait() noexcept;
+
         std::atomic_flag held; // clear from C++20 on
     };
 
+    static void Poison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t size) {
+#ifdef QUELMIR_POOL_POISONS
+        ASAN_POISON_MEMORY_REGION(p, size);
+#endif
+    }
+    static void Unpoison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t size) {
+#ifdef QUELMIR_POOL_POISONS
+        ASAN_UNPOISON_MEMORY_REGION(p, size);
+#endif
+    }
+
+    // Allocate's way with no returned block: the next never-used one, from a new chunk when the newest is used up.
+    // Called with the lock held; gives it up, also when it throws.
+    void* AllocateUntouched();
     std::byte* NewChunk();
     // Frees the chunks with no live block; only when some are live, at destruction.
     void FreeUnusedChunks();

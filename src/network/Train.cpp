@@ -412,7 +412,17 @@ float Finite(float value) {
 
 } // namespace
 
-Train::Train(Line& line, const TrainArchive& archive) : Train(archive.Id(), LocomotiveKind(line, archive.AssetType())) {
+Train::Train(int trainId, const LocomotiveDefinition* kind, std::size_t carCount)
+    : definition(kind ? kind : &FallbackDefinition(AssetType::Locomotive)), id(trainId) {
+    // As the plain train's room, then as AddRailcar's for the last of `carCount` cars: the same room they end
+    // with, had at once.
+    railcars.reserve(std::max<std::size_t>(8, carCount));
+    reservations.reserve(
+        std::max<std::size_t>(8, 2 * carCount * static_cast<std::size_t>(std::max(0, definition->Capacity()))));
+}
+
+Train::Train(Line& line, const TrainArchive& archive)
+    : Train(archive.Id(), LocomotiveKind(line, archive.AssetType()), static_cast<std::size_t>(archive.RailcarCount())) {
     index = -1;
     ::Link* on = line.GetLinkById(archive.LinkId());
     if (on) {

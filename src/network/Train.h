@@ -181,6 +181,9 @@ public:
     Station* LastVisitedStation() const { return lastVisitedStation; }
 
 private:
+    // A train without cars with room for `carCount` cars and their reservations from the start, which adding
+    // them would otherwise grow car by car (a saved train's).
+    Train(int id, const LocomotiveDefinition* definition, std::size_t carCount);
     // Raises a railcar event for `car` at the audio clock's current time.
     void RaiseRailcarEvent(AudioEventType type, const Railcar& car, Station* station, bool arePeepsTransferring);
     void Arrive();

@@ -6,8 +6,10 @@
 #include "content/StationType.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace RecordChecks {
@@ -58,6 +60,33 @@ inline float ReadSingleIn(BinaryReader& reader, float low, float high) {
 
 inline float ReadFinite(BinaryReader& reader) {
     return Finite(reader, reader.ReadSingle());
+}
+
+// `count` floats as ReadSingle reads them one by one, into `values` (replaced); on a short record the reader
+// fails and `values` is left empty. The record is little-endian, as the machines the game runs on: there the
+// bytes are the floats and go over at once (a saved game holds tens of thousands).
+inline void ReadSingles(BinaryReader& reader, std::size_t count, std::vector<float>& values) {
+    values.clear();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count == 0 || !reader.Ok()) {
+            return;
+        }
+        if (count > reader.Remaining() / sizeof(float)) {
+            reader.Fail();
+            return;
+        }
+        const std::vector<std::uint8_t> bytes = reader.ReadBytes(count * sizeof(float));
+        values.resize(count);
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+    } else {
+        values.reserve(count);
+        for (std::size_t i = 0; i < count && reader.Ok(); ++i) {
+            values.push_back(reader.ReadSingle());
+        }
+        if (!reader.Ok()) {
+            values.clear();
+        }
+    }
 }
 
 // Clock seconds a saved game may stand at: a day is 20 s, so this is far beyond any game played, and every

@@ -23,10 +23,7 @@ bool StatisticsArchive::ToStream(BinaryWriter& writer) const {
 std::optional<StatisticsArchive> StatisticsArchive::FromStream(BinaryReader& reader) {
     StatisticsArchive archive;
     int count = reader.ReadCount(MaxValues, 4);
-    archive.statistics.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        archive.statistics.push_back(reader.ReadSingle());
-    }
+    RecordChecks::ReadSingles(reader, static_cast<std::size_t>(count), archive.statistics);
     archive.start = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.start, 0, DayCount - 1);
     archive.length = reader.ReadInt32();

@@ -19,8 +19,10 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_set>
 
 std::vector<Station*> City::stationsOfType;
@@ -106,17 +108,35 @@ std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& arc
 
 bool City::RestoreStations(const CityArchive& archive) {
     std::vector<bool> definitionUsed(definition->Stations().size(), false);
+    // A new station's room for coming spawns depends only on its shape and on the city's rates (the clock's day
+    // and tension, the map's spawn scale), none of which a station's restore changes: worked out once a shape.
+    // A type that is not one shape has no row of its own and is worked out each time.
+    std::array<std::optional<std::size_t>, static_cast<std::size_t>(StationTypeIndex::MAX)> spawnRooms;
     for (int i = 0; i < archive.StationCount(); ++i) {
-        StationArchive record = archive.GetStation(i);
-        if (record.Id() >= MAX_STATION_COUNT) {
-            Veldra::Debug::Log("Station Id {0} is greater than max station count {1}", record.Id(), MAX_STATION_COUNT);
+        // Read in place: only a record whose id needs repairing is copied (with its passengers).
+        const StationArchive& stored = archive.GetStation(i);
+        std::optional<StationArchive> repaired;
+        if (stored.Id() >= MAX_STATION_COUNT) {
+            Veldra::Debug::Log("Station Id {0} is greater than max station count {1}", stored.Id(), MAX_STATION_COUNT);
             Veldra::Debug::Assert(false);
-            record.SetId(NextAvailableSlot(true));
+            repaired.emplace(stored);
+            repaired->SetId(NextAvailableSlot(true));
         }
+        const StationArchive& record = repaired ? *repaired : stored;
         if (record.Id() < 0 || stations[static_cast<std::size_t>(record.Id())]) {
             return false;
         }
-        auto station = std::make_unique<Station>(*this, record);
+        const auto shape = static_cast<std::size_t>(StationTypes::GetIndexForStationType(record.OriginalType()));
+        std::size_t spawnRoom = 0;
+        if (shape == static_cast<std::size_t>(StationTypeIndex::NONE)) {
+            spawnRoom = Station::InitialSpawnRoom(*this, record.OriginalType());
+        } else {
+            if (!spawnRooms[shape]) {
+                spawnRooms[shape] = Station::InitialSpawnRoom(*this, record.OriginalType());
+            }
+            spawnRoom = *spawnRooms[shape];
+        }
+        auto station = std::make_unique<Station>(*this, record, spawnRoom);
         // Tag, ghost flag, rotation and invincibility are not in the record: they come from the definition's
         // station standing at the same place.
         for (std::size_t d = 0; d < definition->Stations().size(); ++d) {

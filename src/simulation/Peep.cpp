@@ -128,6 +128,12 @@ Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive
     stationAbandonTime = archive.StationAbandonTime();
 }
 
+Peep::Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now) : Peep(theme, archive) {
+    VisitStation(&station);
+    // What ArriveAtStation(now) leaves on a passenger that has not travelled, but for the drawn give-up time.
+    startWaitTime = now;
+}
+
 Peep::~Peep() {
     while (VisitedStationsBlock* block = visitedStationsOverflow) {
         visitedStationsOverflow = block->next;

@@ -46,6 +46,9 @@ public:
     Peep(const Theme* theme, StationType type, int id);
     // Type and id from the record, then its give-up time.
     Peep(const Theme* theme, const PeepArchive& archive);
+    // A saved game's waiting passenger, at `station` since `now` as arriving there leaves a new passenger, with
+    // the record's give-up time in place of the one arriving would draw. Not yet in the station's queue.
+    Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now);
     ~Peep();
     Peep(const Peep&) = delete;
     Peep& operator=(const Peep&) = delete;
@@ -202,10 +205,11 @@ private:
     Railcar* disembarkingFromRailcar = nullptr;
     Train* reservedTrain = nullptr;
     // The journey's stations in visiting order, compared by address only: the first VisitedStationsReserve
-    // inline, any after them in pooled blocks of as many (owned, freed with the passenger).
+    // inline, any after them in pooled blocks of as many (owned, freed with the passenger). Only the first
+    // visitedStationsCount are set and ever read, so the inline ones are left unset until visited.
     static constexpr std::size_t VisitedStationsReserve = 16;
     struct VisitedStationsBlock;
-    std::array<const Station*, VisitedStationsReserve> visitedStations{};
+    std::array<const Station*, VisitedStationsReserve> visitedStations;
     VisitedStationsBlock* visitedStationsOverflow = nullptr; // the first block, or null
     VisitedStationsBlock* visitedStationsTail = nullptr;     // the last block, or null
     int visitedStationsCount = 0;

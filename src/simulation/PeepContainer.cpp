@@ -79,7 +79,12 @@ void PeepContainer::Adopt(Peep& peep, std::size_t slot) {
     mayAnimate = true;
     restingSlots = std::min(restingSlots, slot);
     peep.SetPeepContainer(this);
-    RepositionPeepsFrom(slot);
+    if (isLayoutDeferred) {
+        // As RepositionPeepsFrom would note it, without the call for each passenger of a resumed game.
+        deferredLayoutFrom = std::min(deferredLayoutFrom, slot);
+    } else {
+        RepositionPeepsFrom(slot);
+    }
     if (isOvercrowded) {
         peep.SetIsImpatient(true);
     }

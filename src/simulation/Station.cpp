@@ -49,7 +49,16 @@ std::vector<std::uint32_t>& SpawnScratch() {
 
 } // namespace
 
+std::size_t Station::InitialSpawnRoom(const City& city, StationType type) {
+    return StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(city,
+                                                                           city.Definition().PassengerSpawnScale());
+}
+
 Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost)
+    : Station(owner, stationType, stationId, hour, tween, ghost, InitialSpawnRoom(owner, stationType)) {}
+
+Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost,
+                 std::size_t spawnRoom)
     : city(&owner), type(stationType), typeIndex(StationTypes::GetIndexForStationType(stationType)),
       originalType(stationType), activeHour(hour), isGhost(ghost),
       peeps(-1, ContainerColumns(owner),
@@ -57,8 +66,7 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
       id(stationId) {
     // Room for the coming spawns the station holds at the map's rates, so that it opens without the heap; the
     // day's pass (StationSchedule::CreateSpawns) gives more as the rates rise, and the lists of places follow.
-    peepSpawns.reserve(StationDatabase::Instance().GetStationSchedule(type).HeldSpawns(
-        owner, owner.Definition().PassengerSpawnScale()));
+    peepSpawns.reserve(spawnRoom);
     scheduledSpawns.reserve(ScheduledSpawnReserve);
     IndexNewSpawns(0);
     peeps.Reserve(QueueReserve);
@@ -77,7 +85,13 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
 }
 
 Station::Station(City& owner, const StationArchive& archive)
-    : Station(owner, archive.OriginalType(), archive.Id(), archive.ActiveHour(), false, false) {
+    : Station(owner, archive, InitialSpawnRoom(owner, archive.OriginalType())) {}
+
+Station::Station(City& owner, const StationArchive& archive, std::size_t spawnRoom)
+    : Station(owner, archive.OriginalType(), archive.Id(), archive.ActiveHour(), false, false, spawnRoom) {
+    // The city's lines are restored next and their stops register here at once: room for two lines through the
+    // station, rather than growing stop by stop.
+    linkStops.reserve(RestoredLinkStopReserve);
     SetPosition(archive.Position());
     isInterchange = archive.IsInterchange();
     if (isInterchange) {
@@ -106,17 +120,27 @@ Station::Station(City& owner, const StationArchive& archive)
     }
     pendingDeletion = archive.PendingDeletion();
     isDimmed = pendingDeletion;
+    // The waiting passengers go straight into the queue, as AddPeep would put them there but for the give-up
+    // time, which is the record's: a passenger of the station's own shape is not kept (it would have arrived),
+    // and without a game the queue keeps no more than the capacity. Neither the capacity (isInvincible is set
+    // only once the station is made) nor the theme changes while they go in.
+    const Theme* theme = city->Definition().GetTheme();
+    const int capacity = PeepCapacity();
+    const bool isCapped = !game && capacity != -1;
     peeps.DeferLayout();
     for (int i = 0; i < archive.PeepCount(); ++i) {
         const PeepArchive& record = archive.GetPeep(i);
-        if (record.Type() != type) {
-            const int before = peeps.Count();
-            AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), record));
-            if (peeps.Count() > before) {
-                peeps.GetPeep(peeps.Count() - 1)->RestoreStationAbandonTime(record.StationAbandonTime());
-                earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
-            }
+        if (record.Type() == type || (isCapped && peeps.Count() >= capacity)) {
+            continue;
         }
+        auto peep = std::make_unique<Peep>(theme, record, *this, now);
+        Peep& added = *peep;
+        peeps.AddPeep(std::move(peep), -1);
+        // Within the capacity a passenger keeps the full alpha it was made with; only those past it fade.
+        if (capacity >= 1 && peeps.Count() > capacity) {
+            added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
+        }
+        earliestPeepAbandonTime = -std::numeric_limits<float>::infinity();
     }
     areEmbarksAllowed = true;
     UpdatePeepContainer(); // may set the rows, which lays the queue out again: the deferred layout is that one

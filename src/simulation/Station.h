@@ -59,6 +59,12 @@ public:
     // A station of a saved game. Tag, ghost flag, rotation and invincibility are not in the record; the city
     // restores them from its definition.
     Station(City& city, const StationArchive& archive);
+    // As above, with the room its list of coming spawns takes from the start given: InitialSpawnRoom of the
+    // record's original shape at this moment (a city's restore works it out once a shape).
+    Station(City& city, const StationArchive& archive, std::size_t spawnRoom);
+    // The room a new station of `type` takes for its coming spawns at the city's rates of the moment (its clock's
+    // day and tension, the map's spawn scale): what the schedule of its shape keeps pending.
+    static std::size_t InitialSpawnRoom(const City& city, StationType type);
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -294,6 +300,8 @@ public:
                                                                   bool reverse) const;
 
 private:
+    // The plain station, with the room for coming spawns given.
+    Station(City& city, StationType type, int id, int hour, bool tween, bool isGhost, std::size_t spawnRoom);
     void StartExpiryTimer(bool setTime, float time);
     void UpdateWarning(const TimeInterval& time);
     void UpdateScale();
@@ -336,6 +344,7 @@ private:
     float tweenScale = 1.0f;
     float geoScale = 1.0f;
     std::vector<LinkStop*> linkStops; // the stops register and unregister themselves
+    static constexpr std::size_t RestoredLinkStopReserve = 4;
     std::optional<std::vector<CardinalDirection>> ferryDirections;
     bool isVisible = true;
     bool isDisabled = false;

@@ -8,12 +8,15 @@
 #include "framework/KQRandom.h"
 #include "network/Line.h"
 #include "network/Link.h"
+#include "save/CityArchive.h"
 #include "save/StationArchive.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/StationTimer.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -332,6 +335,93 @@ TEST_F(StationFixture, RestoredStationAppliesAPastShapeChangeQuietly) {
     EXPECT_TRUE(again.IsOvercrowding());
     game.mode = GameMode::SANDBOX;
     EXPECT_EQ(station.CreateArchive().ActiveHour(), -1);
+}
+
+// A restored station puts its waiting passengers straight into the queue: each must stand as one that arrived
+// through AddPeep and then took back its saved give-up time, with a game (no cap) and without one (the queue
+// keeps no more than the capacity, later ones faded).
+TEST_F(StationFixture, RestoredPassengersWaitAsArrivedOnesWithTheirSavedPatience) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE,   StationType::STAR,
+                                  StationType::CIRCLE, StationType::CIRCLE,   StationType::TRIANGLE, StationType::STAR,
+                                  StationType::CIRCLE, StationType::TRIANGLE, StationType::CIRCLE,   StationType::STAR};
+    StationArchive record;
+    record.SetId(9);
+    record.SetOriginalType(StationType::SQUARE);
+    record.SetPosition({40, 0});
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) {
+        record.AddPeep(PeepArchive(100 + i, shapes[i], -1, 50.0f + static_cast<float>(i)));
+    }
+    city->Clock().SetTime(30.0f);
+    for (bool withGame : {true, false}) {
+        SCOPED_TRACE(withGame ? "with a game" : "without a game");
+        city->SetGame(withGame ? &game : nullptr);
+        Station arrived(*city, StationType::SQUARE, 10, 0, false, false);
+        for (int i = 0; i < record.PeepCount(); ++i) {
+            const PeepArchive& saved = record.GetPeep(i);
+            const int before = arrived.PeepCount();
+            arrived.AddPeep(std::make_unique<Peep>(nullptr, saved));
+            if (arrived.PeepCount() > before) {
+                arrived.GetPeep(before)->RestoreStationAbandonTime(saved.StationAbandonTime());
+            }
+        }
+        Station restored(*city, record);
+        EXPECT_EQ(restored.PeepCount(), withGame ? 11 : 6);
+        ASSERT_EQ(restored.PeepCount(), arrived.PeepCount());
+        for (int i = 0; i < restored.PeepCount(); ++i) {
+            SCOPED_TRACE(i);
+            const Peep& a = *arrived.GetPeep(i);
+            const Peep& r = *restored.GetPeep(i);
+            EXPECT_EQ(r.Id(), a.Id());
+            EXPECT_NE(r.Type(), StationType::SQUARE);
+            EXPECT_EQ(r.StationAbandonTime(), a.StationAbandonTime());
+            EXPECT_EQ(r.StartWaitTime(), 30.0f);
+            EXPECT_EQ(r.StartWaitTime(), a.StartWaitTime());
+            EXPECT_EQ(r.TotalWaitTime(35.0f), a.TotalWaitTime(35.0f));
+            EXPECT_EQ(r.VisitedStationsCount(), 1);
+            EXPECT_EQ(r.NumStops(), a.NumStops());
+            EXPECT_EQ(r.NumTransfers(), 0);
+            EXPECT_TRUE(r.HasVisitedStation(&restored));
+            EXPECT_FALSE(r.HasVisitedStation(&arrived));
+            EXPECT_EQ(r.Container(), &restored.Peeps());
+            EXPECT_EQ(r.Position(), a.Position());
+            EXPECT_EQ(r.Alpha(), a.Alpha());
+            EXPECT_EQ(r.IsDrawn(), a.IsDrawn());
+            EXPECT_EQ(r.Color().DayColor(), a.Color().DayColor());
+            EXPECT_EQ(r.IsImpatient(), a.IsImpatient());
+        }
+        EXPECT_EQ(restored.CreateArchive().PeepCount(), restored.PeepCount());
+    }
+    city->SetGame(&game);
+}
+
+// A city's restore works out each shape's room for coming spawns once: every restored station must take the room
+// a new station of its shape takes at that moment, shapes in any order.
+TEST_F(StationFixture, RestoredStationsTakeTheSpawnRoomOfANewStationOfTheirShape) {
+    const StationType shapes[] = {StationType::CIRCLE, StationType::SQUARE, StationType::CIRCLE,
+                                  StationType::STAR,   StationType::SQUARE, StationType::TRIANGLE};
+    const float time = 20.0f * 10.5f; // a weekday of the second week: the tension is above 1
+    CityArchive record(definition.get());
+    record.SetTime(time);
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) {
+        StationArchive station;
+        station.SetId(i);
+        station.SetOriginalType(shapes[i]);
+        station.SetPosition({-90.0f + 30.0f * static_cast<float>(i), 0.0f});
+        record.AddStation(station);
+    }
+    std::unique_ptr<City> restored = City::FromArchive(&game, record, &random);
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(restored->Clock().Time(), time);
+    std::set<std::size_t> rooms;
+    for (int i = 0; i < static_cast<int>(std::size(shapes)); ++i) {
+        SCOPED_TRACE(i);
+        Station fresh(*restored, shapes[i], 100 + i, 0, false, false);
+        const Station* station = restored->GetStationById(i);
+        ASSERT_TRUE(station);
+        EXPECT_EQ(station->PeepSpawns().capacity(), fresh.PeepSpawns().capacity());
+        rooms.insert(fresh.PeepSpawns().capacity());
+    }
+    EXPECT_GE(rooms.size(), 2u); // the shapes' rooms differ, or the test would not tell them apart
 }
 
 TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
