@@ -872,6 +872,10 @@ void Link::GenerateTracks() {
         return;
     }
     BuildTrackPolyline();
+    // Room for every piece at once: the straight ones, a split at each inbound joint and both ends' joint curves
+    // (WeldTracks). The list keeps its room when the link is laid again.
+    tracks.reserve(trackPoints.size() + static_cast<std::size_t>(Start().InboundConnectionCount()) +
+                   static_cast<std::size_t>(End().InboundConnectionCount()) + 2 * MaxWeldPieces);
     CutAndLayTracks();
     if (tracks.empty()) {
         Veldra::Debug::Assert(false, "Link: no tracks generated for {0}", ToString());
@@ -887,13 +891,15 @@ void Link::GenerateTracks() {
 void Link::AddWeldPieces(const Spline& curve, float from, int steps, bool atFront) {
     // The pieces go on behind the others, in order, then to the front as one run when they belong there.
     const std::size_t before = tracks.size();
+    // Each piece starts where the one before it ended: the curve is evaluated once per step (at the same
+    // parameter, so to the same point).
+    Vector2 a = curve.GetPointAt(from);
     for (int i = 0; i < steps; ++i) {
-        Vector2 a = curve.GetPointAt(from + 0.125f * static_cast<float>(i));
         Vector2 b = curve.GetPointAt(from + 0.125f * static_cast<float>(i + 1));
-        if ((b - a).SqrMagnitude() <= 0.0f) {
-            continue;
+        if ((b - a).SqrMagnitude() > 0.0f) {
+            tracks.push_back(std::make_unique<Track>(this, a, b, true));
         }
-        tracks.push_back(std::make_unique<Track>(this, a, b, true));
+        a = b;
     }
     if (atFront) {
         std::rotate(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(before), tracks.end());

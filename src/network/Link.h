@@ -216,6 +216,8 @@ private:
     void WeldInbound(LinkStop& stop, float sign, float ownRadius);
     void SplitTrack(std::size_t index, Vector2 at);
     void AddWeldPieces(const Spline& curve, float from, int steps, bool atFront);
+    // The most pieces a joint curve adds at one end (WeldTracks).
+    static constexpr std::size_t MaxWeldPieces = 8;
 
     Line* line; // owns the link
     LinkType type;
