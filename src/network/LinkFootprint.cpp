@@ -87,9 +87,20 @@ void LinkFootprint::Update(const Station& start, Vector2 end) {
     isBuiltFromLink = false;
 }
 
+LinkFootprint::Box LinkFootprint::Box::Empty() {
+    return Box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+}
+
+void LinkFootprint::Box::Extend(const Box& other) {
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
 void LinkFootprint::UpdateBounds() {
-    bounds = Box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                 std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    bounds = Box::Empty();
     for (const LineSegment& line : Lines()) {
         for (Vector2 p : {line.Start(), line.End()}) {
             bounds.minX = std::min(bounds.minX, p.x);
