@@ -13,6 +13,7 @@
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
+#include "network/LinkStorage.h"
 #include "network/Terminator.h"
 #include "network/Train.h"
 #include "simulation/City.h"
@@ -22,6 +23,23 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+void* Link::operator new(std::size_t size) {
+    return LinkStorage<Link>::Allocate(size);
+}
+
+void Link::operator delete(void* p, std::size_t size) noexcept {
+    LinkStorage<Link>::Deallocate(p, size);
+}
+
+namespace {
+// The track generator's polyline, shared by every link: a link's is read only while it lays its tracks, and
+// laying never lays another link meanwhile (main thread only). The list keeps its room for the next one.
+std::vector<Vector2>& TrackPolyline() {
+    static std::vector<Vector2> points;
+    return points;
+}
+} // namespace
 
 Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
 
@@ -674,6 +692,7 @@ float Sign(float value) {
 } // namespace
 
 void Link::BuildTrackPolyline() {
+    std::vector<Vector2>& trackPoints = TrackPolyline();
     trackPoints.clear();
     // The two ends and at most one bend's points: a new link's first build takes its room at once.
     trackPoints.reserve(static_cast<std::size_t>(std::max(0, Constants::CIRCLE_RESOLUTION / 8)) + 3);
@@ -716,6 +735,7 @@ void Link::BuildTrackPolyline() {
 }
 
 void Link::CutAndLayTracks() {
+    const std::vector<Vector2>& trackPoints = TrackPolyline();
     LinkStop& startStop = Start();
     LinkStop& endStop = End();
     LinkConnection* startJoint = startStop.Connection();
@@ -874,7 +894,7 @@ void Link::GenerateTracks() {
     BuildTrackPolyline();
     // Room for every piece at once: the straight ones, a split at each inbound joint and both ends' joint curves
     // (WeldTracks). The list keeps its room when the link is laid again.
-    tracks.reserve(trackPoints.size() + static_cast<std::size_t>(Start().InboundConnectionCount()) +
+    tracks.reserve(TrackPolyline().size() + static_cast<std::size_t>(Start().InboundConnectionCount()) +
                    static_cast<std::size_t>(End().InboundConnectionCount()) + 2 * MaxWeldPieces);
     CutAndLayTracks();
     if (tracks.empty()) {

@@ -15,6 +15,7 @@
 #include "save/LinkArchive.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     virtual ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
+    // Links (not end bars, which are bigger) come from a pool of their own (network/LinkStorage.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     virtual bool IsTerminator() const { return false; }
     virtual std::string ToString() const;
@@ -227,7 +231,6 @@ private:
     std::vector<std::unique_ptr<Track>> tracks;
     // The summed lengths of `tracks` (a track's segment never changes, so only the list does); -1: sum again.
     mutable float trackLength = -1.0f;
-    std::vector<Vector2> trackPoints; // the generator's polyline, kept to reuse its room
     bool tracksDirty = true;
     LinkFootprint footprint;
     bool footprintDirty = true;
