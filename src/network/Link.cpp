@@ -48,8 +48,8 @@ Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId)
     stops[0] = std::make_unique<LinkStop>(this, 0);
     stops[1] = std::make_unique<LinkStop>(this, 1);
     Track::NoteLayoutChange();
-    trainsOnLink.reserve(8);
-    railcarsOnLink.reserve(32);
+    trainsOnLink.reserve(TrainRoom);
+    railcarsOnLink.reserve(RailcarRoom);
 }
 
 Link::Link(Line* owner, const LinkArchive& archive) : Link(owner, archive.Type(), archive.State(), archive.Id()) {

@@ -11,6 +11,7 @@
 #include "network/LinkState.h"
 #include "network/LinkStop.h"
 #include "network/LinkStopConfiguration.h"
+#include "network/LinkStorage.h"
 #include "network/Track.h"
 #include "save/LinkArchive.h"
 
@@ -236,8 +237,12 @@ private:
     bool footprintDirty = true;
     std::uint32_t stopRevision = 0;
     bool isVisible = true;
-    std::vector<Train*> trainsOnLink;     // not owned
-    std::vector<Railcar*> railcarsOnLink; // not owned
+    // Room for this many trains and cars is taken when the link is made, so that they come and go without the
+    // heap; the room comes from a pool (network/LinkStorage.h).
+    static constexpr std::size_t TrainRoom = 8;
+    static constexpr std::size_t RailcarRoom = 32;
+    std::vector<Train*, LinkRoomAllocator<Train*, TrainRoom>> trainsOnLink;         // not owned
+    std::vector<Railcar*, LinkRoomAllocator<Railcar*, RailcarRoom>> railcarsOnLink; // not owned
     bool hasCrossing = false;
     bool crossingPaid = false;
     bool crossingOwed = false;

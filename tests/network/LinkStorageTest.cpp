@@ -6,6 +6,7 @@
 #include "network/Line.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using NetTest::NetworkFixture;
 
@@ -32,4 +33,23 @@ TEST_F(NetworkFixture, LinksAndStopsComeFromTheirPoolsAndGoBack) {
     LinkStorage<Link>::Deallocate(again, sizeof(Link));
     LinkStorage<Link>::Deallocate(nullptr, sizeof(Link));
     EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links);
+}
+
+TEST(LinkStorage, ReservedRoomComesFromThePoolAndGrowsOnTheHeap) {
+    using Room = LinkRoomAllocator<int*, 4>;
+    std::vector<int*, Room> list;
+    list.reserve(4);
+    const std::size_t live = Room::Pool().LiveBlocks();
+    EXPECT_GE(live, 1u);
+    int values[6] = {};
+    for (int& v : values) {
+        list.push_back(&v); // the fifth moves the list to the heap and gives its block back
+    }
+    EXPECT_EQ(Room::Pool().LiveBlocks(), live - 1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i], &values[i]);
+    }
+    std::vector<int*, Room> other;
+    other.reserve(4);
+    EXPECT_EQ(Room::Pool().LiveBlocks(), live);
 }
