@@ -130,14 +130,21 @@ int LinkFootprint::GetIntersections(const LinkFootprint& other, std::vector<Vect
         return std::array<CountedEnd, 2>{CountedEnd{f.Start(), !s || !s->HasPendingConnection()},
                                          CountedEnd{f.End(), !e || !e->HasPendingConnection()}};
     };
-    std::array<CountedEnd, 2> mine = ends(*this);
-    std::array<CountedEnd, 2> theirs = ends(other);
+    // Which ends count asks the stations about their other stops: only once a segment pair meets.
+    std::array<CountedEnd, 2> mine{};
+    std::array<CountedEnd, 2> theirs{};
+    bool endsKnown = false;
     int appended = 0;
     for (int i = 0; i < lineCount; ++i) {
         for (int j = 0; j < other.lineCount; ++j) {
             Vector2 x;
             if (!Geometry::TryLineSegmentIntersection(GetLine(i), other.GetLine(j), x, false)) {
                 continue;
+            }
+            if (!endsKnown) {
+                mine = ends(*this);
+                theirs = ends(other);
+                endsKnown = true;
             }
             float e = std::numeric_limits<float>::max();
             for (const auto* list : {&mine, &theirs}) {

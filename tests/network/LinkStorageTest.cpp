@@ -1,4 +1,4 @@
-// Links, end bars and stops made and freed through their pools: each block goes back, a freed block is handed out
+// Links, end bars, stops and joints made and freed through their pools: each block goes back, a freed block is handed out
 // again, and an end bar (bigger than a link) takes the heap.
 #include "network/LinkStorage.h"
 
@@ -10,18 +10,21 @@
 
 using NetTest::NetworkFixture;
 
-TEST_F(NetworkFixture, LinksAndStopsComeFromTheirPoolsAndGoBack) {
+TEST_F(NetworkFixture, LinksStopsAndJointsComeFromTheirPoolsAndGoBack) {
     const std::size_t links = LinkStorage<Link>::Pool().LiveBlocks();
     const std::size_t stops = LinkStorage<LinkStop>::Pool().LiveBlocks();
+    const std::size_t joints = LinkStorage<LinkConnection>::Pool().LiveBlocks();
     Line* line = Through({At({0, 0}), At({200, 0}), At({200, 200})});
     ASSERT_EQ(line->Count(), 2);
     ASSERT_TRUE(line->GetTerminator(0) && line->GetTerminator(1));
     // Two links and the bars' stops as well as theirs; the bars themselves are not in the links' pool.
     EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links + 2);
     EXPECT_EQ(LinkStorage<LinkStop>::Pool().LiveBlocks(), stops + 8);
+    EXPECT_EQ(LinkStorage<LinkConnection>::Pool().LiveBlocks(), joints + 3); // at b and at both bars
     line->Remove();
     EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links);
     EXPECT_EQ(LinkStorage<LinkStop>::Pool().LiveBlocks(), stops);
+    EXPECT_EQ(LinkStorage<LinkConnection>::Pool().LiveBlocks(), joints);
 
     void* first = LinkStorage<Link>::Allocate(sizeof(Link));
     LinkStorage<Link>::Deallocate(first, sizeof(Link));
