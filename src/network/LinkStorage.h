@@ -23,7 +23,7 @@ public:
             return;
         }
         if (size != sizeof(T)) {
-            ::operator delete(p, size);
+            ::operator delete(p);
         } else if (!destroyed) {
             Storage().pool.Deallocate(p);
         }
@@ -66,7 +66,7 @@ public:
         if (n == Room) {
             LinkStorage<Block>::Deallocate(p, sizeof(Block));
         } else {
-            ::operator delete(p, n * sizeof(T));
+            ::operator delete(p);
         }
     }
 

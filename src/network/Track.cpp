@@ -102,7 +102,7 @@ void Track::operator delete(void* p, std::size_t size) noexcept {
         return;
     }
     if (size != sizeof(Track)) {
-        ::operator delete(p, size);
+        ::operator delete(p);
     } else if (!TrackStorage::destroyed) {
         TrackStorage::Get().pool.Deallocate(p);
     }
