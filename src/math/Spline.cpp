@@ -4,13 +4,23 @@
 #include "base/Format.h"
 #include "math/Vector2Extensions.h"
 
+#include <algorithm>
+
 Spline::Spline(Type type, bool isLooping) : splineType(type), looping(isLooping) {}
 
 void Spline::AddControlPoint(Vector2 point) {
-    if (IsCatmullRom() && !controlPoints.empty()) {
-        totalLength += Vector2::Distance(controlPoints.back(), point);
+    if (IsCatmullRom() && count > 0) {
+        totalLength += Vector2::Distance(Points()[count - 1], point);
     }
-    controlPoints.push_back(point);
+    if (count < InlinePoints) {
+        inlinePoints[static_cast<std::size_t>(count)] = point;
+    } else {
+        if (count == InlinePoints) {
+            morePoints.assign(inlinePoints.begin(), inlinePoints.end());
+        }
+        morePoints.push_back(point);
+    }
+    ++count;
 }
 
 void Spline::SetControlPoint(int index, Vector2 point) {
@@ -18,7 +28,7 @@ void Spline::SetControlPoint(int index, Vector2 point) {
         Veldra::Debug::Assert(false, "Spline: no control point {0}", index);
         return;
     }
-    controlPoints[static_cast<std::size_t>(index)] = point;
+    Points()[index] = point;
     if (IsCatmullRom()) {
         RecalculateTotalLength();
     }
@@ -26,8 +36,9 @@ void Spline::SetControlPoint(int index, Vector2 point) {
 
 void Spline::RecalculateTotalLength() {
     totalLength = 0.0f;
-    for (std::size_t i = 1; i < controlPoints.size(); ++i) {
-        totalLength += Vector2::Distance(controlPoints[i - 1], controlPoints[i]);
+    const Vector2* points = Points();
+    for (int i = 1; i < count; ++i) {
+        totalLength += Vector2::Distance(points[i - 1], points[i]);
     }
 }
 
@@ -43,17 +54,25 @@ Vector2 Spline::GetPointAt(float t) const {
 }
 
 Vector2 Spline::GetCasteljauPoint(float t) const {
-    const std::size_t n = controlPoints.size();
+    const std::size_t n = static_cast<std::size_t>(count);
     if (n == 0) {
         return Vector2();
     }
-    scratch.assign(controlPoints.begin(), controlPoints.end());
+    const Vector2* points = Points();
+    std::array<Vector2, StackScratchPoints> onStack;
+    Vector2* work = onStack.data();
+    if (n > onStack.size()) {
+        scratch.assign(points, points + n);
+        work = scratch.data();
+    } else {
+        std::copy(points, points + n, work);
+    }
     for (std::size_t level = 0; level + 1 < n; ++level) {
         for (std::size_t j = 0; j + 1 < n - level; ++j) {
-            scratch[j] = scratch[j + 1] * t + scratch[j] * (1.0f - t);
+            work[j] = work[j + 1] * t + work[j] * (1.0f - t);
         }
     }
-    return scratch[0];
+    return work[0];
 }
 
 Vector2 Spline::GetCatmullRomPoint(float t) const {
@@ -69,9 +88,9 @@ Vector2 Spline::GetCatmullRomPoint(float t) const {
     float lastBefore = 0.0f;
     float lastLength = 0.0f;
     float walked = 0.0f;
+    const Vector2* points = Points();
     for (int i = 0; i + 1 < n; ++i) {
-        float d = Vector2::Distance(controlPoints[static_cast<std::size_t>(i)],
-                                    controlPoints[static_cast<std::size_t>(i + 1)]);
+        float d = Vector2::Distance(points[i], points[i + 1]);
         if (d == 0.0f) {
             continue;
         }
@@ -88,13 +107,13 @@ Vector2 Spline::GetCatmullRomPoint(float t) const {
     }
     if (segment < 0) {
         if (lastSegment < 0) {
-            return controlPoints[0];
+            return points[0];
         }
         segment = lastSegment;
         before = lastBefore;
         segmentLength = lastLength;
     }
-    auto point = [this](int index) { return controlPoints[static_cast<std::size_t>(index)]; };
+    auto point = [this](int index) { return Points()[index]; };
     Vector2 p0 = segment > 0 ? point(segment - 1) : (looping ? point(n - 1) : point(0));
     Vector2 p1 = point(segment);
     Vector2 p2 = point((segment + 1) % n);
@@ -104,15 +123,15 @@ Vector2 Spline::GetCatmullRomPoint(float t) const {
 
 std::vector<Vector2> Spline::GetPoints(int resolution) const {
     std::vector<Vector2> points;
-    if (controlPoints.empty()) {
+    if (count == 0) {
         return points;
     }
     points.reserve(static_cast<std::size_t>(resolution > 2 ? resolution : 2));
-    points.push_back(controlPoints.front());
+    points.push_back(Points()[0]);
     for (int k = 1; k < resolution - 1; ++k) {
         points.push_back(GetPointAt(static_cast<float>(k) / static_cast<float>(resolution - 1)));
     }
-    points.push_back(controlPoints.back());
+    points.push_back(Points()[count - 1]);
     return points;
 }
 
@@ -121,8 +140,9 @@ int Spline::IndexOfPointAtDistance(float distance) const {
         return 0;
     }
     float left = distance;
-    for (std::size_t i = 0; i + 1 < controlPoints.size(); ++i) {
-        float d = Vector2::Distance(controlPoints[i], controlPoints[i + 1]);
+    const Vector2* points = Points();
+    for (int i = 0; i + 1 < count; ++i) {
+        float d = Vector2::Distance(points[i], points[i + 1]);
         if (d > left) {
             return static_cast<int>(i);
         }
@@ -141,11 +161,11 @@ Vector2 Spline::CatmullRom(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float
 
 std::string Spline::ToString() const {
     std::string joined;
-    for (std::size_t i = 0; i < controlPoints.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0) {
             joined += ", ";
         }
-        joined += Vector2Extensions::ToString(controlPoints[i]);
+        joined += Vector2Extensions::ToString(Points()[i]);
     }
     return Veldra::FormatV("[Spline: Points={0}]", joined);
 }

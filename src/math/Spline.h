@@ -5,6 +5,7 @@
 
 #include "engine/Vector2.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ public:
 
     void AddControlPoint(Vector2 point);
     void SetControlPoint(int index, Vector2 point);
-    Vector2 GetControlPoint(int index) const { return controlPoints[static_cast<std::size_t>(index)]; }
-    int ControlPointCount() const { return static_cast<int>(controlPoints.size()); }
+    Vector2 GetControlPoint(int index) const { return Points()[index]; }
+    int ControlPointCount() const { return count; }
     bool IsCatmullRom() const { return splineType == Type::CatmullRom; }
     bool IsLooping() const { return looping; }
     float TotalLength() const { return totalLength; }
@@ -41,9 +42,19 @@ private:
     Vector2 GetCasteljauPoint(float t) const;
     Vector2 GetCatmullRomPoint(float t) const;
 
-    std::vector<Vector2> controlPoints;
+    // The points are kept inline up to this many (a joint curve between two links has four, and the network
+    // builds hundreds when a game is resumed); past it, all of them move to `morePoints`.
+    static constexpr int InlinePoints = 4;
+    // De Casteljau's working copy stays on the stack up to this many points.
+    static constexpr int StackScratchPoints = 8;
+    const Vector2* Points() const { return count <= InlinePoints ? inlinePoints.data() : morePoints.data(); }
+    Vector2* Points() { return count <= InlinePoints ? inlinePoints.data() : morePoints.data(); }
+
+    std::array<Vector2, InlinePoints> inlinePoints{};
+    std::vector<Vector2> morePoints;
+    int count = 0;
     float totalLength = 0.0f;
     Type splineType;
     bool looping;
-    mutable std::vector<Vector2> scratch; // de Casteljau working copy, reused between calls
+    mutable std::vector<Vector2> scratch; // de Casteljau working copy of a longer curve, reused between calls
 };

@@ -15,6 +15,32 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace {
+// Holds the crossing search bounds of the city's lines, the one being restored aside, for as long as it lives.
+class HeldCrossableBounds {
+public:
+    HeldCrossableBounds(City& owner, const Line* restoring) : city(owner) {
+        for (int i = 0; i < city.LineCount(); ++i) {
+            if (Line* other = city.GetLine(i); other != restoring && !other->HoldsCrossableBounds()) {
+                other->HoldCrossableBounds();
+                held.push_back(other);
+            }
+        }
+    }
+    ~HeldCrossableBounds() {
+        for (Line* line : held) {
+            line->LetGoCrossableBounds();
+        }
+    }
+    HeldCrossableBounds(const HeldCrossableBounds&) = delete;
+    HeldCrossableBounds& operator=(const HeldCrossableBounds&) = delete;
+
+private:
+    City& city;
+    std::vector<Line*> held;
+};
+} // namespace
+
 Line::Line(City& owner, int lineIndex, Station* startStation, bool animated)
     : city(&owner), index(lineIndex), isAnimated(animated) {
     AddLink(startStation, LineDirection::FORWARDS);
@@ -66,13 +92,29 @@ Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archiv
     if (!isMothballed) {
         GenerateTerminators();
     }
-    // The trains stand at their saved distances along the laid tracks, so the tracks are laid to the end first:
-    // the end bars configure their stops during the first pass, which asks for the links' tracks again, and
-    // only a pass that leaves the tracks clean welds their corners.
-    for (int pass = 0; pass < MaxTrackPasses; ++pass) {
-        UpdateTrack();
-        if (!AreTracksDirty()) {
-            break;
+    // The trains stand at their saved distances along the laid tracks, so the tracks are laid to the end first
+    // (until a pass leaves them clean: only then are the corners welded). Every link laid searches the city's
+    // other lines for crossings; those do not change until the passes are over (the passes change this line's own
+    // links, bars, joints and stops, and the stations' lists of stops, and this line joins the city's list only
+    // once it is made), so their bounds are held throughout and a link apart from a line's bounds is not tested
+    // against each of its links.
+    {
+        HeldCrossableBounds bounds(*city, this);
+        // The end bars are laid before the links. Laying a bar moves its free stop, which asks again for the
+        // tracks of the link it is joined to: a bar laid after that link had it laid a second time, to the same
+        // pieces. A bar's pieces read none of the links' pieces or welds (only its joint's weld radius, which the
+        // stops decide), and a link laid after the bar reads nothing the bar's laying changed; the bar's joint
+        // curve is built in the first pass's late update, once the link has set its side of the joint.
+        for (auto& bar : terminators) {
+            if (bar) {
+                bar->Update();
+            }
+        }
+        for (int pass = 0; pass < MaxTrackPasses; ++pass) {
+            UpdateTrack();
+            if (!AreTracksDirty()) {
+                break;
+            }
         }
     }
     for (int t = 0; t < archive.TrainCount(); ++t) {

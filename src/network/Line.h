@@ -154,6 +154,15 @@ public:
     // station the same way and crossings within 36 of a shared station; returns how many were appended.
     // `reverse` changes nothing. Uses one scratch list shared by all lines: never from two lines at once.
     int GetLinkIntersections(const LinkFootprint& footprint, bool reverse, std::vector<Vector2>& intersections) const;
+    // ---- Crossing search bounds (LineQueries.cpp) ----
+    // While held, the rectangle around the footprints of the links that take part in GetLinkIntersections: a
+    // footprint whose rectangle lies apart from it crosses none of them, and the search returns at once. The
+    // bounds are worked out when they are taken and not followed after that, so they may be held only while
+    // nothing changes the line's links (their stops, states and list): a restored line holds those of the lines
+    // restored before it while it lays its own tracks. Let go before anything else runs.
+    void HoldCrossableBounds();
+    void LetGoCrossableBounds() { crossableBounds.reset(); }
+    bool HoldsCrossableBounds() const { return crossableBounds.has_value(); }
     // The nearest track position on the links that are neither DANGLING nor MOTHBALLED (the first on ties); a
     // position without a track when there is none.
     TrackPosition GetPositionAtPoint(Vector2 position) const;
@@ -263,4 +272,6 @@ private:
     int audioEventStationId = -1; // looked up when scheduled: the station may be gone by then
     // Set while Release tears the line down: trains leaving then start nothing elsewhere.
     bool isReleasing = false;
+    // See HoldCrossableBounds.
+    std::optional<LinkFootprint::Box> crossableBounds;
 };

@@ -56,7 +56,21 @@ bool Line::TryLinkIntersection(const LinkFootprint& footprint, bool reverse, Vec
     return best >= 0.0f;
 }
 
+void Line::HoldCrossableBounds() {
+    LinkFootprint::Box box = LinkFootprint::Box::Empty();
+    for (const auto& link : links) {
+        if (IsCrossable(*link)) {
+            box.Extend(link->Footprint().Bounds());
+        }
+    }
+    crossableBounds = box;
+}
+
 int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector<Vector2>& intersections) const {
+    // Every link below lies within the held rectangle: apart from it, MayCross refuses each one of them.
+    if (crossableBounds && !footprint.MayCross(*crossableBounds)) {
+        return 0;
+    }
     static std::vector<const Station*> sharedStations;
     int total = 0;
     for (const auto& link : links) {

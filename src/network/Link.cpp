@@ -13,6 +13,7 @@
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
+#include "network/LinkStorage.h"
 #include "network/Terminator.h"
 #include "network/Train.h"
 #include "simulation/City.h"
@@ -23,6 +24,23 @@
 #include <cmath>
 #include <iterator>
 
+void* Link::operator new(std::size_t size) {
+    return LinkStorage<Link>::Allocate(size);
+}
+
+void Link::operator delete(void* p, std::size_t size) noexcept {
+    LinkStorage<Link>::Deallocate(p, size);
+}
+
+namespace {
+// The track generator's polyline, shared by every link: a link's is read only while it lays its tracks, and
+// laying never lays another link meanwhile (main thread only). The list keeps its room for the next one.
+std::vector<Vector2>& TrackPolyline() {
+    static std::vector<Vector2> points;
+    return points;
+}
+} // namespace
+
 Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
 
 Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId)
@@ -30,8 +48,8 @@ Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId)
     stops[0] = std::make_unique<LinkStop>(this, 0);
     stops[1] = std::make_unique<LinkStop>(this, 1);
     Track::NoteLayoutChange();
-    trainsOnLink.reserve(8);
-    railcarsOnLink.reserve(32);
+    trainsOnLink.reserve(TrainRoom);
+    railcarsOnLink.reserve(RailcarRoom);
 }
 
 Link::Link(Line* owner, const LinkArchive& archive) : Link(owner, archive.Type(), archive.State(), archive.Id()) {
@@ -674,6 +692,7 @@ float Sign(float value) {
 } // namespace
 
 void Link::BuildTrackPolyline() {
+    std::vector<Vector2>& trackPoints = TrackPolyline();
     trackPoints.clear();
     // The two ends and at most one bend's points: a new link's first build takes its room at once.
     trackPoints.reserve(static_cast<std::size_t>(std::max(0, Constants::CIRCLE_RESOLUTION / 8)) + 3);
@@ -716,6 +735,7 @@ void Link::BuildTrackPolyline() {
 }
 
 void Link::CutAndLayTracks() {
+    const std::vector<Vector2>& trackPoints = TrackPolyline();
     LinkStop& startStop = Start();
     LinkStop& endStop = End();
     LinkConnection* startJoint = startStop.Connection();
@@ -872,6 +892,10 @@ void Link::GenerateTracks() {
         return;
     }
     BuildTrackPolyline();
+    // Room for every piece at once: the straight ones, a split at each inbound joint and both ends' joint curves
+    // (WeldTracks). The list keeps its room when the link is laid again.
+    tracks.reserve(TrackPolyline().size() + static_cast<std::size_t>(Start().InboundConnectionCount()) +
+                   static_cast<std::size_t>(End().InboundConnectionCount()) + 2 * MaxWeldPieces);
     CutAndLayTracks();
     if (tracks.empty()) {
         Veldra::Debug::Assert(false, "Link: no tracks generated for {0}", ToString());
@@ -887,13 +911,15 @@ void Link::GenerateTracks() {
 void Link::AddWeldPieces(const Spline& curve, float from, int steps, bool atFront) {
     // The pieces go on behind the others, in order, then to the front as one run when they belong there.
     const std::size_t before = tracks.size();
+    // Each piece starts where the one before it ended: the curve is evaluated once per step (at the same
+    // parameter, so to the same point).
+    Vector2 a = curve.GetPointAt(from);
     for (int i = 0; i < steps; ++i) {
-        Vector2 a = curve.GetPointAt(from + 0.125f * static_cast<float>(i));
         Vector2 b = curve.GetPointAt(from + 0.125f * static_cast<float>(i + 1));
-        if ((b - a).SqrMagnitude() <= 0.0f) {
-            continue;
+        if ((b - a).SqrMagnitude() > 0.0f) {
+            tracks.push_back(std::make_unique<Track>(this, a, b, true));
         }
-        tracks.push_back(std::make_unique<Track>(this, a, b, true));
+        a = b;
     }
     if (atFront) {
         std::rotate(tracks.begin(), tracks.begin() + static_cast<std::ptrdiff_t>(before), tracks.end());

@@ -11,10 +11,12 @@
 #include "network/LinkState.h"
 #include "network/LinkStop.h"
 #include "network/LinkStopConfiguration.h"
+#include "network/LinkStorage.h"
 #include "network/Track.h"
 #include "save/LinkArchive.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +52,9 @@ public:
     virtual ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
+    // Links (not end bars, which are bigger) come from a pool of their own (network/LinkStorage.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     virtual bool IsTerminator() const { return false; }
     virtual std::string ToString() const;
@@ -216,6 +221,8 @@ private:
     void WeldInbound(LinkStop& stop, float sign, float ownRadius);
     void SplitTrack(std::size_t index, Vector2 at);
     void AddWeldPieces(const Spline& curve, float from, int steps, bool atFront);
+    // The most pieces a joint curve adds at one end (WeldTracks).
+    static constexpr std::size_t MaxWeldPieces = 8;
 
     Line* line; // owns the link
     LinkType type;
@@ -225,14 +232,17 @@ private:
     std::vector<std::unique_ptr<Track>> tracks;
     // The summed lengths of `tracks` (a track's segment never changes, so only the list does); -1: sum again.
     mutable float trackLength = -1.0f;
-    std::vector<Vector2> trackPoints; // the generator's polyline, kept to reuse its room
     bool tracksDirty = true;
     LinkFootprint footprint;
     bool footprintDirty = true;
     std::uint32_t stopRevision = 0;
     bool isVisible = true;
-    std::vector<Train*> trainsOnLink;     // not owned
-    std::vector<Railcar*> railcarsOnLink; // not owned
+    // Room for this many trains and cars is taken when the link is made, so that they come and go without the
+    // heap; the room comes from a pool (network/LinkStorage.h).
+    static constexpr std::size_t TrainRoom = 8;
+    static constexpr std::size_t RailcarRoom = 32;
+    std::vector<Train*, LinkRoomAllocator<Train*, TrainRoom>> trainsOnLink;         // not owned
+    std::vector<Railcar*, LinkRoomAllocator<Railcar*, RailcarRoom>> railcarsOnLink; // not owned
     bool hasCrossing = false;
     bool crossingPaid = false;
     bool crossingOwed = false;

@@ -4,8 +4,17 @@
 #include "base/Format.h"
 #include "math/Direction.h"
 #include "network/Link.h"
+#include "network/LinkStorage.h"
 
 #include <algorithm>
+
+void* LinkConnection::operator new(std::size_t size) {
+    return LinkStorage<LinkConnection>::Allocate(size);
+}
+
+void LinkConnection::operator delete(void* p, std::size_t size) noexcept {
+    LinkStorage<LinkConnection>::Deallocate(p, size);
+}
 
 int LinkConnection::GetStopIndex(const LinkStop* stop) const {
     if (stop && stops[0] == stop) {

@@ -13,6 +13,7 @@
 #include "network/Track.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     static LinkConnection* Create(LinkStop* stop0, LinkStop* stop1) { return new LinkConnection(stop0, stop1); }
     LinkConnection(const LinkConnection&) = delete;
     LinkConnection& operator=(const LinkConnection&) = delete;
+    // Joints come from a pool of their own (network/LinkStorage.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     LinkStop* GetStop(int i) const { return stops.at(static_cast<std::size_t>(i)); }
     int GetStopIndex(const LinkStop* stop) const;

@@ -87,9 +87,20 @@ void LinkFootprint::Update(const Station& start, Vector2 end) {
     isBuiltFromLink = false;
 }
 
+LinkFootprint::Box LinkFootprint::Box::Empty() {
+    return Box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+}
+
+void LinkFootprint::Box::Extend(const Box& other) {
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
 void LinkFootprint::UpdateBounds() {
-    bounds = Box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                 std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    bounds = Box::Empty();
     for (const LineSegment& line : Lines()) {
         for (Vector2 p : {line.Start(), line.End()}) {
             bounds.minX = std::min(bounds.minX, p.x);
@@ -119,14 +130,21 @@ int LinkFootprint::GetIntersections(const LinkFootprint& other, std::vector<Vect
         return std::array<CountedEnd, 2>{CountedEnd{f.Start(), !s || !s->HasPendingConnection()},
                                          CountedEnd{f.End(), !e || !e->HasPendingConnection()}};
     };
-    std::array<CountedEnd, 2> mine = ends(*this);
-    std::array<CountedEnd, 2> theirs = ends(other);
+    // Which ends count asks the stations about their other stops: only once a segment pair meets.
+    std::array<CountedEnd, 2> mine{};
+    std::array<CountedEnd, 2> theirs{};
+    bool endsKnown = false;
     int appended = 0;
     for (int i = 0; i < lineCount; ++i) {
         for (int j = 0; j < other.lineCount; ++j) {
             Vector2 x;
             if (!Geometry::TryLineSegmentIntersection(GetLine(i), other.GetLine(j), x, false)) {
                 continue;
+            }
+            if (!endsKnown) {
+                mine = ends(*this);
+                theirs = ends(other);
+                endsKnown = true;
             }
             float e = std::numeric_limits<float>::max();
             for (const auto* list : {&mine, &theirs}) {

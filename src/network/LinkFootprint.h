@@ -26,6 +26,18 @@ public:
     // tolerance at a segment's ends.
     static constexpr float BoxMargin = 1.0f;
 
+    // The rectangle around the segments, in map units; an empty one (no segments) has its minimum above its
+    // maximum.
+    struct Box {
+        float minX = 0.0f;
+        float minY = 0.0f;
+        float maxX = 0.0f;
+        float maxY = 0.0f;
+        static Box Empty();
+        // Grows to take in `other` (an empty one changes nothing).
+        void Extend(const Box& other);
+    };
+
     LinkFootprint() = default;
     explicit LinkFootprint(Link* owner) : link(owner) {}
 
@@ -62,6 +74,14 @@ public:
                !(a.minX > b.maxX + BoxMargin || b.minX > a.maxX + BoxMargin || a.minY > b.maxY + BoxMargin ||
                  b.minY > a.maxY + BoxMargin);
     }
+    const Box& Bounds() const { return bounds; }
+    // False when this footprint's rectangle lies apart from `box`: then MayCross is false against every
+    // footprint whose rectangle lies within `box` (the same margin, tested against a larger rectangle).
+    bool MayCross(const Box& box) const {
+        const Box& a = bounds;
+        return lineCount != 0 && !(a.minX > box.maxX + BoxMargin || box.minX > a.maxX + BoxMargin ||
+                                   a.minY > box.maxY + BoxMargin || box.minY > a.maxY + BoxMargin);
+    }
     // Appends where the two footprints cross, away from their ends (ends at a stop with a pending connection
     // excepted), each point once. Returns how many were appended.
     int GetIntersections(const LinkFootprint& other, std::vector<Vector2>& intersections) const;
@@ -88,14 +108,6 @@ private:
         const Station* station = nullptr;
         bool operator==(const StopValues&) const = default;
     };
-    // The rectangle around the segments, in map units.
-    struct Box {
-        float minX = 0.0f;
-        float minY = 0.0f;
-        float maxX = 0.0f;
-        float maxY = 0.0f;
-    };
-
     Link* link = nullptr; // the link it describes, not owned
     std::array<LineSegment, 4> lines;
     Vector2 corner;

@@ -7,9 +7,18 @@
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkConnection.h"
+#include "network/LinkStorage.h"
 #include "simulation/Station.h"
 
 #include <algorithm>
+
+void* LinkStop::operator new(std::size_t size) {
+    return LinkStorage<LinkStop>::Allocate(size);
+}
+
+void LinkStop::operator delete(void* p, std::size_t size) noexcept {
+    LinkStorage<LinkStop>::Deallocate(p, size);
+}
 
 LinkStop::~LinkStop() {
     Release();

@@ -9,6 +9,7 @@
 #include "network/LinkStopConfiguration.h"
 #include "network/Track.h"
 
+#include <cstddef>
 #include <vector>
 
 class Link;
@@ -21,6 +22,9 @@ public:
     ~LinkStop();
     LinkStop(const LinkStop&) = delete;
     LinkStop& operator=(const LinkStop&) = delete;
+    // Stops come from a pool of their own (network/LinkStorage.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     Link* GetLink() const { return link; }
     int Index() const { return index; }

@@ -8,6 +8,7 @@
 #include "math/LineSegment.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ public:
     ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
+
+    // ---- Storage ----
+    // Pieces come from one process-wide pool of sizeof(Track) blocks rather than a heap trip each: a resumed game
+    // lays some seven hundred and the game it replaces frees as many. Ownership is unchanged (a link holds its
+    // pieces in std::unique_ptr) and a piece keeps its address until it is deleted, as before. Main thread only.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // Unlinks the same-link neighbours (a regeneration drops the piece).
     void Remove();

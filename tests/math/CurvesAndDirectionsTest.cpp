@@ -4,6 +4,7 @@
 #include "math/Vector2Extensions.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -165,4 +166,43 @@ TEST(Vector2Extensions, TangentRotationCross) {
     ExpectNear(Vector2Extensions::GetRotatedVector({1, 1}, -45), {1.4142135f, 0});
     EXPECT_EQ(Vector2Extensions::Cross({1, 0}, {0, 1}), 1.0f);
     EXPECT_EQ(Vector2Extensions::Cross({0, 1}, {1, 0}), -1.0f);
+}
+
+// The first points are kept inline and a short curve is worked out on the stack: a longer one must keep every
+// point and give the same curve.
+TEST(Spline, LongerCurvesKeepEveryPoint) {
+    for (int n = 1; n <= 12; ++n) {
+        Spline s(Spline::Type::Casteljau, false);
+        std::vector<Vector2> points;
+        for (int i = 0; i < n; ++i) {
+            points.emplace_back(static_cast<float>(i * 3), static_cast<float>((i * 7) % 5));
+            s.AddControlPoint(points.back());
+        }
+        ASSERT_EQ(s.ControlPointCount(), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(s.GetControlPoint(i), points[static_cast<std::size_t>(i)]) << n << " points, point " << i;
+        }
+        const Spline copy = s;
+        for (float t : {0.0f, 0.3f, 1.0f}) {
+            std::vector<Vector2> work = points; // de Casteljau, in the same order of operations
+            for (std::size_t level = 0; level + 1 < work.size(); ++level) {
+                for (std::size_t j = 0; j + 1 < work.size() - level; ++j) {
+                    work[j] = work[j + 1] * t + work[j] * (1.0f - t);
+                }
+            }
+            EXPECT_EQ(s.GetPointAt(t), work[0]) << n << " points at " << t;
+            EXPECT_EQ(copy.GetPointAt(t), work[0]) << "copy of " << n << " points at " << t;
+        }
+        s.SetControlPoint(n - 1, {100, 100});
+        EXPECT_EQ(s.GetPointAt(1.0f), Vector2(100, 100)) << n << " points";
+        EXPECT_EQ(copy.GetControlPoint(n - 1), points.back()) << n << " points";
+    }
+    Spline polygon(Spline::Type::CatmullRom, false);
+    for (int i = 0; i < 7; ++i) {
+        polygon.AddControlPoint({static_cast<float>(i), 0});
+    }
+    EXPECT_FLOAT_EQ(polygon.TotalLength(), 6.0f);
+    ExpectNear(polygon.GetPointAt(5.0f / 6.0f), {5, 0});
+    EXPECT_EQ(polygon.IndexOfPointAtDistance(5.5f), 5);
+    EXPECT_EQ(polygon.GetPoints(3).back(), Vector2(6, 0));
 }

@@ -11,6 +11,8 @@
 #include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using NetTest::NetworkFixture;
 
@@ -192,6 +194,54 @@ TEST_F(NetworkFixture, PlannedLinksCrossingTheLine) {
     EXPECT_EQ(line->GetLinkIntersections(planned, false, found), 0);
     EXPECT_FALSE(line->TryLinkIntersection(planned, true, at));
     line->FirstLink()->SetIsPendingMothball(false);
+}
+
+// A line's held bounds let the search return at once for a footprint apart from them: it must find what the
+// search over every link finds, for footprints crossing either link, near the bounds and apart from them.
+TEST_F(NetworkFixture, HeldBoundsFindWhatTheWholeSearchFinds) {
+    // East from a to b, then north to e: the bounds span (0, 0)..(200, 200).
+    Station* a = At({0, 0});
+    Station* b = At({200, 0});
+    Station* e = At({200, 200});
+    Line* line = Through({a, b, e});
+    ASSERT_EQ(line->Count(), 2);
+    struct Case {
+        const char* name;
+        Vector2 from;
+        Vector2 to;
+        int crossings;            // by the whole search
+        int crossingsWithoutLast; // the same, the second link marked pending mothball
+    };
+    const Case cases[] = {
+        {"across the first link", {100, -100}, {100, 50}, 1, 1},
+        {"across the second link only", {150, 150}, {300, 150}, 1, 0},
+        {"across both", {300, 100}, {-100, -100}, 2, 1},
+        {"beside the bounds, within the margin", {-50, 200.5f}, {300, 200.5f}, 0, 0},
+        {"apart from the bounds", {-50, 300}, {300, 300}, 0, 0},
+        {"apart, below", {-50, -0.5f - 2 * LinkFootprint::BoxMargin}, {300, -50}, 0, 0},
+    };
+    std::vector<LinkFootprint> planned;
+    for (const Case& c : cases) {
+        planned.emplace_back().Update(*At(c.from), *At(c.to));
+    }
+    for (bool pendingMothball : {false, true}) {
+        line->GetItem(1)->SetIsPendingMothball(pendingMothball);
+        for (std::size_t k = 0; k < planned.size(); ++k) {
+            const Case& c = cases[k];
+            const std::string name = std::string(c.name) + (pendingMothball ? ", second link pending mothball" : "");
+            std::vector<Vector2> whole;
+            EXPECT_EQ(line->GetLinkIntersections(planned[k], false, whole),
+                      pendingMothball ? c.crossingsWithoutLast : c.crossings)
+                << name;
+            line->HoldCrossableBounds();
+            ASSERT_TRUE(line->HoldsCrossableBounds());
+            std::vector<Vector2> bounded;
+            line->GetLinkIntersections(planned[k], false, bounded);
+            line->LetGoCrossableBounds();
+            EXPECT_EQ(bounded, whole) << name;
+        }
+    }
+    line->GetItem(1)->SetIsPendingMothball(false);
 }
 
 TEST_F(NetworkFixture, CrossingsNearASharedStationAreWhereLinesMeet) {

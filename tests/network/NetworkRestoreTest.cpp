@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -73,6 +74,51 @@ struct RestoreFixture : NetTest::NetworkFixture {
 
         city->AddLine(At({-300, -300}), -1, false, nullptr); // being drawn
     }
+    // Every piece of every link and end bar (points as exact as they are stored, joint-curve flag, the stops
+    // marked on it) and every joint's two welds, line by line.
+    static std::string Layout(const City& of) {
+        std::ostringstream out;
+        out << std::hexfloat;
+        auto point = [&](Vector2 p) { out << p.x << ' ' << p.y << ' '; };
+        auto segment = [&](const LineSegment& s) {
+            point(s.Start());
+            point(s.End());
+        };
+        auto stop = [&](const LinkStop* s) { out << (s ? s->GetLink()->Id() * 2 + s->Index() : -1) << ' '; };
+        auto link = [&](const Link& l) {
+            out << "link " << l.Id() << (l.AreTracksDirty() ? " dirty" : "") << ":\n";
+            for (Track* t = l.FirstTrack(); t; t = t->NextTrackOnLink()) {
+                segment(t->Line());
+                out << t->IsWeld() << ' ';
+                stop(t->StartStop());
+                stop(t->EndStop());
+                out << '\n';
+            }
+            for (int i = 0; i < 2; ++i) {
+                const LinkStop& s = l.GetStop(i);
+                if (s.Connection()) {
+                    segment(s.Connection()->GetWeld(&s));
+                }
+                for (int k = 0; k < s.InboundConnectionCount(); ++k) {
+                    segment(s.GetInboundConnection(k)->GetWeld(&s));
+                }
+                out << '\n';
+            }
+        };
+        for (int l = 0; l < of.LineCount(); ++l) {
+            const Line& line = *of.GetLine(l);
+            out << "line " << l << '\n';
+            for (int k = 0; k < line.Count(); ++k) {
+                link(*line.GetItem(k));
+            }
+            for (int b = 0; b < 2; ++b) {
+                if (const Terminator* bar = line.GetTerminator(b)) {
+                    link(*bar);
+                }
+            }
+        }
+        return out.str();
+    }
 };
 
 } // namespace
@@ -122,6 +168,54 @@ TEST_F(RestoreFixture, SaveLoadSaveKeepsEveryByte) {
     }
     EXPECT_GT(open->GetTerminator(0)->Id(), highest);
     EXPECT_GT(open->GetTerminator(1)->Id(), highest);
+    restored->Release();
+}
+
+// A restored line lays each link and end bar once (the bars first, as laying a bar asks for its link's tracks
+// again), and the network then stands as laying every link again would lay it. A line restored after another
+// finds its crossings with it, on either of its links.
+TEST_F(RestoreFixture, EveryLinkIsLaidOnceAndStandsAsLaidAgain) {
+    BuildNetwork();
+    Station* p = At({150, 150});
+    Station* q = At({300, 150});
+    Line* across = Through({p, q}); // crosses the open line's second link, from b north to c, at (200, 150)
+    ASSERT_EQ(across->GetItem(0)->Crossings().size(), 1u);
+    std::unique_ptr<CityArchive> record = Read(Bytes(*city));
+    ASSERT_TRUE(record);
+
+    // Pieces take ids in turn: the ids taken by the restore count the pieces it made.
+    const int firstId = Track(nullptr, {0, 0}, {1, 0}, false).Id() + 1;
+    std::unique_ptr<City> restored = City::FromArchive(&game, *record);
+    ASSERT_TRUE(restored);
+    const int made = Track(nullptr, {0, 0}, {1, 0}, false).Id() - firstId;
+    int standing = 0;
+    for (int l = 0; l < restored->LineCount(); ++l) {
+        const Line& line = *restored->GetLine(l);
+        EXPECT_FALSE(line.HoldsCrossableBounds()) << "line " << l;
+        for (int k = 0; k < line.Count(); ++k) {
+            standing += line.GetItem(k)->TrackCount();
+        }
+        for (int b = 0; b < 2; ++b) {
+            standing += line.GetTerminator(b) ? line.GetTerminator(b)->TrackCount() : 0;
+        }
+    }
+    EXPECT_GT(standing, 20);
+    EXPECT_EQ(made, standing);
+
+    const Link& crossing = *restored->GetLine(restored->LineCount() - 1)->GetItem(0);
+    ASSERT_EQ(crossing.Crossings().size(), 1u);
+    EXPECT_NEAR(crossing.Crossings()[0].Position().x, 200.0f, 1e-3f);
+    EXPECT_NEAR(crossing.Crossings()[0].Position().y, 150.0f, 1e-3f);
+
+    const std::string laid = Layout(*restored);
+    for (int l = 0; l < restored->LineCount(); ++l) {
+        Line& line = *restored->GetLine(l);
+        line.DirtyTracks();
+        for (int pass = 0; pass < Line::MaxTrackPasses && line.AreTracksDirty(); ++pass) {
+            line.UpdateTrack();
+        }
+    }
+    EXPECT_EQ(Layout(*restored), laid);
     restored->Release();
 }
 

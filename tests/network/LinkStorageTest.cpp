@@ -1,0 +1,58 @@
+// Links, end bars, stops and joints made and freed through their pools: each block goes back, a freed block is handed out
+// again, and an end bar (bigger than a link) takes the heap.
+#include "network/LinkStorage.h"
+
+#include "NetworkTestSupport.h"
+#include "network/Line.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using NetTest::NetworkFixture;
+
+TEST_F(NetworkFixture, LinksStopsAndJointsComeFromTheirPoolsAndGoBack) {
+    const std::size_t links = LinkStorage<Link>::Pool().LiveBlocks();
+    const std::size_t stops = LinkStorage<LinkStop>::Pool().LiveBlocks();
+    const std::size_t joints = LinkStorage<LinkConnection>::Pool().LiveBlocks();
+    Line* line = Through({At({0, 0}), At({200, 0}), At({200, 200})});
+    ASSERT_EQ(line->Count(), 2);
+    ASSERT_TRUE(line->GetTerminator(0) && line->GetTerminator(1));
+    // Two links and the bars' stops as well as theirs; the bars themselves are not in the links' pool.
+    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links + 2);
+    EXPECT_EQ(LinkStorage<LinkStop>::Pool().LiveBlocks(), stops + 8);
+    EXPECT_EQ(LinkStorage<LinkConnection>::Pool().LiveBlocks(), joints + 3); // at b and at both bars
+    line->Remove();
+    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links);
+    EXPECT_EQ(LinkStorage<LinkStop>::Pool().LiveBlocks(), stops);
+    EXPECT_EQ(LinkStorage<LinkConnection>::Pool().LiveBlocks(), joints);
+
+    void* first = LinkStorage<Link>::Allocate(sizeof(Link));
+    LinkStorage<Link>::Deallocate(first, sizeof(Link));
+    void* again = LinkStorage<Link>::Allocate(sizeof(Link));
+    EXPECT_EQ(again, first); // the freed block first
+    void* bigger = LinkStorage<Link>::Allocate(sizeof(Terminator));
+    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links + 1);
+    LinkStorage<Link>::Deallocate(bigger, sizeof(Terminator));
+    LinkStorage<Link>::Deallocate(again, sizeof(Link));
+    LinkStorage<Link>::Deallocate(nullptr, sizeof(Link));
+    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links);
+}
+
+TEST(LinkStorage, ReservedRoomComesFromThePoolAndGrowsOnTheHeap) {
+    using Room = LinkRoomAllocator<int*, 4>;
+    std::vector<int*, Room> list;
+    list.reserve(4);
+    const std::size_t live = Room::Pool().LiveBlocks();
+    EXPECT_GE(live, 1u);
+    int values[6] = {};
+    for (int& v : values) {
+        list.push_back(&v); // the fifth moves the list to the heap and gives its block back
+    }
+    EXPECT_EQ(Room::Pool().LiveBlocks(), live - 1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i], &values[i]);
+    }
+    std::vector<int*, Room> other;
+    other.reserve(4);
+    EXPECT_EQ(Room::Pool().LiveBlocks(), live);
+}
