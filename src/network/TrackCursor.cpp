@@ -44,7 +44,7 @@ void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack) {
     }
 }
 
-TrackPosition TrackCursor::Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+TrackPosition TrackCursor::MoveOffPiece(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
     Track* track = cursor.GetTrack();
     if (!track) {
         return cursor;
