@@ -309,7 +309,7 @@ void Train::PlaceCarriages(const TrackPosition& here) {
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
         if (i == 0) {
-            car.PlaceBehind(cursor, -locomotive->FrontBogiePosition(), true, remember);
+            car.PlaceAsHead(cursor, remember); // railcars[0] is the locomotive
         } else {
             car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, false, remember);
         }
