@@ -627,10 +627,17 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 } // namespace
 
 void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember) {
+    PlaceBehind(cursor, gap, continuousOnly, remember, FrontBogiePosition(), RearBogiePosition());
+}
+
+void Railcar::PlaceAsHead(TrackCursor& cursor, bool remember) {
+    float front = FrontBogiePosition();
+    PlaceBehind(cursor, -front, true, remember, front, RearBogiePosition());
+}
+
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear) {
     // Read once: the move below leaves the car as it is.
     DirectedTrack lastKnownTrack = LastKnownTrack();
-    float front = FrontBogiePosition();
-    float rear = RearBogiePosition();
     std::uint64_t revision = Track::LayoutRevision();
     Placement& last = placement;
     if (last.valid && last.revision == revision && SamePosition(last.entry, cursor.Position()) &&

@@ -112,6 +112,9 @@ public:
     // afresh is kept for that comparison; false (the train runs on, so the next inputs differ) keeps the one
     // kept before.
     void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember);
+    // The head car of a train hung from the train's point: PlaceBehind with the gap -FrontBogiePosition() and
+    // continuousOnly, the offset worked out once.
+    void PlaceAsHead(TrackCursor& cursor, bool remember);
     // Where the car was last: the first piece (in its direction) of the link under its rear bogie, else under
     // its front bogie, else of its train's link; null without any of them.
     DirectedTrack LastKnownTrack() const;
@@ -224,6 +227,8 @@ private:
     // (both as FrontBogiePosition and -RearBogiePosition give them).
     // `lastKnown`: LastKnownTrack() as it was before the move.
     TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown);
+    // PlaceBehind with the bogie offsets already worked out (FrontBogiePosition, RearBogiePosition).
+    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear);
     void ChangeFrontLink(Link* value);
     void ChangeRearLink(Link* value);
     // The footprint's direction and length are worked out when it is first read (touches only); a footprint

@@ -6,10 +6,31 @@
 #include "network/Link.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 LineDirection Flip(LineDirection d) {
     return d == LineDirection::FORWARDS ? LineDirection::BACKWARDS : LineDirection::FORWARDS;
+}
+
+// The squared distance from `origin` within which both ends of a piece behind the cursor's own one must lie
+// for the chord walk to pass over that piece; 0 (nothing passes) when the figures are out of the range the
+// argument below covers. For such a piece, inside the circle (radius r) by the margin m below at both ends,
+// the intersection cannot find a point on it: exact arithmetic puts its two candidates t - h and t + h
+// (t: the origin's projection along the piece, h: half the chord's cut) at least m / 2 beyond the piece's
+// ends, and h^2 >= r m. Its float results lie within 13 e S sqrt(r / m) + 12 e S of their exact values
+// (e = 2^-24; S = |O.x| + |O.y| + the same of both ends + r, at most 3 (|O.x| + |O.y|) + 4 r for ends
+// within r of O; the origin's distance from the piece's line enters h with the factor dist / h <= sqrt(r / m)).
+// With m = 8 sqrt(e S r) and S <= 4096 r that error is under a seventh of m / 2, so both candidates stay off
+// the piece, and the near-tangent case (a distance within 1e-6 r of r) cannot arise. NaN and infinite
+// figures give 0.
+float PassOverRadiusSquared(Vector2 origin, float radius) {
+    float scale = 3.0f * (std::fabs(origin.x) + std::fabs(origin.y)) + 4.0f * radius;
+    if (!(radius >= 1.0f) || !(scale <= 4096.0f * radius)) {
+        return 0.0f;
+    }
+    float inside = radius - 8.0f * std::sqrt(scale * radius * (1.0f / 16777216.0f));
+    return inside * inside;
 }
 } // namespace
 
@@ -44,7 +65,7 @@ void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack) {
     }
 }
 
-TrackPosition TrackCursor::Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+TrackPosition TrackCursor::MoveOffPiece(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
     Track* track = cursor.GetTrack();
     if (!track) {
         return cursor;
@@ -120,20 +141,33 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
     Circle circle(origin, length);
     BuildChainIfMothballed(lastKnownTrack);
     bool own = true;
+    float passOver = -1.0f; // PassOverRadiusSquared, worked out once a piece behind the own one is reached
     while (true) {
-        Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(
-            circle, track->Line().Start(), track->Direction(), track->Length());
-        for (int i = 0; i < hit.count; ++i) {
-            Vector2 point = hit.GetIntersection(i);
-            if (own) {
-                float ahead = Vector2::Dot(track->Direction(), point - origin);
-                if (direction == LineDirection::FORWARDS ? ahead > 0.0f : ahead < 0.0f) {
-                    continue;
-                }
+        // On a bend of short pieces the chord passes over whole pieces inside its circle.
+        bool inside = false;
+        if (!own) {
+            if (passOver < 0.0f) {
+                passOver = PassOverRadiusSquared(origin, length);
             }
-            cursor = TrackPosition(track, point);
-            chain.clear();
-            return cursor;
+            const LineSegment& segment = track->Line();
+            inside = (segment.Start() - origin).SqrMagnitude() < passOver &&
+                     (segment.End() - origin).SqrMagnitude() < passOver;
+        }
+        if (!inside) {
+            Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(
+                circle, track->Line().Start(), track->Direction(), track->Length());
+            for (int i = 0; i < hit.count; ++i) {
+                Vector2 point = hit.GetIntersection(i);
+                if (own) {
+                    float ahead = Vector2::Dot(track->Direction(), point - origin);
+                    if (direction == LineDirection::FORWARDS ? ahead > 0.0f : ahead < 0.0f) {
+                        continue;
+                    }
+                }
+                cursor = TrackPosition(track, point);
+                chain.clear();
+                return cursor;
+            }
         }
         own = false;
         Track* next = nullptr;

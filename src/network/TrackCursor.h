@@ -21,7 +21,20 @@ public:
     // `lastKnownTrack`: where the thing behind the cursor was last; on a mothballed link the move retraces the
     // path from there instead of following joints that may be gone. `continuousOnly` stops at a joint a
     // train cannot run through (the position then lies past the piece's end).
-    TrackPosition Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly);
+    // Inline for a move that stays on the cursor's piece (most moves of a running train's cars): it ends where
+    // the walk below would end at its first step, and it needs no path list.
+    TrackPosition Move(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly) {
+        if (Track* track = cursor.GetTrack()) {
+            float a = direction == LineDirection::FORWARDS ? cursor.TrackDistance() - distance
+                                                           : cursor.TrackDistance() + distance;
+            if (!(a < 0.0f) && !(a > track->Length())) {
+                chain.clear(); // as every move leaves it
+                cursor = TrackPosition(track, a);
+                return cursor;
+            }
+        }
+        return MoveOffPiece(distance, lastKnownTrack, continuousOnly);
+    }
     TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack);
     // The same with the cursor's point already worked out by the caller (Position().Position()).
     TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack, Vector2 origin);
@@ -31,6 +44,8 @@ public:
     const std::vector<DirectedTrack>& CreateChain(const DirectedTrack& chainEnd);
 
 private:
+    // Move, walking the pieces (and retracing the recorded path on a mothballed link) from the cursor's piece.
+    TrackPosition MoveOffPiece(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly);
     void BuildChainIfMothballed(const DirectedTrack& lastKnownTrack);
 
     static inline std::vector<DirectedTrack> chain;

@@ -23,13 +23,13 @@ namespace {
 
 // Whether the position lies within reach of a crossing point of one of the line's links. Only the link under
 // the position can answer yes, so it is asked first and the line's list is searched only to confirm that the
-// link is one of the line's.
+// link is one of the line's. A link without crossings answers no at once: that is read here, without the call.
 bool IsPositionOnCrossing(const Line* line, const TrackPosition& position) {
     if (!line || position.IsNull()) {
         return false;
     }
     const Link* under = position.GetLink();
-    if (!under || !under->IsPositionOnCrossing(position)) {
+    if (!under || under->Crossings().empty() || !under->IsPositionOnCrossing(position)) {
         return false;
     }
     for (int i = 0; i < line->Count(); ++i) {
@@ -309,7 +309,7 @@ void Train::PlaceCarriages(const TrackPosition& here) {
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
         if (i == 0) {
-            car.PlaceBehind(cursor, -locomotive->FrontBogiePosition(), true, remember);
+            car.PlaceAsHead(cursor, remember); // railcars[0] is the locomotive
         } else {
             car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, false, remember);
         }
