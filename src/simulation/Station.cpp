@@ -447,9 +447,10 @@ void Station::Update(const TimeInterval& time) {
     if (nextWarningTime >= 0.0f && nextWarningTime <= now) {
         nextWarningTime = -1.0f;
     }
-    // 6. Overcrowding.
+    // 6. Overcrowding. The capacity is read again after the calls out of an overcrowding station (the countdown
+    // sound, the game's overflow start and end), which may change it.
+    int capacity = PeepCapacity();
     if (game) {
-        int capacity = PeepCapacity();
         bool over = capacity != -1 && peeps.Count() > capacity;
         bool overcrowded = false;
         if (over && game->DoStationsOvercrowd()) {
@@ -468,6 +469,7 @@ void Station::Update(const TimeInterval& time) {
                 }
             }
             overcrowded = true;
+            capacity = PeepCapacity();
         } else {
             wasOverCapacity = false;
             if (expiryTimer) {
@@ -502,8 +504,9 @@ void Station::Update(const TimeInterval& time) {
             unconnectedWarning = true;
         }
     }
-    // 8. Without a reason for a warning and with none shown, the warning's update would change nothing.
-    if (hasWarning || unconnectedWarning || (PeepCapacity() >= 1 && peeps.Count() > PeepCapacity())) {
+    // 8. Without a reason for a warning (over capacity, or unconnected) the warning's update only clears
+    // warningActive: while that is clear too, it would change nothing.
+    if (warningActive || unconnectedWarning || (capacity >= 1 && peeps.Count() > capacity)) {
         UpdateWarning(time);
     }
     // 9. Giving up.
@@ -654,7 +657,13 @@ void Station::AdjustService(float delta) {
         float k = std::clamp(service - MinService, 0.0f, 1.0f);
         service += k * k * delta;
     }
-    service = std::clamp(service, MinService, city->MaxService());
+    // The city's ceiling is one of the two maxima, by the game's mode: at or below both, it cannot bound the
+    // service and the mode is not asked. (A NaN service fails the test and is clamped as before.)
+    if (service <= std::min(Constants::MaxService, Constants::MaxServiceSandbox)) {
+        service = std::max(service, MinService);
+    } else {
+        service = std::clamp(service, MinService, city->MaxService());
+    }
 }
 
 // ---- Spawning ----

@@ -189,6 +189,27 @@ public:
     // The events of the next `latency` clock seconds: opening, shape change, accepted appearances; once per
     // game hour the impatient passengers and the warning pulse.
     void ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
+    // ---- The city's per-frame audio pass ----
+    // ScheduleAudioEvents for a pass over the stations that worked out once, from the one clock and latency,
+    // `horizon` (the clock time + latency) and `absoluteHour` (the clock's GetAbsoluteHour(latency)). Inline: it
+    // returns at once when no step of ScheduleAudioEvents can act, as at most stations in most frames.
+    void ScheduleDueAudioEvents(float latency, float horizon, float absoluteHour, bool scheduleImpatientPeepEvents,
+                                bool scheduleWarningEvents) {
+        if (MayScheduleAudioEvents(horizon, absoluteHour)) {
+            ScheduleAudioEvents(latency, scheduleImpatientPeepEvents, scheduleWarningEvents);
+        }
+    }
+    // False only when ScheduleAudioEvents would do nothing: each term is the condition of one of its steps, on
+    // the same values (the hour's term is its quick return, negated: true also when no new hour would be found).
+    bool MayScheduleAudioEvents(float horizon, float absoluteHour) const {
+        return (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon) ||
+               (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
+                scheduledTypeChangeTime <= horizon) ||
+               (!spawnsByDueTime.empty() && !(peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon)) ||
+               !(lastScheduledHour >= 0 && lastScheduledHour < (1 << 24) &&
+                 absoluteHour >= static_cast<float>(lastScheduledHour) &&
+                 absoluteHour < static_cast<float>(lastScheduledHour + 1));
+    }
     // The countdown music resumes after a pause.
     void ResumeAudio();
     bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }

@@ -524,6 +524,65 @@ TEST_F(SpawnFixture, OpeningAndHourlyEventsAreRaisedOnceAndOnTime) {
     EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), 4);
 }
 
+// The city's pass skips a station only while no step of its scheduling could act: each step's events come
+// through the pass as they come from the station itself, once.
+TEST_F(SpawnFixture, TheCitysAudioPassMeetsEveryKindOfDueEvent) {
+    Station& later = *city->AddStation(StationType::CIRCLE, 36, {0, 0}, false, -1, false);
+    Station& changing = Make(StationType::TRIANGLE, {200, 0});
+    changing.ScheduleTypeChange(StationType::STAR, 20);
+    Station& full = Make(StationType::SQUARE, {400, 0});
+    Fill(full, 8); // two beyond the capacity of 6
+    Station& spawning = Make(StationType::SQUARE, {0, 300});
+    struct Step {
+        float time;
+        float latency;
+        AudioEventType type;
+        int count; // of the type, so far
+    };
+    const float opens = later.ActiveTime();
+    const float changes = changing.ScheduledTypeChangeTime();
+    const Step steps[] = {
+        {changes - 0.3f, 0.2f, AudioEventType::StationMutate, 0},
+        {changes - 0.1f, 0.2f, AudioEventType::StationMutate, 1},
+        {changes - 0.1f, 0.2f, AudioEventType::StationMutate, 1},
+        {opens - 0.3f, 0.2f, AudioEventType::StationSpawn, 0},
+        {opens - 0.2f, 0.2f, AudioEventType::StationSpawn, 1},
+        {opens - 0.1f, 0.2f, AudioEventType::StationSpawn, 1},
+    };
+    for (const Step& step : steps) {
+        city->Clock().SetTime(step.time);
+        city->ScheduleAudioEvents(step.latency);
+        EXPECT_EQ(audio.Count(step.type), step.count) << step.time;
+    }
+    // A new hour: the passengers beyond capacity complain, once within the hour.
+    city->Clock().SetTime(39.5f * H);
+    city->ScheduleAudioEvents(0.0f);
+    const int before = audio.Count(AudioEventType::PeepImpatient);
+    city->Clock().SetTime(40.0f * H);
+    city->ScheduleAudioEvents(0.0f);
+    const int complaints = audio.Count(AudioEventType::PeepImpatient);
+    EXPECT_EQ(complaints, before + 2);
+    city->Clock().SetTime(40.5f * H);
+    city->ScheduleAudioEvents(0.0f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), complaints);
+    city->Clock().SetTime(41.0f * H);
+    city->ScheduleAudioEvents(0.0f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), complaints + 2);
+    // An appearance within the hour, judged once it is one latency ahead.
+    PeepSpawn spawn(*city, StationType::CIRCLE, 42);
+    spawn.IsForced = true; // accepted, though no circle is open
+    const float due = spawn.AudioScheduleTime();
+    spawning.AddPeepSpawn(std::move(spawn));
+    city->Clock().SetTime(due - 0.6f);
+    city->ScheduleAudioEvents(0.5f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepAppears), 0);
+    city->Clock().SetTime(due - 0.4f);
+    city->ScheduleAudioEvents(0.5f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepAppears), 1);
+    ASSERT_EQ(spawning.PeepSpawns().size(), 1u);
+    EXPECT_TRUE(spawning.PeepSpawns()[0].IsScheduled);
+}
+
 TEST_F(SpawnFixture, ShapeChangeWarningAndCountdownEvents) {
     Station& station = Make(StationType::CIRCLE);
     station.ScheduleTypeChange(StationType::STAR, 20); // clock time 16.67 less the lead
