@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -635,6 +636,35 @@ TEST_F(SpawnFixture, TheSpawnScalesCeilingIsItsValueAtTheHighestService) {
         }
         EXPECT_FLOAT_EQ(station.PeepSpawnScale(), ceiling); // driven up to the highest service
     }
+}
+
+// The service stays between the floor and the ceiling of the game's mode now, whichever mode it rose in.
+TEST_F(SpawnFixture, ServiceIsHeldUnderTheCeilingOfTheModeItIsAdjustedIn) {
+    Station& station = Make(StationType::SQUARE, {400, 300});
+    struct Case {
+        GameMode rose; // the mode the service rose by 3 in
+        GameMode now;
+        float delta;
+        float service; // afterwards
+    };
+    const float k = std::clamp(4.0f - Station::MinService, 0.0f, 1.0f);
+    const Case cases[] = {
+        {GameMode::CLASSIC, GameMode::CLASSIC, -0.01f, 4.0f + k * k * -0.01f}, // above the sandbox's ceiling
+        {GameMode::CLASSIC, GameMode::SANDBOX, -0.01f, Constants::MaxServiceSandbox},
+        {GameMode::CLASSIC, GameMode::SANDBOX, 0.0f, Constants::MaxServiceSandbox},
+        {GameMode::CLASSIC, GameMode::CLASSIC, 10.0f, Constants::MaxService},
+        {GameMode::SANDBOX, GameMode::SANDBOX, -0.01f, 2.5f + -0.01f},
+        {GameMode::SANDBOX, GameMode::SANDBOX, -100.0f, Station::MinService},
+    };
+    for (const Case& c : cases) {
+        game.mode = c.rose;
+        station.AdjustService(-100.0f);
+        station.AdjustService(0.7f + 3.0f); // from the floor to 4, or to the sandbox's 2.5
+        game.mode = c.now;
+        station.AdjustService(c.delta);
+        EXPECT_FLOAT_EQ(station.Service(), c.service) << static_cast<int>(c.rose) << " " << c.delta;
+    }
+    game.mode = GameMode::CLASSIC;
 }
 
 TEST_F(SpawnFixture, RandomPassengersWantAnotherShapeOfTheCity) {
