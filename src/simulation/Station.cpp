@@ -47,6 +47,28 @@ std::vector<std::uint32_t>& SpawnScratch() {
     return scratch;
 }
 
+// AdjustService's rare step past both ceilings, apart from its per-frame steps below.
+[[gnu::noinline]] float ServiceUnderCeiling(float service, const City& city) {
+    return std::clamp(service, Station::MinService, city.MaxService());
+}
+
+// The service after a change of `delta`: a fall slows as it nears the floor, and the result is held between the
+// floor and the city's ceiling. Inlined into the station pass, which decays every station's service each frame.
+[[gnu::always_inline]] inline float AdjustedService(float service, float delta, const City& city) {
+    if (delta >= 0.0f) {
+        service += delta;
+    } else {
+        float k = std::clamp(service - Station::MinService, 0.0f, 1.0f);
+        service += k * k * delta;
+    }
+    // The city's ceiling is one of the two maxima, by the game's mode: at or below both, it cannot bound the
+    // service and the mode is not asked. (A NaN service fails the test and is clamped as before.)
+    if (service <= std::min(Constants::MaxService, Constants::MaxServiceSandbox)) {
+        return std::max(service, Station::MinService);
+    }
+    return ServiceUnderCeiling(service, city);
+}
+
 } // namespace
 
 Station::Station(City& owner, StationType stationType, int stationId, int hour, bool tween, bool ghost)
@@ -519,7 +541,8 @@ void Station::Update(const TimeInterval& time) {
             decayConstant = -DecayFunction(DecayBaseline);
             calculatedDecayConstant = true;
         }
-        AdjustService(-std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt));
+        service =
+            AdjustedService(service, -std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt), *city);
         UpdatePeepSpawns();
     }
     // 11.
@@ -651,19 +674,7 @@ std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(Station& currentSt
 }
 
 void Station::AdjustService(float delta) {
-    if (delta >= 0.0f) {
-        service += delta;
-    } else {
-        float k = std::clamp(service - MinService, 0.0f, 1.0f);
-        service += k * k * delta;
-    }
-    // The city's ceiling is one of the two maxima, by the game's mode: at or below both, it cannot bound the
-    // service and the mode is not asked. (A NaN service fails the test and is clamped as before.)
-    if (service <= std::min(Constants::MaxService, Constants::MaxServiceSandbox)) {
-        service = std::max(service, MinService);
-    } else {
-        service = std::clamp(service, MinService, city->MaxService());
-    }
+    service = AdjustedService(service, delta, *city);
 }
 
 // ---- Spawning ----
