@@ -932,10 +932,10 @@ void City::ScheduleAudioEvents(float latency) {
     bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsOvercrowd());
     // The same for every station: no station's scheduling moves the clock.
     const float horizon = clock.Time() + latency;
-    const float absoluteHour = clock.GetAbsoluteHour(latency);
+    const int hour = Station::WholeHour(clock.GetAbsoluteHour(latency));
     for (auto& station : stations) {
         if (station) {
-            station->ScheduleDueAudioEvents(latency, horizon, absoluteHour, impatient, warnings);
+            station->ScheduleDueAudioEvents(latency, horizon, hour, impatient, warnings);
         }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -472,10 +472,14 @@ void Station::Update(const TimeInterval& time) {
     // 6. Overcrowding. The capacity is read again after the calls out of an overcrowding station (the countdown
     // sound, the game's overflow start and end), which may change it.
     int capacity = PeepCapacity();
+    // Over capacity where the game's rules let no station overcrowd: no warning is wanted for being over.
+    bool overWithoutWarning = false;
     if (game) {
         bool over = capacity != -1 && peeps.Count() > capacity;
         bool overcrowded = false;
-        if (over && game->DoStationsOvercrowd()) {
+        const bool overcrowds = over && game->DoStationsOvercrowd();
+        overWithoutWarning = over && !overcrowds;
+        if (overcrowds) {
             if (!wasOverCapacity) {
                 RaiseAudioEvent(AudioEventType::StationCountdown, StationType::NONE);
                 wasOverCapacity = true;
@@ -526,9 +530,11 @@ void Station::Update(const TimeInterval& time) {
             unconnectedWarning = true;
         }
     }
-    // 8. Without a reason for a warning (over capacity, or unconnected) the warning's update only clears
-    // warningActive: while that is clear too, it would change nothing.
-    if (warningActive || unconnectedWarning || (capacity >= 1 && peeps.Count() > capacity)) {
+    // 8. Without a reason for a warning (over capacity where the rules let stations overcrowd, or unconnected)
+    // the warning's update only clears warningActive: while that is clear too, it would change nothing. Nothing
+    // since step 6 changed the count, the capacity or the game's rules, and being over here (capacity >= 1) is
+    // being over there.
+    if (warningActive || unconnectedWarning || (capacity >= 1 && peeps.Count() > capacity && !overWithoutWarning)) {
         UpdateWarning(time);
     }
     // 9. Giving up.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -582,6 +583,26 @@ TEST_F(SpawnFixture, TheCitysAudioPassMeetsEveryKindOfDueEvent) {
     EXPECT_EQ(audio.Count(AudioEventType::PeepAppears), 1);
     ASSERT_EQ(spawning.PeepSpawns().size(), 1u);
     EXPECT_TRUE(spawning.PeepSpawns()[0].IsScheduled);
+}
+
+TEST(StationAudioPass, WholeHoursAreTheOnesAStationCanHaveScheduled) {
+    const float big = static_cast<float>(1 << 24);
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {0.999f, 0},
+        {1.0f, 1},
+        {41.5f, 41},
+        {big - 1.0f, (1 << 24) - 1},
+        {big, -1},
+        {-0.5f, -1},
+        {-1.0f, -1},
+        {std::numeric_limits<float>::quiet_NaN(), -1},
+        {std::numeric_limits<float>::infinity(), -1},
+    };
+    for (const auto& [absoluteHour, hour] : cases) {
+        EXPECT_EQ(Station::WholeHour(absoluteHour), hour) << absoluteHour;
+    }
 }
 
 TEST_F(SpawnFixture, ShapeChangeWarningAndCountdownEvents) {
