@@ -58,12 +58,11 @@ float Train::TimeToCoverDistance(float distanceToCover) const {
     return t + (d - accelerating) / top;
 }
 
-float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
+namespace {
+// EstimatedTimeAtStation of a stop up to two ahead, for a train carrying `riders`.
+float DwellFor(const Station* station, int riders) {
     float cost = Constants::PATH_STATION_LOADING_COST;
-    if (stationCount > 2) {
-        return cost;
-    }
-    int n = (station ? station->PeepCount() : 0) + PeepCount();
+    int n = (station ? station->PeepCount() : 0) + riders;
     if (n == 0) {
         return 0.0f;
     }
@@ -74,6 +73,14 @@ float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
         return 0.5f * cost;
     }
     return cost;
+}
+} // namespace
+
+float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
+    if (stationCount > 2) {
+        return Constants::PATH_STATION_LOADING_COST;
+    }
+    return DwellFor(station, PeepCount());
 }
 
 void Train::UpdateConnectionEstimates() {
@@ -109,6 +116,8 @@ void Train::UpdateConnectionEstimates() {
     bool moves = speed > 0.0f;
     // Read once: the walk's own writes cannot change it, and the stops past the third take it as it is.
     float loading = Constants::PATH_STATION_LOADING_COST;
+    // The same for the riders, whom the first stops' dwells count.
+    const int riders = PeepCount();
     int stations = 0;
     const AStarConnection* cycleStart = nullptr;
     int cycleStations = 0;
@@ -157,7 +166,7 @@ void Train::UpdateConnectionEstimates() {
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
             cycleStart = c;
         }
-        float dwell = stations > 2 ? loading : EstimatedTimeAtStation(c->Start(), stations);
+        float dwell = stations > 2 ? loading : DwellFor(c->Start(), riders);
         float ride = on && moves ? on->Length() / speed : 0.0f;
         c->WriteEstimate(stations, arrival, dwell, ride);
         ++stations;
