@@ -610,8 +610,7 @@ void Railcar::UpdatePanGains() {
     const City* city = train ? train->GetCity() : nullptr;
     float gain = city ? city->GetGain(position, -1.0f, -1.0f) : 1.0f;
     float pan = city ? city->GetPan(position) : 0.5f;
-    panInfo.SetGainForChannel(gain * (1.0f - pan), 0);
-    panInfo.SetGainForChannel(gain * pan, 1);
+    panInfo.SetStereoGains(gain * (1.0f - pan), gain * pan);
 }
 
 namespace {

@@ -27,13 +27,11 @@ std::uintptr_t AddressOf(const AStarConnection* connection) {
     return reinterpret_cast<std::uintptr_t>(connection);
 }
 
-void FetchAheadOf(const std::vector<std::uintptr_t>& hint, std::size_t at) {
-    if (at < hint.size()) {
-        // A connection spans two cache lines at most.
-        const char* address = reinterpret_cast<const char*>(hint[at]);
-        __builtin_prefetch(address);
-        __builtin_prefetch(address + sizeof(AStarConnection) - 1);
-    }
+void FetchConnection(std::uintptr_t connection) {
+    // A connection spans two cache lines at most.
+    const char* address = reinterpret_cast<const char*>(connection);
+    __builtin_prefetch(address);
+    __builtin_prefetch(address + sizeof(AStarConnection) - 1);
 }
 } // namespace
 
@@ -60,12 +58,11 @@ float Train::TimeToCoverDistance(float distanceToCover) const {
     return t + (d - accelerating) / top;
 }
 
-float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
+namespace {
+// EstimatedTimeAtStation of a stop up to two ahead, for a train carrying `riders`.
+float DwellFor(const Station* station, int riders) {
     float cost = Constants::PATH_STATION_LOADING_COST;
-    if (stationCount > 2) {
-        return cost;
-    }
-    int n = (station ? station->PeepCount() : 0) + PeepCount();
+    int n = (station ? station->PeepCount() : 0) + riders;
     if (n == 0) {
         return 0.0f;
     }
@@ -76,6 +73,14 @@ float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
         return 0.5f * cost;
     }
     return cost;
+}
+} // namespace
+
+float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
+    if (stationCount > 2) {
+        return Constants::PATH_STATION_LOADING_COST;
+    }
+    return DwellFor(station, PeepCount());
 }
 
 void Train::UpdateConnectionEstimates() {
@@ -111,6 +116,8 @@ void Train::UpdateConnectionEstimates() {
     bool moves = speed > 0.0f;
     // Read once: the walk's own writes cannot change it, and the stops past the third take it as it is.
     float loading = Constants::PATH_STATION_LOADING_COST;
+    // The same for the riders, whom the first stops' dwells count.
+    const int riders = PeepCount();
     int stations = 0;
     const AStarConnection* cycleStart = nullptr;
     int cycleStations = 0;
@@ -121,17 +128,22 @@ void Train::UpdateConnectionEstimates() {
     // Where this walk starts in the last one; past the end when it is not there.
     std::size_t ahead = static_cast<std::size_t>(
         std::find(estimateWalkHint.begin(), estimateWalkHint.end(), AddressOf(connection)) - estimateWalkHint.begin());
-    for (std::size_t k = 0; k < FetchAhead; ++k) {
-        FetchAheadOf(estimateWalkHint, ahead + k);
-    }
     // The hint's storage in locals, which the estimates written cannot alias: only a push moves it.
     std::uintptr_t* hint = estimateWalkHint.data();
     std::size_t hintSize = estimateWalkHint.size();
-    auto note = [&](AStarConnection* c) {
+    for (std::size_t k = ahead; k < std::min(hintSize, ahead + FetchAhead); ++k) {
+        FetchConnection(hint[k]);
+    }
+    // The stop at place `at` of this walk fetches the hint's entry at + ahead + FetchAhead, while there is one:
+    // for `at` below `fetchEnd`. A push (at >= hintSize) lengthens the hint to at + 1, which leaves every later
+    // place's entry past its end, so the bound taken here holds for the whole walk. `ahead` is at most hintSize.
+    const std::size_t fetchEnd = hintSize > ahead + FetchAhead ? hintSize - (ahead + FetchAhead) : 0;
+    const std::size_t fetchFrom = ahead + FetchAhead;
+    auto note = [&](int stop, AStarConnection* c) {
         // The entry written is behind every entry still to be read ahead.
-        std::size_t at = static_cast<std::size_t>(stations);
-        if (std::size_t fetch = ahead + FetchAhead + at; fetch < hintSize) {
-            FetchAheadOf(estimateWalkHint, fetch);
+        const auto at = static_cast<std::size_t>(stop);
+        if (at < fetchEnd) {
+            FetchConnection(hint[fetchFrom + at]);
         }
         if (at < hintSize) {
             hint[at] = AddressOf(c);
@@ -149,12 +161,12 @@ void Train::UpdateConnectionEstimates() {
             ended = true;
             break;
         }
-        note(c);
+        note(stations, c);
         ::Link* on = c->Link();
         if (!cycleStart && on && on->State() == LinkState::ACTIVE) {
             cycleStart = c;
         }
-        float dwell = stations > 2 ? loading : EstimatedTimeAtStation(c->Start(), stations);
+        float dwell = stations > 2 ? loading : DwellFor(c->Start(), riders);
         float ride = on && moves ? on->Length() / speed : 0.0f;
         c->WriteEstimate(stations, arrival, dwell, ride);
         ++stations;
@@ -165,20 +177,24 @@ void Train::UpdateConnectionEstimates() {
         }
         c = c->NextConnection();
     }
-    // The rest of the chain: every stop dwells the loading cost and counts in the cycle.
-    while (!ended && c && stations < MaxChainLength) {
-        if (c == cycleStart || c == first) {
-            break;
+    // The rest of the chain: every stop dwells the loading cost and counts in the cycle, so that the stops and
+    // the cycle's stops go up together and are counted once, after the loop.
+    if (!ended) {
+        int at = stations;
+        for (; c && at < MaxChainLength; ++at) {
+            if (c == cycleStart || c == first) {
+                break;
+            }
+            note(at, c);
+            ::Link* on = c->Link();
+            float ride = on && moves ? on->Length() / speed : 0.0f;
+            c->WriteEstimate(at, arrival, loading, ride);
+            arrival += loading + ride;
+            cycleTime += ride;
+            c = c->NextConnection();
         }
-        note(c);
-        ::Link* on = c->Link();
-        float ride = on && moves ? on->Length() / speed : 0.0f;
-        c->WriteEstimate(stations, arrival, loading, ride);
-        ++stations;
-        arrival += loading + ride;
-        ++cycleStations;
-        cycleTime += ride;
-        c = c->NextConnection();
+        cycleStations += at - stations;
+        stations = at;
     }
     estimateWalkHint.resize(static_cast<std::size_t>(stations));
     if (cycleTime > 0.0f) {

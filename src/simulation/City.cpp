@@ -872,6 +872,7 @@ bool City::DoesServiceAffectPeepSpawns() const {
     return game && game->DoesServiceAffectPeepSpawns();
 }
 
+// Station::AdjustService relies on the ceiling being one of these two values.
 float City::MaxService() const {
     return game && game->Mode() == GameMode::SANDBOX ? Constants::MaxServiceSandbox : Constants::MaxService;
 }
@@ -949,9 +950,12 @@ void City::ScheduleAudioEvents(float latency) {
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
     bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsOvercrowd());
+    // The same for every station: no station's scheduling moves the clock.
+    const float horizon = clock.Time() + latency;
+    const int hour = Station::WholeHour(clock.GetAbsoluteHour(latency));
     for (auto& station : stations) {
         if (station) {
-            station->ScheduleAudioEvents(latency, impatient, warnings);
+            station->ScheduleDueAudioEvents(latency, horizon, hour, impatient, warnings);
         }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {

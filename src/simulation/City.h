@@ -15,6 +15,7 @@
 #include "simulation/Obstacle.h"
 #include "simulation/Randomator.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -333,3 +334,19 @@ private:
 
     static std::vector<Station*> stationsOfType;
 };
+
+// ---- Where a sound source sits in the music ----
+// Inline: every car asks for both after each of its placements.
+
+inline float City::GetPan(Vector2 position) const {
+    // The visible rectangle is the screen in city units, so the screen x over the screen width is the point's
+    // place across the rectangle.
+    if (visibleRect.width <= 0.0f) {
+        return 0.5f;
+    }
+    return std::clamp((position.x - visibleRect.xMin()) / visibleRect.width, 0.0f, 1.0f);
+}
+
+inline float City::GetGain(Vector2, float, float) const {
+    return 1.0f;
+}

@@ -47,6 +47,28 @@ std::vector<std::uint32_t>& SpawnScratch() {
     return scratch;
 }
 
+// AdjustService's rare step past both ceilings, apart from its per-frame steps below.
+[[gnu::noinline]] float ServiceUnderCeiling(float service, const City& city) {
+    return std::clamp(service, Station::MinService, city.MaxService());
+}
+
+// The service after a change of `delta`: a fall slows as it nears the floor, and the result is held between the
+// floor and the city's ceiling. Inlined into the station pass, which decays every station's service each frame.
+[[gnu::always_inline]] inline float AdjustedService(float service, float delta, const City& city) {
+    if (delta >= 0.0f) {
+        service += delta;
+    } else {
+        float k = std::clamp(service - Station::MinService, 0.0f, 1.0f);
+        service += k * k * delta;
+    }
+    // The city's ceiling is one of the two maxima, by the game's mode: at or below both, it cannot bound the
+    // service and the mode is not asked. (A NaN service fails the test and is clamped as before.)
+    if (service <= std::min(Constants::MaxService, Constants::MaxServiceSandbox)) {
+        return std::max(service, Station::MinService);
+    }
+    return ServiceUnderCeiling(service, city);
+}
+
 } // namespace
 
 std::size_t Station::InitialSpawnRoom(const City& city, StationType type) {
@@ -471,12 +493,17 @@ void Station::Update(const TimeInterval& time) {
     if (nextWarningTime >= 0.0f && nextWarningTime <= now) {
         nextWarningTime = -1.0f;
     }
-    // 6. Overcrowding.
+    // 6. Overcrowding. The capacity is read again after the calls out of an overcrowding station (the countdown
+    // sound, the game's overflow start and end), which may change it.
+    int capacity = PeepCapacity();
+    // Over capacity where the game's rules let no station overcrowd: no warning is wanted for being over.
+    bool overWithoutWarning = false;
     if (game) {
-        int capacity = PeepCapacity();
         bool over = capacity != -1 && peeps.Count() > capacity;
         bool overcrowded = false;
-        if (over && game->DoStationsOvercrowd()) {
+        const bool overcrowds = over && game->DoStationsOvercrowd();
+        overWithoutWarning = over && !overcrowds;
+        if (overcrowds) {
             if (!wasOverCapacity) {
                 RaiseAudioEvent(AudioEventType::StationCountdown, StationType::NONE);
                 wasOverCapacity = true;
@@ -492,6 +519,7 @@ void Station::Update(const TimeInterval& time) {
                 }
             }
             overcrowded = true;
+            capacity = PeepCapacity();
         } else {
             wasOverCapacity = false;
             if (expiryTimer) {
@@ -526,8 +554,11 @@ void Station::Update(const TimeInterval& time) {
             unconnectedWarning = true;
         }
     }
-    // 8. Without a reason for a warning and with none shown, the warning's update would change nothing.
-    if (hasWarning || unconnectedWarning || (PeepCapacity() >= 1 && peeps.Count() > PeepCapacity())) {
+    // 8. Without a reason for a warning (over capacity where the rules let stations overcrowd, or unconnected)
+    // the warning's update only clears warningActive: while that is clear too, it would change nothing. Nothing
+    // since step 6 changed the count, the capacity or the game's rules, and being over here (capacity >= 1) is
+    // being over there.
+    if (warningActive || unconnectedWarning || (capacity >= 1 && peeps.Count() > capacity && !overWithoutWarning)) {
         UpdateWarning(time);
     }
     // 9. Giving up.
@@ -540,7 +571,8 @@ void Station::Update(const TimeInterval& time) {
             decayConstant = -DecayFunction(DecayBaseline);
             calculatedDecayConstant = true;
         }
-        AdjustService(-std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt));
+        service =
+            AdjustedService(service, -std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt), *city);
         UpdatePeepSpawns();
     }
     // 11.
@@ -672,13 +704,7 @@ std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(Station& currentSt
 }
 
 void Station::AdjustService(float delta) {
-    if (delta >= 0.0f) {
-        service += delta;
-    } else {
-        float k = std::clamp(service - MinService, 0.0f, 1.0f);
-        service += k * k * delta;
-    }
-    service = std::clamp(service, MinService, city->MaxService());
+    service = AdjustedService(service, delta, *city);
 }
 
 // ---- Spawning ----

@@ -195,6 +195,33 @@ public:
     // The events of the next `latency` clock seconds: opening, shape change, accepted appearances; once per
     // game hour the impatient passengers and the warning pulse.
     void ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents);
+    // ---- The city's per-frame audio pass ----
+    // ScheduleAudioEvents for a pass over the stations that worked out once, from the one clock and latency,
+    // `horizon` (the clock time + latency) and `hour` (WholeHour of the clock's GetAbsoluteHour(latency)).
+    // Inline: it returns at once when no step of ScheduleAudioEvents can act, as at most stations in most frames.
+    void ScheduleDueAudioEvents(float latency, float horizon, int hour, bool scheduleImpatientPeepEvents,
+                                bool scheduleWarningEvents) {
+        if (MayScheduleAudioEvents(horizon, hour)) {
+            ScheduleAudioEvents(latency, scheduleImpatientPeepEvents, scheduleWarningEvents);
+        }
+    }
+    // The whole hour of an absolute hour in [0, 2^24), where every whole hour and the next are exact as floats;
+    // -1 for any other (or NaN). An absolute hour lies in [h, h + 1) for a whole hour h in [0, 2^24) exactly when
+    // h is its WholeHour: ScheduleAudioEvents' quick return within the hour last scheduled is that.
+    static int WholeHour(float absoluteHour) {
+        return absoluteHour >= 0.0f && absoluteHour < static_cast<float>(1 << 24)
+                   ? static_cast<int>(std::floor(absoluteHour))
+                   : -1;
+    }
+    // False only when ScheduleAudioEvents would do nothing: each term is the condition of one of its steps, on
+    // the same values (the hour's term is its quick return, negated: true also when no new hour would be found).
+    bool MayScheduleAudioEvents(float horizon, int hour) const {
+        return (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon) ||
+               (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
+                scheduledTypeChangeTime <= horizon) ||
+               (!spawnsByDueTime.empty() && !(peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon)) ||
+               hour < 0 || lastScheduledHour != hour;
+    }
     // The countdown music resumes after a pause.
     void ResumeAudio();
     bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }

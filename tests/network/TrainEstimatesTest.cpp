@@ -161,3 +161,80 @@ TEST_F(TrainEstimatesTest, ACycleStartingPastTheFirstHopRunsBackToTheFirstHop) {
     EXPECT_NEAR(hops[3]->EstimatedArrivalTime(), l0 + 2 * l1, 1e-3f);
     EXPECT_EQ(hops[0]->EstimatedArrivalOrder(), 0);
 }
+
+// A long ring of hops, walked from its first hop and from its second, then grown and shrunk: every walk gives
+// every hop what a plain walk stop by stop gives it, bit for bit, wherever the walk starts in the one before.
+TEST_F(TrainEstimatesTest, ALongChainIsPricedTheSameFromEveryStartAndLength) {
+    const float cost = Constants::PATH_STATION_LOADING_COST;
+    const float speed = train->Definition().Speed();
+    auto ring = [&](int rounds) {
+        std::vector<AStarConnection*> hops;
+        for (int r = 0; r < rounds; ++r) {
+            hops.push_back(a->AddConnection(b, First(), train));
+            hops.push_back(b->AddConnection(c, Second(), train));
+            hops.push_back(c->AddConnection(b, Second(), train));
+            hops.push_back(b->AddConnection(a, First(), train));
+        }
+        return hops;
+    };
+    auto chain = [](const std::vector<AStarConnection*>& hops) {
+        for (std::size_t i = 0; i < hops.size(); ++i) {
+            hops[i]->SetNextConnection(hops[(i + 1) % hops.size()]);
+        }
+    };
+    auto expectWalk = [&](const std::vector<AStarConnection*>& hops, std::size_t start, float arrival,
+                          const char* what) {
+        float cycle = 0.0f;
+        const std::size_t n = hops.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const AStarConnection* hop = hops[(start + k) % n];
+            const int order = static_cast<int>(k);
+            const float dwell = k > 2 ? cost : train->EstimatedTimeAtStation(hop->Start(), order);
+            const float ride = hop->Link()->Length() / speed;
+            EXPECT_EQ(hop->EstimatedArrivalOrder(), order) << what << " stop " << k;
+            EXPECT_EQ(hop->EstimatedArrivalTime(), arrival) << what << " stop " << k;
+            EXPECT_EQ(hop->EstimatedDurationAtStartStation(), dwell) << what << " stop " << k;
+            EXPECT_EQ(hop->EstimatedDurationOnLink(), ride) << what << " stop " << k;
+            arrival += dwell + ride;
+            cycle += ride;
+        }
+        EXPECT_EQ(train->EstimatedCycleStationCount(), static_cast<int>(n)) << what;
+        EXPECT_EQ(train->EstimatedCycleTime(), cycle + cost * static_cast<float>(n)) << what;
+    };
+    auto walk = [&](bool standing) {
+        train->SetEmbarkationStatus(standing ? Train::EmbarkationStatus::EMBARKING : Train::EmbarkationStatus::NONE);
+        train->SetDistance(standing ? 0.0f : 50.0f);
+        frames.Next();
+        train->UpdateConnectionEstimates();
+    };
+    const float onTheWay = [&] {
+        train->SetDistance(50.0f);
+        return train->TimeToCoverDistance(First()->Length() - 50.0f);
+    }();
+
+    std::vector<AStarConnection*> hops = ring(10); // 40 hops, far more than are fetched ahead
+    chain(hops);
+    walk(true); // the first walk: nothing to start from
+    expectWalk(hops, 0, 0.0f, "first walk");
+    walk(true); // from the start of the last walk
+    expectWalk(hops, 0, 0.0f, "again");
+    walk(false); // from its second stop
+    expectWalk(hops, 1, onTheWay, "on the way");
+    walk(true); // back to its first stop, which the last walk met last
+    expectWalk(hops, 0, 0.0f, "back at the stop");
+
+    std::vector<AStarConnection*> more = ring(5); // the ring grows past the last walk's length
+    hops.insert(hops.end(), more.begin(), more.end());
+    chain(hops);
+    walk(false);
+    expectWalk(hops, 1, onTheWay, "longer, on the way");
+    walk(true);
+    expectWalk(hops, 0, 0.0f, "longer, at the stop");
+
+    hops.resize(6); // and shrinks again
+    chain(hops);
+    walk(false);
+    expectWalk(hops, 1, onTheWay, "shorter, on the way");
+    walk(true);
+    expectWalk(hops, 0, 0.0f, "shorter, at the stop");
+}

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -524,6 +526,85 @@ TEST_F(SpawnFixture, OpeningAndHourlyEventsAreRaisedOnceAndOnTime) {
     EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), 4);
 }
 
+// The city's pass skips a station only while no step of its scheduling could act: each step's events come
+// through the pass as they come from the station itself, once.
+TEST_F(SpawnFixture, TheCitysAudioPassMeetsEveryKindOfDueEvent) {
+    Station& later = *city->AddStation(StationType::CIRCLE, 36, {0, 0}, false, -1, false);
+    Station& changing = Make(StationType::TRIANGLE, {200, 0});
+    changing.ScheduleTypeChange(StationType::STAR, 20);
+    Station& full = Make(StationType::SQUARE, {400, 0});
+    Fill(full, 8); // two beyond the capacity of 6
+    Station& spawning = Make(StationType::SQUARE, {0, 300});
+    struct Step {
+        float time;
+        float latency;
+        AudioEventType type;
+        int count; // of the type, so far
+    };
+    const float opens = later.ActiveTime();
+    const float changes = changing.ScheduledTypeChangeTime();
+    const Step steps[] = {
+        {changes - 0.3f, 0.2f, AudioEventType::StationMutate, 0},
+        {changes - 0.1f, 0.2f, AudioEventType::StationMutate, 1},
+        {changes - 0.1f, 0.2f, AudioEventType::StationMutate, 1},
+        {opens - 0.3f, 0.2f, AudioEventType::StationSpawn, 0},
+        {opens - 0.2f, 0.2f, AudioEventType::StationSpawn, 1},
+        {opens - 0.1f, 0.2f, AudioEventType::StationSpawn, 1},
+    };
+    for (const Step& step : steps) {
+        city->Clock().SetTime(step.time);
+        city->ScheduleAudioEvents(step.latency);
+        EXPECT_EQ(audio.Count(step.type), step.count) << step.time;
+    }
+    // A new hour: the passengers beyond capacity complain, once within the hour.
+    city->Clock().SetTime(39.5f * H);
+    city->ScheduleAudioEvents(0.0f);
+    const int before = audio.Count(AudioEventType::PeepImpatient);
+    city->Clock().SetTime(40.0f * H);
+    city->ScheduleAudioEvents(0.0f);
+    const int complaints = audio.Count(AudioEventType::PeepImpatient);
+    EXPECT_EQ(complaints, before + 2);
+    city->Clock().SetTime(40.5f * H);
+    city->ScheduleAudioEvents(0.0f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), complaints);
+    city->Clock().SetTime(41.0f * H);
+    city->ScheduleAudioEvents(0.0f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepImpatient), complaints + 2);
+    // An appearance within the hour, judged once it is one latency ahead.
+    PeepSpawn spawn(*city, StationType::CIRCLE, 42);
+    spawn.IsForced = true; // accepted, though no circle is open
+    const float due = spawn.AudioScheduleTime();
+    spawning.AddPeepSpawn(std::move(spawn));
+    city->Clock().SetTime(due - 0.6f);
+    city->ScheduleAudioEvents(0.5f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepAppears), 0);
+    city->Clock().SetTime(due - 0.4f);
+    city->ScheduleAudioEvents(0.5f);
+    EXPECT_EQ(audio.Count(AudioEventType::PeepAppears), 1);
+    ASSERT_EQ(spawning.PeepSpawns().size(), 1u);
+    EXPECT_TRUE(spawning.PeepSpawns()[0].IsScheduled);
+}
+
+TEST(StationAudioPass, WholeHoursAreTheOnesAStationCanHaveScheduled) {
+    const float big = static_cast<float>(1 << 24);
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {0.999f, 0},
+        {1.0f, 1},
+        {41.5f, 41},
+        {big - 1.0f, (1 << 24) - 1},
+        {big, -1},
+        {-0.5f, -1},
+        {-1.0f, -1},
+        {std::numeric_limits<float>::quiet_NaN(), -1},
+        {std::numeric_limits<float>::infinity(), -1},
+    };
+    for (const auto& [absoluteHour, hour] : cases) {
+        EXPECT_EQ(Station::WholeHour(absoluteHour), hour) << absoluteHour;
+    }
+}
+
 TEST_F(SpawnFixture, ShapeChangeWarningAndCountdownEvents) {
     Station& station = Make(StationType::CIRCLE);
     station.ScheduleTypeChange(StationType::STAR, 20); // clock time 16.67 less the lead
@@ -576,6 +657,35 @@ TEST_F(SpawnFixture, TheSpawnScalesCeilingIsItsValueAtTheHighestService) {
         }
         EXPECT_FLOAT_EQ(station.PeepSpawnScale(), ceiling); // driven up to the highest service
     }
+}
+
+// The service stays between the floor and the ceiling of the game's mode now, whichever mode it rose in.
+TEST_F(SpawnFixture, ServiceIsHeldUnderTheCeilingOfTheModeItIsAdjustedIn) {
+    Station& station = Make(StationType::SQUARE, {400, 300});
+    struct Case {
+        GameMode rose; // the mode the service rose by 3 in
+        GameMode now;
+        float delta;
+        float service; // afterwards
+    };
+    const float k = std::clamp(4.0f - Station::MinService, 0.0f, 1.0f);
+    const Case cases[] = {
+        {GameMode::CLASSIC, GameMode::CLASSIC, -0.01f, 4.0f + k * k * -0.01f}, // above the sandbox's ceiling
+        {GameMode::CLASSIC, GameMode::SANDBOX, -0.01f, Constants::MaxServiceSandbox},
+        {GameMode::CLASSIC, GameMode::SANDBOX, 0.0f, Constants::MaxServiceSandbox},
+        {GameMode::CLASSIC, GameMode::CLASSIC, 10.0f, Constants::MaxService},
+        {GameMode::SANDBOX, GameMode::SANDBOX, -0.01f, 2.5f + -0.01f},
+        {GameMode::SANDBOX, GameMode::SANDBOX, -100.0f, Station::MinService},
+    };
+    for (const Case& c : cases) {
+        game.mode = c.rose;
+        station.AdjustService(-100.0f);
+        station.AdjustService(0.7f + 3.0f); // from the floor to 4, or to the sandbox's 2.5
+        game.mode = c.now;
+        station.AdjustService(c.delta);
+        EXPECT_FLOAT_EQ(station.Service(), c.service) << static_cast<int>(c.rose) << " " << c.delta;
+    }
+    game.mode = GameMode::CLASSIC;
 }
 
 TEST_F(SpawnFixture, RandomPassengersWantAnotherShapeOfTheCity) {

@@ -176,6 +176,24 @@ TEST_F(StationFixture, ZenSandboxAndInvincibleStationsNeverCountDown) {
     EXPECT_FALSE(invincible.ExpiryTimer());
 }
 
+// The warning of a station over capacity follows the rules of the game now: it goes out where stations do not
+// overcrowd, however long the station has been over, and comes back with the rules.
+TEST_F(StationFixture, TheOverCapacityWarningFollowsTheRules) {
+    Station& station = Make();
+    Fill(station, 7);
+    Run(station, 0.5f);
+    ASSERT_TRUE(station.IsWarningActive());
+    EXPECT_EQ(station.WarningPeriod(), 1);
+    game.mode = GameMode::ZEN;
+    Run(station, 0.5f);
+    EXPECT_FALSE(station.IsWarningActive());
+    Run(station, 0.5f);
+    EXPECT_FALSE(station.IsWarningActive());
+    game.mode = GameMode::CLASSIC;
+    Run(station, 0.25f);
+    EXPECT_TRUE(station.IsWarningActive());
+}
+
 TEST_F(StationFixture, PassengersWithoutALineRaiseAnUnconnectedWarning) {
     Station& station = Make();
     Fill(station, 1);
