@@ -1,7 +1,7 @@
 #pragma once
-// One process-wide pool of blocks of sizeof(T) for the network's many small objects of one type (links and their
-// stops: a resumed game makes some three hundred of them, and the game it replaces frees as many), so that each
-// is not a heap trip of its own. An object keeps its address until it is deleted, as from the heap.
+// One process-wide pool of blocks of sizeof(T) for the network's many small objects of one type (track pieces,
+// links and their stops: a resumed game makes some seven hundred pieces and three hundred links, and the game it
+// replaces frees as many), so that each is not a heap trip of its own. An object keeps its address until it is deleted, as from the heap.
 //
 // The pool is made on first use and destroyed at exit. An object deleted after that (by something destroyed later)
 // is left where it is: its chunk was kept for the leak checker since it was still live. One made after that comes

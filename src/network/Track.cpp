@@ -1,12 +1,12 @@
 #include "network/Track.h"
 
-#include "base/FixedBlockPool.h"
 #include "base/Format.h"
 #include "engine/Mathf.h"
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Link.h"
 #include "network/LinkConnection.h"
+#include "network/LinkStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,39 +73,12 @@ LinkStop* TrackPosition::GetPreviousStop(float& distance) const {
 
 // ---- Storage ----
 
-namespace {
-// The pool of pieces, made on first use and destroyed at exit. A piece deleted after that (by something destroyed
-// later) is left where it is, as its chunk was kept for the leak checker while it was still live; one made after
-// that comes from the heap and is left there when deleted.
-struct TrackStorage {
-    FixedBlockPool pool{sizeof(Track), alignof(Track)};
-    static inline bool destroyed = false;
-    ~TrackStorage() { destroyed = true; }
-    static TrackStorage& Get() {
-        static TrackStorage storage;
-        return storage;
-    }
-};
-static_assert(alignof(Track) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the fallback to the heap assumes plain alignment");
-} // namespace
-
 void* Track::operator new(std::size_t size) {
-    // A class that derives from Track is bigger than a block: it takes the heap.
-    if (size != sizeof(Track) || TrackStorage::destroyed) {
-        return ::operator new(size);
-    }
-    return TrackStorage::Get().pool.Allocate();
+    return LinkStorage<Track>::Allocate(size);
 }
 
 void Track::operator delete(void* p, std::size_t size) noexcept {
-    if (!p) {
-        return;
-    }
-    if (size != sizeof(Track)) {
-        ::operator delete(p);
-    } else if (!TrackStorage::destroyed) {
-        TrackStorage::Get().pool.Deallocate(p);
-    }
+    LinkStorage<Track>::Deallocate(p, size);
 }
 
 Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)
