@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "editing/AssetDatabase.h"
@@ -13,7 +14,6 @@
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
-#include "network/LinkStorage.h"
 #include "network/Terminator.h"
 #include "network/Train.h"
 #include "simulation/City.h"
@@ -25,11 +25,11 @@
 #include <iterator>
 
 void* Link::operator new(std::size_t size) {
-    return LinkStorage<Link>::Allocate(size);
+    return ExitSafePool<Link>::Allocate(size);
 }
 
 void Link::operator delete(void* p, std::size_t size) noexcept {
-    LinkStorage<Link>::Deallocate(p, size);
+    ExitSafePool<Link>::Deallocate(p, size);
 }
 
 namespace {

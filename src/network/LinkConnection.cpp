@@ -1,19 +1,19 @@
 #include "network/LinkConnection.h"
 
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "math/Direction.h"
 #include "network/Link.h"
-#include "network/LinkStorage.h"
 
 #include <algorithm>
 
 void* LinkConnection::operator new(std::size_t size) {
-    return LinkStorage<LinkConnection>::Allocate(size);
+    return ExitSafePool<LinkConnection>::Allocate(size);
 }
 
 void LinkConnection::operator delete(void* p, std::size_t size) noexcept {
-    LinkStorage<LinkConnection>::Deallocate(p, size);
+    ExitSafePool<LinkConnection>::Deallocate(p, size);
 }
 
 int LinkConnection::GetStopIndex(const LinkStop* stop) const {

@@ -1,23 +1,23 @@
 #include "network/LinkStop.h"
 
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "engine/Engine.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkConnection.h"
-#include "network/LinkStorage.h"
 #include "simulation/Station.h"
 
 #include <algorithm>
 
 void* LinkStop::operator new(std::size_t size) {
-    return LinkStorage<LinkStop>::Allocate(size);
+    return ExitSafePool<LinkStop>::Allocate(size);
 }
 
 void LinkStop::operator delete(void* p, std::size_t size) noexcept {
-    LinkStorage<LinkStop>::Deallocate(p, size);
+    ExitSafePool<LinkStop>::Deallocate(p, size);
 }
 
 LinkStop::~LinkStop() {

@@ -1,12 +1,12 @@
 #include "network/Track.h"
 
+#include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "engine/Mathf.h"
 #include "math/Geometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Link.h"
 #include "network/LinkConnection.h"
-#include "network/LinkStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,11 +74,11 @@ LinkStop* TrackPosition::GetPreviousStop(float& distance) const {
 // ---- Storage ----
 
 void* Track::operator new(std::size_t size) {
-    return LinkStorage<Track>::Allocate(size);
+    return ExitSafePool<Track>::Allocate(size);
 }
 
 void Track::operator delete(void* p, std::size_t size) noexcept {
-    LinkStorage<Track>::Deallocate(p, size);
+    ExitSafePool<Track>::Deallocate(p, size);
 }
 
 Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)

@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "base/FixedBlockPool.h"
 #include "base/Format.h"
 #include "cityview/Theme.h"
@@ -57,33 +58,6 @@ Keyframe Sample(std::span<const Keyframe> frames, float t) {
     }
     return frames.back();
 }
-
-// The one pool of blocks of sizeof(T) for objects of type T, made on first use and destroyed at exit. An object
-// deleted after that (by something destroyed later) is left where it is: its chunk was kept for the leak checker
-// since it was still live. One made after that comes from the heap and is left there when deleted.
-template <typename T> class ExitSafePool {
-public:
-    static void* Allocate() { return destroyed ? ::operator new(sizeof(T)) : Storage().pool.Allocate(); }
-    static void Deallocate(void* p) noexcept {
-        if (p && !destroyed) {
-            Storage().pool.Deallocate(p);
-        }
-    }
-    static const FixedBlockPool& Pool() { return Storage().pool; }
-
-private:
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the fallback to the heap assumes plain alignment");
-    struct Holder {
-        FixedBlockPool pool{sizeof(T), alignof(T)};
-        ~Holder() { destroyed = true; }
-    };
-    static Holder& Storage() {
-        static Holder holder;
-        return holder;
-    }
-    // Trivially destructible, so it can still be read once the holder is gone.
-    inline static bool destroyed = false;
-};
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// Links, end bars, stops and joints made and freed through their pools: each block goes back, a freed block is handed out
-// again, and an end bar (bigger than a link) takes the heap.
+// Links, end bars, stops and joints made and freed through their pools: each block goes back, a freed block is handed
+// out again, and an end bar (bigger than a link) takes the heap.
 #include "network/LinkStorage.h"
 
 #include "NetworkTestSupport.h"
@@ -11,31 +11,31 @@
 using NetTest::NetworkFixture;
 
 TEST_F(NetworkFixture, LinksStopsAndJointsComeFromTheirPoolsAndGoBack) {
-    const std::size_t links = LinkStorage<Link>::Pool().LiveBlocks();
-    const std::size_t stops = LinkStorage<LinkStop>::Pool().LiveBlocks();
-    const std::size_t joints = LinkStorage<LinkConnection>::Pool().LiveBlocks();
+    const std::size_t links = ExitSafePool<Link>::Pool().LiveBlocks();
+    const std::size_t stops = ExitSafePool<LinkStop>::Pool().LiveBlocks();
+    const std::size_t joints = ExitSafePool<LinkConnection>::Pool().LiveBlocks();
     Line* line = Through({At({0, 0}), At({200, 0}), At({200, 200})});
     ASSERT_EQ(line->Count(), 2);
     ASSERT_TRUE(line->GetTerminator(0) && line->GetTerminator(1));
     // Two links and the bars' stops as well as theirs; the bars themselves are not in the links' pool.
-    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links + 2);
-    EXPECT_EQ(LinkStorage<LinkStop>::Pool().LiveBlocks(), stops + 8);
-    EXPECT_EQ(LinkStorage<LinkConnection>::Pool().LiveBlocks(), joints + 3); // at b and at both bars
+    EXPECT_EQ(ExitSafePool<Link>::Pool().LiveBlocks(), links + 2);
+    EXPECT_EQ(ExitSafePool<LinkStop>::Pool().LiveBlocks(), stops + 8);
+    EXPECT_EQ(ExitSafePool<LinkConnection>::Pool().LiveBlocks(), joints + 3); // at b and at both bars
     line->Remove();
-    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links);
-    EXPECT_EQ(LinkStorage<LinkStop>::Pool().LiveBlocks(), stops);
-    EXPECT_EQ(LinkStorage<LinkConnection>::Pool().LiveBlocks(), joints);
+    EXPECT_EQ(ExitSafePool<Link>::Pool().LiveBlocks(), links);
+    EXPECT_EQ(ExitSafePool<LinkStop>::Pool().LiveBlocks(), stops);
+    EXPECT_EQ(ExitSafePool<LinkConnection>::Pool().LiveBlocks(), joints);
 
-    void* first = LinkStorage<Link>::Allocate(sizeof(Link));
-    LinkStorage<Link>::Deallocate(first, sizeof(Link));
-    void* again = LinkStorage<Link>::Allocate(sizeof(Link));
+    void* first = ExitSafePool<Link>::Allocate(sizeof(Link));
+    ExitSafePool<Link>::Deallocate(first, sizeof(Link));
+    void* again = ExitSafePool<Link>::Allocate(sizeof(Link));
     EXPECT_EQ(again, first); // the freed block first
-    void* bigger = LinkStorage<Link>::Allocate(sizeof(Terminator));
-    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links + 1);
-    LinkStorage<Link>::Deallocate(bigger, sizeof(Terminator));
-    LinkStorage<Link>::Deallocate(again, sizeof(Link));
-    LinkStorage<Link>::Deallocate(nullptr, sizeof(Link));
-    EXPECT_EQ(LinkStorage<Link>::Pool().LiveBlocks(), links);
+    void* bigger = ExitSafePool<Link>::Allocate(sizeof(Terminator));
+    EXPECT_EQ(ExitSafePool<Link>::Pool().LiveBlocks(), links + 1);
+    ExitSafePool<Link>::Deallocate(bigger, sizeof(Terminator));
+    ExitSafePool<Link>::Deallocate(again, sizeof(Link));
+    ExitSafePool<Link>::Deallocate(nullptr, sizeof(Link));
+    EXPECT_EQ(ExitSafePool<Link>::Pool().LiveBlocks(), links);
 }
 
 TEST(LinkStorage, ReservedRoomComesFromThePoolAndGrowsOnTheHeap) {

@@ -1,5 +1,6 @@
 #include "save/RecordChecks.h"
 
+#include "FloatBits.h"
 #include "base/BinaryWriter.h"
 
 #include <bit>
@@ -8,18 +9,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::vector<std::uint32_t> Bits(const std::vector<float>& values) {
-    std::vector<std::uint32_t> bits;
-    for (float value : values) {
-        bits.push_back(std::bit_cast<std::uint32_t>(value));
-    }
-    return bits;
-}
-
-} // namespace
 
 // The floats read at once are those ReadSingle gives one by one, and the reader stands where it would.
 TEST(RecordChecks, ReadSinglesReadsWhatReadSingleReadsOneByOne) {
@@ -45,7 +34,7 @@ TEST(RecordChecks, ReadSinglesReadsWhatReadSingleReadsOneByOne) {
     std::vector<float> got = {9.0f}; // replaced
     RecordChecks::ReadSingles(atOnce, values.size(), got);
     EXPECT_TRUE(atOnce.Ok());
-    EXPECT_EQ(Bits(got), Bits(expected));
+    EXPECT_EQ(FloatBits(got), FloatBits(expected));
     EXPECT_EQ(atOnce.Position(), oneByOne.Position());
     EXPECT_EQ(atOnce.ReadInt32(), 77);
 

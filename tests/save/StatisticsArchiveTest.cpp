@@ -1,5 +1,6 @@
 #include "save/StatisticsArchive.h"
 
+#include "FloatBits.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 
@@ -12,14 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<std::uint32_t> Bits(const std::vector<float>& values) {
-    std::vector<std::uint32_t> bits;
-    for (float value : values) {
-        bits.push_back(std::bit_cast<std::uint32_t>(value));
-    }
-    return bits;
-}
 
 // Values whose bits a careless copy could change: signed zeros, a denormal, infinities, NaNs with payloads.
 std::vector<float> AwkwardValues() {
@@ -54,7 +47,7 @@ TEST(StatisticsArchive, ValuesReadBackBitForBitAndAShortRecordIsRefused) {
     std::optional<StatisticsArchive> read = StatisticsArchive::FromStream(reader);
     ASSERT_TRUE(read);
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(Bits(read->Statistics()), Bits(saved.Statistics()));
+    EXPECT_EQ(FloatBits(read->Statistics()), FloatBits(saved.Statistics()));
     EXPECT_EQ(read->Start(), 12);
     EXPECT_EQ(read->Length(), 300);
 
