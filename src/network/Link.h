@@ -52,7 +52,7 @@ public:
     virtual ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
-    // Links (not end bars, which are bigger) come from a pool of their own (network/LinkStorage.h).
+    // Links (not end bars, which are bigger) come from a pool of their own (base/ExitSafePool.h).
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 

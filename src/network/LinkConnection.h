@@ -29,7 +29,7 @@ public:
     static LinkConnection* Create(LinkStop* stop0, LinkStop* stop1) { return new LinkConnection(stop0, stop1); }
     LinkConnection(const LinkConnection&) = delete;
     LinkConnection& operator=(const LinkConnection&) = delete;
-    // Joints come from a pool of their own (network/LinkStorage.h).
+    // Joints come from a pool of their own (base/ExitSafePool.h).
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 

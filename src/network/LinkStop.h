@@ -22,7 +22,7 @@ public:
     ~LinkStop();
     LinkStop(const LinkStop&) = delete;
     LinkStop& operator=(const LinkStop&) = delete;
-    // Stops come from a pool of their own (network/LinkStorage.h).
+    // Stops come from a pool of their own (base/ExitSafePool.h).
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 
