@@ -5,9 +5,10 @@
 // global operator new), the simulation speed as game time per wall time, the time to save and to resume the
 // game (a resume's median and 90th percentile too), and the process's peak resident memory. The frames in which no
 // passenger asks for a route are also timed apart: the speed they allow bounds the game's, however cheap the route
-// searches became. The game is warmed once and shared by the full-load benchmarks;
-// BM_LondonGameFrame times the lighter game the end-to-end tests play, at which the headless player runs, and
-// BM_GameFrameHeldLoad a full-load game whose load no longer rises (the steady state of the allocation count).
+// searches became; and what the route questions add to the others bounds it too, however cheap the rest became. The
+// game is warmed once and shared by the full-load benchmarks; BM_LondonGameFrame times the lighter game the end-to-end
+// tests play, at which the headless player runs, and BM_GameFrameHeldLoad a full-load game whose load no longer rises
+// (the steady state of the allocation count).
 
 #include "app/ScriptedGame.h"
 #include "base/BinaryReader.h"
@@ -303,6 +304,17 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
         const double quietMean = quietMicros / static_cast<double>(quietFrames);
         state.counters["no-route mean us"] = quietMean;
         state.counters["no-route game/wall"] = gameSeconds / static_cast<double>(frames) / (quietMean * 1e-6);
+        // What the route questions add over a quiet frame, summed over the routing frames: the speed it alone
+        // would allow bounds the game's too, however cheap the rest of the frame became.
+        double routingMicros = 0.0;
+        for (double took : micros) {
+            routingMicros += took;
+        }
+        routingMicros -= quietMean * static_cast<double>(micros.size());
+        if (routingMicros > 0.0) {
+            state.counters["routing-only game/wall"] =
+                gameSeconds * static_cast<double>(micros.size()) / static_cast<double>(frames) / (routingMicros * 1e-6);
+        }
     }
     AddCounters(state, Measure(player));
     state.counters["peak RSS MB"] = PeakResidentMegabytes();
