@@ -1115,13 +1115,10 @@ void Station::SetIsVisible(bool value) {
     }
 }
 
-int Station::CalculatePeepAlpha(int peepIndex) const {
-    int capacity = PeepCapacity();
-    if (capacity < 1 || peepIndex < capacity) {
-        return 255;
-    }
-    int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
-                                           : capacity + 2 * city->Definition().StationCapacity();
+namespace {
+
+// A place past the capacity fades out towards the last one shown (`most`, past which it is hidden).
+int FadedPeepAlpha(int peepIndex, int capacity, int most) {
     if (peepIndex >= most + 1) {
         return 0;
     }
@@ -1129,9 +1126,33 @@ int Station::CalculatePeepAlpha(int peepIndex) const {
         255.0f * (1.0f - static_cast<float>(peepIndex - capacity + 1) / static_cast<float>(most - capacity + 2)));
 }
 
+} // namespace
+
+int Station::CalculatePeepAlpha(int peepIndex) const {
+    int capacity = PeepCapacity();
+    if (capacity < 1 || peepIndex < capacity) {
+        return 255;
+    }
+    int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
+                                           : capacity + 2 * city->Definition().StationCapacity();
+    return FadedPeepAlpha(peepIndex, capacity, most);
+}
+
 void Station::RecalculatePeepAlphas(int startingIndex) {
-    for (int i = std::max(0, startingIndex); i < peeps.Count(); ++i) {
-        peeps.GetSlot(i)->SetAlpha(CalculatePeepAlpha(i)); // the queue has no holes
+    // CalculatePeepAlpha place by place, with the capacity and the last place shown read once: setting an alpha
+    // changes neither.
+    const int capacity = PeepCapacity();
+    const int count = peeps.Count();
+    int i = std::max(0, startingIndex);
+    for (; i < count && (capacity < 1 || i < capacity); ++i) {
+        peeps.GetSlot(i)->SetAlpha(255); // the queue has no holes
+    }
+    if (i < count) {
+        const int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
+                                                     : capacity + 2 * city->Definition().StationCapacity();
+        for (; i < count; ++i) {
+            peeps.GetSlot(i)->SetAlpha(FadedPeepAlpha(i, capacity, most));
+        }
     }
 }
 

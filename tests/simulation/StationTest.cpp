@@ -249,6 +249,31 @@ TEST_F(StationFixture, PassengerAlphasFadeTheOverflow) {
     }
 }
 
+// Passengers leaving anywhere in a queue past its capacity (phone and not, plain and interchange) leave every place
+// with the alpha CalculatePeepAlpha gives it.
+TEST_F(StationFixture, AlphasAfterDeparturesAreThoseOfEachPlace) {
+    for (const bool phone : {true, false}) {
+        for (const bool interchange : {false, true}) {
+            SimTest::DeviceScope device(phone);
+            Station& station = Make({phone ? 500.0f : 600.0f, interchange ? 100.0f : 0.0f});
+            if (interchange) {
+                game.assets.AddAsset(AssetType::Interchange, false);
+                ASSERT_TRUE(station.ApplyAsset(AssetType::Interchange, true));
+                ASSERT_TRUE(station.IsInterchange());
+            }
+            Fill(station, 30);
+            for (const int place : {29, 0, 7, 6, 12, 3, 18}) {
+                std::unique_ptr<Peep> gone = station.RemovePeep(*station.GetPeep(place));
+                ASSERT_TRUE(gone);
+                for (int i = 0; i < station.PeepCount(); ++i) {
+                    ASSERT_EQ(station.GetPeep(i)->Alpha(), station.CalculatePeepAlpha(i))
+                        << phone << interchange << " after " << place << ", place " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(StationFixture, PlaceCentralityAndPassengerOffset) {
     city->SetCityCentre({0, 0});
     struct Case {
