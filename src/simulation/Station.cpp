@@ -299,6 +299,7 @@ void Station::SetType(StationType newType, bool tween) {
     peeps.RemovePeepsOfType(newType);
     peepSpawns.clear();
     spawnsByDueTime.clear();
+    NoteNextSpawnAnnouncement();
     scheduledSpawns.clear();
     spentSpawns = 0;
     nextSpawnToAppear = std::numeric_limits<float>::infinity();
@@ -784,6 +785,7 @@ void Station::IndexNewSpawns(std::size_t first) {
         }
     }
     spawnScratch.clear();
+    NoteNextSpawnAnnouncement();
 }
 
 void Station::MarkSpawnSpent(std::uint32_t place) {
@@ -821,7 +823,7 @@ void Station::CloseUpSpawns() const {
 
 void Station::ReindexSpawns() {
     CloseUpSpawns();
-    spawnsByDueTime.clear();
+    spawnsByDueTime.clear(); // IndexNewSpawns notes the first announcement again
     scheduledSpawns.clear();
     nextSpawnToAppear = std::numeric_limits<float>::infinity();
     IndexNewSpawns(0);
@@ -905,6 +907,7 @@ void Station::ScheduleDueSpawns(float horizon) {
     }
     spawnScratch.assign(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
     spawnsByDueTime.erase(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
+    NoteNextSpawnAnnouncement();
     std::sort(spawnScratch.begin(), spawnScratch.end());
     for (const std::uint32_t place : spawnScratch) {
         PeepSpawn& spawn = peepSpawns[place];

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <set>
 
 namespace {
@@ -503,6 +504,41 @@ TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
     city->ScheduleAudioEvents(0.1f);
     city->ScheduleAudioEvents(0.1f);
     EXPECT_EQ(audio.Count(AudioEventType::CityStart), 1);
+}
+
+// The first announcement the city's audio pass reads from each station stays the earliest of its spawns still to
+// announce, through the days' new spawns, announcements, appearances, extra passengers, breaches and shape changes.
+TEST_F(StationFixture, TheNextAnnouncementIsTheEarliestSpawnStillToAnnounce) {
+    Station& station = Make();
+    Make({300, 0}, StationType::CIRCLE);
+    Make({0, 300}, StationType::TRIANGLE);
+    auto expectEarliest = [&](int step) {
+        float earliest = std::numeric_limits<float>::infinity();
+        for (const PeepSpawn& spawn : station.PeepSpawns()) {
+            if (!spawn.IsScheduled) {
+                earliest = std::min(earliest, spawn.AudioScheduleTime());
+            }
+        }
+        ASSERT_EQ(station.NextSpawnAnnouncement(), earliest) << step;
+    };
+    int announced = 0;
+    for (int step = 0; step < 1200; ++step) {
+        city->Clock().Update(SimTest::Step(0.25f));
+        city->ScheduleAudioEvents(0.3f);
+        expectEarliest(step);
+        city->Update(SimTest::Step(0.0f));
+        expectEarliest(step);
+        announced = audio.Count(AudioEventType::PeepAppears);
+        if (step == 300) {
+            station.AddRandomPeep(false); // an appearance put in among the others
+        } else if (step == 500) {
+            station.TriggerBreach(nullptr);
+        } else if (step == 700) {
+            station.ScheduleTypeChange(StationType::STAR, 0);
+        }
+        expectEarliest(step);
+    }
+    EXPECT_GT(announced, 10);
 }
 
 TEST_F(StationFixture, HighlightFollowsOneLineAndPulsesWhereTheStationIsOnIt) {
