@@ -87,11 +87,23 @@ void MixCallbackSlot::Run(float* out, int frames, int channels) {
 
 // --- OfflineAudioOutput ---------------------------------------------------------------------------------------
 
+void MixCallbackSlot::RunSilenced(float* out, int frames, int channels) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (current) {
+        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+        current(out, frames, channels);
+    }
+}
+
 void OfflineAudioOutput::Pump(float* out) {
-    float* target = out ? out : scratch;
     int count = std::clamp(frames, 1, 1024);
-    std::memset(target, 0, sizeof(float) * static_cast<std::size_t>(count) * 2);
-    mix.Run(target, count, 2);
+    if (out) {
+        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(count) * 2);
+        mix.Run(out, count, 2);
+    } else {
+        // The scratch buffer is read by the mixer alone: without one it is not silenced (8 KiB a frame).
+        mix.RunSilenced(scratch, count, 2);
+    }
     mixedFrames.store(mixedFrames.load(std::memory_order_relaxed) + count, std::memory_order_release);
 }
 

@@ -73,6 +73,9 @@ public:
     void Set(IAudioOutput::MixCallback callback);
     // Audio thread: runs the mixer into `out` under the lock; leaves `out` as it is when there is none.
     void Run(float* out, int frames, int channels);
+    // As Run, with `out` silenced first when there is a mixer (a buffer nobody reads but the mixer needs no
+    // silence without one).
+    void RunSilenced(float* out, int frames, int channels);
 
 private:
     std::mutex lock;                   // taken by Set (main thread) and by Run (audio thread, once per buffer)

@@ -148,28 +148,42 @@ void AudioSystem::RaiseFakePulses() {
 
 void AudioSystem::PruneEvents() {
     double oldest = DspTime() - 1.0;
-    std::size_t count = 0;
-    while (count < events.size() && events[count]->DspTime() < oldest) {
-        ++count;
+    std::size_t gone = firstEvent;
+    while (gone < events.size() && events[gone]->DspTime() < oldest) {
+        ++gone;
     }
-    if (count == 0) {
+    if (gone == firstEvent) {
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = firstEvent; i < gone; ++i) {
         AudioEvent::Recycle(std::move(events[i]));
     }
-    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(count));
+    firstEvent = gone;
+    if (firstEvent == events.size()) {
+        events.clear();
+        firstEvent = 0;
+    } else if (firstEvent >= events.size() - firstEvent) {
+        CloseUpEvents();
+    }
+}
+
+void AudioSystem::CloseUpEvents() {
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(firstEvent));
+    firstEvent = 0;
 }
 
 void AudioSystem::ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent) {
     if (!audioEvent) {
         return;
     }
-    if (events.size() >= MaxStoredEvents) {
-        AudioEvent::Recycle(std::move(events.front()));
-        events.erase(events.begin());
+    if (events.size() - firstEvent >= MaxStoredEvents) {
+        AudioEvent::Recycle(std::move(events[firstEvent]));
+        ++firstEvent;
         ++droppedThisFrame;
         ++droppedEventTotal;
+    }
+    if (firstEvent > 0 && events.size() == events.capacity()) {
+        CloseUpEvents(); // room from the events gone rather than from the heap
     }
     events.push_back(audioEvent);
     // Listeners added by a callback wait for the next event; one removed by a callback is skipped at once.
@@ -193,7 +207,7 @@ void AudioSystem::ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent) {
 const std::vector<std::shared_ptr<AudioEvent>>& AudioSystem::GetEvents(double, int minId,
                                                                        const AudioEventFilter& filter, const City*) {
     queriedEvents.clear();
-    std::size_t i = 0;
+    std::size_t i = firstEvent;
     while (i < events.size() && events[i]->Id() < minId) {
         ++i;
     }

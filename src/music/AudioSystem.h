@@ -79,7 +79,7 @@ public:
                                                               const AudioEventFilter& filter, const City* city);
     int AddAudioEventListener(SignalAudioEventScheduled signal, const AudioEventFilter& filter);
     void RemoveAudioEventListener(int listenerId);
-    std::size_t StoredEventCount() const { return events.size(); }
+    std::size_t StoredEventCount() const { return events.size() - firstEvent; }
     // Events dropped because the list was full, for the life of the hub.
     std::uint64_t DroppedEventCount() const { return droppedEventTotal; }
 
@@ -98,6 +98,8 @@ private:
     void LeaveMasterPulse();
     void RaiseFakePulses();
     void PruneEvents();
+    // Moves the stored events to the front of their list.
+    void CloseUpEvents();
 
     static int nextListenerId; // process-wide, from 1
 
@@ -110,7 +112,11 @@ private:
     int pulseLoopCount = 0;
     const TimeScale* pulseTimeScale = &TimeScale::Single;
     std::vector<std::shared_ptr<AudioEvent>> queriedEvents;
-    std::vector<std::shared_ptr<AudioEvent>> events; // in scheduling order
+    // The stored events in scheduling order, from place `firstEvent` on: those before it have left (their places
+    // are empty) and are closed up once they are as many as the stored ones, or when the list runs out of room, so
+    // that a frame's pruning does not shift every stored event.
+    std::vector<std::shared_ptr<AudioEvent>> events;
+    std::size_t firstEvent = 0;
     float pulseLatency = 0.0f;
     double lastDspTime = 0.0;
     int pausedDspFrameCount = 0;

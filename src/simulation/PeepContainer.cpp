@@ -10,7 +10,37 @@
 #include "simulation/Station.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+namespace {
+
+// StationTypes::GetKerning by shape index (every shape that is not a single one has index NONE and no kerning with
+// any), looked up once: the queue's layout asks it for each neighbouring pair it walks over.
+using KerningTable = std::array<std::array<float, static_cast<std::size_t>(StationTypeIndex::MAX)>,
+                                static_cast<std::size_t>(StationTypeIndex::MAX)>;
+
+KerningTable MakeKerningTable() {
+    KerningTable table{};
+    auto typeOf = [](std::size_t index) {
+        return index == 0 ? StationType::NONE : StationTypes::allStationTypes[index - 1];
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        for (std::size_t j = 0; j < table[i].size(); ++j) {
+            table[i][j] = StationTypes::GetKerning(typeOf(i), typeOf(j));
+        }
+    }
+    return table;
+}
+
+// Made before main from the constant pairs behind GetKerning.
+const KerningTable kerningByIndex = MakeKerningTable();
+
+float Kerning(const Peep& left, const Peep& right) {
+    return kerningByIndex[static_cast<std::size_t>(left.TypeIndex())][static_cast<std::size_t>(right.TypeIndex())];
+}
+
+} // namespace
 
 std::vector<Peep*> PeepContainer::peepsGoingToStation;
 std::vector<Peep*> PeepContainer::peepsNotGoingToStation;
@@ -377,7 +407,7 @@ void PeepContainer::RepositionPeepsFrom(std::size_t firstSlot) {
         if (isTurn) {
             y -= sy / 2.0f;
         } else if (previous) {
-            x += direction * 15.0f * StationTypes::GetKerning(previous->Type(), p->Type());
+            x += direction * 15.0f * Kerning(*previous, *p);
         }
         p->SetPosition({x, y});
         x += isTurn ? -direction * sx : direction * sx;

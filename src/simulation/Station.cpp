@@ -299,6 +299,7 @@ void Station::SetType(StationType newType, bool tween) {
     peeps.RemovePeepsOfType(newType);
     peepSpawns.clear();
     spawnsByDueTime.clear();
+    NoteNextSpawnAnnouncement();
     scheduledSpawns.clear();
     spentSpawns = 0;
     nextSpawnToAppear = std::numeric_limits<float>::infinity();
@@ -784,6 +785,7 @@ void Station::IndexNewSpawns(std::size_t first) {
         }
     }
     spawnScratch.clear();
+    NoteNextSpawnAnnouncement();
 }
 
 void Station::MarkSpawnSpent(std::uint32_t place) {
@@ -821,7 +823,7 @@ void Station::CloseUpSpawns() const {
 
 void Station::ReindexSpawns() {
     CloseUpSpawns();
-    spawnsByDueTime.clear();
+    spawnsByDueTime.clear(); // IndexNewSpawns notes the first announcement again
     scheduledSpawns.clear();
     nextSpawnToAppear = std::numeric_limits<float>::infinity();
     IndexNewSpawns(0);
@@ -905,6 +907,7 @@ void Station::ScheduleDueSpawns(float horizon) {
     }
     spawnScratch.assign(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
     spawnsByDueTime.erase(spawnsByDueTime.begin(), spawnsByDueTime.begin() + static_cast<std::ptrdiff_t>(due));
+    NoteNextSpawnAnnouncement();
     std::sort(spawnScratch.begin(), spawnScratch.end());
     for (const std::uint32_t place : spawnScratch) {
         PeepSpawn& spawn = peepSpawns[place];
@@ -1115,13 +1118,10 @@ void Station::SetIsVisible(bool value) {
     }
 }
 
-int Station::CalculatePeepAlpha(int peepIndex) const {
-    int capacity = PeepCapacity();
-    if (capacity < 1 || peepIndex < capacity) {
-        return 255;
-    }
-    int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
-                                           : capacity + 2 * city->Definition().StationCapacity();
+namespace {
+
+// A place past the capacity fades out towards the last one shown (`most`, past which it is hidden).
+int FadedPeepAlpha(int peepIndex, int capacity, int most) {
     if (peepIndex >= most + 1) {
         return 0;
     }
@@ -1129,9 +1129,33 @@ int Station::CalculatePeepAlpha(int peepIndex) const {
         255.0f * (1.0f - static_cast<float>(peepIndex - capacity + 1) / static_cast<float>(most - capacity + 2)));
 }
 
+} // namespace
+
+int Station::CalculatePeepAlpha(int peepIndex) const {
+    int capacity = PeepCapacity();
+    if (capacity < 1 || peepIndex < capacity) {
+        return 255;
+    }
+    int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
+                                           : capacity + 2 * city->Definition().StationCapacity();
+    return FadedPeepAlpha(peepIndex, capacity, most);
+}
+
 void Station::RecalculatePeepAlphas(int startingIndex) {
-    for (int i = std::max(0, startingIndex); i < peeps.Count(); ++i) {
-        peeps.GetSlot(i)->SetAlpha(CalculatePeepAlpha(i)); // the queue has no holes
+    // CalculatePeepAlpha place by place, with the capacity and the last place shown read once: setting an alpha
+    // changes neither.
+    const int capacity = PeepCapacity();
+    const int count = peeps.Count();
+    int i = std::max(0, startingIndex);
+    for (; i < count && (capacity < 1 || i < capacity); ++i) {
+        peeps.GetSlot(i)->SetAlpha(255); // the queue has no holes
+    }
+    if (i < count) {
+        const int most = SimulationDevice::IsPhone() ? peeps.VisibleRowCount() * peeps.ColumnCount()
+                                                     : capacity + 2 * city->Definition().StationCapacity();
+        for (; i < count; ++i) {
+            peeps.GetSlot(i)->SetAlpha(FadedPeepAlpha(i, capacity, most));
+        }
     }
 }
 

@@ -214,18 +214,20 @@ public:
                    : -1;
     }
     // False only when ScheduleAudioEvents would do nothing: each term is the condition of one of its steps, on
-    // the same values (the hour's term is its quick return, negated: true also when no new hour would be found).
+    // the same values (the hour's term is its quick return, negated: true also when no new hour would be found;
+    // the appearances' term is also true, to no effect, without any to announce at an infinite or NaN horizon).
     bool MayScheduleAudioEvents(float horizon, int hour) const {
         return (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon) ||
                (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
                 scheduledTypeChangeTime <= horizon) ||
-               (!spawnsByDueTime.empty() && !(peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon)) ||
-               hour < 0 || lastScheduledHour != hour;
+               !(nextSpawnAnnouncement > horizon) || hour < 0 || lastScheduledHour != hour;
     }
     // The countdown music resumes after a pause.
     void ResumeAudio();
     bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }
     float NextWarningTime() const { return nextWarningTime; }
+    // The announcement time of the first spawn not yet announced (infinity when none is left).
+    float NextSpawnAnnouncement() const { return nextSpawnAnnouncement; }
 
     // ---- Appearance ----
     bool IsOnLayer() const { return isOnLayer; }
@@ -415,6 +417,14 @@ private:
     // Both lists made afresh from the spawns (after a spawn was put in the middle).
     void ReindexSpawns();
     void NoteNextSpawnToAppear();
+    // spawnsByDueTime's first announcement time, read through two lists by the city's audio pass over every
+    // station each frame, kept here: set by every writer of that list (IndexNewSpawns, ScheduleDueSpawns, SetType);
+    // closing the list up leaves it, as its spawns keep their times. Infinity while the list is empty.
+    float nextSpawnAnnouncement = std::numeric_limits<float>::infinity();
+    void NoteNextSpawnAnnouncement() {
+        nextSpawnAnnouncement = spawnsByDueTime.empty() ? std::numeric_limits<float>::infinity()
+                                                        : peepSpawns[spawnsByDueTime.front()].AudioScheduleTime();
+    }
     int stifledSpawns = 0;
     bool hasScheduledSpawnAudioEvent = false;
     int lastScheduledHour = 0;

@@ -197,3 +197,30 @@ TEST(OfflineAudio, ClockAdvancesOneBufferPerPump) {
     out.Pump(buffer);
     EXPECT_EQ(buffer[0], 0.0f);
 }
+
+// A discarded buffer is silenced only for a mixer: whatever a mixer left in it, the next one (after pumps without
+// any) starts from silence.
+TEST(OfflineAudio, EveryMixerOfADiscardedBufferStartsFromSilence) {
+    OfflineAudioOutput out(Rate, Buffer);
+    int silentStarts = 0;
+    int runs = 0;
+    auto mixer = [&](float* buffer, int frames, int channels) {
+        ++runs;
+        bool silent = true;
+        for (int i = 0; i < frames * channels; ++i) {
+            silent = silent && buffer[i] == 0.0f;
+            buffer[i] = 0.5f; // left behind in the scratch buffer
+        }
+        silentStarts += silent ? 1 : 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        out.SetMixCallback(mixer);
+        out.Pump();
+        out.Pump();
+        out.SetMixCallback({});
+        out.Pump();
+    }
+    EXPECT_EQ(runs, 6);
+    EXPECT_EQ(silentStarts, 6);
+    EXPECT_DOUBLE_EQ(out.DspTime(), 9 * BufferSeconds);
+}

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -351,6 +352,67 @@ TEST_F(AudioSystemTest, AFullStoreOfEventsTakesNothingFromTheHeapAgainAndAgain) 
         EXPECT_EQ(hub->StoredEventCount(), 0u);
         EXPECT_EQ(AudioEvent::PooledCount(), spares);
     }
+}
+
+// Frame by frame, events come (some far ahead, holding the later ones back, and at times more than the store
+// holds) and leave by age: the store holds exactly the events a list pruned from its front at once would hold, in
+// order, and takes nothing from the heap as it prunes, closes up and fills again.
+TEST_F(AudioSystemTest, APrunedStoreHoldsWhatItWouldHoldShiftedAtEachPrune) {
+    StartHub(false);
+    struct Held {
+        int id;
+        double dspTime;
+    };
+    std::vector<Held> model; // the store as a list pruned and dropped from its front
+    model.reserve(2 * AudioSystem::MaxStoredEvents);
+    std::vector<std::shared_ptr<AudioEvent>> coming;
+    coming.reserve(AudioSystem::MaxStoredEvents);
+    const AudioEventFilter all(AudioEventType::StationSpawn);
+    std::size_t dropped = 0;
+    for (int frame = 0; frame < 900; ++frame) {
+        // Bursts of 3000 events a frame now and then; one in 97 frames is three seconds ahead.
+        const int burst = frame % 150 == 10 ? 3000 : frame % 7;
+        const std::size_t droppedBefore = dropped;
+        for (int i = 0; i < burst; ++i) {
+            const double at = hub->DspTime() + (i == 0 && frame % 97 == 0 ? 3.0 : 0.0);
+            coming.push_back(AudioEvent::CreateEvent(at, AudioEventType::StationSpawn, 0.5f, 1.0f, -1.0f));
+            if (model.size() >= AudioSystem::MaxStoredEvents) {
+                model.erase(model.begin());
+                ++dropped;
+            }
+            model.push_back({coming.back()->Id(), at});
+        }
+        {
+            // The store itself: its list keeps its room whatever comes and goes (a frame that drops events logs it).
+            CountAllocations count;
+            for (auto& event : coming) {
+                hub->ScheduleEvent(std::move(event));
+            }
+            ASSERT_EQ(count.Count(), 0u) << frame;
+            hub->Update(1.0f / 60.0f);
+            ASSERT_TRUE(count.Count() == 0u || dropped != droppedBefore) << frame;
+        }
+        coming.clear();
+        const double oldest = hub->DspTime() - 1.0;
+        std::size_t gone = 0;
+        while (gone < model.size() && model[gone].dspTime < oldest) {
+            ++gone;
+        }
+        model.erase(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(gone));
+        ASSERT_EQ(hub->StoredEventCount(), model.size()) << frame;
+        const auto& held = hub->GetEvents(0.0, 0, all, nullptr);
+        ASSERT_EQ(held.size(), model.size()) << frame;
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            ASSERT_EQ(held[k]->Id(), model[k].id) << frame << " " << k;
+        }
+        if (!model.empty()) {
+            ASSERT_EQ(hub->GetEvents(0.0, model.back().id, all, nullptr).size(), 1u) << frame;
+        }
+        // The answer's hold on the events goes, so that they go back to the pool when they leave.
+        ASSERT_TRUE(hub->GetEvents(0.0, std::numeric_limits<int>::max(), all, nullptr).empty());
+    }
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(hub->DroppedEventCount(), dropped);
 }
 
 TEST_F(AudioSystemTest, AGameClockLockedToThePulsesStartsOnItsSecondPulse) {

@@ -65,6 +65,21 @@ TEST(PeepContainer, NeighbouringShapesAreKerned) {
     EXPECT_FLOAT_EQ(c->Position().x, 17.25f); // re-laid: circle then cross, -0.05 x 15
 }
 
+// Every pair of neighbours, a shape that is not a single one included, is kerned as StationTypes::GetKerning says.
+TEST(PeepContainer, EveryPairOfShapesIsKernedAsTheShapesSay) {
+    std::vector<StationType> shapes(StationTypes::allStationTypes.begin(), StationTypes::allStationTypes.end());
+    shapes.push_back(StationType::STANDARD);
+    for (const StationType left : shapes) {
+        for (const StationType right : shapes) {
+            PeepContainer container(-1, 4, {18, 20}, false, 0);
+            Add(container, left, 1);
+            const Peep* second = Add(container, right, 2);
+            EXPECT_EQ(second->Position().x, 18.0f + 15.0f * StationTypes::GetKerning(left, right))
+                << EnumName(left) << " " << EnumName(right);
+        }
+    }
+}
+
 // Arrivals and departures lay out only the places from theirs on: every place must be the one the whole queue
 // laid out afresh gives, to the bit.
 TEST(PeepContainer, PlacesAfterAChangeMatchTheWholeQueueLaidOutAgain) {

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -187,4 +192,143 @@ TEST(ScoreController, MilestonesFollowTheTableThenGrowByOneMoreEachStep) {
     EXPECT_EQ(Constants::ZenMilestone(21), 165);
     EXPECT_EQ(Constants::ZenMilestone(22), 181);
     EXPECT_EQ(Constants::ZenMilestone(23), 198);
+}
+
+namespace {
+
+// The score as it was kept before its searches remembered where they ended: the list erased from the front as
+// deliveries leave the window, and every count a binary search over the whole list.
+class PlainScore {
+public:
+    explicit PlainScore(const Clock& c) : clock(c) {}
+
+    void IncreaseScore() {
+        const float now = clock.Time();
+        times.insert(std::upper_bound(times.begin(), times.end(), now), now);
+        timeSum += now;
+    }
+
+    void Update() {
+        const float oldest = clock.Time() - Clock::DAY_LENGTH * 7.0f;
+        const auto kept = std::lower_bound(times.begin(), times.end(), oldest);
+        if (kept != times.begin()) {
+            timeSum -= std::accumulate(times.begin(), kept, 0.0);
+            times.erase(times.begin(), kept);
+            if (times.empty()) {
+                timeSum = 0.0;
+            }
+        }
+        peak = std::max(peak, static_cast<int>(std::ceil(RollingScore())));
+    }
+
+    float RollingScore() const {
+        if (clock.Day() == 0) {
+            return static_cast<float>(times.size());
+        }
+        const float now = clock.Time();
+        const float days = std::min(now / Clock::DAY_LENGTH, 7.0f);
+        const float windowStart = now - days * Clock::DAY_LENGTH;
+        const float span = now - windowStart;
+        const auto first = std::lower_bound(times.begin(), times.end(), windowStart);
+        const int inWindow = static_cast<int>(times.end() - first);
+        int best = 0;
+        int newer = 0;
+        float boundary = now - Clock::DAY_LENGTH;
+        while (newer < inWindow) {
+            const int upToBoundary = static_cast<int>(times.end() - std::upper_bound(first, times.end(), boundary));
+            best = std::max(best, upToBoundary - newer);
+            newer = upToBoundary;
+            const float earlier = boundary - Clock::DAY_LENGTH;
+            if (!(boundary > windowStart) || !(earlier < boundary)) {
+                best = std::max(best, inWindow - newer);
+                break;
+            }
+            boundary = earlier;
+        }
+        double sum = 0.0;
+        if (span > 0.0f) {
+            const double all = first == times.begin() ? timeSum : std::accumulate(first, times.end(), 0.0);
+            sum = 2.0 * (all - static_cast<double>(inWindow) * windowStart) / span;
+        }
+        return days > 0.0f ? std::min(static_cast<float>(best), static_cast<float>(sum) / days) : 0.0f;
+    }
+
+    const Clock& clock;
+    std::vector<float> times;
+    double timeSum = 0.0;
+    int peak = 0;
+};
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+// Frame by frame through bursts, lulls, clocks set back and more deliveries than the list's first room (so that it
+// is closed up when full and then grows), the score stands bit for bit where searching the whole list afresh puts
+// it. The last stretch runs on a clock of whole 64ths and delivers a crowd at each whole day and a trickle between,
+// so that just after a crowd the busiest day bounds the score (the weighted sum alone would give more), day
+// boundaries fall exactly on deliveries, and the clock set back five seconds moves every boundary back over some.
+TEST(ScoreController, RememberedSearchesGiveWhatSearchingTheWholeListGives) {
+    Clock clock(Clock::CityStartTime);
+    ScoreController score(clock);
+    PlainScore plain(clock);
+    std::mt19937 random(7);
+    float now = 0.0f;
+    std::size_t mostKept = 0;
+    int bestBound = 0;
+    int setBack = 0;
+    for (int frame = 0; frame < 80000; ++frame) {
+        const int phase = frame / 4000;
+        const float before = now;
+        int deliveries = 0;
+        if (phase >= 10) {
+            if (frame == 40000) {
+                now = std::ceil(now * 64.0f) / 64.0f;
+            }
+            const float ofDay = std::fmod(now, Clock::DAY_LENGTH);
+            if (frame % 4000 > 2000 && setBack <= phase - 10 && ofDay >= 10.0f && ofDay < 11.0f) {
+                now -= 5.0f;
+                ++setBack;
+            } else {
+                now += 1.0f / 64.0f;
+            }
+            // A crowd each time the clock passes a whole day, and one more every 400 frames.
+            const bool dayPassed = std::floor(now / Clock::DAY_LENGTH) > std::floor(before / Clock::DAY_LENGTH);
+            deliveries = (dayPassed ? 25 : 0) + (frame % 400 == 0 ? 1 : 0);
+        } else {
+            now += phase == 9 && frame % 4000 == 0 ? -30.0f : 0.0125f + 0.0001f * static_cast<float>(frame % 7);
+            // Quiet and busy stretches (up to 4 deliveries a frame: a week holds more than 4096), and one jump back.
+            const int most = phase % 3 == 0 ? 0 : phase % 3 == 1 ? 1 : 4;
+            deliveries = most == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(most + 1));
+        }
+        clock.SetTime(std::max(now, 0.0f));
+        for (int i = 0; i < deliveries; ++i) {
+            score.IncreaseScore();
+            plain.IncreaseScore();
+        }
+        if (deliveries > 0 && frame % 5 == 0) {
+            // A look between updates after a delivery (without one the score of the last update stands).
+            ASSERT_EQ(Bits(score.RollingScore()), Bits(plain.RollingScore())) << frame;
+        }
+        score.Update();
+        plain.Update();
+        ASSERT_EQ(Bits(score.RollingScore()), Bits(plain.RollingScore())) << frame;
+        ASSERT_EQ(score.PeakRollingScore(), plain.peak) << frame;
+        mostKept = std::max(mostKept, plain.times.size());
+        bestBound += plain.RollingScore() == std::floor(plain.RollingScore()) && plain.RollingScore() > 0.0f ? 1 : 0;
+        if (frame % 997 == 0) {
+            ASSERT_EQ(score.TimedScores(), plain.times) << frame;
+            ScoreState saved;
+            score.SaveTo(saved);
+            ASSERT_EQ(saved.timedScores, plain.times) << frame;
+        }
+    }
+    EXPECT_GT(mostKept, 4096u);
+    EXPECT_GT(bestBound, 1000); // frames whose score was a busiest day's count
+    EXPECT_GE(setBack, 8);
+    EXPECT_EQ(score.TimedScores(), plain.times);
 }

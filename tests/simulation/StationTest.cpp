@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <set>
 
 namespace {
@@ -249,6 +250,31 @@ TEST_F(StationFixture, PassengerAlphasFadeTheOverflow) {
     }
 }
 
+// Passengers leaving anywhere in a queue past its capacity (phone and not, plain and interchange) leave every place
+// with the alpha CalculatePeepAlpha gives it.
+TEST_F(StationFixture, AlphasAfterDeparturesAreThoseOfEachPlace) {
+    for (const bool phone : {true, false}) {
+        for (const bool interchange : {false, true}) {
+            SimTest::DeviceScope device(phone);
+            Station& station = Make({phone ? 500.0f : 600.0f, interchange ? 100.0f : 0.0f});
+            if (interchange) {
+                game.assets.AddAsset(AssetType::Interchange, false);
+                ASSERT_TRUE(station.ApplyAsset(AssetType::Interchange, true));
+                ASSERT_TRUE(station.IsInterchange());
+            }
+            Fill(station, 30);
+            for (const int place : {29, 0, 7, 6, 12, 3, 18}) {
+                std::unique_ptr<Peep> gone = station.RemovePeep(*station.GetPeep(place));
+                ASSERT_TRUE(gone);
+                for (int i = 0; i < station.PeepCount(); ++i) {
+                    ASSERT_EQ(station.GetPeep(i)->Alpha(), station.CalculatePeepAlpha(i))
+                        << phone << interchange << " after " << place << ", place " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(StationFixture, PlaceCentralityAndPassengerOffset) {
     city->SetCityCentre({0, 0});
     struct Case {
@@ -478,6 +504,41 @@ TEST_F(StationFixture, ShapeChangesOnTheirHourAndComplaintsOnThePulses) {
     city->ScheduleAudioEvents(0.1f);
     city->ScheduleAudioEvents(0.1f);
     EXPECT_EQ(audio.Count(AudioEventType::CityStart), 1);
+}
+
+// The first announcement the city's audio pass reads from each station stays the earliest of its spawns still to
+// announce, through the days' new spawns, announcements, appearances, extra passengers, breaches and shape changes.
+TEST_F(StationFixture, TheNextAnnouncementIsTheEarliestSpawnStillToAnnounce) {
+    Station& station = Make();
+    Make({300, 0}, StationType::CIRCLE);
+    Make({0, 300}, StationType::TRIANGLE);
+    auto expectEarliest = [&](int step) {
+        float earliest = std::numeric_limits<float>::infinity();
+        for (const PeepSpawn& spawn : station.PeepSpawns()) {
+            if (!spawn.IsScheduled) {
+                earliest = std::min(earliest, spawn.AudioScheduleTime());
+            }
+        }
+        ASSERT_EQ(station.NextSpawnAnnouncement(), earliest) << step;
+    };
+    int announced = 0;
+    for (int step = 0; step < 1200; ++step) {
+        city->Clock().Update(SimTest::Step(0.25f));
+        city->ScheduleAudioEvents(0.3f);
+        expectEarliest(step);
+        city->Update(SimTest::Step(0.0f));
+        expectEarliest(step);
+        announced = audio.Count(AudioEventType::PeepAppears);
+        if (step == 300) {
+            station.AddRandomPeep(false); // an appearance put in among the others
+        } else if (step == 500) {
+            station.TriggerBreach(nullptr);
+        } else if (step == 700) {
+            station.ScheduleTypeChange(StationType::STAR, 0);
+        }
+        expectEarliest(step);
+    }
+    EXPECT_GT(announced, 10);
 }
 
 TEST_F(StationFixture, HighlightFollowsOneLineAndPulsesWhereTheStationIsOnIt) {
