@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 // ---- AStarListIndex ----
 
@@ -132,11 +133,44 @@ void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
 namespace {
 // Behind every entry that compares equal, so that it comes off before them. Local, so that the search's loop
 // takes it in: it runs for nearly every neighbour, and the call cost a good part of it.
-inline void InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node) {
-    auto at = std::upper_bound(list.begin(), list.end(), node, WorseFirst);
-    list.insert(at, node);
+inline void InsertOpen(std::vector<AStarNode*>& list, AStarNode* node) {
+    if (node->H() < 0.0f) {
+        // Its F() logs at every comparison: left to the library's search, which makes them all.
+        list.insert(std::upper_bound(list.begin(), list.end(), node, WorseFirst), node);
+        return;
+    }
+    // std::upper_bound's own probes, in its order, with WorseFirst(node, entry) spelled out: node->CompareTo
+    // reads the node's F() and depth at every probe, which stay what they are, and its F() logs nothing with a
+    // heuristic of 0 or more; so they are read once. The entries' F() is still called at every probe (it may
+    // log). The comparison is not a strict order (Approximately is no equivalence), so the probes must be the
+    // library's for the place to be the same.
+    const float f = node->F();
+    const float absF = std::fabs(f);
+    const int depth = node->Depth();
+    AStarNode* const* firstEntry = list.data();
+    std::ptrdiff_t length = static_cast<std::ptrdiff_t>(list.size());
+    while (length > 0) {
+        std::ptrdiff_t half = length >> 1;
+        const AStarNode& entry = *firstEntry[half];
+        float entryF = entry.F();
+        bool nodeWorse =
+            std::fabs(entryF - f) < std::max(1e-6f * std::max(absF, std::fabs(entryF)), Mathf::Epsilon * 8.0f)
+                ? depth - entry.Depth() > 0
+                : !(f < entryF);
+        if (nodeWorse) {
+            length = half;
+        } else {
+            firstEntry += half + 1;
+            length -= half + 1;
+        }
+    }
+    list.insert(list.begin() + (firstEntry - list.data()), node);
 }
 } // namespace
+
+void AStarSearch::InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node) {
+    InsertOpen(list, node);
+}
 
 void AStarSearch::RemoveFromClosedList(const Station* station, const Train* train) {
     auto at = std::find_if(closedList.begin(), closedList.end(), [station, train](const AStarNode* node) {
@@ -233,7 +267,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
                 RemoveFromClosedList(next->GetStation(), next->GetTrain());
                 lists.closed = nullptr;
             }
-            InsertWorstFirst(openList, next);
+            InsertOpen(openList, next);
             lists.open = next;
         }
     }
@@ -374,12 +408,26 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
         // Off a link in service, only the rider's own train's hops of its own line count: the others are passed
         // over in a loop of their own, unread.
         bool ownTrainOnly = ownLine && !leavingMothballedLink;
-        for (int i = first; i < groupEnd; ++i) {
+        // The hops read: [i, readEnd). Reading only its own train's hops, the loop reads exactly the group's
+        // hops of `nodeTrain`. When the hop of staying aboard is one of them (found at its place in this group,
+        // of the rider's train) and its train has no other hop in the group (AStarHops keeps both facts), it is
+        // the only one, and is read alone instead of passing over the rest.
+        int readEnd = groupEnd;
+        int i = first;
+        if (ownTrainOnly && stayAboard) {
+            int at = stayAboard->HopIndex();
+            if (at >= first && at < groupEnd && hops[at].connection == stayAboard && hops[at].train == nodeTrain &&
+                stayAboard->IsItsTrainsOnlyHopInGroup()) {
+                i = at;
+                readEnd = at + 1;
+            }
+        }
+        for (; i < readEnd; ++i) {
             if (ownTrainOnly) {
-                while (i < groupEnd && hops[i].train != nodeTrain) {
+                while (i < readEnd && hops[i].train != nodeTrain) {
                     ++i;
                 }
-                if (i == groupEnd) {
+                if (i == readEnd) {
                     break;
                 }
             }

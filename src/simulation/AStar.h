@@ -157,6 +157,10 @@ public:
     // goal and lists then say nothing.
     bool IsRecalled() const { return recalled != nullptr; }
 
+    // Puts `node` into `list`, sorted worst first by AStarNode::CompareTo, behind every entry that compares
+    // equal to it: what a search does with its open list.
+    static void InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node);
+
 private:
     friend class AStar;
     void RemoveFromOpenList(const AStarNode* node);
