@@ -228,6 +228,8 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     }
     openList.push_back(startNode);
     listIndex.At(startNode->CacheIndex()).open = startNode;
+    astar->BeginExpansions(frame);
+    const StationType goalShape = peep.Type();
 
     while (!openList.empty()) {
         AStarNode* node = openList.back();
@@ -236,12 +238,12 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
         AStarListIndex::Entry& expanded = listIndex.At(node->CacheIndex());
         expanded.open = nullptr;
         expanded.closed = node;
-        if (node->GetStation()->Type() == peep.Type()) {
+        if (node->GetStation()->Type() == goalShape) {
             FinishGoal(node);
             return node;
         }
         std::vector<AStarNode*>& neighbours = astar->Expand(*node, peep, currentTrain, frame);
-        if (memo && node == startNode) {
+        if (node == startNode && memo) {
             recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
             if (recalled) {
                 return nullptr;
@@ -357,7 +359,16 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
 }
 
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
+    BeginExpansions(frame);
     return Expand(node, peep, currentTrain, frame);
+}
+
+void AStar::BeginExpansions(int frame) {
+    if (frame != refreshedFrame) {
+        refreshedTrains.clear();
+        refreshedFrame = frame;
+    }
+    penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
 }
 
 std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
@@ -378,13 +389,6 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
     const AStarConnection* stayAboard =
         nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
     const AStarCost& from = node.Cost();
-    // A change of train never lowers the penalty (see CannotBeat).
-    bool penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
-
-    if (frame != refreshedFrame) {
-        refreshedTrains.clear();
-        refreshedFrame = frame;
-    }
     // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
     // The table in a local: nothing an expansion calls changes a station's connections.
     const AStarHops& table = node.GetStation()->Hops();

@@ -205,7 +205,9 @@ public:
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain);
     // The same in `frame`, the engine's frame count now.
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame);
-    // Neighbours as the search's loop takes it in, without a call per expanded state (AStar.cpp only).
+    // Neighbours as the search's loop takes it in, without a call per expanded state (AStar.cpp only), after
+    // BeginExpansions for the same frame: what does not change within a run of expansions is read there once.
+    void BeginExpansions(int frame);
     [[gnu::always_inline]] inline std::vector<AStarNode*>& Expand(AStarNode& node, const Peep& peep,
                                                                   const Train* currentTrain, int frame);
 
@@ -242,6 +244,9 @@ private:
     // own trains are asked directly whether they are current instead.)
     std::vector<const Train*> refreshedTrains;
     int refreshedFrame = -1;
+    // Constants::PATH_ROUTE_CHANGE_COST >= 0 at the last BeginExpansions: a change of train never lowers the
+    // penalty (see CannotBeat). Nothing an expansion calls sets the constant.
+    bool penaltiesGrow = true;
     AStarSearch search;
     bool remembersAnswers = false;
     AStarRouteMemo memo;
