@@ -242,28 +242,22 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             FinishGoal(node);
             return node;
         }
-        std::vector<AStarNode*>& neighbours = astar->Expand(*node, peep, currentTrain, frame);
-        if (node == startNode && memo) {
-            recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
-            if (recalled) {
-                return nullptr;
-            }
-            memo->Note(*startNode, neighbours, goalType, currentTrain);
-        }
-        for (AStarNode* next : neighbours) {
+        // Each neighbour onto the open list unless a state of its key costs no more there or on the closed list.
+        // Taken as the expansion makes them: nothing the expansion reads is in the lists or the index.
+        auto open = [this](AStarNode* next) {
             float f = next->F();
             std::uint64_t key = next->CacheIndex();
             AStarListIndex::Entry& lists = listIndex.At(key);
-            AStarNode* open = lists.open;
-            if (open && open->F() <= f) {
-                continue;
+            AStarNode* opened = lists.open;
+            if (opened && opened->F() <= f) {
+                return;
             }
             AStarNode* closed = lists.closed;
             if (closed && closed->F() <= f) {
-                continue;
+                return;
             }
-            if (open) {
-                RemoveFromOpenList(open);
+            if (opened) {
+                RemoveFromOpenList(opened);
             }
             if (closed) {
                 RemoveFromClosedList(next->GetStation(), next->GetTrain());
@@ -271,6 +265,22 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             }
             InsertOpen(openList, next);
             lists.open = next;
+        };
+        if (node != startNode) {
+            astar->ExpandInto(*node, peep, currentTrain, frame, open);
+            continue;
+        }
+        // The start's neighbours are listed first: the memo compares them.
+        std::vector<AStarNode*>& neighbours = astar->Expand(*node, peep, currentTrain, frame);
+        if (memo) {
+            recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
+            if (recalled) {
+                return nullptr;
+            }
+            memo->Note(*startNode, neighbours, goalType, currentTrain);
+        }
+        for (AStarNode* next : neighbours) {
+            open(next);
         }
     }
     return nullptr;
@@ -373,6 +383,12 @@ void AStar::BeginExpansions(int frame) {
 
 std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
+    ExpandInto(node, peep, currentTrain, frame, [this](AStarNode* next) { neighbours.push_back(next); });
+    return neighbours;
+}
+
+template <typename Take>
+void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame, Take&& take) {
     const Train* nodeTrain = node.GetTrain();
     // The train's line as Train::GetLine gives it, read in place: this runs for every expanded state.
     const Link* trainLink = nodeTrain ? nodeTrain->Link().GetLink() : nullptr;
@@ -479,11 +495,10 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
             AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
             next->InitialiseNeighbour(best->connection, best->end, best->endBit, best->train, best->key, node, bestCost,
                                       bestStops, best->end->GetHeuristic(peepTypeIndex));
-            neighbours.push_back(next);
+            take(next);
         }
         first = groupEnd;
     }
-    return neighbours;
 }
 
 void AStar::UpdateConnectivity(City& city) {

@@ -210,6 +210,10 @@ public:
     void BeginExpansions(int frame);
     [[gnu::always_inline]] inline std::vector<AStarNode*>& Expand(AStarNode& node, const Peep& peep,
                                                                   const Train* currentTrain, int frame);
+    // The same, each neighbour handed to `take` as it is made instead of listed (AStar.cpp only).
+    template <typename Take>
+    [[gnu::always_inline]] inline void ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTrain,
+                                                  int frame, Take&& take);
 
     ITrainTimetable& Timetable() const { return *timetable; }
     AStarSearch& Search() { return search; }
