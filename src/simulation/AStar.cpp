@@ -563,7 +563,7 @@ void AStarRouteMemo::Clear() {
     for (AStarRecall& entry : entries) {
         entry.used = false;
     }
-    usedStarts.fill(nullptr);
+    usedByBucket.fill(0u);
     noted = false;
 }
 
@@ -600,16 +600,19 @@ bool AStarRouteMemo::StillHolds(const AStarRecall& entry, const City& city) {
 const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vector<AStarNode*>& firstHops,
                                           int goalType, const Train* currentTrain) const {
     const Station* station = start.GetStation();
-    for (std::size_t i = 0; i < usedStarts.size(); ++i) {
-        if (usedStarts[i] != station) {
-            continue;
-        }
-        const AStarRecall& entry = entries[i];
-        if (SameStart(entry, start, firstHops, goalType, currentTrain) && StillHolds(entry, station->GetCity())) {
+    // In the order of the entries, as a scan of them all would take them.
+    for (std::uint32_t used = usedByBucket[BucketOf(station)]; used != 0; used &= used - 1) {
+        const AStarRecall& entry = entries[static_cast<std::size_t>(std::countr_zero(used))];
+        if (entry.start == station && SameStart(entry, start, firstHops, goalType, currentTrain) &&
+            StillHolds(entry, station->GetCity())) {
             return &entry;
         }
     }
     return nullptr;
+}
+
+std::size_t AStarRouteMemo::BucketOf(const Station* station) {
+    return static_cast<std::size_t>(station->Id()) & (BUCKET_COUNT - 1);
 }
 
 void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
@@ -620,9 +623,12 @@ void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>&
         return;
     }
     AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
-    entry.used = false;
-    usedStarts[static_cast<std::size_t>(nextEntry)] = nullptr;
+    if (entry.used) {
+        usedByBucket[entry.bucket] &= ~(std::uint32_t{1} << nextEntry);
+        entry.used = false;
+    }
     entry.start = start.GetStation();
+    entry.bucket = BucketOf(entry.start);
     entry.inbound = start.InboundConnection();
     entry.currentTrain = currentTrain;
     entry.goalType = goalType;
@@ -657,7 +663,7 @@ void AStarRouteMemo::Remember(const PeepRouteSearch& answer, const AStarNode* go
     entry.networkVersion = AStarConnection::NetworkVersion();
     entry.routeChangeCost = Constants::PATH_ROUTE_CHANGE_COST;
     entry.used = true;
-    usedStarts[static_cast<std::size_t>(nextEntry)] = entry.start;
+    usedByBucket[entry.bucket] |= std::uint32_t{1} << nextEntry;
     nextEntry = (nextEntry + 1) % ENTRY_COUNT;
 }
 

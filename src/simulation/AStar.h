@@ -81,6 +81,7 @@ struct AStarRecall {
     };
     bool used = false;
     const Station* start = nullptr;
+    std::size_t bucket = 0; // the memo's bucket of `start`, kept so that the station is not read again
     const AStarConnection* inbound = nullptr;
     const Train* currentTrain = nullptr;
     int goalType = 0;
@@ -122,10 +123,15 @@ private:
     // Whether nothing the rest of the search reads can have changed since `entry` was made.
     static bool StillHolds(const AStarRecall& entry, const City& city);
 
+    static constexpr int BUCKET_COUNT = 64;
+    static_assert(ENTRY_COUNT <= 32, "an entry is one bit of a bucket");
+    static std::size_t BucketOf(const Station* station);
+
     std::vector<AStarRecall> entries;
-    // Each entry's start while it is used, null otherwise: a search scans these first, kept apart from the
-    // entries so that the scan reads one cache line or two instead of every entry.
-    std::array<const Station*, ENTRY_COUNT> usedStarts{};
+    // By the station id's low bits, the used entries that start there, one bit an entry: bit i of the bucket of
+    // entries[i].start is set exactly while entries[i].used. A search reads the entries of its station's bucket
+    // only; the others start elsewhere.
+    std::array<std::uint32_t, BUCKET_COUNT> usedByBucket{};
     int nextEntry = 0;
     bool noted = false;
 };
