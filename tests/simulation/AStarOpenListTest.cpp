@@ -1,7 +1,9 @@
 // The search's open list takes each new state where the library's binary search would put it, with the same
 // comparisons: AStarNode::CompareTo is no strict order (nearly equal f counts as equal), so another search could
-// find another place, and a state without a heuristic logs at every comparison.
+// find another place, and a state without a heuristic logs at every comparison. And a copy of a state (a
+// remembered route keeps them) takes everything but its links into the search.
 
+#include "RouteTestSupport.h"
 #include "TestSupport.h"
 #include "simulation/AStar.h"
 #include "simulation/AStarNode.h"
@@ -10,8 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,4 +67,40 @@ TEST(AStarOpenList, TakesEachStateWhereTheLibrarysSearchPutsItAndLogsAsOften) {
             ASSERT_EQ(found, expected) << "round " << round << " state " << n;
         }
     }
+}
+
+using AStarNodeCopy = RouteTest::RouteFixture;
+
+TEST_F(AStarNodeCopy, TakesEverythingButTheLinksIntoItsSearchAndOwnsItsExtraCosts) {
+    Station* station = At({0, 0});
+    AStarNode parent;
+    AStarNode state;
+    state.InitialiseNeighbour(nullptr, station, BitField128::Of(3), nullptr, 42, parent, AStarCost{5.0f, 2.0f}, 1,
+                              0.5f);
+    AStarNode copy(state);
+    EXPECT_EQ(copy.Parent(), nullptr);
+    EXPECT_EQ(copy.GetStation(), station);
+    EXPECT_EQ(copy.CacheIndex(), 42u);
+    EXPECT_EQ(copy.Depth(), 1);
+    EXPECT_EQ(copy.PickupDepth(), 1);
+    EXPECT_FLOAT_EQ(copy.F(), 7.5f);
+    EXPECT_EQ(copy.VisitedStationIds(), state.VisitedStationIds());
+    EXPECT_EQ(copy.ExtraCosts(), "");
+
+    // Extra costs are copied, not shared, and go when a state without them is copied over.
+    std::map<std::string, float> costs{{"crowding", 1.5f}};
+    AStarNode costly;
+    costly.Initialise(nullptr, station, nullptr, nullptr, AStarCost{}, -1, &costs);
+    const std::string costlyText = costly.ExtraCosts();
+    ASSERT_NE(costlyText, "");
+    AStarNode costlyCopy(costly);
+    EXPECT_EQ(costlyCopy.ExtraCosts(), costlyText);
+    copy = costly;
+    EXPECT_EQ(copy.ExtraCosts(), costlyText);
+    const AStarNode& same = copy;
+    copy = same;
+    EXPECT_EQ(copy.ExtraCosts(), costlyText);
+    copy = state;
+    EXPECT_EQ(copy.ExtraCosts(), "");
+    EXPECT_EQ(costly.ExtraCosts(), costlyText);
 }
