@@ -97,10 +97,11 @@ void Train::UpdateConnectionEstimates() {
     }
     estimatedCycleTime = -1.0f;
     estimatedCycleStationCount = -1;
-    if (link.IsNull() || !link.Start() || !link.Start()->GetStation()) {
+    LinkStop* startStop = link.IsNull() ? nullptr : link.Start();
+    if (!startStop || !startStop->GetStation()) {
         return;
     }
-    AStarConnection* connection = link.Start()->GetStation()->GetConnection(link.GetLink(), this);
+    AStarConnection* connection = startStop->GetStation()->GetConnection(link.GetLink(), this);
     float arrival = 0.0f;
     if (!(distance == 0.0f && embarkationStatus == EmbarkationStatus::EMBARKING)) {
         arrival = TimeToCoverDistance(link.Length() - distance);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 // ---- AStarListIndex ----
 
@@ -132,11 +133,44 @@ void AStarSearch::RemoveFromOpenList(const AStarNode* node) {
 namespace {
 // Behind every entry that compares equal, so that it comes off before them. Local, so that the search's loop
 // takes it in: it runs for nearly every neighbour, and the call cost a good part of it.
-inline void InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node) {
-    auto at = std::upper_bound(list.begin(), list.end(), node, WorseFirst);
-    list.insert(at, node);
+inline void InsertOpen(std::vector<AStarNode*>& list, AStarNode* node) {
+    if (node->H() < 0.0f) {
+        // Its F() logs at every comparison: left to the library's search, which makes them all.
+        list.insert(std::upper_bound(list.begin(), list.end(), node, WorseFirst), node);
+        return;
+    }
+    // std::upper_bound's own probes, in its order, with WorseFirst(node, entry) spelled out: node->CompareTo
+    // reads the node's F() and depth at every probe, which stay what they are, and its F() logs nothing with a
+    // heuristic of 0 or more; so they are read once. The entries' F() is still called at every probe (it may
+    // log). The comparison is not a strict order (Approximately is no equivalence), so the probes must be the
+    // library's for the place to be the same.
+    const float f = node->F();
+    const float absF = std::fabs(f);
+    const int depth = node->Depth();
+    AStarNode* const* firstEntry = list.data();
+    std::ptrdiff_t length = static_cast<std::ptrdiff_t>(list.size());
+    while (length > 0) {
+        std::ptrdiff_t half = length >> 1;
+        const AStarNode& entry = *firstEntry[half];
+        float entryF = entry.F();
+        bool nodeWorse =
+            std::fabs(entryF - f) < std::max(1e-6f * std::max(absF, std::fabs(entryF)), Mathf::Epsilon * 8.0f)
+                ? depth - entry.Depth() > 0
+                : !(f < entryF);
+        if (nodeWorse) {
+            length = half;
+        } else {
+            firstEntry += half + 1;
+            length -= half + 1;
+        }
+    }
+    list.insert(list.begin() + (firstEntry - list.data()), node);
 }
 } // namespace
+
+void AStarSearch::InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node) {
+    InsertOpen(list, node);
+}
 
 void AStarSearch::RemoveFromClosedList(const Station* station, const Train* train) {
     auto at = std::find_if(closedList.begin(), closedList.end(), [station, train](const AStarNode* node) {
@@ -194,6 +228,8 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     }
     openList.push_back(startNode);
     listIndex.At(startNode->CacheIndex()).open = startNode;
+    astar->BeginExpansions(frame);
+    const StationType goalShape = peep.Type();
 
     while (!openList.empty()) {
         AStarNode* node = openList.back();
@@ -202,12 +238,41 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
         AStarListIndex::Entry& expanded = listIndex.At(node->CacheIndex());
         expanded.open = nullptr;
         expanded.closed = node;
-        if (node->GetStation()->Type() == peep.Type()) {
+        if (node->GetStation()->Type() == goalShape) {
             FinishGoal(node);
             return node;
         }
+        // Each neighbour onto the open list unless a state of its key costs no more there or on the closed list.
+        // Taken as the expansion makes them: nothing the expansion reads is in the lists or the index.
+        auto open = [this](AStarNode* next) {
+            float f = next->F();
+            std::uint64_t key = next->CacheIndex();
+            AStarListIndex::Entry& lists = listIndex.At(key);
+            AStarNode* opened = lists.open;
+            if (opened && opened->F() <= f) {
+                return;
+            }
+            AStarNode* closed = lists.closed;
+            if (closed && closed->F() <= f) {
+                return;
+            }
+            if (opened) {
+                RemoveFromOpenList(opened);
+            }
+            if (closed) {
+                RemoveFromClosedList(next->GetStation(), next->GetTrain());
+                lists.closed = nullptr;
+            }
+            InsertOpen(openList, next);
+            lists.open = next;
+        };
+        if (node != startNode) {
+            astar->ExpandInto(*node, peep, currentTrain, frame, open);
+            continue;
+        }
+        // The start's neighbours are listed first: the memo compares them.
         std::vector<AStarNode*>& neighbours = astar->Expand(*node, peep, currentTrain, frame);
-        if (memo && node == startNode) {
+        if (memo) {
             recalled = memo->Recall(*startNode, neighbours, goalType, currentTrain);
             if (recalled) {
                 return nullptr;
@@ -215,26 +280,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
             memo->Note(*startNode, neighbours, goalType, currentTrain);
         }
         for (AStarNode* next : neighbours) {
-            float f = next->F();
-            std::uint64_t key = next->CacheIndex();
-            AStarListIndex::Entry& lists = listIndex.At(key);
-            AStarNode* open = lists.open;
-            if (open && open->F() <= f) {
-                continue;
-            }
-            AStarNode* closed = lists.closed;
-            if (closed && closed->F() <= f) {
-                continue;
-            }
-            if (open) {
-                RemoveFromOpenList(open);
-            }
-            if (closed) {
-                RemoveFromClosedList(next->GetStation(), next->GetTrain());
-                lists.closed = nullptr;
-            }
-            InsertWorstFirst(openList, next);
-            lists.open = next;
+            open(next);
         }
     }
     return nullptr;
@@ -323,11 +369,26 @@ std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, co
 }
 
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
+    BeginExpansions(frame);
     return Expand(node, peep, currentTrain, frame);
+}
+
+void AStar::BeginExpansions(int frame) {
+    if (frame != refreshedFrame) {
+        refreshedTrains.clear();
+        refreshedFrame = frame;
+    }
+    penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
 }
 
 std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
     neighbours.clear();
+    ExpandInto(node, peep, currentTrain, frame, [this](AStarNode* next) { neighbours.push_back(next); });
+    return neighbours;
+}
+
+template <typename Take>
+void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame, Take&& take) {
     const Train* nodeTrain = node.GetTrain();
     // The train's line as Train::GetLine gives it, read in place: this runs for every expanded state.
     const Link* trainLink = nodeTrain ? nodeTrain->Link().GetLink() : nullptr;
@@ -344,13 +405,6 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
     const AStarConnection* stayAboard =
         nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
     const AStarCost& from = node.Cost();
-    // A change of train never lowers the penalty (see CannotBeat).
-    bool penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
-
-    if (frame != refreshedFrame) {
-        refreshedTrains.clear();
-        refreshedFrame = frame;
-    }
     // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
     // The table in a local: nothing an expansion calls changes a station's connections.
     const AStarHops& table = node.GetStation()->Hops();
@@ -374,12 +428,26 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
         // Off a link in service, only the rider's own train's hops of its own line count: the others are passed
         // over in a loop of their own, unread.
         bool ownTrainOnly = ownLine && !leavingMothballedLink;
-        for (int i = first; i < groupEnd; ++i) {
+        // The hops read: [i, readEnd). Reading only its own train's hops, the loop reads exactly the group's
+        // hops of `nodeTrain`. When the hop of staying aboard is one of them (found at its place in this group,
+        // of the rider's train) and its train has no other hop in the group (AStarHops keeps both facts), it is
+        // the only one, and is read alone instead of passing over the rest.
+        int readEnd = groupEnd;
+        int i = first;
+        if (ownTrainOnly && stayAboard) {
+            int at = stayAboard->HopIndex();
+            if (at >= first && at < groupEnd && hops[at].connection == stayAboard && hops[at].train == nodeTrain &&
+                stayAboard->IsItsTrainsOnlyHopInGroup()) {
+                i = at;
+                readEnd = at + 1;
+            }
+        }
+        for (; i < readEnd; ++i) {
             if (ownTrainOnly) {
-                while (i < groupEnd && hops[i].train != nodeTrain) {
+                while (i < readEnd && hops[i].train != nodeTrain) {
                     ++i;
                 }
-                if (i == groupEnd) {
+                if (i == readEnd) {
                     break;
                 }
             }
@@ -427,11 +495,10 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
             AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
             next->InitialiseNeighbour(best->connection, best->end, best->endBit, best->train, best->key, node, bestCost,
                                       bestStops, best->end->GetHeuristic(peepTypeIndex));
-            neighbours.push_back(next);
+            take(next);
         }
         first = groupEnd;
     }
-    return neighbours;
 }
 
 void AStar::UpdateConnectivity(City& city) {
@@ -496,7 +563,7 @@ void AStarRouteMemo::Clear() {
     for (AStarRecall& entry : entries) {
         entry.used = false;
     }
-    usedStarts.fill(nullptr);
+    usedByBucket.fill(0u);
     noted = false;
 }
 
@@ -533,16 +600,19 @@ bool AStarRouteMemo::StillHolds(const AStarRecall& entry, const City& city) {
 const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vector<AStarNode*>& firstHops,
                                           int goalType, const Train* currentTrain) const {
     const Station* station = start.GetStation();
-    for (std::size_t i = 0; i < usedStarts.size(); ++i) {
-        if (usedStarts[i] != station) {
-            continue;
-        }
-        const AStarRecall& entry = entries[i];
-        if (SameStart(entry, start, firstHops, goalType, currentTrain) && StillHolds(entry, station->GetCity())) {
+    // In the order of the entries, as a scan of them all would take them.
+    for (std::uint32_t used = usedByBucket[BucketOf(station)]; used != 0; used &= used - 1) {
+        const AStarRecall& entry = entries[static_cast<std::size_t>(std::countr_zero(used))];
+        if (entry.start == station && SameStart(entry, start, firstHops, goalType, currentTrain) &&
+            StillHolds(entry, station->GetCity())) {
             return &entry;
         }
     }
     return nullptr;
+}
+
+std::size_t AStarRouteMemo::BucketOf(const Station* station) {
+    return static_cast<std::size_t>(station->Id()) & (BUCKET_COUNT - 1);
 }
 
 void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
@@ -553,9 +623,12 @@ void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>&
         return;
     }
     AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
-    entry.used = false;
-    usedStarts[static_cast<std::size_t>(nextEntry)] = nullptr;
+    if (entry.used) {
+        usedByBucket[entry.bucket] &= ~(std::uint32_t{1} << nextEntry);
+        entry.used = false;
+    }
     entry.start = start.GetStation();
+    entry.bucket = BucketOf(entry.start);
     entry.inbound = start.InboundConnection();
     entry.currentTrain = currentTrain;
     entry.goalType = goalType;
@@ -590,7 +663,7 @@ void AStarRouteMemo::Remember(const PeepRouteSearch& answer, const AStarNode* go
     entry.networkVersion = AStarConnection::NetworkVersion();
     entry.routeChangeCost = Constants::PATH_ROUTE_CHANGE_COST;
     entry.used = true;
-    usedStarts[static_cast<std::size_t>(nextEntry)] = entry.start;
+    usedByBucket[entry.bucket] |= std::uint32_t{1} << nextEntry;
     nextEntry = (nextEntry + 1) % ENTRY_COUNT;
 }
 

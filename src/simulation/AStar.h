@@ -81,6 +81,7 @@ struct AStarRecall {
     };
     bool used = false;
     const Station* start = nullptr;
+    std::size_t bucket = 0; // the memo's bucket of `start`, kept so that the station is not read again
     const AStarConnection* inbound = nullptr;
     const Train* currentTrain = nullptr;
     int goalType = 0;
@@ -122,10 +123,15 @@ private:
     // Whether nothing the rest of the search reads can have changed since `entry` was made.
     static bool StillHolds(const AStarRecall& entry, const City& city);
 
+    static constexpr int BUCKET_COUNT = 64;
+    static_assert(ENTRY_COUNT <= 32, "an entry is one bit of a bucket");
+    static std::size_t BucketOf(const Station* station);
+
     std::vector<AStarRecall> entries;
-    // Each entry's start while it is used, null otherwise: a search scans these first, kept apart from the
-    // entries so that the scan reads one cache line or two instead of every entry.
-    std::array<const Station*, ENTRY_COUNT> usedStarts{};
+    // By the station id's low bits, the used entries that start there, one bit an entry: bit i of the bucket of
+    // entries[i].start is set exactly while entries[i].used. A search reads the entries of its station's bucket
+    // only; the others start elsewhere.
+    std::array<std::uint32_t, BUCKET_COUNT> usedByBucket{};
     int nextEntry = 0;
     bool noted = false;
 };
@@ -156,6 +162,10 @@ public:
     // True when the last FindPath stopped after the start's expansion because `memo` holds its answer; the
     // goal and lists then say nothing.
     bool IsRecalled() const { return recalled != nullptr; }
+
+    // Puts `node` into `list`, sorted worst first by AStarNode::CompareTo, behind every entry that compares
+    // equal to it: what a search does with its open list.
+    static void InsertWorstFirst(std::vector<AStarNode*>& list, AStarNode* node);
 
 private:
     friend class AStar;
@@ -201,9 +211,15 @@ public:
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain);
     // The same in `frame`, the engine's frame count now.
     std::vector<AStarNode*>& Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame);
-    // Neighbours as the search's loop takes it in, without a call per expanded state (AStar.cpp only).
+    // Neighbours as the search's loop takes it in, without a call per expanded state (AStar.cpp only), after
+    // BeginExpansions for the same frame: what does not change within a run of expansions is read there once.
+    void BeginExpansions(int frame);
     [[gnu::always_inline]] inline std::vector<AStarNode*>& Expand(AStarNode& node, const Peep& peep,
                                                                   const Train* currentTrain, int frame);
+    // The same, each neighbour handed to `take` as it is made instead of listed (AStar.cpp only).
+    template <typename Take>
+    [[gnu::always_inline]] inline void ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTrain,
+                                                  int frame, Take&& take);
 
     ITrainTimetable& Timetable() const { return *timetable; }
     AStarSearch& Search() { return search; }
@@ -238,6 +254,9 @@ private:
     // own trains are asked directly whether they are current instead.)
     std::vector<const Train*> refreshedTrains;
     int refreshedFrame = -1;
+    // Constants::PATH_ROUTE_CHANGE_COST >= 0 at the last BeginExpansions: a change of train never lowers the
+    // penalty (see CannotBeat). Nothing an expansion calls sets the constant.
+    bool penaltiesGrow = true;
     AStarSearch search;
     bool remembersAnswers = false;
     AStarRouteMemo memo;

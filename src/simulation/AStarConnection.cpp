@@ -109,11 +109,30 @@ void AStarHops::Insert(int index, AStarConnection* connection) {
             BitField128::Of(connection->End()->Id())};
     hops.insert(hops.begin() + index, hop);
     AStarConnection::NoteNetworkChange();
-    // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long.
+    // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long. The
+    // hops from `index` on moved up by one.
     int count = Count();
+    int groupStart = index;
     for (int i = count - 1; i >= 0; --i) {
         Hop& at = hops[static_cast<std::size_t>(i)];
         const Hop* after = i + 1 < count ? &hops[static_cast<std::size_t>(i + 1)] : nullptr;
         at.groupEnd = after && after->end == at.end && after->line == at.line ? after->groupEnd : i + 1;
+        if (i >= index) {
+            at.connection->hopIndex = i;
+        } else if (at.groupEnd > index) {
+            groupStart = i;
+        }
+    }
+    // The new hop joins a run or starts one; a run never grows otherwise (an insert may split one, when two
+    // lines share an index, which leaves a hop's "only hop" true where it was, and perhaps false where it has
+    // become true: the search then reads the whole group, as it would without the mark).
+    connection->onlyHopOfTrainInGroup = true;
+    int groupEnd = hops[static_cast<std::size_t>(index)].groupEnd;
+    for (int i = groupStart; i < groupEnd; ++i) {
+        AStarConnection* other = hops[static_cast<std::size_t>(i)].connection;
+        if (i != index && other->Train() == connection->Train()) {
+            other->onlyHopOfTrainInGroup = false;
+            connection->onlyHopOfTrainInGroup = false;
+        }
     }
 }

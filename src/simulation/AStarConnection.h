@@ -67,6 +67,11 @@ public:
     int CompareTo(const AStarConnection& other) const;
     std::string ToString() const;
 
+    // Where this connection stands in its start station's hop table (AStarHops, which keeps both): its index,
+    // -1 before it is entered; and whether no other hop of its group there is of its train.
+    int HopIndex() const { return hopIndex; }
+    bool IsItsTrainsOnlyHopInGroup() const { return onlyHopOfTrainInGroup; }
+
     // The id the next connection takes; ids are never reused while the program runs.
     static int PeekNextId() { return nextId; }
 
@@ -78,11 +83,14 @@ public:
     static void NoteNetworkChange() { ++networkVersion; }
 
 private:
+    friend class AStarHops;
+
     static int nextId;
     static std::uint64_t networkVersion;
 
     int id;
-    Station* start; // owns this connection
+    int hopIndex = -1; // in the padding after the id
+    Station* start;    // owns this connection
     Station* end;
     ::Link* link;
     ::Train* train;
@@ -91,6 +99,7 @@ private:
     float estimatedDurationAtStartStation = 0.0f;
     float estimatedDurationOnLink = 0.0f;
     AStarConnection* nextConnection = nullptr; // the same train's following hop, owned by its start station
+    bool onlyHopOfTrainInGroup = true;
 };
 
 // A station's outbound connections as the route search walks them: in the station's order, with what the walk

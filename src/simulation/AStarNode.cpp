@@ -7,27 +7,8 @@
 
 #include <vector>
 
-AStarNode::AStarNode(const AStarNode& other)
-    : station(other.station), train(other.train), g(other.g), h(other.h), total(other.total), depth(other.depth),
-      pickupDepth(other.pickupDepth), visitedStationIds(other.visitedStationIds), cacheIndex(other.cacheIndex),
-      extraCosts(other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr) {}
-
-AStarNode& AStarNode::operator=(const AStarNode& other) {
-    if (this != &other) {
-        connection = nullptr;
-        station = other.station;
-        train = other.train;
-        parent = nullptr;
-        g = other.g;
-        h = other.h;
-        total = other.total;
-        depth = other.depth;
-        pickupDepth = other.pickupDepth;
-        visitedStationIds = other.visitedStationIds;
-        cacheIndex = other.cacheIndex;
-        extraCosts = other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr;
-    }
-    return *this;
+void AStarNode::CopyExtraCosts(const AStarNode& other) {
+    extraCosts = other.extraCosts ? std::make_unique<std::map<std::string, float>>(*other.extraCosts) : nullptr;
 }
 
 void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* onTrain, AStarNode* from,

@@ -23,8 +23,32 @@ public:
     AStarNode() = default;
     // Takes everything but the inbound connection and the parent: a copy outlives the search whose states its
     // parent would point into.
-    AStarNode(const AStarNode& other);
-    AStarNode& operator=(const AStarNode& other);
+    AStarNode(const AStarNode& other)
+        : station(other.station), train(other.train), g(other.g), h(other.h), total(other.total), depth(other.depth),
+          pickupDepth(other.pickupDepth), visitedStationIds(other.visitedStationIds), cacheIndex(other.cacheIndex) {
+        if (other.extraCosts) {
+            CopyExtraCosts(other);
+        }
+    }
+    AStarNode& operator=(const AStarNode& other) {
+        if (this != &other) {
+            connection = nullptr;
+            station = other.station;
+            train = other.train;
+            parent = nullptr;
+            g = other.g;
+            h = other.h;
+            total = other.total;
+            depth = other.depth;
+            pickupDepth = other.pickupDepth;
+            visitedStationIds = other.visitedStationIds;
+            cacheIndex = other.cacheIndex;
+            if (extraCosts || other.extraCosts) {
+                CopyExtraCosts(other);
+            }
+        }
+        return *this;
+    }
 
     // `pickupDepth` -1 for the start state; `extraCosts` may be null.
     void Initialise(AStarConnection* connection, Station* station, Train* train, AStarNode* parent, AStarCost g,
@@ -93,6 +117,9 @@ public:
 private:
     static void LogMissingHeuristic();
     void DropExtraCosts();
+    // Takes a copy of the other's extra costs, or none when it has none; copies inline the rest (paths and
+    // answers are copied often, extra costs almost never).
+    void CopyExtraCosts(const AStarNode& other);
 
     AStarConnection* connection = nullptr;
     Station* station = nullptr;

@@ -451,18 +451,27 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
         finder->UpdateConnectivity(currentStation.GetCity());
     }
     // Going wanted: passengers reserved on this train go last. Not going wanted: they go first. Those put first
-    // come in reverse order, the others in order.
-    for (auto it = peeps.rbegin(); it != peeps.rend(); ++it) {
-        Peep* p = it->get();
-        if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) != wantGoing) {
+    // come in reverse order, the others in order. One pass tells them apart (the tests read nothing the pass
+    // changes); those put first, seldom any, are kept aside and go in front after it.
+    static std::vector<Peep*> putFirst; // keeps its room
+    putFirst.clear();
+    for (const auto& held : peeps) {
+        Peep* p = held.get();
+        if (!p || p->IsEmbarking() || p->IsDisembarking()) {
+            continue;
+        }
+        if (p->HasReservationOnTrain(train) != wantGoing) {
+            putFirst.push_back(p);
+        } else {
             peepsToPathfind.push_back(p);
             typesToPathfind.push_back(p->Type());
         }
     }
-    for (const auto& p : peeps) {
-        if (p && !p->IsEmbarking() && !p->IsDisembarking() && p->HasReservationOnTrain(train) == wantGoing) {
-            peepsToPathfind.push_back(p.get());
-            typesToPathfind.push_back(p->Type());
+    if (!putFirst.empty()) {
+        peepsToPathfind.insert(peepsToPathfind.begin(), putFirst.rbegin(), putFirst.rend());
+        typesToPathfind.insert(typesToPathfind.begin(), putFirst.size(), StationType::NONE);
+        for (std::size_t i = 0; i < putFirst.size(); ++i) {
+            typesToPathfind[i] = peepsToPathfind[i]->Type();
         }
     }
     while (!peepsToPathfind.empty() && (maxPeepCount == -1 || static_cast<int>(result.size()) < maxPeepCount)) {

@@ -44,17 +44,20 @@ AStarConnection* Station::AddConnection(Station* end, ::Link* link, Train* train
     return raw;
 }
 
+// Both lookups walk the hop table, which holds each connection's line, end and train in order beside it (the
+// connection's own line, end and train), and read a connection only for a hop of the train asked about.
+
 AStarConnection* Station::GetConnection(const Station* toStation, const Train* onTrain) const {
     int lineIndex = LineIndexOf(onTrain);
     AStarConnection* found = nullptr;
-    for (const auto& connection : outboundConnections) {
-        const Line* line = connection->Link()->GetLine();
-        if (line && line->Index() > lineIndex) {
+    const AStarHops::Hop* table = hops.Data();
+    for (int i = 0, count = hops.Count(); i < count; ++i) {
+        const AStarHops::Hop& hop = table[i];
+        if (hop.line && hop.line->Index() > lineIndex) {
             break;
         }
-        if (connection->End() == toStation && connection->Train() == onTrain &&
-            (!found || connection->Id() < found->Id())) {
-            found = connection.get();
+        if (hop.train == onTrain && hop.end == toStation && (!found || hop.connection->Id() < found->Id())) {
+            found = hop.connection;
         }
     }
     return found;
@@ -63,14 +66,15 @@ AStarConnection* Station::GetConnection(const Station* toStation, const Train* o
 AStarConnection* Station::GetConnection(const ::Link* onLink, const Train* onTrain) const {
     int lineIndex = LineIndexOf(onTrain);
     AStarConnection* found = nullptr;
-    for (const auto& connection : outboundConnections) {
-        const Line* line = connection->Link()->GetLine();
-        if (line && line->Index() > lineIndex) {
+    const AStarHops::Hop* table = hops.Data();
+    for (int i = 0, count = hops.Count(); i < count; ++i) {
+        const AStarHops::Hop& hop = table[i];
+        if (hop.line && hop.line->Index() > lineIndex) {
             break;
         }
-        if (connection->Link() == onLink && connection->Train() == onTrain &&
-            (!found || connection->Id() < found->Id())) {
-            found = connection.get();
+        if (hop.train == onTrain && hop.connection->Link() == onLink &&
+            (!found || hop.connection->Id() < found->Id())) {
+            found = hop.connection;
         }
     }
     return found;

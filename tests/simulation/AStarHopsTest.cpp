@@ -28,6 +28,20 @@ void ExpectHopsFollowConnections(const Station& station) {
             ++groupEnd;
         }
         EXPECT_EQ(hops[i].groupEnd, groupEnd) << "station " << station.Id() << " hop " << i;
+        EXPECT_EQ(connection->HopIndex(), i) << "station " << station.Id();
+        int groupStart = i;
+        while (groupStart > 0 && hops[groupStart - 1].groupEnd == groupEnd) {
+            --groupStart;
+        }
+        bool alone = true;
+        for (int j = groupStart; j < groupEnd; ++j) {
+            alone = alone && (j == i || hops[j].train != connection->Train());
+        }
+        // A hop's group only ever shrinks (an insert may split a run when two lines share an index), so "only
+        // hop" may stay unsaid of a hop that has become one; it is never said of a hop that is not.
+        if (connection->IsItsTrainsOnlyHopInGroup()) {
+            EXPECT_TRUE(alone) << "station " << station.Id() << " hop " << i;
+        }
     }
 }
 
@@ -44,6 +58,17 @@ TEST_F(HopTable, FollowsTheConnectionsThroughLineChanges) {
     for (const Station* station : {a, b, c}) {
         ExpectHopsFollowConnections(*station);
     }
+    // A train with two hops from B to A on one line (as a line edited under it may have): both say so, the
+    // hops of the other trains do not.
+    const AStarConnection* ba = b->GetConnection(a, line->GetTrain(0));
+    ASSERT_NE(ba, nullptr);
+    const AStarConnection* again = b->AddConnection(a, ba->Link(), ba->Train());
+    ExpectHopsFollowConnections(*b);
+    EXPECT_FALSE(ba->IsItsTrainsOnlyHopInGroup());
+    EXPECT_FALSE(again->IsItsTrainsOnlyHopInGroup());
+    EXPECT_TRUE(b->GetConnection(a, line->GetTrain(1))->IsItsTrainsOnlyHopInGroup());
+    Rebuild();
+
     int before = b->Hops().Count();
 
     // A second line and a third train: the table grows with the list, groups split by line.

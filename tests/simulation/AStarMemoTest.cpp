@@ -109,6 +109,23 @@ TEST_F(RememberedRoutes, ARepeatedSearchIsAnsweredFromMemoryUntilAnEstimateBeyon
     ExpectSame(change, Fresh(*a));
 }
 
+TEST_F(RememberedRoutes, SearchesFromOneStationAreRememberedSideBySide) {
+    ASSERT_TRUE(one && two);
+    Find(*a); // the trains walk their estimates for this frame
+    PeepRouteSearch toSquare = Find(*a);
+    PeepRouteSearch toTriangle = astar.FindPath(*a, Wanting(StationType::TRIANGLE), nullptr, nullptr);
+    ASSERT_TRUE(toSquare.reachedGoal && toTriangle.reachedGoal);
+    EXPECT_FALSE(astar.Search().IsRecalled());
+    // Both kept: each is answered from memory, the later first and the earlier after it.
+    ExpectSame(astar.FindPath(*a, Wanting(StationType::TRIANGLE), nullptr, nullptr), toTriangle);
+    EXPECT_TRUE(astar.Search().IsRecalled());
+    ExpectSame(Find(*a), toSquare);
+    EXPECT_TRUE(astar.Search().IsRecalled());
+    // A search from B is B's own, however many are kept for A.
+    Find(*b);
+    EXPECT_FALSE(astar.Search().IsRecalled());
+}
+
 TEST_F(RememberedRoutes, ARememberedAnswerIsNotGivenWhenTheFirstHopsCostDifferently) {
     ASSERT_TRUE(one && two);
     Find(*b);

@@ -305,6 +305,24 @@ TEST_F(BoardingFixture, OneSearchPerShapeGroup) {
     EXPECT_EQ(train.NumReservations(nullptr), 4);
 }
 
+TEST_F(BoardingFixture, ThoseWithoutASeatHereComeFirstInReverseThenTheReservedInOrder) {
+    Peep* c1 = Wait(StationType::CIRCLE, 1);
+    Peep* c2 = Wait(StationType::CIRCLE, 2);
+    Peep* c3 = Wait(StationType::CIRCLE, 3);
+    Peep* c4 = Wait(StationType::CIRCLE, 4);
+    c1->MakeReservation(train);
+    c3->MakeReservation(train);
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    EXPECT_EQ(routes.searches, 1);
+    EXPECT_EQ(going, (std::vector<Peep*>{c4, c2, c1, c3}));
+    // Every one of them holds a seat now. Asked who is not going, the reserved come first, in reverse.
+    ASSERT_TRUE(c2->HasReservationOnTrain(&train));
+    c2->CancelReservation();
+    routes.answer.hopStation = here;
+    std::vector<Peep*> notGoing = here->GetPeepsNotGoingToStationOnTrain(*here, next, &train, -1);
+    EXPECT_EQ(notGoing, (std::vector<Peep*>{c4, c3, c1, c2}));
+}
+
 TEST_F(BoardingFixture, TheLastSeatGoesToTheFirstCandidate) {
     for (int i = 0; i < 5; ++i) {
         auto rider = std::make_unique<Peep>(nullptr, StationType::STAR, 100 + i);

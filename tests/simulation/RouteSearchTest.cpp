@@ -447,3 +447,49 @@ TEST_F(TwoLines, ALaterHopStillWinsWhenAChangeOfTrainLowersThePenalty) {
         EXPECT_FLOAT_EQ(next->Cost().Total(), 12.0f + changeCost);
     }
 }
+
+TEST_F(TwoLines, ARidersOtherHopOfItsOwnTrainToTheSameStationStillCounts) {
+    // Line three runs A - B - D; its train has a second hop from B to D on the same link (as an edit under a
+    // running train may leave), which is not the hop of staying aboard and is cheaper.
+    Station* d = At({300, 0}, StationType::STAR);
+    Line* third = Through({a, b, d});
+    Train& t3 = Run(third, third->GetItem(0), LineDirection::FORWARDS);
+    city->UpdateConnectivity(timetable);
+    AStarConnection* ab = Hop(a, b, t3);
+    AStarConnection* bd = Hop(b, d, t3);
+    ASSERT_EQ(ab->NextConnection(), bd);
+    AStarConnection* other = b->AddConnection(d, bd->Link(), &t3);
+    bd->SetEstimate(1, 3.0f, 1.5f, 7.0f);     // staying aboard: 20 + 1.5 + 7
+    other->SetEstimate(0, 21.0f, 0.0f, 1.0f); // boarding it again: 21 + 0 + 1
+    Peep star{nullptr, StationType::STAR, 2};
+    astar.FindPath(nullptr, star, nullptr, nullptr);
+    AStarNode* start = astar.CreateNode(nullptr, a, nullptr, nullptr, AStarCost{0.0f, 0.0f}, -1, nullptr);
+    AStarNode* atB = astar.CreateNode(ab, b, &t3, start, AStarCost{20.0f, 5.0f}, 0, nullptr);
+    const AStarNode* toD = nullptr;
+    for (const AStarNode* node : astar.Neighbours(*atB, star, &t3)) {
+        if (node->GetStation() == d) {
+            toD = node;
+        }
+    }
+    ASSERT_NE(toD, nullptr);
+    EXPECT_EQ(toD->InboundConnection(), other);
+    EXPECT_FLOAT_EQ(toD->Cost().time, 22.0f);
+    EXPECT_FLOAT_EQ(toD->Cost().penalty, 5.0f);
+
+    // Without the second hop, staying aboard is the only way.
+    Rebuild();
+    AStarConnection* stay = Hop(b, d, t3);
+    stay->SetEstimate(1, 3.0f, 1.5f, 7.0f);
+    astar.FindPath(nullptr, star, nullptr, nullptr);
+    start = astar.CreateNode(nullptr, a, nullptr, nullptr, AStarCost{0.0f, 0.0f}, -1, nullptr);
+    atB = astar.CreateNode(Hop(a, b, t3), b, &t3, start, AStarCost{20.0f, 5.0f}, 0, nullptr);
+    toD = nullptr;
+    for (const AStarNode* node : astar.Neighbours(*atB, star, &t3)) {
+        if (node->GetStation() == d) {
+            toD = node;
+        }
+    }
+    ASSERT_NE(toD, nullptr);
+    EXPECT_EQ(toD->InboundConnection(), stay);
+    EXPECT_FLOAT_EQ(toD->Cost().time, 28.5f);
+}
