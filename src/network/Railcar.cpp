@@ -132,6 +132,7 @@ void Railcar::SetLength(float value) {
         return;
     }
     length = value;
+    placementSettled = false; // the bogie offsets follow the length
     if (!sprite.exists) {
         MakeBodies();
     }
@@ -330,6 +331,7 @@ void Railcar::SetState(RailcarState value) {
 void Railcar::HandleStateChanged(RailcarState) {}
 
 void Railcar::ChangeFrontLink(Link* value) {
+    placementSettled = false;
     if (frontLink && frontLink != rearLink) {
         frontLink->RemoveRailcar(this);
     }
@@ -340,6 +342,7 @@ void Railcar::ChangeFrontLink(Link* value) {
 }
 
 void Railcar::ChangeRearLink(Link* value) {
+    placementSettled = false;
     if (rearLink && rearLink != frontLink) {
         rearLink->RemoveRailcar(this);
     }
@@ -578,6 +581,7 @@ DirectedTrack Railcar::LastKnownTrack() const {
 }
 
 TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+    placementSettled = false;
     float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
@@ -651,6 +655,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
         SetFootprint(last.frontPoint, last.rearPoint);
         UpdatePanGains();
         placementReused = true;
+        placementSettled = IsLastKnownTrackKept();
         return;
     }
     placementReused = false;
@@ -680,6 +685,20 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     last.rearPoint = footprint.End();
     last.frontLink = frontLink;
     last.rearLink = rearLink;
+    placementSettled = IsLastKnownTrackKept();
+}
+
+bool Railcar::IsLastKnownTrackKept() const {
+    // Without links LastKnownTrack() reads the train's link, which moves on its own: not proven then.
+    return (rearLink || frontLink) && LastKnownTrack() == placement.lastKnown;
+}
+
+void Railcar::TakeSettledPlacement(TrackCursor& cursor) {
+    // The rest of what PlaceBehind's kept branch writes (direction, position, heading, links, footprint) holds
+    // those values already, as placementSettled says.
+    cursor = TrackCursor(placement.exit, placement.exitHeading);
+    UpdatePanGains();
+    placementReused = true;
 }
 
 float Railcar::Rotation() const {

@@ -18,6 +18,7 @@
 #include "network/Track.h"
 #include "simulation/PeepContainer.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -121,7 +122,28 @@ public:
     // The last PlaceBehind took the result of the one before it.
     bool WasPlacementReused() const { return placementReused; }
     // The next PlaceBehind works its result out afresh.
-    void ForgetPlacement() { placement.valid = false; }
+    void ForgetPlacement() {
+        placement.valid = false;
+        placementSettled = false;
+    }
+    // A standing train's cars, without the comparison PlaceBehind makes (Train::PlaceCarriages): whether a
+    // PlaceBehind with these arguments would take the kept placement again, read from what stands proven
+    // (see placementSettled); false says nothing. The cursor after such a placement: ExitOfSettledPlacement.
+    bool IsPlacementSettled(const TrackPosition& entry, LineDirection entryHeading, float gap, bool continuousOnly,
+                            std::uint64_t revision) const {
+        const Placement& last = placement;
+        return placementSettled && last.revision == revision && last.entry.GetTrack() == entry.GetTrack() &&
+               std::bit_cast<std::uint32_t>(last.entry.TrackDistance()) ==
+                   std::bit_cast<std::uint32_t>(entry.TrackDistance()) &&
+               last.entryHeading == entryHeading &&
+               std::bit_cast<std::uint32_t>(last.gap) == std::bit_cast<std::uint32_t>(gap) &&
+               last.continuousOnly == continuousOnly;
+    }
+    const TrackPosition& ExitOfSettledPlacement() const { return placement.exit; }
+    LineDirection ExitHeadingOfSettledPlacement() const { return placement.exitHeading; }
+    // What PlaceBehind does when IsPlacementSettled holds: the car stands as it stood, the gains are worked out
+    // anew and the cursor goes to the placement's exit.
+    void TakeSettledPlacement(TrackCursor& cursor);
     Vector2 Position() const { return position; }
     // Degrees, clockwise on screen from the y axis. Worked out from the heading on each read: most placements
     // are never drawn, and the arc tangent is a good part of a placement's cost.
@@ -266,6 +288,14 @@ private:
     };
     Placement placement;
     bool placementReused = false;
+    // The car stands as `placement` left it and LastKnownTrack() gives the `lastKnown` it was kept with, so that a
+    // PlaceBehind whose cursor, gap, flag and layout revision are the kept ones passes its whole comparison (the
+    // bogie offsets follow from the length and the kind, which a car in a train keeps; a new length clears this).
+    // Set where the placement was taken or kept; cleared by everything else that moves the car or changes its
+    // links (PlaceAt, ChangeFrontLink, ChangeRearLink, SetLength, ForgetPlacement).
+    bool placementSettled = false;
+    // Whether LastKnownTrack() gives the kept placement's `lastKnown` from the car's own links.
+    bool IsLastKnownTrackKept() const;
 
     Train* train; // owns this car; null after Release
     RailcarState state = RailcarState::ACTIVE;

@@ -306,6 +306,9 @@ void Train::PlaceCarriages(const TrackPosition& here) {
     // compares everything the placement reads. Only a train that did not advance this frame (at a stop, or
     // frozen while its cars move between trains) keeps its placements: a running train's next ones differ.
     bool remember = atStop || locomotive->State() == RailcarState::PENDING;
+    if (remember && TakeSettledPlacements(here)) {
+        return;
+    }
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
         if (i == 0) {
@@ -314,6 +317,30 @@ void Train::PlaceCarriages(const TrackPosition& here) {
             car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, false, remember);
         }
     }
+}
+
+bool Train::TakeSettledPlacements(const TrackPosition& here) {
+    // The loop below, when every car would take its kept placement: each car's comparison is answered by what
+    // stands proven about it (Railcar::IsPlacementSettled) with the cursor the car before it leaves, which is
+    // that car's kept exit. The head car gets the gap -FrontBogiePosition(), as PlaceAsHead gives it. Nothing is
+    // changed until every car has answered yes; a no leaves it all to the loop.
+    std::uint64_t revision = Track::LayoutRevision();
+    TrackPosition entry = here;
+    LineDirection heading = cursor.Direction();
+    for (std::size_t i = 0; i < railcars.size(); ++i) {
+        const Railcar& car = *railcars[i];
+        bool head = i == 0;
+        float gap = head ? -car.FrontBogiePosition() : Constants::RAILCAR_SPACING;
+        if (!car.IsPlacementSettled(entry, heading, gap, head, revision)) {
+            return false;
+        }
+        entry = car.ExitOfSettledPlacement();
+        heading = car.ExitHeadingOfSettledPlacement();
+    }
+    for (std::size_t i = 0; i < railcars.size(); ++i) {
+        railcars[i]->TakeSettledPlacement(cursor);
+    }
+    return true;
 }
 
 // ---- Re-projection ----
