@@ -133,6 +133,7 @@ void Railcar::SetLength(float value) {
     }
     length = value;
     placementSettled = false; // the bogie offsets follow the length
+    areBogiesKept = false;
     if (!sprite.exists) {
         MakeBodies();
     }
@@ -358,6 +359,7 @@ void Railcar::Release(bool tween, float delay) {
     }
     released = true;
     train = nullptr;
+    areBogiesKept = false; // a locomotive's kind was its train's
     ForgetPlacement();
     SetFrontLink(nullptr);
     SetRearLink(nullptr);
@@ -630,12 +632,13 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 } // namespace
 
 void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember) {
-    PlaceBehind(cursor, gap, continuousOnly, remember, FrontBogiePosition(), RearBogiePosition());
+    KeepBogies();
+    PlaceBehind(cursor, gap, continuousOnly, remember, keptFrontBogie, keptRearBogie);
 }
 
 void Railcar::PlaceAsHead(TrackCursor& cursor, bool remember) {
-    float front = FrontBogiePosition();
-    PlaceBehind(cursor, -front, true, remember, front, RearBogiePosition());
+    KeepBogies();
+    PlaceBehind(cursor, -keptFrontBogie, true, remember, keptFrontBogie, keptRearBogie);
 }
 
 void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear) {

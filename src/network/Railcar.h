@@ -127,17 +127,18 @@ public:
         placementSettled = false;
     }
     // A standing train's cars, without the comparison PlaceBehind makes (Train::PlaceCarriages): whether a
-    // PlaceBehind with these arguments would take the kept placement again, read from what stands proven
-    // (see placementSettled); false says nothing. The cursor after such a placement: ExitOfSettledPlacement.
+    // PlaceBehind with these arguments (IsHeadPlacementSettled: PlaceAsHead) would take the kept placement
+    // again, read from what stands proven (see placementSettled); false says nothing. The cursor after such a
+    // placement: ExitOfSettledPlacement.
     bool IsPlacementSettled(const TrackPosition& entry, LineDirection entryHeading, float gap, bool continuousOnly,
                             std::uint64_t revision) const {
-        const Placement& last = placement;
-        return placementSettled && last.revision == revision && last.entry.GetTrack() == entry.GetTrack() &&
-               std::bit_cast<std::uint32_t>(last.entry.TrackDistance()) ==
-                   std::bit_cast<std::uint32_t>(entry.TrackDistance()) &&
-               last.entryHeading == entryHeading &&
-               std::bit_cast<std::uint32_t>(last.gap) == std::bit_cast<std::uint32_t>(gap) &&
-               last.continuousOnly == continuousOnly;
+        return IsEntrySettled(entry, entryHeading, revision) && SameFloat(placement.gap, gap) &&
+               placement.continuousOnly == continuousOnly;
+    }
+    // PlaceAsHead's gap is -FrontBogiePosition(), which is the kept `front` while the placement is settled.
+    bool IsHeadPlacementSettled(const TrackPosition& entry, LineDirection entryHeading, std::uint64_t revision) const {
+        return IsEntrySettled(entry, entryHeading, revision) && SameFloat(placement.gap, -placement.front) &&
+               placement.continuousOnly;
     }
     const TrackPosition& ExitOfSettledPlacement() const { return placement.exit; }
     LineDirection ExitHeadingOfSettledPlacement() const { return placement.exitHeading; }
@@ -296,6 +297,27 @@ private:
     bool placementSettled = false;
     // Whether LastKnownTrack() gives the kept placement's `lastKnown` from the car's own links.
     bool IsLastKnownTrackKept() const;
+    bool IsEntrySettled(const TrackPosition& entry, LineDirection entryHeading, std::uint64_t revision) const {
+        const Placement& last = placement;
+        return placementSettled && last.revision == revision && last.entry.GetTrack() == entry.GetTrack() &&
+               SameFloat(last.entry.TrackDistance(), entry.TrackDistance()) && last.entryHeading == entryHeading;
+    }
+    static bool SameFloat(float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    }
+    // FrontBogiePosition() and RearBogiePosition() as the placements read them, worked out at the first one: they
+    // follow from the length and the kind, and a car's kind is fixed while it has its train (a locomotive's is
+    // its train's). SetLength and Release drop them.
+    void KeepBogies() {
+        if (!areBogiesKept) {
+            keptFrontBogie = FrontBogiePosition();
+            keptRearBogie = RearBogiePosition();
+            areBogiesKept = true;
+        }
+    }
+    float keptFrontBogie = 0.0f;
+    float keptRearBogie = 0.0f;
+    bool areBogiesKept = false;
 
     Train* train; // owns this car; null after Release
     RailcarState state = RailcarState::ACTIVE;

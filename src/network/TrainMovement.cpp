@@ -322,16 +322,15 @@ void Train::PlaceCarriages(const TrackPosition& here) {
 bool Train::TakeSettledPlacements(const TrackPosition& here) {
     // The loop below, when every car would take its kept placement: each car's comparison is answered by what
     // stands proven about it (Railcar::IsPlacementSettled) with the cursor the car before it leaves, which is
-    // that car's kept exit. The head car gets the gap -FrontBogiePosition(), as PlaceAsHead gives it. Nothing is
-    // changed until every car has answered yes; a no leaves it all to the loop.
+    // that car's kept exit. Nothing is changed until every car has answered yes; a no leaves it all to the loop.
     std::uint64_t revision = Track::LayoutRevision();
     TrackPosition entry = here;
     LineDirection heading = cursor.Direction();
     for (std::size_t i = 0; i < railcars.size(); ++i) {
         const Railcar& car = *railcars[i];
-        bool head = i == 0;
-        float gap = head ? -car.FrontBogiePosition() : Constants::RAILCAR_SPACING;
-        if (!car.IsPlacementSettled(entry, heading, gap, head, revision)) {
+        bool settled = i == 0 ? car.IsHeadPlacementSettled(entry, heading, revision)
+                              : car.IsPlacementSettled(entry, heading, Constants::RAILCAR_SPACING, false, revision);
+        if (!settled) {
             return false;
         }
         entry = car.ExitOfSettledPlacement();
