@@ -1,6 +1,7 @@
 #include "network/Railcar.h"
 
 #include "app/Constants.h"
+#include "audio/TWKInfo.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
@@ -612,11 +613,30 @@ TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, con
 }
 
 void Railcar::UpdatePanGains() {
+    UpdatePanGains(train ? train->GetCity() : nullptr);
+}
+
+void Railcar::UpdatePanGains(const City* city) {
     // Gain() and Pan(), asking for the city once.
-    const City* city = train ? train->GetCity() : nullptr;
     float gain = city ? city->GetGain(position, -1.0f, -1.0f) : 1.0f;
     float pan = city ? city->GetPan(position) : 0.5f;
     panInfo.SetStereoGains(gain * (1.0f - pan), gain * pan);
+    panView.kept = false; // a moving car's view is not worth keeping: it is worked out again next frame anyway
+}
+
+void Railcar::UpdateAndKeepPanGains(const City* city) {
+    UpdatePanGains(city);
+    panView.kept = true;
+    panView.city = city;
+    panView.x = city ? city->VisibleRect().x : 0.0f;
+    panView.width = city ? city->VisibleRect().width : 0.0f;
+    panView.channels = Tonwerk::TWKInfo::NbOfChannels();
+}
+
+bool Railcar::IsPanViewKept(const City* city) const {
+    const PanView& view = panView;
+    return view.kept && view.city == city && view.channels == Tonwerk::TWKInfo::NbOfChannels() &&
+           (!city || (SameFloat(view.x, city->VisibleRect().x) && SameFloat(view.width, city->VisibleRect().width)));
 }
 
 namespace {
@@ -696,11 +716,14 @@ bool Railcar::IsLastKnownTrackKept() const {
     return (rearLink || frontLink) && LastKnownTrack() == placement.lastKnown;
 }
 
-void Railcar::TakeSettledPlacement(TrackCursor& cursor) {
+void Railcar::TakeSettledPlacement(TrackCursor& cursor, const City* city) {
     // The rest of what PlaceBehind's kept branch writes (direction, position, heading, links, footprint) holds
-    // those values already, as placementSettled says.
+    // those values already, as placementSettled says; the position among them, so the gains are as they were
+    // unless the view moved.
     cursor = TrackCursor(placement.exit, placement.exitHeading);
-    UpdatePanGains();
+    if (!IsPanViewKept(city)) {
+        UpdateAndKeepPanGains(city);
+    }
     placementReused = true;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class City;
 class ICityGame;
 class Link;
 class Peep;
@@ -143,8 +144,9 @@ public:
     const TrackPosition& ExitOfSettledPlacement() const { return placement.exit; }
     LineDirection ExitHeadingOfSettledPlacement() const { return placement.exitHeading; }
     // What PlaceBehind does when IsPlacementSettled holds: the car stands as it stood, the gains are worked out
-    // anew and the cursor goes to the placement's exit.
-    void TakeSettledPlacement(TrackCursor& cursor);
+    // anew (unless the view they were worked out for is as it was) and the cursor goes to the placement's exit.
+    // `city`: the train's (GetCity()).
+    void TakeSettledPlacement(TrackCursor& cursor, const City* city);
     Vector2 Position() const { return position; }
     // Degrees, clockwise on screen from the y axis. Worked out from the heading on each read: most placements
     // are never drawn, and the arc tangent is a good part of a placement's cost.
@@ -318,6 +320,23 @@ private:
     float keptFrontBogie = 0.0f;
     float keptRearBogie = 0.0f;
     bool areBogiesKept = false;
+    // UpdatePanGains with the train's city already looked up; it forgets the kept view.
+    void UpdatePanGains(const City* city);
+    // The same, keeping the view the gains were worked out for (a standing car's).
+    void UpdateAndKeepPanGains(const City* city);
+    // While `kept`: what the gains were last worked out from besides the car's position, which has not been
+    // written since (every write of it is followed by UpdatePanGains, which clears `kept`): the city, the x and
+    // width of its visible rectangle (all City::GetPan reads besides the position; City::GetGain reads nothing)
+    // and the channel count the pan info stores. A car that finds them as they were would store the same gains.
+    struct PanView {
+        bool kept = false;
+        const City* city = nullptr;
+        float x = 0.0f;
+        float width = 0.0f;
+        int channels = 0;
+    };
+    PanView panView;
+    bool IsPanViewKept(const City* city) const;
 
     Train* train; // owns this car; null after Release
     RailcarState state = RailcarState::ACTIVE;

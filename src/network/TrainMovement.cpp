@@ -336,8 +336,9 @@ bool Train::TakeSettledPlacements(const TrackPosition& here) {
         entry = car.ExitOfSettledPlacement();
         heading = car.ExitHeadingOfSettledPlacement();
     }
+    const ::City* city = GetCity();
     for (std::size_t i = 0; i < railcars.size(); ++i) {
-        railcars[i]->TakeSettledPlacement(cursor);
+        railcars[i]->TakeSettledPlacement(cursor, city);
     }
     return true;
 }
