@@ -583,7 +583,9 @@ DirectedTrack Railcar::LastKnownTrack() const {
     return DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
 }
 
-TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+// Inlined into its two callers: a fresh placement of a running car is the frame's most frequent placement.
+[[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
+                                                             const DirectedTrack& lastKnown) {
     placementSettled = false;
     float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
@@ -682,16 +684,16 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
         return;
     }
     placementReused = false;
-    if (!remember) {
-        // What was kept before still holds for its own inputs: only this result goes unrecorded.
-        cursor.Move(gap, lastKnownTrack, continuousOnly);
-        PlaceAt(cursor, front, -rear, lastKnownTrack);
-        return;
-    }
-    last.entry = cursor.Position();
-    last.entryHeading = cursor.Direction();
+    // Without `remember` what was kept before still holds for its own inputs: only this result goes unrecorded.
+    TrackPosition entry = cursor.Position();
+    LineDirection entryHeading = cursor.Direction();
     cursor.Move(gap, lastKnownTrack, continuousOnly);
     PlaceAt(cursor, front, -rear, lastKnownTrack);
+    if (!remember) {
+        return;
+    }
+    last.entry = entry;
+    last.entryHeading = entryHeading;
     last.valid = true;
     last.revision = revision;
     last.gap = gap;
