@@ -572,7 +572,8 @@ void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float dis
 // ---- Placement ----
 
 TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
-    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition(), LastKnownTrack());
+    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition(), LastKnownTrack(),
+                   train ? train->GetCity() : nullptr);
 }
 
 DirectedTrack Railcar::LastKnownTrack() const {
@@ -585,7 +586,7 @@ DirectedTrack Railcar::LastKnownTrack() const {
 
 // Inlined into its two callers: a fresh placement of a running car is the frame's most frequent placement.
 [[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
-                                                             const DirectedTrack& lastKnown) {
+                                                             const DirectedTrack& lastKnown, const City* city) {
     placementSettled = false;
     float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
@@ -610,12 +611,8 @@ DirectedTrack Railcar::LastKnownTrack() const {
     SetFrontLink(frontPosition.GetLink());
     SetRearLink(rearPosition.GetLink());
     SetFootprint(frontPoint, rearPoint);
-    UpdatePanGains();
+    UpdatePanGains(city);
     return rearPosition;
-}
-
-void Railcar::UpdatePanGains() {
-    UpdatePanGains(train ? train->GetCity() : nullptr);
 }
 
 void Railcar::UpdatePanGains(const City* city) {
@@ -654,16 +651,25 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 } // namespace
 
 void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember) {
-    KeepBogies();
-    PlaceBehind(cursor, gap, continuousOnly, remember, keptFrontBogie, keptRearBogie);
+    PlaceBehind(cursor, gap, continuousOnly, remember, train ? train->GetCity() : nullptr);
 }
 
 void Railcar::PlaceAsHead(TrackCursor& cursor, bool remember) {
-    KeepBogies();
-    PlaceBehind(cursor, -keptFrontBogie, true, remember, keptFrontBogie, keptRearBogie);
+    PlaceAsHead(cursor, remember, train ? train->GetCity() : nullptr);
 }
 
-void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear) {
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, const City* city) {
+    KeepBogies();
+    PlaceBehind(cursor, gap, continuousOnly, remember, keptFrontBogie, keptRearBogie, city);
+}
+
+void Railcar::PlaceAsHead(TrackCursor& cursor, bool remember, const City* city) {
+    KeepBogies();
+    PlaceBehind(cursor, -keptFrontBogie, true, remember, keptFrontBogie, keptRearBogie, city);
+}
+
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear,
+                          const City* city) {
     // Read once: the move below leaves the car as it is.
     DirectedTrack lastKnownTrack = LastKnownTrack();
     std::uint64_t revision = Track::LayoutRevision();
@@ -678,7 +684,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
         SetFrontLink(last.frontLink);
         SetRearLink(last.rearLink);
         SetFootprint(last.frontPoint, last.rearPoint);
-        UpdatePanGains();
+        UpdatePanGains(city);
         placementReused = true;
         placementSettled = IsLastKnownTrackKept();
         return;
@@ -688,7 +694,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     TrackPosition entry = cursor.Position();
     LineDirection entryHeading = cursor.Direction();
     cursor.Move(gap, lastKnownTrack, continuousOnly);
-    PlaceAt(cursor, front, -rear, lastKnownTrack);
+    PlaceAt(cursor, front, -rear, lastKnownTrack, city);
     if (!remember) {
         return;
     }
@@ -718,11 +724,10 @@ bool Railcar::IsLastKnownTrackKept() const {
     return (rearLink || frontLink) && LastKnownTrack() == placement.lastKnown;
 }
 
-void Railcar::TakeSettledPlacement(TrackCursor& cursor, const City* city) {
+void Railcar::TakeSettledPlacement(const City* city) {
     // The rest of what PlaceBehind's kept branch writes (direction, position, heading, links, footprint) holds
     // those values already, as placementSettled says; the position among them, so the gains are as they were
     // unless the view moved.
-    cursor = TrackCursor(placement.exit, placement.exitHeading);
     if (!IsPanViewKept(city)) {
         UpdateAndKeepPanGains(city);
     }

@@ -117,6 +117,10 @@ public:
     // The head car of a train hung from the train's point: PlaceBehind with the gap -FrontBogiePosition() and
     // continuousOnly, the offset worked out once.
     void PlaceAsHead(TrackCursor& cursor, bool remember);
+    // The same two with the car's city already looked up by the train for all its cars (`city`: GetCity() of
+    // the car's train).
+    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, const City* city);
+    void PlaceAsHead(TrackCursor& cursor, bool remember, const City* city);
     // Where the car was last: the first piece (in its direction) of the link under its rear bogie, else under
     // its front bogie, else of its train's link; null without any of them.
     DirectedTrack LastKnownTrack() const;
@@ -143,10 +147,10 @@ public:
     }
     const TrackPosition& ExitOfSettledPlacement() const { return placement.exit; }
     LineDirection ExitHeadingOfSettledPlacement() const { return placement.exitHeading; }
-    // What PlaceBehind does when IsPlacementSettled holds: the car stands as it stood, the gains are worked out
-    // anew (unless the view they were worked out for is as it was) and the cursor goes to the placement's exit.
-    // `city`: the train's (GetCity()).
-    void TakeSettledPlacement(TrackCursor& cursor, const City* city);
+    // What PlaceBehind does when IsPlacementSettled holds, but for the cursor, which the caller moves to the
+    // placement's exit: the car stands as it stood and the gains are worked out anew (unless the view they were
+    // worked out for is as it was). `city`: the train's (GetCity()).
+    void TakeSettledPlacement(const City* city);
     Vector2 Position() const { return position; }
     // Degrees, clockwise on screen from the y axis. Worked out from the heading on each read: most placements
     // are never drawn, and the arc tangent is a good part of a placement's cost.
@@ -251,9 +255,12 @@ private:
     // SetPosition with the bogie offsets already worked out: `front` ahead of the centre, `rear` behind it
     // (both as FrontBogiePosition and -RearBogiePosition give them).
     // `lastKnown`: LastKnownTrack() as it was before the move.
-    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown);
+    // `city`: the train's, for the gains.
+    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown,
+                          const City* city);
     // PlaceBehind with the bogie offsets already worked out (FrontBogiePosition, RearBogiePosition).
-    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear);
+    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear,
+                     const City* city);
     void ChangeFrontLink(Link* value);
     void ChangeRearLink(Link* value);
     // The footprint's direction and length are worked out when it is first read (touches only); a footprint
@@ -265,7 +272,6 @@ private:
             footprint.Update();
         }
     }
-    void UpdatePanGains();
 
     // What the last PlaceBehind read and what it produced. The pointers are compared or reused only while the
     // layout revision is the one recorded: a piece or link freed since would have changed it.
@@ -320,7 +326,7 @@ private:
     float keptFrontBogie = 0.0f;
     float keptRearBogie = 0.0f;
     bool areBogiesKept = false;
-    // UpdatePanGains with the train's city already looked up; it forgets the kept view.
+    // Works out the gains from the car's position (`city`: the train's); it forgets the kept view.
     void UpdatePanGains(const City* city);
     // The same, keeping the view the gains were worked out for (a standing car's).
     void UpdateAndKeepPanGains(const City* city);
