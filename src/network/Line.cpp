@@ -412,6 +412,18 @@ bool Line::Update(const TimeInterval& time) {
 }
 
 void Line::UpdateTrack() {
+    // Link::Update and LateUpdate act on their own link's flags only, and nothing runs while every flag is clear:
+    // with none set on any link or end bar the passes below would change nothing. One look at each finds out.
+    auto owesWork = [](const Link& link) {
+        return link.IsCrossingOwed() || link.AreTracksDirty() || link.IsSpriteDirty();
+    };
+    bool anyOwed = std::any_of(links.begin(), links.end(), [&](const auto& link) { return owesWork(*link); });
+    for (const auto& bar : terminators) {
+        anyOwed = anyOwed || (bar && owesWork(*bar));
+    }
+    if (!anyOwed) {
+        return;
+    }
     for (std::size_t i = 0; i < links.size(); ++i) {
         links[i]->Update();
     }

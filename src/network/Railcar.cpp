@@ -1,6 +1,7 @@
 #include "network/Railcar.h"
 
 #include "app/Constants.h"
+#include "audio/TWKInfo.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
@@ -132,6 +133,8 @@ void Railcar::SetLength(float value) {
         return;
     }
     length = value;
+    placementSettled = false; // the bogie offsets follow the length
+    areBogiesKept = false;
     if (!sprite.exists) {
         MakeBodies();
     }
@@ -330,6 +333,7 @@ void Railcar::SetState(RailcarState value) {
 void Railcar::HandleStateChanged(RailcarState) {}
 
 void Railcar::ChangeFrontLink(Link* value) {
+    placementSettled = false;
     if (frontLink && frontLink != rearLink) {
         frontLink->RemoveRailcar(this);
     }
@@ -340,6 +344,7 @@ void Railcar::ChangeFrontLink(Link* value) {
 }
 
 void Railcar::ChangeRearLink(Link* value) {
+    placementSettled = false;
     if (rearLink && rearLink != frontLink) {
         rearLink->RemoveRailcar(this);
     }
@@ -355,6 +360,7 @@ void Railcar::Release(bool tween, float delay) {
     }
     released = true;
     train = nullptr;
+    areBogiesKept = false; // a locomotive's kind was its train's
     ForgetPlacement();
     SetFrontLink(nullptr);
     SetRearLink(nullptr);
@@ -566,7 +572,8 @@ void Locomotive::UpdateSpeed(const TimeInterval& time, float maxSpeed, float dis
 // ---- Placement ----
 
 TrackPosition Railcar::SetPosition(TrackCursor& cursor) {
-    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition(), LastKnownTrack());
+    return PlaceAt(cursor, FrontBogiePosition(), -RearBogiePosition(), LastKnownTrack(),
+                   train ? train->GetCity() : nullptr);
 }
 
 DirectedTrack Railcar::LastKnownTrack() const {
@@ -577,7 +584,10 @@ DirectedTrack Railcar::LastKnownTrack() const {
     return DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
 }
 
-TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+// Inlined into its two callers: a fresh placement of a running car is the frame's most frequent placement.
+[[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
+                                                             const DirectedTrack& lastKnown, const City* city) {
+    placementSettled = false;
     float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
@@ -601,16 +611,31 @@ TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear, con
     SetFrontLink(frontPosition.GetLink());
     SetRearLink(rearPosition.GetLink());
     SetFootprint(frontPoint, rearPoint);
-    UpdatePanGains();
+    UpdatePanGains(city);
     return rearPosition;
 }
 
-void Railcar::UpdatePanGains() {
+void Railcar::UpdatePanGains(const City* city) {
     // Gain() and Pan(), asking for the city once.
-    const City* city = train ? train->GetCity() : nullptr;
     float gain = city ? city->GetGain(position, -1.0f, -1.0f) : 1.0f;
     float pan = city ? city->GetPan(position) : 0.5f;
     panInfo.SetStereoGains(gain * (1.0f - pan), gain * pan);
+    panView.kept = false; // a moving car's view is not worth keeping: it is worked out again next frame anyway
+}
+
+void Railcar::UpdateAndKeepPanGains(const City* city) {
+    UpdatePanGains(city);
+    panView.kept = true;
+    panView.city = city;
+    panView.x = city ? city->VisibleRect().x : 0.0f;
+    panView.width = city ? city->VisibleRect().width : 0.0f;
+    panView.channels = Tonwerk::TWKInfo::NbOfChannels();
+}
+
+bool Railcar::IsPanViewKept(const City* city) const {
+    const PanView& view = panView;
+    return view.kept && view.city == city && view.channels == Tonwerk::TWKInfo::NbOfChannels() &&
+           (!city || (SameFloat(view.x, city->VisibleRect().x) && SameFloat(view.width, city->VisibleRect().width)));
 }
 
 namespace {
@@ -626,15 +651,25 @@ bool SamePosition(const TrackPosition& a, const TrackPosition& b) {
 } // namespace
 
 void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember) {
-    PlaceBehind(cursor, gap, continuousOnly, remember, FrontBogiePosition(), RearBogiePosition());
+    PlaceBehind(cursor, gap, continuousOnly, remember, train ? train->GetCity() : nullptr);
 }
 
 void Railcar::PlaceAsHead(TrackCursor& cursor, bool remember) {
-    float front = FrontBogiePosition();
-    PlaceBehind(cursor, -front, true, remember, front, RearBogiePosition());
+    PlaceAsHead(cursor, remember, train ? train->GetCity() : nullptr);
 }
 
-void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear) {
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, const City* city) {
+    KeepBogies();
+    PlaceBehind(cursor, gap, continuousOnly, remember, keptFrontBogie, keptRearBogie, city);
+}
+
+void Railcar::PlaceAsHead(TrackCursor& cursor, bool remember, const City* city) {
+    KeepBogies();
+    PlaceBehind(cursor, -keptFrontBogie, true, remember, keptFrontBogie, keptRearBogie, city);
+}
+
+void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear,
+                          const City* city) {
     // Read once: the move below leaves the car as it is.
     DirectedTrack lastKnownTrack = LastKnownTrack();
     std::uint64_t revision = Track::LayoutRevision();
@@ -649,21 +684,22 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
         SetFrontLink(last.frontLink);
         SetRearLink(last.rearLink);
         SetFootprint(last.frontPoint, last.rearPoint);
-        UpdatePanGains();
+        UpdatePanGains(city);
         placementReused = true;
+        placementSettled = IsLastKnownTrackKept();
         return;
     }
     placementReused = false;
+    // Without `remember` what was kept before still holds for its own inputs: only this result goes unrecorded.
+    TrackPosition entry = cursor.Position();
+    LineDirection entryHeading = cursor.Direction();
+    cursor.Move(gap, lastKnownTrack, continuousOnly);
+    PlaceAt(cursor, front, -rear, lastKnownTrack, city);
     if (!remember) {
-        // What was kept before still holds for its own inputs: only this result goes unrecorded.
-        cursor.Move(gap, lastKnownTrack, continuousOnly);
-        PlaceAt(cursor, front, -rear, lastKnownTrack);
         return;
     }
-    last.entry = cursor.Position();
-    last.entryHeading = cursor.Direction();
-    cursor.Move(gap, lastKnownTrack, continuousOnly);
-    PlaceAt(cursor, front, -rear, lastKnownTrack);
+    last.entry = entry;
+    last.entryHeading = entryHeading;
     last.valid = true;
     last.revision = revision;
     last.gap = gap;
@@ -680,6 +716,22 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     last.rearPoint = footprint.End();
     last.frontLink = frontLink;
     last.rearLink = rearLink;
+    placementSettled = IsLastKnownTrackKept();
+}
+
+bool Railcar::IsLastKnownTrackKept() const {
+    // Without links LastKnownTrack() reads the train's link, which moves on its own: not proven then.
+    return (rearLink || frontLink) && LastKnownTrack() == placement.lastKnown;
+}
+
+void Railcar::TakeSettledPlacement(const City* city) {
+    // The rest of what PlaceBehind's kept branch writes (direction, position, heading, links, footprint) holds
+    // those values already, as placementSettled says; the position among them, so the gains are as they were
+    // unless the view moved.
+    if (!IsPanViewKept(city)) {
+        UpdateAndKeepPanGains(city);
+    }
+    placementReused = true;
 }
 
 float Railcar::Rotation() const {

@@ -18,11 +18,13 @@
 #include "network/Track.h"
 #include "simulation/PeepContainer.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class City;
 class ICityGame;
 class Link;
 class Peep;
@@ -115,13 +117,40 @@ public:
     // The head car of a train hung from the train's point: PlaceBehind with the gap -FrontBogiePosition() and
     // continuousOnly, the offset worked out once.
     void PlaceAsHead(TrackCursor& cursor, bool remember);
+    // The same two with the car's city already looked up by the train for all its cars (`city`: GetCity() of
+    // the car's train).
+    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, const City* city);
+    void PlaceAsHead(TrackCursor& cursor, bool remember, const City* city);
     // Where the car was last: the first piece (in its direction) of the link under its rear bogie, else under
     // its front bogie, else of its train's link; null without any of them.
     DirectedTrack LastKnownTrack() const;
     // The last PlaceBehind took the result of the one before it.
     bool WasPlacementReused() const { return placementReused; }
     // The next PlaceBehind works its result out afresh.
-    void ForgetPlacement() { placement.valid = false; }
+    void ForgetPlacement() {
+        placement.valid = false;
+        placementSettled = false;
+    }
+    // A standing train's cars, without the comparison PlaceBehind makes (Train::PlaceCarriages): whether a
+    // PlaceBehind with these arguments (IsHeadPlacementSettled: PlaceAsHead) would take the kept placement
+    // again, read from what stands proven (see placementSettled); false says nothing. The cursor after such a
+    // placement: ExitOfSettledPlacement.
+    bool IsPlacementSettled(const TrackPosition& entry, LineDirection entryHeading, float gap, bool continuousOnly,
+                            std::uint64_t revision) const {
+        return IsEntrySettled(entry, entryHeading, revision) && SameFloat(placement.gap, gap) &&
+               placement.continuousOnly == continuousOnly;
+    }
+    // PlaceAsHead's gap is -FrontBogiePosition(), which is the kept `front` while the placement is settled.
+    bool IsHeadPlacementSettled(const TrackPosition& entry, LineDirection entryHeading, std::uint64_t revision) const {
+        return IsEntrySettled(entry, entryHeading, revision) && SameFloat(placement.gap, -placement.front) &&
+               placement.continuousOnly;
+    }
+    const TrackPosition& ExitOfSettledPlacement() const { return placement.exit; }
+    LineDirection ExitHeadingOfSettledPlacement() const { return placement.exitHeading; }
+    // What PlaceBehind does when IsPlacementSettled holds, but for the cursor, which the caller moves to the
+    // placement's exit: the car stands as it stood and the gains are worked out anew (unless the view they were
+    // worked out for is as it was). `city`: the train's (GetCity()).
+    void TakeSettledPlacement(const City* city);
     Vector2 Position() const { return position; }
     // Degrees, clockwise on screen from the y axis. Worked out from the heading on each read: most placements
     // are never drawn, and the arc tangent is a good part of a placement's cost.
@@ -226,9 +255,12 @@ private:
     // SetPosition with the bogie offsets already worked out: `front` ahead of the centre, `rear` behind it
     // (both as FrontBogiePosition and -RearBogiePosition give them).
     // `lastKnown`: LastKnownTrack() as it was before the move.
-    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown);
+    // `city`: the train's, for the gains.
+    TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown,
+                          const City* city);
     // PlaceBehind with the bogie offsets already worked out (FrontBogiePosition, RearBogiePosition).
-    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear);
+    void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear,
+                     const City* city);
     void ChangeFrontLink(Link* value);
     void ChangeRearLink(Link* value);
     // The footprint's direction and length are worked out when it is first read (touches only); a footprint
@@ -240,7 +272,6 @@ private:
             footprint.Update();
         }
     }
-    void UpdatePanGains();
 
     // What the last PlaceBehind read and what it produced. The pointers are compared or reused only while the
     // layout revision is the one recorded: a piece or link freed since would have changed it.
@@ -266,6 +297,52 @@ private:
     };
     Placement placement;
     bool placementReused = false;
+    // The car stands as `placement` left it and LastKnownTrack() gives the `lastKnown` it was kept with, so that a
+    // PlaceBehind whose cursor, gap, flag and layout revision are the kept ones passes its whole comparison (the
+    // bogie offsets follow from the length and the kind, which a car in a train keeps; a new length clears this).
+    // Set where the placement was taken or kept; cleared by everything else that moves the car or changes its
+    // links (PlaceAt, ChangeFrontLink, ChangeRearLink, SetLength, ForgetPlacement).
+    bool placementSettled = false;
+    // Whether LastKnownTrack() gives the kept placement's `lastKnown` from the car's own links.
+    bool IsLastKnownTrackKept() const;
+    bool IsEntrySettled(const TrackPosition& entry, LineDirection entryHeading, std::uint64_t revision) const {
+        const Placement& last = placement;
+        return placementSettled && last.revision == revision && last.entry.GetTrack() == entry.GetTrack() &&
+               SameFloat(last.entry.TrackDistance(), entry.TrackDistance()) && last.entryHeading == entryHeading;
+    }
+    static bool SameFloat(float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    }
+    // FrontBogiePosition() and RearBogiePosition() as the placements read them, worked out at the first one: they
+    // follow from the length and the kind, and a car's kind is fixed while it has its train (a locomotive's is
+    // its train's). SetLength and Release drop them.
+    void KeepBogies() {
+        if (!areBogiesKept) {
+            keptFrontBogie = FrontBogiePosition();
+            keptRearBogie = RearBogiePosition();
+            areBogiesKept = true;
+        }
+    }
+    float keptFrontBogie = 0.0f;
+    float keptRearBogie = 0.0f;
+    bool areBogiesKept = false;
+    // Works out the gains from the car's position (`city`: the train's); it forgets the kept view.
+    void UpdatePanGains(const City* city);
+    // The same, keeping the view the gains were worked out for (a standing car's).
+    void UpdateAndKeepPanGains(const City* city);
+    // While `kept`: what the gains were last worked out from besides the car's position, which has not been
+    // written since (every write of it is followed by UpdatePanGains, which clears `kept`): the city, the x and
+    // width of its visible rectangle (all City::GetPan reads besides the position; City::GetGain reads nothing)
+    // and the channel count the pan info stores. A car that finds them as they were would store the same gains.
+    struct PanView {
+        bool kept = false;
+        const City* city = nullptr;
+        float x = 0.0f;
+        float width = 0.0f;
+        int channels = 0;
+    };
+    PanView panView;
+    bool IsPanViewKept(const City* city) const;
 
     Train* train; // owns this car; null after Release
     RailcarState state = RailcarState::ACTIVE;

@@ -196,6 +196,9 @@ private:
     // ---- Car placement ----
     // Hangs the cars behind the locomotive from `here`, the train's own point on its link (not null).
     void PlaceCarriages(const TrackPosition& here);
+    // PlaceCarriages' loop for its leading cars that would take their kept placements again; the count of them,
+    // with `cursor` (prepared at the train's point) left where the next car's placement starts. `city`: GetCity().
+    std::size_t TakeSettledPlacements(const ::City* city);
     // link.GetTrackPosition(at). The last point found along the link's chain of pieces is kept while the link,
     // its direction and the track layout revision are as they were: the stop search, the speed limit and the
     // car placement ask for the train's point several times a frame. The kept point is tested inline (most

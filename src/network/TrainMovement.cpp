@@ -306,14 +306,42 @@ void Train::PlaceCarriages(const TrackPosition& here) {
     // compares everything the placement reads. Only a train that did not advance this frame (at a stop, or
     // frozen while its cars move between trains) keeps its placements: a running train's next ones differ.
     bool remember = atStop || locomotive->State() == RailcarState::PENDING;
-    for (std::size_t i = 0; i < railcars.size(); ++i) {
+    const ::City* city = GetCity();
+    std::size_t settled = remember ? TakeSettledPlacements(city) : 0;
+    for (std::size_t i = settled; i < railcars.size(); ++i) {
         Railcar& car = *railcars[i];
         if (i == 0) {
-            car.PlaceAsHead(cursor, remember); // railcars[0] is the locomotive
+            car.PlaceAsHead(cursor, remember, city); // railcars[0] is the locomotive
         } else {
-            car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, false, remember);
+            car.PlaceBehind(cursor, Constants::RAILCAR_SPACING, false, remember, city);
         }
     }
+}
+
+std::size_t Train::TakeSettledPlacements(const ::City* city) {
+    // The loop above for the leading cars that would take their kept placements: each car's comparison is
+    // answered by what stands proven about it (Railcar::IsPlacementSettled) with the cursor the car before it
+    // leaves, which is that car's kept exit; the car is then left as PlaceBehind's kept branch leaves it. The
+    // loop goes on from the first car that cannot be answered so, with the cursor that car would get.
+    std::uint64_t revision = Track::LayoutRevision();
+    TrackPosition entry = cursor.Position();
+    LineDirection heading = cursor.Direction();
+    std::size_t taken = 0;
+    for (; taken < railcars.size(); ++taken) {
+        Railcar& car = *railcars[taken];
+        bool settled = taken == 0 ? car.IsHeadPlacementSettled(entry, heading, revision)
+                                  : car.IsPlacementSettled(entry, heading, Constants::RAILCAR_SPACING, false, revision);
+        if (!settled) {
+            break;
+        }
+        car.TakeSettledPlacement(city);
+        entry = car.ExitOfSettledPlacement();
+        heading = car.ExitHeadingOfSettledPlacement();
+    }
+    if (taken > 0) {
+        cursor = TrackCursor(entry, heading);
+    }
+    return taken;
 }
 
 // ---- Re-projection ----

@@ -6,8 +6,13 @@
 #include "cityview/ThemeDatabase.h"
 #include "editing/LinkError.h"
 #include "math/Geometry.h"
+#include "network/Terminator.h"
+#include "network/Track.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 using NetTest::NetworkFixture;
 
@@ -228,4 +233,31 @@ TEST_F(LondonNetwork, CrossingStockThroughTheRiver) {
     EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Crossing), before - 1);
     restored->Remove();
     EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Crossing), before);
+}
+
+TEST_F(NetworkFixture, TheTrackPassLaysWhatAnyLinkOrEndBarOwesAndLeavesAllAsItIsWhenNothingIsOwed) {
+    Line* line = Through({At({0, 0}), At({200, 0}), At({200, 200})});
+    ASSERT_TRUE(line->GetTerminator(0) && line->GetTerminator(1));
+    std::vector<Link*> parts = {line->GetItem(0), line->GetItem(line->Count() - 1), line->GetTerminator(0),
+                                line->GetTerminator(1)};
+    ASSERT_NE(parts[0], parts[1]);
+    auto owes = [](const Link& link) { return link.AreTracksDirty() || link.IsSpriteDirty() || link.IsCrossingOwed(); };
+    line->UpdateTrack();
+    for (const Link* part : parts) {
+        ASSERT_FALSE(owes(*part));
+    }
+    std::uint64_t revision = Track::LayoutRevision();
+    line->UpdateTrack();
+    EXPECT_EQ(Track::LayoutRevision(), revision); // nothing laid again
+    // Owed by one part only, whichever it is: its tracks, or its drawing after tracks laid outside the pass.
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        parts[i]->DirtyTracks();
+        line->UpdateTrack();
+        EXPECT_FALSE(owes(*parts[i]));
+        parts[i]->GenerateTracks();
+        ASSERT_TRUE(parts[i]->IsSpriteDirty());
+        line->UpdateTrack();
+        EXPECT_FALSE(owes(*parts[i]));
+    }
 }

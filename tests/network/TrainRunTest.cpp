@@ -339,6 +339,32 @@ TEST_F(LondonRun, AStandingTrainsCarsTakeTheirLastPlacementAgainUntilSomethingTh
         {"a car made longer", [&] { train.GetRailcar(1)->SetLength(train.GetRailcar(1)->Length() + 7.0f); },
          Expect::SomeAfresh},
         {"a car's link forgotten", [&] { train.GetRailcar(2)->SetRearLink(nullptr); }, Expect::Any},
+        {"a car placed elsewhere and not kept",
+         [&] {
+             TrackCursor elsewhere(TrackPosition(second->FirstTrack(), 5.0f), LineDirection::FORWARDS);
+             train.GetRailcar(1)->PlaceBehind(elsewhere, 40.0f, false, false);
+         },
+         Expect::Any},
+        {"a car placed elsewhere and kept there",
+         [&] {
+             TrackCursor elsewhere(TrackPosition(second->FirstTrack(), 5.0f), LineDirection::FORWARDS);
+             train.GetRailcar(2)->PlaceBehind(elsewhere, 40.0f, false, true);
+         },
+         Expect::SomeAfresh},
+        {"a car kept with another gap from its own place",
+         [&] {
+             const Railcar& head = *train.GetRailcar(0);
+             TrackCursor behindHead(head.ExitOfSettledPlacement(), head.ExitHeadingOfSettledPlacement());
+             train.GetRailcar(1)->PlaceBehind(behindHead, 20.0f, false, true);
+         },
+         Expect::SomeAfresh},
+        {"a car kept with continuous joints only from its own place",
+         [&] {
+             const Railcar& head = *train.GetRailcar(0);
+             TrackCursor behindHead(head.ExitOfSettledPlacement(), head.ExitHeadingOfSettledPlacement());
+             train.GetRailcar(1)->PlaceBehind(behindHead, Constants::RAILCAR_SPACING, true, true);
+         },
+         Expect::SomeAfresh},
         {"the train moved on (placed by the move itself)", [&] { train.SetDistance(train.Distance() + 40.0f); },
          Expect::Any},
     };

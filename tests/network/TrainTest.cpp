@@ -2,6 +2,7 @@
 #include "NetworkTestSupport.h"
 #include "TrainTestSupport.h"
 #include "audio/AllocationCounter.h"
+#include "audio/TWKInfo.h"
 #include "content/LocomotiveDefinition.h"
 #include "save/CityArchive.h"
 #include "save/TrainArchive.h"
@@ -409,6 +410,51 @@ TEST_F(NetworkFixture, CarsSitInTheMusicWhereTheyAreOnScreen) {
     EXPECT_NEAR(head.PanInfo().GainForChannel(1), pan, 1e-4f);
     city->SetVisibleRect(Rect(1000, -400, 800, 800)); // off screen to the right: hard left
     EXPECT_FLOAT_EQ(head.Pan(), 0.0f);
+}
+
+TEST_F(NetworkFixture, AStandingTrainsCarsFollowTheViewAndTheChannelsInTheMusic) {
+    const Tonwerk::TWKInfo::Facts audio = Tonwerk::TWKInfo::Current();
+    struct PutBack {
+        Tonwerk::TWKInfo::Facts facts;
+        ~PutBack() { Tonwerk::TWKInfo::Restore(facts); }
+    } putBack{audio};
+    city->SetVisibleRect(Rect(-100, -400, 800, 800));
+    Line* line = Through({At({0, 0}), At({300, 0})});
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
+    line->Update(SimTest::Step(0.1f));
+    line->Update(SimTest::Step(0.1f));
+    // The stored gains are what the car's place in the view gives now, bit for bit.
+    auto expectGainsFollow = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(train.IsAtStop());
+        for (int i = 0; i < train.RailcarCount(); ++i) {
+            const Railcar& car = *train.GetRailcar(i);
+            EXPECT_TRUE(car.WasPlacementReused()) << i;
+            float gain = car.Gain();
+            float pan = car.Pan();
+            EXPECT_EQ(car.PanInfo().GainForChannel(0), gain * (1.0f - pan)) << i;
+            if (Tonwerk::TWKInfo::NbOfChannels() > 1) {
+                EXPECT_EQ(car.PanInfo().GainForChannel(1), gain * pan) << i;
+            }
+        }
+    };
+    const Rect views[] = {Rect(-100, -400, 800, 800), Rect(-300, -400, 800, 800), Rect(-100, -400, 400, 800),
+                          Rect(300, -400, -500, 800), Rect(-100, -400, 0, 800)};
+    for (const Rect& view : views) {
+        city->SetVisibleRect(view);
+        line->Update(SimTest::Step(0.1f));
+        expectGainsFollow("a view");
+    }
+    // One channel: the right one is no longer stored; back to two in the same view: it is stored again.
+    Tonwerk::TWKInfo::Facts mono = audio;
+    mono.nbOfChannels = 1;
+    Tonwerk::TWKInfo::Restore(mono);
+    city->SetVisibleRect(Rect(-300, -400, 800, 800));
+    line->Update(SimTest::Step(0.1f));
+    expectGainsFollow("one channel");
+    Tonwerk::TWKInfo::Restore(audio);
+    line->Update(SimTest::Step(0.1f));
+    expectGainsFollow("the channels back");
 }
 
 TEST_F(NetworkFixture, ATouchIsRememberedOnlyWhereTrainsMayBeMoved) {
