@@ -51,6 +51,9 @@ public:
     ~Train();
     Train(const Train&) = delete;
     Train& operator=(const Train&) = delete;
+    // Trains come from a pool of their own (base/ExitSafePool.h): a resumed game makes all of them at once.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // ---- Life cycle ----
     // Places the train standing at the stop at `trackPosition`, running `direction`, and makes its locomotive;

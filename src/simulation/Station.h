@@ -68,6 +68,9 @@ public:
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
+    // Stations come from a pool of their own (base/ExitSafePool.h): a resumed game makes all of them at once.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     StationArchive CreateArchive() const;
     std::string ToString() const;
