@@ -4,6 +4,7 @@
 // the estimates that route finding reads. The line owns its trains and drives them every frame (the stop-or-
 // pass decision, then the movement); a train owns its cars. Main thread only.
 
+#include "base/ExitSafePool.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
 #include "engine/Color.h"
@@ -229,7 +230,8 @@ private:
 
     const LocomotiveDefinition* definition; // owned by the content; outlives the train
     ::Locomotive* locomotive = nullptr;     // railcars[0] while there are cars
-    std::vector<std::unique_ptr<Railcar>> railcars;
+    // The room comes from pooled blocks (base/ExitSafePool.h): a resumed game makes every train at once.
+    std::vector<std::unique_ptr<Railcar>, RoomPoolAllocator<std::unique_ptr<Railcar>, 8>> railcars;
     TrackCursor cursor{TrackPosition(), LineDirection::FORWARDS};
     bool pendingDeletion = false;
     // A restored train places its cars once all are added, not once per car (AddRailcar places them all).
