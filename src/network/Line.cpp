@@ -47,6 +47,8 @@ Line::Line(City& owner, int lineIndex, Station* startStation, bool animated)
 }
 
 Line::Line(City& owner, const LineArchive& archive) : city(&owner), index(archive.Index()) {
+    links.reserve(static_cast<std::size_t>(archive.LinkCount()));
+    trains.reserve(static_cast<std::size_t>(archive.TrainCount()));
     for (int i = 0; i < archive.LinkCount(); ++i) {
         links.push_back(std::make_unique<Link>(this, archive.GetLink(i)));
     }

@@ -229,7 +229,8 @@ private:
     LinkState state;
     bool isPendingMothball = false;
     std::array<std::unique_ptr<LinkStop>, 2> stops;
-    std::vector<std::unique_ptr<Track>> tracks;
+    // The room a laying reserves comes from pooled blocks (base/ExitSafePool.h): a resumed game lays every link.
+    std::vector<std::unique_ptr<Track>, RoomPoolAllocator<std::unique_ptr<Track>, 64>> tracks;
     // The summed lengths of `tracks` (a track's segment never changes, so only the list does); -1: sum again.
     mutable float trackLength = -1.0f;
     bool tracksDirty = true;

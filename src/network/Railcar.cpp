@@ -3,6 +3,7 @@
 #include "app/Constants.h"
 #include "audio/TWKInfo.h"
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "content/LocomotiveDefinition.h"
@@ -35,6 +36,14 @@ std::string JoinIds(const std::vector<Peep*>& peeps) {
 }
 
 } // namespace
+
+void* Railcar::operator new(std::size_t size) {
+    return ExitSafePool<Railcar>::Allocate(size);
+}
+
+void Railcar::operator delete(void* p, std::size_t size) noexcept {
+    ExitSafePool<Railcar>::Deallocate(p, size);
+}
 
 Railcar::Railcar(Train* owner, int railcarId) : train(owner), id(railcarId) {
     // Boarding fills free places only and alighting empties the car at most: neither list outgrows the car.
@@ -117,9 +126,8 @@ void Railcar::SetCapacity(int capacity, float) {
         static_cast<float>(rows) * RowSpacing + (StandardLength - static_cast<float>(rows) * RowSpacing) / 2.0f;
     float separation = carLength / static_cast<float>(rows);
     if (!peeps) {
-        peeps = std::make_unique<PeepContainer>(std::max(0, capacity), Constants::PEEP_RAILCAR_COLUMNS,
-                                                Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, separation), true,
-                                                2 * sortOrder);
+        peeps.emplace(std::max(0, capacity), Constants::PEEP_RAILCAR_COLUMNS,
+                      Vector2(Constants::PEEP_RAILCAR_SEPARATION_X, separation), true, 2 * sortOrder);
         peeps->SetScale(Constants::PEEP_RAILCAR_SCALE);
         SetLength(carLength);
     } else {

@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ public:
     virtual ~Railcar();
     Railcar(const Railcar&) = delete;
     Railcar& operator=(const Railcar&) = delete;
+    // Cars come from a pool of their own (base/ExitSafePool.h), locomotives too while they are the same size (a
+    // bigger kind takes the heap): a resumed game makes all of them at once. A car is deleted through its
+    // virtual destructor, which hands this the size of its own kind.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // ---- Identity and life cycle ----
     int Id() const { return id; }
@@ -350,7 +356,8 @@ private:
     float peepSeparation = 0.0f; // between passenger rows
     RailcarBody sprite;
     RailcarBody directionalSprite; // rectangular locomotives only, shown while paused
-    std::unique_ptr<PeepContainer> peeps;
+    // Made by the first SetCapacity (the constructor's); held in place rather than on the heap.
+    std::optional<PeepContainer> peeps;
     std::vector<Peep*> scheduledEmbarks;               // not owned
     std::vector<Peep*> scheduledDisembarks;            // not owned
     float releaseTime = -1.0f;                         // clock seconds; -1: none

@@ -88,6 +88,12 @@ Track::Track(Link* owner, Vector2 startPoint, Vector2 endPoint, bool weld)
     NoteLayoutChange();
 }
 
+Track::Track(Link* owner, const LineSegment& segment) : link(owner), line(segment), id(nextId++), isWeld(false) {
+    direction = line.Direction();
+    length = line.Length();
+    NoteLayoutChange();
+}
+
 Track::~Track() {
     // A walk result may hold this piece's address: a later piece at the same address must not pass for it.
     NoteLayoutChange();

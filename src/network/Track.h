@@ -55,7 +55,9 @@ class Track {
 public:
     // The segment from `start` to `end`, no neighbours and no stop markers; takes the next id.
     Track(Link* owner, Vector2 start, Vector2 end, bool isWeld);
-    Track(Link* owner, const LineSegment& segment) : Track(owner, segment.Start(), segment.End(), false) {}
+    // A piece along `segment`, which the link's laying has just built: its direction and length are taken over
+    // (the same values the points give) rather than worked out again.
+    Track(Link* owner, const LineSegment& segment);
     ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;

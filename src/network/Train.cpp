@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "cityview/Theme.h"
 #include "content/CityDefinition.h"
@@ -24,6 +25,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+void* Train::operator new(std::size_t size) {
+    return ExitSafePool<Train>::Allocate(size);
+}
+
+void Train::operator delete(void* p, std::size_t size) noexcept {
+    ExitSafePool<Train>::Deallocate(p, size);
+}
 
 std::vector<Railcar*> Train::orderedRailcars = [] {
     std::vector<Railcar*> list;
@@ -97,8 +106,12 @@ Railcar& Train::AddRailcar(std::unique_ptr<Railcar> railcar, bool tween, float t
     } else {
         car.SetColor(Color());
     }
-    for (const auto& each : railcars) {
-        each->UpdateSortOrder();
+    // A restored train's cars take their draw order once all are in (the restore's constructor): nothing reads
+    // it while they are being added.
+    if (!isPlacingDeferred) {
+        for (const auto& each : railcars) {
+            each->UpdateSortOrder();
+        }
     }
     if (tween && tweenInDelay >= 0.0f) {
         car.ScaleIn(tweenInDelay);
@@ -452,6 +465,9 @@ Train::Train(Line& line, const TrainArchive& archive)
             car = std::make_unique<Railcar>(this, archive.GetRailcar(c));
         }
         AddRailcar(std::move(car), false, 0.0f);
+    }
+    for (const auto& each : railcars) {
+        each->UpdateSortOrder(); // as the last AddRailcar would have
     }
     isPlacingDeferred = false;
     UpdateCarriagePositions();

@@ -4,6 +4,7 @@
 // the estimates that route finding reads. The line owns its trains and drives them every frame (the stop-or-
 // pass decision, then the movement); a train owns its cars. Main thread only.
 
+#include "base/ExitSafePool.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
 #include "engine/Color.h"
@@ -51,6 +52,9 @@ public:
     ~Train();
     Train(const Train&) = delete;
     Train& operator=(const Train&) = delete;
+    // Trains come from a pool of their own (base/ExitSafePool.h): a resumed game makes all of them at once.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // ---- Life cycle ----
     // Places the train standing at the stop at `trackPosition`, running `direction`, and makes its locomotive;
@@ -229,7 +233,8 @@ private:
 
     const LocomotiveDefinition* definition; // owned by the content; outlives the train
     ::Locomotive* locomotive = nullptr;     // railcars[0] while there are cars
-    std::vector<std::unique_ptr<Railcar>> railcars;
+    // The room comes from pooled blocks (base/ExitSafePool.h): a resumed game makes every train at once.
+    std::vector<std::unique_ptr<Railcar>, RoomPoolAllocator<std::unique_ptr<Railcar>, 8>> railcars;
     TrackCursor cursor{TrackPosition(), LineDirection::FORWARDS};
     bool pendingDeletion = false;
     // A restored train places its cars once all are added, not once per car (AddRailcar places them all).

@@ -9,6 +9,7 @@
 #include "save/RecordChecks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -177,10 +178,11 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
     archive->score = reader.ReadInt32();
     archive->peakRollingScore = reader.ReadInt32();
     const int timedCount = reader.ReadCount(MaxTimedScores, 4);
-    archive->timedScores.reserve(static_cast<std::size_t>(timedCount));
-    for (int i = 0; i < timedCount && reader.Ok(); ++i) {
-        archive->timedScores.push_back(RecordChecks::ReadFinite(reader));
-    }
+    // Read at once (a long game holds tens of thousands), then checked: a score time that is no number
+    // refuses the record, as reading them one by one would.
+    RecordChecks::ReadSingles(reader, static_cast<std::size_t>(timedCount), archive->timedScores);
+    RecordChecks::Require(reader, std::all_of(archive->timedScores.begin(), archive->timedScores.end(),
+                                              [](float value) { return std::isfinite(value); }));
     archive->nextMilestone = reader.ReadInt32();
     archive->pendingAssetCount = reader.ReadInt32();
     if (version > 20) {

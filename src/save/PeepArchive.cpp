@@ -11,16 +11,35 @@ bool PeepArchive::ToStream(BinaryWriter& writer) const {
     return true;
 }
 
+namespace {
+// One record's fields into `archive`; false (and a failed reader) for one FromStream refuses.
+bool Read(BinaryReader& reader, PeepArchive& archive) {
+    const std::int32_t id = reader.ReadInt32();
+    RecordChecks::InRange(reader, id, 0, INT32_MAX);
+    archive.SetId(id);
+    archive.SetType(RecordChecks::ReadShape(reader, false));
+    const std::int32_t index = reader.ReadInt32();
+    RecordChecks::InRange(reader, index, -1, INT32_MAX);
+    archive.SetIndex(index);
+    archive.SetStationAbandonTime(RecordChecks::ReadFinite(reader));
+    return reader.Ok();
+}
+} // namespace
+
 std::optional<PeepArchive> PeepArchive::FromStream(BinaryReader& reader) {
     PeepArchive archive;
-    archive.id = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.id, 0, INT32_MAX);
-    archive.type = RecordChecks::ReadShape(reader, false);
-    archive.index = reader.ReadInt32();
-    RecordChecks::InRange(reader, archive.index, -1, INT32_MAX);
-    archive.stationAbandonTime = RecordChecks::ReadFinite(reader);
-    if (!reader.Ok()) {
+    if (!Read(reader, archive)) {
         return std::nullopt;
     }
     return archive;
+}
+
+bool PeepArchive::ReadList(BinaryReader& reader, std::size_t count, std::vector<PeepArchive>& peeps) {
+    peeps.resize(count);
+    for (PeepArchive& peep : peeps) {
+        if (!Read(reader, peep)) {
+            return false;
+        }
+    }
+    return reader.Ok();
 }

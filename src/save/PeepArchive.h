@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class BinaryReader;
 class BinaryWriter;
@@ -32,6 +33,10 @@ public:
     // Nothing (and a failed reader) for a short record, a negative id, a type that is not one shape, an index
     // below -1 or a give-up time that is no number.
     static std::optional<PeepArchive> FromStream(BinaryReader& reader);
+    // `count` records read in place into `peeps` (replaced), as FromStream reads each; false (and a failed
+    // reader) at the first that FromStream would refuse. A station's or car's list is read this way: a saved
+    // game holds thousands.
+    static bool ReadList(BinaryReader& reader, std::size_t count, std::vector<PeepArchive>& peeps);
 
     bool operator==(const PeepArchive&) const = default;
 

@@ -64,11 +64,8 @@ std::optional<StationArchive> StationArchive::FromStream(BinaryReader& reader) {
         }
     }
     int peepCount = reader.ReadCount(MaxPeeps, PeepArchive::Bytes);
-    archive.peeps.reserve(static_cast<std::size_t>(peepCount));
-    for (int i = 0; i < peepCount && reader.Ok(); ++i) {
-        if (std::optional<PeepArchive> peep = PeepArchive::FromStream(reader)) {
-            archive.peeps.push_back(*peep);
-        }
+    if (reader.Ok()) {
+        PeepArchive::ReadList(reader, static_cast<std::size_t>(peepCount), archive.peeps);
     }
     if (!reader.Ok()) {
         return std::nullopt;

@@ -19,11 +19,8 @@ std::optional<RailcarArchive> RailcarArchive::FromStream(BinaryReader& reader) {
     archive.id = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.id, 0, RecordChecks::MaxCounterId);
     int count = reader.ReadCount(MaxPeeps, PeepArchive::Bytes);
-    archive.peeps.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count && reader.Ok(); ++i) {
-        if (std::optional<PeepArchive> peep = PeepArchive::FromStream(reader)) {
-            archive.peeps.push_back(*peep);
-        }
+    if (reader.Ok()) {
+        PeepArchive::ReadList(reader, static_cast<std::size_t>(count), archive.peeps);
     }
     if (!reader.Ok()) {
         return std::nullopt;

@@ -6,6 +6,7 @@
 // The container owns its passengers. The boarding decision's lists are shared by every container: a result is
 // valid only until the next decision of any container. Main thread only.
 
+#include "base/ExitSafePool.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
 
@@ -115,7 +116,9 @@ private:
     // are the container's alone to set.
     void RepositionPeepsFrom(std::size_t firstSlot);
 
-    std::vector<std::unique_ptr<Peep>> peeps; // random-slot mode: one per slot, null for a hole
+    // Random-slot mode: one per slot, null for a hole. A queue's room and a car's seats come from pooled blocks
+    // (base/ExitSafePool.h): a resumed game makes hundreds of them at once.
+    std::vector<std::unique_ptr<Peep>, RoomPoolAllocator<std::unique_ptr<Peep>, 64>> peeps;
     int count = 0;
     int capacity = -1;
     int columns = 5;

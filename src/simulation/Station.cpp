@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "base/Debug.h"
+#include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "cityview/Theme.h"
 #include "content/CityDefinition.h"
@@ -26,6 +27,14 @@
 
 #include <algorithm>
 #include <limits>
+
+void* Station::operator new(std::size_t size) {
+    return ExitSafePool<Station>::Allocate(size);
+}
+
+void Station::operator delete(void* p, std::size_t size) noexcept {
+    ExitSafePool<Station>::Deallocate(p, size);
+}
 
 float Station::decayConstant = 0.0f;
 bool Station::calculatedDecayConstant = false;

@@ -7,6 +7,7 @@
 // scale, scale factors, rotation, dimmed, alert count, warning state) that a renderer and tests read. Main
 // thread only.
 
+#include "base/ExitSafePool.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
 #include "engine/LifeToken.h"
@@ -68,6 +69,9 @@ public:
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
+    // Stations come from a pool of their own (base/ExitSafePool.h): a resumed game makes all of them at once.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     StationArchive CreateArchive() const;
     std::string ToString() const;
@@ -404,8 +408,10 @@ private:
     // stays in place, marked, until there are as many spent as live ones; then the list is closed up and the
     // places renumbered. Mutable so that reading the list can close it up first.
     mutable std::vector<PeepSpawn> peepSpawns;
-    mutable std::vector<std::uint32_t> spawnsByDueTime;
-    mutable std::vector<std::uint32_t> scheduledSpawns;
+    // Their room comes from pooled blocks (base/ExitSafePool.h): a resumed game makes every station's at once.
+    using SpawnPlaces = std::vector<std::uint32_t, RoomPoolAllocator<std::uint32_t, 256>>;
+    mutable SpawnPlaces spawnsByDueTime;
+    mutable SpawnPlaces scheduledSpawns;
     // Announced spawns wait at most the audio latency to appear: a few at a time even at a busy station.
     static constexpr std::size_t ScheduledSpawnReserve = 64;
     mutable std::size_t spentSpawns = 0;

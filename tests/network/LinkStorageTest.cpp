@@ -1,9 +1,12 @@
-// Links, end bars, stops and joints made and freed through their pools: each block goes back, a freed block is handed
-// out again, and an end bar (bigger than a link) takes the heap.
+// Links, end bars, stops and joints, stations, trains and cars made and freed through their pools: each block goes
+// back, a freed block is handed out again, and an end bar (bigger than a link) takes the heap.
 #include "network/LinkStorage.h"
 
 #include "NetworkTestSupport.h"
+#include "TrainTestSupport.h"
 #include "network/Line.h"
+#include "network/Train.h"
+#include "simulation/Peep.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -36,6 +39,30 @@ TEST_F(NetworkFixture, LinksStopsAndJointsComeFromTheirPoolsAndGoBack) {
     ExitSafePool<Link>::Deallocate(again, sizeof(Link));
     ExitSafePool<Link>::Deallocate(nullptr, sizeof(Link));
     EXPECT_EQ(ExitSafePool<Link>::Pool().LiveBlocks(), links);
+}
+
+TEST_F(NetworkFixture, StationsTrainsAndCarsComeFromTheirPoolsAndGoBack) {
+    const std::size_t stations = ExitSafePool<Station>::Pool().LiveBlocks();
+    const std::size_t trains = ExitSafePool<Train>::Pool().LiveBlocks();
+    const std::size_t cars = ExitSafePool<Railcar>::Pool().LiveBlocks();
+    Line* line = Through({At({0, 0}), At({200, 0})});
+    EXPECT_EQ(ExitSafePool<Station>::Pool().LiveBlocks(), stations + 2);
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 2);
+    ASSERT_EQ(train.RailcarCount(), 3);
+    EXPECT_EQ(ExitSafePool<Train>::Pool().LiveBlocks(), trains + 1);
+    // The locomotive is a car of the same size: the pool serves it too.
+    static_assert(sizeof(Locomotive) == sizeof(Railcar));
+    EXPECT_EQ(ExitSafePool<Railcar>::Pool().LiveBlocks(), cars + 3);
+    // A car keeps its riders' container in place: they are seated and laid out as before.
+    Railcar& car = *train.GetRailcar(1);
+    car.Peeps().AddPeep(std::make_unique<Peep>(definition->GetTheme(), StationType::SQUARE, city->NextPeepId()), 1);
+    EXPECT_EQ(car.PeepCount(), 1);
+    EXPECT_EQ(car.Peeps().GetSlot(1)->Container(), &car.Peeps());
+    line->Remove();
+    EXPECT_EQ(ExitSafePool<Train>::Pool().LiveBlocks(), trains);
+    EXPECT_EQ(ExitSafePool<Railcar>::Pool().LiveBlocks(), cars);
+    city->Release();
+    EXPECT_EQ(ExitSafePool<Station>::Pool().LiveBlocks(), stations);
 }
 
 TEST(LinkStorage, ReservedRoomComesFromThePoolAndGrowsOnTheHeap) {
