@@ -6,12 +6,12 @@
 // the city's error system. End bars (Terminator) are links too and override the virtual operations. Drawing is
 // kept as plain values for the renderer. Main thread only.
 
+#include "base/ExitSafePool.h"
 #include "network/LinkConnection.h"
 #include "network/LinkFootprint.h"
 #include "network/LinkState.h"
 #include "network/LinkStop.h"
 #include "network/LinkStopConfiguration.h"
-#include "network/LinkStorage.h"
 #include "network/Track.h"
 #include "save/LinkArchive.h"
 
@@ -239,11 +239,11 @@ private:
     std::uint32_t stopRevision = 0;
     bool isVisible = true;
     // Room for this many trains and cars is taken when the link is made, so that they come and go without the
-    // heap; the room comes from a pool (network/LinkStorage.h).
+    // heap; the room comes from a pool (RoomPoolAllocator, base/ExitSafePool.h).
     static constexpr std::size_t TrainRoom = 8;
     static constexpr std::size_t RailcarRoom = 32;
-    std::vector<Train*, LinkRoomAllocator<Train*, TrainRoom>> trainsOnLink;         // not owned
-    std::vector<Railcar*, LinkRoomAllocator<Railcar*, RailcarRoom>> railcarsOnLink; // not owned
+    std::vector<Train*, RoomPoolAllocator<Train*, TrainRoom>> trainsOnLink;         // not owned
+    std::vector<Railcar*, RoomPoolAllocator<Railcar*, RailcarRoom>> railcarsOnLink; // not owned
     bool hasCrossing = false;
     bool crossingPaid = false;
     bool crossingOwed = false;

@@ -1,6 +1,6 @@
 // Links, end bars, stops and joints, stations, trains and cars made and freed through their pools: each block goes
 // back, a freed block is handed out again, and an end bar (bigger than a link) takes the heap.
-#include "network/LinkStorage.h"
+#include "base/ExitSafePool.h"
 
 #include "NetworkTestSupport.h"
 #include "TrainTestSupport.h"
@@ -66,20 +66,21 @@ TEST_F(NetworkFixture, StationsTrainsAndCarsComeFromTheirPoolsAndGoBack) {
 }
 
 TEST(LinkStorage, ReservedRoomComesFromThePoolAndGrowsOnTheHeap) {
-    using Room = LinkRoomAllocator<int*, 4>;
+    using Room = RoomPoolAllocator<int*, 4>;
+    const FixedBlockPool& pool = Room::PoolFor(4);
     std::vector<int*, Room> list;
     list.reserve(4);
-    const std::size_t live = Room::Pool().LiveBlocks();
+    const std::size_t live = pool.LiveBlocks();
     EXPECT_GE(live, 1u);
     int values[6] = {};
     for (int& v : values) {
         list.push_back(&v); // the fifth moves the list to the heap and gives its block back
     }
-    EXPECT_EQ(Room::Pool().LiveBlocks(), live - 1);
+    EXPECT_EQ(pool.LiveBlocks(), live - 1);
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i], &values[i]);
     }
     std::vector<int*, Room> other;
     other.reserve(4);
-    EXPECT_EQ(Room::Pool().LiveBlocks(), live);
+    EXPECT_EQ(pool.LiveBlocks(), live);
 }
