@@ -46,6 +46,7 @@ std::vector<Peep*> PeepContainer::peepsGoingToStation;
 std::vector<Peep*> PeepContainer::peepsNotGoingToStation;
 std::vector<Peep*> PeepContainer::peepsToPathfind;
 std::vector<StationType> PeepContainer::typesToPathfind;
+std::vector<Peep*> PeepContainer::peepsPutFirst;
 
 PeepContainer::PeepContainer(int slotCapacity, int columnCount, Vector2 peepSpacing, bool random, int order)
     : capacity(slotCapacity), columns(columnCount), spacing(peepSpacing),
@@ -453,24 +454,23 @@ std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Stati
     // Going wanted: passengers reserved on this train go last. Not going wanted: they go first. Those put first
     // come in reverse order, the others in order. One pass tells them apart (the tests read nothing the pass
     // changes); those put first, seldom any, are kept aside and go in front after it.
-    static std::vector<Peep*> putFirst; // keeps its room
-    putFirst.clear();
+    peepsPutFirst.clear();
     for (const auto& held : peeps) {
         Peep* p = held.get();
         if (!p || p->IsEmbarking() || p->IsDisembarking()) {
             continue;
         }
         if (p->HasReservationOnTrain(train) != wantGoing) {
-            putFirst.push_back(p);
+            peepsPutFirst.push_back(p);
         } else {
             peepsToPathfind.push_back(p);
             typesToPathfind.push_back(p->Type());
         }
     }
-    if (!putFirst.empty()) {
-        peepsToPathfind.insert(peepsToPathfind.begin(), putFirst.rbegin(), putFirst.rend());
-        typesToPathfind.insert(typesToPathfind.begin(), putFirst.size(), StationType::NONE);
-        for (std::size_t i = 0; i < putFirst.size(); ++i) {
+    if (!peepsPutFirst.empty()) {
+        peepsToPathfind.insert(peepsToPathfind.begin(), peepsPutFirst.rbegin(), peepsPutFirst.rend());
+        typesToPathfind.insert(typesToPathfind.begin(), peepsPutFirst.size(), StationType::NONE);
+        for (std::size_t i = 0; i < peepsPutFirst.size(); ++i) {
             typesToPathfind[i] = peepsToPathfind[i]->Type();
         }
     }

@@ -147,4 +147,5 @@ private:
     static std::vector<Peep*> peepsNotGoingToStation;
     static std::vector<Peep*> peepsToPathfind;
     static std::vector<StationType> typesToPathfind; // of peepsToPathfind, place by place
+    static std::vector<Peep*> peepsPutFirst;         // a decision's candidates that go before the others
 };
