@@ -5,7 +5,7 @@
 //   --save-at H  saves the game at the first midnight from game hour H on and plays on from the resumed record
 // Exit status: 0 when the run ended (game over or the weeks played), 1 on a failure, 2 on bad arguments.
 
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 

@@ -1,4 +1,4 @@
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 
 #include "app/Constants.h"
 #include "base/BinaryReader.h"

@@ -1,4 +1,4 @@
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 #include "framework/KQRandom.h"
 
 #include "TestSupport.h"
