@@ -262,6 +262,25 @@ JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText) {
     return Wrap(Parse(jsonText).tree);
 }
 
+JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText, ParseFailure& failure) {
+    ParseOutcome outcome = Parse(jsonText);
+    switch (outcome.failure) {
+    case TreeBuilder::Failure::None:
+        failure = ParseFailure::None;
+        break;
+    case TreeBuilder::Failure::Syntax:
+        failure = ParseFailure::Syntax;
+        break;
+    case TreeBuilder::Failure::TooDeep:
+        failure = ParseFailure::TooDeep;
+        break;
+    case TreeBuilder::Failure::Overflow:
+        failure = ParseFailure::Overflow;
+        break;
+    }
+    return Wrap(std::move(outcome.tree));
+}
+
 // ---- conversions ----
 
 bool JSON::ToBool(const Value& value) {
