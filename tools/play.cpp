@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     std::string problem;
     const std::optional<PlayOptions> options = PlayOptions::Parse(args, problem);
     if (!options) {
-        std::cerr << "quelmir-play: " << problem << "\n" << PlayOptions::Usage();
+        const std::string usage = PlayOptions::Usage();
+        std::cerr << "quelmir-play: " << problem << "\n"
+                  << usage.substr(0, usage.find('\n')) << " (--help says more)\n";
         return 2;
     }
     if (options->isHelp) {
