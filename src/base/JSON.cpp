@@ -16,7 +16,7 @@ using Tree = JSON::Tree;
 // keeps duplicate-key handling linear. Returning false from any event stops the parse.
 class TreeBuilder {
 public:
-    enum class Failure { None, Syntax, TooDeep, Overflow };
+    using Failure = JSON::ParseFailure;
 
     Failure GetFailure() const { return failure; }
     Tree TakeResult() { return std::move(result); }
@@ -264,20 +264,7 @@ JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText) {
 
 JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText, ParseFailure& failure) {
     ParseOutcome outcome = Parse(jsonText);
-    switch (outcome.failure) {
-    case TreeBuilder::Failure::None:
-        failure = ParseFailure::None;
-        break;
-    case TreeBuilder::Failure::Syntax:
-        failure = ParseFailure::Syntax;
-        break;
-    case TreeBuilder::Failure::TooDeep:
-        failure = ParseFailure::TooDeep;
-        break;
-    case TreeBuilder::Failure::Overflow:
-        failure = ParseFailure::Overflow;
-        break;
-    }
+    failure = outcome.failure;
     return Wrap(std::move(outcome.tree));
 }
 
