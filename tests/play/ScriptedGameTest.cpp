@@ -1,4 +1,4 @@
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 #include "framework/KQRandom.h"
 
 #include "TestSupport.h"
@@ -89,6 +89,13 @@ TEST(PlayScript, RefusesABadScriptSayingWhatIsWrong) {
         {R"({"offer": ["Rocket"]})", "offer[0] is not an upgrade kind"},
         {R"({"offer": "Line"})", "offer must be a list"},
         {R"({"save": "later"})", "save must be a whole number"},
+        // Numbers too large for any field are out of range, whether the JSON layer holds them or not.
+        {R"({"weeks": 99999999999999999999})", "the script holds a number out of range"},
+        {R"({"seed": -99999999999999999999})", "the script holds a number out of range"},
+        {R"({"save": 1e400})", "the script holds a number out of range"},
+        {R"({"weeks": 1e300})", "weeks must be between 1 and 1000"},
+        {R"({"seed": 9223372036854775807})", "seed must be between 0 and 4294967295"},
+        {R"({"weeks": 2.5})", "weeks must be a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -106,6 +113,18 @@ TEST(PlayScript, RefusesABadScriptSayingWhatIsWrong) {
     EXPECT_FALSE(PlayScript::Parse(many, error));
     EXPECT_NE(error.find("at most 64 lines"), std::string::npos) << error;
     EXPECT_FALSE(PlayScript::Parse(std::string(100000, '['), error));
+    EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+}
+
+// A scenario is played on its own city, which the script may leave out.
+TEST(PlayScript, AScenarioTakesItsOwnCityWhenTheScriptNamesNone) {
+    std::string error;
+    auto script = PlayScript::Parse(R"({"scenario": "tutorial"})", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->city, "tutorial");
+    auto named = PlayScript::Parse(R"({"scenario": "tutorial", "city": "london"})", error);
+    ASSERT_TRUE(named) << error;
+    EXPECT_EQ(named->city, "london"); // refused when played
 }
 
 // ---- Playing ----
@@ -174,12 +193,37 @@ TEST_F(ScriptedGameTest, AGameWithoutLinesEndsTheSameWayEveryTime) {
     EXPECT_NE(Play(other), first);
 }
 
-TEST_F(ScriptedGameTest, ReportsAnUnknownCityAsAFailure) {
+// A city the game does not have, a name that reaches outside the cities' folder, and a scenario on another city
+// than its own are refused before anything is installed, each saying why.
+TEST_F(ScriptedGameTest, RefusesAnUnknownCityOrAScenarioOnAnotherCity) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"city": "atlantis"})", "error: no city \"atlantis\" (the cities are auckland, barcelona, "},
+        {R"({"city": "../Cities/london"})", "error: no city \"../Cities/london\" (the cities are "},
+        {R"({"city": "london", "scenario": "tutorial"})",
+         "error: the scenario \"tutorial\" plays only on its own city \"tutorial\", not on \"london\""},
+        {R"({"scenario": "nothing"})", "error: no scenario \"nothing\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::vector<std::string> lines;
+        ScriptedGame player(Parse(c.script), [&lines](const std::string& line) { lines.push_back(line); });
+        EXPECT_FALSE(player.Run());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.error, 0), 0u) << lines[0];
+        EXPECT_EQ(player.GetGame(), nullptr);
+    }
+    // The list names every city a script can play, the scenario's own among them.
     std::vector<std::string> lines;
-    PlayScript script = Parse(R"({"city": "atlantis"})");
-    ScriptedGame player(script, [&lines](const std::string& line) { lines.push_back(line); });
+    ScriptedGame player(Parse(R"({"city": "atlantis"})"), [&lines](const std::string& line) { lines.push_back(line); });
     EXPECT_FALSE(player.Run());
-    EXPECT_EQ(lines, (std::vector<std::string>{"error: no city \"atlantis\""}));
+    ASSERT_EQ(lines.size(), 1u);
+    for (const char* id : {", london, ", ", paris, ", ", tutorial, ", ", washingtondc)"}) {
+        EXPECT_NE(lines[0].find(id), std::string::npos) << lines[0];
+    }
 }
 
 // Three lines drawn through the line builder at their hours; at the week's start the offer is answered by the
@@ -187,7 +231,7 @@ TEST_F(ScriptedGameTest, ReportsAnUnknownCityAsAFailure) {
 TEST_F(ScriptedGameTest, DrawsTheLinesAndPlacesTheOfferedUpgrades) {
     PlayScript script = Parse(R"({"seed": 20260101, "weeks": 2, "offer": ["Carriage"],
         "lines": [{"hour": 1, "stations": [1, 2]}, {"hour": 1, "stations": [2, 3]}, {"hour": 30, "stations": [1, 3]},
-                  {"hour": 40, "stations": [1, "nowhere"]}]})");
+                  {"hour": 40, "stations": [1, 99]}]})");
     std::vector<std::string> lines;
     ScriptedGame player(script, [&lines](const std::string& line) { lines.push_back(line); });
     ASSERT_TRUE(player.Start());
@@ -201,10 +245,8 @@ TEST_F(ScriptedGameTest, DrawsTheLinesAndPlacesTheOfferedUpgrades) {
     EXPECT_TRUE(has("hour 1 line 1 through 2 3: 1 links, 1 trains"));
     EXPECT_TRUE(has("hour 30 line 2 through 1 3: 1 links, 1 trains"));
     EXPECT_EQ(player.Now().lines, 3);
-    // The fourth line names a tag no station has: it waits and draws nothing.
-    for (const std::string& line : lines) {
-        EXPECT_EQ(line.find("nowhere"), std::string::npos) << line;
-    }
+    // The fourth line names a station that has not opened: it waits, saying so once.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "hour 40 line through 1 99 waits for station 99 to open"), 1);
     int carriages = 0;
     int locomotives = 0;
     for (const std::string& line : lines) {

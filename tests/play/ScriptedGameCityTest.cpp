@@ -1,6 +1,6 @@
 // A scripted game played on a city handed to the driver instead of a built-in one.
 
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 
 #include "TestSupport.h"
 #include "cityview/ThemeDatabase.h"

@@ -48,7 +48,8 @@ struct PlayScript {
         std::string tag;
         std::string ToString() const;
     };
-    // A line drawn from the first station through the others, at `hour` or once every station is open.
+    // A line drawn from the first station through the others, at `hour` or once every station is open; a line
+    // that waits for a station holds up no other line.
     struct LineStep {
         int hour = 0;
         std::vector<StationRef> stations;
@@ -71,7 +72,8 @@ struct PlayScript {
     // hour (game hours since the start): at midnight nothing of the day is still to come that the record leaves
     // out (the day's passengers still to appear are made again on resume).
     std::optional<int> saveHour;
-    // A built-in scenario played on the city (its id, e.g. "tutorial"); the run ends when its last event is done.
+    // A built-in scenario (its id, e.g. "tutorial"), played on its own city: the built-in city of the same id,
+    // which `city` names when the script leaves it out. The run ends when its last event is done.
     std::string scenario;
 
     // The script in `text`, or nothing with `error` saying what is wrong (never throws, whatever the text).
@@ -116,7 +118,8 @@ public:
     // run owns it from here on. Before Start() only: false, and nothing changed, once started or for no city.
     bool UseCity(std::unique_ptr<CityDefinition> city);
 
-    // Starts the game; false (with the reason printed) when the city is unknown.
+    // Starts the game; false (with the reason printed) when the city or the scenario is unknown, or the scenario
+    // is not the city's own.
     bool Start();
     // One frame. False once the run is over: game over, the script's weeks played, or a failure.
     bool Frame();
@@ -155,6 +158,10 @@ private:
     void InstallGame(std::unique_ptr<Game> newGame);
     void ReleaseGame();
     void RunScriptSteps(int hour);
+    // Why the lines of `step` cannot be drawn now: the first station not open, and whether it never will.
+    const PlayScript::StationRef* FirstClosedStation(const PlayScript::LineStep& step, bool& neverOpens) const;
+    // One line per script line that was never drawn (at the end of the run).
+    void ReportLinesNotDrawn();
     // Whether this frame's update is expected to carry the clock past midnight.
     bool IsLastFrameOfDay() const;
     void SaveAndResume();
@@ -174,7 +181,12 @@ private:
     float lastClockTime = 0.0f;
     float lastClockStep = 0.0f; // how far the clock moved in the last frame that moved it
     int lastDayReported = -1;
-    std::size_t nextLine = 0;
+    // Where each of the script's lines stands: its hour not come, waiting for a station (reported once), or done
+    // (drawn, refused or dropped).
+    enum class LineProgress : std::uint8_t { Due, Waiting, Done };
+    std::vector<LineProgress> lineProgress;
+    std::size_t firstOpenLine = 0; // every line before it is done
+    int linesToDraw = 0;           // lines neither done nor dropped; each keeps a train from the inventory
     std::size_t nextSpeed = 0;
     bool saved = false;
     bool failed = false;

@@ -1,5 +1,6 @@
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 
+#include "app/BuildFlags.h"
 #include "app/Constants.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
@@ -57,6 +58,13 @@ public:
     }
 
     bool Int(const Tree& node, const std::string& what, long long low, long long high, long long& out) {
+        const std::string range = " must be between " + std::to_string(low) + " and " + std::to_string(high);
+        if (node.is_number_float()) {
+            // The JSON layer keeps whole numbers within 64 bits as integers: a whole float ("1e300") lies beyond.
+            const double value = node.get<double>();
+            return Fail(what +
+                        (std::isfinite(value) && value == std::floor(value) ? range : " must be a whole number"));
+        }
         if (!node.is_number_integer()) {
             return Fail(what + " must be a whole number");
         }
@@ -64,14 +72,14 @@ public:
         if (node.is_number_unsigned()) {
             const auto u = node.get<std::uint64_t>();
             if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
-                return Fail(what + " is out of range");
+                return Fail(what + range);
             }
             value = static_cast<long long>(u);
         } else {
             value = node.get<std::int64_t>();
         }
         if (value < low || value > high) {
-            return Fail(what + " must be between " + std::to_string(low) + " and " + std::to_string(high));
+            return Fail(what + range);
         }
         out = value;
         return true;
@@ -182,10 +190,14 @@ std::string PlayScript::StationRef::ToString() const {
 std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& error) {
     error.clear();
     // The JSON layer bounds the nesting depth and never throws; a script is never logged.
-    JSON::Value root = JSON::LoadFromStringQuietly(text);
+    JSON::ParseFailure failure = JSON::ParseFailure::None;
+    JSON::Value root = JSON::LoadFromStringQuietly(text, failure);
     const Tree* tree = root.Raw();
     if (!tree) {
-        error = "the script is not valid JSON";
+        error = failure == JSON::ParseFailure::Overflow ? "the script holds a number out of range (beyond 64 bits)"
+                : failure == JSON::ParseFailure::TooDeep
+                    ? "the script nests lists and objects deeper than " + std::to_string(JSON::MaxDepth) + " levels"
+                    : "the script is not valid JSON";
         return std::nullopt;
     }
     ScriptReader read(error);
@@ -214,6 +226,10 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
         if (script.scenario.empty()) {
             read.Fail("scenario must not be empty");
             return std::nullopt;
+        }
+        // A scenario is played on its own city, the built-in city of its id.
+        if (!tree->contains("city")) {
+            script.city = script.scenario;
         }
     }
     if (tree->contains("mode")) {
@@ -438,13 +454,39 @@ bool ScriptedGame::Start() {
     // The built-in city's file read as the city database reads it, but owned by the run: the database's
     // definitions refer to train sets that a reload of the train database replaces. A city given through
     // UseCity stands in for it.
-    if (!definition) {
-        definition = CityDefinition::Load(script.city, false);
+    const ScenarioDefinition* scenarioDefinition = nullptr;
+    if (!script.scenario.empty()) {
+        scenarioDefinition = ScenarioDatabase::Instance().Item(script.scenario);
+        if (!scenarioDefinition) {
+            Fail("no scenario \"" + script.scenario + "\"");
+            return false;
+        }
     }
     if (!definition) {
-        Fail("no city \"" + script.city + "\"");
+        // Only the cities the game itself loads: the name becomes part of a resource path.
+        std::vector<std::string> cities = CityDatabase::BuiltInFileNames(BuildFlags::IsMobile);
+        std::sort(cities.begin(), cities.end());
+        if (std::find(cities.begin(), cities.end(), script.city) != cities.end()) {
+            definition = CityDefinition::Load(script.city, false);
+        }
+        if (!definition) {
+            std::string known;
+            for (const std::string& id : cities) {
+                known += (known.empty() ? "" : ", ") + id;
+            }
+            Fail("no city \"" + script.city + "\" (the cities are " + known + ")");
+            return false;
+        }
+    }
+    // The scenario's events place their stations by id and position on its own map.
+    if (!script.scenario.empty() && definition->Id() != script.scenario) {
+        Fail("the scenario \"" + script.scenario + "\" plays only on its own city \"" + script.scenario +
+             "\", not on \"" + definition->Id() + "\"");
         return false;
     }
+    lineProgress.assign(script.lines.size(), LineProgress::Due);
+    firstOpenLine = 0;
+    linesToDraw = static_cast<int>(script.lines.size());
     scopes = std::make_unique<Scopes>(script.seed);
     scopes->random = std::make_unique<Randomator>(script.seed);
     hub = std::make_unique<AudioSystem>();
@@ -452,12 +494,7 @@ bool ScriptedGame::Start() {
     hub->Start(Engine::Get().Audio().DspTime() > 0.0);
     scopes->audio = std::make_unique<GameAudioScope>(*hub);
     std::unique_ptr<Scenario> scenario;
-    if (!script.scenario.empty()) {
-        const ScenarioDefinition* scenarioDefinition = ScenarioDatabase::Instance().Item(script.scenario);
-        if (!scenarioDefinition) {
-            Fail("no scenario \"" + script.scenario + "\"");
-            return false;
-        }
+    if (scenarioDefinition) {
         scenario = Scenario::Create(*scenarioDefinition);
         if (!scenario) {
             Fail("the scenario \"" + script.scenario + "\" cannot be played");
@@ -513,6 +550,7 @@ void ScriptedGame::Fail(const std::string& message) {
 
 void ScriptedGame::Finish(const char* why) {
     finished = true;
+    ReportLinesNotDrawn();
     const Snapshot s = Now();
     summary = std::string("summary: ") + why + " weeks " + std::to_string(s.hour / PlayScript::HoursPerWeek) + " " +
               Format(s) + " lines " + std::to_string(s.lines) + " frames " + std::to_string(frames);
@@ -561,6 +599,19 @@ Station* ScriptedGame::Find(const PlayScript::StationRef& ref) const {
     return station && station->IsActive() ? station : nullptr;
 }
 
+namespace {
+
+// The stations of a line as the script names them: " 1 2 north".
+std::string NamesOf(const PlayScript::LineStep& step) {
+    std::string names;
+    for (const PlayScript::StationRef& ref : step.stations) {
+        names += " " + (ref.tag.empty() ? std::to_string(ref.id) : ref.tag);
+    }
+    return names;
+}
+
+} // namespace
+
 bool ScriptedGame::DrawLine(const PlayScript::LineStep& step) {
     // The finger as the touch routing hands it over: pressed on the first station, slid through each of the
     // others (entering and leaving it), then lifted.
@@ -573,24 +624,44 @@ bool ScriptedGame::DrawLine(const PlayScript::LineStep& step) {
         return station.Position() * view.LayerScale() + view.LayerPosition();
     };
     const int hour = ElapsedHours();
+    const City& city = game->GetCity();
+    const int linesBefore = city.LineCount();
     stations.front()->HandleTouchBegan(screen(*stations.front()));
-    Line* line = game->GetLineBuilder().GetLine();
+    // The press makes a line (appended to the city's lines) or, on an end bar with no line free, extends the
+    // bar's line. Where it stands in the city's list is what identifies it after the finger is lifted: a line
+    // left without live links or trains is removed then, and freed with it.
+    const Line* edited = game->GetLineBuilder().GetLine();
+    const int linesDuring = city.LineCount();
+    const bool isNew = linesDuring > linesBefore;
+    int position = -1;
+    for (int i = 0; edited && i < linesDuring; ++i) {
+        if (city.GetLine(i) == edited) {
+            position = i;
+        }
+    }
+    const bool hadFreeLine = edited && edited->Index() != -1;
     for (std::size_t i = 1; i < stations.size(); ++i) {
         game->HandleLineTouchMoved(screen(*stations[i]));
         stations[i]->HandleTouchOver();
         stations[i]->HandleTouchOut();
     }
     game->HandleLineTouchEnded();
-    std::string names;
-    for (const PlayScript::StationRef& ref : step.stations) {
-        names += " " + (ref.tag.empty() ? std::to_string(ref.id) : ref.tag);
-    }
+    // Nothing but the edited line leaves the list while the gesture runs.
+    const Line* line = position >= 0 && city.LineCount() == linesDuring ? city.GetLine(position) : nullptr;
+    const std::string names = NamesOf(step);
     if (!line || line->LiveLinkCount() == 0) {
-        sink("hour " + std::to_string(hour) + " no line drawn through" + names);
+        const bool isOneStation = std::all_of(stations.begin(), stations.end(),
+                                              [&stations](const Station* s) { return s == stations.front(); });
+        const char* why = !edited        ? "the first station takes no new line now"
+                          : !hadFreeLine ? "no line is free (a Line upgrade gives one)"
+                          : isOneStation ? "a line needs two different stations"
+                                         : "the stations cannot be joined";
+        sink("hour " + std::to_string(hour) + " no line drawn through" + names + ": " + why);
         return false;
     }
-    sink("hour " + std::to_string(hour) + " line " + std::to_string(line->Index()) + " through" + names + ": " +
-         std::to_string(line->LiveLinkCount()) + " links, " + std::to_string(line->TrainCount()) + " trains");
+    sink("hour " + std::to_string(hour) + " line " + std::to_string(line->Index()) + (isNew ? "" : " extended") +
+         " through" + names + ": " + std::to_string(line->LiveLinkCount()) + " links, " +
+         std::to_string(line->TrainCount()) + " trains");
     return true;
 }
 
@@ -606,7 +677,7 @@ void ScriptedGame::ApplyUpgrades() {
             continue;
         }
         // A train is kept for each line the script has still to draw, which takes one when it opens.
-        const int kept = IsLocomotiveKind(type) ? static_cast<int>(script.lines.size() - nextLine) : 0;
+        const int kept = IsLocomotiveKind(type) ? linesToDraw : 0;
         for (int guard = 0; guard < 64 && assets.GetAvailableAssets(type) > kept; ++guard) {
             bool applied = false;
             if (type == AssetType::Interchange) {
@@ -684,6 +755,21 @@ const Station* ScriptedGame::BusiestStationOn(const Line& line) const {
     return busiest;
 }
 
+const PlayScript::StationRef* ScriptedGame::FirstClosedStation(const PlayScript::LineStep& step,
+                                                               bool& neverOpens) const {
+    neverOpens = false;
+    for (const PlayScript::StationRef& ref : step.stations) {
+        if (Find(ref)) {
+            continue;
+        }
+        // Tags come from the city's own stations, all placed when the city starts: a tag no station carries
+        // never turns up. A station by id may still be placed (by the planner, or a scenario's event).
+        neverOpens = !ref.tag.empty() && !game->GetCity().GetStationByTag(ref.tag);
+        return &ref;
+    }
+    return nullptr;
+}
+
 void ScriptedGame::RunScriptSteps(int hour) {
     while (nextSpeed < script.speeds.size() && script.speeds[nextSpeed].hour <= hour) {
         const bool isDouble = script.speeds[nextSpeed].isDouble;
@@ -691,18 +777,45 @@ void ScriptedGame::RunScriptSteps(int hour) {
         sink("hour " + std::to_string(hour) + " speed " + (isDouble ? "double" : "single"));
         ++nextSpeed;
     }
-    // A line waits (in order) until every station it names is open.
-    while (!failed && nextLine < script.lines.size() && script.lines[nextLine].hour <= hour) {
-        const PlayScript::LineStep& step = script.lines[nextLine];
-        bool allOpen = true;
-        for (const PlayScript::StationRef& ref : step.stations) {
-            allOpen = allOpen && Find(ref) != nullptr;
+    // Lines come in the order of their hours; one that waits for a station holds up none of the others.
+    for (std::size_t i = firstOpenLine; !failed && i < script.lines.size() && script.lines[i].hour <= hour; ++i) {
+        if (lineProgress[i] == LineProgress::Done) {
+            continue;
         }
-        if (!allOpen) {
-            break;
+        const PlayScript::LineStep& step = script.lines[i];
+        bool neverOpens = false;
+        if (const PlayScript::StationRef* closed = FirstClosedStation(step, neverOpens)) {
+            if (neverOpens) {
+                sink("hour " + std::to_string(hour) + " no line drawn through" + NamesOf(step) + ": the city has no " +
+                     closed->ToString());
+                lineProgress[i] = LineProgress::Done;
+                --linesToDraw;
+            } else if (lineProgress[i] == LineProgress::Due) {
+                sink("hour " + std::to_string(hour) + " line through" + NamesOf(step) + " waits for " +
+                     closed->ToString() + " to open");
+                lineProgress[i] = LineProgress::Waiting;
+            }
+            continue;
         }
+        lineProgress[i] = LineProgress::Done;
+        --linesToDraw;
         DrawLine(step);
-        ++nextLine;
+    }
+    while (firstOpenLine < lineProgress.size() && lineProgress[firstOpenLine] == LineProgress::Done) {
+        ++firstOpenLine;
+    }
+}
+
+void ScriptedGame::ReportLinesNotDrawn() {
+    for (std::size_t i = firstOpenLine; i < script.lines.size(); ++i) {
+        if (lineProgress[i] != LineProgress::Waiting) {
+            continue;
+        }
+        const PlayScript::LineStep& step = script.lines[i];
+        bool neverOpens = false;
+        const PlayScript::StationRef* closed = FirstClosedStation(step, neverOpens);
+        sink("line through" + NamesOf(step) + " not drawn: " +
+             (closed ? closed->ToString() + " never opened" : "the run ended as its stations opened"));
     }
 }
 
