@@ -6,7 +6,7 @@
 // The trains are the network's own, standing at the start of their links, and price their hops with their own
 // estimates (refreshed once per frame; the bench starts a new frame after every sweep over the queries).
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "content/LocomotiveDefinition.h"
 #include "engine/Engine.h"

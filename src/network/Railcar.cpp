@@ -1,7 +1,7 @@
 #include "network/Railcar.h"
 
-#include "app/Constants.h"
 #include "audio/TWKInfo.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/ExitSafePool.h"
 #include "base/Format.h"

@@ -1,6 +1,6 @@
 #include "simulation/AStar.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Engine.h"
 #include "network/Line.h"
 #include "network/Link.h"

@@ -1,6 +1,6 @@
 #include "simulation/AStarConnection.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "base/Format.h"
 #include "network/Line.h"
 #include "network/Link.h"

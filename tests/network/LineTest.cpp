@@ -3,7 +3,7 @@
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "TrainTestSupport.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "editing/LinkError.h"
 #include "math/Geometry.h"
 #include "network/Terminator.h"

@@ -2,7 +2,7 @@
 
 #include "BoardingTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Engine.h"
 #include "simulation/AStarConnection.h"
 #include "simulation/Station.h"

@@ -1,7 +1,7 @@
 // The game's route search driving real trains: who boards a train standing at a station, and where they leave.
 
 #include "../network/BoardingTestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "network/Train.h"
 #include "simulation/AStar.h"
 #include "simulation/City.h"

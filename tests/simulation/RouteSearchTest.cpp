@@ -1,7 +1,7 @@
 #include "RouteTestSupport.h"
 
 #include "SimulationTestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "simulation/AStarSearchResult.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"

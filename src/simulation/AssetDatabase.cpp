@@ -1,7 +1,7 @@
-#include "editing/AssetDatabase.h"
+#include "simulation/AssetDatabase.h"
 
 #include "base/Debug.h"
-#include "editing/IAssetGame.h"
+#include "simulation/IAssetGame.h"
 
 namespace Veldra {
 

@@ -1,4 +1,4 @@
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 
 #include "base/Debug.h"
 #include "engine/BoundedFile.h"

@@ -2,7 +2,7 @@
 // A (desktop, mobile) pair of values. Reading it yields the mobile value whenever the build is a mobile build,
 // which this edition always is, whatever the phone/tablet class.
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 
 #include <initializer_list>
 

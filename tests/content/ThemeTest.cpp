@@ -1,5 +1,5 @@
-#include "cityview/Theme.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/Theme.h"
+#include "content/ThemeDatabase.h"
 
 #include "TestSupport.h"
 #include "framework/HSLColor.h"

@@ -2,7 +2,7 @@
 // Every theme by name: the built-in theme files, loaded once at start-up, and themes of user-made content folders.
 // Themes live for the whole run and the pointers handed out stay valid, except user themes after UnloadUgc.
 
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 
 #include <array>
 #include <map>

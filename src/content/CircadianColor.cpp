@@ -1,9 +1,9 @@
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Format.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "engine/Mathf.h"
 #include "save/Profile.h"
 

@@ -1,4 +1,4 @@
-#include "editing/Asset.h"
+#include "simulation/Asset.h"
 
 int Asset::TouchableType() const {
     switch (type) {

@@ -7,7 +7,7 @@
 // counts.
 
 #include "content/AssetType.h"
-#include "editing/Asset.h"
+#include "simulation/Asset.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "framework/HSLColor.h"
 #include "save/Profile.h"
 #include "text/LocaleDatabase.h"

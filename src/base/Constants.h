@@ -3,8 +3,8 @@
 // clock seconds, animation times in real seconds; alphas 0..255. Pairs are DeviceVariables (desktop / mobile).
 // Only CIRCLE_RESOLUTION is ever written at run time (when the resolution is configured).
 
-#include "app/BuildFlags.h"
-#include "app/DeviceVariable.h"
+#include "base/BuildFlags.h"
+#include "base/DeviceVariable.h"
 #include "engine/Color.h"
 #include "engine/Easing.h"
 

@@ -4,7 +4,7 @@
 // that depend on the profile (night mode, colour-blind mode) are made at each call. Immutable once loaded.
 
 #include "base/JSON.h"
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 #include "engine/Color.h"
 
 #include <memory>

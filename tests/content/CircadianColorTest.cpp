@@ -1,4 +1,4 @@
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"

@@ -1,6 +1,6 @@
-#include "editing/AssetDatabase.h"
+#include "simulation/AssetDatabase.h"
 #include "TestSupport.h"
-#include "editing/IAssetGame.h"
+#include "simulation/IAssetGame.h"
 
 #include <gtest/gtest.h>
 
