@@ -5,7 +5,6 @@
 
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "editing/IAssetGame.h"
 #include "engine/Engine.h"
 #include "network/Line.h"
 #include "network/Link.h"
@@ -13,6 +12,7 @@
 #include "network/Train.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"

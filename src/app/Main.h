@@ -4,11 +4,11 @@
 // controller, and drives them once per frame. Main thread only.
 
 #include "app/DeviceTraits.h"
-#include "app/IController.h"
 #include "base/BuildFlags.h"
 #include "engine/Host.h"
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
+#include "framework/IController.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // lines and stations may take an upgrade.
 
 #include "content/AssetType.h"
-#include "network/LineDirection.h"
+#include "content/LineDirection.h"
 #include "network/Track.h"
 
 #include <optional>

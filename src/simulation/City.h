@@ -6,10 +6,10 @@
 
 #include "audio/AudioEventType.h"
 #include "content/AssetType.h"
+#include "content/LinkStopConfiguration.h"
 #include "content/StationType.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "network/LinkStopConfiguration.h"
 #include "simulation/CityPlanner.h"
 #include "simulation/Clock.h"
 #include "simulation/Obstacle.h"

@@ -13,11 +13,11 @@
 
 #include "audio/AudioEventType.h"
 #include "content/GameMode.h"
+#include "content/GameScreen.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
 #include "music/AudioSync.h"
 #include "simulation/AssetDatabase.h"
-#include "simulation/GameScreen.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAssetGame.h"

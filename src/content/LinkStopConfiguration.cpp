@@ -1,4 +1,4 @@
-#include "network/LinkStopConfiguration.h"
+#include "content/LinkStopConfiguration.h"
 
 #include "base/Format.h"
 
