@@ -17,13 +17,13 @@
 #include "network/LinkStop.h"
 #include "network/Track.h"
 #include "network/Train.h"
-#include "simulation/AStar.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStar.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include "BenchSupport.h"
 

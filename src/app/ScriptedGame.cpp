@@ -18,7 +18,6 @@
 #include "network/LineEditing.h"
 #include "network/Track.h"
 #include "save/GameArchive.h"
-#include "simulation/AStar.h"
 #include "simulation/Asset.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
@@ -32,6 +31,7 @@
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
 #include "simulation/TimeScale.h"
+#include "simulation/routes/AStar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
 #include "math/Direction.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 
 #include <algorithm>

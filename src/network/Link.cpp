@@ -10,7 +10,7 @@
 #include "engine/Mathf.h"
 #include "math/Circle.h"
 #include "math/Direction.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
 #include "network/Terminator.h"

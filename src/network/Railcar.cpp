@@ -7,7 +7,7 @@
 #include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "content/LocomotiveDefinition.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/TrackCursor.h"

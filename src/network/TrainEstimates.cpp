@@ -9,8 +9,8 @@
 #include "engine/Engine.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
 #include "math/Direction.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Line.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"

@@ -14,7 +14,7 @@
 #include "content/CircadianColor.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
-#include "simulation/AStarSearchResult.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 #include <array>
 #include <cstddef>

@@ -16,10 +16,10 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "TrainTestSupport.h"
 #include "content/ThemeDatabase.h"
 #include "editing/LinkError.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Terminator.h"
 #include "network/Track.h"
 

@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 #include "base/Constants.h"
 #include "engine/Engine.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <gtest/gtest.h>
 

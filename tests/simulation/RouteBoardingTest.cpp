@@ -3,10 +3,10 @@
 #include "../network/BoardingTestSupport.h"
 #include "base/Constants.h"
 #include "network/Train.h"
-#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStar.h"
 
 #include <gtest/gtest.h>
 

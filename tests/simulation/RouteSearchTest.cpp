@@ -2,9 +2,9 @@
 
 #include "SimulationTestSupport.h"
 #include "base/Constants.h"
-#include "simulation/AStarSearchResult.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // (with new ids) and frees the old. The owning train writes the four timing estimates, at most once per frame,
 // before a route search reads them. Main thread only.
 
-#include "simulation/AStarCost.h"
 #include "simulation/BitField128.h"
+#include "simulation/routes/AStarCost.h"
 
 #include <cstdint>
 #include <string>

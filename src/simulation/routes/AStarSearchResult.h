@@ -3,7 +3,7 @@
 // shape, copies of its goal, first-hop and first-transfer states, how many stations remain, and the rebuild of
 // the route network it was found on. A plain value: passengers keep it and audio events copy it.
 
-#include "simulation/AStarNode.h"
+#include "simulation/routes/AStarNode.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 
 #include "engine/Mathf.h"
 #include "math/Vector2Extensions.h"

@@ -1,9 +1,9 @@
-#include "simulation/AStarSearchResult.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 #include "network/Train.h"
-#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStar.h"
 
 namespace {
 void CopyState(std::optional<AStarNode>& to, const AStarNode* from) {

@@ -1,4 +1,4 @@
-#include "simulation/AStar.h"
+#include "simulation/routes/AStar.h"
 
 #include "base/Constants.h"
 #include "engine/Engine.h"
@@ -6,11 +6,11 @@
 #include "network/Link.h"
 #include "network/LinkStop.h"
 #include "network/Train.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "simulation/ObstacleHull.h"
+#include "geometry/ObstacleHull.h"
 
 #include "TestSupport.h"
 #include "base/BinaryReader.h"

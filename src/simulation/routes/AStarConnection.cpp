@@ -1,14 +1,14 @@
-#include "simulation/AStarConnection.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include "base/Constants.h"
 #include "base/Format.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/Train.h"
-#include "simulation/AStarNode.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStarNode.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 
 #include "base/Debug.h"
 #include "engine/Mathf.h"

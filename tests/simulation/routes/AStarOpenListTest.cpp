@@ -3,10 +3,10 @@
 // find another place, and a state without a heuristic logs at every comparison. And a copy of a state (a
 // remembered route keeps them) takes everything but its links into the search.
 
-#include "RouteTestSupport.h"
 #include "TestSupport.h"
-#include "simulation/AStar.h"
-#include "simulation/AStarNode.h"
+#include "simulation/RouteTestSupport.h"
+#include "simulation/routes/AStar.h"
+#include "simulation/routes/AStarNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The game's route search over the network's own trains remembers the answers of one frame: a repeated search is
 // answered from memory only while nothing it read has changed, and otherwise searches again.
 
-#include "../network/BoardingTestSupport.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "network/BoardingTestSupport.h"
 #include "network/Train.h"
-#include "simulation/AStar.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStar.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <gtest/gtest.h>
 

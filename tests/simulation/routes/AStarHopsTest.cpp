@@ -1,7 +1,7 @@
 // A station's hop table, which the route search walks instead of its connection list, follows the list through
 // every rebuild of the network.
 
-#include "RouteTestSupport.h"
+#include "simulation/RouteTestSupport.h"
 
 #include "simulation/City.h"
 #include "simulation/Station.h"

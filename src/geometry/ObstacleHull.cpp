@@ -1,11 +1,11 @@
-#include "simulation/ObstacleHull.h"
+#include "geometry/ObstacleHull.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Debug.h"
 #include "content/ContentParse.h"
 #include "engine/Mathf.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/LinkStop.h"
 #include "network/Track.h"
 #include "simulation/Station.h"

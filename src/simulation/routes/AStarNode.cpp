@@ -1,4 +1,4 @@
-#include "simulation/AStarNode.h"
+#include "simulation/routes/AStarNode.h"
 
 #include "base/Debug.h"
 #include "base/Format.h"

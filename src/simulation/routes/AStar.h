@@ -11,9 +11,9 @@
 // the boarding decision's searches of one frame are remembered (AStarRouteMemo) and a repeated one is answered
 // from memory when it provably gives the same answer. Main thread only.
 
-#include "simulation/AStarNode.h"
-#include "simulation/AStarSearchResult.h"
 #include "simulation/PeepRouteFinder.h"
+#include "simulation/routes/AStarNode.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 #include <array>
 #include <cstdint>
