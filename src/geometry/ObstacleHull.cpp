@@ -6,9 +6,6 @@
 #include "content/ContentParse.h"
 #include "engine/Mathf.h"
 #include "math/PlaneGeometry.h"
-#include "network/LinkStop.h"
-#include "network/Track.h"
-#include "simulation/Station.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,51 +444,6 @@ bool ObstacleHull::GetCrossings(const LineSegment& line, std::vector<float>& int
     ResetLinesChecked();
     node->GetCrossings(line, *this, intersections);
     return !intersections.empty();
-}
-
-namespace {
-
-bool IsStationInWater(const LinkStop* stop) {
-    const Station* station = stop ? stop->GetStation() : nullptr;
-    return station && station->IsInsideObstacle();
-}
-
-} // namespace
-
-bool ObstacleHull::GetCrossings(Track* firstTrack, Track* lastTrack, bool requireTunnelsInsideObstacles,
-                                std::vector<TrackPosition>& crossings) {
-    crossings.clear();
-    if (lines.empty() || !node || !firstTrack) {
-        return false;
-    }
-    // One scratch list for the parameters of every piece; it grows once and is reused.
-    static std::vector<float> parameters;
-    bool found = false; // "a list exists": some position was added
-    for (Track* track = firstTrack; track; track = track->NextTrack()) {
-        if (GetCrossings(track->Line(), parameters)) {
-            for (float t : parameters) {
-                crossings.emplace_back(track, t * track->Length());
-            }
-            found = true;
-        }
-        if (track == lastTrack) {
-            break;
-        }
-    }
-    bool startInWater = IsStationInWater(firstTrack->StartStop());
-    bool endInWater = lastTrack && IsStationInWater(lastTrack->EndStop());
-    if (startInWater && (requireTunnelsInsideObstacles || !endInWater) && (found || requireTunnelsInsideObstacles)) {
-        float length = firstTrack->Length();
-        crossings.insert(crossings.begin(), TrackPosition(firstTrack, std::min(20.0f, length / 3.0f)));
-        found = true;
-    }
-    if (lastTrack && endInWater && (requireTunnelsInsideObstacles || !startInWater) &&
-        (found || requireTunnelsInsideObstacles)) {
-        float length = lastTrack->Length();
-        crossings.emplace_back(lastTrack, std::max(length - 20.0f, 2.0f * length / 3.0f));
-        found = true;
-    }
-    return found;
 }
 
 std::optional<std::vector<LineSegment>> ObstacleHull::GetClockwiseSegments(const std::optional<JSON::Array>& array,

@@ -123,6 +123,7 @@ public:
     // track order, into `crossings` (cleared first). A run that starts or ends at a station standing in water
     // gets a crossing just inside it: always when the map requires tunnels inside obstacles, else only when
     // the run has crossings of its own and its other end is on land. False when there is none.
+    // Defined with the city, in simulation/ObstacleHullTracks.cpp.
     bool GetCrossings(Track* firstTrack, Track* lastTrack, bool requireTunnelsInsideObstacles,
                       std::vector<TrackPosition>& crossings);
 
