@@ -18,11 +18,11 @@
 #include "network/Line.h"
 #include "play/ScriptedGame.h"
 #include "save/GameArchive.h"
-#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStar.h"
 
 #include "BenchSupport.h"
 

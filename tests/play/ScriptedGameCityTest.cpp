@@ -3,8 +3,8 @@
 #include "play/ScriptedGame.h"
 
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "network/Line.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"

@@ -3,9 +3,9 @@
 
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
-#include "editing/AssetDatabase.h"
 #include "engine/Engine.h"
 #include "network/Line.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameScreens.h"

@@ -1,16 +1,14 @@
 #include "play/ScriptedGame.h"
 
-#include "app/BuildFlags.h"
-#include "app/Constants.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/BuildFlags.h"
+#include "base/Constants.h"
 #include "base/JSONTree.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
-#include "editing/Asset.h"
-#include "editing/AssetDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "editing/LineBuilder.h"
 #include "editing/NewAssetScreen.h"
 #include "engine/Engine.h"
@@ -21,7 +19,8 @@
 #include "network/LineEditing.h"
 #include "network/Track.h"
 #include "save/GameArchive.h"
-#include "simulation/AStar.h"
+#include "simulation/Asset.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Clock.h"
@@ -33,6 +32,7 @@
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
 #include "simulation/TimeScale.h"
+#include "simulation/routes/AStar.h"
 
 #include <algorithm>
 #include <cmath>
