@@ -14,6 +14,7 @@
 #include "ingame/MessageSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioSystem.h"
+#include "save/GameArchiveFile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
@@ -21,7 +22,10 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,10 +71,28 @@ protected:
         WriteRaw(Profile::ArchiveFileName, std::string(bytes.begin(), bytes.end()));
     }
 
-    void StartApplication() {
+    void StartApplication(const std::string& startCity = {}) {
         main = std::make_unique<Main>();
+        main->SetStartGameCityId(startCity);
         main->Start();
     }
+
+    void Frame(float dt = 1.0f / 60.0f) {
+        Engine::Get().Time().BeginFrame(dt);
+        main->FixedUpdate();
+        main->Update();
+        main->LateUpdate();
+        main->EndOfFrame();
+    }
+
+    // A saved game of London as the game writes it (with its check beside it), its clock at `clockTime`.
+    std::vector<std::uint8_t> SaveLondonAsTheGameDoes(float clockTime) {
+        std::vector<std::uint8_t> bytes = SavedLondon(clockTime, GameArchiveMotive::AppDeactivated);
+        EXPECT_TRUE(GameArchiveFile::Write(Engine::Get().GetStorage(), bytes));
+        return bytes;
+    }
+
+    static std::string Unreadable() { return std::string(Profile::ArchiveFileName) + Profile::UnreadableSuffix; }
 
     int circleResolution = Constants::CIRCLE_RESOLUTION;
     std::unique_ptr<Main> main;
@@ -78,8 +100,8 @@ protected:
 
 } // namespace
 
-TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndClearsIt) {
-    WriteSaved(SavedLondon(30.0f, GameArchiveMotive::AppDeactivated));
+TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndKeepsItUntilANewerOne) {
+    const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(30.0f);
     LogCapture log;
     StartApplication();
     ASSERT_TRUE(main->IsInGame());
@@ -89,8 +111,154 @@ TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndClearsIt) {
     EXPECT_EQ(clock.Day(), 1);
     EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "london");
     EXPECT_TRUE(log->Contains("Profile: Loaded game archive."));
+    // A kill from here on still finds the game: the record stays until a newer one is in its place.
+    EXPECT_EQ(ReadRaw(Profile::ArchiveFileName), std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(Exists(GameArchiveFile::ResumeMarkerName));
+    for (int frame = 0; frame < 12; ++frame) {
+        Frame();
+    }
+    EXPECT_FALSE(Exists(GameArchiveFile::ResumeMarkerName)); // the resumed game runs
+    main->OnApplicationQuit();
+    EXPECT_NE(ReadRaw(Profile::ArchiveFileName), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(GameArchiveFile::Read(Engine::Get().GetStorage()).status, GameArchiveFile::ReadStatus::Read);
+}
+
+TEST_F(SavedGameStartupTest, ARecordWhoseResumeNeverGotTheGameRunningIsNotResumedAgain) {
+    const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(10.0f);
+    StartApplication();
+    ASSERT_TRUE(main->IsInGame());
+    // The application ends here as a crash would, before the resumed game ran a frame.
+    main.reset();
+    Profile::Instance().Reset();
+
+    LogCapture log;
+    StartApplication();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+    EXPECT_TRUE(log->Contains("Main: The saved game did not survive its last resume; it is kept aside and the menu "
+                              "starts."));
+    EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+    EXPECT_FALSE(Exists(GameArchiveFile::ResumeMarkerName));
+    EXPECT_EQ(ReadRaw(Unreadable()), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(SavedGameStartupTest, ADamagedSavedGameIsKeptAsideAndTheMenuStarts) {
+    const std::vector<std::uint8_t> good = SavedLondon(10.0f, GameArchiveMotive::AppDeactivated);
+    // Four bytes changed anywhere in the record: a sample of places through the whole of it.
+    for (std::size_t at = 16; at + 4 <= good.size(); at += good.size() / 7) {
+        SCOPED_TRACE("damaged at " + std::to_string(at));
+        ASSERT_TRUE(GameArchiveFile::Write(Engine::Get().GetStorage(), good));
+        std::vector<std::uint8_t> damaged = good;
+        for (std::size_t i = 0; i < 4; ++i) {
+            damaged[at + i] = static_cast<std::uint8_t>(damaged[at + i] + 1 + i);
+        }
+        WriteSaved(damaged);
+        std::filesystem::remove(PathOf(Unreadable()));
+        Profile::Instance().Reset();
+        LogCapture log;
+        StartApplication();
+        EXPECT_FALSE(main->IsInGame());
+        EXPECT_TRUE(log->Contains("Profile: Failed to load game archive."));
+        EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+        EXPECT_EQ(ReadRaw(Unreadable()), std::string(damaged.begin(), damaged.end()));
+        main.reset();
+    }
+}
+
+TEST_F(SavedGameStartupTest, TheCommandLineCityWinsOverTheSavedGame) {
+    const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(10.0f);
+    LogCapture log;
+    StartApplication("paris");
+    ASSERT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "paris");
+    EXPECT_TRUE(log->Contains("Main: Starting a game on paris as the command line asks; the saved game in " +
+                              Profile::Instance().ArchivePath() + " is not resumed."));
+    EXPECT_EQ(ReadRaw(Profile::ArchiveFileName), std::string(bytes.begin(), bytes.end()));
+    main.reset();
+
+    // A city the command line names that does not exist leaves the saved game to resume.
+    Profile::Instance().Reset();
+    log->Clear();
+    StartApplication("atlantis");
+    ASSERT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "london");
+    EXPECT_TRUE(log->Contains("Main: No city 'atlantis' to start a game on; resuming the saved game."));
+}
+
+TEST_F(SavedGameStartupTest, ALostGameEndsAndTheNextStartGoesToTheMenu) {
+    StartApplication();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    // Saved on the way (the save a quit writes, which leaves the game running).
+    main->OnApplicationQuit();
+    ASSERT_TRUE(Exists(Profile::ArchiveFileName));
+    // No lines: a station overcrowds within days.
+    for (int frame = 0; frame < 20000 && !game->IsOver(); ++frame) {
+        Frame(0.1f);
+    }
+    ASSERT_TRUE(game->IsOver());
+    EXPECT_EQ(game->Screen(), GameScreen::GameOver);
     EXPECT_FALSE(Exists(Profile::ArchiveFileName));
     EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
+    const float end = game->GetCity().Clock().Time();
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame(0.1f);
+    }
+    EXPECT_EQ(game->GetCity().Clock().Time(), end); // the clock of a finished game stands still
+    main->OnApplicationQuit();
+    EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+    main.reset();
+
+    Profile::Instance().Reset();
+    StartApplication();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+}
+
+TEST_F(SavedGameStartupTest, TemporaryFilesOfKilledWritesAreSweptAtStartUp) {
+    // A process that is gone: a child that has exited and been waited for.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    // A live process of this program, which may be writing: a child that waits to be killed.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (;;) {
+            ::pause();
+        }
+    }
+    const std::string goneTemp = std::string(Profile::ArchiveFileName) + ".tmp-" + std::to_string(gone);
+    const std::string ownTemp = std::string(Profile::RoamingFileName) + ".tmp-" + std::to_string(::getpid());
+    const std::string otherProgram = std::string(Profile::LocalFileName) + ".tmp-1"; // init runs another program
+    const std::string liveTemp = std::string(Profile::ArchiveFileName) + ".tmp-" + std::to_string(writer);
+    const std::vector<std::string> notOurs = {"notes.tmp-12ab", "notes.tmp-", ".tmp-5", "notes.tmp-0012"};
+    for (const std::string& name : {goneTemp, ownTemp, otherProgram, liveTemp}) {
+        WriteRaw(name, "partial");
+    }
+    for (const std::string& name : notOurs) {
+        WriteRaw(name, "someone else's");
+    }
+    LogCapture log;
+    StartApplication();
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    for (const std::string& name : {goneTemp, ownTemp, otherProgram}) {
+        EXPECT_FALSE(Exists(name)) << name;
+        EXPECT_TRUE(
+            log->Contains("Main: Removed '" + name + "', left in the data folder by a write that never finished."))
+            << name;
+    }
+    EXPECT_TRUE(Exists(liveTemp));
+    for (const std::string& name : notOurs) {
+        EXPECT_TRUE(Exists(name)) << name;
+    }
 }
 
 TEST_F(SavedGameStartupTest, ASavedGameThatCannotBeResumedIsKeptAsideAndTheMenuStarts) {
