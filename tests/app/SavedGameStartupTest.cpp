@@ -1,5 +1,6 @@
 // The saved game across runs of the application: written when the application pauses or quits during a game,
-// resumed at the next start and then cleared; one that cannot be resumed is kept aside and the menu starts.
+// resumed at the next start and kept until a newer save; one that is damaged, cannot be resumed or did not survive
+// its last resume is kept aside and the menu starts; a lost game leaves none.
 
 #include "../save/ProfileTestSupport.h"
 #include "TestSupport.h"
@@ -23,7 +24,9 @@
 #include "simulation/TimeScale.h"
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +93,32 @@ protected:
         std::vector<std::uint8_t> bytes = SavedLondon(clockTime, GameArchiveMotive::AppDeactivated);
         EXPECT_TRUE(GameArchiveFile::Write(Engine::Get().GetStorage(), bytes));
         return bytes;
+    }
+
+    // A start of the application with a fresh profile, as a new process makes; true when it resumed a game.
+    bool Restart() {
+        main.reset();
+        Profile::Instance().Reset();
+        StartApplication();
+        return main->IsInGame();
+    }
+
+    // A child process's work: past the resume's trial, it says so on `ready`, then plays a few frames and saves
+    // as a quit does, over and over, until it is killed.
+    [[noreturn]] void PlayAndSaveForever(int ready) {
+        for (int frame = 0; frame < 12; ++frame) {
+            Frame();
+        }
+        const char byte = 1;
+        if (::write(ready, &byte, 1) != 1) {
+            ::_exit(3);
+        }
+        for (;;) {
+            for (int frame = 0; frame < 5; ++frame) {
+                Frame();
+            }
+            main->OnApplicationQuit();
+        }
     }
 
     static std::string Unreadable() { return std::string(Profile::ArchiveFileName) + Profile::UnreadableSuffix; }
@@ -407,4 +436,55 @@ TEST_F(SavedGameStartupTest, LeavingForTheMenuSavesTheGameAsQuit) {
     main->CurrentGame()->SetIsOver(true);
     main->OnApplicationPause(true);
     EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+}
+
+// The application resumes a saved game and then plays and saves it over and over, as pauses and quits do, until
+// it is killed at a random moment; after every kill the next start finds a game to resume.
+TEST_F(SavedGameStartupTest, AKillAtAnyMomentAfterTheResumeLeavesAGameToResume) {
+    constexpr int Kills = 10;
+    std::mt19937 random(20261227u);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 150000);
+
+    SaveLondonAsTheGameDoes(5.0f);
+    int interrupted = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        ASSERT_TRUE(Restart()) << "no game to resume";
+        // The parent's own resume is over before the child starts.
+        for (int frame = 0; frame < 12; ++frame) {
+            Frame();
+        }
+        ASSERT_FALSE(Exists(GameArchiveFile::ResumeMarkerName));
+        main.reset();
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            if (!Restart()) {
+                ::_exit(2);
+            }
+            PlayAndSaveForever(pipe[1]);
+        }
+        ::close(pipe[1]);
+        char byte = 0;
+        const bool resumed = ::read(pipe[0], &byte, 1) == 1;
+        ::close(pipe[0]);
+        if (resumed) {
+            ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(resumed) << "the child did not resume the game (exit " << WEXITSTATUS(status) << ")";
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string temp = std::string(GameArchiveFile::FileName) + ".tmp-" + std::to_string(child);
+        interrupted += Exists(temp) ? 1 : 0;
+        EXPECT_FALSE(Exists(std::string(Profile::ArchiveFileName) + Profile::UnreadableSuffix));
+    }
+    ASSERT_TRUE(Restart()) << "no game to resume after the last kill";
+    RecordProperty("InterruptedWrites", interrupted);
 }
