@@ -3,6 +3,7 @@
 // its last resume is kept aside and the menu starts; a lost game leaves none.
 
 #include "../save/ProfileTestSupport.h"
+#include "MainTestSupport.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "base/BinaryReader.h"
@@ -80,13 +81,7 @@ protected:
         main->Start();
     }
 
-    void Frame(float dt = 1.0f / 60.0f) {
-        Engine::Get().Time().BeginFrame(dt);
-        main->FixedUpdate();
-        main->Update();
-        main->LateUpdate();
-        main->EndOfFrame();
-    }
+    void Frame(float dt = 1.0f / 60.0f) { RunMainFrame(*main, dt); }
 
     // A saved game of London as the game writes it (with its check beside it), its clock at `clockTime`.
     std::vector<std::uint8_t> SaveLondonAsTheGameDoes(float clockTime) {
