@@ -639,9 +639,7 @@ void Main::SetResolution(int width, int height, bool fullscreen, int display) {
 }
 
 void Main::HandleResolutionChanged(int width, int height) {
-    corvane->Resize(width, height);
-    screenResizeConnection =
-        Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
+    corvane->Resize(width, height); // the same screen: the resize handler stays connected
     ConfigureResolution(width, height);
     GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {
