@@ -115,6 +115,12 @@ std::vector<std::string> CityDatabase::BuiltInFileNames(bool mobile) {
 }
 
 bool CityDatabase::Load(bool /*loadCache*/) {
+    if (builtInLoaded) {
+        // Read once a run: games and saved games point at these definitions, so they are never read again.
+        Veldra::Debug::Log("CityDatabase: Built-in cities are already loaded.");
+        return true;
+    }
+    builtInLoaded = true;
     double start = Engine::Get().Time().RealtimeSinceStartup();
     for (const std::string& name : BuiltInFileNames(BuildFlags::IsMobile)) {
         std::unique_ptr<CityDefinition> city = CityDefinition::Load(name, false);

@@ -20,7 +20,8 @@ public:
     static std::vector<std::string> BuiltInFileNames(bool mobile);
 
     // Reads the built-in cities; a missing or damaged one is skipped with its warning. `loadCache` has no
-    // effect. True.
+    // effect. A database reads them once: a later call (a second start of the application) changes nothing.
+    // True.
     bool Load(bool loadCache = true);
     // Reads the given user-made folders. A folder whose city file is refused or fails to load is logged, reported
     // through the failure notice (with the folder's name) and skipped. True.
@@ -63,4 +64,5 @@ private:
     std::vector<CityDefinition*> ugcPlayableCities;
     std::function<bool(const std::string&)> subscribedToUgc;
     std::function<void(const std::string&)> failureNotice;
+    bool builtInLoaded = false;
 };
