@@ -472,14 +472,15 @@ void Main::ApplyPendingController() {
 }
 
 void Main::DropRetired() {
-    // One at a time, off the lists first: a destructor that reaches the application finds them whole.
-    while (!retiredGames.empty()) {
-        std::unique_ptr<Game> gone = std::move(retiredGames.back());
-        retiredGames.pop_back();
-    }
+    // One at a time, off the lists first: a destructor that reaches the application finds them whole. The
+    // controllers first, as a controller may refer to its game.
     while (!retiredControllers.empty()) {
         std::unique_ptr<IController> gone = std::move(retiredControllers.back());
         retiredControllers.pop_back();
+    }
+    while (!retiredGames.empty()) {
+        std::unique_ptr<Game> gone = std::move(retiredGames.back());
+        retiredGames.pop_back();
     }
 }
 

@@ -75,7 +75,7 @@ public:
     // `game`: the game being left (the one the application holds), or null. The menu is given it while it is
     // built; another game is not the application's to give and the menu gets none.
     void StartMenu(Game* game);
-    // The game being played or just left; null when none.
+    // The game being played; null when none (a game left for the menu is no longer the current one).
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
@@ -165,7 +165,7 @@ private:
     std::unique_ptr<PostFx> postFx;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
-    std::unique_ptr<Game> game;        // the game of the game controller, or the one just left
+    std::unique_ptr<Game> game;        // the game of the game controller
     std::unique_ptr<Game> pendingGame; // waits for the deferred switch
     std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
     std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
