@@ -165,8 +165,8 @@ private:
     std::unique_ptr<PostFx> postFx;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
-    std::unique_ptr<Game> game;        // the game of the game controller
-    std::unique_ptr<Game> pendingGame; // waits for the deferred switch
+    std::unique_ptr<Game> game;                                   // the game of the game controller
+    std::unique_ptr<Game> pendingGame;                            // waits for the deferred switch
     std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
     std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;

@@ -24,7 +24,8 @@ public:
     // True.
     bool Load(bool loadCache = true);
     // Reads the given user-made folders. A folder whose city file is refused or fails to load is logged, reported
-    // through the failure notice (with the folder's name) and skipped. True.
+    // through the failure notice (with the folder's name) and skipped; one whose city this database already
+    // holds is passed over. True.
     bool LoadUgc(const std::vector<std::string>& ugcPaths);
     // Base64 of 16 bytes summed from the characters of the folder's city.json and trains.json (each read bounded;
     // a file that cannot be read adds nothing).
@@ -65,4 +66,5 @@ private:
     std::function<bool(const std::string&)> subscribedToUgc;
     std::function<void(const std::string&)> failureNotice;
     bool builtInLoaded = false;
+    std::vector<std::string> ugcFoldersLoaded; // the folders of ugcCities, as LoadUgc named them
 };

@@ -94,6 +94,10 @@ TEST_F(CityDatabaseUgc, RefusedAndBrokenCityFilesAreSkippedLoggedAndReported) {
     }
     EXPECT_FALSE(log->Contains("CityDatabase: Failed to parse UGC city.json file in good."));
     EXPECT_FALSE(log->Contains("CityDatabase: Failed to parse UGC city.json file in folder."));
+
+    // A second start of the application reads the same folders: the city that loaded is not added again.
+    EXPECT_TRUE(database.LoadUgc(folders));
+    ASSERT_EQ(database.UgcCount(), 1);
 }
 
 // A train database made anew (a test's, or one loaded again with other content folders) is the one the loaded
