@@ -354,6 +354,7 @@ void City::Release() {
         line->Release();
     }
     lines.clear();
+    removedLines.clear();
     for (auto& station : stations) {
         station.reset();
     }
@@ -769,6 +770,7 @@ void City::RemoveLine(Line* line) {
     std::unique_ptr<Line> removed = std::move(*at);
     lines.erase(at);
     removed->Release();
+    removedLines.push_back(std::move(removed));
 }
 
 Line* City::GetLineByIndex(int index) const {
@@ -892,6 +894,7 @@ bool City::IsSchedulingAudioEvents() const {
 // ---- Frame and pulses ----
 
 void City::Update(const TimeInterval& time) {
+    removedLines.clear(); // nothing of theirs runs any more
     if (!game || !game->IsOver()) {
         clock.Update(time);
     }
@@ -903,7 +906,7 @@ void City::Update(const TimeInterval& time) {
         if (lines[i]->Update(time)) {
             ++i;
         } else {
-            lines[i]->Remove();
+            RemoveLine(lines[i].get());
         }
     }
     for (std::size_t slot = 0; slot < stations.size(); ++slot) {
