@@ -3,9 +3,9 @@
 
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Constants.h"
 #include "framework/KQRandom.h"
 #include "save/CityArchive.h"
 #include "save/PeepArchive.h"
