@@ -70,6 +70,7 @@ City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArc
         obstacles.push_back(std::make_unique<Obstacle>(*this, *obstacleDefinition));
     }
     clock.SetTime(archive.Time());
+    planner->CatchUpBoosts();
     origin = archive.Origin();
     // Restored so that the stations' centrality (and with it their spawn rates) is what it was.
     cityCentre = archive.CityCentre();
@@ -151,6 +152,7 @@ bool City::RestoreStations(const CityArchive& archive) {
                 break;
             }
         }
+        station->RestorePendingSpawns();
         planner->AddDMZ(station->Position());
         nextStationId = std::max(nextStationId, record.Id() + 1);
         for (int p = 0; p < record.PeepCount(); ++p) {
@@ -881,6 +883,10 @@ float City::MaxService() const {
 
 float City::PeepSpawnScale() const {
     return game ? planner->PeepSpawnScale() * definition->PassengerSpawnScale() : definition->PassengerSpawnScale();
+}
+
+float City::PeepSpawnScaleAt(float t) const {
+    return game ? planner->PeepSpawnScaleAt(t) * definition->PassengerSpawnScale() : definition->PassengerSpawnScale();
 }
 
 bool City::IsAudioMuted() const {

@@ -182,6 +182,8 @@ public:
     bool DoesServiceAffectPeepSpawns() const;
     float MaxService() const;
     float PeepSpawnScale() const;
+    // PeepSpawnScale as it stood at the earlier clock time `t` of this game.
+    float PeepSpawnScaleAt(float t) const;
     bool IsAudioMuted() const;
     bool IsSchedulingAudioEvents() const;
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
