@@ -949,7 +949,7 @@ void City::ScheduleAudioEvents(float latency) {
         SimulationAudio::ScheduleEvent(event);
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
-    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsOvercrowd());
+    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsDoWarnings());
     // The same for every station: no station's scheduling moves the clock.
     const float horizon = clock.Time() + latency;
     const int hour = Station::WholeHour(clock.GetAbsoluteHour(latency));
