@@ -126,6 +126,11 @@ bool City::RestoreStations(const CityArchive& archive) {
         if (record.Id() < 0 || stations[static_cast<std::size_t>(record.Id())]) {
             return false;
         }
+        for (int p = 0; p < record.PeepCount(); ++p) {
+            if (record.GetPeep(p).Id() > RecordChecks::MaxCounterId) {
+                return false; // the passenger counter would have no room to go on
+            }
+        }
         const auto shape = static_cast<std::size_t>(StationTypes::GetIndexForStationType(record.OriginalType()));
         std::size_t spawnRoom = 0;
         if (shape == static_cast<std::size_t>(StationTypeIndex::NONE)) {
