@@ -296,7 +296,15 @@ void City::Start(bool tween) {
                 lineDefinition->LineIndex() > definition->LineCount()) {
                 continue;
             }
-            BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
+            // The line's own trains and carriages are the map's initial upgrades, already in the inventory:
+            // they are placed from it, so each is counted once.
+            Line* line = BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
+            const auto* startAssets = definition->PermanentLineAssets();
+            if (line && startAssets && i < static_cast<int>(startAssets->size())) {
+                for (AssetType kind : (*startAssets)[static_cast<std::size_t>(i)]) {
+                    line->ApplyAsset(kind, std::nullopt, LineDirection::FORWARDS, nullptr, false, true, false);
+                }
+            }
         }
     }
     if (game) {
