@@ -259,7 +259,7 @@ public:
     int MaxLocomotivesPerRoute() const override;
     float StationSpawnPreviewTime() const override;
     bool SpawnNewStations() const override { return IsAutoStationSpawningEnabled; }
-    bool DoStationsDoWarnings() const;
+    bool DoStationsDoWarnings() const override;
     float PassengerSpawnBoost() const override;
     bool DoesPeepSpawnScale() const override;
     bool CanRemoveTracks() const;
