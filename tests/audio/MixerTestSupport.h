@@ -1,11 +1,12 @@
 #pragma once
 // A mixer rendered offline: the engine's audio output is an offline backend of 1024-frame stereo buffers at
-// 24000 Hz, pumped by hand, with an audio manager (and its default player) over it. Everything is put back
-// afterwards.
+// 24000 Hz, pumped by hand, mixed by a player of the test's own (with one track, a processing buffer from a small
+// allocator) that stands in as the default player. It does not depend on whether an audio manager is left
+// running by an earlier test in the process. Everything is put back afterwards.
 
 #include "audio/TWKData.h"
 #include "audio/TWKInfo.h"
-#include "audio/TWKManager.h"
+#include "audio/TWKDataAllocator.h"
 #include "audio/TWKPlayer.h"
 #include "engine/Engine.h"
 
@@ -45,12 +46,21 @@ protected:
         Engine::Get().SetAudio(output);
         Tonwerk::TWKDataAllocator::InitializationSettings settings;
         settings.preAllocatedAudioDuration = 4.0f;
-        manager = std::make_unique<Tonwerk::TWKManager>("Audio", settings);
-        player = Tonwerk::TWKManager::DefaultPlayer().get();
+        allocator = std::make_unique<Tonwerk::TWKDataAllocator>(settings);
+        savedDefault = Tonwerk::TWKPlayer::Default();
+        ownPlayer = std::make_shared<Tonwerk::TWKPlayer>(
+            output.get(), allocator->GetFixedDataContainer(2 * Frames, "Player Processing Buffer"));
+        ownPlayer->AddTrack();
+        Tonwerk::TWKPlayer::SetDefault(ownPlayer);
+        player = ownPlayer.get();
+        output->SetMixCallback([p = player](float* data, int frames, int channels) { p->Mix(data, frames, channels); });
     }
     void TearDown() override {
-        manager.reset();
+        output->SetMixCallback({});
+        Tonwerk::TWKPlayer::SetDefault(savedDefault);
+        ownPlayer.reset();
         samples.clear();
+        allocator.reset();
         Engine::Get().SetAudio(savedOutput);
         Tonwerk::TWKInfo::Restore(savedFacts);
     }
@@ -74,10 +84,12 @@ protected:
 
     std::shared_ptr<OfflineAudioOutput> output;
     std::vector<std::unique_ptr<TestSamples>> samples;
-    std::unique_ptr<Tonwerk::TWKManager> manager;
+    std::unique_ptr<Tonwerk::TWKDataAllocator> allocator;
     Tonwerk::TWKPlayer* player = nullptr;
 
 private:
+    std::shared_ptr<Tonwerk::TWKPlayer> ownPlayer;
+    std::shared_ptr<Tonwerk::TWKPlayer> savedDefault;
     Tonwerk::TWKInfo::Facts savedFacts;
     std::shared_ptr<IAudioOutput> savedOutput;
 };

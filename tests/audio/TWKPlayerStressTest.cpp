@@ -22,7 +22,7 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
     std::vector<std::unique_ptr<TWKDynamicPanInfo>> pans;
     std::vector<std::unique_ptr<TWKRealTimeSample>> voices;
     for (int i = 0; i < Voices; ++i) {
-        pans.push_back(std::make_unique<TWKDynamicPanInfo>(TWKManager::DefaultPlayer(), true));
+        pans.push_back(std::make_unique<TWKDynamicPanInfo>(TWKPlayer::Default(), true));
         voices.push_back(std::make_unique<TWKRealTimeSample>(data.get(), pans.back().get()));
         voices.back()->SetLoop(i % 2 == 0);
         voices.back()->SetPitch(i % 3 == 0 ? 1.0 : (i % 3 == 1 ? -0.75 : 1.25));

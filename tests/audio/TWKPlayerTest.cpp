@@ -165,7 +165,7 @@ TEST_F(MixerTest, WrappersComeBackToThePoolAndAreReused) {
 
 TEST_F(MixerTest, DynamicPanStepsSmallChangesAndRampsLargeOnesOverOneBuffer) {
     TestSamples& data = Make(5 * Frames, [](int) { return 1.0f; });
-    TWKDynamicPanInfo pan(TWKManager::DefaultPlayer(), true);
+    TWKDynamicPanInfo pan(TWKPlayer::Default(), true);
     pan.SetStereoGains(1.0f, 1.0f);
     EXPECT_EQ(pan.GetGainForChannel(1), 1.0f);
     player->PlayData(data.get(), &pan, 1.0f);
@@ -185,7 +185,7 @@ TEST_F(MixerTest, DynamicPanStepsSmallChangesAndRampsLargeOnesOverOneBuffer) {
 
 TEST_F(MixerTest, SampleStartingInARampingBufferUsesTheNewGainAtOnce) {
     TestSamples& data = Make(4 * Frames, [](int) { return 1.0f; });
-    TWKDynamicPanInfo pan(TWKManager::DefaultPlayer(), true);
+    TWKDynamicPanInfo pan(TWKPlayer::Default(), true);
     pan.SetStereoGains(1.0f, 0.0f);
     Pump();
     pan.SetStereoGains(0.25f, 0.0f);

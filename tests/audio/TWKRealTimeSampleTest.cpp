@@ -182,7 +182,7 @@ TEST_F(VoiceTest, StopsEarlyEndsALoopAfterItsMaxDuration) {
 // The data's owner lets go while the voice plays: the chunk stays the voice's until the voice and the player are
 // done with it, and only then goes back to its bin.
 TEST_F(VoiceTest, DataReleasedWhilePlayingStaysUntilTheVoiceLetsGo) {
-    TWKData* chunk = TWKManager::GetDataContainer(3000);
+    TWKData* chunk = allocator->GetDataContainer(3000);
     ASSERT_NE(chunk, nullptr);
     chunk->Retain();
     for (int i = 0; i < 3000; ++i) {
@@ -198,14 +198,14 @@ TEST_F(VoiceTest, DataReleasedWhilePlayingStaysUntilTheVoiceLetsGo) {
     EXPECT_EQ(left[3000 - Frames], 0.0f);
     EXPECT_EQ(voice.PlayingStatus(), Status::ReadyToPlay);
     EXPECT_EQ(chunk->RetainCount(), 1);
-    EXPECT_NE(TWKManager::GetDataContainer(3000), chunk);
+    EXPECT_NE(allocator->GetDataContainer(3000), chunk);
     voice.Dispose();
-    EXPECT_EQ(TWKManager::GetDataContainer(3000), chunk);
+    EXPECT_EQ(allocator->GetDataContainer(3000), chunk);
 }
 
 TEST_F(VoiceTest, VoiceOnADynamicPanRampsWhenItsGainJumps) {
     TestSamples& data = Make(48000, [](int) { return 1.0f; });
-    TWKDynamicPanInfo moving(TWKManager::DefaultPlayer(), true);
+    TWKDynamicPanInfo moving(TWKPlayer::Default(), true);
     moving.SetStereoGains(1.0f, 0.0f);
     TWKRealTimeSample voice(data.get(), &moving);
     voice.SetPitch(0.75);
