@@ -1,7 +1,9 @@
 // The mixer's callback at full load: one 1024-frame stereo buffer with 64 playing voices (pitched, looped, each
 // on a dynamic pan whose gains move every buffer, half of them by ramps), through the default player's gain and
 // clip stage. Also counts, in the steady state, the heap allocations made during the callbacks and the times an
-// audio-thread lock had to wait; both should stay 0.
+// audio-thread lock had to wait; both should stay 0. The benchmark's thread is the audio thread here, so the
+// allocations counted around each callback are the audio thread's.
+#include "BenchSupport.h"
 #include "audio/TWKDynamicPanInfo.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKManager.h"
@@ -15,29 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> allocations{0};
-thread_local bool counting = false;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -79,13 +59,12 @@ void MixerCallback(benchmark::State& state) {
                                                : static_cast<float>((turn + i) % 5) / 4.0f;
                 pans[static_cast<std::size_t>(i)]->SetStereoGains(1.0f - pan, pan);
             }
-            counting = true;
+            const long long before = allocations.load(std::memory_order_relaxed);
             output->Pump(out.data());
-            counting = false;
+            allocated += allocations.load(std::memory_order_relaxed) - before;
             benchmark::DoNotOptimize(out.data());
             ++buffers;
         }
-        allocated = allocations.load();
         waits = TWKPlayer::AudioThreadLockWaits() - waitsBefore;
         for (auto& voice : voices) {
             voice->FadeOutAndStop(0.0);

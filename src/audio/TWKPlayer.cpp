@@ -143,14 +143,12 @@ void SampleQueue::ReleaseAllAndPool(TWKPlayer& player) {
     }
 }
 
-void SampleQueue::TrimAndKeepDiscarded(SampleQueue& kept) {
-    kept.Clear();
+template <typename Take> void SampleQueue::UnlinkFlagged(Take take) {
     TWKBufferedSample* previous = nullptr;
     TWKBufferedSample* s = head;
     while (s) {
         TWKBufferedSample* following = s->next;
         if (s->shouldBeRemoved) {
-            s->shouldBeRemoved = false;
             if (previous) {
                 previous->next = following;
             } else {
@@ -159,7 +157,7 @@ void SampleQueue::TrimAndKeepDiscarded(SampleQueue& kept) {
             if (last == s) {
                 last = previous;
             }
-            kept.Add(s);
+            take(s);
         } else {
             previous = s;
         }
@@ -167,26 +165,16 @@ void SampleQueue::TrimAndKeepDiscarded(SampleQueue& kept) {
     }
 }
 
+void SampleQueue::TrimAndKeepDiscarded(SampleQueue& kept) {
+    kept.Clear();
+    UnlinkFlagged([&kept](TWKBufferedSample* s) {
+        s->shouldBeRemoved = false;
+        kept.Add(s);
+    });
+}
+
 void SampleQueue::TrimAndReleaseDiscarded(TWKPlayer& player) {
-    TWKBufferedSample* previous = nullptr;
-    TWKBufferedSample* s = head;
-    while (s) {
-        TWKBufferedSample* following = s->next;
-        if (s->shouldBeRemoved) {
-            if (previous) {
-                previous->next = following;
-            } else {
-                head = following;
-            }
-            if (last == s) {
-                last = previous;
-            }
-            player.Pool(s);
-        } else {
-            previous = s;
-        }
-        s = following;
-    }
+    UnlinkFlagged([&player](TWKBufferedSample* s) { player.Pool(s); });
 }
 
 // --- TWKPlayer ------------------------------------------------------------------------------------------------

@@ -121,6 +121,9 @@ public:
     void TrimAndReleaseDiscarded(TWKPlayer& player);
 
 private:
+    // Unlinks every flagged wrapper, in order, and hands it to `take`.
+    template <typename Take> void UnlinkFlagged(Take take);
+
     TWKBufferedSample* head = nullptr;
     TWKBufferedSample* last = nullptr;
 };
