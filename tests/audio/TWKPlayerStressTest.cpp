@@ -40,7 +40,7 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
 
     std::mt19937 random(11);
     TWKTrack* track = player->GetTrack(0);
-    for (int step = 0; step < 3000 || mixed.load(std::memory_order_relaxed) < 400; ++step) {
+    for (int step = 0; step < 3000; ++step) {
         TWKRealTimeSample& voice = *voices[random() % Voices];
         TWKDynamicPanInfo& pan = *pans[random() % Voices];
         switch (random() % 9) {
@@ -76,13 +76,18 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
             player->PlayDataScheduled(oneShot.get(), output->DspTime() + 2 * Buffer, &pan, 0.5f);
             break;
         }
-        if (step % 64 == 0) {
-            std::this_thread::yield();
+        // Keep both threads going: every few requests wait for the next buffer (a busy machine could otherwise
+        // run this loop far ahead of the mixer, with the pool growing all the while).
+        if (step % 8 == 0) {
+            const long long seen = mixed.load(std::memory_order_relaxed);
+            while (mixed.load(std::memory_order_relaxed) == seen) {
+                std::this_thread::yield();
+            }
         }
     }
     running.store(false, std::memory_order_release);
     mixer.join();
-    EXPECT_GT(mixed.load(), 0);
+    EXPECT_GE(mixed.load(), 3000 / 8);
 
     // Wind down on this thread: every voice stops, every scheduled time passes.
     for (auto& voice : voices) {
