@@ -76,8 +76,6 @@ void MixerCallback(benchmark::State& state) {
     state.counters["voices"] = voiceCount;
     state.counters["allocs/buffer"] = benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(buffers));
     state.counters["lock waits"] = static_cast<double>(waits);
-    state.counters["ms/buffer"] = benchmark::Counter(static_cast<double>(buffers) * 1e-3,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MixerCallback)->Arg(64)->Unit(benchmark::kMicrosecond);
 
