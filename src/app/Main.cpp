@@ -681,13 +681,9 @@ void Main::OnApplicationPause(bool paused) {
     }
     if (controller) {
         controller->HandleApplicationResumed();
-        // The archive written on pausing lives only while the application is in the background, and only while
-        // the game it holds is still the one being played: otherwise it is all that is left of that game.
-        Profile& profile = Profile::Instance();
-        if (controller->IsGameController() && profile.LocalSavedGame() &&
-            profile.LocalSavedGame()->Motive() == GameArchiveMotive::AppDeactivated) {
-            profile.SetLocalSavedGame(nullptr);
-        }
+        // The archive written on pausing stays on disk while the game it holds goes on: a kill before the next
+        // save (pause, quit, leaving for the menu) then resumes the game where it was paused instead of losing it.
+        // A newer save replaces it, and a lost game clears it.
     }
     if (platform) {
         platform->OnActiveChange(true);
