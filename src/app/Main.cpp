@@ -500,7 +500,7 @@ void Main::ReleaseGame() {
 
 void Main::StartMenu(Game* leftGame) {
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
-        auto menu = std::make_unique<MenuController>(leftGame);
+        auto menu = std::make_unique<MenuController>(leftGame, clearSprite.get());
         // The front end's own return from a game is not built: the game left behind goes once the menu is up.
         pendingGame.reset();
         ReleaseGame();

@@ -1,14 +1,16 @@
 #pragma once
 // The front end's controller: builds and starts the menu, adds it to the city stage and the touch dispatcher,
-// sets the rich presence to the menu.
+// sets the rich presence to the menu. The menu city's theme colours the background: the engine camera's clear
+// colour and the application's background clear (when given).
 
 #include "app/IController.h"
 
+class FClearSprite;
 class Game;
 
 class MenuController : public IController {
 public:
-    explicit MenuController(Game* game);
+    explicit MenuController(Game* game, FClearSprite* clearSprite = nullptr);
 
     void Release() override;
     void Update(float deltaTime) override;
