@@ -13,7 +13,7 @@
 // points at both; the atlas manager reads the one of the current resource suffix. Exits non-zero with one line on
 // stderr when a file cannot be written.
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"

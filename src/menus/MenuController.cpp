@@ -1,7 +1,7 @@
 #include "menus/MenuController.h"
 
 #include "base/Debug.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "content/CityDatabase.h"
 #include "framework/Corvane.h"
 #include "framework/FClearSprite.h"

@@ -3,7 +3,7 @@
 // sets the rich presence to the menu. The menu city's theme colours the background: the engine camera's clear
 // colour and the application's background clear (when given).
 
-#include "app/IController.h"
+#include "framework/IController.h"
 
 class FClearSprite;
 class Game;

@@ -5,8 +5,8 @@
 // back; MoveAlongChord extrapolates along the last piece. Main thread only: every move shares one path list
 // (reused, so moves allocate nothing once it has grown), and no two moves may run at once.
 
+#include "content/LineDirection.h"
 #include "network/DirectedTrack.h"
-#include "network/LineDirection.h"
 #include "network/Track.h"
 
 #include <vector>

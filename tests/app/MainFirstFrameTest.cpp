@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 #include "app/Main.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "content/CityDatabase.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"

@@ -6,14 +6,14 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/CitySource.h"
 #include "content/ScenarioDefinition.h"
 #include "content/ScenarioEvent.h"
+#include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -2,11 +2,11 @@
 #include "CityTestSupport.h"
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/ScheduleDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "geometry/FPath.h"
 #include "text/LocaleDatabase.h"
 
