@@ -1,7 +1,7 @@
 #include "framework/text/FontDatabase.h"
 
 #include "TestSupport.h"
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FAtlasManager.h"
