@@ -1,6 +1,7 @@
 // The application drawn for real on its first frame: SDL's offscreen driver with an OpenGL ES 3 context, read
 // back. The window shows the menu city's theme background from the first frame on, not the framework's white.
 
+#include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "content/Theme.h"
@@ -14,22 +15,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMIR_HAS_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMIR_HAS_LSAN 1
-#endif
-#endif
-#ifdef QUELMIR_HAS_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
-#ifdef QUELMIR_HAS_LSAN
-    // Mesa keeps allocations of its own until exit; they are not this program's leaks.
-    __lsan_disable();
-#endif
+    [[maybe_unused]] LeakCheckPause pause;
     constexpr int Width = 128;
     constexpr int Height = 64;
     GlobalStateGuard globals;
@@ -77,7 +65,4 @@ TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
         EXPECT_NEAR(cleared[1] * 255.0f, background.g, 0.5f);
         EXPECT_NEAR(cleared[2] * 255.0f, background.b, 0.5f);
     }
-#ifdef QUELMIR_HAS_LSAN
-    __lsan_enable();
-#endif
 }
