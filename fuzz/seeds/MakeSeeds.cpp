@@ -5,6 +5,7 @@
 #include "content/ThemeDatabase.h"
 #include "content/TransitionDefinition.h"
 #include "engine/Engine.h"
+#include "framework/KQRandom.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/GeoFactory.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     out = argv[1];
     Engine::Get().ResetForTests((std::filesystem::temp_directory_path() / "quelmir-fuzz-seeds").string());
     Engine::Get().SetLog(std::make_shared<NullLog>());
+    // The same seeds on every run: the games made here draw from fixed random sources, not the clock's.
+    Engine::Get().Random().Seed(7);
+    KQRandom::Seed(7);
     ThemeDatabase::Instance().Load();
     LocaleDatabase::Instance().Load();
     for (const char* cityName : {"faq", "tutorial"}) {

@@ -627,7 +627,7 @@ void Main::StartMenu(Game* leftGame) {
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
         // Only compared here: the game asked about may have been replaced since by a later switch.
         Game* left = leftGame && leftGame == game.get() ? leftGame : nullptr;
-        auto menu = std::make_unique<MenuController>(left);
+        auto menu = std::make_unique<MenuController>(left, clearSprite.get());
         // The front end's own return from a game is not built: the game left behind goes once the menu is up.
         pendingGame.reset();
         ReleaseGame();

@@ -286,12 +286,19 @@ RailcarArchive Railcar::CreateArchive() const {
 }
 
 std::string Railcar::PeepDebug() const {
-    std::string text = "(" + JoinIds(peeps->Peeps()) + ")";
+    // Built by appending: g++ 12 warns (-Wrestrict, wrongly) on a literal joined to a temporary string.
+    std::string text = "(";
+    text += JoinIds(peeps->Peeps());
+    text += ')';
     if (!scheduledEmbarks.empty()) {
-        text += " +(" + JoinIds(scheduledEmbarks) + ")";
+        text += " +(";
+        text += JoinIds(scheduledEmbarks);
+        text += ')';
     }
     if (!scheduledDisembarks.empty()) {
-        text += " -(" + JoinIds(scheduledDisembarks) + ")";
+        text += " -(";
+        text += JoinIds(scheduledDisembarks);
+        text += ')';
     }
     return text;
 }
