@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -213,13 +215,14 @@ std::unique_ptr<Peep> Railcar::RemovePeep(const Peep& peep) {
     return peeps->RemovePeep(peep);
 }
 
-std::vector<Peep*>& Railcar::GetPeepsGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max) {
-    return peeps->GetPeepsGoingToStationOnTrain(current, next, onTrain, nullptr, max);
+const std::vector<Peep*>& Railcar::GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& current, Station* next,
+                                                                 Train* onTrain, int max) {
+    return peeps->GetPeepsGoingToStationOnTrain(lists, current, next, onTrain, nullptr, max);
 }
 
-std::vector<Peep*>& Railcar::GetPeepsNotGoingToStationOnTrain(Station& current, Station* next, Train* onTrain,
-                                                              int max) {
-    return peeps->GetPeepsNotGoingToStationOnTrain(current, next, onTrain, max);
+const std::vector<Peep*>& Railcar::GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& current,
+                                                                    Station* next, Train* onTrain, int max) {
+    return peeps->GetPeepsNotGoingToStationOnTrain(lists, current, next, onTrain, max);
 }
 
 // ---- Boarding and alighting schedules ----
@@ -592,15 +595,16 @@ DirectedTrack Railcar::LastKnownTrack() const {
     return DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
 }
 
-// Inlined into its two callers: a fresh placement of a running car is the frame's most frequent placement.
-[[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
-                                                             const DirectedTrack& lastKnown, const City* city) {
-    placementSettled = false;
+// Inlined into PlaceAt and the kept placements' check: a fresh placement of a running car is the frame's most
+// frequent placement. Reads nothing of the car; moves `cursor` on to the rear bogie.
+[[gnu::always_inline]] inline Railcar::FreshPlacement
+Railcar::WorkOutPlacement(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+    FreshPlacement result;
     float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
     TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
-    direction = cursor.Direction();
+    result.direction = cursor.Direction();
     if (const Track* track = rearPosition.GetTrack()) {
         float along = rearPosition.TrackDistance();
         if (along < -rear || along > track->Length() + rear) {
@@ -609,18 +613,58 @@ DirectedTrack Railcar::LastKnownTrack() const {
             TrackCursor ahead = cursor;
             frontPosition = ahead.Move(-span, lastKnown, true);
             frontPoint = frontPosition.Position();
-            direction = cursor.Direction();
+            result.direction = cursor.Direction();
         }
     }
     Vector2 rearPoint = rearPosition.Position();
     Vector2 u = span > 0.0f ? (frontPoint - rearPoint) / span : Vector2(0.0f, 1.0f);
-    position = rearPoint + u * rear;
-    heading = u;
-    SetFrontLink(frontPosition.GetLink());
-    SetRearLink(rearPosition.GetLink());
-    SetFootprint(frontPoint, rearPoint);
+    result.position = rearPoint + u * rear;
+    result.heading = u;
+    result.frontPoint = frontPoint;
+    result.rearPoint = rearPoint;
+    result.frontLink = frontPosition.GetLink();
+    result.rearLink = rearPosition.GetLink();
+    result.rearPosition = rearPosition;
+    return result;
+}
+
+// Inlined into its two callers.
+[[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
+                                                             const DirectedTrack& lastKnown, const City* city) {
+    placementSettled = false;
+    const FreshPlacement fresh = WorkOutPlacement(cursor, front, rear, lastKnown);
+    direction = fresh.direction;
+    position = fresh.position;
+    heading = fresh.heading;
+    SetFrontLink(fresh.frontLink);
+    SetRearLink(fresh.rearLink);
+    SetFootprint(fresh.frontPoint, fresh.rearPoint);
     UpdatePanGains(city);
-    return rearPosition;
+    return fresh.rearPosition;
+}
+
+void Railcar::CheckKeptPlacement() const {
+    // What PlaceBehind would work out afresh from the kept inputs: the kept result must be it, bit for bit, or a
+    // writer of the track layout failed to note its change (Track::NoteLayoutChange).
+    const Placement& kept = placement;
+    TrackCursor cursor(kept.entry, kept.entryHeading);
+    cursor.Move(kept.gap, kept.lastKnown, kept.continuousOnly);
+    const FreshPlacement fresh = WorkOutPlacement(cursor, kept.front, -kept.rear, kept.lastKnown);
+    auto same = [](Vector2 a, Vector2 b) { return SameFloat(a.x, b.x) && SameFloat(a.y, b.y); };
+    bool matches = cursor.Position().GetTrack() == kept.exit.GetTrack() &&
+                   SameFloat(cursor.Position().TrackDistance(), kept.exit.TrackDistance()) &&
+                   cursor.Direction() == kept.exitHeading && fresh.direction == kept.direction &&
+                   same(fresh.position, kept.position) && same(fresh.heading, kept.heading) &&
+                   same(fresh.frontPoint, kept.frontPoint) && same(fresh.rearPoint, kept.rearPoint) &&
+                   fresh.frontLink == kept.frontLink && fresh.rearLink == kept.rearLink;
+    if (!matches) {
+        // Written straight to the error stream too: a test's log may discard its lines.
+        std::fprintf(stderr,
+                     "Railcar: car %d reused a placement that its tracks no longer give (layout revision %llu): a "
+                     "layout change went unnoted\n",
+                     id, static_cast<unsigned long long>(kept.revision));
+        std::abort();
+    }
 }
 
 void Railcar::UpdatePanGains(const City* city) {
@@ -685,6 +729,9 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     if (last.valid && last.revision == revision && SamePosition(last.entry, cursor.Position()) &&
         last.entryHeading == cursor.Direction() && SameBits(last.gap, gap) && last.continuousOnly == continuousOnly &&
         last.lastKnown == lastKnownTrack && SameBits(last.front, front) && SameBits(last.rear, rear)) {
+        if constexpr (Track::CheckKeptLayout) {
+            CheckKeptPlacement();
+        }
         cursor = TrackCursor(last.exit, last.exitHeading);
         direction = last.direction;
         position = last.position;
@@ -733,6 +780,9 @@ bool Railcar::IsLastKnownTrackKept() const {
 }
 
 void Railcar::TakeSettledPlacement(const City* city) {
+    if constexpr (Track::CheckKeptLayout) {
+        CheckKeptPlacement();
+    }
     // The rest of what PlaceBehind's kept branch writes (direction, position, heading, links, footprint) holds
     // those values already, as placementSettled says; the position among them, so the gains are as they were
     // unless the view moved.

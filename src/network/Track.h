@@ -14,6 +14,17 @@
 #include <string>
 #include <vector>
 
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define QUELMIR_CHECK_KEPT_LAYOUT true
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELMIR_CHECK_KEPT_LAYOUT true
+#endif
+#endif
+#ifndef QUELMIR_CHECK_KEPT_LAYOUT
+#define QUELMIR_CHECK_KEPT_LAYOUT false
+#endif
+
 class Line;
 class Link;
 class LinkStop;
@@ -142,6 +153,9 @@ public:
     // continuity. Whatever was worked out by a walk still holds while the revision is the one it was worked
     // out at (car placements are kept that way). Every writer of those fields notes its change; noting more
     // often than needed only costs a walk.
+    // Debug and sanitizer builds work every kept placement and point out again when they reuse it, and stop
+    // the program if it differs: a writer that failed to note its change is found by every test that runs trains.
+    static constexpr bool CheckKeptLayout = QUELMIR_CHECK_KEPT_LAYOUT;
     static std::uint64_t LayoutRevision() { return layoutRevision; }
     static void NoteLayoutChange() { ++layoutRevision; }
 

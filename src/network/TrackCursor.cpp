@@ -34,7 +34,7 @@ float PassOverRadiusSquared(Vector2 origin, float radius) {
 }
 } // namespace
 
-const std::vector<DirectedTrack>& TrackCursor::CreateChain(const DirectedTrack& chainEnd) {
+void TrackCursor::CreateChain(const DirectedTrack& chainEnd, std::vector<DirectedTrack>& chain) const {
     chain.clear();
     DirectedTrack target(cursor.GetTrack(), direction);
     DirectedTrack current = chainEnd;
@@ -54,14 +54,13 @@ const std::vector<DirectedTrack>& TrackCursor::CreateChain(const DirectedTrack& 
     if (current.IsNull()) {
         chain.clear(); // never reached the cursor
     }
-    return chain;
 }
 
-void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack) {
+void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack, std::vector<DirectedTrack>& chain) const {
     chain.clear();
     Link* link = lastKnownTrack.GetLink();
     if (link && link->State() == LinkState::MOTHBALLED) {
-        CreateChain(lastKnownTrack);
+        CreateChain(lastKnownTrack, chain);
     }
 }
 
@@ -70,7 +69,9 @@ TrackPosition TrackCursor::MoveOffPiece(float distance, const DirectedTrack& las
     if (!track) {
         return cursor;
     }
-    BuildChainIfMothballed(lastKnownTrack);
+    PathList::Lease path;
+    std::vector<DirectedTrack>& chain = *path;
+    BuildChainIfMothballed(lastKnownTrack, chain);
     float a =
         direction == LineDirection::FORWARDS ? cursor.TrackDistance() - distance : cursor.TrackDistance() + distance;
     while (true) {
@@ -139,7 +140,9 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
         return cursor;
     }
     Circle circle(origin, length);
-    BuildChainIfMothballed(lastKnownTrack);
+    PathList::Lease path;
+    std::vector<DirectedTrack>& chain = *path;
+    BuildChainIfMothballed(lastKnownTrack, chain);
     bool own = true;
     float passOver = -1.0f; // PassOverRadiusSquared, worked out once a piece behind the own one is reached
     while (true) {

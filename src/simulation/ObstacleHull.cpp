@@ -3,6 +3,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Debug.h"
+#include "base/ScratchList.h"
 #include "content/ContentParse.h"
 #include "engine/Mathf.h"
 #include "math/Geometry.h"
@@ -13,6 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace {
+// The crossing parameters of one piece at a time, kept between calls.
+struct ParameterTag;
+using ParameterList = ScratchList<float, ParameterTag>;
+} // namespace
 
 namespace {
 
@@ -465,7 +472,8 @@ bool ObstacleHull::GetCrossings(Track* firstTrack, Track* lastTrack, bool requir
         return false;
     }
     // One scratch list for the parameters of every piece; it grows once and is reused.
-    static std::vector<float> parameters;
+    ParameterList::Lease lease;
+    std::vector<float>& parameters = *lease;
     bool found = false; // "a list exists": some position was added
     for (Track* track = firstTrack; track; track = track->NextTrack()) {
         if (GetCrossings(track->Line(), parameters)) {

@@ -4,6 +4,7 @@
 #include "base/Debug.h"
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
+#include "base/ScratchList.h"
 #include "cityview/Theme.h"
 #include "content/CityDefinition.h"
 #include "content/StationDatabase.h"
@@ -48,13 +49,10 @@ int ContainerColumns(const City& city) {
 }
 
 // Scratch of the passes over a station's spawn lists (the places coming due, new places to file, old places to
-// new ones), shared by every station: a pass uses it only while it runs, and it grows to the most room any
-// station's list holds.
-// Main thread only.
-std::vector<std::uint32_t>& SpawnScratch() {
-    static std::vector<std::uint32_t> scratch;
-    return scratch;
-}
+// new ones), shared by every station of the thread: a pass leases it only while it runs, and it grows to the
+// most room any station's list holds.
+struct SpawnScratchTag;
+using SpawnScratch = ScratchList<std::uint32_t, SpawnScratchTag>;
 
 // AdjustService's rare step past both ceilings, apart from its per-frame steps below.
 [[gnu::noinline]] float ServiceUnderCeiling(float service, const City& city) {
@@ -703,14 +701,15 @@ void Station::EmbarkPeep(const Peep& peep) {
     }
 }
 
-std::vector<Peep*>& Station::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                           int maxPeepCount) {
-    return peeps.GetPeepsGoingToStationOnTrain(currentStation, nextStation, train, nullptr, maxPeepCount);
+const std::vector<Peep*>& Station::GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                                 Station* nextStation, Train* train, int maxPeepCount) {
+    return peeps.GetPeepsGoingToStationOnTrain(lists, currentStation, nextStation, train, nullptr, maxPeepCount);
 }
 
-std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation,
-                                                              Train* train, int maxPeepCount) {
-    return peeps.GetPeepsNotGoingToStationOnTrain(currentStation, nextStation, train, maxPeepCount);
+const std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                                    Station* nextStation, Train* train,
+                                                                    int maxPeepCount) {
+    return peeps.GetPeepsNotGoingToStationOnTrain(lists, currentStation, nextStation, train, maxPeepCount);
 }
 
 void Station::AdjustService(float delta) {
@@ -759,7 +758,8 @@ int Station::GetPendingPeepCount(StationType peepType) const {
 void Station::IndexNewSpawns(std::size_t first) {
     // The places are kept below 2^32: a list that long could not be held anyway.
     spawnsByDueTime.reserve(peepSpawns.capacity());
-    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    SpawnScratch::Lease lease;
+    std::vector<std::uint32_t>& spawnScratch = *lease;
     // The scratch grows with the lists' room, not with the longest list so far, which takes a while to reach it.
     spawnScratch.reserve(peepSpawns.capacity());
     auto earlierDue = [this](std::uint32_t a, std::uint32_t b) {
@@ -806,7 +806,8 @@ void Station::CloseUpSpawns() const {
     if (spentSpawns == 0) {
         return;
     }
-    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    SpawnScratch::Lease lease;
+    std::vector<std::uint32_t>& spawnScratch = *lease;
     // Spent spawns are in neither list, so each list only needs its places renumbered.
     spawnScratch.resize(peepSpawns.size());
     std::uint32_t kept = 0;
@@ -907,7 +908,8 @@ void Station::ScheduleDueSpawns(float horizon) {
     int capacity = city->IsStationCapacityLimited() ? 2 : PeepCapacity();
     int overflow = city->MaxStationOverflow();
     int count = peeps.Count();
-    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    std::optional<SpawnScratch::Lease> lease(std::in_place);
+    std::vector<std::uint32_t>& spawnScratch = **lease;
     // The spawns that come due, met in list order; each counts the announced spawns before it in the list, as
     // a walk down the whole list would have counted them.
     std::size_t due = 0;
@@ -948,6 +950,7 @@ void Station::ScheduleDueSpawns(float horizon) {
         scheduledSpawns.insert(before, place);
         nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
     }
+    lease.reset(); // the closing up below takes the list again
     if (spentSpawns * 2 > peepSpawns.size()) {
         CloseUpSpawns();
     }

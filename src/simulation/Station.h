@@ -167,10 +167,10 @@ public:
     bool ContainsPeepOfType(StationType peepType) const { return peeps.ContainsPeepOfType(peepType); }
     PeepContainer& Peeps() { return peeps; }
     const PeepContainer& Peeps() const { return peeps; }
-    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                      int maxPeepCount);
-    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                         int maxPeepCount);
+    const std::vector<Peep*>& GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                            Station* nextStation, Train* train, int maxPeepCount);
+    const std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                               Station* nextStation, Train* train, int maxPeepCount);
     void AdjustService(float delta);
     // The city's spawn scale x centrality, x the service (boosted in a sandbox) where the game lets service
     // drive spawning.
@@ -307,9 +307,8 @@ public:
     // The lowest-id connection to `toStation` (or on `onLink`) made by `onTrain`; null when none.
     AStarConnection* GetConnection(const Station* toStation, const Train* onTrain) const;
     AStarConnection* GetConnection(const ::Link* onLink, const Train* onTrain) const;
-    // The distinct end stations of the connections, in connection order, in one list shared by every station
-    // (valid until the next call).
-    std::vector<Station*>& Neighbours() const;
+    // The distinct end stations of the connections, in connection order.
+    std::vector<Station*> Neighbours() const;
     bool IsConnectedToLine(const Line& line) const;
     // Distinct lines among the stops whose link is not mothballed.
     int LineCount() const;
@@ -461,7 +460,6 @@ private:
     std::vector<std::unique_ptr<AStarConnection>> outboundConnections; // sorted by AStarConnection::CompareTo
     AStarHops hops;                                                    // in step with outboundConnections
     std::vector<float> cachedHeuristicValues;                          // position k: towards shape index k + 1
-    static std::vector<Station*> neighbours;
     TweenHandle interchangeScaleTween;
     LifeToken life; // tweens of this station end with it
 
