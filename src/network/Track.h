@@ -3,6 +3,7 @@
 // A link lays its pieces from its stops (Link::GenerateTracks); a line is one chain of pieces through its
 // stations. Pieces belong to their link and are replaced wholesale when it regenerates. Main thread only.
 
+#include "base/CheckBuild.h"
 #include "engine/Mathf.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
@@ -13,17 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
-#define QUELMIR_CHECK_KEPT_LAYOUT true
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMIR_CHECK_KEPT_LAYOUT true
-#endif
-#endif
-#ifndef QUELMIR_CHECK_KEPT_LAYOUT
-#define QUELMIR_CHECK_KEPT_LAYOUT false
-#endif
 
 class Line;
 class Link;
@@ -155,7 +145,7 @@ public:
     // often than needed only costs a walk.
     // Debug and sanitizer builds work every kept placement and point out again when they reuse it, and stop
     // the program if it differs: a writer that failed to note its change is found by every test that runs trains.
-    static constexpr bool CheckKeptLayout = QUELMIR_CHECK_KEPT_LAYOUT;
+    static constexpr bool CheckKeptLayout = CheckFastPaths;
     static std::uint64_t LayoutRevision() { return layoutRevision; }
     static void NoteLayoutChange() { ++layoutRevision; }
 

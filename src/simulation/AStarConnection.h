@@ -62,6 +62,12 @@ public:
     // The same, the train's estimates refreshed through `timetable` already in this frame.
     AStarCost GetCostRefreshed(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
                                ITrainTimetable& timetable, int& stopsTillThisStation) const;
+    // The cost of staying aboard: this hop is the next one of the train a state at `from` arrived on. The one
+    // pricing of it, for GetCostRefreshed and for the route search's expansion, which meets it in place.
+    AStarCost StayAboardCost(const AStarCost& from, int& stopsTillThisStation) const {
+        stopsTillThisStation = estimatedArrivalOrder;
+        return {from.time + estimatedDurationAtStartStation + estimatedDurationOnLink, from.penalty};
+    }
 
     // Line index of the link's line, then end station id, then id; never 0 for two distinct connections.
     int CompareTo(const AStarConnection& other) const;

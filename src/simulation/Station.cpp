@@ -27,6 +27,9 @@
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 void* Station::operator new(std::size_t size) {
@@ -892,10 +895,22 @@ void Station::AppearDueSpawns() {
     }
 }
 
-void Station::SchedulePeepSpawns(float latency) {
-    float now = city->Clock().Time();
-    const float horizon = now + latency;
-    if (spawnsByDueTime.empty() || peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
+void Station::CheckNextSpawnAnnouncement() const {
+    const float first = spawnsByDueTime.empty() ? std::numeric_limits<float>::infinity()
+                                                : peepSpawns[spawnsByDueTime.front()].AudioScheduleTime();
+    if (std::bit_cast<std::uint32_t>(first) != std::bit_cast<std::uint32_t>(nextSpawnAnnouncement)) {
+        std::fprintf(stderr, "Station: station %d keeps %g as its first announcement, its list says %g\n", id,
+                     static_cast<double>(nextSpawnAnnouncement), static_cast<double>(first));
+        std::abort();
+    }
+}
+
+void Station::SchedulePeepSpawns(float horizon) {
+    if constexpr (CheckFastPaths) {
+        CheckNextSpawnAnnouncement();
+    }
+    if (!AreAppearancesDue(horizon) || spawnsByDueTime.empty() ||
+        peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
         return; // nothing comes due
     }
     ScheduleDueSpawns(horizon);
@@ -1236,8 +1251,10 @@ float Station::DistanceToPoint(Vector2 point) const {
 void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents) {
     const Clock& clock = city->Clock();
     float now = clock.Time();
+    // As the city's audio pass works it out for MayScheduleAudioEvents: each step below makes that one's test.
+    const float horizon = now + latency;
     // 1. Opening.
-    if (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= now + latency) {
+    if (IsOpeningDue(horizon)) {
         if (city->CanStationActivate(*this)) {
             RaiseAudioEvent(AudioEventType::StationSpawn, StationType::NONE,
                             SimulationAudio::DspTime() + std::max(0.0f, activeTime - now));
@@ -1249,20 +1266,18 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
         }
     }
     // 2. Shape change.
-    if (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
-        scheduledTypeChangeTime <= now + latency) {
+    if (IsShapeChangeDue(horizon)) {
         RaiseAudioEvent(AudioEventType::StationMutate, scheduledType,
                         SimulationAudio::DspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
         hasScheduledMutateAudioEvent = true;
     }
     // 3. Appearances.
-    SchedulePeepSpawns(latency);
-    // 4. Once per game hour. Within the hour last scheduled the hour is not worked out: an hour below 2^24 and
-    // the next one are exact as floats, so the absolute hour lies between them exactly when its floor is the one.
+    SchedulePeepSpawns(horizon);
+    // 4. Once per game hour. Within the hour last scheduled the hour is not worked out further: an hour below
+    // 2^24 and the next one are exact as floats, so the absolute hour lies between them exactly when its floor
+    // is the one.
     const float absoluteHour = clock.GetAbsoluteHour(latency);
-    if (lastScheduledHour >= 0 && lastScheduledHour < (1 << 24) &&
-        absoluteHour >= static_cast<float>(lastScheduledHour) &&
-        absoluteHour < static_cast<float>(lastScheduledHour + 1)) {
+    if (IsHourScheduled(WholeHour(absoluteHour))) {
         return;
     }
     int hour = static_cast<int>(std::floor(absoluteHour));

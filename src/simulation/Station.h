@@ -7,6 +7,7 @@
 // scale, scale factors, rotation, dimmed, alert count, warning state) that a renderer and tests read. Main
 // thread only.
 
+#include "base/CheckBuild.h"
 #include "base/ExitSafePool.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
@@ -207,25 +208,37 @@ public:
                                 bool scheduleWarningEvents) {
         if (MayScheduleAudioEvents(horizon, hour)) {
             ScheduleAudioEvents(latency, scheduleImpatientPeepEvents, scheduleWarningEvents);
+        } else if constexpr (CheckFastPaths) {
+            CheckNextSpawnAnnouncement();
         }
     }
     // The whole hour of an absolute hour in [0, 2^24), where every whole hour and the next are exact as floats;
     // -1 for any other (or NaN). An absolute hour lies in [h, h + 1) for a whole hour h in [0, 2^24) exactly when
-    // h is its WholeHour: ScheduleAudioEvents' quick return within the hour last scheduled is that.
+    // h is its WholeHour: ScheduleAudioEvents' quick return within the hour last scheduled is that (IsHourScheduled).
     static int WholeHour(float absoluteHour) {
         return absoluteHour >= 0.0f && absoluteHour < static_cast<float>(1 << 24)
                    ? static_cast<int>(std::floor(absoluteHour))
                    : -1;
     }
-    // False only when ScheduleAudioEvents would do nothing: each term is the condition of one of its steps, on
-    // the same values (the hour's term is its quick return, negated: true also when no new hour would be found;
-    // the appearances' term is also true, to no effect, without any to announce at an infinite or NaN horizon).
+    // False only when ScheduleAudioEvents would do nothing: one term a step, each the very test that step makes
+    // (the hour's term is its quick return, negated). The appearances' term reads the kept first announcement
+    // time, which the appearances' step tests before its own look at the list.
     bool MayScheduleAudioEvents(float horizon, int hour) const {
-        return (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon) ||
-               (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
-                scheduledTypeChangeTime <= horizon) ||
-               !(nextSpawnAnnouncement > horizon) || hour < 0 || lastScheduledHour != hour;
+        return IsOpeningDue(horizon) || IsShapeChangeDue(horizon) || AreAppearancesDue(horizon) ||
+               !IsHourScheduled(hour);
     }
+    // The steps' tests, at `horizon` (the clock time + latency).
+    bool IsOpeningDue(float horizon) const {
+        return !isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon;
+    }
+    bool IsShapeChangeDue(float horizon) const {
+        return scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
+               scheduledTypeChangeTime <= horizon;
+    }
+    // True also, to no effect, without any to announce at an infinite or NaN horizon.
+    bool AreAppearancesDue(float horizon) const { return !(nextSpawnAnnouncement > horizon); }
+    // Whether the hourly step ran for `wholeHour` (WholeHour of the absolute hour) already.
+    bool IsHourScheduled(int wholeHour) const { return wholeHour >= 0 && wholeHour == lastScheduledHour; }
     // The countdown music resumes after a pause.
     void ResumeAudio();
     bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }
@@ -344,7 +357,11 @@ private:
     void RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const;
     void RaisePeepEvent(AudioEventType eventType, const Peep& peep) const;
     void UpdatePeepSpawns();
-    void SchedulePeepSpawns(float latency);
+    // The appearances' step of ScheduleAudioEvents, at `horizon` (the clock time + latency).
+    void SchedulePeepSpawns(float horizon);
+    // Check builds (CheckFastPaths): stops the program when the kept first announcement time is not the
+    // list's, which the audio pass's quick return relies on.
+    void CheckNextSpawnAnnouncement() const;
     // The per-frame spawn passes above return at once while nothing is due; their work is apart from them, so
     // that their quick return stays cheap: the day's new spawns, those whose time has come to appear, and the
     // announcements that come due before `horizon` (clock seconds).
