@@ -157,8 +157,9 @@ private:
     Track* PreviousContinuousTrackAcrossJoint() const;
     Track* NextContinuousTrackAcrossJoint() const;
 
-    static inline int nextId = 1;
-    static inline std::uint64_t layoutRevision = 0;
+    // The thread's (a game lives on one thread): two games played on two threads share neither.
+    static inline thread_local int nextId = 1;
+    static inline thread_local std::uint64_t layoutRevision = 0;
 
     Link* link; // owns the piece
     LineSegment line;

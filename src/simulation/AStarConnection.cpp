@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-int AStarConnection::nextId = 0;
-std::uint64_t AStarConnection::networkVersion = 0;
+thread_local int AStarConnection::nextId = 0;
+thread_local std::uint64_t AStarConnection::networkVersion = 0;
 
 AStarConnection::AStarConnection(Station* startStation, Station* endStation, ::Link* onLink, ::Train* byTrain)
     : id(nextId++), start(startStation), end(endStation), link(onLink), train(byTrain) {}

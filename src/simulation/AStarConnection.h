@@ -78,7 +78,8 @@ public:
     int HopIndex() const { return hopIndex; }
     bool IsItsTrainsOnlyHopInGroup() const { return onlyHopOfTrainInGroup; }
 
-    // The id the next connection takes; ids are never reused while the program runs.
+    // The id the next connection takes; ids are never reused while the thread runs. The count and the network
+    // version below are the thread's: a game lives on one thread, and two games on two threads share neither.
     static int PeekNextId() { return nextId; }
 
     // Counts the changes to what a route search reads of the connections: an estimate set, a chain or a
@@ -91,8 +92,8 @@ public:
 private:
     friend class AStarHops;
 
-    static int nextId;
-    static std::uint64_t networkVersion;
+    static thread_local int nextId;
+    static thread_local std::uint64_t networkVersion;
 
     int id;
     int hopIndex = -1; // in the padding after the id
