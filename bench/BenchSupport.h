@@ -3,8 +3,8 @@
 // replaces the global allocation functions, so include it from the program's one source file only) and a game
 // session for a city driven without the rest of the game, with the rules a benchmark picks.
 
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
+#include "simulation/AssetDatabase.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/TimeScale.h"
 

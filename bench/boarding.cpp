@@ -3,19 +3,19 @@
 // counted. A six-car train at an ordinary station (one passenger per pulse) and at an interchange (everyone in
 // one pulse); between pulses the station and the train are refilled, untimed.
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "content/LocomotiveDefinition.h"
 #include "content/TrainDefinition.h"
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
 #include "network/Train.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"

@@ -2,8 +2,8 @@
 // the city database does once at start-up (geometry, areas and hull included), and the hull queries a game
 // makes per link.
 
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 
 #include <benchmark/benchmark.h>

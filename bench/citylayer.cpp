@@ -4,7 +4,7 @@
 // and nothing changes. Counters: draw calls and heap allocations per frame (operator new is counted here),
 // which must stay 0 once the sprites are on stage.
 #include "cityview/CityLayer.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"

@@ -1,6 +1,6 @@
 // Ear clipping and triangle clipping on a 250-point concave outline, and a frame of the tween manager.
-#include "math/Geometry.h"
 #include "engine/TweenManager.h"
+#include "math/PlaneGeometry.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -6,7 +6,7 @@
 // The trains are the network's own, standing at the start of their links, and price their hops with their own
 // estimates (refreshed once per frame; the bench starts a new frame after every sweep over the queries).
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "content/LocomotiveDefinition.h"
 #include "engine/Engine.h"
@@ -17,13 +17,13 @@
 #include "network/LinkStop.h"
 #include "network/Track.h"
 #include "network/Train.h"
-#include "simulation/AStar.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStar.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include "BenchSupport.h"
 

@@ -3,9 +3,9 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"
 #include "network/Line.h"

@@ -10,19 +10,19 @@
 // tests play, at which the headless player runs, and BM_GameFrameHeldLoad a full-load game whose load no longer rises
 // (the steady state of the allocation count).
 
-#include "app/ScriptedGame.h"
 #include "base/BinaryReader.h"
 #include "base/JSON.h"
 #include "content/CityDefinition.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 #include "network/Line.h"
+#include "play/ScriptedGame.h"
 #include "save/GameArchive.h"
-#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStar.h"
 
 #include "BenchSupport.h"
 

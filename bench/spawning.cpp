@@ -2,14 +2,14 @@
 // scheduling, daily schedules and appearances, and the planner's boost count, over a headless game, with the
 // heap allocations counted per frame. Also the candidate filter that the planner runs per area and placement.
 
-#include "app/Constants.h"
-#include "cityview/ThemeDatabase.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "native/QuelmirX.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/SpawnController.h"
 #include "simulation/Station.h"

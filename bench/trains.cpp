@@ -3,16 +3,16 @@
 // over, turning at the ends and hanging its cars on the curved tracks. Boarding is not part of the frame:
 // a train that has arrived leaves again at once. Heap allocations are counted per frame.
 
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
 #include "network/Train.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "text/LocaleDatabase.h"
 

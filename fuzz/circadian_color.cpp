@@ -1,6 +1,6 @@
 // Fuzzes the binary record reader CircadianColor::FromStream: any input gives a record or nothing, never a crash,
 // and a record read back from what it writes reads again.
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 
 #include "FuzzSupport.h"
 #include "base/BinaryReader.h"

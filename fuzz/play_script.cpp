@@ -1,6 +1,6 @@
 // Fuzzes the headless player's script reader PlayScript::Parse: any text gives a script or an error, never an
 // exception; a script it accepts keeps within its bounds, and a refusal always says why.
-#include "app/ScriptedGame.h"
+#include "play/ScriptedGame.h"
 
 #include "FuzzSupport.h"
 

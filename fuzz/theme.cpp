@@ -1,6 +1,6 @@
 // Fuzzes the theme readers: Theme::FromJSON (built-in themes; its errors are JSON::Error and ContentError, which
 // the database catches) and Theme::FromUGC (user themes, which must not throw at all).
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 
 #include "FuzzSupport.h"
 #include "base/JSON.h"

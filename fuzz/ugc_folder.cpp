@@ -1,8 +1,8 @@
 // Fuzzes the start-up path of a user-made content folder: the input is cut at "\n--8<--\n" into city.json,
 // trains.json and theme.json, written to <scratch>/mod/fuzzmap/, then read as the game reads it at start-up
 // (ThemeDatabase, TrainDatabase and CityDatabase LoadUgc). No exception may escape and nothing may crash.
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 
 #include "FuzzSupport.h"

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/Constants.h"
 #include "app/Main.h"
-#include "cityview/ThemeDatabase.h"
+#include "base/Constants.h"
 #include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"

@@ -11,7 +11,7 @@
 // elements are trimmed to their drawn pixels and packed in rows. Sprites are drawn at twice their size in points
 // (the "hd" resource scale 2). Exits non-zero with one line on stderr when a file cannot be written.
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"

@@ -7,9 +7,9 @@
 // written, so the build stops instead of shipping a city that the game cannot read.
 
 #include "base/JSON.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
 #include "content/ContentError.h"
+#include "content/ThemeDatabase.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 

@@ -7,8 +7,8 @@
 // so the hull decides. Exits non-zero with one line on stderr when the source cannot be read.
 
 #include "base/JSON.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 
 #include <cstdio>

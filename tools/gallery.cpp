@@ -8,8 +8,8 @@
 // test) writes. Exits non-zero with one line on stderr when there is no GL context or content is missing.
 
 #include "cityview/ShapeGallery.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "engine/PngImage.h"
 

@@ -1,17 +1,15 @@
 // Plays a game without a player from a small JSON script, as fast as the machine allows, printing a line per game
-// day and a summary. Usage: quelmir-play SCRIPT.json [--weeks N] [--quiet]
-//   --weeks N  plays N weeks whatever the script says (a long soak: --weeks 100)
-//   --quiet    prints only the events and the summary, not the day lines
-//   --save-at H  saves the game at the first midnight from game hour H on and plays on from the resumed record
-// Exit status: 0 when the run ended (game over or the weeks played), 1 on a failure, 2 on bad arguments.
+// day and a summary. `quelmir-play --help` prints the usage (play/PlayOptions.cpp); README.md describes the script.
+// Exit status: 0 when the run ended (game over, the weeks played, the scenario complete), 1 on a failure, 2 on bad
+// arguments.
 
-#include "app/ScriptedGame.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
+#include "play/PlayOptions.h"
+#include "play/ScriptedGame.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,45 +17,23 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::string path;
-    int weeks = 0;
-    bool quiet = false;
-    std::optional<int> saveAt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--weeks" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || value < 1 || value > PlayScript::MaxWeeks) {
-                std::cerr << "quelmir-play: --weeks takes 1 to " << PlayScript::MaxWeeks << "\n";
-                return 2;
-            }
-            weeks = static_cast<int>(value);
-        } else if (arg == "--save-at" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || value < 0 || value > PlayScript::MaxWeeks * PlayScript::HoursPerWeek) {
-                std::cerr << "quelmir-play: --save-at takes a game hour\n";
-                return 2;
-            }
-            saveAt = static_cast<int>(value);
-        } else if (arg == "--quiet") {
-            quiet = true;
-        } else if (path.empty() && !arg.empty() && arg[0] != '-') {
-            path = arg;
-        } else {
-            std::cerr << "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]\n";
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::cerr << "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]\n";
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string problem;
+    const std::optional<PlayOptions> options = PlayOptions::Parse(args, problem);
+    if (!options) {
+        const std::string usage = PlayOptions::Usage();
+        std::cerr << "quelmir-play: " << problem << "\n"
+                  << usage.substr(0, usage.find('\n')) << " (--help says more)\n";
         return 2;
+    }
+    if (options->isHelp) {
+        std::cout << PlayOptions::Usage();
+        return 0;
     }
     Engine::Get().SetLog(std::make_shared<NullLog>());
     std::vector<std::uint8_t> bytes;
-    if (BoundedFile::Read(path, PlayScript::MaxScriptBytes, bytes) != FileReadStatus::Read) {
-        std::cerr << "quelmir-play: cannot read " << path << " (a regular file of at most "
+    if (BoundedFile::Read(options->scriptPath, PlayScript::MaxScriptBytes, bytes) != FileReadStatus::Read) {
+        std::cerr << "quelmir-play: cannot read " << options->scriptPath << " (a regular file of at most "
                   << PlayScript::MaxScriptBytes << " bytes)\n";
         return 1;
     }
@@ -65,16 +41,17 @@ int main(int argc, char** argv) {
     std::optional<PlayScript> script =
         PlayScript::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     if (!script) {
-        std::cerr << "quelmir-play: " << path << ": " << error << "\n";
+        std::cerr << "quelmir-play: " << options->scriptPath << ": " << error << "\n";
         return 1;
     }
-    if (weeks > 0) {
-        script->weeks = weeks;
+    if (options->weeks) {
+        script->weeks = *options->weeks;
     }
-    if (saveAt) {
-        script->saveHour = saveAt;
+    if (options->saveHour) {
+        script->saveHour = options->saveHour;
     }
     ScriptedGame::LoadContent();
+    const bool quiet = options->isQuiet;
     ScriptedGame player(*script, [quiet](const std::string& line) {
         if (!quiet || line.rfind("day ", 0) != 0) {
             std::cout << line << '\n';

@@ -3,12 +3,12 @@
 // the remote-API client, the fonts, the scene, the post effects, the background clear and the one active
 // controller, and drives them once per frame. Main thread only.
 
-#include "app/BuildFlags.h"
 #include "app/DeviceTraits.h"
-#include "app/IController.h"
+#include "base/BuildFlags.h"
 #include "engine/Host.h"
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
+#include "framework/IController.h"
 
 #include <cstdint>
 #include <functional>

@@ -16,7 +16,7 @@ using Tree = JSON::Tree;
 // keeps duplicate-key handling linear. Returning false from any event stops the parse.
 class TreeBuilder {
 public:
-    enum class Failure { None, Syntax, TooDeep, Overflow };
+    using Failure = JSON::ParseFailure;
 
     Failure GetFailure() const { return failure; }
     Tree TakeResult() { return std::move(result); }
@@ -260,6 +260,12 @@ JSON::Value JSON::LoadFromString(std::string_view jsonText) {
 
 JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText) {
     return Wrap(Parse(jsonText).tree);
+}
+
+JSON::Value JSON::LoadFromStringQuietly(std::string_view jsonText, ParseFailure& failure) {
+    ParseOutcome outcome = Parse(jsonText);
+    failure = outcome.failure;
+    return Wrap(std::move(outcome.tree));
 }
 
 // ---- conversions ----

@@ -100,6 +100,10 @@ public:
     static constexpr std::size_t MaxLoggedTextBytes = 256;
     // As LoadFromString, but never logs the text (for texts that must not reach a log, as the profile's).
     static Value LoadFromStringQuietly(std::string_view jsonText);
+    // Why a text gave no value: not JSON, nested deeper than MaxDepth, or a number beyond the 64-bit range.
+    enum class ParseFailure { None, Syntax, TooDeep, Overflow };
+    // As LoadFromStringQuietly, and `failure` says why no value came back (None when the text parsed).
+    static Value LoadFromStringQuietly(std::string_view jsonText, ParseFailure& failure);
 
     // Conversions of single values; see the getters of Dictionary for what each gives per kind.
     static bool ToBool(const Value& value);

@@ -4,7 +4,7 @@
 // size over a given area. All lines are one mesh shown by one geometry sprite. The sandbox editing masks (station
 // circles, the blurred obstacle mask) are not part of this grid yet.
 
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 #include "engine/Rect.h"
 #include "framework/FContainer.h"
 

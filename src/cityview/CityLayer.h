@@ -9,7 +9,7 @@
 // that fills the stage: the game, the menu city, the replay), so objects put directly on the stage follow it.
 // The city layer owns its containers; it must not outlive the container it is attached to.
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
 

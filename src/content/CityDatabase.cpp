@@ -1,6 +1,6 @@
 #include "content/CityDatabase.h"
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/JSON.h"
 #include "engine/BoundedFile.h"

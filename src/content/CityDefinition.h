@@ -22,7 +22,7 @@
 #include "content/UpgradeDefinition.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "simulation/ObstacleHull.h"
+#include "geometry/ObstacleHull.h"
 #include "text/LocalizedString.h"
 #include "text/StringId.h"
 

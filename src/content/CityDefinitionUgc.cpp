@@ -2,9 +2,9 @@
 // problem, null only where a map cannot be played.
 
 #include "base/Debug.h"
-#include "cityview/Theme.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/Theme.h"
+#include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/TrainDefinition.h"
 #include "engine/BoundedFile.h"

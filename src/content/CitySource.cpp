@@ -1,8 +1,8 @@
 #include "content/CitySource.h"
 
 #include "base/BinaryWriter.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/ContentError.h"
+#include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "geometry/FBrush.h"
 #include "geometry/FGeo.h"

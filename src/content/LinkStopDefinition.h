@@ -4,8 +4,8 @@
 // leaves with configuration 1; the last stop arrives with configuration 0.
 // Binary record: tag (string), then direction and platform (int32 each) of configuration 0, then of 1.
 
-#include "network/LinkStopConfiguration.h"
 #include "base/JSON.h"
+#include "content/LinkStopConfiguration.h"
 
 #include <array>
 #include <optional>

@@ -1,15 +1,15 @@
 #include "content/ObstacleDefinition.h"
 
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 #include "base/Debug.h"
-#include "math/LineSegment.h"
 #include "content/ContentError.h"
+#include "content/Theme.h"
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
-#include "cityview/Theme.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
+#include "math/LineSegment.h"
 
 #include <algorithm>
 #include <cmath>

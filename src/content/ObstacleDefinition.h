@@ -9,9 +9,9 @@
 // outline colour (6 bytes); then, for a visual obstacle, the body geometry and, when the city's water outline
 // width is above 0, the edge geometry (FGeo records). In-preview, logical and fix-in-preview are not stored.
 
-#include "engine/Vector2.h"
-#include "cityview/CircadianColor.h"
 #include "base/JSON.h"
+#include "content/CircadianColor.h"
+#include "engine/Vector2.h"
 
 #include <memory>
 #include <optional>

@@ -2,12 +2,12 @@
 // One step of a scenario: its kind and the parameters that kind reads. What each step does when it runs
 // belongs to the scenario runtime.
 
+#include "base/JSON.h"
 #include "content/AssetType.h"
+#include "content/GameScreen.h"
 #include "content/ScenarioEventType.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
-#include "base/JSON.h"
-#include "simulation/GameScreen.h"
 
 #include <optional>
 #include <string>

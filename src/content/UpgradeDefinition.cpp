@@ -1,10 +1,10 @@
 #include "content/UpgradeDefinition.h"
 
-#include "base/Debug.h"
-#include "content/ContentParse.h"
-#include "editing/AssetDatabase.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Debug.h"
+#include "content/ContentParse.h"
+#include "simulation/AssetDatabase.h"
 
 int UpgradeDefinition::NumLeft(const Veldra::AssetDatabase& assets, int gameLineCount, int cityLineSlotCount) const {
     if (max == 0) {

@@ -10,8 +10,8 @@
 // it; the help pages' examples own one without haptics. Stations and end bars reach it through ILineEditor.
 // The builder only refers to lines, links and stations: the city owns them. Main thread only.
 
+#include "audio/LineChangeType.h"
 #include "engine/Vector2.h"
-#include "music/LineChangeType.h"
 #include "network/DirectedLink.h"
 #include "network/LineEditing.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
-#include "editing/AssetDatabase.h"
 #include "editing/LinkError.h"
 #include "engine/Mathf.h"
 #include "math/Direction.h"
@@ -10,6 +9,7 @@
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/Terminator.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"

@@ -5,8 +5,8 @@
 // crossing. It also places a line's end bars. One instance, created on first use; searches run one at a time
 // on the main thread and must not re-enter one another.
 
+#include "content/LinkStopConfiguration.h"
 #include "math/CardinalDirection.h"
-#include "network/LinkStopConfiguration.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "base/Debug.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "native/QuelmirX.h"
 
 #include <algorithm>

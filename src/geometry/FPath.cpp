@@ -1,14 +1,14 @@
 #include "geometry/FPath.h"
 
-#include "app/Constants.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/ScratchList.h"
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
 #include "math/Direction.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "geometry/FSolidBrush.h"
 
-#include "math/Geometry.h"
 #include "geometry/BrushFade.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
+#include "math/PlaneGeometry.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "geometry/GeoFactory.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "framework/FGeoSprite.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"

@@ -2,8 +2,8 @@
 
 #include "geometry/GeoFactory.h"
 
-#include "cityview/CircadianColor.h"
-#include "cityview/Theme.h"
+#include "content/CircadianColor.h"
+#include "content/Theme.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FSpriteGroup.h"

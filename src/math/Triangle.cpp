@@ -1,10 +1,10 @@
 #include "math/Triangle.h"
 
-#include "math/Geometry.h"
-#include "math/Vector2Extensions.h"
-#include "engine/Engine.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "engine/Engine.h"
+#include "math/PlaneGeometry.h"
+#include "math/Vector2Extensions.h"
 
 #include <algorithm>
 #include <cmath>

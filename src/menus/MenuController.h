@@ -2,7 +2,7 @@
 // The front end's controller: builds and starts the menu, adds it to the city stage and the touch dispatcher,
 // sets the rich presence to the menu.
 
-#include "app/IController.h"
+#include "framework/IController.h"
 
 class Game;
 

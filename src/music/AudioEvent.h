@@ -7,7 +7,7 @@
 // The events that carry game objects (stations, passengers, trains, lines, widgets) and their factories come
 // with those objects; these factories build the events that need none.
 
-#include "music/AudioEventType.h"
+#include "audio/AudioEventType.h"
 #include "simulation/TimeScale.h"
 
 #include <cstdint>

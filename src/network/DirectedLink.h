@@ -4,9 +4,9 @@
 // turning back at the line's ends (never stepping onto an end bar), until the search succeeds or the walk
 // would repeat itself. Main thread only: the walks without a caller's list share one list.
 
+#include "content/LineDirection.h"
+#include "content/LinkState.h"
 #include "network/DirectedTrack.h"
-#include "network/LineDirection.h"
-#include "network/LinkState.h"
 #include "network/TrackCursor.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // A track piece with a running direction: FORWARDS along its segment, BACKWARDS against it. A plain value;
 // the piece belongs to its link. The null directed track has no piece and runs FORWARDS.
 
-#include "network/LineDirection.h"
+#include "content/LineDirection.h"
 #include "network/Track.h"
 
 #include <cstddef>

@@ -6,12 +6,12 @@
 // links no train needs and tells the city about what happened; its queries, touches and sound events are in
 // LineQueries.cpp. Train movement and drawing are not here. Main thread only.
 
+#include "audio/LineChangeType.h"
 #include "content/AchievementRestrictionDefinition.h"
 #include "content/AssetType.h"
+#include "content/LineDirection.h"
 #include "content/StationType.h"
-#include "music/LineChangeType.h"
 #include "network/DirectedLink.h"
-#include "network/LineDirection.h"
 #include "network/Link.h"
 #include "network/Terminator.h"
 #include "network/Train.h"

@@ -2,7 +2,7 @@
 // its sound events.
 #include "network/Line.h"
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "network/LineEditing.h"

@@ -3,12 +3,12 @@
 
 #include "network/Line.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "content/TrainDefinition.h"
-#include "editing/AssetDatabase.h"
 #include "network/DirectedLink.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 #include "simulation/SimulationAudio.h"

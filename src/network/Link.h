@@ -7,11 +7,11 @@
 // kept as plain values for the renderer. Main thread only.
 
 #include "base/ExitSafePool.h"
+#include "content/LinkState.h"
+#include "content/LinkStopConfiguration.h"
 #include "network/LinkConnection.h"
 #include "network/LinkFootprint.h"
-#include "network/LinkState.h"
 #include "network/LinkStop.h"
-#include "network/LinkStopConfiguration.h"
 #include "network/Track.h"
 #include "save/LinkArchive.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Mathf.h"
 #include "math/Direction.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Link.h"
 #include "simulation/Station.h"
 

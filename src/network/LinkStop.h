@@ -4,9 +4,9 @@
 // stop holds as its own, and the joints that other stops hold into it (branches, mothballed joints). Every
 // change is reported to the owning link, which marks its tracks and footprint for regeneration. Main thread only.
 
+#include "content/LinkState.h"
+#include "content/LinkStopConfiguration.h"
 #include "engine/Vector2.h"
-#include "network/LinkState.h"
-#include "network/LinkStopConfiguration.h"
 #include "network/Track.h"
 
 #include <cstddef>

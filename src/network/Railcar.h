@@ -8,12 +8,12 @@
 
 #include "audio/TWKDynamicPanInfo.h"
 #include "content/AssetType.h"
+#include "content/LineDirection.h"
 #include "content/StationType.h"
 #include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
 #include "network/DirectedTrack.h"
-#include "network/LineDirection.h"
 #include "network/RailcarState.h"
 #include "network/Track.h"
 #include "simulation/PeepContainer.h"

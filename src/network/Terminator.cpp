@@ -3,7 +3,7 @@
 #include "base/Format.h"
 #include "editing/LinkBuilder.h"
 #include "math/Direction.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Line.h"
 #include "network/LineEditing.h"

@@ -3,7 +3,7 @@
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "engine/Mathf.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 #include "network/Link.h"
 #include "network/LinkConnection.h"

@@ -2,7 +2,7 @@
 
 #include "base/Debug.h"
 #include "math/Circle.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Link.h"
 
 #include <algorithm>

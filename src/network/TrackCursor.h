@@ -6,8 +6,8 @@
 // its thread's (base/ScratchList.h: reused, so moves allocate nothing once it has grown).
 
 #include "base/ScratchList.h"
+#include "content/LineDirection.h"
 #include "network/DirectedTrack.h"
-#include "network/LineDirection.h"
 #include "network/Track.h"
 
 #include <vector>

@@ -4,14 +4,14 @@
 // the estimates that route finding reads. The line owns its trains and drives them every frame (the stop-or-
 // pass decision, then the movement); a train owns its cars. Main thread only.
 
+#include "audio/AudioEventType.h"
 #include "base/ExitSafePool.h"
 #include "content/AssetType.h"
+#include "content/LineDirection.h"
 #include "content/StationType.h"
 #include "engine/Color.h"
 #include "engine/Vector2.h"
-#include "music/AudioEventType.h"
 #include "network/DirectedLink.h"
-#include "network/LineDirection.h"
 #include "network/Railcar.h"
 #include "network/Track.h"
 #include "network/TrackCursor.h"

@@ -5,7 +5,7 @@
 
 #include "network/Train.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "network/Line.h"
 #include "network/LinkStop.h"

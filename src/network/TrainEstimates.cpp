@@ -4,13 +4,13 @@
 
 #include "network/Train.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/LocomotiveDefinition.h"
 #include "engine/Engine.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "network/Train.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/LocomotiveDefinition.h"
 #include "network/Line.h"
 #include "network/Link.h"

@@ -1,6 +1,6 @@
 #include "online/DailyChallenge.h"
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "base/JSONTree.h"

@@ -2,7 +2,7 @@
 // The saved record of one link. Layout: id, type (LinkType), state (ACTIVE or MOTHBALLED), int32 each;
 // crossing (bool); start stop, end stop (LinkStopArchive).
 
-#include "network/LinkState.h"
+#include "content/LinkState.h"
 #include "save/LinkStopArchive.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // The saved record of one end of a link. Layout: station id, direction (CardinalDirection), platform,
 // connected link id (-1: none), int32 each.
 
-#include "network/LinkStopConfiguration.h"
+#include "content/LinkStopConfiguration.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "save/Profile.h"
 
-#include "app/BuildFlags.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/JSONTree.h"
 #include "content/CityDatabase.h"

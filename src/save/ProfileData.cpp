@@ -1,6 +1,6 @@
 #include "save/ProfileData.h"
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/JSONTree.h"
 #include "base/Utf8.h"

@@ -4,7 +4,7 @@
 // the locomotive first).
 
 #include "content/AssetType.h"
-#include "network/LineDirection.h"
+#include "content/LineDirection.h"
 #include "save/RailcarArchive.h"
 
 #include <optional>

@@ -4,12 +4,12 @@
 // statistics. A game owns exactly one city and sets itself as the city's game; every other owner leaves it
 // null and the game-dependent rules fall back to fixed values. Main thread only.
 
+#include "audio/AudioEventType.h"
 #include "content/AssetType.h"
+#include "content/LinkStopConfiguration.h"
 #include "content/StationType.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "music/AudioEventType.h"
-#include "network/LinkStopConfiguration.h"
 #include "simulation/CityPlanner.h"
 #include "simulation/Clock.h"
 #include "simulation/Obstacle.h"

@@ -4,12 +4,12 @@
 #include "simulation/City.h"
 
 #include "content/CityDefinition.h"
+#include "geometry/ObstacleHull.h"
 #include "math/Circle.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/Track.h"
-#include "simulation/ObstacleHull.h"
 #include "simulation/Station.h"
 
 #include <algorithm>

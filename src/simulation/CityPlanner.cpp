@@ -1,7 +1,7 @@
 #include "simulation/CityPlanner.h"
 
-#include "app/BuildFlags.h"
-#include "app/Constants.h"
+#include "base/BuildFlags.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"

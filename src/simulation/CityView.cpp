@@ -1,7 +1,7 @@
 #include "simulation/CityView.h"
 
-#include "app/Constants.h"
 #include "app/Main.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"

@@ -1,7 +1,7 @@
 #include "simulation/CityViewAreas.h"
 
-#include "app/BuildFlags.h"
-#include "app/Constants.h"
+#include "base/BuildFlags.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "engine/Engine.h"
 #include "simulation/City.h"

@@ -1,8 +1,8 @@
 #include "simulation/Game.h"
 
-#include "app/BuildFlags.h"
-#include "app/Constants.h"
 #include "app/Main.h"
+#include "base/BuildFlags.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"

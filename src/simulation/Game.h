@@ -11,16 +11,16 @@
 // that belong to them are left out, the screens are reached through GameScreens and what scenario events do to the
 // HUD and tips through IGameInterface.
 
+#include "audio/AudioEventType.h"
 #include "content/GameMode.h"
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
+#include "content/GameScreen.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
-#include "music/AudioEventType.h"
 #include "music/AudioSync.h"
-#include "simulation/GameScreen.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"

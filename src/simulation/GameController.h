@@ -3,7 +3,7 @@
 // application's notifications to it. The game is owned by the application (Main), not by its controller; the
 // controller's release only forgets it. Main thread only.
 
-#include "app/IController.h"
+#include "framework/IController.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Resuming a saved game, and what a game keeps for its saved record.
 
-#include "app/BuildFlags.h"
-#include "app/Constants.h"
+#include "base/BuildFlags.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"

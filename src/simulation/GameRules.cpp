@@ -1,8 +1,8 @@
 // The rules that differ by game mode, asked of the game by the city, its stations and passengers, the editors
 // and the interface, so that none of them tests the mode itself.
 
-#include "app/Constants.h"
 #include "app/Main.h"
+#include "base/Constants.h"
 #include "engine/EnumTable.h"
 #include "platform/Platform.h"
 #include "simulation/City.h"

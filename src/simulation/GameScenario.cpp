@@ -3,7 +3,7 @@
 
 #include "simulation/Game.h"
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"

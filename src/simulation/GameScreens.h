@@ -4,7 +4,7 @@
 // installed every slot stays empty and switching screens only moves the game's current screen. Main thread only.
 
 #include "content/AssetType.h"
-#include "simulation/GameScreen.h"
+#include "content/GameScreen.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "content/ObstacleDefinition.h"
 #include "geometry/FPath.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "simulation/City.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "simulation/Peep.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/ExitSafePool.h"
 #include "base/FixedBlockPool.h"
 #include "base/Format.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "framework/KQRandom.h"
 #include "network/Railcar.h"
 #include "network/Train.h"

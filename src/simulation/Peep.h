@@ -11,10 +11,10 @@
 // the heap, and a typical journey's stations are kept inline (a long one's in pooled blocks too), so that steady
 // play allocates nothing for them.
 
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
-#include "simulation/AStarSearchResult.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // application (tests install their own and put the previous one back). Without one no route is ever found, so
 // waiting passengers board nothing. Main thread only.
 
-#include "simulation/AStarSearchResult.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 class City;
 class Peep;

@@ -1,6 +1,6 @@
 #include "simulation/ScoreController.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "simulation/Clock.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // ISimulationAudio, which the hub implements and the application installs. With none installed the city is
 // silent: events are dropped and the audio clock reads 0. Main thread only.
 
+#include "audio/AudioEventType.h"
+#include "audio/LineChangeType.h"
 #include "content/StationType.h"
-#include "music/AudioEventType.h"
-#include "music/LineChangeType.h"
 
 class Clock;
 class Line;

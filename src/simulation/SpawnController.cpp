@@ -1,6 +1,6 @@
 #include "simulation/SpawnController.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "network/Line.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"

@@ -7,6 +7,7 @@
 // scale, scale factors, rotation, dimmed, alert count, warning state) that a renderer and tests read. Main
 // thread only.
 
+#include "audio/AudioEventType.h"
 #include "base/CheckBuild.h"
 #include "base/ExitSafePool.h"
 #include "content/AssetType.h"
@@ -16,11 +17,10 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
-#include "music/AudioEventType.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <cmath>
 #include <cstdint>

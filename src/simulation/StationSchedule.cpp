@@ -1,6 +1,6 @@
 #include "simulation/StationSchedule.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "framework/KQRandom.h"
 #include "simulation/City.h"

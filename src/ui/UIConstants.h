@@ -4,7 +4,7 @@
 // a colour inside these objects. Every entry is initialised at compile time, so it is ready before any static
 // initialiser of another file reads it.
 
-#include "cityview/CircadianColor.h"
+#include "content/CircadianColor.h"
 
 #include <array>
 

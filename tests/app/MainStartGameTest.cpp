@@ -1,7 +1,7 @@
 #include "app/Main.h"
 
 #include "TestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/CityDatabase.h"
 #include "content/GameMode.h"
 #include "content/ScenarioDatabase.h"

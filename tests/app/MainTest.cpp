@@ -1,8 +1,8 @@
 #include "app/Main.h"
 
 #include "TestSupport.h"
-#include "app/Constants.h"
 #include "app/ResolutionChange.h"
+#include "base/Constants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
 #include "framework/Corvane.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -267,6 +268,27 @@ TEST(JSON, LoadReadsResourcesAndTxtFiles) {
 
     Engine::Get().GetResources().SetRoot(savedRoot);
     fs::remove_all(root);
+}
+
+// A quiet load says why a text gave no value, without logging it.
+TEST(JSON, QuietLoadSaysWhyATextGaveNoValue) {
+    using Failure = JSON::ParseFailure;
+    const std::pair<std::string, Failure> cases[] = {
+        {R"({"a": [1, 2.5]})", Failure::None},
+        {R"({"a": })", Failure::Syntax},
+        {"", Failure::Syntax},
+        {std::string(JSON::MaxDepth + 1, '['), Failure::TooDeep},
+        {R"({"a": 9223372036854775808})", Failure::Overflow},
+        {R"([1e400])", Failure::Overflow},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        Failure failure = Failure::Syntax;
+        EXPECT_EQ(JSON::LoadFromStringQuietly(text, failure).IsNull(), expected != Failure::None);
+        EXPECT_EQ(failure, expected);
+        EXPECT_TRUE(log->Texts().empty());
+    }
 }
 
 TEST(JSON, NestingIsBounded) {

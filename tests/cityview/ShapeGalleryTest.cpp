@@ -6,8 +6,8 @@
 
 #include "ImageCompare.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "engine/PngImage.h"
 
 #include <cstdlib>

@@ -6,12 +6,12 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/CitySource.h"
 #include "content/ScenarioDefinition.h"
 #include "content/ScenarioEvent.h"
+#include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "content/CityAreaDefinition.h"
 #include "CityTestSupport.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
 #include "content/ScheduleDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "geometry/FPath.h"
 #include "text/LocaleDatabase.h"
 

@@ -2,9 +2,9 @@
 
 #include "CityTestSupport.h"
 #include "TestSupport.h"
-#include "app/BuildFlags.h"
-#include "cityview/ThemeDatabase.h"
+#include "base/BuildFlags.h"
 #include "content/CitySource.h"
+#include "content/ThemeDatabase.h"
 #include "engine/BoundedFile.h"
 #include "text/LocaleDatabase.h"
 

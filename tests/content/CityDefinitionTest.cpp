@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CitySource.h"
 #include "content/ContentError.h"
+#include "content/ThemeDatabase.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 

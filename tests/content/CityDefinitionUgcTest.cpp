@@ -1,10 +1,10 @@
 #include "content/CityDefinition.h"
 
 #include "TestSupport.h"
-#include "text/LocaleDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "content/TransitionDefinition.h"
 #include "geometry/FPath.h"
-#include "cityview/ThemeDatabase.h"
+#include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Shared helpers of the city tests: the authored sources and loaded databases.
 
-#include "base/JSON.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
+#include "base/JSON.h"
 #include "content/CitySource.h"
+#include "content/ThemeDatabase.h"
 #include "engine/BoundedFile.h"
 
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "content/ObstacleDefinition.h"
 #include "TestSupport.h"
 #include "content/ContentTestSupport.h"
+#include "content/Theme.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "cityview/Theme.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // Record readers and the JSON parser fed with random and mutated bytes: whatever the input, a reader returns a
 // record or nothing, never crashes, never reads out of bounds (the sanitizers watch) and never hangs.
 
-#include "math/Triangle.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/JSON.h"
+#include "content/CircadianColor.h"
 #include "content/CityAreaDefinition.h"
 #include "content/LineDefinition.h"
 #include "content/LinkStopDefinition.h"
@@ -12,10 +15,7 @@
 #include "content/UpgradeDefinition.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "cityview/CircadianColor.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
-#include "base/JSON.h"
+#include "math/Triangle.h"
 
 #include <functional>
 #include <gtest/gtest.h>

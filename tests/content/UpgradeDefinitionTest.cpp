@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
+#include "simulation/AssetDatabase.h"
+#include "simulation/IAssetGame.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Upgrades dropped on what was drawn: which line or station takes them, and placing them there.
 
-#include "editing/Asset.h"
+#include "simulation/Asset.h"
 
 #include "LondonGameFixture.h"
-#include "editing/AssetDatabase.h"
 #include "network/Railcar.h"
 #include "network/Train.h"
+#include "simulation/AssetDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // map, touches given at their screen positions as the touch routing hands them over, haptics recorded.
 
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"

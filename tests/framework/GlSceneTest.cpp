@@ -4,7 +4,7 @@
 
 #include "ImageCompare.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"

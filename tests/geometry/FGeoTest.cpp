@@ -4,7 +4,7 @@
 #include "base/BinaryWriter.h"
 #include "engine/Mathf.h"
 #include "geometry/FPath.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "../framework/FrameworkTestSupport.h"
 #include "base/JSON.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FSpriteGroup.h"

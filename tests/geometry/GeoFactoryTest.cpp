@@ -1,9 +1,9 @@
 #include "geometry/GeoFactory.h"
 
 #include "TestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "base/JSON.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "framework/FGeoSprite.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "TrainTestSupport.h"
 #include "base/JSON.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 

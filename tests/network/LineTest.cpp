@@ -3,9 +3,9 @@
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "TrainTestSupport.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "editing/LinkError.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Terminator.h"
 #include "network/Track.h"
 

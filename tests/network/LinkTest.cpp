@@ -3,7 +3,7 @@
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "base/JSON.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "editing/LinkError.h"
 #include "text/LocaleDatabase.h"
 

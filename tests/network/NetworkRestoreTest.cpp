@@ -8,7 +8,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/JSON.h"
-#include "cityview/Theme.h"
+#include "content/Theme.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/Peep.h"

@@ -3,9 +3,9 @@
 // upgrade stock the tests set.
 
 #include "../simulation/SimulationTestSupport.h"
+#include "geometry/ObstacleHull.h"
 #include "network/Line.h"
 #include "simulation/City.h"
-#include "simulation/ObstacleHull.h"
 #include "simulation/Station.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "network/TrackCursor.h"
 #include "NetworkTestSupport.h"
 #include "math/Circle.h"
-#include "math/Geometry.h"
+#include "math/PlaneGeometry.h"
 #include "network/Link.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "network/Track.h"
 #include "NetworkTestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "network/DirectedTrack.h"
 #include "network/Link.h"
 

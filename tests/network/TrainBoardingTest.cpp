@@ -1,8 +1,8 @@
 #include "network/Train.h"
 
 #include "BoardingTestSupport.h"
-#include "app/Constants.h"
 #include "audio/AllocationCounter.h"
+#include "base/Constants.h"
 #include "network/LinkStop.h"
 #include "simulation/Station.h"
 

@@ -2,10 +2,10 @@
 
 #include "BoardingTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Engine.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <gtest/gtest.h>
 

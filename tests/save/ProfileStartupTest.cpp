@@ -1,7 +1,7 @@
 #include "ProfileTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
 #include "app/Main.h"
+#include "base/Constants.h"
 #include "geometry/GeoFactory.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // files still read, each holding the previous or a later save, never a damaged one.
 #include "ProfileTestSupport.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"

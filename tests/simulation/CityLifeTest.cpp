@@ -4,8 +4,8 @@
 
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
-#include "cityview/ThemeDatabase.h"
+#include "base/Constants.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "framework/KQRandom.h"
 #include "simulation/SpawnController.h"

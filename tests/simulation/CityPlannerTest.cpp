@@ -2,7 +2,7 @@
 
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "content/ContentTestSupport.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"

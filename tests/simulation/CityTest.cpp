@@ -6,7 +6,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "cityview/CityLayer.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "network/Line.h"
 #include "save/CityArchive.h"
 #include "simulation/Peep.h"

@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "audio/PulseTestSupport.h"
-#include "cityview/ThemeDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"
 #include "save/Profile.h"

@@ -2,11 +2,11 @@
 
 #include "HeadlessGameSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
 #include "audio/AllocationCounter.h"
 #include "audio/PulseTestSupport.h"
-#include "cityview/ThemeDatabase.h"
+#include "base/Constants.h"
 #include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Host.h"
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"

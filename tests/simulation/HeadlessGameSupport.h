@@ -4,7 +4,7 @@
 
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "cityview/ThemeDatabase.h"
+#include "content/ThemeDatabase.h"
 #include "editing/NewAssetScreen.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"

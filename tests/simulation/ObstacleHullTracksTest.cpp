@@ -1,7 +1,7 @@
 #include "../network/NetworkTestSupport.h"
+#include "geometry/ObstacleHull.h"
 #include "network/Link.h"
 #include "network/LinkStop.h"
-#include "simulation/ObstacleHull.h"
 
 #include <gtest/gtest.h>
 

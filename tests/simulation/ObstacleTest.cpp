@@ -5,11 +5,11 @@
 #include "SimulationTestSupport.h"
 #include "content/ObstacleDefinition.h"
 #include "geometry/FPath.h"
+#include "geometry/ObstacleHull.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "network/Track.h"
 #include "simulation/City.h"
-#include "simulation/ObstacleHull.h"
 #include "simulation/Station.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The game's route search driving real trains: who boards a train standing at a station, and where they leave.
 
 #include "../network/BoardingTestSupport.h"
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "network/Train.h"
-#include "simulation/AStar.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStar.h"
 
 #include <gtest/gtest.h>
 

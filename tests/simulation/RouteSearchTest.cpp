@@ -1,10 +1,10 @@
 #include "RouteTestSupport.h"
 
 #include "SimulationTestSupport.h"
-#include "app/Constants.h"
-#include "simulation/AStarSearchResult.h"
+#include "base/Constants.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/routes/AStarSearchResult.h"
 
 #include <gtest/gtest.h>
 

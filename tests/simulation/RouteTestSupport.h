@@ -5,10 +5,10 @@
 #include "../network/NetworkTestSupport.h"
 #include "../network/TrainTestSupport.h"
 #include "network/Train.h"
-#include "simulation/AStar.h"
-#include "simulation/AStarConnection.h"
 #include "simulation/Peep.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/routes/AStar.h"
+#include "simulation/routes/AStarConnection.h"
 
 #include <map>
 

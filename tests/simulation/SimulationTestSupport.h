@@ -3,9 +3,9 @@
 // the global seams back.
 
 #include "content/CityDefinition.h"
-#include "editing/AssetDatabase.h"
-#include "editing/IAssetGame.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/DeviceClass.h"
+#include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"

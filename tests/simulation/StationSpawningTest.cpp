@@ -2,8 +2,8 @@
 
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "app/Constants.h"
 #include "audio/AllocationCounter.h"
+#include "base/Constants.h"
 #include "network/Line.h"
 #include "network/Link.h"
 #include "simulation/City.h"

@@ -1,6 +1,6 @@
 #include "framework/text/FontDatabase.h"
 
-#include "app/BuildFlags.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
