@@ -604,7 +604,7 @@ Railcar::WorkOutPlacement(TrackCursor& cursor, float front, float rear, const Di
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
     TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
-    result.direction = cursor.Direction();
+    result.body.direction = cursor.Direction();
     if (const Track* track = rearPosition.GetTrack()) {
         float along = rearPosition.TrackDistance();
         if (along < -rear || along > track->Length() + rear) {
@@ -613,17 +613,17 @@ Railcar::WorkOutPlacement(TrackCursor& cursor, float front, float rear, const Di
             TrackCursor ahead = cursor;
             frontPosition = ahead.Move(-span, lastKnown, true);
             frontPoint = frontPosition.Position();
-            result.direction = cursor.Direction();
+            result.body.direction = cursor.Direction();
         }
     }
     Vector2 rearPoint = rearPosition.Position();
     Vector2 u = span > 0.0f ? (frontPoint - rearPoint) / span : Vector2(0.0f, 1.0f);
-    result.position = rearPoint + u * rear;
-    result.heading = u;
-    result.frontPoint = frontPoint;
-    result.rearPoint = rearPoint;
-    result.frontLink = frontPosition.GetLink();
-    result.rearLink = rearPosition.GetLink();
+    result.body.position = rearPoint + u * rear;
+    result.body.heading = u;
+    result.body.frontPoint = frontPoint;
+    result.body.rearPoint = rearPoint;
+    result.body.frontLink = frontPosition.GetLink();
+    result.body.rearLink = rearPosition.GetLink();
     result.rearPosition = rearPosition;
     return result;
 }
@@ -633,14 +633,16 @@ Railcar::WorkOutPlacement(TrackCursor& cursor, float front, float rear, const Di
                                                              const DirectedTrack& lastKnown, const City* city) {
     placementSettled = false;
     const FreshPlacement fresh = WorkOutPlacement(cursor, front, rear, lastKnown);
-    direction = fresh.direction;
-    position = fresh.position;
-    heading = fresh.heading;
-    SetFrontLink(fresh.frontLink);
-    SetRearLink(fresh.rearLink);
-    SetFootprint(fresh.frontPoint, fresh.rearPoint);
+    TakeBody(fresh.body);
     UpdatePanGains(city);
     return fresh.rearPosition;
+}
+
+bool Railcar::PlacedBody::SameAs(const PlacedBody& other) const {
+    auto same = [](Vector2 a, Vector2 b) { return SameFloat(a.x, b.x) && SameFloat(a.y, b.y); };
+    return direction == other.direction && same(position, other.position) && same(heading, other.heading) &&
+           same(frontPoint, other.frontPoint) && same(rearPoint, other.rearPoint) && frontLink == other.frontLink &&
+           rearLink == other.rearLink;
 }
 
 void Railcar::CheckKeptPlacement() const {
@@ -650,13 +652,9 @@ void Railcar::CheckKeptPlacement() const {
     TrackCursor cursor(kept.entry, kept.entryHeading);
     cursor.Move(kept.gap, kept.lastKnown, kept.continuousOnly);
     const FreshPlacement fresh = WorkOutPlacement(cursor, kept.front, -kept.rear, kept.lastKnown);
-    auto same = [](Vector2 a, Vector2 b) { return SameFloat(a.x, b.x) && SameFloat(a.y, b.y); };
     bool matches = cursor.Position().GetTrack() == kept.exit.GetTrack() &&
                    SameFloat(cursor.Position().TrackDistance(), kept.exit.TrackDistance()) &&
-                   cursor.Direction() == kept.exitHeading && fresh.direction == kept.direction &&
-                   same(fresh.position, kept.position) && same(fresh.heading, kept.heading) &&
-                   same(fresh.frontPoint, kept.frontPoint) && same(fresh.rearPoint, kept.rearPoint) &&
-                   fresh.frontLink == kept.frontLink && fresh.rearLink == kept.rearLink;
+                   cursor.Direction() == kept.exitHeading && fresh.body.SameAs(kept.body);
     if (!matches) {
         // Written straight to the error stream too: a test's log may discard its lines.
         std::fprintf(stderr,
@@ -733,12 +731,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
             CheckKeptPlacement();
         }
         cursor = TrackCursor(last.exit, last.exitHeading);
-        direction = last.direction;
-        position = last.position;
-        heading = last.heading;
-        SetFrontLink(last.frontLink);
-        SetRearLink(last.rearLink);
-        SetFootprint(last.frontPoint, last.rearPoint);
+        TakeBody(last.body);
         UpdatePanGains(city);
         placementReused = true;
         placementSettled = IsLastKnownTrackKept();
@@ -764,13 +757,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     last.rear = rear;
     last.exit = cursor.Position();
     last.exitHeading = cursor.Direction();
-    last.direction = direction;
-    last.position = position;
-    last.heading = heading;
-    last.frontPoint = footprint.Start();
-    last.rearPoint = footprint.End();
-    last.frontLink = frontLink;
-    last.rearLink = rearLink;
+    last.body = {direction, position, heading, footprint.Start(), footprint.End(), frontLink, rearLink};
     placementSettled = IsLastKnownTrackKept();
 }
 

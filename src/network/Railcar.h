@@ -266,8 +266,8 @@ private:
     // `city`: the train's, for the gains.
     TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown,
                           const City* city);
-    // What PlaceAt writes, worked out without writing it; `rearPosition` is what PlaceAt returns.
-    struct FreshPlacement {
+    // What a placement writes of the car: its direction, centre, heading, the footprint's ends and its links.
+    struct PlacedBody {
         LineDirection direction = LineDirection::FORWARDS;
         Vector2 position;
         Vector2 heading;
@@ -275,6 +275,22 @@ private:
         Vector2 rearPoint;
         Link* frontLink = nullptr;
         Link* rearLink = nullptr;
+
+        // Equal bit for bit (the kept placements' check).
+        bool SameAs(const PlacedBody& other) const;
+    };
+    // Writes `body` into the car (not its gains), in the order every placement writes it.
+    void TakeBody(const PlacedBody& body) {
+        direction = body.direction;
+        position = body.position;
+        heading = body.heading;
+        SetFrontLink(body.frontLink);
+        SetRearLink(body.rearLink);
+        SetFootprint(body.frontPoint, body.rearPoint);
+    }
+    // What PlaceAt writes, worked out without writing it; `rearPosition` is what PlaceAt returns.
+    struct FreshPlacement {
+        PlacedBody body;
         TrackPosition rearPosition;
     };
     static FreshPlacement WorkOutPlacement(TrackCursor& cursor, float front, float rear,
@@ -311,13 +327,7 @@ private:
         float rear = 0.0f;  // RearBogiePosition
         TrackPosition exit;
         LineDirection exitHeading = LineDirection::FORWARDS;
-        LineDirection direction = LineDirection::FORWARDS;
-        Vector2 position;
-        Vector2 heading;
-        Vector2 frontPoint;
-        Vector2 rearPoint;
-        Link* frontLink = nullptr;
-        Link* rearLink = nullptr;
+        PlacedBody body;
     };
     Placement placement;
     bool placementReused = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 LineDirection Flip(LineDirection d) {
@@ -56,6 +57,11 @@ void TrackCursor::CreateChain(const DirectedTrack& chainEnd, std::vector<Directe
     }
 }
 
+bool TrackCursor::IsOnMothballedLink(const DirectedTrack& track) {
+    const Link* link = track.GetLink();
+    return link && link->State() == LinkState::MOTHBALLED;
+}
+
 void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack, std::vector<DirectedTrack>& chain) const {
     chain.clear();
     Link* link = lastKnownTrack.GetLink();
@@ -69,8 +75,11 @@ TrackPosition TrackCursor::MoveOffPiece(float distance, const DirectedTrack& las
     if (!track) {
         return cursor;
     }
-    PathList::Lease path;
-    std::vector<DirectedTrack>& chain = *path;
+    // The path list is leased only off a mothballed link; elsewhere the walk records nothing, in a list that
+    // stays empty and never takes room.
+    std::optional<PathList::Lease> path;
+    std::vector<DirectedTrack> none;
+    std::vector<DirectedTrack>& chain = IsOnMothballedLink(lastKnownTrack) ? *path.emplace() : none;
     BuildChainIfMothballed(lastKnownTrack, chain);
     float a =
         direction == LineDirection::FORWARDS ? cursor.TrackDistance() - distance : cursor.TrackDistance() + distance;
@@ -140,8 +149,11 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
         return cursor;
     }
     Circle circle(origin, length);
-    PathList::Lease path;
-    std::vector<DirectedTrack>& chain = *path;
+    // The path list is leased only off a mothballed link; elsewhere the walk records nothing, in a list that
+    // stays empty and never takes room.
+    std::optional<PathList::Lease> path;
+    std::vector<DirectedTrack> none;
+    std::vector<DirectedTrack>& chain = IsOnMothballedLink(lastKnownTrack) ? *path.emplace() : none;
     BuildChainIfMothballed(lastKnownTrack, chain);
     bool own = true;
     float passOver = -1.0f; // PassOverRadiusSquared, worked out once a piece behind the own one is reached

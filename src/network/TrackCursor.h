@@ -49,6 +49,7 @@ private:
     // Move, walking the pieces (and retracing the recorded path on a mothballed link) from the cursor's piece.
     TrackPosition MoveOffPiece(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly);
     void BuildChainIfMothballed(const DirectedTrack& lastKnownTrack, std::vector<DirectedTrack>& chain) const;
+    static bool IsOnMothballedLink(const DirectedTrack& track);
 
     TrackPosition cursor;
     LineDirection direction;
