@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CityDefinition;
 class Corvane;
@@ -29,6 +30,18 @@ class ResolutionChange;
 class ScenarioDefinition;
 class Scene;
 enum class GameMode : int;
+
+// What the executable's command line asks for.
+struct LaunchOptions {
+    HostOptions host;
+    std::string startGameCityId; // empty: none
+    bool showUsage = false;      // --help or -h: print the usage and exit 0
+    std::string error;           // not empty: the line is refused, and this says why
+
+    // Every option is checked whole: a number that is not one, or out of range, is refused with a message.
+    static LaunchOptions Parse(int argc, const char* const* argv);
+    static const char* Usage();
+};
 
 class Main : public IHostApplication {
 public:
@@ -63,15 +76,18 @@ public:
     void CorvaneLateUpdate();
 
     // Controllers. A switch asked during a frame happens at the end of that frame; outside a frame at once.
-    // The application owns the game being played: it is released and destroyed when the next game starts or
-    // once the menu has taken over from it.
+    // The application owns the game being played: it is released when the next game starts or once the menu has
+    // taken over from it. What a switch replaces (the controller, the game) is destroyed only at a frame's
+    // boundary (the end of the frame, or the start of the next one for a switch outside a frame), so that the
+    // game or controller that asked for the switch may go on running until it returns.
     void StartGame(std::unique_ptr<Game> game);
     // A new game of the mode on a fresh city of the definition, playing the scenario when one is given (one that
     // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
-    // `game`: the game being left (the one the application holds), or null.
+    // `game`: the game being left (the one the application holds), or null. The menu is given it while it is
+    // built; another game is not the application's to give and the menu gets none.
     void StartMenu(Game* game);
-    // The game being played or just left; null when none.
+    // The game being played; null when none (a game left for the menu is no longer the current one).
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
@@ -130,15 +146,28 @@ public:
     // Device class from the screen: a diagonal above 6 inches is a tablet; no DPI means a phone. Logs as it goes.
     static DeviceTraits ClassifyDevice(int pixelWidth, int pixelHeight, float dpi);
 
+    // Controllers and games a switch replaced that wait for the frame's boundary to be destroyed (tests).
+    std::size_t SetAsideCount() const { return retiredControllers.size() + retiredGames.size(); }
     // Frames the per-frame driver ran (tests).
     int CorvaneUpdateCount() const { return corvaneUpdates; }
     // The red circle that pulses at the mouse while Control is held (none until first used).
     const FInstancedGeoSprite* CursorPulseSprite() const { return cursorPulseSprite.get(); }
 
 private:
+    // Frames a resumed game runs before its saved game no longer counts as one whose resume failed.
+    static constexpr int ResumeTrialFrames = 10;
+
     void Begin();
+    // Resumes the profile's saved game, or keeps it aside when it cannot be resumed or did not survive the last
+    // start's resume.
+    void ResumeSavedGame();
     void ApplyPendingController();
+    // The game being played is released and set aside for DropRetired.
     void ReleaseGame();
+    // Destroys what the switches set aside; only at a frame's boundary.
+    void DropRetired();
+    // The first engine call of a frame drops what a switch outside the frame set aside.
+    void EnterFrame();
     void RunGuarded(const char* what, const std::function<void()>& body);
     void UpdateCursorPulse();
 
@@ -154,8 +183,10 @@ private:
     std::unique_ptr<PostFx> postFx;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
-    std::unique_ptr<Game> game;        // the game of the game controller, or the one just left
-    std::unique_ptr<Game> pendingGame; // waits for the deferred switch
+    std::unique_ptr<Game> game;                                   // the game of the game controller
+    std::unique_ptr<Game> pendingGame;                            // waits for the deferred switch
+    std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
+    std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;
     std::string startGameCityId;
     std::unique_ptr<Platform> platform;
@@ -173,6 +204,7 @@ private:
     std::function<std::unique_ptr<IController>()> pendingController;
     bool inFrame = false;
     int corvaneUpdates = 0;
+    int resumeTrialFrames = 0; // frames left until a resumed game has shown it runs
     std::vector<Connection> platformConnections;
     ScopedConnection screenResizeConnection;
 };

@@ -68,6 +68,7 @@ City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArc
         obstacles.push_back(std::make_unique<Obstacle>(*this, *obstacleDefinition));
     }
     clock.SetTime(archive.Time());
+    planner->CatchUpBoosts();
     origin = archive.Origin();
     // Restored so that the stations' centrality (and with it their spawn rates) is what it was.
     cityCentre = archive.CityCentre();
@@ -124,6 +125,11 @@ bool City::RestoreStations(const CityArchive& archive) {
         if (record.Id() < 0 || stations[static_cast<std::size_t>(record.Id())]) {
             return false;
         }
+        for (int p = 0; p < record.PeepCount(); ++p) {
+            if (record.GetPeep(p).Id() > RecordChecks::MaxCounterId) {
+                return false; // the passenger counter would have no room to go on
+            }
+        }
         const auto shape = static_cast<std::size_t>(StationTypes::GetIndexForStationType(record.OriginalType()));
         std::size_t spawnRoom = 0;
         if (shape == static_cast<std::size_t>(StationTypeIndex::NONE)) {
@@ -149,6 +155,7 @@ bool City::RestoreStations(const CityArchive& archive) {
                 break;
             }
         }
+        station->RestorePendingSpawns();
         planner->AddDMZ(station->Position());
         nextStationId = std::max(nextStationId, record.Id() + 1);
         for (int p = 0; p < record.PeepCount(); ++p) {
@@ -289,7 +296,15 @@ void City::Start(bool tween) {
                 lineDefinition->LineIndex() > definition->LineCount()) {
                 continue;
             }
-            BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
+            // The line's own trains and carriages are the map's initial upgrades, already in the inventory:
+            // they are placed from it, so each is counted once.
+            Line* line = BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
+            const auto* startAssets = definition->PermanentLineAssets();
+            if (line && startAssets && i < static_cast<int>(startAssets->size())) {
+                for (AssetType kind : (*startAssets)[static_cast<std::size_t>(i)]) {
+                    line->ApplyAsset(kind, std::nullopt, LineDirection::FORWARDS, nullptr, false, true, false);
+                }
+            }
         }
     }
     if (game) {
@@ -352,6 +367,7 @@ void City::Release() {
         line->Release();
     }
     lines.clear();
+    removedLines.clear();
     for (auto& station : stations) {
         station.reset();
     }
@@ -767,6 +783,7 @@ void City::RemoveLine(Line* line) {
     std::unique_ptr<Line> removed = std::move(*at);
     lines.erase(at);
     removed->Release();
+    removedLines.push_back(std::move(removed));
 }
 
 Line* City::GetLineByIndex(int index) const {
@@ -879,6 +896,10 @@ float City::PeepSpawnScale() const {
     return game ? planner->PeepSpawnScale() * definition->PassengerSpawnScale() : definition->PassengerSpawnScale();
 }
 
+float City::PeepSpawnScaleAt(float t) const {
+    return game ? planner->PeepSpawnScaleAt(t) * definition->PassengerSpawnScale() : definition->PassengerSpawnScale();
+}
+
 bool City::IsAudioMuted() const {
     return game && game->IsAudioMuted();
 }
@@ -890,6 +911,7 @@ bool City::IsSchedulingAudioEvents() const {
 // ---- Frame and pulses ----
 
 void City::Update(const TimeInterval& time) {
+    removedLines.clear(); // nothing of theirs runs any more
     if (!game || !game->IsOver()) {
         clock.Update(time);
     }
@@ -901,7 +923,7 @@ void City::Update(const TimeInterval& time) {
         if (lines[i]->Update(time)) {
             ++i;
         } else {
-            lines[i]->Remove();
+            RemoveLine(lines[i].get());
         }
     }
     for (std::size_t slot = 0; slot < stations.size(); ++slot) {
@@ -947,7 +969,7 @@ void City::ScheduleAudioEvents(float latency) {
         SimulationAudio::ScheduleEvent(event);
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
-    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsOvercrowd());
+    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsDoWarnings());
     // The same for every station: no station's scheduling moves the clock.
     const float horizon = clock.Time() + latency;
     const int hour = Station::WholeHour(clock.GetAbsoluteHour(latency));

@@ -279,6 +279,9 @@ void Game::Update(float deltaTime) {
         GameScreen next = scheduledScreen;
         scheduledScreen = GameScreen::None;
         SetScreen(next);
+        if (next == GameScreen::GameOver) {
+            EndLostGame();
+        }
     }
 
     if (!reachedEndZoom) {
@@ -494,6 +497,14 @@ void Game::SetIsOver(bool value) {
     }
 }
 
+void Game::EndLostGame() {
+    // What the game-over screen does as it opens, done by the game itself so that a lost game ends whether or
+    // not a screen is installed in the slot: the saved game is of a game that is over and goes, and the clock
+    // stops (a screen doing the same again changes nothing).
+    Profile::Instance().SetLocalSavedGame(nullptr);
+    SetIsOver(true);
+}
+
 void Game::SubmitScore() {
     const Clock& clock = city->Clock();
     Profile::Instance().RecordGame(city->Definition().Id(), mode, scoreController->Score(),
@@ -567,7 +578,8 @@ void Game::OnExitToMenu() {
     }
     SetIsOver(true);
     if (Main::HasInstance()) {
-        // Last: outside a frame the switch happens at once and releases this game.
+        // Outside a frame the switch happens at once and releases this game; the application destroys it only at
+        // the frame's boundary.
         Main::Instance().StartMenu(this);
     }
 }

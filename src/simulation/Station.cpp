@@ -645,19 +645,19 @@ void Station::SetAreSpawnsSuppressed(bool value) {
     }
 }
 
-bool Station::AddPeep(std::unique_ptr<Peep> peep) {
+PeepArrival Station::AddPeep(std::unique_ptr<Peep> peep) {
     if (!peep) {
-        return false;
+        return PeepArrival::Refused;
     }
     float now = city->Clock().Time();
     if (peep->Type() == type) {
         city->RecordTrip(peep->DistanceTravelled(), peep->TotalWaitTime(now), peep->NumTransfers());
-        return true;
+        return PeepArrival::Delivered;
     }
     peep->VisitStation(this);
     peep->ArriveAtStation(now);
     if (!city->Game() && PeepCapacity() != -1 && peeps.Count() >= PeepCapacity()) {
-        return false;
+        return PeepArrival::Refused;
     }
     Peep& added = *peep;
     if (city->Definition().GetTheme()) {
@@ -666,7 +666,7 @@ bool Station::AddPeep(std::unique_ptr<Peep> peep) {
     peeps.AddPeep(std::move(peep), -1);
     added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
     earliestPeepAbandonTime = std::min(earliestPeepAbandonTime, added.StationAbandonTime());
-    return false;
+    return PeepArrival::Queued;
 }
 
 void Station::RestartPeepPatience(float now) {
@@ -722,7 +722,11 @@ void Station::AdjustService(float delta) {
 // ---- Spawning ----
 
 float Station::PeepSpawnScale() const {
-    float scale = city->PeepSpawnScale() * centrality;
+    return SpawnScaleFor(city->PeepSpawnScale());
+}
+
+float Station::SpawnScaleFor(float cityScale) const {
+    float scale = cityScale * centrality;
     if (city->DoesServiceAffectPeepSpawns()) {
         float boost = arePeepSpawnsBoosted ? Constants::SandboxBoostedPeepSpawnMultiplier() : 0.0f;
         scale *= service + boost;
@@ -868,6 +872,28 @@ void Station::CreateDaySpawns() {
     const std::size_t first = peepSpawns.size();
     StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
                                                                       PeepSpawnScaleCeiling());
+    IndexNewSpawns(first);
+}
+
+void Station::RestorePendingSpawns() {
+    // A station that has not opened, or whose spawning is off, has made nothing yet today: its first pass makes
+    // the rest of the day, as in the saved game.
+    const Clock& clock = city->Clock();
+    if (!isActive || isGhost || areSpawnsSuppressed) {
+        return;
+    }
+    currentDay = clock.Day();
+    // The list was begun when the station opened, and begun again at its last change of shape (kept in the
+    // record with its time; one made at once keeps no time and counts from the opening).
+    float since = activeTime;
+    if (scheduledType != StationType::NONE && scheduledType == type && scheduledTypeChangeTime >= 0.0f &&
+        scheduledTypeChangeTime <= clock.Time()) {
+        since = std::max(since, scheduledTypeChangeTime);
+    }
+    CloseUpSpawns();
+    const std::size_t first = peepSpawns.size();
+    StationDatabase::Instance().GetStationSchedule(type).RestoreSpawns(
+        *city, since, [this](float t) { return SpawnScaleFor(city->PeepSpawnScaleAt(t)); }, peepSpawns);
     IndexNewSpawns(first);
 }
 

@@ -44,6 +44,16 @@ class TrackSection;
 class Train;
 enum class PeepComplaintAnimPhase : int;
 
+// What became of a passenger handed to a station (Station::AddPeep).
+enum class PeepArrival {
+    // It wanted the station's shape: its trip is recorded and it ends here.
+    Delivered,
+    // It waits in the station's queue.
+    Queued,
+    // A full station of a city without a game turned it away (or there was none); it ends here.
+    Refused,
+};
+
 class Station {
 public:
     static constexpr float ExpiryDuration = 45.0f;
@@ -154,9 +164,9 @@ public:
     bool AreSpawnsSuppressed() const { return areSpawnsSuppressed; }
     // Suppressing drops the waiting passengers (all but two in a help-page game).
     void SetAreSpawnsSuppressed(bool value);
-    // A passenger arriving or appearing here: delivered (true, a trip recorded) when it wants this shape, else
-    // it waits (false). Without a game a full station refuses it.
-    bool AddPeep(std::unique_ptr<Peep> peep);
+    // A passenger arriving or appearing here: delivered when it wants this shape, else queued. Without a game a
+    // full station refuses it.
+    PeepArrival AddPeep(std::unique_ptr<Peep> peep);
     // Every waiting passenger's patience starts again from `now` (the rules changed under them).
     void RestartPeepPatience(float now);
     std::unique_ptr<Peep> RemovePeep(const Peep& peep);
@@ -179,6 +189,11 @@ public:
     // The most PeepSpawnScale can be at the city's rates now, whatever the station's service: the rate its list of
     // coming spawns is given room for, so that the list does not take the heap as the service goes up and down.
     float PeepSpawnScaleCeiling() const;
+    // For a station just restored (its ghost flag set): its coming spawns, which the record does not hold, made
+    // back from its shape's schedule and the clock (StationSchedule::RestoreSpawns), and today's pass marked done,
+    // as they stood in the game that was saved. The service is not in the record either: the rates are those
+    // of a restored station's service.
+    void RestorePendingSpawns();
     // Pending appearances, in the order they were made (closed up first).
     const std::vector<PeepSpawn>& PeepSpawns() const;
     void AddPeepSpawn(PeepSpawn spawn);
@@ -366,6 +381,8 @@ private:
     // that their quick return stays cheap: the day's new spawns, those whose time has come to appear, and the
     // announcements that come due before `horizon` (clock seconds).
     void CreateDaySpawns();
+    // PeepSpawnScale for the city's spawn scale `cityScale`.
+    float SpawnScaleFor(float cityScale) const;
     void AppearDueSpawns();
     void ScheduleDueSpawns(float horizon);
     // ScheduleAudioEvents' steps of a new game hour, apart for the same reason.

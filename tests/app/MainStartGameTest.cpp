@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "MainTestSupport.h"
 #include "TestSupport.h"
 #include "base/Constants.h"
 #include "content/CityDatabase.h"
@@ -43,13 +44,7 @@ protected:
         Constants::CIRCLE_RESOLUTION = savedCircleResolution;
     }
 
-    void Frame(float dt = 1.0f / 60.0f) {
-        Engine::Get().Time().BeginFrame(dt);
-        main->FixedUpdate();
-        main->Update();
-        main->LateUpdate();
-        main->EndOfFrame();
-    }
+    void Frame(float dt = 1.0f / 60.0f) { RunMainFrame(*main, dt); }
 
     bool Logged(const std::string& text) const { return (*log)->IndexOf(text) != -1; }
 
@@ -115,6 +110,42 @@ TEST_F(MainStartGameTest, ASwitchAskedDuringAFrameWaitsForItsEnd) {
     main->StartMenu(main->CurrentGame());
     EXPECT_FALSE(main->IsInGame());
     EXPECT_EQ(main->CurrentGame(), nullptr);
+}
+
+// A game leaving for the menu asks from inside itself (the HUD's button, the play-time limit): the game and its
+// controller live on, released, until the frame's boundary, so that whoever is still running in them is safe.
+TEST_F(MainStartGameTest, WhatASwitchReplacesLivesUntilTheFramesBoundary) {
+    main->Start();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    EXPECT_EQ(main->SetAsideCount(), 1u); // the menu started with the application
+    Frame();
+    EXPECT_EQ(main->SetAsideCount(), 0u);
+
+    // Outside a frame the switch happens at once; the game is gone at the start of the next frame.
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    game->OnExitToMenu();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_TRUE(game->IsOver()); // still readable after its own call
+    EXPECT_EQ(main->SetAsideCount(), 2u);
+    Frame();
+    EXPECT_EQ(main->SetAsideCount(), 0u);
+
+    // During a frame the switch and the destruction both wait for the frame's end.
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    game = main->CurrentGame();
+    Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+    main->FixedUpdate();
+    game->OnExitToMenu();
+    main->Update();
+    EXPECT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame(), game);
+    main->LateUpdate();
+    main->EndOfFrame();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_EQ(main->SetAsideCount(), 0u);
 }
 
 TEST_F(MainStartGameTest, TheStartUpCityStartsAGameInPlaceOfTheMenu) {
