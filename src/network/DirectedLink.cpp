@@ -2,18 +2,17 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "base/ScratchList.h"
 #include "network/Line.h"
 #include "network/Link.h"
 
 #include <algorithm>
 
-std::vector<DirectedLink> DirectedLink::defaultTraversal = [] {
-    std::vector<DirectedLink> list;
-    list.reserve(32);
-    return list;
-}();
-
 namespace {
+// The list of a walk given none: only its answer is wanted.
+struct WalkTag;
+using WalkList = ScratchList<DirectedLink, WalkTag>;
+
 bool Forwards(LineDirection d) {
     return d == LineDirection::FORWARDS;
 }
@@ -100,10 +99,11 @@ DirectedLink DirectedLink::AppendLink(bool connectLink) const {
 }
 
 bool DirectedLink::Traverse(std::vector<DirectedLink>* links, const LinkPredicate& search) const {
-    std::vector<DirectedLink>& list = links ? *links : defaultTraversal;
+    std::optional<WalkList::Lease> own;
     if (!links) {
-        list.clear();
+        own.emplace();
     }
+    std::vector<DirectedLink>& list = links ? *links : **own;
     DirectedLink current = *this;
     list.push_back(current);
     long mark = -1;

@@ -64,13 +64,11 @@ public:
     // A new DANGLING link continuing the line beyond this one's end in travel order.
     DirectedLink AppendLink(bool connectLink) const;
 
-    // Walks from this directed link, appending every directed link visited to `links` (the shared list when
-    // null). True when `search` answers Success (the list ends there) or, once the walk would repeat itself,
+    // Walks from this directed link, appending every directed link visited to `links` (a list of the walk's
+    // own when null). True when `search` answers Success (the list ends there) or, once the walk would repeat itself,
     // when it answered Fallback earlier (the list is cut back to end there); false otherwise.
     bool Traverse(std::vector<DirectedLink>* links, const LinkPredicate& search) const;
     bool TraverseAll(std::vector<DirectedLink>* links) const;
-    // The shared list of the walks given none; valid until the next such walk.
-    static const std::vector<DirectedLink>& DefaultTraversal() { return defaultTraversal; }
 
     bool operator==(const DirectedLink& other) const {
         return link ? (link == other.link && direction == other.direction) : other.link == nullptr;
@@ -80,8 +78,6 @@ public:
     std::string ToString() const;
 
 private:
-    static std::vector<DirectedLink> defaultTraversal; // room for 32 from the start
-
     Link* link = nullptr; // owned by its line
     LineDirection direction = LineDirection::FORWARDS;
 };

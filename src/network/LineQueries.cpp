@@ -3,6 +3,7 @@
 #include "network/Line.h"
 
 #include "base/BuildFlags.h"
+#include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "network/LineEditing.h"
 #include "network/Train.h"
@@ -33,12 +34,20 @@ bool Touches(const Link& link, const Station* station) {
 
 // ---- Geometry ----
 
+namespace {
+struct IntersectionTag;
+using IntersectionList = ScratchList<Vector2, IntersectionTag>;
+struct SharedStationTag;
+using SharedStationList = ScratchList<const Station*, SharedStationTag>;
+} // namespace
+
 bool Line::TryLinkIntersection(const LinkFootprint& footprint, bool reverse, Vector2& intersection) const {
     intersection = Vector2();
     float best = -1.0f;
     Vector2 from = reverse ? footprint.End() : footprint.Start();
     // Reused across calls so that dragging a link allocates nothing once it has grown.
-    static std::vector<Vector2> found;
+    IntersectionList::Lease lease;
+    std::vector<Vector2>& found = *lease;
     for (const auto& link : links) {
         if (!IsCrossable(*link) || Touches(*link, footprint.StartStation()) || Touches(*link, footprint.EndStation())) {
             continue;
@@ -71,7 +80,8 @@ int Line::GetLinkIntersections(const LinkFootprint& footprint, bool, std::vector
     if (crossableBounds && !footprint.MayCross(*crossableBounds)) {
         return 0;
     }
-    static std::vector<const Station*> sharedStations;
+    SharedStationList::Lease lease;
+    std::vector<const Station*>& sharedStations = *lease;
     int total = 0;
     for (const auto& link : links) {
         if (!IsCrossable(*link) || link.get() == footprint.GetLink()) {

@@ -4,6 +4,7 @@
 #include "base/Debug.h"
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
+#include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "editing/LinkBuilder.h"
 #include "editing/LinkErrorSystem.h"
@@ -33,12 +34,9 @@ void Link::operator delete(void* p, std::size_t size) noexcept {
 }
 
 namespace {
-// The track generator's polyline, shared by every link: a link's is read only while it lays its tracks, and
-// laying never lays another link meanwhile (main thread only). The list keeps its room for the next one.
-std::vector<Vector2>& TrackPolyline() {
-    static std::vector<Vector2> points;
-    return points;
-}
+// The track generator's polyline, held while a link lays its tracks; the list keeps its room for the next one.
+struct TrackPolylineTag;
+using TrackPolyline = ScratchList<Vector2, TrackPolylineTag>;
 } // namespace
 
 Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
@@ -691,8 +689,7 @@ float Sign(float value) {
 }
 } // namespace
 
-void Link::BuildTrackPolyline() {
-    std::vector<Vector2>& trackPoints = TrackPolyline();
+void Link::BuildTrackPolyline(std::vector<Vector2>& trackPoints) {
     trackPoints.clear();
     // The two ends and at most one bend's points: a new link's first build takes its room at once.
     trackPoints.reserve(static_cast<std::size_t>(std::max(0, Constants::CIRCLE_RESOLUTION / 8)) + 3);
@@ -734,8 +731,7 @@ void Link::BuildTrackPolyline() {
     trackPoints.push_back(e);
 }
 
-void Link::CutAndLayTracks() {
-    const std::vector<Vector2>& trackPoints = TrackPolyline();
+void Link::CutAndLayTracks(const std::vector<Vector2>& trackPoints) {
     LinkStop& startStop = Start();
     LinkStop& endStop = End();
     LinkConnection* startJoint = startStop.Connection();
@@ -891,12 +887,13 @@ void Link::GenerateTracks() {
         spriteDirty = false;
         return;
     }
-    BuildTrackPolyline();
+    TrackPolyline::Lease polyline;
+    BuildTrackPolyline(*polyline);
     // Room for every piece at once: the straight ones, a split at each inbound joint and both ends' joint curves
     // (WeldTracks). The list keeps its room when the link is laid again.
-    tracks.reserve(TrackPolyline().size() + static_cast<std::size_t>(Start().InboundConnectionCount()) +
+    tracks.reserve(polyline->size() + static_cast<std::size_t>(Start().InboundConnectionCount()) +
                    static_cast<std::size_t>(End().InboundConnectionCount()) + 2 * MaxWeldPieces);
-    CutAndLayTracks();
+    CutAndLayTracks(*polyline);
     if (tracks.empty()) {
         Veldra::Debug::Assert(false, "Link: no tracks generated for {0}", ToString());
         return;

@@ -216,8 +216,9 @@ private:
     // Length() when the kept sum is not there (or is not a number).
     float SumLength() const;
     bool IsPermanentLine() const;
-    void BuildTrackPolyline();
-    void CutAndLayTracks();
+    // The polyline the tracks follow, into `trackPoints`; CutAndLayTracks lays the pieces along it.
+    void BuildTrackPolyline(std::vector<Vector2>& trackPoints);
+    void CutAndLayTracks(const std::vector<Vector2>& trackPoints);
     void WeldInbound(LinkStop& stop, float sign, float ownRadius);
     void SplitTrack(std::size_t index, Vector2 at);
     void AddWeldPieces(const Spline& curve, float from, int steps, bool atFront);

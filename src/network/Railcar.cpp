@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -213,13 +215,14 @@ std::unique_ptr<Peep> Railcar::RemovePeep(const Peep& peep) {
     return peeps->RemovePeep(peep);
 }
 
-std::vector<Peep*>& Railcar::GetPeepsGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max) {
-    return peeps->GetPeepsGoingToStationOnTrain(current, next, onTrain, nullptr, max);
+const std::vector<Peep*>& Railcar::GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& current, Station* next,
+                                                                 Train* onTrain, int max) {
+    return peeps->GetPeepsGoingToStationOnTrain(lists, current, next, onTrain, nullptr, max);
 }
 
-std::vector<Peep*>& Railcar::GetPeepsNotGoingToStationOnTrain(Station& current, Station* next, Train* onTrain,
-                                                              int max) {
-    return peeps->GetPeepsNotGoingToStationOnTrain(current, next, onTrain, max);
+const std::vector<Peep*>& Railcar::GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& current,
+                                                                    Station* next, Train* onTrain, int max) {
+    return peeps->GetPeepsNotGoingToStationOnTrain(lists, current, next, onTrain, max);
 }
 
 // ---- Boarding and alighting schedules ----
@@ -599,15 +602,16 @@ DirectedTrack Railcar::LastKnownTrack() const {
     return DirectedTrack(direction == LineDirection::FORWARDS ? known->FirstTrack() : known->LastTrack(), direction);
 }
 
-// Inlined into its two callers: a fresh placement of a running car is the frame's most frequent placement.
-[[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
-                                                             const DirectedTrack& lastKnown, const City* city) {
-    placementSettled = false;
+// Inlined into PlaceAt and the kept placements' check: a fresh placement of a running car is the frame's most
+// frequent placement. Reads nothing of the car; moves `cursor` on to the rear bogie.
+[[gnu::always_inline]] inline Railcar::FreshPlacement
+Railcar::WorkOutPlacement(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown) {
+    FreshPlacement result;
     float span = front + rear;
     TrackPosition frontPosition = cursor.Position();
     Vector2 frontPoint = frontPosition.Position();
     TrackPosition rearPosition = cursor.MoveAlongChord(span, lastKnown, frontPoint);
-    direction = cursor.Direction();
+    result.body.direction = cursor.Direction();
     if (const Track* track = rearPosition.GetTrack()) {
         float along = rearPosition.TrackDistance();
         if (along < -rear || along > track->Length() + rear) {
@@ -616,18 +620,56 @@ DirectedTrack Railcar::LastKnownTrack() const {
             TrackCursor ahead = cursor;
             frontPosition = ahead.Move(-span, lastKnown, true);
             frontPoint = frontPosition.Position();
-            direction = cursor.Direction();
+            result.body.direction = cursor.Direction();
         }
     }
     Vector2 rearPoint = rearPosition.Position();
     Vector2 u = span > 0.0f ? (frontPoint - rearPoint) / span : Vector2(0.0f, 1.0f);
-    position = rearPoint + u * rear;
-    heading = u;
-    SetFrontLink(frontPosition.GetLink());
-    SetRearLink(rearPosition.GetLink());
-    SetFootprint(frontPoint, rearPoint);
+    result.body.position = rearPoint + u * rear;
+    result.body.heading = u;
+    result.body.frontPoint = frontPoint;
+    result.body.rearPoint = rearPoint;
+    result.body.frontLink = frontPosition.GetLink();
+    result.body.rearLink = rearPosition.GetLink();
+    result.rearPosition = rearPosition;
+    return result;
+}
+
+// Inlined into its two callers.
+[[gnu::always_inline]] inline TrackPosition Railcar::PlaceAt(TrackCursor& cursor, float front, float rear,
+                                                             const DirectedTrack& lastKnown, const City* city) {
+    placementSettled = false;
+    const FreshPlacement fresh = WorkOutPlacement(cursor, front, rear, lastKnown);
+    TakeBody(fresh.body);
     UpdatePanGains(city);
-    return rearPosition;
+    return fresh.rearPosition;
+}
+
+bool Railcar::PlacedBody::SameAs(const PlacedBody& other) const {
+    auto same = [](Vector2 a, Vector2 b) { return SameFloat(a.x, b.x) && SameFloat(a.y, b.y); };
+    return direction == other.direction && same(position, other.position) && same(heading, other.heading) &&
+           same(frontPoint, other.frontPoint) && same(rearPoint, other.rearPoint) && frontLink == other.frontLink &&
+           rearLink == other.rearLink;
+}
+
+void Railcar::CheckKeptPlacement() const {
+    // What PlaceBehind would work out afresh from the kept inputs: the kept result must be it, bit for bit, or a
+    // writer of the track layout failed to note its change (Track::NoteLayoutChange).
+    const Placement& kept = placement;
+    TrackCursor cursor(kept.entry, kept.entryHeading);
+    cursor.Move(kept.gap, kept.lastKnown, kept.continuousOnly);
+    const FreshPlacement fresh = WorkOutPlacement(cursor, kept.front, -kept.rear, kept.lastKnown);
+    bool matches = cursor.Position().GetTrack() == kept.exit.GetTrack() &&
+                   SameFloat(cursor.Position().TrackDistance(), kept.exit.TrackDistance()) &&
+                   cursor.Direction() == kept.exitHeading && fresh.body.SameAs(kept.body);
+    if (!matches) {
+        // Written straight to the error stream too: a test's log may discard its lines.
+        std::fprintf(stderr,
+                     "Railcar: car %d reused a placement that its tracks no longer give (layout revision %llu): a "
+                     "layout change went unnoted\n",
+                     id, static_cast<unsigned long long>(kept.revision));
+        std::abort();
+    }
 }
 
 void Railcar::UpdatePanGains(const City* city) {
@@ -692,13 +734,11 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     if (last.valid && last.revision == revision && SamePosition(last.entry, cursor.Position()) &&
         last.entryHeading == cursor.Direction() && SameBits(last.gap, gap) && last.continuousOnly == continuousOnly &&
         last.lastKnown == lastKnownTrack && SameBits(last.front, front) && SameBits(last.rear, rear)) {
+        if constexpr (Track::CheckKeptLayout) {
+            CheckKeptPlacement();
+        }
         cursor = TrackCursor(last.exit, last.exitHeading);
-        direction = last.direction;
-        position = last.position;
-        heading = last.heading;
-        SetFrontLink(last.frontLink);
-        SetRearLink(last.rearLink);
-        SetFootprint(last.frontPoint, last.rearPoint);
+        TakeBody(last.body);
         UpdatePanGains(city);
         placementReused = true;
         placementSettled = IsLastKnownTrackKept();
@@ -724,13 +764,7 @@ void Railcar::PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, b
     last.rear = rear;
     last.exit = cursor.Position();
     last.exitHeading = cursor.Direction();
-    last.direction = direction;
-    last.position = position;
-    last.heading = heading;
-    last.frontPoint = footprint.Start();
-    last.rearPoint = footprint.End();
-    last.frontLink = frontLink;
-    last.rearLink = rearLink;
+    last.body = {direction, position, heading, footprint.Start(), footprint.End(), frontLink, rearLink};
     placementSettled = IsLastKnownTrackKept();
 }
 
@@ -740,6 +774,9 @@ bool Railcar::IsLastKnownTrackKept() const {
 }
 
 void Railcar::TakeSettledPlacement(const City* city) {
+    if constexpr (Track::CheckKeptLayout) {
+        CheckKeptPlacement();
+    }
     // The rest of what PlaceBehind's kept branch writes (direction, position, heading, links, footprint) holds
     // those values already, as placementSettled says; the position among them, so the gains are as they were
     // unless the view moved.

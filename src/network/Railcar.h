@@ -216,8 +216,10 @@ public:
     int FreePeepCapacity() const { return peeps->FreeCapacity(); }
     void VisitStation(Station* station) { peeps->VisitStation(station); }
     void RecordDistance(float distance) { peeps->RecordDistance(distance); }
-    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max);
-    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& current, Station* next, Train* onTrain, int max);
+    const std::vector<Peep*>& GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& current, Station* next,
+                                                            Train* onTrain, int max);
+    const std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& current, Station* next,
+                                                               Train* onTrain, int max);
 
     // ---- Boarding and alighting schedules ----
     // Queues a boarding and cancels the passenger's seat reservation; a passenger already queued is warned of.
@@ -264,6 +266,38 @@ private:
     // `city`: the train's, for the gains.
     TrackPosition PlaceAt(TrackCursor& cursor, float front, float rear, const DirectedTrack& lastKnown,
                           const City* city);
+    // What a placement writes of the car: its direction, centre, heading, the footprint's ends and its links.
+    struct PlacedBody {
+        LineDirection direction = LineDirection::FORWARDS;
+        Vector2 position;
+        Vector2 heading;
+        Vector2 frontPoint;
+        Vector2 rearPoint;
+        Link* frontLink = nullptr;
+        Link* rearLink = nullptr;
+
+        // Equal bit for bit (the kept placements' check).
+        bool SameAs(const PlacedBody& other) const;
+    };
+    // Writes `body` into the car (not its gains), in the order every placement writes it.
+    void TakeBody(const PlacedBody& body) {
+        direction = body.direction;
+        position = body.position;
+        heading = body.heading;
+        SetFrontLink(body.frontLink);
+        SetRearLink(body.rearLink);
+        SetFootprint(body.frontPoint, body.rearPoint);
+    }
+    // What PlaceAt writes, worked out without writing it; `rearPosition` is what PlaceAt returns.
+    struct FreshPlacement {
+        PlacedBody body;
+        TrackPosition rearPosition;
+    };
+    static FreshPlacement WorkOutPlacement(TrackCursor& cursor, float front, float rear,
+                                           const DirectedTrack& lastKnown);
+    // Check builds (Track::CheckKeptLayout): works the kept placement out again from its inputs and stops the
+    // program, naming the car, when the tracks no longer give it.
+    void CheckKeptPlacement() const;
     // PlaceBehind with the bogie offsets already worked out (FrontBogiePosition, RearBogiePosition).
     void PlaceBehind(TrackCursor& cursor, float gap, bool continuousOnly, bool remember, float front, float rear,
                      const City* city);
@@ -293,13 +327,7 @@ private:
         float rear = 0.0f;  // RearBogiePosition
         TrackPosition exit;
         LineDirection exitHeading = LineDirection::FORWARDS;
-        LineDirection direction = LineDirection::FORWARDS;
-        Vector2 position;
-        Vector2 heading;
-        Vector2 frontPoint;
-        Vector2 rearPoint;
-        Link* frontLink = nullptr;
-        Link* rearLink = nullptr;
+        PlacedBody body;
     };
     Placement placement;
     bool placementReused = false;

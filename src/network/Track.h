@@ -3,6 +3,7 @@
 // A link lays its pieces from its stops (Link::GenerateTracks); a line is one chain of pieces through its
 // stations. Pieces belong to their link and are replaced wholesale when it regenerates. Main thread only.
 
+#include "base/CheckBuild.h"
 #include "engine/Mathf.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
@@ -142,6 +143,9 @@ public:
     // continuity. Whatever was worked out by a walk still holds while the revision is the one it was worked
     // out at (car placements are kept that way). Every writer of those fields notes its change; noting more
     // often than needed only costs a walk.
+    // Debug and sanitizer builds work every kept placement and point out again when they reuse it, and stop
+    // the program if it differs: a writer that failed to note its change is found by every test that runs trains.
+    static constexpr bool CheckKeptLayout = CheckFastPaths;
     static std::uint64_t LayoutRevision() { return layoutRevision; }
     static void NoteLayoutChange() { ++layoutRevision; }
 
@@ -153,8 +157,9 @@ private:
     Track* PreviousContinuousTrackAcrossJoint() const;
     Track* NextContinuousTrackAcrossJoint() const;
 
-    static inline int nextId = 1;
-    static inline std::uint64_t layoutRevision = 0;
+    // The thread's (a game lives on one thread): two games played on two threads share neither.
+    static inline thread_local int nextId = 1;
+    static inline thread_local std::uint64_t layoutRevision = 0;
 
     Link* link; // owns the piece
     LineSegment line;

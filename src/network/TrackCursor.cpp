@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 LineDirection Flip(LineDirection d) {
@@ -34,7 +35,7 @@ float PassOverRadiusSquared(Vector2 origin, float radius) {
 }
 } // namespace
 
-const std::vector<DirectedTrack>& TrackCursor::CreateChain(const DirectedTrack& chainEnd) {
+void TrackCursor::CreateChain(const DirectedTrack& chainEnd, std::vector<DirectedTrack>& chain) const {
     chain.clear();
     DirectedTrack target(cursor.GetTrack(), direction);
     DirectedTrack current = chainEnd;
@@ -54,14 +55,18 @@ const std::vector<DirectedTrack>& TrackCursor::CreateChain(const DirectedTrack& 
     if (current.IsNull()) {
         chain.clear(); // never reached the cursor
     }
-    return chain;
 }
 
-void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack) {
+bool TrackCursor::IsOnMothballedLink(const DirectedTrack& track) {
+    const Link* link = track.GetLink();
+    return link && link->State() == LinkState::MOTHBALLED;
+}
+
+void TrackCursor::BuildChainIfMothballed(const DirectedTrack& lastKnownTrack, std::vector<DirectedTrack>& chain) const {
     chain.clear();
     Link* link = lastKnownTrack.GetLink();
     if (link && link->State() == LinkState::MOTHBALLED) {
-        CreateChain(lastKnownTrack);
+        CreateChain(lastKnownTrack, chain);
     }
 }
 
@@ -70,7 +75,12 @@ TrackPosition TrackCursor::MoveOffPiece(float distance, const DirectedTrack& las
     if (!track) {
         return cursor;
     }
-    BuildChainIfMothballed(lastKnownTrack);
+    // The path list is leased only off a mothballed link; elsewhere the walk records nothing, in a list that
+    // stays empty and never takes room.
+    std::optional<PathList::Lease> path;
+    std::vector<DirectedTrack> none;
+    std::vector<DirectedTrack>& chain = IsOnMothballedLink(lastKnownTrack) ? *path.emplace() : none;
+    BuildChainIfMothballed(lastKnownTrack, chain);
     float a =
         direction == LineDirection::FORWARDS ? cursor.TrackDistance() - distance : cursor.TrackDistance() + distance;
     while (true) {
@@ -139,7 +149,12 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
         return cursor;
     }
     Circle circle(origin, length);
-    BuildChainIfMothballed(lastKnownTrack);
+    // The path list is leased only off a mothballed link; elsewhere the walk records nothing, in a list that
+    // stays empty and never takes room.
+    std::optional<PathList::Lease> path;
+    std::vector<DirectedTrack> none;
+    std::vector<DirectedTrack>& chain = IsOnMothballedLink(lastKnownTrack) ? *path.emplace() : none;
+    BuildChainIfMothballed(lastKnownTrack, chain);
     bool own = true;
     float passOver = -1.0f; // PassOverRadiusSquared, worked out once a piece behind the own one is reached
     while (true) {

@@ -2,9 +2,10 @@
 // A track position with a heading that walks the chain of track pieces: by a distance along the tracks
 // (Move) or to the point at a straight-line distance (MoveAlongChord). Positive distances go against the
 // heading, towards the rear of a train whose cursor faces its running direction. At a dead end Move turns
-// back; MoveAlongChord extrapolates along the last piece. Main thread only: every move shares one path list
-// (reused, so moves allocate nothing once it has grown), and no two moves may run at once.
+// back; MoveAlongChord extrapolates along the last piece. A move off its piece records its path in a list of
+// its thread's (base/ScratchList.h: reused, so moves allocate nothing once it has grown).
 
+#include "base/ScratchList.h"
 #include "content/LineDirection.h"
 #include "network/DirectedTrack.h"
 #include "network/Track.h"
@@ -28,7 +29,6 @@ public:
             float a = direction == LineDirection::FORWARDS ? cursor.TrackDistance() - distance
                                                            : cursor.TrackDistance() + distance;
             if (!(a < 0.0f) && !(a > track->Length())) {
-                chain.clear(); // as every move leaves it
                 cursor = TrackPosition(track, a);
                 return cursor;
             }
@@ -39,16 +39,17 @@ public:
     // The same with the cursor's point already worked out by the caller (Position().Position()).
     TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack, Vector2 origin);
 
-    // The directed pieces from `chainEnd` up to the cursor's piece in the cursor's heading, nearest last;
-    // empty when the walk would repeat a piece. The list is the shared one: valid until the next move.
-    const std::vector<DirectedTrack>& CreateChain(const DirectedTrack& chainEnd);
-
 private:
+    struct PathTag;
+    using PathList = ScratchList<DirectedTrack, PathTag>;
+
+    // The directed pieces from `chainEnd` up to the cursor's piece in the cursor's heading, nearest last, into
+    // `chain`; empty when the walk would repeat a piece.
+    void CreateChain(const DirectedTrack& chainEnd, std::vector<DirectedTrack>& chain) const;
     // Move, walking the pieces (and retracing the recorded path on a mothballed link) from the cursor's piece.
     TrackPosition MoveOffPiece(float distance, const DirectedTrack& lastKnownTrack, bool continuousOnly);
-    void BuildChainIfMothballed(const DirectedTrack& lastKnownTrack);
-
-    static inline std::vector<DirectedTrack> chain;
+    void BuildChainIfMothballed(const DirectedTrack& lastKnownTrack, std::vector<DirectedTrack>& chain) const;
+    static bool IsOnMothballedLink(const DirectedTrack& track);
 
     TrackPosition cursor;
     LineDirection direction;

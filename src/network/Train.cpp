@@ -34,12 +34,6 @@ void Train::operator delete(void* p, std::size_t size) noexcept {
     ExitSafePool<Train>::Deallocate(p, size);
 }
 
-std::vector<Railcar*> Train::orderedRailcars = [] {
-    std::vector<Railcar*> list;
-    list.reserve(32);
-    return list;
-}();
-
 namespace {
 
 // The figures of a user-made locomotive that names none, one per locomotive kind (any other kind runs as a
@@ -74,6 +68,7 @@ Train::Train(int trainId, const LocomotiveDefinition* kind)
     : definition(kind ? kind : &FallbackDefinition(AssetType::Locomotive)), id(trainId) {
     railcars.reserve(8);
     reservations.reserve(8);
+    boardingScratch.Reserve(BoardingScratch::InitialRoom);
 }
 
 Train::~Train() {
@@ -435,6 +430,7 @@ Train::Train(int trainId, const LocomotiveDefinition* kind, std::size_t carCount
     railcars.reserve(std::max<std::size_t>(8, carCount));
     reservations.reserve(
         std::max<std::size_t>(8, 2 * carCount * static_cast<std::size_t>(std::max(0, definition->Capacity()))));
+    boardingScratch.Reserve(BoardingScratch::InitialRoom);
 }
 
 Train::Train(Line& line, const TrainArchive& archive)

@@ -213,10 +213,16 @@ private:
         if (last.valid && last.revision == Track::LayoutRevision() && last.link == link.GetLink() &&
             last.direction == link.Direction() &&
             std::bit_cast<std::uint32_t>(last.at) == std::bit_cast<std::uint32_t>(at)) {
+            if constexpr (Track::CheckKeptLayout) {
+                CheckKeptPoint();
+            }
             return last.point;
         }
         return LookUpPointAt(at);
     }
+    // Check builds (Track::CheckKeptLayout): looks the kept point up again and stops the program when the
+    // tracks no longer give it.
+    void CheckKeptPoint() const;
     // PointAt without the kept point: looks it up along the link and keeps it.
     TrackPosition LookUpPointAt(float at) const;
     struct PointMemo {
@@ -229,7 +235,40 @@ private:
     };
     mutable PointMemo pointMemo;
 
-    static std::vector<Railcar*> orderedRailcars; // scratch of the boarding sort, room for 32
+    // What one step of the boarding machine works on (ScheduleAudioEvents): the stop, the stop after it and
+    // how the city lets passengers move.
+    struct BoardingStep {
+        City& city;
+        Station& station;
+        Station* next;
+        Line* line;
+        int pulse;
+        bool lineMothballed;
+        bool quick;    // everyone moves in one step (an interchange, or the city says so)
+        bool parallel; // each car moves one passenger a step, not the train one
+    };
+    // The step's parts, each true when it moved someone or (ScheduleLeavingWhenEmpty) the step ends there.
+    bool ScheduleAlighting(const BoardingStep& step);
+    bool ScheduleLeavingWhenEmpty(const BoardingStep& step);
+    bool ScheduleBoarding(const BoardingStep& step);
+    void ScheduleDepartureWhenReady(const BoardingStep& step);
+
+    // The boarding machine's working lists, this train's own and kept between pulses so that they stop growing:
+    // the boarding decision's lists, a car's alighting candidates or the waiting boarders, and the cars by room.
+    struct BoardingScratch {
+        BoardingLists decision;
+        std::vector<Peep*> candidates;
+        std::vector<Railcar*> cars;
+
+        // Room for a stop's worth of passengers from the start; a busier stop grows the lists once.
+        static constexpr std::size_t InitialRoom = 16;
+        void Reserve(std::size_t room) {
+            decision.Reserve(room);
+            candidates.reserve(room);
+            cars.reserve(room);
+        }
+    };
+    BoardingScratch boardingScratch;
 
     const LocomotiveDefinition* definition; // owned by the content; outlives the train
     ::Locomotive* locomotive = nullptr;     // railcars[0] while there are cars

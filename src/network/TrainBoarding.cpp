@@ -1,7 +1,7 @@
 // Boarding and alighting of a train standing at a stop: one step of the boarding machine per new passenger
 // pulse (ScheduleAudioEvents), the movements carried out when their note sounds (UpdateAtStop), the decision to
-// leave, and whether anyone would get on or off at a stop ahead. Main thread only; the scratch lists below are
-// used within one call and keep their room, so a pulse allocates nothing once they have grown.
+// leave, and whether anyone would get on or off at a stop ahead. Main thread only; the working lists are the
+// train's own (`boardingScratch`) and keep their room, so a pulse allocates nothing once they have grown.
 
 #include "network/Train.h"
 
@@ -21,16 +21,6 @@ namespace {
 
 // A standing train waits while the train ahead is closer than this share of an even spacing of the line.
 constexpr float SpacingHoldShare = 0.8f;
-
-// Candidates of the car being unloaded, and the passengers waiting to board: copies of the route queries'
-// shared results, which any further query would overwrite. Made with room for a full interchange at start-up.
-std::vector<Peep*> MakeScratch() {
-    std::vector<Peep*> list;
-    list.reserve(64);
-    return list;
-}
-std::vector<Peep*> alightingCandidates = MakeScratch();
-std::vector<Peep*> boardingCandidates = MakeScratch();
 
 int CarIndex(const Railcar* car) {
     const Train* train = car->GetTrain();
@@ -70,6 +60,9 @@ int Train::RailcarSortDelegate(const Railcar* x, const Railcar* y) {
     return byRoom != 0 ? byRoom : CarIndex(x) - CarIndex(y);
 }
 
+// One step of the boarding machine per new passenger pulse: the cars let their riders off, then (once none
+// is left to leave) a car handed to another train or a withdrawn train goes when emptied, the waiting
+// passengers board, and a train that moved nobody leaves when its spacing and its reservations allow.
 void Train::ScheduleAudioEvents(float latency) {
     if (!locomotive || locomotive->State() == RailcarState::PENDING || embarkationStatus == EmbarkationStatus::NONE) {
         return;
@@ -87,176 +80,200 @@ void Train::ScheduleAudioEvents(float latency) {
     if (!nextStop || !following || !nextStop->GetStation() || !following->GetStation()) {
         return;
     }
-    Station& station = *nextStop->GetStation();
-    Station* next = following->GetStation();
     Line* line = GetLine();
-    bool lineMothballed = line && line->IsMothballed();
-    bool quick = station.IsInterchange() || city->Definition().IsEmbarkingQuick();
-    bool parallel = city->DoCarriagesEmbarkInParallel();
+    const BoardingStep step{*city,
+                            *nextStop->GetStation(),
+                            following->GetStation(),
+                            line,
+                            pulse,
+                            line && line->IsMothballed(),
+                            nextStop->GetStation()->IsInterchange() || city->Definition().IsEmbarkingQuick(),
+                            city->DoCarriagesEmbarkInParallel()};
     bool moved = false;
-
     if (embarkationStatus == EmbarkationStatus::DISEMBARKING) {
-        std::vector<Peep*>& candidates = alightingCandidates;
-        for (const auto& car : railcars) {
-            candidates.clear();
-            if (lineMothballed || car->State() == RailcarState::MOTHBALLED) {
-                const PeepContainer& riders = car->Peeps();
-                for (int slot = 0; slot < riders.SlotCount(); ++slot) {
-                    Peep* rider = riders.GetSlot(slot);
-                    if (rider && !rider->IsDisembarking()) {
-                        candidates.push_back(rider);
-                    }
-                }
-            } else {
-                const std::vector<Peep*>& leaving =
-                    car->GetPeepsNotGoingToStationOnTrain(station, next, this, quick ? -1 : 1);
-                candidates.assign(leaving.begin(), leaving.end());
-            }
-            bool took = false;
-            while (!candidates.empty()) {
-                auto pick = std::find_if(candidates.begin(), candidates.end(),
-                                         [](const Peep* p) { return p->HasReservation(); });
-                if (pick == candidates.end()) {
-                    pick = candidates.end() - 1;
-                }
-                Peep* peep = *pick;
-                candidates.erase(pick);
-                bool isTransfer = peep->Type() != station.Type();
-                float time = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::PeepArrives,
-                                                     peep->Type(), isTransfer);
-                peep->ScheduleDisembark(car.get(), time);
-                RaisePassengerEvent(AudioEventType::PeepArrives, *city, *peep, station, *car, line, isTransfer);
-                moved = took = true;
-                if (!quick) {
-                    break;
-                }
-            }
-            if (took && !quick && !parallel) {
-                break;
-            }
-        }
-        candidates.clear();
-        if (!moved || quick) {
+        moved = ScheduleAlighting(step);
+        if (!moved || step.quick) {
             embarkationStatus = EmbarkationStatus::EMBARKING;
         }
     }
-
-    if (!moved && embarkationStatus == EmbarkationStatus::EMBARKING) {
-        // A carriage moved to another train leaves once it is empty.
-        Railcar* last = railcars.size() >= 2 ? railcars.back().get() : nullptr;
-        if (last && last->State() == RailcarState::MOTHBALLED && last->LinkedRailcar() &&
-            last->LinkedRailcar()->GetTrain() != this && !last->IsReleaseScheduled()) {
-            if (last->ScheduledPeepCount() != 0) {
-                embarkationStatus = EmbarkationStatus::DISEMBARKING;
-            } else {
-                last->ScheduleRelease(city->SyncTimeWithAudio(
-                    pulse, AudioPulseType::Peep, AudioEventType::RailcarDisappears, StationType::NONE, false));
-                RaiseRailcarEvent(AudioEventType::RailcarDisappears, *last, nullptr, false);
-            }
-            return;
-        }
-        // A withdrawn train leaves once it is empty.
-        if (lineMothballed ||
-            (locomotive->State() == RailcarState::MOTHBALLED && (locomotive->LinkedRailcar() || pendingDeletion))) {
-            if (PeepCount() > 0) {
-                embarkationStatus = EmbarkationStatus::DISEMBARKING;
-            } else {
-                embarkationStatus = EmbarkationStatus::NONE;
-                releaseTime = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::RailcarDisappears,
-                                                      StationType::NONE, false);
-                if (!lineMothballed) {
-                    RaiseRailcarEvent(AudioEventType::RailcarDisappears, *locomotive, nullptr, false);
-                }
-            }
-            return;
-        }
+    if (!moved && embarkationStatus == EmbarkationStatus::EMBARKING && ScheduleLeavingWhenEmpty(step)) {
+        return;
     }
-
     if (locomotive->State() != RailcarState::ACTIVE) {
         return;
     }
-    if ((quick || !moved) && embarkationStatus == EmbarkationStatus::EMBARKING && station.AreEmbarksAllowed()) {
-        int maxPeepCount = quick ? -1 : (parallel ? RailcarCount() : 1);
-        std::vector<Peep*>& waiting = boardingCandidates;
-        {
-            const std::vector<Peep*>& going = station.GetPeepsGoingToStationOnTrain(station, next, this, maxPeepCount);
-            waiting.assign(going.begin(), going.end());
-        }
-        if (waiting.empty() && !reservations.empty()) {
-            // Those who reserved are not coming: free their seats so that they may choose another train.
-            while (!reservations.empty()) {
-                Peep* holder = reservations.back();
-                if (holder->HasReservationOnTrain(this)) {
-                    holder->CancelReservation();
-                }
-                if (!reservations.empty() && reservations.back() == holder) {
-                    reservations.pop_back(); // a stale entry the passenger no longer holds
-                }
-            }
-            hadReservations = true;
-            const std::vector<Peep*>& going = station.GetPeepsGoingToStationOnTrain(station, next, this, maxPeepCount);
-            waiting.assign(going.begin(), going.end());
-        }
-        // Every pass takes at least one passenger from the front of the list or ends the boarding, so the
-        // passes end after at most as many passengers as were waiting.
-        std::size_t taken = 0;
-        bool boardingDone = false;
-        while (!boardingDone && taken < waiting.size()) {
-            orderedRailcars.clear();
-            for (const auto& car : railcars) {
-                orderedRailcars.push_back(car.get());
-            }
-            std::sort(orderedRailcars.begin(), orderedRailcars.end(),
-                      [](const Railcar* x, const Railcar* y) { return RailcarSortDelegate(x, y) < 0; });
-            bool tookAny = false;
-            for (Railcar* car : orderedRailcars) {
-                if (taken >= waiting.size()) {
-                    break;
-                }
-                if (car->ScheduledFreePeepCapacity() < 1 || car->State() != RailcarState::ACTIVE) {
-                    continue;
-                }
-                Peep* peep = waiting[taken++];
-                float time = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::PeepEmbarks,
-                                                     peep->Type(), false);
-                peep->ScheduleEmbark(car, time);
-                RaisePassengerEvent(AudioEventType::PeepEmbarks, *city, *peep, station, *car, line,
-                                    peep->VisitedStationsCount() > 1);
-                moved = tookAny = true;
-                if (!quick && !parallel) {
-                    boardingDone = true;
-                    break;
-                }
-            }
-            if (!tookAny || (parallel && !quick)) {
-                boardingDone = true;
-            }
-        }
-        orderedRailcars.clear();
-        waiting.clear();
+    if ((step.quick || !moved) && embarkationStatus == EmbarkationStatus::EMBARKING &&
+        step.station.AreEmbarksAllowed() && ScheduleBoarding(step)) {
+        moved = true;
     }
+    if (!moved) {
+        ScheduleDepartureWhenReady(step);
+    }
+}
 
-    if (moved) {
-        return;
+bool Train::ScheduleAlighting(const BoardingStep& step) {
+    bool moved = false;
+    std::vector<Peep*>& candidates = boardingScratch.candidates;
+    for (const auto& car : railcars) {
+        candidates.clear();
+        if (step.lineMothballed || car->State() == RailcarState::MOTHBALLED) {
+            const PeepContainer& riders = car->Peeps();
+            for (int slot = 0; slot < riders.SlotCount(); ++slot) {
+                Peep* rider = riders.GetSlot(slot);
+                if (rider && !rider->IsDisembarking()) {
+                    candidates.push_back(rider);
+                }
+            }
+        } else {
+            const std::vector<Peep*>& leaving = car->GetPeepsNotGoingToStationOnTrain(
+                boardingScratch.decision, step.station, step.next, this, step.quick ? -1 : 1);
+            candidates.assign(leaving.begin(), leaving.end());
+        }
+        bool took = false;
+        while (!candidates.empty()) {
+            auto pick =
+                std::find_if(candidates.begin(), candidates.end(), [](const Peep* p) { return p->HasReservation(); });
+            if (pick == candidates.end()) {
+                pick = candidates.end() - 1;
+            }
+            Peep* peep = *pick;
+            candidates.erase(pick);
+            bool isTransfer = peep->Type() != step.station.Type();
+            float time = step.city.SyncTimeWithAudio(step.pulse, AudioPulseType::Peep, AudioEventType::PeepArrives,
+                                                     peep->Type(), isTransfer);
+            peep->ScheduleDisembark(car.get(), time);
+            RaisePassengerEvent(AudioEventType::PeepArrives, step.city, *peep, step.station, *car, step.line,
+                                isTransfer);
+            moved = took = true;
+            if (!step.quick) {
+                break;
+            }
+        }
+        if (took && !step.quick && !step.parallel) {
+            break;
+        }
     }
+    candidates.clear();
+    return moved;
+}
+
+bool Train::ScheduleLeavingWhenEmpty(const BoardingStep& step) {
+    // A carriage moved to another train leaves once it is empty.
+    Railcar* last = railcars.size() >= 2 ? railcars.back().get() : nullptr;
+    if (last && last->State() == RailcarState::MOTHBALLED && last->LinkedRailcar() &&
+        last->LinkedRailcar()->GetTrain() != this && !last->IsReleaseScheduled()) {
+        if (last->ScheduledPeepCount() != 0) {
+            embarkationStatus = EmbarkationStatus::DISEMBARKING;
+        } else {
+            last->ScheduleRelease(step.city.SyncTimeWithAudio(
+                step.pulse, AudioPulseType::Peep, AudioEventType::RailcarDisappears, StationType::NONE, false));
+            RaiseRailcarEvent(AudioEventType::RailcarDisappears, *last, nullptr, false);
+        }
+        return true;
+    }
+    // A withdrawn train leaves once it is empty.
+    if (step.lineMothballed ||
+        (locomotive->State() == RailcarState::MOTHBALLED && (locomotive->LinkedRailcar() || pendingDeletion))) {
+        if (PeepCount() > 0) {
+            embarkationStatus = EmbarkationStatus::DISEMBARKING;
+        } else {
+            embarkationStatus = EmbarkationStatus::NONE;
+            releaseTime = step.city.SyncTimeWithAudio(step.pulse, AudioPulseType::Peep,
+                                                      AudioEventType::RailcarDisappears, StationType::NONE, false);
+            if (!step.lineMothballed) {
+                RaiseRailcarEvent(AudioEventType::RailcarDisappears, *locomotive, nullptr, false);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Train::ScheduleBoarding(const BoardingStep& step) {
+    bool moved = false;
+    int maxPeepCount = step.quick ? -1 : (step.parallel ? RailcarCount() : 1);
+    std::vector<Peep*>& waiting = boardingScratch.candidates;
+    {
+        const std::vector<Peep*>& going = step.station.GetPeepsGoingToStationOnTrain(
+            boardingScratch.decision, step.station, step.next, this, maxPeepCount);
+        waiting.assign(going.begin(), going.end());
+    }
+    if (waiting.empty() && !reservations.empty()) {
+        // Those who reserved are not coming: free their seats so that they may choose another train.
+        while (!reservations.empty()) {
+            Peep* holder = reservations.back();
+            if (holder->HasReservationOnTrain(this)) {
+                holder->CancelReservation();
+            }
+            if (!reservations.empty() && reservations.back() == holder) {
+                reservations.pop_back(); // a stale entry the passenger no longer holds
+            }
+        }
+        hadReservations = true;
+        const std::vector<Peep*>& going = step.station.GetPeepsGoingToStationOnTrain(
+            boardingScratch.decision, step.station, step.next, this, maxPeepCount);
+        waiting.assign(going.begin(), going.end());
+    }
+    // Every pass takes at least one passenger from the front of the list or ends the boarding, so the
+    // passes end after at most as many passengers as were waiting.
+    std::vector<Railcar*>& orderedRailcars = boardingScratch.cars;
+    std::size_t taken = 0;
+    bool boardingDone = false;
+    while (!boardingDone && taken < waiting.size()) {
+        orderedRailcars.clear();
+        for (const auto& car : railcars) {
+            orderedRailcars.push_back(car.get());
+        }
+        std::sort(orderedRailcars.begin(), orderedRailcars.end(),
+                  [](const Railcar* x, const Railcar* y) { return RailcarSortDelegate(x, y) < 0; });
+        bool tookAny = false;
+        for (Railcar* car : orderedRailcars) {
+            if (taken >= waiting.size()) {
+                break;
+            }
+            if (car->ScheduledFreePeepCapacity() < 1 || car->State() != RailcarState::ACTIVE) {
+                continue;
+            }
+            Peep* peep = waiting[taken++];
+            float time = step.city.SyncTimeWithAudio(step.pulse, AudioPulseType::Peep, AudioEventType::PeepEmbarks,
+                                                     peep->Type(), false);
+            peep->ScheduleEmbark(car, time);
+            RaisePassengerEvent(AudioEventType::PeepEmbarks, step.city, *peep, step.station, *car, step.line,
+                                peep->VisitedStationsCount() > 1);
+            moved = tookAny = true;
+            if (!step.quick && !step.parallel) {
+                boardingDone = true;
+                break;
+            }
+        }
+        if (!tookAny || (step.parallel && !step.quick)) {
+            boardingDone = true;
+        }
+    }
+    orderedRailcars.clear();
+    waiting.clear();
+    return moved;
+}
+
+void Train::ScheduleDepartureWhenReady(const BoardingStep& step) {
     DirectedLink after = link.NextLink();
     if (after.IsNull() || after.GetLink()->IsTerminator()) {
         after = link;
         after.Reverse();
     }
     float length = link.Length();
-    if (line && (distance == 0.0f || distance == length) && after.State() == LinkState::ACTIVE &&
-        line->TrainCount() >= 2) {
-        float spacing = SpacingHoldShare * (line->Length() / static_cast<float>(line->TrainCount()));
+    if (step.line && (distance == 0.0f || distance == length) && after.State() == LinkState::ACTIVE &&
+        step.line->TrainCount() >= 2) {
+        float spacing = SpacingHoldShare * (step.line->Length() / static_cast<float>(step.line->TrainCount()));
         if (DistanceToNextTrain() < spacing) {
             return;
         }
     }
-    if (hadReservations && FreePeepCapacity() >= 1 && city->Clock().Time() - stopTime < MinReservationWaitTime) {
+    if (hadReservations && FreePeepCapacity() >= 1 && step.city.Clock().Time() - stopTime < MinReservationWaitTime) {
         return;
     }
-    departTime =
-        city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::TrainDeparts, station.Type(), false);
+    departTime = step.city.SyncTimeWithAudio(step.pulse, AudioPulseType::Peep, AudioEventType::TrainDeparts,
+                                             step.station.Type(), false);
     float latest = 0.0f;
     for (const auto& car : railcars) {
         for (const Peep* rider : car->ScheduledDisembarks()) {
@@ -268,11 +285,11 @@ void Train::ScheduleAudioEvents(float latency) {
     }
     if (departTime > latest) {
         embarkationStatus = EmbarkationStatus::NONE;
-        lastVisitedStation = &station;
+        lastVisitedStation = &step.station;
         for (const auto& car : railcars) {
-            car->VisitStation(&station);
+            car->VisitStation(&step.station);
         }
-        RaiseRailcarEvent(AudioEventType::TrainDeparts, *locomotive, &station, false);
+        RaiseRailcarEvent(AudioEventType::TrainDeparts, *locomotive, &step.station, false);
     }
 }
 
@@ -362,10 +379,14 @@ bool Train::WillAnyPeepsTransferAtStation(Station* upcomingStation, Station* sub
         }
     }
     for (const auto& car : railcars) {
-        if (!car->GetPeepsNotGoingToStationOnTrain(*upcomingStation, subsequentStation, this, 1).empty()) {
+        if (!car->GetPeepsNotGoingToStationOnTrain(boardingScratch.decision, *upcomingStation, subsequentStation, this,
+                                                   1)
+                 .empty()) {
             return true;
         }
     }
     return FreePeepCapacity() >= 1 &&
-           !upcomingStation->GetPeepsGoingToStationOnTrain(*upcomingStation, subsequentStation, this, 1).empty();
+           !upcomingStation
+                ->GetPeepsGoingToStationOnTrain(boardingScratch.decision, *upcomingStation, subsequentStation, this, 1)
+                .empty();
 }

@@ -90,7 +90,7 @@ void Train::UpdateConnectionEstimates() {
     }
     lastConnectionEstimationFrame = frame;
     // The first walk of a frame (or of the frame gone back to) tells the route search that estimates changed.
-    static int lastWalkFrame = -1;
+    thread_local int lastWalkFrame = -1; // as the network version, the thread's
     if (frame != lastWalkFrame) {
         lastWalkFrame = frame;
         AStarConnection::NoteNetworkChange();

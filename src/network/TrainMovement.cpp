@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -298,6 +300,24 @@ TrackPosition Train::LookUpPointAt(float at) const {
     last.at = at;
     last.point = point;
     return point;
+}
+
+void Train::CheckKeptPoint() const {
+    const PointMemo& last = pointMemo;
+    ::Link* on = link.GetLink();
+    float along = link.Direction() == LineDirection::FORWARDS ? last.at : on->Length() - last.at;
+    bool onChain = false;
+    TrackPosition point = on->GetTrackPosition(along, onChain);
+    if (!onChain || point.GetTrack() != last.point.GetTrack() ||
+        std::bit_cast<std::uint32_t>(point.TrackDistance()) !=
+            std::bit_cast<std::uint32_t>(last.point.TrackDistance())) {
+        // Written straight to the error stream: a test's log may discard its lines.
+        std::fprintf(stderr,
+                     "Train: train %d reused a point that its link no longer gives (layout revision %llu): a layout "
+                     "change went unnoted\n",
+                     id, static_cast<unsigned long long>(last.revision));
+        std::abort();
+    }
 }
 
 void Train::PlaceCarriages(const TrackPosition& here) {

@@ -25,8 +25,6 @@
 #include <optional>
 #include <unordered_set>
 
-std::vector<Station*> City::stationsOfType;
-
 // ---- Construction and lifecycle ----
 
 City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLayer, bool preview)
@@ -509,8 +507,8 @@ Station* City::GetStationByTag(std::string_view tag) const {
     return nullptr;
 }
 
-std::vector<Station*>& City::GetStationsOfType(StationType type) const {
-    stationsOfType.clear();
+std::vector<Station*> City::GetStationsOfType(StationType type) const {
+    std::vector<Station*> stationsOfType;
     for (const auto& station : stations) {
         if (station && station->IsActive() && station->Type() == type) {
             stationsOfType.push_back(station.get());
@@ -519,8 +517,8 @@ std::vector<Station*>& City::GetStationsOfType(StationType type) const {
     return stationsOfType;
 }
 
-std::vector<Station*>& City::GetStationsOfType(StationTypeIndex typeIndex) const {
-    stationsOfType.clear();
+std::vector<Station*> City::GetStationsOfType(StationTypeIndex typeIndex) const {
+    std::vector<Station*> stationsOfType;
     for (const auto& station : stations) {
         if (station && station->IsActive() && station->TypeIndex() == typeIndex) {
             stationsOfType.push_back(station.get());

@@ -11,6 +11,12 @@
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
 
+#include "base/ScratchList.h"
+
+namespace {
+struct ItineraryTag;
+using ItineraryList = ScratchList<DirectedLink, ItineraryTag>;
+} // namespace
 void City::UpdateConnectivity(const ITrainTimetable& timetable) {
     if (!isConnectivityDirty) {
         return;
@@ -20,7 +26,8 @@ void City::UpdateConnectivity(const ITrainTimetable& timetable) {
             station->ClearConnections();
         }
     }
-    static std::vector<DirectedLink> itinerary; // kept between rebuilds so that it stops growing
+    ItineraryList::Lease lease; // kept between rebuilds so that it stops growing
+    std::vector<DirectedLink>& itinerary = *lease;
     for (const auto& line : lines) {
         if (line->IsMothballed()) {
             continue;

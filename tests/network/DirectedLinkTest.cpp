@@ -50,11 +50,21 @@ TEST_F(DirectedLinkFixture, TraverseAnswersSuccessAndFallback) {
     EXPECT_FALSE(DL(x, F).TraverseAll(&all));
     EXPECT_EQ(all, (std::vector<DL>{DL(x, F), DL(y, F), DL(z, F), DL(z, B), DL(y, B), DL(x, B)}));
 
-    // The shared list when none is given; the walk ends at the first Success.
+    // The walk ends at the first Success; one given no list may walk again inside its search.
+    std::vector<DL> visited;
+    std::vector<DL> inner;
     EXPECT_TRUE(DL(y, F).Traverse(nullptr, [&](const DL& d) {
+        visited.push_back(d);
+        if (d == DL(z, F)) {
+            EXPECT_FALSE(DL(x, F).Traverse(nullptr, [&](const DL& e) {
+                inner.push_back(e);
+                return LinkTraversalResult::Continue;
+            }));
+        }
         return d == DL(y, B) ? LinkTraversalResult::Success : LinkTraversalResult::Continue;
     }));
-    EXPECT_EQ(DL::DefaultTraversal(), (std::vector<DL>{DL(y, F), DL(z, F), DL(z, B), DL(y, B)}));
+    EXPECT_EQ(visited, (std::vector<DL>{DL(y, F), DL(z, F), DL(z, B), DL(y, B)}));
+    EXPECT_EQ(inner, all);
 
     // Fallback at the third and never Success: true, cut back to three.
     int calls = 0;

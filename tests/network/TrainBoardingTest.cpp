@@ -18,6 +18,7 @@ constexpr float PulseLength = Constants::HOUR_LENGTH / 2.0f; // two passenger pu
 // A line A - B - C of three shapes; passengers ride to the station of their shape. A train stands at B
 // heading for C; the driver moves the clock one passenger pulse per frame.
 struct TrainBoardingTest : TrainFixture {
+    BoardingLists lists; // the decisions' working lists, the test's own
     Station* a = nullptr;
     Station* b = nullptr;
     Station* c = nullptr;
@@ -260,8 +261,7 @@ TEST_F(TrainBoardingTest, TheBoardingStepAllocatesNothingOnceWarm) {
     Ride(*train, 0, StationType::TRIANGLE, 3);
     Ride(*train, 1, StationType::TRIANGLE, 3);
     Wait(*b, StationType::SQUARE, 6);
-    ASSERT_TRUE(Pulse());                               // warms the scratch lists of alighting...
-    b->GetPeepsGoingToStationOnTrain(*b, c, train, -1); // ...and of the route queries for six
+    ASSERT_TRUE(Pulse()); // the train's own lists have room for a stop of six from the start
     std::size_t allocations = 0;
     for (int i = 0; i < 11; ++i) { // five alight, six board
         ++pulse;
