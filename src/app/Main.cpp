@@ -9,6 +9,7 @@
 #include "content/ScenarioDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
+#include "content/UIConstants.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -43,7 +44,6 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
-#include "ui/UIConstants.h"
 
 #include <chrono>
 #include <cmath>

@@ -90,11 +90,9 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
         {"text", "platform", 1},       // platform/Platform.h: the system language
         {"text", "framework", 2},      // framework/text/Font.h
         {"framework", "geometry", 4},  // geometry/GeoFactory.h, geometry/FGeo.h
-        {"geometry", "content", 6},    // themes, colours and shape kinds for the shape factory; ContentParse.h
-        {"geometry", "ui", 1},         // ui/UIConstants.h
+        {"geometry", "content", 7},    // themes, colours and shape kinds for the shape factory; ContentParse.h
         {"content", "save", 2},        // save/Profile.h: night and colour-blind modes
         {"content", "simulation", 3},  // simulation/AssetDatabase.h, simulation/StationSchedule.h
-        {"content", "ui", 1},          // ui/UIConstants.h
         {"simulation", "network", 39}, // the two need each other
         {"simulation", "cityview", 1}, // cityview/CityLayer.h
         {"simulation", "editing", 3},  // editing/LineBuilder.h, editing/LinkErrorSystem.h

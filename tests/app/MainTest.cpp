@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
+#include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
 #include "framework/Corvane.h"
@@ -11,7 +12,6 @@
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
-#include "ui/UIConstants.h"
 
 #include <cstdlib>
 #include <filesystem>

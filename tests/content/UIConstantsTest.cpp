@@ -1,4 +1,4 @@
-#include "ui/UIConstants.h"
+#include "content/UIConstants.h"
 
 #include <gtest/gtest.h>
 
