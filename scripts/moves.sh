@@ -58,6 +58,9 @@ MOVES=(
     # the interface palette of day/night colour pairs stands beside the themes
     src/ui/UIConstants.h                 src/content/UIConstants.h
     tests/ui/UIConstantsTest.cpp         tests/content/UIConstantsTest.cpp
+    # the station shapes' passenger schedules are the simulation's table, beside the schedules they hold
+    src/content/StationDatabase.h        src/simulation/StationDatabase.h
+    src/content/StationDatabase.cpp      src/simulation/StationDatabase.cpp
 )
 
 rewriteOnly=0

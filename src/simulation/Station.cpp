@@ -5,7 +5,6 @@
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
-#include "content/StationDatabase.h"
 #include "content/Theme.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
@@ -22,6 +21,7 @@
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
+#include "simulation/StationDatabase.h"
 #include "simulation/StationSchedule.h"
 #include "simulation/TimeInterval.h"
 

@@ -92,7 +92,7 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
         {"framework", "geometry", 4},  // geometry/GeoFactory.h, geometry/FGeo.h
         {"geometry", "content", 7},    // themes, colours and shape kinds for the shape factory; ContentParse.h
         {"content", "save", 2},        // save/Profile.h: night and colour-blind modes
-        {"content", "simulation", 3},  // simulation/AssetDatabase.h, simulation/StationSchedule.h
+        {"content", "simulation", 2},  // simulation/AssetDatabase.h
         {"simulation", "network", 39}, // the two need each other
         {"simulation", "cityview", 1}, // cityview/CityLayer.h
         {"simulation", "editing", 3},  // editing/LineBuilder.h, editing/LinkErrorSystem.h

@@ -1,4 +1,4 @@
-#include "content/StationDatabase.h"
+#include "simulation/StationDatabase.h"
 
 #include "base/Debug.h"
 
