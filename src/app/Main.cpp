@@ -106,6 +106,7 @@ Main::~Main() {
         instance = nullptr;
         aspectDelta = -1.0f;
     }
+    AppServices::Uninstall(this);
 }
 
 DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
@@ -126,6 +127,7 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 
 void Main::Start() {
     instance = this;
+    AppServices::Install(this);
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;

@@ -9,6 +9,7 @@
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
+#include "simulation/AppServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,11 +31,11 @@ class ScenarioDefinition;
 class Scene;
 enum class GameMode : int;
 
-class Main : public IHostApplication {
+class Main : public IHostApplication, public IAppServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
     static constexpr float GC_PERIOD = 300.0f;
-    static constexpr float DefaultAspectRatio = 1.3333334f;
+    static constexpr float DefaultAspectRatio = AppServices::DefaultAspectRatio;
 
     Main();
     ~Main() override;
@@ -70,7 +71,7 @@ public:
     // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
     // `game`: the game being left (the one the application holds), or null.
-    void StartMenu(Game* game);
+    void StartMenu(Game* game) override;
     // The game being played or just left; null when none.
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
@@ -103,8 +104,8 @@ public:
     DeviceGraphicsProperties GetDeviceGraphicsProperties() const { return graphicsProperties; }
     const std::string& PlatformGroup() const { return platformGroup; }
     const std::string& ApplicationDataPath() const { return dataPath; }
-    float AspectRatio() const { return aspectRatio; }
-    float AspectScale() const { return aspectScale; }
+    float AspectRatio() const override { return aspectRatio; }
+    float AspectScale() const override { return aspectScale; }
     bool IsTablet() const { return HasFlag(traits, DeviceTraits::Tablet); }
     bool IsInGame() const { return controller && controller->IsGameController(); }
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
@@ -120,7 +121,7 @@ public:
     static constexpr bool AreGamesArchivedOnExit() { return BuildFlags::AreGamesArchivedOnExit; }
     static constexpr bool AreGamesArchivedOnLostFocus() { return BuildFlags::AreGamesArchivedOnLostFocus; }
     static constexpr bool IsLocaleSettingManual() { return BuildFlags::IsLocaleSettingManual; }
-    static bool IsModeSupported(GameMode) { return true; }
+    static bool IsModeSupported(GameMode mode) { return AppServices::IsModeSupported(mode); }
 
     // Whole seconds since 1970-01-01 00:00 UTC, kept in 64 bits.
     static std::int64_t CurrentTimestamp();

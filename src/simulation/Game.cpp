@@ -1,6 +1,5 @@
 #include "simulation/Game.h"
 
-#include "app/Main.h"
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -13,6 +12,7 @@
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
+#include "simulation/AppServices.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Peep.h"
@@ -566,9 +566,9 @@ void Game::OnExitToMenu() {
         }
     }
     SetIsOver(true);
-    if (Main::HasInstance()) {
+    if (IAppServices* app = AppServices::Installed()) {
         // Last: outside a frame the switch happens at once and releases this game.
-        Main::Instance().StartMenu(this);
+        app->StartMenu(this);
     }
 }
 

@@ -98,9 +98,7 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
         {"simulation", "editing", 3},  // editing/LineBuilder.h, editing/LinkErrorSystem.h
         {"simulation", "music", 7},    // music/AudioSystem.h, AudioEvent.h, AudioSync.h
         {"simulation", "ingame", 1},   // ingame/MessageSystem.h
-        {"simulation", "app", 4},      // app/Main.h
         {"network", "editing", 4},     // editing/LinkBuilder.h, editing/LinkErrorSystem.h
-        {"cityview", "app", 1},        // app/Main.h
     };
     return edges;
 }
