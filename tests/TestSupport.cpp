@@ -11,10 +11,10 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
-#include "network/LineEditing.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/AppServices.h"
+#include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 
 #include <clocale>

@@ -8,7 +8,6 @@
 #include "engine/Engine.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -20,6 +19,7 @@
 #include "simulation/Scenario.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 #include "text/StringId.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 
 #include "geometry/ObstacleHull.h"
 
-#include "network/LinkStop.h"
-#include "network/Track.h"
 #include "simulation/Station.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Track.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,8 +11,6 @@
 #include "framework/KQRandom.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "save/StationArchive.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
@@ -24,6 +22,8 @@
 #include "simulation/StationDatabase.h"
 #include "simulation/StationSchedule.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <algorithm>
 #include <limits>

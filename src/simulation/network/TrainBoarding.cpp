@@ -1,0 +1,370 @@
+// Boarding and alighting of a train standing at a stop: one step of the boarding machine per new passenger
+// pulse (ScheduleAudioEvents), the movements carried out when their note sounds (UpdateAtStop), the decision to
+// leave, and whether anyone would get on or off at a stop ahead. Main thread only; the scratch lists below are
+// used within one call and keep their room, so a pulse allocates nothing once they have grown.
+
+#include "simulation/network/Train.h"
+
+#include "base/Constants.h"
+#include "content/CityDefinition.h"
+#include "simulation/City.h"
+#include "simulation/Peep.h"
+#include "simulation/SimulationAudio.h"
+#include "simulation/Station.h"
+#include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/LinkStop.h"
+
+#include <algorithm>
+
+namespace {
+
+// A standing train waits while the train ahead is closer than this share of an even spacing of the line.
+constexpr float SpacingHoldShare = 0.8f;
+
+// Candidates of the car being unloaded, and the passengers waiting to board: copies of the route queries'
+// shared results, which any further query would overwrite. Made with room for a full interchange at start-up.
+std::vector<Peep*> MakeScratch() {
+    std::vector<Peep*> list;
+    list.reserve(64);
+    return list;
+}
+std::vector<Peep*> alightingCandidates = MakeScratch();
+std::vector<Peep*> boardingCandidates = MakeScratch();
+
+int CarIndex(const Railcar* car) {
+    const Train* train = car->GetTrain();
+    if (!train) {
+        return 0;
+    }
+    for (int i = 0; i < train->RailcarCount(); ++i) {
+        if (train->GetRailcar(i) == car) {
+            return i;
+        }
+    }
+    return train->RailcarCount();
+}
+
+void RaisePassengerEvent(AudioEventType type, const City& city, const Peep& peep, const Station& station,
+                         const Railcar& car, const Line* line, bool isTransfer) {
+    SimulationAudioEvent event;
+    event.type = type;
+    event.dspTime = SimulationAudio::DspTime();
+    event.clockTime = city.Clock().Time();
+    event.pan = car.Pan();
+    event.gain = car.Gain();
+    event.station = &station;
+    event.peep = &peep;
+    event.line = line;
+    event.railcar = &car;
+    event.trainIndex = car.GetTrain() ? car.GetTrain()->Index() : -1;
+    event.isTransfer = isTransfer;
+    event.isInterchange = station.IsInterchange();
+    SimulationAudio::ScheduleEvent(event);
+}
+
+} // namespace
+
+int Train::RailcarSortDelegate(const Railcar* x, const Railcar* y) {
+    int byRoom = y->ScheduledFreePeepCapacity() - x->ScheduledFreePeepCapacity();
+    return byRoom != 0 ? byRoom : CarIndex(x) - CarIndex(y);
+}
+
+void Train::ScheduleAudioEvents(float latency) {
+    if (!locomotive || locomotive->State() == RailcarState::PENDING || embarkationStatus == EmbarkationStatus::NONE) {
+        return;
+    }
+    City* city = GetCity();
+    if (!city) {
+        return;
+    }
+    int pulse = city->GetLatentPeepPulse(latency);
+    if (pulse == lastPeepPulseScheduled) {
+        return;
+    }
+    lastPeepPulseScheduled = pulse;
+    LinkStop* following = NextStop();
+    if (!nextStop || !following || !nextStop->GetStation() || !following->GetStation()) {
+        return;
+    }
+    Station& station = *nextStop->GetStation();
+    Station* next = following->GetStation();
+    Line* line = GetLine();
+    bool lineMothballed = line && line->IsMothballed();
+    bool quick = station.IsInterchange() || city->Definition().IsEmbarkingQuick();
+    bool parallel = city->DoCarriagesEmbarkInParallel();
+    bool moved = false;
+
+    if (embarkationStatus == EmbarkationStatus::DISEMBARKING) {
+        std::vector<Peep*>& candidates = alightingCandidates;
+        for (const auto& car : railcars) {
+            candidates.clear();
+            if (lineMothballed || car->State() == RailcarState::MOTHBALLED) {
+                const PeepContainer& riders = car->Peeps();
+                for (int slot = 0; slot < riders.SlotCount(); ++slot) {
+                    Peep* rider = riders.GetSlot(slot);
+                    if (rider && !rider->IsDisembarking()) {
+                        candidates.push_back(rider);
+                    }
+                }
+            } else {
+                const std::vector<Peep*>& leaving =
+                    car->GetPeepsNotGoingToStationOnTrain(station, next, this, quick ? -1 : 1);
+                candidates.assign(leaving.begin(), leaving.end());
+            }
+            bool took = false;
+            while (!candidates.empty()) {
+                auto pick = std::find_if(candidates.begin(), candidates.end(),
+                                         [](const Peep* p) { return p->HasReservation(); });
+                if (pick == candidates.end()) {
+                    pick = candidates.end() - 1;
+                }
+                Peep* peep = *pick;
+                candidates.erase(pick);
+                bool isTransfer = peep->Type() != station.Type();
+                float time = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::PeepArrives,
+                                                     peep->Type(), isTransfer);
+                peep->ScheduleDisembark(car.get(), time);
+                RaisePassengerEvent(AudioEventType::PeepArrives, *city, *peep, station, *car, line, isTransfer);
+                moved = took = true;
+                if (!quick) {
+                    break;
+                }
+            }
+            if (took && !quick && !parallel) {
+                break;
+            }
+        }
+        candidates.clear();
+        if (!moved || quick) {
+            embarkationStatus = EmbarkationStatus::EMBARKING;
+        }
+    }
+
+    if (!moved && embarkationStatus == EmbarkationStatus::EMBARKING) {
+        // A carriage moved to another train leaves once it is empty.
+        Railcar* last = railcars.size() >= 2 ? railcars.back().get() : nullptr;
+        if (last && last->State() == RailcarState::MOTHBALLED && last->LinkedRailcar() &&
+            last->LinkedRailcar()->GetTrain() != this && !last->IsReleaseScheduled()) {
+            if (last->ScheduledPeepCount() != 0) {
+                embarkationStatus = EmbarkationStatus::DISEMBARKING;
+            } else {
+                last->ScheduleRelease(city->SyncTimeWithAudio(
+                    pulse, AudioPulseType::Peep, AudioEventType::RailcarDisappears, StationType::NONE, false));
+                RaiseRailcarEvent(AudioEventType::RailcarDisappears, *last, nullptr, false);
+            }
+            return;
+        }
+        // A withdrawn train leaves once it is empty.
+        if (lineMothballed ||
+            (locomotive->State() == RailcarState::MOTHBALLED && (locomotive->LinkedRailcar() || pendingDeletion))) {
+            if (PeepCount() > 0) {
+                embarkationStatus = EmbarkationStatus::DISEMBARKING;
+            } else {
+                embarkationStatus = EmbarkationStatus::NONE;
+                releaseTime = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::RailcarDisappears,
+                                                      StationType::NONE, false);
+                if (!lineMothballed) {
+                    RaiseRailcarEvent(AudioEventType::RailcarDisappears, *locomotive, nullptr, false);
+                }
+            }
+            return;
+        }
+    }
+
+    if (locomotive->State() != RailcarState::ACTIVE) {
+        return;
+    }
+    if ((quick || !moved) && embarkationStatus == EmbarkationStatus::EMBARKING && station.AreEmbarksAllowed()) {
+        int maxPeepCount = quick ? -1 : (parallel ? RailcarCount() : 1);
+        std::vector<Peep*>& waiting = boardingCandidates;
+        {
+            const std::vector<Peep*>& going = station.GetPeepsGoingToStationOnTrain(station, next, this, maxPeepCount);
+            waiting.assign(going.begin(), going.end());
+        }
+        if (waiting.empty() && !reservations.empty()) {
+            // Those who reserved are not coming: free their seats so that they may choose another train.
+            while (!reservations.empty()) {
+                Peep* holder = reservations.back();
+                if (holder->HasReservationOnTrain(this)) {
+                    holder->CancelReservation();
+                }
+                if (!reservations.empty() && reservations.back() == holder) {
+                    reservations.pop_back(); // a stale entry the passenger no longer holds
+                }
+            }
+            hadReservations = true;
+            const std::vector<Peep*>& going = station.GetPeepsGoingToStationOnTrain(station, next, this, maxPeepCount);
+            waiting.assign(going.begin(), going.end());
+        }
+        // Every pass takes at least one passenger from the front of the list or ends the boarding, so the
+        // passes end after at most as many passengers as were waiting.
+        std::size_t taken = 0;
+        bool boardingDone = false;
+        while (!boardingDone && taken < waiting.size()) {
+            orderedRailcars.clear();
+            for (const auto& car : railcars) {
+                orderedRailcars.push_back(car.get());
+            }
+            std::sort(orderedRailcars.begin(), orderedRailcars.end(),
+                      [](const Railcar* x, const Railcar* y) { return RailcarSortDelegate(x, y) < 0; });
+            bool tookAny = false;
+            for (Railcar* car : orderedRailcars) {
+                if (taken >= waiting.size()) {
+                    break;
+                }
+                if (car->ScheduledFreePeepCapacity() < 1 || car->State() != RailcarState::ACTIVE) {
+                    continue;
+                }
+                Peep* peep = waiting[taken++];
+                float time = city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::PeepEmbarks,
+                                                     peep->Type(), false);
+                peep->ScheduleEmbark(car, time);
+                RaisePassengerEvent(AudioEventType::PeepEmbarks, *city, *peep, station, *car, line,
+                                    peep->VisitedStationsCount() > 1);
+                moved = tookAny = true;
+                if (!quick && !parallel) {
+                    boardingDone = true;
+                    break;
+                }
+            }
+            if (!tookAny || (parallel && !quick)) {
+                boardingDone = true;
+            }
+        }
+        orderedRailcars.clear();
+        waiting.clear();
+    }
+
+    if (moved) {
+        return;
+    }
+    DirectedLink after = link.NextLink();
+    if (after.IsNull() || after.GetLink()->IsTerminator()) {
+        after = link;
+        after.Reverse();
+    }
+    float length = link.Length();
+    if (line && (distance == 0.0f || distance == length) && after.State() == LinkState::ACTIVE &&
+        line->TrainCount() >= 2) {
+        float spacing = SpacingHoldShare * (line->Length() / static_cast<float>(line->TrainCount()));
+        if (DistanceToNextTrain() < spacing) {
+            return;
+        }
+    }
+    if (hadReservations && FreePeepCapacity() >= 1 && city->Clock().Time() - stopTime < MinReservationWaitTime) {
+        return;
+    }
+    departTime =
+        city->SyncTimeWithAudio(pulse, AudioPulseType::Peep, AudioEventType::TrainDeparts, station.Type(), false);
+    float latest = 0.0f;
+    for (const auto& car : railcars) {
+        for (const Peep* rider : car->ScheduledDisembarks()) {
+            latest = std::max(latest, rider->DisembarkTime());
+        }
+        for (const Peep* boarding : car->ScheduledEmbarks()) {
+            latest = std::max(latest, boarding->EmbarkTime());
+        }
+    }
+    if (departTime > latest) {
+        embarkationStatus = EmbarkationStatus::NONE;
+        lastVisitedStation = &station;
+        for (const auto& car : railcars) {
+            car->VisitStation(&station);
+        }
+        RaiseRailcarEvent(AudioEventType::TrainDeparts, *locomotive, &station, false);
+    }
+}
+
+bool Train::UpdateAtStop(const TimeInterval&) {
+    City* city = GetCity();
+    Station* station = nextStop ? nextStop->GetStation() : nullptr;
+    if (!city) {
+        return true;
+    }
+    float now = city->Clock().Time();
+    if (station) {
+        for (const auto& car : railcars) {
+            const std::vector<Peep*>& leaving = car->ScheduledDisembarks();
+            for (std::size_t i = 0; i < leaving.size();) {
+                Peep* rider = leaving[i];
+                if (!rider->IsDisembarking() || rider->DisembarkTime() > now) {
+                    ++i;
+                    continue;
+                }
+                std::unique_ptr<Peep> off = car->RemovePeep(*rider);
+                car->ForgetPeep(*rider); // taken out of the queue whether or not it was on board
+                rider->ScheduleDisembark(nullptr, -1.0f);
+                if (off) {
+                    station->AddPeep(std::move(off)); // a delivery ends the passenger's life here
+                }
+            }
+        }
+        for (const auto& car : railcars) {
+            const std::vector<Peep*>& boarding = car->ScheduledEmbarks();
+            for (std::size_t i = 0; i < boarding.size();) {
+                Peep* peep = boarding[i];
+                if (peep->EmbarkingToRailcar() != car.get() || peep->EmbarkTime() > now) {
+                    ++i;
+                    continue;
+                }
+                peep->CancelReservation();
+                if (station->AreEmbarksAllowed() && station->ContainsPeep(*peep)) {
+                    // Seated in its car, which also ends its boarding. The passenger is not touched after: a car
+                    // found full drops it.
+                    station->EmbarkPeep(*peep);
+                    if (i < boarding.size() && boarding[i] == peep) {
+                        ++i; // still listed (it should not be): never look at it again in this frame
+                    }
+                    continue;
+                }
+                peep->ScheduleEmbark(nullptr, -1.0f);
+                car->ForgetPeep(*peep);
+            }
+        }
+    }
+    // Carriages moved to another train go when their note sounds (the locomotive goes with the whole train).
+    for (std::size_t i = 1; i < railcars.size();) {
+        Railcar* car = railcars[i].get();
+        if (!car->IsReleaseScheduled() || car->ReleaseTime() > now) {
+            ++i;
+            continue;
+        }
+        car->Release(true, 0.0f);
+        railcars.erase(railcars.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (embarkationStatus == EmbarkationStatus::NONE) {
+        if (releaseTime >= 0.0f && releaseTime <= now) {
+            return false;
+        }
+        if (departTime >= 0.0f && departTime <= now) {
+            LeaveStop();
+        }
+    }
+    return true;
+}
+
+bool Train::WillAnyPeepsTransferAtStation(Station* upcomingStation, Station* subsequentStation) {
+    Line* line = GetLine();
+    if (line && line->IsMothballed()) {
+        return PeepCount() > 0;
+    }
+    if (!reservations.empty()) {
+        return true;
+    }
+    if (!upcomingStation) {
+        return false;
+    }
+    for (const auto& car : railcars) {
+        if (car->NumPeepsOfType(upcomingStation->Type()) > 0) {
+            return true;
+        }
+    }
+    for (const auto& car : railcars) {
+        if (!car->GetPeepsNotGoingToStationOnTrain(*upcomingStation, subsequentStation, this, 1).empty()) {
+            return true;
+        }
+    }
+    return FreePeepCapacity() >= 1 &&
+           !upcomingStation->GetPeepsGoingToStationOnTrain(*upcomingStation, subsequentStation, this, 1).empty();
+}
