@@ -70,10 +70,10 @@ std::optional<std::string> IncludeFault(const std::string& line, const std::set<
 // The folders of src/, lowest first: a quoted include of another folder must name one earlier in this list. A new
 // folder fails the check until it is placed here (and in the README's layout table, which lists the same order).
 const std::vector<std::string>& FolderOrder() {
-    static const std::vector<std::string> order = {"engine",  "native",    "base",     "math",    "text", "platform",
-                                                   "audio",   "framework", "geometry", "content", "save", "simulation",
-                                                   "network", "cityview",  "editing",  "music",   "ui",   "ingame",
-                                                   "menus",   "online",    "china",    "app"};
+    static const std::vector<std::string> order = {
+        "engine",    "native",   "base",    "math",  "text",       "platform", "audio",
+        "framework", "geometry", "content", "save",  "simulation", "cityview", "editing",
+        "music",     "ui",       "ingame",  "menus", "online",     "china",    "app"};
     return order;
 }
 
@@ -93,12 +93,10 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
         {"geometry", "content", 7},    // themes, colours and shape kinds for the shape factory; ContentParse.h
         {"content", "save", 2},        // save/Profile.h: night and colour-blind modes
         {"content", "simulation", 2},  // simulation/AssetDatabase.h
-        {"simulation", "network", 39}, // the two need each other
         {"simulation", "cityview", 1}, // cityview/CityLayer.h
-        {"simulation", "editing", 3},  // editing/LineBuilder.h, editing/LinkErrorSystem.h
+        {"simulation", "editing", 7},  // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
         {"simulation", "music", 7},    // music/AudioSystem.h, AudioEvent.h, AudioSync.h
         {"simulation", "ingame", 1},   // ingame/MessageSystem.h
-        {"network", "editing", 4},     // editing/LinkBuilder.h, editing/LinkErrorSystem.h
     };
     return edges;
 }
