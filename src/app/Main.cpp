@@ -86,6 +86,7 @@ Main::~Main() {
     pendingController = nullptr;
     pendingGame.reset();
     ReleaseGame();
+    DropRetired();
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }
@@ -309,8 +310,15 @@ void Main::RunGuarded(const char* what, const std::function<void()>& body) {
     }
 }
 
+void Main::EnterFrame() {
+    if (!inFrame) {
+        inFrame = true;
+        DropRetired();
+    }
+}
+
 void Main::FixedUpdate() {
-    inFrame = true;
+    EnterFrame();
     RunGuarded("FixedUpdate", [this] {
         if (platform) {
             platform->Update();
@@ -323,7 +331,7 @@ void Main::FixedUpdate() {
 }
 
 void Main::Update() {
-    inFrame = true;
+    EnterFrame();
     RunGuarded("Update", [this] {
         corvane->Update();
         TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
@@ -331,12 +339,15 @@ void Main::Update() {
 }
 
 void Main::LateUpdate() {
-    inFrame = true;
+    EnterFrame();
     RunGuarded("LateUpdate", [this] { corvane->LateUpdate(); });
 }
 
 void Main::EndOfFrame() {
-    RunGuarded("EndOfFrame", [this] { ApplyPendingController(); });
+    RunGuarded("EndOfFrame", [this] {
+        ApplyPendingController();
+        DropRetired();
+    });
     inFrame = false;
 }
 
@@ -455,10 +466,24 @@ void Main::ApplyPendingController() {
     auto factory = std::move(pendingController);
     pendingController = nullptr;
     if (controller) {
+        // Released now; destroyed at the frame's boundary, as the switch may have been asked from inside it.
         controller->Release();
-        controller.reset();
+        retiredControllers.push_back(std::move(controller));
     }
     controller = factory();
+}
+
+void Main::DropRetired() {
+    // One at a time, off the lists first: a destructor that reaches the application finds them whole. The
+    // controllers first, as a controller may refer to its game.
+    while (!retiredControllers.empty()) {
+        std::unique_ptr<IController> gone = std::move(retiredControllers.back());
+        retiredControllers.pop_back();
+    }
+    while (!retiredGames.empty()) {
+        std::unique_ptr<Game> gone = std::move(retiredGames.back());
+        retiredGames.pop_back();
+    }
 }
 
 void Main::StartGame(std::unique_ptr<Game> newGame) {
@@ -496,13 +521,20 @@ void Main::ReleaseGame() {
             LineEditing::Install(nullptr);
         }
         game->Release();
-        game.reset();
+        retiredGames.push_back(std::move(game));
     }
 }
 
 void Main::StartMenu(Game* leftGame) {
+    if (leftGame && leftGame != game.get()) {
+        Veldra::Debug::LogWarning("Main: StartMenu was given a game the application does not hold; the menu starts "
+                                  "without it.");
+        leftGame = nullptr;
+    }
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
-        auto menu = std::make_unique<MenuController>(leftGame);
+        // Only compared here: the game asked about may have been replaced since by a later switch.
+        Game* left = leftGame && leftGame == game.get() ? leftGame : nullptr;
+        auto menu = std::make_unique<MenuController>(left);
         // The front end's own return from a game is not built: the game left behind goes once the menu is up.
         pendingGame.reset();
         ReleaseGame();
@@ -641,9 +673,7 @@ void Main::SetResolution(int width, int height, bool fullscreen, int display) {
 }
 
 void Main::HandleResolutionChanged(int width, int height) {
-    corvane->Resize(width, height);
-    screenResizeConnection =
-        Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
+    corvane->Resize(width, height); // the same screen: the resize handler stays connected
     ConfigureResolution(width, height);
     GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CityDefinition;
 class Corvane;
@@ -64,15 +65,18 @@ public:
     void CorvaneLateUpdate();
 
     // Controllers. A switch asked during a frame happens at the end of that frame; outside a frame at once.
-    // The application owns the game being played: it is released and destroyed when the next game starts or
-    // once the menu has taken over from it.
+    // The application owns the game being played: it is released when the next game starts or once the menu has
+    // taken over from it. What a switch replaces (the controller, the game) is destroyed only at a frame's
+    // boundary (the end of the frame, or the start of the next one for a switch outside a frame), so that the
+    // game or controller that asked for the switch may go on running until it returns.
     void StartGame(std::unique_ptr<Game> game);
     // A new game of the mode on a fresh city of the definition, playing the scenario when one is given (one that
     // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
-    // `game`: the game being left (the one the application holds), or null.
+    // `game`: the game being left (the one the application holds), or null. The menu is given it while it is
+    // built; another game is not the application's to give and the menu gets none.
     void StartMenu(Game* game) override;
-    // The game being played or just left; null when none.
+    // The game being played; null when none (a game left for the menu is no longer the current one).
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
@@ -131,6 +135,8 @@ public:
     // Device class from the screen: a diagonal above 6 inches is a tablet; no DPI means a phone. Logs as it goes.
     static DeviceTraits ClassifyDevice(int pixelWidth, int pixelHeight, float dpi);
 
+    // Controllers and games a switch replaced that wait for the frame's boundary to be destroyed (tests).
+    std::size_t SetAsideCount() const { return retiredControllers.size() + retiredGames.size(); }
     // Frames the per-frame driver ran (tests).
     int CorvaneUpdateCount() const { return corvaneUpdates; }
     // The red circle that pulses at the mouse while Control is held (none until first used).
@@ -139,7 +145,12 @@ public:
 private:
     void Begin();
     void ApplyPendingController();
+    // The game being played is released and set aside for DropRetired.
     void ReleaseGame();
+    // Destroys what the switches set aside; only at a frame's boundary.
+    void DropRetired();
+    // The first engine call of a frame drops what a switch outside the frame set aside.
+    void EnterFrame();
     void RunGuarded(const char* what, const std::function<void()>& body);
     void UpdateCursorPulse();
 
@@ -155,8 +166,10 @@ private:
     std::unique_ptr<PostFx> postFx;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
-    std::unique_ptr<Game> game;        // the game of the game controller, or the one just left
-    std::unique_ptr<Game> pendingGame; // waits for the deferred switch
+    std::unique_ptr<Game> game;                                   // the game of the game controller
+    std::unique_ptr<Game> pendingGame;                            // waits for the deferred switch
+    std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
+    std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;
     std::string startGameCityId;
     std::unique_ptr<Platform> platform;

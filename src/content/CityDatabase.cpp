@@ -6,6 +6,7 @@
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -115,6 +116,12 @@ std::vector<std::string> CityDatabase::BuiltInFileNames(bool mobile) {
 }
 
 bool CityDatabase::Load(bool /*loadCache*/) {
+    if (builtInLoaded) {
+        // Read once a run: games and saved games point at these definitions, so they are never read again.
+        Veldra::Debug::Log("CityDatabase: Built-in cities are already loaded.");
+        return true;
+    }
+    builtInLoaded = true;
     double start = Engine::Get().Time().RealtimeSinceStartup();
     for (const std::string& name : BuiltInFileNames(BuildFlags::IsMobile)) {
         std::unique_ptr<CityDefinition> city = CityDefinition::Load(name, false);
@@ -190,6 +197,9 @@ bool CityDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
             folder = folder.parent_path();
         }
         std::string ugcId = folder.filename().string();
+        if (std::find(ugcFoldersLoaded.begin(), ugcFoldersLoaded.end(), folder.string()) != ugcFoldersLoaded.end()) {
+            continue; // loaded by an earlier call (an earlier start of the application): one city a folder
+        }
         bool isLocal = folder.parent_path().filename() == "mod";
         std::filesystem::path file = folder / "city.json";
         std::error_code error;
@@ -224,6 +234,7 @@ bool CityDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
         }
         ugcPlayableCities.push_back(city.get());
         ugcCities.push_back(std::move(city));
+        ugcFoldersLoaded.push_back(folder.string());
     }
     Veldra::Debug::Log("CityDatabase: Loaded mod cities in {0}s.",
                        static_cast<float>(Engine::Get().Time().RealtimeSinceStartup() - start));

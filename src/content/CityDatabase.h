@@ -20,10 +20,12 @@ public:
     static std::vector<std::string> BuiltInFileNames(bool mobile);
 
     // Reads the built-in cities; a missing or damaged one is skipped with its warning. `loadCache` has no
-    // effect. True.
+    // effect. A database reads them once: a later call (a second start of the application) changes nothing.
+    // True.
     bool Load(bool loadCache = true);
     // Reads the given user-made folders. A folder whose city file is refused or fails to load is logged, reported
-    // through the failure notice (with the folder's name) and skipped. True.
+    // through the failure notice (with the folder's name) and skipped; one whose city this database already
+    // holds is passed over. True.
     bool LoadUgc(const std::vector<std::string>& ugcPaths);
     // Base64 of 16 bytes summed from the characters of the folder's city.json and trains.json (each read bounded;
     // a file that cannot be read adds nothing).
@@ -63,4 +65,6 @@ private:
     std::vector<CityDefinition*> ugcPlayableCities;
     std::function<bool(const std::string&)> subscribedToUgc;
     std::function<void(const std::string&)> failureNotice;
+    bool builtInLoaded = false;
+    std::vector<std::string> ugcFoldersLoaded; // the folders of ugcCities, as LoadUgc named them
 };

@@ -259,7 +259,6 @@ std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader)
     if (!reader.Ok()) {
         return fail();
     }
-    c.trainDefinition = TrainDatabase::Instance().Item(c.trainDefinitionId);
     c.stationCapacity = reader.ReadInt32();
     c.interchangeCapacity = reader.ReadInt32();
     c.stationSeparationScale = reader.ReadSingle();
@@ -687,6 +686,14 @@ int CityDefinition::GetUnlockableUpgradeCount(int groupIndex) const {
         return static_cast<int>((*customUpgradeDefinitions)[groupIndex].size());
     }
     return static_cast<int>(unlockableUpgrades.at(static_cast<std::size_t>(groupIndex)).size());
+}
+
+const TrainDefinition* CityDefinition::TrainDefinition() const {
+    if (givenTrainDefinition) {
+        return givenTrainDefinition;
+    }
+    // Not kept: the database may be replaced while its cities live on (a pointer into it would then dangle).
+    return TrainDatabase::Instance().Item(trainDefinitionId);
 }
 
 const std::vector<std::vector<AssetType>>& CityDefinition::AllowedTrains() const {

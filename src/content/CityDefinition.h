@@ -195,8 +195,12 @@ public:
     void SetPassengerSpawnScale(float value) { passengerSpawnScale = value; }
     const std::string& AudioLoadoutId() const { return audioLoadoutId; }
     void SetAudioLoadoutId(std::string value) { audioLoadoutId = std::move(value); }
-    const ::TrainDefinition* TrainDefinition() const { return trainDefinition; }
-    void SetTrainDefinition(const ::TrainDefinition* value) { trainDefinition = value; }
+    // The train set the city runs: the one given by SetTrainDefinition, else the train database's set of
+    // TrainDefinitionId(), looked up on each call so that a database made anew is the one read; null when it
+    // has none of that id.
+    const ::TrainDefinition* TrainDefinition() const;
+    // A set of the caller's, which must outlive the definition's use (tests); null: the database's again.
+    void SetTrainDefinition(const ::TrainDefinition* value) { givenTrainDefinition = value; }
     const std::string& TrainDefinitionId() const { return trainDefinitionId; }
     void SetTrainDefinitionId(std::string value) { trainDefinitionId = std::move(value); }
     bool RequireTunnelsInsideObstacles() const { return requireTunnelsInsideObstacles; }
@@ -391,7 +395,7 @@ private:
     int lineCount = 0;
     bool hidePermanentLines = false;
     std::string audioLoadoutId;
-    const ::TrainDefinition* trainDefinition = nullptr; // owned by the train database
+    const ::TrainDefinition* givenTrainDefinition = nullptr; // not owned; null: the train database's
     std::string trainDefinitionId;
 
     friend class CitySource;

@@ -514,15 +514,16 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
     if (!trains) {
         throw std::runtime_error("\"trainDefinition\" is missing");
     }
+    // The set is kept by id, found as named, else as the folder's own, else the default one.
     const TrainDatabase& trainDatabase = TrainDatabase::Instance();
-    c.trainDefinition = trainDatabase.Item(*trains);
-    if (!c.trainDefinition) {
-        c.trainDefinition = trainDatabase.Item(ugcId + "-" + *trains);
+    const TrainDefinition* trainSet = trainDatabase.Item(*trains);
+    if (!trainSet) {
+        trainSet = trainDatabase.Item(ugcId + "-" + *trains);
     }
-    if (!c.trainDefinition) {
-        c.trainDefinition = trainDatabase.Item("default");
+    if (!trainSet) {
+        trainSet = trainDatabase.Item("default");
     }
-    c.trainDefinitionId = c.trainDefinition ? c.trainDefinition->Id() : *trains;
+    c.trainDefinitionId = trainSet ? trainSet->Id() : *trains;
     c.stationCapacity = d.GetInt("stationCapacity", 6);
     if (c.stationCapacity < 1) {
         Log("Station capacity cannot be less than or equal to 0.");

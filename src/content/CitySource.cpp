@@ -3,7 +3,6 @@
 #include "base/BinaryWriter.h"
 #include "content/ContentError.h"
 #include "content/ThemeDatabase.h"
-#include "content/TrainDatabase.h"
 #include "geometry/FBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
@@ -337,7 +336,6 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
         c.Points()[name] = Point(points.Item(name), "point " + name);
     }
     c.SetTrainDefinitionId(RequiredString(source, "trainDefinition"));
-    c.SetTrainDefinition(TrainDatabase::Instance().Item(c.TrainDefinitionId()));
     c.SetStationCapacity(Integer(source, "stationCapacity"));
     c.SetInterchangeCapacity(Integer(source, "interchangeCapacity"));
     c.SetStationSeparationScale(Number(source, "stationSeparationScale"));

@@ -161,7 +161,12 @@ void Corvane::Resize(int width, int height) {
     if (!params) {
         return;
     }
-    screen = std::make_unique<FScreen>(*params, width, height);
+    // The screen stays the same object: its listeners (nodes, the application) stay connected.
+    if (screen) {
+        screen->Resize(width, height);
+    } else {
+        screen = std::make_unique<FScreen>(*params, width, height);
+    }
     CreateSceneTexture(width, height);
     UpdateCameraPosition();
 }
@@ -221,11 +226,16 @@ std::shared_ptr<FDelayedCallback> Corvane::StartDelayedCallback(std::function<vo
     cb->delayTime = delayTime <= 0.0f ? 0.00001f : delayTime;
     cb->timeRemaining = cb->delayTime;
     cb->func = std::move(func);
+    cb->isListed = true;
     delayedCallbacks.push_back(cb);
     return cb;
 }
 
 void Corvane::StopDelayedCall(const std::shared_ptr<FDelayedCallback>& callback) {
+    if (!callback || !callback->isListed) {
+        return;
+    }
+    callback->isListed = false;
     delayedCallbacks.erase(std::remove(delayedCallbacks.begin(), delayedCallbacks.end(), callback),
                            delayedCallbacks.end());
 }
@@ -236,28 +246,25 @@ Vector2 Corvane::RoundToPixel(Vector2 v) {
 }
 
 void Corvane::RunDelayedCallbacks() {
+    if (delayedCallbacks.empty()) {
+        return;
+    }
     const float dt = Engine::Get().Time().DeltaTime();
-    std::size_t count = delayedCallbacks.size();
-    for (std::size_t i = 0; i < count && i < delayedCallbacks.size(); ++i) {
-        FDelayedCallback* cb = delayedCallbacks[i].get();
+    // Entries started during the walk wait for the next frame; one stopped during it is passed over.
+    delayedWalk.assign(delayedCallbacks.begin(), delayedCallbacks.end());
+    for (const std::shared_ptr<FDelayedCallback>& cb : delayedWalk) {
+        if (!cb->isListed) {
+            continue;
+        }
         cb->timeRemaining -= dt;
         if (cb->timeRemaining < 0.0f) {
-            // Held while it runs: the callback may stop itself or others.
-            std::shared_ptr<FDelayedCallback> hold = delayedCallbacks[i];
-            if (hold->func) {
-                Guarded("a delayed callback", [&] { hold->func(); });
+            if (cb->func) {
+                Guarded("a delayed callback", [&] { cb->func(); });
             }
-            auto it = std::find(delayedCallbacks.begin(), delayedCallbacks.end(), hold);
-            if (it != delayedCallbacks.end()) {
-                std::size_t at = static_cast<std::size_t>(it - delayedCallbacks.begin());
-                delayedCallbacks.erase(it);
-                if (at <= i) {
-                    --i;
-                }
-                --count;
-            }
+            StopDelayedCall(cb);
         }
     }
+    delayedWalk.clear();
 }
 
 void Corvane::RedrawStages() {

@@ -25,6 +25,7 @@ struct FDelayedCallback {
     float delayTime = 0.0f;     // seconds
     float timeRemaining = 0.0f; // seconds
     std::function<void()> func;
+    bool isListed = false; // in the framework's list: started and neither run nor stopped yet
     float percentComplete() const {
         float p = 1.0f - timeRemaining / delayTime;
         return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
@@ -83,7 +84,8 @@ public:
     void Redraw();
 
     std::shared_ptr<FDelayedCallback> StartDelayedCallback(std::function<void()> func, float delayTime);
-    // Removes that entry (callbacks are not comparable in C++: keep the entry to stop it).
+    // Removes that entry (callbacks are not comparable in C++: keep the entry to stop it). A callback may stop
+    // itself or any other entry; the others due in the same frame still run in it.
     void StopDelayedCall(const std::shared_ptr<FDelayedCallback>& callback);
     int DelayedCallbackCount() const { return static_cast<int>(delayedCallbacks.size()); }
 
@@ -151,6 +153,9 @@ private:
     int collections = 0;
     std::unique_ptr<CorvaneParams> params;
     std::vector<std::shared_ptr<FDelayedCallback>> delayedCallbacks;
+    // The entries a frame's walk visits: those listed when it began, so that one stopped or started by a
+    // callback changes no other entry's turn. Kept across frames for its room.
+    std::vector<std::shared_ptr<FDelayedCallback>> delayedWalk;
     std::vector<FStage*> stages;
     std::shared_ptr<IGraphicsDevice> device;
     CameraDesc cameras[2];

@@ -62,6 +62,10 @@ bool FScreen::AllowsAutorotationTo(int o) const {
 
 FScreen::FScreen(const CorvaneParams& p, int screenWidth, int screenHeight)
     : params(p), originXValue(p.origin.x), originYValue(p.origin.y) {
+    Resize(screenWidth, screenHeight);
+}
+
+void FScreen::Resize(int screenWidth, int screenHeight) {
     IEngineScreen& engineScreen = Engine::Get().Screen();
     if (screenWidth == -1) {
         screenWidth = engineScreen.Width();
@@ -130,6 +134,8 @@ FScreen::FScreen(const CorvaneParams& p, int screenWidth, int screenHeight)
     halfWidth = width * 0.5f;
     halfHeight = height * 0.5f;
     Corvane::screenPixelOffset = Corvane::isOpenGL ? 0.0f : Corvane::displayScaleInverse * 0.5f;
+    originXValue = params.origin.x;
+    originYValue = params.origin.y;
     didJustResize = true;
 }
 

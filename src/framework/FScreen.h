@@ -1,7 +1,8 @@
 #pragma once
 // The framework's view of the screen: the resolution level and display scale chosen from the pixel size (so that
 // the long side of a landscape screen always measures the same number of points), the size in points and pixels,
-// the orientation, and the resize and orientation signals. One at a time: Corvane::Resize makes a new one.
+// the orientation, and the resize and orientation signals. One for the framework's life: Corvane::Resize
+// rebuilds its metrics in place, so that whoever listens to its signals keeps listening.
 
 #include "engine/Signal.h"
 #include "framework/CorvaneParams.h"
@@ -27,6 +28,10 @@ public:
     // -1 for either size stands for the engine's current screen size. Fails with CorvaneException when the
     // parameters hold no resolution level.
     FScreen(const CorvaneParams& params, int screenWidth, int screenHeight);
+    // Everything the constructor chooses (orientation, pixel size, resolution level, scales, origin), chosen
+    // again for a new size as a new screen would; the signals keep their listeners. The next Update only
+    // records the size.
+    void Resize(int screenWidth, int screenHeight);
 
     void Update();
     const FResolutionLevel& resLevel() const { return level; }

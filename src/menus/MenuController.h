@@ -8,6 +8,8 @@ class Game;
 
 class MenuController : public IController {
 public:
+    // `game`: the game being left, or null. It is the application's and is released once the menu is up, so
+    // the menu may look at it while it is built and keeps nothing of it.
     explicit MenuController(Game* game);
 
     void Release() override;

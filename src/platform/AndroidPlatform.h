@@ -16,7 +16,7 @@ public:
     float GetMaximumAspectRatio() const override { return 1.7777778f; }
     bool HasSocialLeaderboard() const override { return false; }
     bool HasPersistentLeaderboard() const override { return false; }
-    bool HasHapticEngine() const override { return true; }
+    // No haptic engine over the desktop bridge, so none is claimed: the haptics calls do nothing here.
     // The stored flag; keeping the screen awake waits for the engine's screen-sleep control.
     bool IsIdleTimerDisabled() const override { return idleTimerDisabled; }
     void SetIsIdleTimerDisabled(bool value) override { idleTimerDisabled = value; }

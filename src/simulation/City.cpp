@@ -70,6 +70,7 @@ City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArc
         obstacles.push_back(std::make_unique<Obstacle>(*this, *obstacleDefinition));
     }
     clock.SetTime(archive.Time());
+    planner->CatchUpBoosts();
     origin = archive.Origin();
     // Restored so that the stations' centrality (and with it their spawn rates) is what it was.
     cityCentre = archive.CityCentre();
@@ -151,6 +152,7 @@ bool City::RestoreStations(const CityArchive& archive) {
                 break;
             }
         }
+        station->RestorePendingSpawns();
         planner->AddDMZ(station->Position());
         nextStationId = std::max(nextStationId, record.Id() + 1);
         for (int p = 0; p < record.PeepCount(); ++p) {
@@ -354,6 +356,7 @@ void City::Release() {
         line->Release();
     }
     lines.clear();
+    removedLines.clear();
     for (auto& station : stations) {
         station.reset();
     }
@@ -769,6 +772,7 @@ void City::RemoveLine(Line* line) {
     std::unique_ptr<Line> removed = std::move(*at);
     lines.erase(at);
     removed->Release();
+    removedLines.push_back(std::move(removed));
 }
 
 Line* City::GetLineByIndex(int index) const {
@@ -881,6 +885,10 @@ float City::PeepSpawnScale() const {
     return game ? planner->PeepSpawnScale() * definition->PassengerSpawnScale() : definition->PassengerSpawnScale();
 }
 
+float City::PeepSpawnScaleAt(float t) const {
+    return game ? planner->PeepSpawnScaleAt(t) * definition->PassengerSpawnScale() : definition->PassengerSpawnScale();
+}
+
 bool City::IsAudioMuted() const {
     return game && game->IsAudioMuted();
 }
@@ -892,6 +900,7 @@ bool City::IsSchedulingAudioEvents() const {
 // ---- Frame and pulses ----
 
 void City::Update(const TimeInterval& time) {
+    removedLines.clear(); // nothing of theirs runs any more
     if (!game || !game->IsOver()) {
         clock.Update(time);
     }
@@ -903,7 +912,7 @@ void City::Update(const TimeInterval& time) {
         if (lines[i]->Update(time)) {
             ++i;
         } else {
-            lines[i]->Remove();
+            RemoveLine(lines[i].get());
         }
     }
     for (std::size_t slot = 0; slot < stations.size(); ++slot) {

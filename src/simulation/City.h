@@ -139,6 +139,9 @@ public:
     // ---- Lines ----
     Line* AddLine(Station* startStation, int lineIndex, bool isLineAnimated, const std::vector<int>* allocatedLines);
     Line* AddLine(const LineArchive& archive);
+    // Takes the line out of the list and releases it. The line itself is destroyed at the start of the city's
+    // next Update (or at its release), so that whoever asked (the line mothballing itself, the line builder)
+    // may still read it, released, until it returns.
     void RemoveLine(Line* line);
     int GetNextFreeLineIndex(int lineIndex, const std::vector<int>* allocatedLines) const;
     int LineCount() const { return static_cast<int>(lines.size()); }
@@ -179,6 +182,8 @@ public:
     bool DoesServiceAffectPeepSpawns() const;
     float MaxService() const;
     float PeepSpawnScale() const;
+    // PeepSpawnScale as it stood at the earlier clock time `t` of this game.
+    float PeepSpawnScaleAt(float t) const;
     bool IsAudioMuted() const;
     bool IsSchedulingAudioEvents() const;
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
@@ -288,6 +293,7 @@ private:
     int nextRailcarId = 1;
     std::array<std::unique_ptr<Station>, MAX_STATION_COUNT> stations;
     std::vector<std::unique_ptr<Line>> lines;
+    std::vector<std::unique_ptr<Line>> removedLines; // released; destroyed by the next Update
     std::vector<std::unique_ptr<Obstacle>> obstacles;
     bool isPreview = false;
     int layer = 0;

@@ -315,20 +315,43 @@ void CityPlanner::Update(const TimeInterval&) {
 }
 
 float CityPlanner::PeepSpawnScale() const {
+    return city ? ScaleAt(peepSpawnBoostCount, city->Clock().Time(), city->Clock().Week()) : 1.0f;
+}
+
+float CityPlanner::PeepSpawnScaleAt(float t) const {
+    return city ? ScaleAt(BoostsReachedAt(t), t, city->Clock().GetWeekFromTime(t)) : 1.0f;
+}
+
+float CityPlanner::ScaleAt(int boosts, float t, int week) const {
     ICityGame* game = city ? city->Game() : nullptr;
     if (!game) {
         return 1.0f;
     }
     float b = game->PassengerSpawnBoost();
-    float scale = 1.0f + b * static_cast<float>(peepSpawnBoostCount);
-    float t = city->Clock().Time();
+    float scale = 1.0f + b * static_cast<float>(boosts);
     if (t > lastStationSpawnTime && game->DoesPeepSpawnScale()) {
         scale += b * (t - lastStationSpawnTime) / 6.0f;
     }
-    if (BuildFlags::IsExpo && city->Clock().Week() >= 7) {
+    if (BuildFlags::IsExpo && week >= 7) {
         scale += b;
     }
     return scale;
+}
+
+int CityPlanner::BoostsReachedAt(float t) const {
+    // Update counts every boost once the last planned station has come, and before that each one whose time
+    // the clock has reached (the times are in order).
+    if (!(t < lastStationSpawnTime)) {
+        return static_cast<int>(peepSpawnBoostTimes.size());
+    }
+    return static_cast<int>(std::upper_bound(peepSpawnBoostTimes.begin(), peepSpawnBoostTimes.end(), t) -
+                            peepSpawnBoostTimes.begin());
+}
+
+void CityPlanner::CatchUpBoosts() {
+    if (city) {
+        peepSpawnBoostCount = BoostsReachedAt(city->Clock().Time());
+    }
 }
 
 void CityPlanner::AddDMZ(Vector2 origin) {

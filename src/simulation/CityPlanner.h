@@ -45,6 +45,13 @@ public:
                            bool useFallback);
     void Update(const TimeInterval& time);
     float PeepSpawnScale() const;
+    // The scale PeepSpawnScale gave at the earlier clock time `t` of this game: the boosts up to `t` reached (the
+    // planner's record and the clock tell it).
+    float PeepSpawnScaleAt(float t) const;
+    // For a restored planner once the city's clock stands where it was saved: the boosts the clock has passed
+    // count as reached, as they did before the save (Update would reach them only one a frame, late for the
+    // first day's spawns).
+    void CatchUpBoosts();
 
     // Exclusion centres, in every area.
     void AddDMZ(Vector2 origin);
@@ -62,6 +69,8 @@ public:
     float LastStationSpawnTime() const { return lastStationSpawnTime; }
     const std::vector<float>& PeepSpawnBoostTimes() const { return peepSpawnBoostTimes; }
     int PeepSpawnBoostCount() const { return peepSpawnBoostCount; }
+    // How many of the boost times Update has reached by clock time `t`.
+    int BoostsReachedAt(float t) const;
     // The entries of the schedule being worked (empty outside planning); for tests of the schedule rule.
     const std::vector<StationSpawn>& CurrentSchedule() const { return stationSpawnSchedule; }
     int EndOfCurrentSpawnSchedule() const { return endOfCurrentSpawnSchedule; }
@@ -71,6 +80,8 @@ public:
 private:
     void ResetSpecialStations();
     void AddBoostsThrough(int hour, int& last);
+    // The spawn scale with `boosts` reached at clock time `t` in game week `week`.
+    float ScaleAt(int boosts, float t, int week) const;
 
     std::vector<CityArea> cityAreas;
     int stationSpawnScheduleIndex = 0;

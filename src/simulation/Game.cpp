@@ -567,7 +567,8 @@ void Game::OnExitToMenu() {
     }
     SetIsOver(true);
     if (IAppServices* app = AppServices::Installed()) {
-        // Last: outside a frame the switch happens at once and releases this game.
+        // Outside a frame the switch happens at once and releases this game; the application destroys it only at
+        // the frame's boundary.
         app->StartMenu(this);
     }
 }

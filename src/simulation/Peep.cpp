@@ -100,6 +100,12 @@ Peep::Peep(const Theme* theme, StationType peepType, int peepId)
 
 Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive.Type(), archive.Id()) {
     stationAbandonTime = archive.StationAbandonTime();
+    // A passenger riding a train (a place in its car) boarded at a station the record does not name; it counts
+    // as visited all the same, so that being picked up after a change of trains is not taken for a first
+    // pickup (which raises the service).
+    if (archive.Index() >= 0) {
+        VisitStation(nullptr);
+    }
 }
 
 Peep::Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now) : Peep(theme, archive) {

@@ -720,7 +720,11 @@ void Station::AdjustService(float delta) {
 // ---- Spawning ----
 
 float Station::PeepSpawnScale() const {
-    float scale = city->PeepSpawnScale() * centrality;
+    return SpawnScaleFor(city->PeepSpawnScale());
+}
+
+float Station::SpawnScaleFor(float cityScale) const {
+    float scale = cityScale * centrality;
     if (city->DoesServiceAffectPeepSpawns()) {
         float boost = arePeepSpawnsBoosted ? Constants::SandboxBoostedPeepSpawnMultiplier() : 0.0f;
         scale *= service + boost;
@@ -864,6 +868,28 @@ void Station::CreateDaySpawns() {
     const std::size_t first = peepSpawns.size();
     StationDatabase::Instance().GetStationSchedule(type).CreateSpawns(*city, PeepSpawnScale(), peepSpawns,
                                                                       PeepSpawnScaleCeiling());
+    IndexNewSpawns(first);
+}
+
+void Station::RestorePendingSpawns() {
+    // A station that has not opened, or whose spawning is off, has made nothing yet today: its first pass makes
+    // the rest of the day, as in the saved game.
+    const Clock& clock = city->Clock();
+    if (!isActive || isGhost || areSpawnsSuppressed) {
+        return;
+    }
+    currentDay = clock.Day();
+    // The list was begun when the station opened, and begun again at its last change of shape (kept in the
+    // record with its time; one made at once keeps no time and counts from the opening).
+    float since = activeTime;
+    if (scheduledType != StationType::NONE && scheduledType == type && scheduledTypeChangeTime >= 0.0f &&
+        scheduledTypeChangeTime <= clock.Time()) {
+        since = std::max(since, scheduledTypeChangeTime);
+    }
+    CloseUpSpawns();
+    const std::size_t first = peepSpawns.size();
+    StationDatabase::Instance().GetStationSchedule(type).RestoreSpawns(
+        *city, since, [this](float t) { return SpawnScaleFor(city->PeepSpawnScaleAt(t)); }, peepSpawns);
     IndexNewSpawns(first);
 }
 

@@ -178,6 +178,11 @@ public:
     // The most PeepSpawnScale can be at the city's rates now, whatever the station's service: the rate its list of
     // coming spawns is given room for, so that the list does not take the heap as the service goes up and down.
     float PeepSpawnScaleCeiling() const;
+    // For a station just restored (its ghost flag set): its coming spawns, which the record does not hold, made
+    // back from its shape's schedule and the clock (StationSchedule::RestoreSpawns), and today's pass marked done,
+    // as they stood in the game that was saved. The service is not in the record either: the rates are those
+    // of a restored station's service.
+    void RestorePendingSpawns();
     // Pending appearances, in the order they were made (closed up first).
     const std::vector<PeepSpawn>& PeepSpawns() const;
     void AddPeepSpawn(PeepSpawn spawn);
@@ -350,6 +355,8 @@ private:
     // that their quick return stays cheap: the day's new spawns, those whose time has come to appear, and the
     // announcements that come due before `horizon` (clock seconds).
     void CreateDaySpawns();
+    // PeepSpawnScale for the city's spawn scale `cityScale`.
+    float SpawnScaleFor(float cityScale) const;
     void AppearDueSpawns();
     void ScheduleDueSpawns(float horizon);
     // ScheduleAudioEvents' steps of a new game hour, apart for the same reason.

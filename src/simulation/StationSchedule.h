@@ -5,6 +5,7 @@
 #include "simulation/PeepSpawn.h"
 #include "simulation/PeepSpawnType.h"
 
+#include <functional>
 #include <vector>
 
 class City;
@@ -24,6 +25,14 @@ public:
     // when smaller), so that the rate moving below it takes the heap no more.
     void CreateSpawns(City& city, float scale, std::vector<PeepSpawn>& spawns, float roomScale = 0.0f) const;
     std::vector<PeepSpawn> CreateSpawns(City& city, float scale) const;
+    // For a station restored from a saved game, which holds none of its coming spawns: appends to `spawns` those
+    // that the day passes since clock time `since` (when the station's list was begun: its opening or its last
+    // change of shape) made and that are not yet due at the clock's time, in the order they were made.
+    // `scaleAt(t)` is the station's spawn scale at the clock time t of a day's pass. Each count is what
+    // CreateSpawns gave but for its one draw, which is unseeded here (the game's generator has gone on since).
+    // At most MaxHeldRoom spawns are made back, so that a damaged record's rates cannot fill the heap.
+    void RestoreSpawns(City& city, float since, const std::function<float(float)>& scaleAt,
+                       std::vector<PeepSpawn>& spawns) const;
     // A wanted shape weighted by the rows whose shape has an open station in the city (unseeded); NONE when
     // no row fits.
     StationType WeightedRandomPeepType(const City& city) const;

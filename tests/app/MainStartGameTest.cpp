@@ -117,6 +117,42 @@ TEST_F(MainStartGameTest, ASwitchAskedDuringAFrameWaitsForItsEnd) {
     EXPECT_EQ(main->CurrentGame(), nullptr);
 }
 
+// A game leaving for the menu asks from inside itself (the HUD's button, the play-time limit): the game and its
+// controller live on, released, until the frame's boundary, so that whoever is still running in them is safe.
+TEST_F(MainStartGameTest, WhatASwitchReplacesLivesUntilTheFramesBoundary) {
+    main->Start();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    EXPECT_EQ(main->SetAsideCount(), 1u); // the menu started with the application
+    Frame();
+    EXPECT_EQ(main->SetAsideCount(), 0u);
+
+    // Outside a frame the switch happens at once; the game is gone at the start of the next frame.
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    game->OnExitToMenu();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_TRUE(game->IsOver()); // still readable after its own call
+    EXPECT_EQ(main->SetAsideCount(), 2u);
+    Frame();
+    EXPECT_EQ(main->SetAsideCount(), 0u);
+
+    // During a frame the switch and the destruction both wait for the frame's end.
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    game = main->CurrentGame();
+    Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+    main->FixedUpdate();
+    game->OnExitToMenu();
+    main->Update();
+    EXPECT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame(), game);
+    main->LateUpdate();
+    main->EndOfFrame();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_EQ(main->SetAsideCount(), 0u);
+}
+
 TEST_F(MainStartGameTest, TheStartUpCityStartsAGameInPlaceOfTheMenu) {
     main->SetStartGameCityId("london");
     main->Start();

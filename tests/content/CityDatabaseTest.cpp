@@ -5,6 +5,7 @@
 #include "base/BuildFlags.h"
 #include "content/CitySource.h"
 #include "content/ThemeDatabase.h"
+#include "content/TrainDatabase.h"
 #include "engine/BoundedFile.h"
 #include "text/LocaleDatabase.h"
 
@@ -93,6 +94,31 @@ TEST_F(CityDatabaseUgc, RefusedAndBrokenCityFilesAreSkippedLoggedAndReported) {
     }
     EXPECT_FALSE(log->Contains("CityDatabase: Failed to parse UGC city.json file in good."));
     EXPECT_FALSE(log->Contains("CityDatabase: Failed to parse UGC city.json file in folder."));
+
+    // A second start of the application reads the same folders: the city that loaded is not added again.
+    EXPECT_TRUE(database.LoadUgc(folders));
+    ASSERT_EQ(database.UgcCount(), 1);
+}
+
+// A train database made anew (a test's, or one loaded again with other content folders) is the one the loaded
+// cities read from then: none keeps a set of the one that went.
+TEST_F(CityDatabaseUgc, CitiesReadTheTrainSetOfTheDatabaseThatIsThere) {
+    CityDatabase database;
+    ASSERT_TRUE(database.LoadUgc({WithCity("made", MinimalCity)}));
+    ASSERT_EQ(database.UgcCount(), 1);
+    std::vector<std::unique_ptr<CityDefinition>> builtIn;
+    builtIn.push_back(CityDefinition::Load("london", false));
+    ASSERT_TRUE(builtIn.back());
+    const CityDefinition* cities[] = {&database.GetUgcCity(0), builtIn.back().get()};
+
+    TrainDatabase::ReleaseInstance();
+    const TrainDefinition* current = TrainDatabase::Instance().Item("default");
+    ASSERT_NE(current, nullptr);
+    for (const CityDefinition* city : cities) {
+        ASSERT_EQ(city->TrainDefinitionId(), "default") << city->Id();
+        EXPECT_EQ(city->TrainDefinition(), current) << city->Id();
+        EXPECT_EQ(city->TrainDefinition()->Id(), "default") << city->Id();
+    }
 }
 
 TEST_F(CityDatabaseUgc, TheFingerprintComesFromTheTextThatWasParsed) {
@@ -147,6 +173,15 @@ TEST(CityDatabase, LoadListsTheBuiltInCitiesAndFindsTheMenu) {
     ASSERT_TRUE(database.Item("faq"));
     EXPECT_EQ(database.Item("tutorial")->Order(), -1);
     EXPECT_FALSE(database.HasUgc());
+
+    // A second start of the application reads nothing again: the cities and their places stay as they were.
+    const std::size_t loaded = database.Cities().size();
+    const int playable = database.Count();
+    const CityDefinition* london = database.Item("london");
+    EXPECT_TRUE(database.Load(true));
+    EXPECT_EQ(database.Cities().size(), loaded);
+    EXPECT_EQ(database.Count(), playable);
+    EXPECT_EQ(database.Item("london"), london);
     CityDatabase::ReleaseInstance();
 }
 

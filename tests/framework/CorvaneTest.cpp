@@ -120,6 +120,69 @@ TEST_F(FrameworkTest, DelayedCallbacksWaitAFrameRunInStartOrderAndCanBeStopped) 
     EXPECT_EQ(corvane->GarbageCollections(), 1);
 }
 
+// A callback that stops an entry, itself or another, changes no other entry's turn: everything else due in
+// that frame still runs in it, and a stopped entry never runs.
+TEST_F(FrameworkTest, ACallbackStoppingAnEntryLeavesTheOthersTurnsAlone) {
+    enum class Stops { Itself, AnEarlierWaitingOne, ALaterDueOne };
+    struct Case {
+        Stops stops;
+        std::vector<int> firstFrame;
+    };
+    const Case cases[] = {
+        {Stops::Itself, {1, 2, 3}},
+        {Stops::AnEarlierWaitingOne, {1, 2, 3}},
+        {Stops::ALaterDueOne, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> order;
+        auto waiting = corvane->StartDelayedCallback([&] { order.push_back(0); }, 10.0f);
+        std::shared_ptr<FDelayedCallback> stopper, second;
+        stopper = corvane->StartDelayedCallback(
+            [&] {
+                order.push_back(1);
+                corvane->StopDelayedCall(c.stops == Stops::Itself                ? stopper
+                                         : c.stops == Stops::AnEarlierWaitingOne ? waiting
+                                                                                 : second);
+            },
+            0.0f);
+        second = corvane->StartDelayedCallback([&] { order.push_back(2); }, 0.0f);
+        corvane->StartDelayedCallback([&] { order.push_back(3); }, 0.0f);
+        Frame();
+        EXPECT_EQ(order, c.firstFrame) << static_cast<int>(c.stops);
+        Frame();
+        EXPECT_EQ(order, c.firstFrame) << static_cast<int>(c.stops); // nothing ran late
+        corvane->StopDelayedCall(waiting);
+        EXPECT_EQ(corvane->DelayedCallbackCount(), 0);
+    }
+}
+
+TEST_F(FrameworkTest, AResizeKeepsTheScreenAndItsListeners) {
+    FStage stage("stage");
+    corvane->AddStage(&stage);
+    FNode node;
+    std::vector<bool> heard;
+    node.ListenForResize([&](bool byOrientation) { heard.push_back(byOrientation); });
+    stage.AddChild(&node);
+    const FScreen* screen = Corvane::screen.get();
+
+    engineScreen->width = 2400;
+    engineScreen->height = 1080;
+    corvane->Resize(2400, 1080);
+    EXPECT_EQ(Corvane::screen.get(), screen);
+    EXPECT_EQ(Corvane::resourceSuffix, "hd"); // chosen again for the new size
+    EXPECT_FLOAT_EQ(Corvane::displayScale, 2.34375f);
+    EXPECT_FLOAT_EQ(Corvane::screen->width, 1024.0f);
+    EXPECT_NEAR(Corvane::screen->height, 460.8f, 1e-3);
+    Frame(); // right after the resize the screen only records the size
+    EXPECT_TRUE(heard.empty());
+
+    engineScreen->width = 2000;
+    Frame();
+    EXPECT_EQ(heard, (std::vector<bool>{false}));
+    stage.RemoveChild(&node);
+    corvane->RemoveStage(&stage);
+}
+
 TEST_F(FrameworkTest, StageListMovesRenumbersAndRequestsDepthUpdates) {
     FStage a("a"), b("b"), c("c");
     corvane->AddStage(&a);

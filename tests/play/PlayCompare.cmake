@@ -1,7 +1,8 @@
 # End-to-end runs of the headless player (cmake -P): PLAYER SCRIPT, and MODE one of
 #   twice    the script played twice prints the same lines
 #   resume   the script saved and resumed from hour SAVE_AT on goes on where it stood and ends as the
-#            uninterrupted script
+#            uninterrupted script; with DELIVERED_WITHIN (a percentage) its deliveries may differ from the
+#            uninterrupted script's by at most that much (a game whose rates hang on what the record leaves out)
 #   soak     the script played for WEEKS weeks ends without a failure
 #   expect   the script's summary line matches the regular expression EXPECT
 #   run      the script plays to its end without a failure; when a file of the script's name with the extension
@@ -54,13 +55,39 @@ elseif(MODE STREQUAL "resume")
         message(FATAL_ERROR "the resumed game does not go on where it stood:\n  ${first_day}\n${straight}")
     endif()
     # And it ends as the uninterrupted game, to the frame. The days between may differ by a passenger or two:
-    # the record leaves out the seats passengers had reserved on trains still on their way.
+    # the record leaves out the seats passengers had reserved on trains still on their way. Where the rates
+    # hang on what the record leaves out (the stations' service), both end on the same day with deliveries
+    # within the bound.
     summary_of(a "${straight}")
     summary_of(b "${resumed}")
-    if(NOT a STREQUAL b)
+    if(DEFINED DELIVERED_WITHIN)
+        string(REGEX MATCH "^summary: [a-z ]+ weeks [0-9]+ day [0-9]+" end_a "${a}")
+        string(REGEX MATCH "^summary: [a-z ]+ weeks [0-9]+ day [0-9]+" end_b "${b}")
+        if(end_a STREQUAL "" OR NOT end_a STREQUAL end_b)
+            message(FATAL_ERROR "the resumed game ends otherwise than the uninterrupted one:\n  ${a}\n  ${b}")
+        endif()
+        string(REGEX MATCH "delivered ([0-9]+)" ignored "${a}")
+        set(delivered_a "${CMAKE_MATCH_1}")
+        string(REGEX MATCH "delivered ([0-9]+)" ignored "${b}")
+        set(delivered_b "${CMAKE_MATCH_1}")
+        if(delivered_a STREQUAL "" OR delivered_b STREQUAL "")
+            message(FATAL_ERROR "no deliveries in the summaries:\n  ${a}\n  ${b}")
+        endif()
+        math(EXPR difference "${delivered_b} - ${delivered_a}")
+        if(difference LESS 0)
+            math(EXPR difference "-${difference}")
+        endif()
+        # Both sides times 100, in whole numbers: |b - a| x 100 <= a x DELIVERED_WITHIN.
+        math(EXPR scaled "${difference} * 100")
+        math(EXPR allowed "${delivered_a} * ${DELIVERED_WITHIN}")
+        if(scaled GREATER allowed)
+            message(FATAL_ERROR "the resumed game delivers ${delivered_b}, the uninterrupted one ${delivered_a}: "
+                                "more than ${DELIVERED_WITHIN} % apart:\n  ${a}\n  ${b}")
+        endif()
+    elseif(NOT a STREQUAL b)
         message(FATAL_ERROR "the resumed game ends otherwise than the uninterrupted one:\n  ${a}\n  ${b}\n--- uninterrupted\n${straight}\n--- resumed\n${resumed}")
     endif()
-    message(STATUS "${first_day}${b}")
+    message(STATUS "${first_day}${b}\n  uninterrupted ${a}")
 elseif(MODE STREQUAL "expect")
     play(output)
     summary_of(line "${output}")

@@ -224,6 +224,11 @@ void Line::RemoveLink(Link* link, bool tween) {
     if (at == links.end()) {
         return;
     }
+    const bool carried = link->TrainCount() > 0 || link->AreRailcarsOnLink();
+    Veldra::Debug::Assert(!carried, "Line: RemoveLink of link {0}, which trains are still on; it stays.", link->Id());
+    if (carried) {
+        return;
+    }
     if (loopingLinkStop && loopingLinkStop->GetLink() == link) {
         loopingLinkStop = nullptr;
     }

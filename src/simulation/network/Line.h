@@ -71,7 +71,8 @@ public:
     // A DANGLING link at beforeLink's start (FORWARDS) or end (BACKWARDS) station, no connection: one half of
     // a middle edit.
     Link* InsertLink(Link* beforeLink, LineDirection direction);
-    // Takes the link out of the list and frees it.
+    // Takes the link out of the list and frees it. A link that a train or a car of the line is still on is not
+    // freed (their pointers would dangle): that is an assertion, and the link stays as it was.
     void RemoveLink(Link* link, bool tween);
 
     // ---- Middle edits (LineEdits.cpp) ----
@@ -100,7 +101,10 @@ public:
 
     // ---- Life cycle ----
     void Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool randomizeTrainPosition, bool tween);
+    // Deletes the line: with trains it stays, mothballed, until they are gone; without, the city removes it at
+    // once (Remove). Either way the line is still there, released, when the call returns.
     void Mothball();
+    // The city takes the line out and releases it; it destroys it only in its next update.
     void Remove();
     void Release();
     void UpdateTrainLogic(const TimeInterval& time);

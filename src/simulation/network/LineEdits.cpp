@@ -15,12 +15,14 @@ bool Line::HasMiddleEdit() const {
 }
 
 void Line::RollbackMiddleEdit() {
-    for (std::size_t i = 0; i < links.size();) {
-        if (links[i]->State() == LinkState::PENDING) {
-            RemoveLink(links[i].get(), true); // the same position holds the next link now
-        } else {
-            ++i;
+    std::vector<Link*> pending;
+    for (const auto& link : links) {
+        if (link->State() == LinkState::PENDING) {
+            pending.push_back(link.get());
         }
+    }
+    for (Link* link : pending) {
+        RemoveLink(link, true);
     }
     for (const auto& link : links) {
         link->SetIsPendingMothball(false);
@@ -192,7 +194,8 @@ void Line::PurgeMothballedLinks() {
     }
     std::vector<Link*> unused;
     for (const auto& link : links) {
-        if (link->State() == LinkState::MOTHBALLED && !link->AreRailcarsOnLink() &&
+        // A train whose head has run onto the link is on it although none of its cars may be yet.
+        if (link->State() == LinkState::MOTHBALLED && !link->AreRailcarsOnLink() && link->TrainCount() == 0 &&
             std::find(kept.begin(), kept.end(), link.get()) == kept.end()) {
             unused.push_back(link.get());
         }

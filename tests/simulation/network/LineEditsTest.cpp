@@ -4,8 +4,11 @@
 #include "simulation/network/Line.h"
 
 #include "NetworkTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using NetTest::NetworkFixture;
 
@@ -134,6 +137,29 @@ TEST_F(MiddleEditFixture, AMothballedLinkWithACarOnItSurvivesTheCleanUp) {
     line->PurgeMothballedLinks();
     EXPECT_EQ(line->Count(), 3);
     pulled->RemoveRailcar(&car);
+    line->PurgeMothballedLinks();
+    EXPECT_EQ(line->Count(), 2);
+}
+
+// A train's head runs onto the next link before any of its cars does: that link is the train's all the same.
+TEST_F(MiddleEditFixture, AMothballedLinkATrainIsOnIsNeitherPurgedNorRemoved) {
+    first->End().SetStation(c);
+    second->Start().SetStation(c);
+    ASSERT_TRUE(LinkConnection::Connect(*first, *second));
+    ASSERT_TRUE(line->CommitMiddleEdit(nullptr, nullptr));
+    Train train(99, nullptr);
+    pulled->AddTrain(&train);
+    ASSERT_FALSE(pulled->AreRailcarsOnLink());
+    line->PurgeMothballedLinks();
+    EXPECT_EQ(line->Count(), 3);
+    {
+        LogCapture log;
+        line->RemoveLink(pulled, true);
+        EXPECT_TRUE(log->Contains("Line: RemoveLink of link " + std::to_string(pulled->Id()) +
+                                  ", which trains are still on; it stays."));
+    }
+    EXPECT_EQ(line->Count(), 3);
+    pulled->RemoveTrain(&train);
     line->PurgeMothballedLinks();
     EXPECT_EQ(line->Count(), 2);
 }

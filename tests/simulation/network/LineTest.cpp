@@ -85,6 +85,9 @@ TEST_F(NetworkFixture, MothballWithAndWithoutTrains) {
     ASSERT_EQ(city->LineCount(), 1);
     idle->Mothball(); // nothing runs on it: it goes at once
     EXPECT_EQ(city->LineCount(), 0);
+    // Out of the city and released, but still there for whoever asked until the city's next update.
+    EXPECT_EQ(idle->Count(), 0);
+    EXPECT_FALSE(idle->IsSelected());
     EXPECT_EQ(game.closed, 1);
     EXPECT_EQ(game.assets.GetAvailableAssets(AssetType::Line), 3);
 
