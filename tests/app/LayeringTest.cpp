@@ -34,8 +34,16 @@ std::set<std::string> GameFolders() {
     return folders;
 }
 
-// What is wrong with one line of an engine file, or nothing.
-std::optional<std::string> IncludeFault(const std::string& line, const std::set<std::string>& gameFolders) {
+// One #include line taken apart: the header between its delimiters and whether they are quotes, or what is
+// wrong with it.
+struct IncludeLine {
+    std::string header;
+    bool quoted = false;
+    std::string fault;
+};
+
+// Nothing when the line is no include directive.
+std::optional<IncludeLine> ParseInclude(const std::string& line) {
     std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line[at] != '#') {
         return std::nullopt;
@@ -44,18 +52,34 @@ std::optional<std::string> IncludeFault(const std::string& line, const std::set<
     if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
         return std::nullopt;
     }
+    IncludeLine include;
     std::size_t open = line.find_first_of("\"<", at + 7);
     if (open == std::string::npos) {
-        return "an include that names no header: " + line;
+        include.fault = "an include that names no header: " + line;
+        return include;
     }
-    char close = line[open] == '"' ? '"' : '>';
-    std::size_t end = line.find(close, open + 1);
+    include.quoted = line[open] == '"';
+    std::size_t end = line.find(include.quoted ? '"' : '>', open + 1);
     if (end == std::string::npos) {
-        return "an unterminated include: " + line;
+        include.fault = "an unterminated include: " + line;
+        return include;
     }
-    std::string header = line.substr(open + 1, end - open - 1);
+    include.header = line.substr(open + 1, end - open - 1);
+    return include;
+}
+
+// What is wrong with one line of an engine file, or nothing.
+std::optional<std::string> IncludeFault(const std::string& line, const std::set<std::string>& gameFolders) {
+    std::optional<IncludeLine> include = ParseInclude(line);
+    if (!include) {
+        return std::nullopt;
+    }
+    if (!include->fault.empty()) {
+        return include->fault;
+    }
+    const std::string& header = include->header;
     std::string first = header.substr(0, header.find('/'));
-    if (close == '"') {
+    if (include->quoted) {
         if (header.rfind("engine/", 0) != 0 || header.find("..") != std::string::npos) {
             return "a quoted include outside engine/: " + header;
         }
@@ -101,27 +125,6 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
     return edges;
 }
 
-// The header a line includes (quoted or in angle brackets), or nothing.
-std::optional<std::string> IncludedHeader(const std::string& line) {
-    std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line[at] != '#') {
-        return std::nullopt;
-    }
-    at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
-        return std::nullopt;
-    }
-    std::size_t open = line.find_first_of("\"<", at + 7);
-    if (open == std::string::npos) {
-        return std::nullopt;
-    }
-    std::size_t end = line.find(line[open] == '"' ? '"' : '>', open + 1);
-    if (end == std::string::npos) {
-        return std::nullopt;
-    }
-    return line.substr(open + 1, end - open - 1);
-}
-
 using EdgeKey = std::pair<std::string, std::string>;
 
 // Every include of one src/ folder's files that names another src/ folder, as "file: header" by folder pair.
@@ -141,13 +144,13 @@ std::map<EdgeKey, std::vector<std::string>> CrossFolderIncludes(const std::files
         std::ifstream in(entry.path());
         std::string line;
         while (std::getline(in, line)) {
-            std::optional<std::string> header = IncludedHeader(line);
-            if (!header || header->find('/') == std::string::npos) {
+            std::optional<IncludeLine> include = ParseInclude(line);
+            if (!include || include->header.find('/') == std::string::npos) {
                 continue;
             }
-            const std::string to = header->substr(0, header->find('/'));
+            const std::string to = include->header.substr(0, include->header.find('/'));
             if (to != from && folders.count(to) != 0) {
-                edges[{from, to}].push_back(relative.generic_string() + ": " + *header);
+                edges[{from, to}].push_back(relative.generic_string() + ": " + include->header);
             }
         }
     }
