@@ -111,7 +111,6 @@ struct UpwardEdge {
 
 const std::vector<UpwardEdge>& AllowedUpwardEdges() {
     static const std::vector<UpwardEdge> edges = {
-        {"text", "platform", 1},       // platform/Platform.h: the system language
         {"text", "framework", 2},      // framework/text/Font.h
         {"framework", "geometry", 4},  // geometry/GeoFactory.h, geometry/FGeo.h
         {"geometry", "content", 7},    // themes, colours and shape kinds for the shape factory; ContentParse.h
