@@ -72,6 +72,7 @@ public:
     bool IsAudioMuted() const override { return false; }
     bool IsSchedulingAudioEvents() const override { return true; }
     bool DoStationsOvercrowd() const override { return false; }
+    bool DoStationsDoWarnings() const override { return true; }
     bool DoPeepsExpire() const override { return rules.doPeepsExpire; }
     bool AreSpawnsRestricted() const override { return rules.areSpawnsRestricted; }
     bool IsStationCapacityLimited() const override { return false; }

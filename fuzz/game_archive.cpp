@@ -1,14 +1,15 @@
 // Fuzzes the saved-game reader GameArchive::FromStream (savegame.dat, the cloud copy, a replay image's comment
 // block), which must never throw. A record that reads must write, and what it writes must read back and write
 // the same bytes again. The one city looked up is London: a record of it is then resumed as a game, which either
-// refuses it with the error the application catches or makes a game whose own record writes. Any other id is
-// read on without a definition.
+// refuses it with the error the application catches or makes a game whose own record writes, also once it has
+// answered the upgrade choices it owes. Any other id is read on without a definition.
 #include "save/GameArchive.h"
 
 #include "FuzzSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "content/CityDefinition.h"
+#include "editing/AssetDatabase.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -43,6 +44,23 @@ void Resume(const GameArchive& archive) {
     BinaryWriter writer;
     if (again && !again->ToStream(writer)) {
         std::abort(); // a resumed game always makes a complete record
+    }
+    // The choices it owes answered, all on the kind it holds most of (the worst case): its record still writes.
+    Veldra::AssetDatabase& assets = game->Assets();
+    AssetType most = AssetType::Locomotive;
+    for (int type = 1; type < AssetTypeCount; ++type) {
+        if (assets.GetTotalAssets(static_cast<AssetType>(type)) > assets.GetTotalAssets(most)) {
+            most = static_cast<AssetType>(type);
+        }
+    }
+    for (int i = 0; i < game->PendingAssetCount(); ++i) {
+        assets.AddAsset(most, false);
+    }
+    game->StartWeek();
+    std::unique_ptr<GameArchive> answered = game->CreateArchive(GameArchiveMotive::AppDeactivated);
+    BinaryWriter answeredWriter;
+    if (answered && !answered->ToStream(answeredWriter)) {
+        std::abort();
     }
 }
 

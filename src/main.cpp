@@ -6,16 +6,10 @@
 #include "engine/Host.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
-
-void Usage() {
-    std::puts("usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY]");
-}
 
 // The audio device opens before the application object exists, so that its clock is already running. Without
 // a sound card SDL's dummy driver keeps the clock going; failing that the offline backend stands in.
@@ -32,28 +26,17 @@ void OpenAudio() {
 } // namespace
 
 int main(int argc, char** argv) {
-    HostOptions options;
-    std::string startGameCity;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            options.maxFrames = std::atoi(argv[++i]);
-        } else if (arg == "--width" && i + 1 < argc) {
-            options.width = std::max(320, std::atoi(argv[++i]));
-        } else if (arg == "--height" && i + 1 < argc) {
-            options.height = std::max(240, std::atoi(argv[++i]));
-        } else if (arg == "--start-game" && i + 1 < argc) {
-            startGameCity = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            Usage();
-            return 0;
-        } else {
-            Usage();
-            return 2;
-        }
+    const LaunchOptions launch = LaunchOptions::Parse(argc, argv);
+    if (launch.showUsage) {
+        std::puts(LaunchOptions::Usage());
+        return 0;
     }
+    if (!launch.error.empty()) {
+        std::fprintf(stderr, "%s\n%s\n", launch.error.c_str(), LaunchOptions::Usage());
+        return 2;
+    }
+    HostOptions options = launch.host;
+    const std::string& startGameCity = launch.startGameCityId;
 
     Engine::Get().GetStorage().EnsureFolder();
     Engine::Get().ReloadPreferences(true);

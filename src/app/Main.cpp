@@ -45,10 +45,15 @@
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 Main* Main::instance = nullptr;
 float Main::aspectDelta = -1.0f;
@@ -67,6 +72,64 @@ std::unique_ptr<Platform> CreatePlatform() {
     return std::make_unique<AndroidPlatform>();
 }
 } // namespace
+
+const char* LaunchOptions::Usage() {
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY]";
+}
+
+LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
+    LaunchOptions options;
+    // A whole decimal integer within [low, high]; none otherwise.
+    auto number = [](std::string_view text, int low, int high) -> std::optional<int> {
+        int value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    for (int i = 1; i < argc && options.error.empty(); ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.showUsage = true;
+            return options;
+        }
+        if (arg == "--headless") {
+            options.host.headless = true;
+            continue;
+        }
+        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
+            options.error = "quelmir: unknown option '" + arg + "'";
+            break;
+        }
+        if (i + 1 >= argc) {
+            options.error = "quelmir: " + arg + " needs a value";
+            break;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--start-game") {
+            if (value.empty()) {
+                options.error = "quelmir: --start-game needs a city id";
+            }
+            options.startGameCityId = value;
+        } else if (arg == "--frames") {
+            if (std::optional<int> frames = number(value, 0, std::numeric_limits<int>::max())) {
+                options.host.maxFrames = *frames;
+            } else {
+                options.error = "quelmir: --frames takes a whole number of frames, 0 or more, not '" + value + "'";
+            }
+        } else {
+            // Sizes below the smallest window the interface lays out are raised to it.
+            const bool width = arg == "--width";
+            if (std::optional<int> size = number(value, 1, 16384)) {
+                (width ? options.host.width : options.host.height) = std::max(width ? 320 : 240, *size);
+            } else {
+                options.error = "quelmir: " + arg + " takes a size in pixels from 1 to 16384, not '" + value + "'";
+            }
+        }
+    }
+    return options;
+}
 
 Main::Main() : corvane(std::make_unique<Corvane>()) {}
 
@@ -147,6 +210,9 @@ void Main::Start() {
     platform->SetRichPresenceString("Menu", true, "", 0);
 
     dataPath = Engine::Get().GetStorage().Folder();
+    for (const std::string& name : Engine::Get().GetStorage().RemoveStaleTemporaryFiles()) {
+        Veldra::Debug::Log("Main: Removed '{0}', left in the data folder by a write that never finished.", name);
+    }
 
     PellwickTool::GetAchievementIdOldToNewTranslate();
     PellwickTool::GetAchievementIdEnToChTranslate();
@@ -245,32 +311,26 @@ void Main::Begin() {
     const double t1 = time.RealtimeSinceStartup();
     if (!controller) {
         Profile& profile = Profile::Instance();
-        if ((!platform->SupportsAntiAddictionProfiles() || profile.ActiveAaProfile()) &&
-            AreGamesArchivedOnLostFocus() && profile.LocalSavedGame() != nullptr) {
-            std::unique_ptr<Game> restored;
-            try {
-                restored = std::make_unique<Game>(*profile.LocalSavedGame(), true);
-            } catch (const std::exception& e) {
-                Veldra::Debug::LogWarning("Main: Failed to unarchive game.\n{0}", e.what());
-                restored.reset();
-            }
-            if (restored) {
-                // The game now lives in memory; it is written again when the application pauses or quits.
-                profile.SetLocalSavedGame(nullptr);
-                StartGame(std::move(restored));
-            } else {
-                // Kept aside rather than deleted, so a saved game this build cannot resume is not lost.
-                profile.SetAsideLocalSavedGame();
+        const bool mayResume = (!platform->SupportsAntiAddictionProfiles() || profile.ActiveAaProfile()) &&
+                               AreGamesArchivedOnLostFocus() && profile.LocalSavedGame() != nullptr;
+        const CityDefinition* startCity = nullptr;
+        if (!startGameCityId.empty()) {
+            startCity = CityDatabase::Instance().Item(startGameCityId);
+            if (!startCity) {
+                Veldra::Debug::LogWarning("Main: No city '{0}' to start a game on; {1}.", startGameCityId,
+                                          mayResume ? "resuming the saved game" : "starting the menu");
             }
         }
-        if (!controller && !pendingController && !startGameCityId.empty()) {
-            const CityDefinition* definition = CityDatabase::Instance().Item(startGameCityId);
-            if (definition) {
-                StartGame(GameMode::CLASSIC, nullptr, *definition);
-            } else {
-                Veldra::Debug::LogWarning("Main: No city '{0}' to start a game on; starting the menu.",
-                                          startGameCityId);
+        if (startCity) {
+            // The command line wins over the saved game, which stays on disk until this game is saved over it.
+            if (profile.LocalSavedGame()) {
+                Veldra::Debug::Log("Main: Starting a game on {0} as the command line asks; the saved game in {1} "
+                                   "is not resumed.",
+                                   startGameCityId, profile.ArchivePath());
             }
+            StartGame(GameMode::CLASSIC, nullptr, *startCity);
+        } else if (mayResume) {
+            ResumeSavedGame();
         }
         if (!controller && !pendingController) {
             StartMenu(nullptr);
@@ -298,6 +358,37 @@ void Main::Begin() {
     const double now = time.RealtimeSinceStartup();
     Veldra::Debug::Log("Main: Controller started in {0}s.", static_cast<float>(now - t1));
     Veldra::Debug::Log("Main: Startup complete in {0}s.", static_cast<float>(now - t0));
+}
+
+void Main::ResumeSavedGame() {
+    Profile& profile = Profile::Instance();
+    if (profile.HasInterruptedResume()) {
+        // The last start resumed this very record and never got the game running: resuming it again would most
+        // likely end the same way.
+        Veldra::Debug::LogWarning("Main: The saved game did not survive its last resume; it is kept aside and "
+                                  "the menu starts.");
+        profile.SetAsideLocalSavedGame();
+        return;
+    }
+    if (!profile.BeginResume()) {
+        Veldra::Debug::LogWarning("Main: Unable to mark the saved game as being resumed; resuming it anyway.");
+    }
+    std::unique_ptr<Game> restored;
+    try {
+        restored = std::make_unique<Game>(*profile.LocalSavedGame(), true);
+    } catch (const std::exception& e) {
+        Veldra::Debug::LogWarning("Main: Failed to unarchive game.\n{0}", e.what());
+        restored.reset();
+    }
+    if (!restored) {
+        // Kept aside rather than deleted, so a saved game this build cannot resume is not lost.
+        profile.SetAsideLocalSavedGame();
+        return;
+    }
+    // The saved game stays on disk until a newer one replaces it, so that a game killed before its next save
+    // resumes again; the mark goes once the resumed game has run a few frames.
+    resumeTrialFrames = ResumeTrialFrames;
+    StartGame(std::move(restored));
 }
 
 void Main::RunGuarded(const char* what, const std::function<void()>& body) {
@@ -388,6 +479,10 @@ void Main::CorvaneUpdate() {
 
     if (controller) {
         controller->Update(dt);
+    }
+    if (resumeTrialFrames > 0 && --resumeTrialFrames == 0) {
+        // The resumed game has run: a later crash is no reason to refuse its saved game.
+        profile.EndResume();
     }
     UpdateCursorPulse();
 
@@ -613,6 +708,11 @@ void Main::OnApplicationQuit() {
     // is kept as the pause would keep it, and resumes at the next start.
     if (auto* gameController = dynamic_cast<GameController*>(controller.get())) {
         gameController->ArchiveGame(GameArchiveMotive::AppDeactivated);
+    }
+    if (resumeTrialFrames > 0) {
+        // A quit before the resumed game ran its first frames is no failed resume either.
+        resumeTrialFrames = 0;
+        Profile::Instance().EndResume();
     }
     Profile::Instance().Save();
     Profile::Instance().SaveLocal();

@@ -32,6 +32,18 @@ class ScenarioDefinition;
 class Scene;
 enum class GameMode : int;
 
+// What the executable's command line asks for.
+struct LaunchOptions {
+    HostOptions host;
+    std::string startGameCityId; // empty: none
+    bool showUsage = false;      // --help or -h: print the usage and exit 0
+    std::string error;           // not empty: the line is refused, and this says why
+
+    // Every option is checked whole: a number that is not one, or out of range, is refused with a message.
+    static LaunchOptions Parse(int argc, const char* const* argv);
+    static const char* Usage();
+};
+
 class Main : public IHostApplication, public IAppServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
@@ -143,7 +155,13 @@ public:
     const FInstancedGeoSprite* CursorPulseSprite() const { return cursorPulseSprite.get(); }
 
 private:
+    // Frames a resumed game runs before its saved game no longer counts as one whose resume failed.
+    static constexpr int ResumeTrialFrames = 10;
+
     void Begin();
+    // Resumes the profile's saved game, or keeps it aside when it cannot be resumed or did not survive the last
+    // start's resume.
+    void ResumeSavedGame();
     void ApplyPendingController();
     // The game being played is released and set aside for DropRetired.
     void ReleaseGame();
@@ -187,6 +205,7 @@ private:
     std::function<std::unique_ptr<IController>()> pendingController;
     bool inFrame = false;
     int corvaneUpdates = 0;
+    int resumeTrialFrames = 0; // frames left until a resumed game has shown it runs
     std::vector<Connection> platformConnections;
     ScopedConnection screenResizeConnection;
 };

@@ -111,6 +111,9 @@ std::optional<UpgradeDefinition> UpgradeDefinition::FromUGC(const JSON::Dictiona
     if (definition.Count() < 1) {
         Debug::Log("UpgradeDefinition.FromUGC: Warning - Upgrade unlock count cannot be less than or equal to 0.");
         definition.SetCount(1);
+    } else if (definition.Count() > MaxUgcCount) {
+        Debug::Log("UpgradeDefinition.FromUGC: Warning - Upgrade unlock count cannot be more than {0}.", MaxUgcCount);
+        definition.SetCount(MaxUgcCount);
     }
     if (!(definition.Weight() > 0.0f)) {
         Debug::Log("UpgradeDefinition.FromUGC: Warning - Upgrade unlock weight cannot be less than or equal to 0.");

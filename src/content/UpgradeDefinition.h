@@ -17,6 +17,9 @@ class AssetDatabase;
 class UpgradeDefinition {
 public:
     static constexpr std::size_t RecordBytes = 20;
+    // The most upgrades one choice of a user-made entry grants: far more than any network can use, and small
+    // enough that the offer's sums of counts stay inside an int.
+    static constexpr int MaxUgcCount = 32767;
 
     UpgradeDefinition(AssetType upgradeType, int grantCount, int maxChosen, float pickWeight, int firstWeek)
         : type(upgradeType), max(maxChosen), count(grantCount), weight(pickWeight), week(firstWeek) {}

@@ -88,8 +88,65 @@ bool Storage::Delete(std::string_view relative) const {
     return !ec;
 }
 
+namespace {
+
+constexpr std::string_view TemporaryMark = ".tmp-";
+
+// The program a live process runs; empty when it is gone or cannot be looked at.
+std::string ProgramOf(long pid) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+} // namespace
+
+std::string TemporaryPathFor(const std::string& path, long pid) {
+    return path + std::string(TemporaryMark) + std::to_string(pid);
+}
+
+std::vector<std::string> Storage::RemoveStaleTemporaryFiles() const {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec || folder.empty()) {
+        return removed;
+    }
+    const long self = static_cast<long>(::getpid());
+    const std::string program = ProgramOf(self);
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            break;
+        }
+        const std::string name = it->path().filename().string();
+        const std::size_t mark = name.rfind(TemporaryMark);
+        if (mark == std::string::npos || mark == 0) {
+            continue;
+        }
+        const std::string digits = name.substr(mark + TemporaryMark.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+            digits[0] == '0') {
+            continue;
+        }
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) {
+            continue;
+        }
+        const long pid = std::stol(digits);
+        // This process writes nothing while it looks; another one of this program may be writing right now.
+        if (pid != self && !program.empty() && ProgramOf(pid) == program) {
+            continue;
+        }
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) {
+            removed.push_back(name);
+        }
+    }
+    return removed;
+}
+
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
-    std::string temp = path + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    std::string temp = TemporaryPathFor(path, static_cast<long>(::getpid()));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;

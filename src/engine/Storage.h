@@ -30,10 +30,17 @@ public:
     }
     bool Delete(std::string_view relative) const;
     bool EnsureFolder(std::string_view relative = {}) const;
+    // Removes the temporary files that writes killed before their rename left in the folder (not below it):
+    // "<name>.tmp-<pid>" whose process is gone or runs another program. Those of a live process of this
+    // program are left alone (it may be writing them). Returns the names removed.
+    std::vector<std::string> RemoveStaleTemporaryFiles() const;
 
 private:
     std::string folder;
 };
+
+// The temporary sibling WriteFileAtomic writes first: the path, ".tmp-" and the writing process's id.
+std::string TemporaryPathFor(const std::string& path, long pid);
 
 // Writes a file through a temporary sibling, fsync and rename. False (the old file untouched, errno saying why)
 // on any failure.

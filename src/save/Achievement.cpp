@@ -18,6 +18,8 @@ bool Achievement::IsModeComplete(GameMode mode) const {
         return isExtremeComplete;
     case GameMode::SANDBOX:
         return isSandboxComplete;
+    case GameMode::FAQ:
+        return isAllModeComplete;
     default:
         return false;
     }
@@ -36,6 +38,9 @@ void Achievement::SetModeComplete(GameMode mode, bool value) {
         break;
     case GameMode::SANDBOX:
         isSandboxComplete = value;
+        break;
+    case GameMode::FAQ:
+        isAllModeComplete = value;
         break;
     default:
         break;

@@ -25,6 +25,7 @@ public:
     void SetIsHiddenLocally(bool value) { isHiddenLocally = value; }
     bool IsAwardedOnPlatform() const { return isAwardedOnPlatform; }
     void SetIsAwardedOnPlatform(bool value) { isAwardedOnPlatform = value; }
+    // By mode; FAQ stands for all modes together (the achievement panel's fifth table), PLAYABLE_COUNT for none.
     bool IsModeComplete(GameMode mode) const;
     void SetModeComplete(GameMode mode, bool value);
     bool IsAllModeComplete() const { return isAllModeComplete; }

@@ -1,6 +1,7 @@
 #include "save/CityArchive.h"
 
 #include "base/BinaryWriter.h"
+#include "base/Debug.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "save/RecordChecks.h"
@@ -63,6 +64,12 @@ std::unique_ptr<CityArchive> CityArchive::FromStream(BinaryReader& reader, const
     archive->lines.reserve(static_cast<std::size_t>(lineCount));
     for (int i = 0; i < lineCount && reader.Ok(); ++i) {
         if (std::optional<LineArchive> line = LineArchive::FromStream(reader)) {
+            // A line's index picks its colour among the city's lines; -1 is a line that holds no index.
+            if (archive->definition && line->Index() >= archive->definition->LineCount()) {
+                Veldra::Debug::Log("CityArchive: Line {0} lies beyond the {1} lines of {2}.", line->Index(),
+                                   archive->definition->LineCount(), id);
+                reader.Fail();
+            }
             archive->lines.push_back(std::move(*line));
         }
     }

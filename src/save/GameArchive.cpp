@@ -60,7 +60,8 @@ bool GameArchive::ToStream(BinaryWriter& writer) const {
         return false;
     }
     if (timedScores.size() > static_cast<std::size_t>(MaxTimedScores) ||
-        (totalAssets && totalAssets->size() > static_cast<std::size_t>(AssetTypeCount))) {
+        (totalAssets && totalAssets->size() > static_cast<std::size_t>(AssetTypeCount)) ||
+        city->StationCount() > CityArchive::MaxStations || city->LineCount() > CityArchive::MaxLines) {
         return false;
     }
     // The body goes to its own buffer first, so that the length is known before the header is written and a
@@ -111,9 +112,20 @@ bool GameArchive::ToStream(BinaryWriter& writer) const {
     body.WriteInt32(bassIndex);
     body.WriteString(activeChallengeAchievementId);
 
-    writer.WriteInt32(Version);
-    writer.WriteInt64(static_cast<std::int64_t>(HeaderBytes + body.Size()));
-    writer.WriteBytes(body.Bytes().data(), body.Size());
+    BinaryWriter record(HeaderBytes + body.Size());
+    record.WriteInt32(Version);
+    record.WriteInt64(static_cast<std::int64_t>(HeaderBytes + body.Size()));
+    record.WriteBytes(body.Bytes().data(), body.Size());
+    // Whatever the game holds, nothing is written that the reader would refuse: such a record would be lost at
+    // the next start, and the file it replaced with it.
+    BinaryReader check(record.Bytes());
+    const CityDefinition* definition = city->Definition();
+    const std::string ownId = city->DefinitionId();
+    if (!FromStream(check, [definition, &ownId](std::string_view id) { return id == ownId ? definition : nullptr; })) {
+        Veldra::Debug::LogWarning("GameArchive: The record would not read back; it is not written.");
+        return false;
+    }
+    writer.WriteBytes(record.Bytes().data(), record.Size());
     return true;
 }
 
@@ -137,6 +149,12 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
     }
     if (version < OldestSupportedVersion) {
         Debug::Log("GameArchive: Expected at least version {0}, found {1}.", OldestSupportedVersion, version);
+        return nullptr;
+    }
+    // A later version may have moved or added fields anywhere: read with this layout it would give values that
+    // were never written.
+    if (version > Version) {
+        Debug::Log("GameArchive: Expected at most version {0}, found {1}.", Version, version);
         return nullptr;
     }
     const std::int64_t length = reader.ReadInt64();
@@ -185,6 +203,11 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
                                               [](float value) { return std::isfinite(value); }));
     archive->nextMilestone = reader.ReadInt32();
     archive->pendingAssetCount = reader.ReadInt32();
+    if (reader.Ok() && (archive->pendingAssetCount < 0 || archive->pendingAssetCount > MaxPendingAssets)) {
+        Debug::Log("GameArchive: {0} pending upgrade choices, more than the {1} a game may owe.",
+                   archive->pendingAssetCount, MaxPendingAssets);
+        reader.Fail();
+    }
     if (version > 20) {
         archive->lastWeekAwardsProcessed = reader.ReadInt32();
     }
@@ -203,6 +226,17 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
         const std::int32_t count = reader.ReadInt32();
         RecordChecks::InRange(reader, count, 0, MaxAssetsOfAType);
         assets.push_back(count);
+    }
+    if (reader.Ok()) {
+        for (std::size_t type = 0; type < assets.size(); ++type) {
+            if (assets[type] + archive->pendingAssetCount > MaxAssetsOfAType) {
+                Debug::Log("GameArchive: {0} upgrades of kind {1} and {2} choices to come would pass the {3} a "
+                           "game may hold.",
+                           assets[type], static_cast<int>(type), archive->pendingAssetCount, MaxAssetsOfAType);
+                reader.Fail();
+                break;
+            }
+        }
     }
     archive->totalAssets = std::move(assets);
     if (!reader.Ok()) {

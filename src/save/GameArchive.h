@@ -60,6 +60,9 @@ public:
     // Upgrades of one kind a game may have been granted; a game is given a few dozen at most, and resuming
     // adds them one by one.
     static constexpr int MaxAssetsOfAType = 4096;
+    // Upgrade choices a game may owe: one a week or a milestone, each offer answering them all at once. A record
+    // owing more, or owing so many that answering them would take a kind past MaxAssetsOfAType, is refused.
+    static constexpr int MaxPendingAssets = 64;
     // The expiry written for a game that is no daily challenge.
     static constexpr std::int64_t NoDailyChallenge = -1;
 
@@ -147,13 +150,14 @@ public:
     void SetActiveChallengeAchievementId(std::string value) { activeChallengeAchievementId = std::move(value); }
 
     // Appends the record to the writer. False (and nothing written) when the city, the replay or the statistics
-    // are absent, or when a list is too long for a reader to accept.
+    // are absent, or when the record would not read back (FromStream on its own city): a record this writes is
+    // one the reader takes.
     bool ToStream(BinaryWriter& writer) const;
-    // The record at the reader's position; null (with log lines saying why) for a version below 20, a bad
-    // timestamp, a stored length that differs from what was read, a short record, an unknown motive or mode, a
-    // total-asset list longer than the asset kinds or with a count outside 0..MaxAssetsOfAType, a zoom or
-    // delivery time that is no number, a count out of bounds or a malformed nested record. Bytes after the
-    // record are left unread.
+    // The record at the reader's position; null (with log lines saying why) for a version other than 20 or 21, a
+    // bad timestamp, a stored length that differs from what was read, a short record, an unknown motive or mode,
+    // a total-asset list longer than the asset kinds or with a count outside 0..MaxAssetsOfAType, more pending
+    // upgrade choices than MaxPendingAssets or than a kind has room for, a zoom or delivery time that is no
+    // number, a count out of bounds or a malformed nested record. Bytes after the record are left unread.
     static std::unique_ptr<GameArchive> FromStream(BinaryReader& reader);
     static std::unique_ptr<GameArchive> FromStream(BinaryReader& reader, const CityArchive::CityLookup& lookup);
 

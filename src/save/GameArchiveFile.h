@@ -1,24 +1,62 @@
 #pragma once
-// The saved game on disk: one GameArchive record in savegame.dat of the persistent data folder.
-
-#include "save/GameArchive.h"
+// The saved game on disk, the one reader and writer of its files in the persistent data folder:
+// - "savegame.dat": one GameArchive record, its bytes exactly as the record writes them;
+// - "savegame.dat.check": the sizes and CRC-32 checksums of the records the file may hold (the new one and the
+//   one it replaces, written before the record, so that a write cut short leaves the old record vouched for);
+// - "savegame.dat.resuming": written before a saved game is resumed and removed once the resumed game has run
+//   or a newer save replaced it; finding it at start-up means that resuming that record never got the game
+//   running (a crash or a kill), and the record is then not resumed again.
+// Main thread only.
 
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class Storage;
 
 namespace GameArchiveFile {
 
 constexpr const char* FileName = "savegame.dat";
+constexpr const char* CheckFileName = "savegame.dat.check";
+constexpr const char* ResumeMarkerName = "savegame.dat.resuming";
 // Largest saved game read; a real one is a few hundred kilobytes at most.
 constexpr std::uint64_t MaxFileBytes = 64ull * 1024 * 1024;
+// Largest check file or marker read: a few short lines.
+constexpr std::uint64_t MaxSideFileBytes = 4096;
 
-// Writes the record atomically (temporary file, fsync, rename). False when the record cannot be written or the
-// file cannot be replaced; the previous file is then left as it was.
-bool Save(const Storage& storage, const GameArchive& archive);
-// The saved game, or null (logged) when there is none, it is too large or it does not read.
-std::unique_ptr<GameArchive> Load(const Storage& storage);
-std::unique_ptr<GameArchive> Load(const Storage& storage, const CityArchive::CityLookup& lookup);
+// CRC-32 (the polynomial of zip and PNG) of the bytes.
+std::uint32_t Checksum(const std::uint8_t* data, std::size_t size);
+
+enum class ReadStatus {
+    Missing,    // no saved game
+    Unreadable, // the file exists but cannot be read (too large, not a regular file, an I/O error)
+    Damaged,    // its size and checksum are none the check file names
+    Read,
+};
+
+struct Contents {
+    ReadStatus status = ReadStatus::Missing;
+    std::vector<std::uint8_t> bytes; // the whole file when read
+    std::uint32_t checksum = 0;      // of the bytes
+    bool vouched = false;            // a check file names them (false: no check file beside an older save)
+};
+
+// The saved game's bytes, checked against the check file. A missing or malformed check file (a save written
+// before the game kept one) vouches for nothing and refuses nothing; the record's own checks then decide.
+Contents Read(const Storage& storage);
+// Writes the record's bytes atomically, the check file first. False when either cannot be written: the file
+// then holds the previous record, still vouched for. A marker of a resume is removed once the new record is in.
+bool Write(const Storage& storage, const std::vector<std::uint8_t>& bytes);
+// Deletes the saved game, then its check file and marker. False when the saved game is still there.
+bool Delete(const Storage& storage);
+// Removes the check file and the marker (the saved game itself was moved aside or deleted).
+void ForgetSideFiles(const Storage& storage);
+
+// A resume of the record with this checksum is starting.
+bool MarkResuming(const Storage& storage, std::uint32_t checksum);
+// A marker names the record with this checksum: its last resume never got the game running.
+bool WasResumeInterrupted(const Storage& storage, std::uint32_t checksum);
+void ClearResuming(const Storage& storage);
 
 } // namespace GameArchiveFile

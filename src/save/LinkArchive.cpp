@@ -1,6 +1,7 @@
 #include "save/LinkArchive.h"
 
 #include "base/BinaryWriter.h"
+#include "base/Debug.h"
 #include "save/RecordChecks.h"
 
 bool LinkStopArchive::ToStream(BinaryWriter& writer) const {
@@ -55,6 +56,12 @@ std::optional<LinkArchive> LinkArchive::FromStream(BinaryReader& reader) {
         if (std::optional<LinkStopArchive> read = LinkStopArchive::FromStream(reader)) {
             stop = *read;
         }
+    }
+    if (reader.Ok() && archive.stops[0].StationId() == archive.stops[1].StationId()) {
+        // No length, so no track to lay or run on.
+        Veldra::Debug::Log("LinkArchive: Link {0} runs from station {1} to itself.", archive.id,
+                           archive.stops[0].StationId());
+        reader.Fail();
     }
     if (!reader.Ok()) {
         return std::nullopt;

@@ -62,6 +62,7 @@ void Profile::Reset() {
     localSource.reset();
     profileData = std::make_unique<ProfileData>();
     localSavedGame.reset();
+    localSavedGameChecksum.reset();
     foreignSavedGames.clear();
     gameModeListeners.clear();
     saveLocalCount = 0;
@@ -579,35 +580,52 @@ std::unique_ptr<GameArchive> Profile::LoadGameArchive() {
     }
     Storage& storage = Engine::Get().GetStorage();
     const std::string path = ArchivePath();
-    if (!storage.Exists(ArchiveFileName)) {
+    localSavedGameChecksum.reset();
+    GameArchiveFile::Contents contents = GameArchiveFile::Read(storage);
+    switch (contents.status) {
+    case GameArchiveFile::ReadStatus::Missing:
         // No earlier version kept its saved game anywhere else (GetLegacyPath), so there is nothing to open.
         Veldra::Debug::Log("Profile: Attempting to open game archive from legacy path.");
         Veldra::Debug::Log("Profile: Failed to open game archive from local path {0}.", path);
         return nullptr;
-    }
-    std::optional<std::vector<std::uint8_t>> bytes = storage.ReadBytes(ArchiveFileName, GameArchiveFile::MaxFileBytes);
-    if (!bytes) {
+    case GameArchiveFile::ReadStatus::Unreadable:
         Veldra::Debug::Log("Profile: Failed to open game archive from local path {0}.", path);
-        SetAside(ArchiveFileName);
+        SetAsideGameArchive();
         return nullptr;
+    case GameArchiveFile::ReadStatus::Damaged:
+        Veldra::Debug::Log("Profile: Opened game archive at local path {0}.", path);
+        Veldra::Debug::LogWarning("Profile: The game archive is damaged: its size and checksum are none that "
+                                  "were written to it.");
+        Veldra::Debug::Log("Profile: Failed to load game archive.");
+        SetAsideGameArchive();
+        return nullptr;
+    case GameArchiveFile::ReadStatus::Read:
+        break;
     }
     Veldra::Debug::Log("Profile: Opened game archive at local path {0}.", path);
-    BinaryReader reader(*bytes);
+    BinaryReader reader(contents.bytes);
     std::unique_ptr<GameArchive> archive = GameArchive::FromStream(reader);
     if (!archive) {
         Veldra::Debug::Log("Profile: Failed to load game archive.");
-        SetAside(ArchiveFileName);
+        SetAsideGameArchive();
         return nullptr;
     }
     if (!archive->City() || !archive->City()->Definition()) {
         Veldra::Debug::Log("Profile: Failed to load game archive, definition could not be found. You may have "
                            "uninstalled the map.");
         // Kept aside: the map may come back.
-        SetAside(ArchiveFileName);
+        SetAsideGameArchive();
         return nullptr;
     }
     Veldra::Debug::Log("Profile: Loaded game archive.");
+    localSavedGameChecksum = contents.checksum;
     return archive;
+}
+
+void Profile::SetAsideGameArchive() {
+    localSavedGameChecksum.reset();
+    SetAside(ArchiveFileName);
+    GameArchiveFile::ForgetSideFiles(Engine::Get().GetStorage());
 }
 
 bool Profile::SaveGameArchive(const GameArchive& archive) {
@@ -622,14 +640,28 @@ bool Profile::SaveGameArchive(const GameArchive& archive) {
     }
     Storage& storage = Engine::Get().GetStorage();
     errno = 0;
-    if (!storage.WriteAtomic(ArchiveFileName, writer.Bytes().data(), writer.Size())) {
+    if (!GameArchiveFile::Write(storage, writer.Bytes())) {
         const int error = errno;
         Veldra::Debug::LogWarning("Profile: Unable to write archive.");
         Veldra::Debug::LogWarning("{0}", error != 0 ? std::strerror(error) : "The file could not be replaced.");
         return false;
     }
+    localSavedGameChecksum = GameArchiveFile::Checksum(writer.Bytes().data(), writer.Size());
     Veldra::Debug::Log("Profile: Archive game to local path {0}.", ArchivePath());
     return true;
+}
+
+bool Profile::BeginResume() {
+    return localSavedGameChecksum && GameArchiveFile::MarkResuming(Engine::Get().GetStorage(), *localSavedGameChecksum);
+}
+
+bool Profile::HasInterruptedResume() const {
+    return localSavedGameChecksum &&
+           GameArchiveFile::WasResumeInterrupted(Engine::Get().GetStorage(), *localSavedGameChecksum);
+}
+
+void Profile::EndResume() {
+    GameArchiveFile::ClearResuming(Engine::Get().GetStorage());
 }
 
 bool Profile::SetLocalSavedGame(std::unique_ptr<GameArchive> value) {
@@ -649,10 +681,12 @@ bool Profile::SetLocalSavedGame(std::unique_ptr<GameArchive> value) {
         if (hooks.deleteGameArchiveFromCloud) {
             hooks.deleteGameArchiveFromCloud(Device::Id());
         }
-        if (!Engine::Get().GetStorage().Delete(ArchiveFileName)) {
+        if (!GameArchiveFile::Delete(Engine::Get().GetStorage())) {
             Veldra::Debug::Log("Profile: Failed to delete game archive.");
             Veldra::Debug::Log("{0}", std::strerror(errno));
             done = false;
+        } else {
+            localSavedGameChecksum.reset();
         }
         localSavedGame.reset();
     }
@@ -663,7 +697,7 @@ bool Profile::SetLocalSavedGame(std::unique_ptr<GameArchive> value) {
 void Profile::SetAsideLocalSavedGame() {
     localSavedGame.reset();
     if (Engine::Get().GetStorage().Exists(ArchiveFileName)) {
-        SetAside(ArchiveFileName);
+        SetAsideGameArchive();
     }
     NotifySavedGamesChanged();
 }
@@ -695,7 +729,9 @@ void Profile::RemoveSavedGame(const std::string& deviceId) {
     bool removed = false;
     if (localSavedGame && localSavedGame->DeviceId() == deviceId) {
         localSavedGame.reset();
-        Engine::Get().GetStorage().Delete(ArchiveFileName);
+        if (GameArchiveFile::Delete(Engine::Get().GetStorage())) {
+            localSavedGameChecksum.reset();
+        }
         removed = true;
     }
     const std::size_t before = foreignSavedGames.size();

@@ -244,6 +244,13 @@ public:
     // Writes the archive to savegame.dat (through a temporary file, so a failed write leaves the old one) and
     // offers it to the cloud; true only when the file was written.
     bool SaveGameArchive(const GameArchive& archive);
+    // Resuming the local saved game: BeginResume marks the record on disk as being resumed (false when there is
+    // none or the mark cannot be written), EndResume removes the mark once the resumed game has run (a newer
+    // save or clearing the saved game removes it too). HasInterruptedResume: the record on disk still carries
+    // the mark of an earlier start, whose resume never got the game running.
+    bool BeginResume();
+    bool HasInterruptedResume() const;
+    void EndResume();
 
     // ---- paths ----
     // Whether a file "accessCheck" can be made in the folder and removed again.
@@ -269,6 +276,8 @@ private:
     // Moves an existing file that did not read out of the way of later writes.
     void SetAside(std::string_view fileName);
     void NotifySavedGamesChanged();
+    // Moves savegame.dat aside to its ".unreadable" name and drops its check file and resume mark.
+    void SetAsideGameArchive();
     JSON::Tree LocalDictionary() const;
     void ReadLocal(const JSON::Dictionary& json);
 
@@ -291,6 +300,8 @@ private:
     std::shared_ptr<AaProfileData> activeAaProfile;
     std::unique_ptr<ProfileData> profileData;
     std::unique_ptr<GameArchive> localSavedGame;
+    // CRC-32 of the record savegame.dat holds, as this run read or wrote it; none when unknown.
+    std::optional<std::uint32_t> localSavedGameChecksum;
     std::vector<std::unique_ptr<GameArchive>> foreignSavedGames;
     std::vector<Registration> gameModeListeners;
     int saveLocalCount = 0;

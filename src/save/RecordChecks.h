@@ -89,6 +89,10 @@ inline void ReadSingles(BinaryReader& reader, std::size_t count, std::vector<flo
     }
 }
 
+// City coordinates a saved position may hold: the built-in maps span a few thousand units, so this is far
+// beyond every city's extent and keeps distances and areas worked out from positions well inside a float.
+constexpr float MaxCoordinate = 1.0e5f;
+
 // Clock seconds a saved game may stand at: a day is 20 s, so this is far beyond any game played, and every
 // day and hour counted from it fits an int32.
 constexpr float MaxClockTime = 1.0e8f;

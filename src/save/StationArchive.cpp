@@ -1,7 +1,10 @@
 #include "save/StationArchive.h"
 
 #include "base/BinaryWriter.h"
+#include "base/Debug.h"
 #include "save/RecordChecks.h"
+
+#include <cmath>
 
 void StationArchive::AddFerryDirection(CardinalDirection direction) {
     if (!ferryDirections) {
@@ -46,8 +49,14 @@ std::optional<StationArchive> StationArchive::FromStream(BinaryReader& reader) {
     archive.originalType = RecordChecks::ReadShape(reader, false);
     archive.scheduledType = RecordChecks::ReadShape(reader, true);
     archive.scheduledTypeChangeTime = RecordChecks::ReadFinite(reader);
-    archive.position.x = RecordChecks::ReadFinite(reader);
-    archive.position.y = RecordChecks::ReadFinite(reader);
+    archive.position.x = reader.ReadSingle();
+    archive.position.y = reader.ReadSingle();
+    if (reader.Ok() && !(std::fabs(archive.position.x) <= RecordChecks::MaxCoordinate &&
+                         std::fabs(archive.position.y) <= RecordChecks::MaxCoordinate)) {
+        Veldra::Debug::Log("StationArchive: Station {0} stands at ({1}, {2}), outside every city.", archive.id,
+                           archive.position.x, archive.position.y);
+        reader.Fail();
+    }
     archive.activeHour = reader.ReadInt32();
     RecordChecks::InRange(reader, archive.activeHour, -1, INT32_MAX);
     archive.isInterchange = reader.ReadBool();

@@ -127,6 +127,11 @@ bool City::RestoreStations(const CityArchive& archive) {
         if (record.Id() < 0 || stations[static_cast<std::size_t>(record.Id())]) {
             return false;
         }
+        for (int p = 0; p < record.PeepCount(); ++p) {
+            if (record.GetPeep(p).Id() > RecordChecks::MaxCounterId) {
+                return false; // the passenger counter would have no room to go on
+            }
+        }
         const auto shape = static_cast<std::size_t>(StationTypes::GetIndexForStationType(record.OriginalType()));
         std::size_t spawnRoom = 0;
         if (shape == static_cast<std::size_t>(StationTypeIndex::NONE)) {
@@ -293,7 +298,15 @@ void City::Start(bool tween) {
                 lineDefinition->LineIndex() > definition->LineCount()) {
                 continue;
             }
-            BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
+            // The line's own trains and carriages are the map's initial upgrades, already in the inventory:
+            // they are placed from it, so each is counted once.
+            Line* line = BuildPredefinedLine(*lineDefinition, lineDefinition->IsLoop());
+            const auto* startAssets = definition->PermanentLineAssets();
+            if (line && startAssets && i < static_cast<int>(startAssets->size())) {
+                for (AssetType kind : (*startAssets)[static_cast<std::size_t>(i)]) {
+                    line->ApplyAsset(kind, std::nullopt, LineDirection::FORWARDS, nullptr, false, true, false);
+                }
+            }
         }
     }
     if (game) {
@@ -958,7 +971,7 @@ void City::ScheduleAudioEvents(float latency) {
         SimulationAudio::ScheduleEvent(event);
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
-    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsOvercrowd());
+    bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsDoWarnings());
     // The same for every station: no station's scheduling moves the clock.
     const float horizon = clock.Time() + latency;
     const int hour = Station::WholeHour(clock.GetAbsoluteHour(latency));

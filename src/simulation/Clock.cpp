@@ -91,9 +91,12 @@ void Clock::ScheduleAudioEvents(float latency) {
 
 void Clock::SkipToEndOfWeek() {
     int days = (12 + (Hour() < 18.0f ? 1 : 0) - PositiveMod7(Day())) % 7;
+    const int weeksBefore = GetDayFromTime(time) / 7;
     time += static_cast<float>(days) * DAY_LENGTH;
     timeSkipped += static_cast<float>(days) * DAY_LENGTH;
-    weekOffset = GetDayFromTime(time) / 7;
+    // The skipped days do not count as a week: the week count goes on from where it stood, so that a skip late in
+    // a game neither takes its weekly rules back to week 0 nor lets the count run backwards.
+    weekOffset += GetDayFromTime(time) / 7 - weeksBefore;
 }
 
 void Clock::DebugGoBackwardsTwoDays() {

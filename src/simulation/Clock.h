@@ -61,7 +61,7 @@ public:
     void ScheduleAudioEvents(float latency);
 
     // Jumps forward to the same hour of a day between 18:00 of the sixth day and 18:00 of the last day of the
-    // week; the week count restarts at 0 there.
+    // week; the week count stays as it was, so a skip within a game's first week leaves it at 0.
     void SkipToEndOfWeek();
     void DebugGoBackwardsTwoDays();
 

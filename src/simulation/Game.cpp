@@ -279,6 +279,9 @@ void Game::Update(float deltaTime) {
         GameScreen next = scheduledScreen;
         scheduledScreen = GameScreen::None;
         SetScreen(next);
+        if (next == GameScreen::GameOver) {
+            EndLostGame();
+        }
     }
 
     if (!reachedEndZoom) {
@@ -492,6 +495,14 @@ void Game::SetIsOver(bool value) {
     } else {
         overcrowdedStation = nullptr;
     }
+}
+
+void Game::EndLostGame() {
+    // What the game-over screen does as it opens, done by the game itself so that a lost game ends whether or
+    // not a screen is installed in the slot: the saved game is of a game that is over and goes, and the clock
+    // stops (a screen doing the same again changes nothing).
+    Profile::Instance().SetLocalSavedGame(nullptr);
+    SetIsOver(true);
 }
 
 void Game::SubmitScore() {

@@ -259,7 +259,7 @@ public:
     int MaxLocomotivesPerRoute() const override;
     float StationSpawnPreviewTime() const override;
     bool SpawnNewStations() const override { return IsAutoStationSpawningEnabled; }
-    bool DoStationsDoWarnings() const;
+    bool DoStationsDoWarnings() const override;
     float PassengerSpawnBoost() const override;
     bool DoesPeepSpawnScale() const override;
     bool CanRemoveTracks() const;
@@ -298,6 +298,8 @@ public:
     const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
 
 private:
+    // The game-over screen has opened: the saved game is cleared and the game is over (its clock stops).
+    void EndLostGame();
     // Sandbox only: no automatic zoom-out (the player zooms between the end and the start zoom) and no station
     // that is still to open. Other modes return at once.
     void PrepareMode(bool changeCityZoom);

@@ -131,7 +131,7 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         break;
     case ScenarioEventType::SET_SCORE_VISIBILITY:
         if (ui) {
-            ui->ShowScore();
+            ui->SetScoreVisible(event.IsVisible());
         }
         break;
     case ScenarioEventType::SET_ASSET_PANEL_LOCKED:

@@ -28,6 +28,8 @@ public:
 
     // ---- Rules by mode ----
     virtual bool DoStationsOvercrowd() const = 0;
+    // The stations' warning sounds are scheduled (off in the help pages' games, whose stations still overcrowd).
+    virtual bool DoStationsDoWarnings() const = 0;
     virtual bool DoPeepsExpire() const = 0;
     virtual bool AreSpawnsRestricted() const = 0;
     virtual bool IsStationCapacityLimited() const = 0;

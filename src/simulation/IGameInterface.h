@@ -29,9 +29,10 @@ public:
     // place unless the HUD is condensed.
     virtual void SetClockVisible(bool visible) = 0;
     virtual void SetClockSpeedButtonsVisible(bool visible) = 0;
-    // Ignored by a HUD without a score widget or a condensed one.
+    // Both ignored by a HUD without a score widget or a condensed one.
     virtual void SetScorePositionX(float x) = 0;
-    virtual void ShowScore() = 0;
+    // Slides the score widget on or off.
+    virtual void SetScoreVisible(bool visible) = 0;
 
     // ---- Upgrade panel ----
     virtual void SetAssetPanelPinned(bool pinned) = 0;

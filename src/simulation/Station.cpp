@@ -644,19 +644,19 @@ void Station::SetAreSpawnsSuppressed(bool value) {
     }
 }
 
-bool Station::AddPeep(std::unique_ptr<Peep> peep) {
+PeepArrival Station::AddPeep(std::unique_ptr<Peep> peep) {
     if (!peep) {
-        return false;
+        return PeepArrival::Refused;
     }
     float now = city->Clock().Time();
     if (peep->Type() == type) {
         city->RecordTrip(peep->DistanceTravelled(), peep->TotalWaitTime(now), peep->NumTransfers());
-        return true;
+        return PeepArrival::Delivered;
     }
     peep->VisitStation(this);
     peep->ArriveAtStation(now);
     if (!city->Game() && PeepCapacity() != -1 && peeps.Count() >= PeepCapacity()) {
-        return false;
+        return PeepArrival::Refused;
     }
     Peep& added = *peep;
     if (city->Definition().GetTheme()) {
@@ -665,7 +665,7 @@ bool Station::AddPeep(std::unique_ptr<Peep> peep) {
     peeps.AddPeep(std::move(peep), -1);
     added.SetAlpha(CalculatePeepAlpha(peeps.Count() - 1));
     earliestPeepAbandonTime = std::min(earliestPeepAbandonTime, added.StationAbandonTime());
-    return false;
+    return PeepArrival::Queued;
 }
 
 void Station::RestartPeepPatience(float now) {

@@ -43,6 +43,16 @@ class TrackSection;
 class Train;
 enum class PeepComplaintAnimPhase : int;
 
+// What became of a passenger handed to a station (Station::AddPeep).
+enum class PeepArrival {
+    // It wanted the station's shape: its trip is recorded and it ends here.
+    Delivered,
+    // It waits in the station's queue.
+    Queued,
+    // A full station of a city without a game turned it away (or there was none); it ends here.
+    Refused,
+};
+
 class Station {
 public:
     static constexpr float ExpiryDuration = 45.0f;
@@ -153,9 +163,9 @@ public:
     bool AreSpawnsSuppressed() const { return areSpawnsSuppressed; }
     // Suppressing drops the waiting passengers (all but two in a help-page game).
     void SetAreSpawnsSuppressed(bool value);
-    // A passenger arriving or appearing here: delivered (true, a trip recorded) when it wants this shape, else
-    // it waits (false). Without a game a full station refuses it.
-    bool AddPeep(std::unique_ptr<Peep> peep);
+    // A passenger arriving or appearing here: delivered when it wants this shape, else queued. Without a game a
+    // full station refuses it.
+    PeepArrival AddPeep(std::unique_ptr<Peep> peep);
     // Every waiting passenger's patience starts again from `now` (the rules changed under them).
     void RestartPeepPatience(float now);
     std::unique_ptr<Peep> RemovePeep(const Peep& peep);

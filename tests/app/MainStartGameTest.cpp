@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "MainTestSupport.h"
 #include "TestSupport.h"
 #include "base/Constants.h"
 #include "content/CityDatabase.h"
@@ -43,13 +44,7 @@ protected:
         Constants::CIRCLE_RESOLUTION = savedCircleResolution;
     }
 
-    void Frame(float dt = 1.0f / 60.0f) {
-        Engine::Get().Time().BeginFrame(dt);
-        main->FixedUpdate();
-        main->Update();
-        main->LateUpdate();
-        main->EndOfFrame();
-    }
+    void Frame(float dt = 1.0f / 60.0f) { RunMainFrame(*main, dt); }
 
     bool Logged(const std::string& text) const { return (*log)->IndexOf(text) != -1; }
 

@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "MainTestSupport.h"
 #include "TestSupport.h"
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
@@ -68,13 +69,7 @@ protected:
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
     }
 
-    void Frame(float dt = 1.0f / 60.0f) {
-        Engine::Get().Time().BeginFrame(dt);
-        main->FixedUpdate();
-        main->Update();
-        main->LateUpdate();
-        main->EndOfFrame();
-    }
+    void Frame(float dt = 1.0f / 60.0f) { RunMainFrame(*main, dt); }
 
     void UseRecorder(const std::string& name) {
         main->SetController([this, name] { return std::make_unique<RecordingController>(name, calls); });

@@ -1,7 +1,9 @@
 // The saved game across runs of the application: written when the application pauses or quits during a game,
-// resumed at the next start and then cleared; one that cannot be resumed is kept aside and the menu starts.
+// resumed at the next start and kept until a newer save; one that is damaged, cannot be resumed or did not survive
+// its last resume is kept aside and the menu starts; a lost game leaves none.
 
 #include "../save/ProfileTestSupport.h"
+#include "MainTestSupport.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "base/BinaryReader.h"
@@ -14,6 +16,7 @@
 #include "ingame/MessageSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioSystem.h"
+#include "save/GameArchiveFile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
@@ -21,7 +24,12 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,10 +75,48 @@ protected:
         WriteRaw(Profile::ArchiveFileName, std::string(bytes.begin(), bytes.end()));
     }
 
-    void StartApplication() {
+    void StartApplication(const std::string& startCity = {}) {
         main = std::make_unique<Main>();
+        main->SetStartGameCityId(startCity);
         main->Start();
     }
+
+    void Frame(float dt = 1.0f / 60.0f) { RunMainFrame(*main, dt); }
+
+    // A saved game of London as the game writes it (with its check beside it), its clock at `clockTime`.
+    std::vector<std::uint8_t> SaveLondonAsTheGameDoes(float clockTime) {
+        std::vector<std::uint8_t> bytes = SavedLondon(clockTime, GameArchiveMotive::AppDeactivated);
+        EXPECT_TRUE(GameArchiveFile::Write(Engine::Get().GetStorage(), bytes));
+        return bytes;
+    }
+
+    // A start of the application with a fresh profile, as a new process makes; true when it resumed a game.
+    bool Restart() {
+        main.reset();
+        Profile::Instance().Reset();
+        StartApplication();
+        return main->IsInGame();
+    }
+
+    // A child process's work: past the resume's trial, it says so on `ready`, then plays a few frames and saves
+    // as a quit does, over and over, until it is killed.
+    [[noreturn]] void PlayAndSaveForever(int ready) {
+        for (int frame = 0; frame < 12; ++frame) {
+            Frame();
+        }
+        const char byte = 1;
+        if (::write(ready, &byte, 1) != 1) {
+            ::_exit(3);
+        }
+        for (;;) {
+            for (int frame = 0; frame < 5; ++frame) {
+                Frame();
+            }
+            main->OnApplicationQuit();
+        }
+    }
+
+    static std::string Unreadable() { return std::string(Profile::ArchiveFileName) + Profile::UnreadableSuffix; }
 
     int circleResolution = Constants::CIRCLE_RESOLUTION;
     std::unique_ptr<Main> main;
@@ -78,8 +124,8 @@ protected:
 
 } // namespace
 
-TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndClearsIt) {
-    WriteSaved(SavedLondon(30.0f, GameArchiveMotive::AppDeactivated));
+TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndKeepsItUntilANewerOne) {
+    const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(30.0f);
     LogCapture log;
     StartApplication();
     ASSERT_TRUE(main->IsInGame());
@@ -89,8 +135,154 @@ TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndClearsIt) {
     EXPECT_EQ(clock.Day(), 1);
     EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "london");
     EXPECT_TRUE(log->Contains("Profile: Loaded game archive."));
+    // A kill from here on still finds the game: the record stays until a newer one is in its place.
+    EXPECT_EQ(ReadRaw(Profile::ArchiveFileName), std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(Exists(GameArchiveFile::ResumeMarkerName));
+    for (int frame = 0; frame < 12; ++frame) {
+        Frame();
+    }
+    EXPECT_FALSE(Exists(GameArchiveFile::ResumeMarkerName)); // the resumed game runs
+    main->OnApplicationQuit();
+    EXPECT_NE(ReadRaw(Profile::ArchiveFileName), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(GameArchiveFile::Read(Engine::Get().GetStorage()).status, GameArchiveFile::ReadStatus::Read);
+}
+
+TEST_F(SavedGameStartupTest, ARecordWhoseResumeNeverGotTheGameRunningIsNotResumedAgain) {
+    const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(10.0f);
+    StartApplication();
+    ASSERT_TRUE(main->IsInGame());
+    // The application ends here as a crash would, before the resumed game ran a frame.
+    main.reset();
+    Profile::Instance().Reset();
+
+    LogCapture log;
+    StartApplication();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+    EXPECT_TRUE(log->Contains("Main: The saved game did not survive its last resume; it is kept aside and the menu "
+                              "starts."));
+    EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+    EXPECT_FALSE(Exists(GameArchiveFile::ResumeMarkerName));
+    EXPECT_EQ(ReadRaw(Unreadable()), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(SavedGameStartupTest, ADamagedSavedGameIsKeptAsideAndTheMenuStarts) {
+    const std::vector<std::uint8_t> good = SavedLondon(10.0f, GameArchiveMotive::AppDeactivated);
+    // Four bytes changed anywhere in the record: a sample of places through the whole of it.
+    for (std::size_t at = 16; at + 4 <= good.size(); at += good.size() / 7) {
+        SCOPED_TRACE("damaged at " + std::to_string(at));
+        ASSERT_TRUE(GameArchiveFile::Write(Engine::Get().GetStorage(), good));
+        std::vector<std::uint8_t> damaged = good;
+        for (std::size_t i = 0; i < 4; ++i) {
+            damaged[at + i] = static_cast<std::uint8_t>(damaged[at + i] + 1 + i);
+        }
+        WriteSaved(damaged);
+        std::filesystem::remove(PathOf(Unreadable()));
+        Profile::Instance().Reset();
+        LogCapture log;
+        StartApplication();
+        EXPECT_FALSE(main->IsInGame());
+        EXPECT_TRUE(log->Contains("Profile: Failed to load game archive."));
+        EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+        EXPECT_EQ(ReadRaw(Unreadable()), std::string(damaged.begin(), damaged.end()));
+        main.reset();
+    }
+}
+
+TEST_F(SavedGameStartupTest, TheCommandLineCityWinsOverTheSavedGame) {
+    const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(10.0f);
+    LogCapture log;
+    StartApplication("paris");
+    ASSERT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "paris");
+    EXPECT_TRUE(log->Contains("Main: Starting a game on paris as the command line asks; the saved game in " +
+                              Profile::Instance().ArchivePath() + " is not resumed."));
+    EXPECT_EQ(ReadRaw(Profile::ArchiveFileName), std::string(bytes.begin(), bytes.end()));
+    main.reset();
+
+    // A city the command line names that does not exist leaves the saved game to resume.
+    Profile::Instance().Reset();
+    log->Clear();
+    StartApplication("atlantis");
+    ASSERT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "london");
+    EXPECT_TRUE(log->Contains("Main: No city 'atlantis' to start a game on; resuming the saved game."));
+}
+
+TEST_F(SavedGameStartupTest, ALostGameEndsAndTheNextStartGoesToTheMenu) {
+    StartApplication();
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    // Saved on the way (the save a quit writes, which leaves the game running).
+    main->OnApplicationQuit();
+    ASSERT_TRUE(Exists(Profile::ArchiveFileName));
+    // No lines: a station overcrowds within days.
+    for (int frame = 0; frame < 20000 && !game->IsOver(); ++frame) {
+        Frame(0.1f);
+    }
+    ASSERT_TRUE(game->IsOver());
+    EXPECT_EQ(game->Screen(), GameScreen::GameOver);
     EXPECT_FALSE(Exists(Profile::ArchiveFileName));
     EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
+    const float end = game->GetCity().Clock().Time();
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame(0.1f);
+    }
+    EXPECT_EQ(game->GetCity().Clock().Time(), end); // the clock of a finished game stands still
+    main->OnApplicationQuit();
+    EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+    main.reset();
+
+    Profile::Instance().Reset();
+    StartApplication();
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+}
+
+TEST_F(SavedGameStartupTest, TemporaryFilesOfKilledWritesAreSweptAtStartUp) {
+    // A process that is gone: a child that has exited and been waited for.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    // A live process of this program, which may be writing: a child that waits to be killed.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (;;) {
+            ::pause();
+        }
+    }
+    const std::string goneTemp = std::string(Profile::ArchiveFileName) + ".tmp-" + std::to_string(gone);
+    const std::string ownTemp = std::string(Profile::RoamingFileName) + ".tmp-" + std::to_string(::getpid());
+    const std::string otherProgram = std::string(Profile::LocalFileName) + ".tmp-1"; // init runs another program
+    const std::string liveTemp = std::string(Profile::ArchiveFileName) + ".tmp-" + std::to_string(writer);
+    const std::vector<std::string> notOurs = {"notes.tmp-12ab", "notes.tmp-", ".tmp-5", "notes.tmp-0012"};
+    for (const std::string& name : {goneTemp, ownTemp, otherProgram, liveTemp}) {
+        WriteRaw(name, "partial");
+    }
+    for (const std::string& name : notOurs) {
+        WriteRaw(name, "someone else's");
+    }
+    LogCapture log;
+    StartApplication();
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    for (const std::string& name : {goneTemp, ownTemp, otherProgram}) {
+        EXPECT_FALSE(Exists(name)) << name;
+        EXPECT_TRUE(
+            log->Contains("Main: Removed '" + name + "', left in the data folder by a write that never finished."))
+            << name;
+    }
+    EXPECT_TRUE(Exists(liveTemp));
+    for (const std::string& name : notOurs) {
+        EXPECT_TRUE(Exists(name)) << name;
+    }
 }
 
 TEST_F(SavedGameStartupTest, ASavedGameThatCannotBeResumedIsKeptAsideAndTheMenuStarts) {
@@ -239,4 +431,55 @@ TEST_F(SavedGameStartupTest, LeavingForTheMenuSavesTheGameAsQuit) {
     main->CurrentGame()->SetIsOver(true);
     main->OnApplicationPause(true);
     EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+}
+
+// The application resumes a saved game and then plays and saves it over and over, as pauses and quits do, until
+// it is killed at a random moment; after every kill the next start finds a game to resume.
+TEST_F(SavedGameStartupTest, AKillAtAnyMomentAfterTheResumeLeavesAGameToResume) {
+    constexpr int Kills = 10;
+    std::mt19937 random(20261227u);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 150000);
+
+    SaveLondonAsTheGameDoes(5.0f);
+    int interrupted = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        ASSERT_TRUE(Restart()) << "no game to resume";
+        // The parent's own resume is over before the child starts.
+        for (int frame = 0; frame < 12; ++frame) {
+            Frame();
+        }
+        ASSERT_FALSE(Exists(GameArchiveFile::ResumeMarkerName));
+        main.reset();
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            if (!Restart()) {
+                ::_exit(2);
+            }
+            PlayAndSaveForever(pipe[1]);
+        }
+        ::close(pipe[1]);
+        char byte = 0;
+        const bool resumed = ::read(pipe[0], &byte, 1) == 1;
+        ::close(pipe[0]);
+        if (resumed) {
+            ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(resumed) << "the child did not resume the game (exit " << WEXITSTATUS(status) << ")";
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string temp = std::string(GameArchiveFile::FileName) + ".tmp-" + std::to_string(child);
+        interrupted += Exists(temp) ? 1 : 0;
+        EXPECT_FALSE(Exists(std::string(Profile::ArchiveFileName) + Profile::UnreadableSuffix));
+    }
+    ASSERT_TRUE(Restart()) << "no game to resume after the last kill";
+    RecordProperty("InterruptedWrites", interrupted);
 }

@@ -52,6 +52,11 @@ TEST(UpgradeDefinition, UserMadeChecksLogOneLineEach) {
         {R"({"type": "Carriage", "count": 2.5})",
          true,
          {"UpgradeDefinition.FromUGC: Warning - Upgrade unlock count cannot be less than or equal to 0."}},
+        // A count past what the offer's sums can hold is brought down to the most one choice may grant.
+        {R"({"type": "Crossing", "count": 2147483647})",
+         true,
+         {"UpgradeDefinition.FromUGC: Warning - Upgrade unlock count cannot be more than 32767."}},
+        {R"({"type": "Crossing", "count": 32767})", true, {}},
         {R"({"type": "Bridge"})", false, {"CityDefinition.FromUGC: Bridge " + allowed}},
         {R"({"type": "Count"})", false, {"CityDefinition.FromUGC: Count " + allowed}},
         {R"({"type": "Boat"})", false, {"UpgradeDefinition.FromUGC: Boat is not a valid type."}},
@@ -69,6 +74,7 @@ TEST(UpgradeDefinition, UserMadeChecksLogOneLineEach) {
         EXPECT_EQ(log->Texts(), c.lines) << c.json;
         if (definition) {
             EXPECT_GE(definition->Count(), 1);
+            EXPECT_LE(definition->Count(), UpgradeDefinition::MaxUgcCount);
             EXPECT_GT(definition->Weight(), 0.0f);
             EXPECT_GE(definition->Week(), 0);
             EXPECT_GE(definition->MaxWeek(), 0);

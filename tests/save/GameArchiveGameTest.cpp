@@ -18,6 +18,7 @@
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,5 +245,101 @@ TEST_F(GameArchiveGameTest, ADailyChallengeAndItsZoomComeBackFromTheRecord) {
         ADD_FAILURE() << "a game without its city";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("atlantis"), std::string::npos);
+    }
+}
+
+namespace {
+
+// The city record again, each station and line passed through `station` and `line` on the way.
+std::unique_ptr<CityArchive> Rebuilt(const CityArchive& source, const std::function<void(StationArchive&)>& station,
+                                     const std::function<LineArchive(const LineArchive&)>& line) {
+    auto city = std::make_unique<CityArchive>(source.Definition(), source.DefinitionId());
+    city->SetPlanner(source.Planner());
+    city->SetTime(source.Time());
+    city->SetOrigin(source.Origin());
+    city->SetCityCentre(source.CityCentre());
+    city->SetTripCount(source.TripCount());
+    for (int i = 0; i < source.StationCount(); ++i) {
+        StationArchive copy = source.GetStation(i);
+        station(copy);
+        city->AddStation(copy);
+    }
+    for (int i = 0; i < source.LineCount(); ++i) {
+        city->AddLine(line(source.GetLine(i)));
+    }
+    return city;
+}
+
+} // namespace
+
+TEST_F(GameArchiveGameTest, NetworksTheCityCannotHoldAreRefusedWithTheReasonAndNeverWritten) {
+    std::unique_ptr<Game> game = GameInProgress(GameMode::CLASSIC);
+    std::unique_ptr<GameArchive> archive = game->CreateArchive(GameArchiveMotive::AppDeactivated);
+    ASSERT_TRUE(archive);
+    const CityArchive& city = *archive->City();
+    ASSERT_EQ(city.LineCount(), 1);
+    ASSERT_GE(city.GetLine(0).LinkCount(), 1);
+    const int firstStation = city.GetStation(0).Id();
+    const auto same = [](const LineArchive& line) { return line; };
+    const auto keep = [](StationArchive&) {};
+    struct Case {
+        const char* name;
+        std::unique_ptr<CityArchive> city;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a line beyond the city's lines",
+                     Rebuilt(city, keep,
+                             [&](const LineArchive& line) {
+                                 LineArchive copy = line;
+                                 copy.SetIndex(london->LineCount());
+                                 return copy;
+                             }),
+                     "CityArchive: Line " + std::to_string(london->LineCount()) + " lies beyond the " +
+                         std::to_string(london->LineCount()) + " lines of london."});
+    cases.push_back({"a link from a station to itself",
+                     Rebuilt(city, keep,
+                             [](const LineArchive& line) {
+                                 LineArchive copy;
+                                 copy.SetIndex(line.Index());
+                                 LinkArchive link = line.GetLink(0);
+                                 LinkStopArchive end = link.GetStop(1);
+                                 end.SetStationId(link.GetStop(0).StationId());
+                                 link.SetStop(1, end);
+                                 copy.AddLink(link);
+                                 return copy;
+                             }),
+                     ""});
+    cases.push_back({"a station far outside the city",
+                     Rebuilt(
+                         city,
+                         [&](StationArchive& station) {
+                             if (station.Id() == firstStation) {
+                                 station.SetPosition(Vector2(1.4e20f, 3.0f));
+                             }
+                         },
+                         same),
+                     ""});
+    const int link = city.GetLine(0).GetLink(0).Id();
+    cases[1].reason = "LinkArchive: Link " + std::to_string(link) + " runs from station " +
+                      std::to_string(city.GetLine(0).GetLink(0).GetStop(0).StationId()) + " to itself.";
+    cases[2].reason = "StationArchive: Station " + std::to_string(firstStation) +
+                      " stands at (1.4E+20, 3), outside "
+                      "every city.";
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        // The city record as it would stand in a damaged file: its reader refuses it and says why.
+        BinaryWriter cityBytes;
+        ASSERT_TRUE(c.city->ToStream(cityBytes));
+        BinaryReader reader(cityBytes.Bytes());
+        const CityDefinition* definition = london.get();
+        EXPECT_FALSE(CityArchive::FromStream(reader, [definition](std::string_view) { return definition; }));
+        EXPECT_TRUE(log->Contains(c.reason)) << c.reason;
+        // A game holding it writes nothing rather than a record that would not read back.
+        archive->SetCity(std::move(c.city));
+        BinaryWriter writer;
+        EXPECT_FALSE(archive->ToStream(writer));
+        EXPECT_EQ(writer.Size(), 0u);
     }
 }

@@ -9,6 +9,7 @@
 #include "base/BinaryWriter.h"
 #include "engine/Storage.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -215,12 +216,17 @@ TEST(GameArchive, VersionTwentyHasNoWeekAwards) {
     EXPECT_EQ(Get32(Write(*read), 0), 21);
 }
 
-TEST(GameArchive, LaterVersionReadsWithTheCurrentLayout) {
-    std::vector<std::uint8_t> bytes = Write(Sample());
-    Put32(bytes, 0, 22);
-    std::unique_ptr<GameArchive> read = Read(bytes);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->LastWeekAwardsProcessed(), 3);
+TEST(GameArchive, OnlyTheVersionsThisBuildReadsAreRead) {
+    LogCapture log;
+    const std::vector<std::uint8_t> bytes = Write(Sample());
+    for (std::int32_t version : {22, 127, 0x7fffffff}) {
+        log->Clear();
+        std::vector<std::uint8_t> later = bytes;
+        Put32(later, 0, version);
+        EXPECT_FALSE(Read(later)) << version;
+        EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected at most version 21, found " +
+                                                         std::to_string(version) + "."});
+    }
 }
 
 TEST(GameArchive, TimestampThatIsNoNumberIsRefused) {
@@ -306,6 +312,11 @@ TEST(GameArchive, MalformedRecordsGiveNoRecord) {
         {"asset count negative", [&](auto& b) { Put32(b, at.assetCount + 8, -3); }},
         {"asset count beyond any game",
          [&](auto& b) { Put32(b, at.assetCount + 4, GameArchive::MaxAssetsOfAType + 1); }},
+        {"pending choices -1", [&](auto& b) { Put32(b, at.lastWeek - 4, -1); }},
+        {"pending choices beyond any game",
+         [&](auto& b) { Put32(b, at.lastWeek - 4, GameArchive::MaxPendingAssets + 1); }},
+        {"pending choices would take a kind past its bound",
+         [&](auto& b) { Put32(b, at.assetCount + 8, GameArchive::MaxAssetsOfAType); }},
         {"delivery time NaN", [&](auto& b) { Put32(b, at.timedCount + 4, 0x7fc00000); }},
         {"city clock NaN", [&](auto& b) { Put32(b, at.expiry + 5 + 1 + 5 + 8, 0x7fc00000); }},
         {"city clock infinite", [&](auto& b) { Put32(b, at.expiry + 5 + 1 + 5 + 8, 0x7f800000); }},
@@ -323,6 +334,8 @@ TEST(GameArchive, MalformedRecordsGiveNoRecord) {
     ASSERT_EQ(Get32(bytes, at.mode), static_cast<std::int32_t>(GameMode::EXTREME));
     ASSERT_EQ(Get32(bytes, at.assetCount), 10);
     ASSERT_EQ(Get32(bytes, at.timedCount), 2);
+    ASSERT_EQ(Get32(bytes, at.lastWeek - 4), 1); // one pending choice
+    ASSERT_EQ(Get32(bytes, at.assetCount + 8), 2);
     ASSERT_EQ(Get32(bytes, at.expiry + 5 + 1 + 5 + 4 + 4 + 24), 1); // the sample city's one station
     float clock = 0.0f;
     std::memcpy(&clock, bytes.data() + at.expiry + 5 + 1 + 5 + 8, 4);
@@ -343,6 +356,42 @@ TEST(GameArchive, IncompleteRecordIsNotWritten) {
     tooMany.SetTotalAssets(std::vector<std::int32_t>(11, 0));
     EXPECT_FALSE(tooMany.ToStream(writer));
     EXPECT_EQ(writer.Size(), 4u);
+}
+
+TEST(GameArchive, WhatTheReaderWouldRefuseIsNeverWritten) {
+    LogCapture log;
+    struct Case {
+        const char* name;
+        std::function<void(GameArchive&)> change;
+    };
+    const Case cases[] = {
+        {"pending choices beyond any game", [](GameArchive& a) { a.SetPendingAssetCount(10000); }},
+        {"a kind past its bound",
+         [](GameArchive& a) {
+             a.SetTotalAssets(std::vector<std::int32_t>{0, GameArchive::MaxAssetsOfAType + 1});
+         }},
+        {"a station outside every city",
+         [](GameArchive& a) {
+             auto city = std::make_unique<CityArchive>(*a.City());
+             StationArchive far;
+             far.SetId(2);
+             far.SetOriginalType(StationType::SQUARE);
+             far.SetPosition(Vector2(1.4e20f, 0.0f));
+             city->AddStation(far);
+             a.SetCity(std::move(city));
+         }},
+        {"a delivery time that is no number", [](GameArchive& a) { a.SetTimedScores({std::nanf("")}); }},
+    };
+    for (const Case& c : cases) {
+        GameArchive archive = Sample();
+        c.change(archive);
+        BinaryWriter writer;
+        writer.WriteInt32(5);
+        EXPECT_FALSE(archive.ToStream(writer)) << c.name;
+        EXPECT_EQ(writer.Size(), 4u) << c.name;
+    }
+    EXPECT_TRUE(log->Contains("GameArchive: The record would not read back; it is not written."));
+    EXPECT_TRUE(log->Contains("GameArchive: 10000 pending upgrade choices, more than the 64 a game may owe."));
 }
 
 TEST(GameArchive, NewRecordDefaults) {
@@ -370,41 +419,103 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(GameArchiveFileTest, SavesAndLoads) {
+TEST_F(GameArchiveFileTest, WritesTheRecordAndVouchesForIt) {
     Storage storage(folder.string());
-    EXPECT_FALSE(GameArchiveFile::Load(storage, NoCities)); // nothing saved yet
-    GameArchive archive = Sample();
-    ASSERT_TRUE(GameArchiveFile::Save(storage, archive));
-    EXPECT_TRUE(std::filesystem::exists(folder / "savegame.dat"));
-    std::unique_ptr<GameArchive> read = GameArchiveFile::Load(storage, NoCities);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(Write(*read), Write(archive));
+    EXPECT_EQ(GameArchiveFile::Read(storage).status, GameArchiveFile::ReadStatus::Missing);
+    const std::vector<std::uint8_t> bytes = Write(Sample());
+    ASSERT_TRUE(GameArchiveFile::Write(storage, bytes));
+    // The file holds the record's bytes and nothing else; the check sits beside it.
+    EXPECT_EQ(*storage.ReadBytes("savegame.dat", 1 << 20), bytes);
+    EXPECT_TRUE(storage.Exists(GameArchiveFile::CheckFileName));
+    GameArchiveFile::Contents read = GameArchiveFile::Read(storage);
+    EXPECT_EQ(read.status, GameArchiveFile::ReadStatus::Read);
+    EXPECT_TRUE(read.vouched);
+    EXPECT_EQ(read.bytes, bytes);
+    EXPECT_EQ(read.checksum, GameArchiveFile::Checksum(bytes.data(), bytes.size()));
+    // A standard CRC-32.
+    const std::uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(GameArchiveFile::Checksum(digits, sizeof digits), 0xCBF43926u);
+
+    // A save written before the game kept a check reads, vouched for by nobody.
+    storage.Delete(GameArchiveFile::CheckFileName);
+    read = GameArchiveFile::Read(storage);
+    EXPECT_EQ(read.status, GameArchiveFile::ReadStatus::Read);
+    EXPECT_FALSE(read.vouched);
+
+    ASSERT_TRUE(GameArchiveFile::Write(storage, bytes));
+    ASSERT_TRUE(GameArchiveFile::MarkResuming(storage, read.checksum));
+    EXPECT_TRUE(GameArchiveFile::Delete(storage));
+    for (const char* name :
+         {GameArchiveFile::FileName, GameArchiveFile::CheckFileName, GameArchiveFile::ResumeMarkerName}) {
+        EXPECT_FALSE(storage.Exists(name)) << name;
+    }
 }
 
-TEST_F(GameArchiveFileTest, FailedWriteKeepsThePreviousFile) {
-    LogCapture log;
+TEST_F(GameArchiveFileTest, EveryFourByteDamageIsFound) {
     Storage storage(folder.string());
-    ASSERT_TRUE(GameArchiveFile::Save(storage, Sample()));
-    const std::vector<std::uint8_t> before = *storage.ReadBytes("savegame.dat", 1 << 20);
+    const std::vector<std::uint8_t> bytes = Write(Sample());
+    ASSERT_TRUE(GameArchiveFile::Write(storage, bytes));
+    const std::string path = (folder / "savegame.dat").string();
+    int found = 0;
+    int tried = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        std::vector<std::uint8_t> damaged = bytes;
+        for (std::size_t i = 0; i < 4; ++i) {
+            damaged[at + i] ^= static_cast<std::uint8_t>(0x5A + i);
+        }
+        ASSERT_TRUE(WriteFileAtomic(path, damaged.data(), damaged.size()));
+        ++tried;
+        found += GameArchiveFile::Read(storage).status == GameArchiveFile::ReadStatus::Damaged ? 1 : 0;
+    }
+    EXPECT_EQ(found, tried);
+    // Longer or shorter by a byte is damage too.
+    for (std::size_t size : {bytes.size() - 1, bytes.size() + 1}) {
+        std::vector<std::uint8_t> resized = bytes;
+        resized.resize(size);
+        ASSERT_TRUE(WriteFileAtomic(path, resized.data(), resized.size()));
+        EXPECT_EQ(GameArchiveFile::Read(storage).status, GameArchiveFile::ReadStatus::Damaged) << size;
+    }
+}
 
-    // The temporary file cannot be made where a folder of its name stands.
-    std::filesystem::create_directories(folder / ("savegame.dat.tmp-" + std::to_string(::getpid())));
+TEST_F(GameArchiveFileTest, AWriteCutShortLeavesTheOldRecordVouchedFor) {
+    Storage storage(folder.string());
+    const std::vector<std::uint8_t> old = Write(Sample());
+    ASSERT_TRUE(GameArchiveFile::Write(storage, old));
     GameArchive changed = Sample();
     changed.SetScore(999);
-    EXPECT_FALSE(GameArchiveFile::Save(storage, changed));
-    EXPECT_EQ(*storage.ReadBytes("savegame.dat", 1 << 20), before);
+    const std::vector<std::uint8_t> next = Write(changed);
 
-    GameArchive incomplete;
-    EXPECT_FALSE(GameArchiveFile::Save(storage, incomplete));
-    EXPECT_EQ(*storage.ReadBytes("savegame.dat", 1 << 20), before);
+    // The temporary file of the record cannot be made where a folder of its name stands: the check file is
+    // written, the record is not.
+    const std::filesystem::path blocker = folder / ("savegame.dat.tmp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(blocker);
+    EXPECT_FALSE(GameArchiveFile::Write(storage, next));
+    GameArchiveFile::Contents read = GameArchiveFile::Read(storage);
+    EXPECT_EQ(read.status, GameArchiveFile::ReadStatus::Read);
+    EXPECT_EQ(read.bytes, old);
+    EXPECT_TRUE(read.vouched);
+
+    // Cut short again: the record on disk, not the one that never landed, is what stays vouched for.
+    EXPECT_FALSE(GameArchiveFile::Write(storage, Write(Sample())));
+    EXPECT_EQ(GameArchiveFile::Read(storage).status, GameArchiveFile::ReadStatus::Read);
+    std::filesystem::remove(blocker);
+    ASSERT_TRUE(GameArchiveFile::Write(storage, next));
+    read = GameArchiveFile::Read(storage);
+    EXPECT_EQ(read.bytes, next);
+    EXPECT_TRUE(read.vouched);
 }
 
-TEST_F(GameArchiveFileTest, DamagedFileGivesNoGame) {
-    LogCapture log;
+TEST_F(GameArchiveFileTest, AResumeMarkNamesItsRecordAndANewSaveClearsIt) {
     Storage storage(folder.string());
-    std::vector<std::uint8_t> bytes = Write(Sample());
-    bytes.resize(bytes.size() / 2);
-    ASSERT_TRUE(storage.WriteAtomic("savegame.dat", bytes.data(), bytes.size()));
-    EXPECT_FALSE(GameArchiveFile::Load(storage, NoCities));
-    EXPECT_TRUE(log->Contains("GameArchive: Failed to load."));
+    const std::vector<std::uint8_t> bytes = Write(Sample());
+    ASSERT_TRUE(GameArchiveFile::Write(storage, bytes));
+    const std::uint32_t checksum = GameArchiveFile::Checksum(bytes.data(), bytes.size());
+    EXPECT_FALSE(GameArchiveFile::WasResumeInterrupted(storage, checksum));
+    ASSERT_TRUE(GameArchiveFile::MarkResuming(storage, checksum));
+    EXPECT_TRUE(GameArchiveFile::WasResumeInterrupted(storage, checksum));
+    EXPECT_FALSE(GameArchiveFile::WasResumeInterrupted(storage, checksum + 1));
+    GameArchive changed = Sample();
+    changed.SetScore(5);
+    ASSERT_TRUE(GameArchiveFile::Write(storage, Write(changed)));
+    EXPECT_FALSE(storage.Exists(GameArchiveFile::ResumeMarkerName));
 }

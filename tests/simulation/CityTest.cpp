@@ -8,6 +8,8 @@
 #include "content/ThemeDatabase.h"
 #include "network/TrainTestSupport.h"
 #include "save/CityArchive.h"
+#include "save/RecordChecks.h"
+#include "save/StationArchive.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
@@ -498,6 +500,33 @@ TEST_F(LondonFixture, MalformedCityRecordsGiveNoCity) {
     ASSERT_EQ(repaired->NumStations(), 1);
     EXPECT_EQ(repaired->GetStation(0)->Id(), 1);
     EXPECT_EQ(repaired->GetSlot(1), repaired->GetStation(0));
+}
+
+TEST_F(LondonFixture, AWaitingPassengersIdMustLeaveThePassengerCounterRoom) {
+    struct Case {
+        int id;
+        bool restores;
+    };
+    const Case cases[] = {{41, true},
+                          {RecordChecks::MaxCounterId, true},
+                          {RecordChecks::MaxCounterId + 1, false},
+                          {std::numeric_limits<std::int32_t>::max(), false}};
+    for (const Case& c : cases) {
+        CityArchive record(london.get());
+        StationArchive station;
+        station.SetId(1);
+        station.SetOriginalType(StationType::CIRCLE);
+        station.AddPeep(PeepArchive(c.id, StationType::SQUARE, -1, 30.0f));
+        record.AddStation(station);
+        LogCapture log;
+        std::unique_ptr<City> restored = City::FromArchive(&game, record);
+        ASSERT_EQ(restored != nullptr, c.restores) << c.id;
+        if (restored) {
+            ASSERT_EQ(restored->GetStationById(1)->PeepCount(), 1);
+            EXPECT_EQ(restored->PeekNextPeepId(), c.id + 1);
+            restored->Release();
+        }
+    }
 }
 
 TEST_F(CityFixture, AssetsFromASavedGameAreGrantedAgainAndTaken) {

@@ -65,27 +65,38 @@ TEST(Clock, HourDayAndWeekFollowTheTime) {
     EXPECT_NEAR(At(45.0f).GetAbsoluteHour(5.0f), 60.0f, 1e-4f);
 }
 
-TEST(Clock, SkipToEndOfWeekLandsInTheLastDayWindow) {
+TEST(Clock, SkipToEndOfWeekLandsInTheLastDayWindowAndKeepsTheWeekCount) {
     struct Case {
         float day;
         float hour;
         int expectedDay;
+        int expectedWeek; // the week before the skip: the skipped days do not count as one
     };
-    const Case cases[] = {{0, 5, 6}, {5, 19, 5}, {6, 19, 12}, {3, 17, 6}, {6, 17, 6}};
+    const Case cases[] = {{0, 5, 6, 0},  {5, 19, 5, 0},  {6, 19, 12, 0},  {3, 17, 6, 0},
+                          {6, 17, 6, 0}, {24, 5, 27, 3}, {27, 19, 33, 3}, {35, 12, 41, 5}};
     for (const Case& c : cases) {
         float start = c.day * 20.0f + c.hour / 24.0f * 20.0f;
         Clock clock = At(start);
+        ASSERT_EQ(clock.Week(), c.expectedWeek) << c.day << " " << c.hour;
         clock.SkipToEndOfWeek();
         EXPECT_EQ(clock.Day(), c.expectedDay) << c.day << " " << c.hour;
         EXPECT_NEAR(clock.Hour(), c.hour, 1e-3f);
-        EXPECT_EQ(clock.Week(), 0);
+        EXPECT_EQ(clock.Week(), c.expectedWeek) << c.day << " " << c.hour;
         EXPECT_GE(clock.Time(), start);
         EXPECT_NEAR(clock.ZoomTime(), start, 1e-3f); // the automatic zoom does not jump
     }
+    // From there the weeks count on, and a second skip adds to the first one's offset.
     Clock clock = At(6 * 20.0f + 19.0f / 24.0f * 20.0f);
     clock.SkipToEndOfWeek();
     clock.SetTime(clock.Time() + 20.0f * 7);
     EXPECT_EQ(clock.Week(), 1);
+    clock.SetTime(clock.Time() + 20.0f * 1); // day 20, the last of its week
+    clock.SkipToEndOfWeek();
+    EXPECT_EQ(clock.Day(), 26);
+    EXPECT_EQ(clock.Week(), 1);
+    EXPECT_EQ(clock.WeekOffset(), 2);
+    clock.SetTime(clock.Time() + 20.0f * 2); // day 28 starts the next week
+    EXPECT_EQ(clock.Week(), 2);
     clock.Reset();
     EXPECT_EQ(clock.WeekOffset(), 0);
     EXPECT_FLOAT_EQ(clock.Time(), Clock::CityStartTime);

@@ -26,7 +26,7 @@ public:
     void SetClockVisible(bool v) override { Note("clock", v); }
     void SetClockSpeedButtonsVisible(bool v) override { Note("speed", v); }
     void SetScorePositionX(float x) override { calls.push_back("score x " + std::to_string(static_cast<int>(x))); }
-    void ShowScore() override { calls.push_back("score shown"); }
+    void SetScoreVisible(bool v) override { Note("score", v); }
     void SetAssetPanelPinned(bool v) override { Note("pinned", v); }
     void SetAssetPanelHandleVisible(bool v) override { Note("handle", v); }
     void SetAssetPanelLinesVisible(bool v) override { Note("lines", v); }
@@ -161,7 +161,7 @@ TEST_F(ScenarioTest, EventsRunInOrderAndARelativeWaitCountsFromTheEventBefore) {
     EXPECT_EQ(Runner().NextEventIndex(), 3);
     RunAt(35.0f);
     EXPECT_FALSE(Runner().AnyEventsRemaining());
-    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 4 = -1", "clock on", "timer 4 = -1", "score shown"}));
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"timer 4 = -1", "clock on", "timer 4 = -1", "score on"}));
 
     // A restart plays the scenario again from its start.
     g.Restart();
@@ -301,6 +301,8 @@ TEST_F(ScenarioTest, HudTipsAndAnalyticsEventsReachTheInterface) {
         {"type": "SET_BUILD_TIP_TIMER", "time": 3},
         {"type": "SET_PLACE_ASSET_TIP_TIMER", "time": 2},
         {"type": "SET_SCORE_POSITION", "position": [120, 0]},
+        {"type": "SET_SCORE_VISIBILITY", "isVisible": false},
+        {"type": "SET_SCORE_VISIBILITY", "isVisible": true},
         {"type": "SET_HUD_PAUSE_VISIBILITY", "isVisible": true},
         {"type": "FORCE_HUD_DOWN"},
         {"type": "SET_VCR_CONTROLS_VISIBILITY", "isVisible": false},
@@ -311,10 +313,10 @@ TEST_F(ScenarioTest, HudTipsAndAnalyticsEventsReachTheInterface) {
     Scenario scenario(*definitionRead);
     scenario.Update(*game);
     EXPECT_FALSE(scenario.AnyEventsRemaining());
-    EXPECT_EQ(ui.calls,
-              (std::vector<std::string>{"analytics Tutorial/Step/first/1", "assets Crossing on", "assets at once off",
-                                        "pulse Crossing 2-3", "tip Crossing", "pulse Carriage 0-1", "timer 0 = 3",
-                                        "timer 3 = 2", "score x 120", "panel down", "speed off"}));
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"analytics Tutorial/Step/first/1", "assets Crossing on",
+                                                  "assets at once off", "pulse Crossing 2-3", "tip Crossing",
+                                                  "pulse Carriage 0-1", "timer 0 = 3", "timer 3 = 2", "score x 120",
+                                                  "score off", "score on", "panel down", "speed off"}));
     EXPECT_EQ(game->NextMapId(), "london");
     EXPECT_EQ(game->NextScenarioId(), "tutorial");
 }

@@ -65,6 +65,7 @@ public:
     bool IsAudioMuted() const override { return false; }
     bool IsSchedulingAudioEvents() const override { return true; }
     bool DoStationsOvercrowd() const override { return mode == GameMode::CLASSIC || mode == GameMode::EXTREME; }
+    bool DoStationsDoWarnings() const override { return mode != GameMode::FAQ; }
     bool DoPeepsExpire() const override { return mode == GameMode::ZEN || mode == GameMode::SANDBOX; }
     bool AreSpawnsRestricted() const override { return mode == GameMode::ZEN; }
     bool IsStationCapacityLimited() const override { return false; }

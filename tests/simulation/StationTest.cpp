@@ -99,6 +99,38 @@ TEST_F(StationFixture, ACrowdWellPastTheCapacityQueuesWithoutTouchingTheHeap) {
     EXPECT_EQ(station.Peeps().Count(), 40);
 }
 
+TEST_F(StationFixture, AnArrivingPassengerIsDeliveredQueuedOrRefused) {
+    // A game lets a station fill past its capacity (6 here); a city without one turns the seventh away.
+    struct Case {
+        const char* name;
+        bool withGame;
+        int waiting;
+        StationType arriving;
+        PeepArrival expected;
+        int waitingAfter;
+    };
+    const Case cases[] = {
+        {"its own shape", true, 0, StationType::SQUARE, PeepArrival::Delivered, 0},
+        {"its own shape at a full station", false, 6, StationType::SQUARE, PeepArrival::Delivered, 6},
+        {"another shape", true, 0, StationType::CIRCLE, PeepArrival::Queued, 1},
+        {"past the capacity in a game", true, 6, StationType::CIRCLE, PeepArrival::Queued, 7},
+        {"with room and no game", false, 5, StationType::CIRCLE, PeepArrival::Queued, 6},
+        {"past the capacity and no game", false, 6, StationType::CIRCLE, PeepArrival::Refused, 6},
+    };
+    for (const Case& c : cases) {
+        city->SetGame(c.withGame ? &game : nullptr);
+        Station& station = Make({100.0f * static_cast<float>(&c - cases), 500});
+        Fill(station, c.waiting);
+        const int trips = city->TripCount();
+        EXPECT_EQ(station.AddPeep(std::make_unique<Peep>(nullptr, c.arriving, city->NextPeepId())), c.expected)
+            << c.name;
+        EXPECT_EQ(station.PeepCount(), c.waitingAfter) << c.name;
+        EXPECT_EQ(city->TripCount() - trips, c.expected == PeepArrival::Delivered ? 1 : 0) << c.name;
+    }
+    city->SetGame(&game);
+    EXPECT_EQ(Make({0, 900}).AddPeep(nullptr), PeepArrival::Refused);
+}
+
 TEST_F(StationFixture, OvercrowdingStartsA45SecondCountdownThatRefills) {
     Station& station = Make();
     Fill(station, 7);
@@ -342,7 +374,7 @@ TEST_F(StationFixture, ChangingShapeDropsThoseWhoWantIt) {
     EXPECT_EQ(station.OriginalType(), StationType::SQUARE);
     EXPECT_TRUE(city->IsConnectivityDirty());
     // Arriving passengers of the station's shape are delivered as trips.
-    EXPECT_TRUE(station.AddPeep(std::make_unique<Peep>(nullptr, StationType::CIRCLE, 99)));
+    EXPECT_EQ(station.AddPeep(std::make_unique<Peep>(nullptr, StationType::CIRCLE, 99)), PeepArrival::Delivered);
     EXPECT_EQ(city->TripCount(), 1);
     EXPECT_EQ(game.score, 1);
     EXPECT_EQ(station.ToString(), "[Station: Type=CIRCLE, Position=(0.0, 0.0)]");

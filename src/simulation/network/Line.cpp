@@ -6,6 +6,7 @@
 #include "content/CityDefinition.h"
 #include "content/TrainDefinition.h"
 #include "editing/LinkBuilder.h"
+#include "framework/KQRandom.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
@@ -239,7 +240,7 @@ void Line::RemoveLink(Link* link, bool tween) {
 
 // ---- Life cycle ----
 
-void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool, bool tween) {
+void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool randomizeTrainPosition, bool tween) {
     for (const auto& link : links) {
         if (!link->Start().GetStation() || !link->End().GetStation()) {
             return;
@@ -300,9 +301,14 @@ void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bo
             train.SetIndex(0);
             bool forwards = direction == LineDirection::FORWARDS;
             Link* at = forwards ? first : last;
+            if (randomizeTrainPosition) {
+                // Either way from either end of any link: the direction is drawn first, then the link.
+                forwards = KQRandom::Bool();
+                at = links[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(links.size())))].get();
+            }
             Track* track = forwards ? at->FirstTrack() : at->LastTrack();
-            train.Start(TrackPosition(track, forwards || !track ? 0.0f : track->Length()), direction, tween, 0.0f,
-                        nullptr);
+            train.Start(TrackPosition(track, forwards || !track ? 0.0f : track->Length()),
+                        forwards ? LineDirection::FORWARDS : LineDirection::BACKWARDS, tween, 0.0f, nullptr);
             if (index != -1) {
                 game->HandleLineOpened(*this);
             }

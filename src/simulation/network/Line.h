@@ -100,6 +100,9 @@ public:
     void PurgeMothballedLinks();
 
     // ---- Life cycle ----
+    // Commits the edit, closes the loop at `endLoopLink`, lays the end bars and, with `startTrain`, puts the
+    // first train of a new line at the start of its first link (FORWARDS) or the end of its last. With
+    // `randomizeTrainPosition` it goes either way from the matching end of any link, drawn from KQRandom.
     void Start(LineDirection direction, Link* endLoopLink, bool startTrain, bool randomizeTrainPosition, bool tween);
     // Deletes the line: with trains it stays, mothballed, until they are gone; without, the city removes it at
     // once (Remove). Either way the line is still there, released, when the call returns.

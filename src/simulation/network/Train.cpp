@@ -408,6 +408,9 @@ void Train::RaiseRailcarStarts(const Railcar& car) {
 
 namespace {
 
+// How near an end of its link a train put down by Start stands at that end's stop (world units).
+constexpr float StopTolerance = 1e-3f;
+
 const LocomotiveDefinition* LocomotiveKind(const Line& line, AssetType type) {
     const TrainDefinition* set = line.GetCity().Definition().TrainDefinition();
     const LocomotiveDefinition* kind = nullptr;
@@ -509,18 +512,26 @@ void Train::Start(const TrackPosition& trackPosition, LineDirection direction, b
     const Station* endStation = on->End().GetStation();
     if (linkDistance == 0.0f && startStation && startStation->IsGhost() && on->LastTrack()) {
         at = TrackPosition(on->LastTrack(), on->LastTrack()->Length());
-    } else if (std::abs(linkDistance - length) < 1e-3f && endStation && endStation->IsGhost() && on->FirstTrack()) {
+    } else if (std::abs(linkDistance - length) < StopTolerance && endStation && endStation->IsGhost() &&
+               on->FirstTrack()) {
         at = TrackPosition(on->FirstTrack(), 0.0f);
     }
     linkDistance = at.LinkDistance();
     distance = std::clamp(direction == LineDirection::BACKWARDS ? length - linkDistance : linkDistance, 0.0f, length);
     position = at.Position();
-    atStop = true;
-    embarkationStatus = EmbarkationStatus::EMBARKING;
+    // Put down at an end of its link (the start of its directed link, or the far end when the start was a ghost
+    // station), the train stands at that stop and takes its passengers on. Put down between the two it is on its
+    // way: it decides at the stop ahead as any running train does.
+    if (distance <= StopTolerance || length <= 0.0f) {
+        nextStop = link.Start();
+    } else if (distance >= length - StopTolerance) {
+        nextStop = link.End();
+    } else {
+        nextStop = nullptr;
+    }
+    atStop = nextStop != nullptr;
+    embarkationStatus = atStop ? EmbarkationStatus::EMBARKING : EmbarkationStatus::NONE;
     lastPeepPulseScheduled = LastPeepPulse();
-    // The stop it stands at is where it was put: the start of its directed link, or its end when the start was
-    // a ghost station and the train was moved to the far end.
-    nextStop = distance >= length && length > 0.0f ? link.End() : link.Start();
     lastCheckedStop = nextStop;
     ::City* city = GetCity();
     int railcarId = city ? city->NextRailcarId() : 0;

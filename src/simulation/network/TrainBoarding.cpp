@@ -296,7 +296,8 @@ bool Train::UpdateAtStop(const TimeInterval&) {
                 car->ForgetPeep(*rider); // taken out of the queue whether or not it was on board
                 rider->ScheduleDisembark(nullptr, -1.0f);
                 if (off) {
-                    station->AddPeep(std::move(off)); // a delivery ends the passenger's life here
+                    // Delivered or refused, the passenger ends there; queued, it waits for its next train.
+                    station->AddPeep(std::move(off));
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "TrainTestSupport.h"
 #include "content/ThemeDatabase.h"
 #include "editing/LinkError.h"
+#include "framework/KQRandom.h"
 #include "math/PlaneGeometry.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Track.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 using NetTest::NetworkFixture;
@@ -75,6 +79,46 @@ TEST_F(NetworkFixture, AThreeStationLineOpensOnceAndClosesIntoALoop) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->LoopingLinkId(), closing->Id());
     EXPECT_EQ(record->LoopingLinkStopIndex(), 1);
+}
+
+TEST_F(NetworkFixture, ARandomlyPlacedFirstTrainStartsAtAnEndOfADrawnLinkGoingADrawnWay) {
+    // The shared random source is put back as it was, however the test ends.
+    struct RandomScope {
+        std::mt19937_64 saved = KQRandom::State();
+        ~RandomScope() { KQRandom::SetState(saved); }
+    } randomScope;
+    std::vector<Station*> stations = {At({0, 0}), At({200, 0}), At({200, 200}), At({400, 200})};
+    std::set<std::pair<int, bool>> starts;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        game.assets.AddAsset(AssetType::Line, 1);
+        game.assets.AddAsset(AssetType::Locomotive, 1);
+        Line* line = Through(stations, false);
+        KQRandom::Seed(seed);
+        const bool forwards = KQRandom::Bool();
+        const int drawn = KQRandom::Int(line->Count());
+        KQRandom::Seed(seed);
+        line->Start(LineDirection::FORWARDS, nullptr, true, true, false);
+        ASSERT_EQ(line->TrainCount(), 1);
+        const Train* train = line->GetTrain(0);
+        Link* link = line->GetItem(drawn);
+        EXPECT_EQ(train->Link().GetLink(), link);
+        EXPECT_EQ(train->Direction(), forwards ? LineDirection::FORWARDS : LineDirection::BACKWARDS);
+        EXPECT_TRUE(train->IsAtStop());
+        EXPECT_EQ(train->Stop(), forwards ? link->Start().GetStation() : link->End().GetStation());
+        starts.insert({drawn, forwards});
+        city->RemoveLine(line);
+    }
+    EXPECT_GE(starts.size(), 4u); // the draws reach more than one link and both ways
+
+    // Without the flag the first train starts at the first link's start, going the way asked.
+    game.assets.AddAsset(AssetType::Line, 1);
+    game.assets.AddAsset(AssetType::Locomotive, 1);
+    Line* plain = Through(stations, false);
+    plain->Start(LineDirection::FORWARDS, nullptr, true, false, false);
+    ASSERT_EQ(plain->TrainCount(), 1);
+    EXPECT_EQ(plain->GetTrain(0)->Link().GetLink(), plain->GetItem(0));
+    EXPECT_EQ(plain->GetTrain(0)->Stop(), stations[0]);
 }
 
 TEST_F(NetworkFixture, MothballWithAndWithoutTrains) {

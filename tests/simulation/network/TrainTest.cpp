@@ -199,6 +199,49 @@ TEST_F(NetworkFixture, AStartAtAGhostStationStandsAndStopsAtTheFarEnd) {
     EXPECT_EQ(other.NextStopDecided(), &plain->FirstLink()->Start());
 }
 
+TEST_F(NetworkFixture, AStartedTrainStandsOnlyAtAnEndOfItsLink) {
+    Station* a = At({0, 0});
+    Station* b = At({300, 0}, StationType::SQUARE);
+    Line* line = Through({a, b});
+    line->UpdateTrack();
+    Link* link = line->FirstLink();
+    const float length = link->Length();
+    struct Case {
+        const char* name;
+        float linkDistance; // along the link from its start
+        LineDirection direction;
+        Station* standsAt; // null: running
+        Station* runsTo;
+    };
+    const Case cases[] = {
+        {"at the start", 0.0f, LineDirection::FORWARDS, a, nullptr},
+        {"at the end", length, LineDirection::FORWARDS, b, nullptr},
+        {"at the end going back", length, LineDirection::BACKWARDS, b, nullptr},
+        {"in the middle", length / 2.0f, LineDirection::FORWARDS, nullptr, b},
+        {"in the middle going back", length / 2.0f, LineDirection::BACKWARDS, nullptr, a},
+        {"just off the start", 1.0f, LineDirection::FORWARDS, nullptr, b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Train& train = line->AppendTrain(
+            std::make_unique<Train>(city->NextTrainId(), Train::GetLocomotiveDefinition(*city, AssetType::Locomotive)));
+        train.Start(link->GetTrackPosition(c.linkDistance), c.direction, false, 0.0f, nullptr);
+        EXPECT_EQ(train.IsAtStop(), c.standsAt != nullptr);
+        EXPECT_EQ(train.Stop(), c.standsAt);
+        EXPECT_EQ(train.GetEmbarkationStatus(),
+                  c.standsAt ? Train::EmbarkationStatus::EMBARKING : Train::EmbarkationStatus::NONE);
+        if (c.runsTo) {
+            // A train put down on its way runs on and stops at the station ahead.
+            for (int frame = 0; frame < 600 && !train.IsAtStop(); ++frame) {
+                train.UpdateLogic(SimTest::Step(0.05f));
+                train.UpdatePosition(SimTest::Step(0.05f));
+            }
+            EXPECT_EQ(train.Stop(), c.runsTo);
+        }
+        line->RemoveTrain(&train, false);
+    }
+}
+
 TEST_F(NetworkFixture, ASavedTrainComesBackStandingOrRunning) {
     Line* line = Through({At({0, 0}), At({300, 0}), At({300, 300})});
     line->UpdateTrack();
