@@ -12,14 +12,14 @@
 #include "geometry/ObstacleHull.h"
 #include "math/Triangle.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 #include "text/LocaleDatabase.h"
 
 #include <filesystem>

@@ -9,6 +9,7 @@
 #include "content/ScenarioDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
+#include "content/UIConstants.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -27,7 +28,6 @@
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioSystem.h"
-#include "network/LineEditing.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
@@ -39,11 +39,11 @@
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
 #include "simulation/Scenario.h"
+#include "simulation/network/LineEditing.h"
 #include "simulation/routes/AStar.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
-#include "ui/UIConstants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -170,6 +170,7 @@ Main::~Main() {
         instance = nullptr;
         aspectDelta = -1.0f;
     }
+    AppServices::Uninstall(this);
 }
 
 DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
@@ -190,6 +191,7 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 
 void Main::Start() {
     instance = this;
+    AppServices::Install(this);
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;

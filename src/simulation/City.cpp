@@ -8,7 +8,6 @@
 #include "engine/Mathf.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
-#include "network/Line.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/AssetDatabase.h"
@@ -17,6 +16,7 @@
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
 
 #include <algorithm>
 #include <array>

@@ -2,14 +2,14 @@
 // between the stations it stops at, closed into a cycle through its active hops.
 
 #include "engine/Engine.h"
-#include "network/DirectedLink.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/DirectedLink.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 
 #include "base/ScratchList.h"
 

@@ -4,9 +4,9 @@
 #include "geometry/ObstacleHull.h"
 
 #include "base/ScratchList.h"
-#include "network/LinkStop.h"
-#include "network/Track.h"
 #include "simulation/Station.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Track.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,11 +3,11 @@
 #include "base/Debug.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
-#include "network/Railcar.h"
-#include "network/Train.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/Station.h"
+#include "simulation/network/Railcar.h"
+#include "simulation/network/Train.h"
 
 #include <algorithm>
 #include <array>

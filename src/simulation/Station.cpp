@@ -6,15 +6,12 @@
 #include "base/Format.h"
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
-#include "content/StationDatabase.h"
 #include "content/Theme.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "save/StationArchive.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
@@ -23,8 +20,11 @@
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
+#include "simulation/StationDatabase.h"
 #include "simulation/StationSchedule.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,13 +1,13 @@
 // The station's side of the route network: its sorted outbound connections, the queries about the lines that
 // call here, and the route search's heuristic cache.
 
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,18 @@
 #include "simulation/City.h"
 
-#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "cityview/CityLayer.h"
 #include "content/ThemeDatabase.h"
-#include "network/Line.h"
+#include "network/TrainTestSupport.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "save/StationArchive.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "simulation/PeepContainer.h"
 
-#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "network/Train.h"
+#include "network/TrainTestSupport.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>
 

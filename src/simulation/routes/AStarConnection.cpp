@@ -2,12 +2,12 @@
 
 #include "base/Constants.h"
 #include "base/Format.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/Train.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStarNode.h"
 
 #include <algorithm>
