@@ -9,10 +9,6 @@
 #include "content/TrainDefinition.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/IAssetGame.h"
@@ -22,6 +18,10 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 
 #include "BenchSupport.h"
 

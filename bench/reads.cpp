@@ -67,4 +67,28 @@ void BM_UserMadeCityWithFarAreas(benchmark::State& state) {
 }
 BENCHMARK(BM_UserMadeCityWithFarAreas)->Unit(benchmark::kMillisecond);
 
+void BM_UserMadeCityWithManySmallPathsBesideALargeOne(benchmark::State& state) {
+    // About 13 KB: one area of a large square (over 10,000 grid points) and three hundred small squares.
+    Quiet();
+    ThemeDatabase::Instance().Load();
+    LocaleDatabase::Instance().Load();
+    std::string paths = R"({"points": [[-1,-1],[-1,5001],[5001,5001],[5001,-1]]})";
+    for (int i = 0; i < 300; ++i) {
+        const int x = 6000 + 150 * (i % 20), y = 150 * (i / 20);
+        paths += ",{\"points\": [[" + std::to_string(x) + "," + std::to_string(y) + "],[" + std::to_string(x) + "," +
+                 std::to_string(y + 60) + "],[" + std::to_string(x + 60) + "," + std::to_string(y + 60) + "]]}";
+    }
+    const std::string text = R"({"lineCount": 3, "theme": "tube", "trainDefinition": "default",
+        "upgrades": {"unlocks": [[{"type": "Carriage"}]]}, "stationSpawns": {"schedule": [{"types": ["circle"]}]},
+        "cityAreas": [{"stationSpawns": [{"type": "circle"}], "paths": [)" +
+                             paths + "]}]}";
+    for (auto _ : state) {
+        auto city =
+            CityDefinition::FromUGC(JSON::ToDictionary(JSON::LoadFromString(text)), "many", false, "/nowhere", "H");
+        benchmark::DoNotOptimize(city);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_UserMadeCityWithManySmallPathsBesideALargeOne)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -8,8 +8,6 @@
 #include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
@@ -19,6 +17,8 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -6,10 +6,6 @@
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/IAssetGame.h"
@@ -17,6 +13,10 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 
 #include "BenchSupport.h"
 

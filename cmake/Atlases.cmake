@@ -1,9 +1,11 @@
-# Draws the bitmap atlases that start-up loads ("Atlases/sprites" with its element table, and the images
-# "Atlases/tint", "Atlases/vignette", "Atlases/loading") into <resources>/Atlases with the atlas baker, which
-# draws them from the game's own vector shapes.
+# Draws the bitmap atlases that start-up loads ("Atlases/sprites" with its element table, once per resolution
+# level in Atlases/sd and Atlases/hd, and the images "Atlases/tint", "Atlases/vignette", "Atlases/loading") into
+# <resources>/Atlases with the atlas baker, which draws them from the game's own vector shapes.
 set(QUELMIR_ATLAS_FILES
-    ${QUELMIR_RESOURCE_DIR}/Atlases/sprites.png
-    ${QUELMIR_RESOURCE_DIR}/Atlases/sprites.json
+    ${QUELMIR_RESOURCE_DIR}/Atlases/sd/sprites.png
+    ${QUELMIR_RESOURCE_DIR}/Atlases/sd/sprites.json
+    ${QUELMIR_RESOURCE_DIR}/Atlases/hd/sprites.png
+    ${QUELMIR_RESOURCE_DIR}/Atlases/hd/sprites.json
     ${QUELMIR_RESOURCE_DIR}/Atlases/tint.png
     ${QUELMIR_RESOURCE_DIR}/Atlases/vignette.png
     ${QUELMIR_RESOURCE_DIR}/Atlases/loading.png)

@@ -9,8 +9,8 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "content/CityDefinition.h"
-#include "editing/AssetDatabase.h"
 #include "music/AudioSystem.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 

@@ -7,9 +7,9 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "content/CityDefinition.h"
-#include "network/Line.h"
 #include "save/CityArchive.h"
 #include "simulation/City.h"
+#include "simulation/network/Line.h"
 
 #include <cstdlib>
 #include <memory>

@@ -6,11 +6,16 @@
 #   - the audio stress tests alone under ThreadSanitizer (g++), which must give no report;
 #   - the fuzzing harnesses (clang++, libFuzzer, ASan and UBSan), each for a bounded run from its corpus;
 #   - the release game, tools and benchmarks (built, not run).
-# Every stage runs even when an earlier one failed; the last line sums up all of them.
+# Every stage runs even when an earlier one failed; the last line sums up all of them. QUELMIR_JOBS sets the number
+# of parallel build and test jobs (default: the number of processors).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
-jobs=$(nproc)
+jobs=${QUELMIR_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "run-tests.sh: QUELMIR_JOBS must be a whole number above 0, not '$jobs'" >&2
+    exit 2
+fi
 started=$(date +%s)
 
 passed=0

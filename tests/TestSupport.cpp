@@ -11,9 +11,10 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
-#include "network/LineEditing.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/AppServices.h"
+#include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 
 #include <clocale>
@@ -44,6 +45,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the Platform instance",
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
+    add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -113,6 +115,7 @@ struct GlobalStateGuard::Saved {
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
     std::string processLocale = ProcessLocale();
     ILineEditor* lineEditor = LineEditing::Installed();
+    IAppServices* appServices = AppServices::Installed();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -125,6 +128,7 @@ GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
 GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
     LineEditing::Install(s.lineEditor);
+    AppServices::Install(s.appServices);
     if (Constants::CIRCLE_RESOLUTION != s.circleResolution) {
         Constants::CIRCLE_RESOLUTION = s.circleResolution;
         GeoFactory::Instance().HandleResolutionChanged(); // its reference arc follows the resolution

@@ -1,15 +1,17 @@
 // Draws the game's bitmap atlases from its own vector shapes and writes them where the atlas manager reads them:
 //
-//     quelmir-atlasbaker <resource root>                 writes <root>/Atlases/{sprites.png, sprites.json,
-//                                                        tint.png, vignette.png, loading.png}
+//     quelmir-atlasbaker <resource root>                 writes <root>/Atlases/{sd,hd}/{sprites.png, sprites.json}
+//                                                        and <root>/Atlases/{tint.png, vignette.png, loading.png}
 //     quelmir-atlasbaker --gallery <file.png>            draws every shape of the shape factory into one picture
 //                                                        (for looking at the shapes; not part of the build)
 //     quelmir-atlasbaker --rle <in.png> <out_rle.bytes>  writes the alpha channel of a picture as an alpha-only
 //                                                        run-length atlas image
 //
 // The sprite atlas holds the passenger shout bursts "peepShout0" .. "peepShout7" and the soft "dropShadow";
-// elements are trimmed to their drawn pixels and packed in rows. Sprites are drawn at twice their size in points
-// (the "hd" resource scale 2). Exits non-zero with one line on stderr when a file cannot be written.
+// elements are trimmed to their drawn pixels and packed in rows. It is baked for each resolution level, at that
+// level's resource scale (pixels per point: 1 for "sd", 2 for "hd"), so that its elements measure the same in
+// points at both; the atlas manager reads the one of the current resource suffix. Exits non-zero with one line on
+// stderr when a file cannot be written.
 
 #include "base/Constants.h"
 #include "content/AssetType.h"
@@ -38,8 +40,13 @@
 
 namespace {
 
-constexpr float ResourceScale = 2.0f; // pixels per point of the baked sprites
-constexpr int Padding = 2;            // empty pixels around every packed element
+// The sprite atlas is baked once per resolution level, into Atlases/<suffix>/: pixels per point of each.
+struct Level {
+    const char* suffix;
+    float resourceScale;
+};
+constexpr Level Levels[] = {{"sd", 1.0f}, {"hd", 2.0f}};
+constexpr int Padding = 2; // empty pixels around every packed element
 
 struct Element {
     std::string name;
@@ -73,19 +80,19 @@ bool TrimBounds(const FGeoRasterizer& canvas, int& x0, int& y0, int& x1, int& y1
     return x1 >= 0;
 }
 
-Element ShoutElement(int frame) {
+Element ShoutElement(int frame, float resourceScale) {
     // The sprite is shown at 0.012 x the passenger size per point: one unit of the burst is 1 / 0.012 points.
-    const float unit = ResourceScale / GeoFactory::ShoutSpriteScale;
+    const float unit = resourceScale / GeoFactory::ShoutSpriteScale;
     const int side = static_cast<int>(std::ceil(2.4f * unit));
     Element element{GeoFactory::ShoutElementName(frame), FGeoRasterizer(side, side)};
     std::shared_ptr<FGeo> geo = GeoFactory::BuildShoutGeo(frame);
-    element.canvas.Draw(*geo, Vector2(side * 0.5f, side * 0.5f), unit, Color32(255, 255, 255, 255), ResourceScale);
+    element.canvas.Draw(*geo, Vector2(side * 0.5f, side * 0.5f), unit, Color32(255, 255, 255, 255), resourceScale);
     return element;
 }
 
 // A soft round shadow, white (the drop shadow colours it), opaque at the centre and fading to its edge.
-Element DropShadowElement() {
-    const int side = static_cast<int>(64 * ResourceScale);
+Element DropShadowElement(float resourceScale) {
+    const int side = static_cast<int>(64 * resourceScale);
     Element element{"dropShadow", FGeoRasterizer(side, side)};
     const float r = side * 0.5f;
     for (int y = 0; y < side; ++y) {
@@ -114,12 +121,15 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
     return !error;
 }
 
-bool BakeSprites(const std::filesystem::path& folder) {
+bool BakeSprites(const std::filesystem::path& atlases, const Level& level) {
+    const std::filesystem::path folder = atlases / level.suffix;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     std::vector<Element> elements;
     for (int frame = 0; frame < 8; ++frame) {
-        elements.push_back(ShoutElement(frame));
+        elements.push_back(ShoutElement(frame, level.resourceScale));
     }
-    elements.push_back(DropShadowElement());
+    elements.push_back(DropShadowElement(level.resourceScale));
 
     // Rows of trimmed elements, 1024 pixels wide.
     constexpr int atlasWidth = 1024;
@@ -186,7 +196,7 @@ bool BakeSprites(const std::filesystem::path& folder) {
              << (i + 1 < placed.size() ? ",\n" : "\n");
     }
     json << "},\n\"meta\": {\"image\": \"sprites.png\", \"format\": \"RGBA8888\", \"size\": {\"w\": " << atlasWidth
-         << ", \"h\": " << atlasHeight << "}, \"scale\": \"" << ResourceScale << "\"}}\n";
+         << ", \"h\": " << atlasHeight << "}, \"scale\": \"" << level.resourceScale << "\"}}\n";
     return WriteText(folder / "sprites.json", json.str());
 }
 
@@ -368,7 +378,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Atlases";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (!BakeSprites(folder) || !BakeTint(folder) || !BakeVignette(folder) || !BakeLoading(folder)) {
+    for (const Level& level : Levels) {
+        if (!BakeSprites(folder, level)) {
+            std::fprintf(stderr, "atlasbaker: cannot write the sprite atlas into %s\n", folder.string().c_str());
+            return 1;
+        }
+    }
+    if (!BakeTint(folder) || !BakeVignette(folder) || !BakeLoading(folder)) {
         std::fprintf(stderr, "atlasbaker: cannot write the atlases into %s\n", folder.string().c_str());
         return 1;
     }

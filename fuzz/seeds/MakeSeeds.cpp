@@ -5,20 +5,21 @@
 #include "content/ThemeDatabase.h"
 #include "content/TransitionDefinition.h"
 #include "engine/Engine.h"
+#include "framework/KQRandom.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/GeoFactory.h"
 #include "geometry/ObstacleHull.h"
 #include "math/Triangle.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "save/GameArchive.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 #include "text/LocaleDatabase.h"
 
 #include <filesystem>
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     out = argv[1];
     Engine::Get().ResetForTests((std::filesystem::temp_directory_path() / "quelmir-fuzz-seeds").string());
     Engine::Get().SetLog(std::make_shared<NullLog>());
+    // The same seeds on every run: the games made here draw from fixed random sources, not the clock's.
+    Engine::Get().Random().Seed(7);
+    KQRandom::Seed(7);
     ThemeDatabase::Instance().Load();
     LocaleDatabase::Instance().Load();
     for (const char* cityName : {"faq", "tutorial"}) {

@@ -9,6 +9,7 @@
 #include "content/ScenarioDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
+#include "content/UIConstants.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -27,7 +28,6 @@
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioSystem.h"
-#include "network/LineEditing.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
@@ -39,11 +39,11 @@
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
 #include "simulation/Scenario.h"
+#include "simulation/network/LineEditing.h"
 #include "simulation/routes/AStar.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
-#include "ui/UIConstants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -170,6 +170,7 @@ Main::~Main() {
         instance = nullptr;
         aspectDelta = -1.0f;
     }
+    AppServices::Uninstall(this);
 }
 
 DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
@@ -190,6 +191,7 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 
 void Main::Start() {
     instance = this;
+    AppServices::Install(this);
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -627,7 +629,7 @@ void Main::StartMenu(Game* leftGame) {
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
         // Only compared here: the game asked about may have been replaced since by a later switch.
         Game* left = leftGame && leftGame == game.get() ? leftGame : nullptr;
-        auto menu = std::make_unique<MenuController>(left);
+        auto menu = std::make_unique<MenuController>(left, clearSprite.get());
         // The front end's own return from a game is not built: the game left behind goes once the menu is up.
         pendingGame.reset();
         ReleaseGame();
@@ -681,13 +683,9 @@ void Main::OnApplicationPause(bool paused) {
     }
     if (controller) {
         controller->HandleApplicationResumed();
-        // The archive written on pausing lives only while the application is in the background, and only while
-        // the game it holds is still the one being played: otherwise it is all that is left of that game.
-        Profile& profile = Profile::Instance();
-        if (controller->IsGameController() && profile.LocalSavedGame() &&
-            profile.LocalSavedGame()->Motive() == GameArchiveMotive::AppDeactivated) {
-            profile.SetLocalSavedGame(nullptr);
-        }
+        // The archive written on pausing stays on disk while the game it holds goes on: a kill before the next
+        // save (pause, quit, leaving for the menu) then resumes the game where it was paused instead of losing it.
+        // A newer save replaces it, and a lost game clears it.
     }
     if (platform) {
         platform->OnActiveChange(true);

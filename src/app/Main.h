@@ -9,6 +9,7 @@
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
+#include "simulation/AppServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,11 +44,11 @@ struct LaunchOptions {
     static const char* Usage();
 };
 
-class Main : public IHostApplication {
+class Main : public IHostApplication, public IAppServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
     static constexpr float GC_PERIOD = 300.0f;
-    static constexpr float DefaultAspectRatio = 1.3333334f;
+    static constexpr float DefaultAspectRatio = AppServices::DefaultAspectRatio;
 
     Main();
     ~Main() override;
@@ -86,7 +87,7 @@ public:
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
     // `game`: the game being left (the one the application holds), or null. The menu is given it while it is
     // built; another game is not the application's to give and the menu gets none.
-    void StartMenu(Game* game);
+    void StartMenu(Game* game) override;
     // The game being played; null when none (a game left for the menu is no longer the current one).
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
@@ -119,8 +120,8 @@ public:
     DeviceGraphicsProperties GetDeviceGraphicsProperties() const { return graphicsProperties; }
     const std::string& PlatformGroup() const { return platformGroup; }
     const std::string& ApplicationDataPath() const { return dataPath; }
-    float AspectRatio() const { return aspectRatio; }
-    float AspectScale() const { return aspectScale; }
+    float AspectRatio() const override { return aspectRatio; }
+    float AspectScale() const override { return aspectScale; }
     bool IsTablet() const { return HasFlag(traits, DeviceTraits::Tablet); }
     bool IsInGame() const { return controller && controller->IsGameController(); }
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
@@ -136,7 +137,7 @@ public:
     static constexpr bool AreGamesArchivedOnExit() { return BuildFlags::AreGamesArchivedOnExit; }
     static constexpr bool AreGamesArchivedOnLostFocus() { return BuildFlags::AreGamesArchivedOnLostFocus; }
     static constexpr bool IsLocaleSettingManual() { return BuildFlags::IsLocaleSettingManual; }
-    static bool IsModeSupported(GameMode) { return true; }
+    static bool IsModeSupported(GameMode mode) { return AppServices::IsModeSupported(mode); }
 
     // Whole seconds since 1970-01-01 00:00 UTC, kept in 64 bits.
     static std::int64_t CurrentTimestamp();

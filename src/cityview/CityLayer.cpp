@@ -1,9 +1,9 @@
 #include "cityview/CityLayer.h"
 
-#include "app/Main.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "framework/FStage.h"
+#include "simulation/AppServices.h"
 
 CityLayer::CityLayer() {
     root.AddChild(&rotationContainer);
@@ -136,7 +136,8 @@ void CityLayer::SetScaleY(float value) {
 }
 
 void CityLayer::SetScale(float zoom) {
-    const float aspectScale = Main::HasInstance() ? Main::Instance().AspectScale() : 1.0f;
+    const IAppServices* app = AppServices::Installed();
+    const float aspectScale = app ? app->AspectScale() : 1.0f;
     RootTransform().SetScale(aspectScale * zoom);
     messageLayer->SetDescaleFor(zoom);
 }
@@ -173,11 +174,11 @@ Vector2 CityLayer::LocalToGlobal(Vector2 point) {
 namespace {
 
 float AspectRatio() {
-    if (Main::HasInstance()) {
-        return Main::Instance().AspectRatio();
+    if (const IAppServices* app = AppServices::Installed()) {
+        return app->AspectRatio();
     }
     const FScreen* screen = Corvane::screen.get();
-    return screen && screen->height > 0.0f ? screen->width / screen->height : Main::DefaultAspectRatio;
+    return screen && screen->height > 0.0f ? screen->width / screen->height : AppServices::DefaultAspectRatio;
 }
 
 } // namespace
@@ -187,7 +188,7 @@ float CityLayer::NativeWidth() {
     if (!screen) {
         return 0.0f;
     }
-    return AspectRatio() > Main::DefaultAspectRatio ? screen->height * Main::DefaultAspectRatio : screen->width;
+    return AspectRatio() > AppServices::DefaultAspectRatio ? screen->height * AppServices::DefaultAspectRatio : screen->width;
 }
 
 float CityLayer::NativeHeight() {
@@ -195,7 +196,7 @@ float CityLayer::NativeHeight() {
     if (!screen) {
         return 0.0f;
     }
-    return AspectRatio() < Main::DefaultAspectRatio ? screen->width / Main::DefaultAspectRatio : screen->height;
+    return AspectRatio() < AppServices::DefaultAspectRatio ? screen->width / AppServices::DefaultAspectRatio : screen->height;
 }
 
 void GameLayer::Release(bool tween) {

@@ -8,10 +8,11 @@
 #include "geometry/FPath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_set>
 
 namespace {
 
@@ -20,13 +21,6 @@ constexpr float Largest = std::numeric_limits<float>::max();
 struct GridKey {
     long long column;
     long long row;
-    bool operator==(const GridKey& other) const { return column == other.column && row == other.row; }
-};
-
-struct GridKeyHash {
-    std::size_t operator()(const GridKey& key) const {
-        return std::hash<long long>()(key.column * 73856093LL) ^ std::hash<long long>()(key.row * 19349663LL);
-    }
 };
 
 GridKey KeyOf(Vector2 point) {
@@ -187,7 +181,13 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
         GridRange range;
     };
     std::vector<Scan> scans;
-    long long work = static_cast<long long>(runningGrid.size()) + static_cast<long long>(triangles.size());
+    // Every step below is counted: one unit for each point of the running grid looked up, each triangle
+    // looked at, each grid point tested, and each word of the two bit tables (points held, points hit) over the
+    // path's grid points, which are cleared and read once.
+    const long long pathCells = pathRange.Cells();
+    const long long tableWords = (pathCells + 63) / 64;
+    long long work =
+        static_cast<long long>(runningGrid.size()) + static_cast<long long>(triangles.size()) + 2 * tableWords;
     auto plan = [&](std::size_t triangleIndex, const Triangle& triangle, std::optional<long long> onlyColumn,
                     std::optional<long long> onlyRow) {
         GridRange range = pathRange.Clip(RangeOf(triangle));
@@ -223,36 +223,52 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
 
     triangles.insert(triangles.end(), newTriangles->begin(), newTriangles->end());
     boundingBox = Rect::MinMax(boxMinX, boxMinY, boxMaxX, boxMaxY);
-
-    std::unordered_set<GridKey, GridKeyHash> held;
-    held.reserve(runningGrid.size());
-    for (Vector2 point : runningGrid) {
-        held.insert(KeyOf(point));
+    if (pathCells == 0) {
+        return true; // no grid point within the path's rectangle
     }
-    // Only points the grid lacks are kept, so the list stays about as long as what the path adds.
-    std::vector<GridKey> hits;
+
+    // Bit tables over the path's grid points, row by row: which the running grid holds, which a triangle holds.
+    const long long columns = pathRange.lastColumn - pathRange.firstColumn + 1;
+    auto cellOf = [&](long long column, long long row) {
+        return static_cast<std::size_t>((row - pathRange.firstRow) * columns + (column - pathRange.firstColumn));
+    };
+    std::vector<std::uint64_t> held(static_cast<std::size_t>(tableWords), 0);
+    std::vector<std::uint64_t> hit(static_cast<std::size_t>(tableWords), 0);
+    auto isSet = [](const std::vector<std::uint64_t>& table, std::size_t cell) {
+        return (table[cell / 64] >> (cell % 64) & 1u) != 0;
+    };
+    auto set = [](std::vector<std::uint64_t>& table, std::size_t cell) {
+        table[cell / 64] |= std::uint64_t{1} << (cell % 64);
+    };
+    for (Vector2 point : runningGrid) {
+        GridKey key = KeyOf(point);
+        if (key.column >= pathRange.firstColumn && key.column <= pathRange.lastColumn &&
+            key.row >= pathRange.firstRow && key.row <= pathRange.lastRow) {
+            set(held, cellOf(key.column, key.row));
+        }
+    }
     for (const Scan& scan : scans) {
         const Triangle& triangle = triangles[scan.triangle];
         for (long long row = scan.range.firstRow; row <= scan.range.lastRow; ++row) {
             for (long long column = scan.range.firstColumn; column <= scan.range.lastColumn; ++column) {
-                if (triangle.Contains(PointOf(column, row)) && held.count(GridKey{column, row}) == 0) {
-                    hits.push_back(GridKey{column, row});
+                std::size_t cell = cellOf(column, row);
+                if (!isSet(held, cell) && triangle.Contains(PointOf(column, row))) {
+                    set(hit, cell);
                 }
             }
         }
     }
     // Row by row, left to right, as the grid is read.
-    std::sort(hits.begin(), hits.end(),
-              [](const GridKey& a, const GridKey& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
-    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-
-    for (const GridKey& key : hits) {
-        if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
-            return true;
-        }
-        Vector2 point = PointOf(key.column, key.row);
-        if (boundingBox.Contains(point) && held.insert(key).second) {
-            runningGrid.push_back(point);
+    for (std::size_t word = 0; word < hit.size(); ++word) {
+        for (std::uint64_t bits = hit[word]; bits != 0; bits &= bits - 1) {
+            if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
+                return true;
+            }
+            const auto cell = static_cast<long long>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            Vector2 point = PointOf(pathRange.firstColumn + cell % columns, pathRange.firstRow + cell / columns);
+            if (boundingBox.Contains(point)) {
+                runningGrid.push_back(point);
+            }
         }
     }
     return true;

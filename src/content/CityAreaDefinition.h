@@ -35,8 +35,9 @@ public:
     static constexpr long long MaxGridCandidatesPerPath = 1 << 20;
 
     // The work of filling candidate grids, shared by every area of one city so that a file cannot multiply it by
-    // adding paths or areas. One unit is one grid point tested against one triangle, one triangle looked at or
-    // one grid point re-indexed. A path whose filling would pass the limit is refused, changing nothing.
+    // adding paths or areas. One unit is one grid point tested against one triangle, one triangle looked at, one
+    // point of the running grid looked up, or one word of the bit tables kept over a path's grid points. A path
+    // whose filling would pass the limit is refused, changing nothing.
     class GridBudget {
     public:
         // Some four million units: a generous multiple of what a large hand-made city needs.

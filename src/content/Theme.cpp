@@ -3,10 +3,10 @@
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "content/ThemeDatabase.h"
+#include "content/UIConstants.h"
 #include "framework/HSLColor.h"
 #include "save/Profile.h"
 #include "text/LocaleDatabase.h"
-#include "ui/UIConstants.h"
 
 #include <algorithm>
 #include <cmath>

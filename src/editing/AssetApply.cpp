@@ -5,11 +5,11 @@
 
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
-#include "network/Line.h"
-#include "network/Railcar.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Railcar.h"
+#include "simulation/network/Train.h"
 
 #include <algorithm>
 

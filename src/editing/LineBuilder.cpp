@@ -6,15 +6,15 @@
 #include "engine/Engine.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/Terminator.h"
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/Terminator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 
 #include "audio/LineChangeType.h"
 #include "engine/Vector2.h"
-#include "network/DirectedLink.h"
-#include "network/LineEditing.h"
+#include "simulation/network/DirectedLink.h"
+#include "simulation/network/LineEditing.h"
 
 #include <array>
 #include <optional>

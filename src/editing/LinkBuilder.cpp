@@ -6,13 +6,13 @@
 #include "engine/Mathf.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/Terminator.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/Terminator.h"
 
 #include <algorithm>
 #include <cmath>

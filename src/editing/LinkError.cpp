@@ -3,11 +3,11 @@
 #include "base/Debug.h"
 #include "engine/Easing.h"
 #include "engine/Engine.h"
-#include "network/Link.h"
 #include "simulation/City.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Link.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "editing/LinkErrorSystem.h"
 
 #include "base/Debug.h"
-#include "network/Link.h"
+#include "simulation/network/Link.h"
 
 #include <algorithm>
 

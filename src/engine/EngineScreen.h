@@ -33,7 +33,10 @@ public:
 
 class NullScreen final : public IEngineScreen {
 public:
-    NullScreen(int w = 1280, int h = 720, float dotsPerInch = 0.0f) : width(w), height(h), dpi(dotsPerInch) {}
+    // One 1920 x 1080 display, made by count rather than from a braced list, about whose temporary array g++ 12
+    // warns (-Wmaybe-uninitialized, wrongly) once inlined into std::make_shared.
+    NullScreen(int w = 1280, int h = 720, float dotsPerInch = 0.0f)
+        : width(w), height(h), dpi(dotsPerInch), displays(1, EngineResolution{1920, 1080, 60}) {}
 
     int Width() const override { return width; }
     int Height() const override { return height; }
@@ -65,5 +68,5 @@ public:
     int resolutionRequests = 0;
     int activeDisplay = 0;
     std::vector<EngineResolution> resolutions;
-    std::vector<EngineResolution> displays{{1920, 1080, 60}};
+    std::vector<EngineResolution> displays;
 };

@@ -152,6 +152,11 @@ void Corvane::ApplyCameras() {
     }
 }
 
+void Corvane::SetBackgroundColor(const Color& color) {
+    cameras[0].clearColor = color;
+    ApplyCameras();
+}
+
 void Corvane::SetPostEffect(std::shared_ptr<FPostEffect> effect) {
     currentPostEffect = std::move(effect);
     ApplyCameras();

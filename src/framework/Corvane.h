@@ -95,6 +95,8 @@ public:
     void SetPostEffect(std::shared_ptr<FPostEffect> effect);
     GfxHandle sceneTexture() const { return sceneTextureHandle; }
     const CameraDesc& camera(int i = 0) const { return cameras[static_cast<std::size_t>(i)]; }
+    // Camera 0's clear colour (the parameters' background colour until set): the map's background.
+    void SetBackgroundColor(const Color& color);
     // Repositions both cameras for the current screen and origin.
     void UpdateCameraPosition();
 

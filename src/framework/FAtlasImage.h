@@ -1,9 +1,10 @@
 #pragma once
 // The pixels of an atlas texture as loaded, before the graphics device takes them: single-channel (alpha-only,
 // from the run-length files or a PNG's alpha) or 32-bit colour, rows bottom row first as textures take them.
-// Also the PNG codec of the atlas files (libpng), bounded: no side above MaxSide, no image above MaxPixels.
+// Decoded and written through the game's one PNG codec (engine/PngImage).
 
 #include "engine/GraphicsDevice.h"
+#include "engine/PngImage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include <vector>
 
 struct FAtlasImage {
-    static constexpr int MaxSide = 8192;
-    static constexpr std::int64_t MaxPixels = 4096ll * 4096ll;
+    static constexpr int MaxSide = PngImage::MaxSide;
+    static constexpr std::int64_t MaxPixels = PngImage::MaxPixels;
 
     int width = 0;
     int height = 0;

@@ -86,6 +86,20 @@ std::optional<FAtlasImage> FAtlasManager::LoadPngResource(const std::string& nam
     return image;
 }
 
+std::string FAtlasManager::LevelPath(const std::string& atlasPath) const {
+    const std::string& suffix = Corvane::resourceSuffix;
+    if (suffix.empty()) {
+        return atlasPath;
+    }
+    const std::size_t slash = atlasPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : atlasPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? atlasPath : atlasPath.substr(slash + 1);
+    std::string leveled = folder + suffix + "/" + name;
+    return Res().Exists(leveled, ResourceKind::Image) || Res().Exists(leveled + "_png", ResourceKind::Binary)
+               ? leveled
+               : atlasPath;
+}
+
 bool FAtlasManager::LoadAtlas(const std::string& atlasPath, TextureFormat format) {
     if (DoesContainAtlas(atlasPath)) {
         return true;
@@ -111,18 +125,22 @@ bool FAtlasManager::LoadAtlas(const std::string& atlasPath, TextureFormat format
             image->height = height;
             image->format = TextureFormat::Alpha8;
             image->pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        } else if ((image = LoadPngResource(atlasPath + "_png", ResourceKind::Binary, format))) {
-        } else if ((image = LoadPngResource(atlasPath, ResourceKind::Image, format))) {
-            imagePath = atlasPath;
+        }
+        // A colour atlas baked per resolution level lies in a folder named after the level's suffix.
+        const std::string filePath = format == TextureFormat::Alpha8 ? atlasPath : LevelPath(atlasPath);
+        if (format != TextureFormat::Alpha8 &&
+            !(image = LoadPngResource(filePath + "_png", ResourceKind::Binary, format))) {
+            if (!(image = LoadPngResource(filePath, ResourceKind::Image, format))) {
+                throw CorvaneException("Couldn't load the atlas texture from: " + atlasPath);
+            }
+            imagePath = filePath;
             isAsset = true;
-        } else {
-            throw CorvaneException("Couldn't load the atlas texture from: " + atlasPath);
         }
-        std::optional<std::string> data = Res().LoadText(atlasPath);
+        std::optional<std::string> data = Res().LoadText(filePath);
         if (!data) {
-            throw CorvaneException("Couldn't load the atlas data from: " + atlasPath);
+            throw CorvaneException("Couldn't load the atlas data from: " + filePath);
         }
-        std::unique_ptr<FAtlas> atlas = MakeAtlas(atlasPath, *image, imagePath, atlasPath, isAsset);
+        std::unique_ptr<FAtlas> atlas = MakeAtlas(atlasPath, *image, imagePath, filePath, isAsset);
         atlas->LoadAtlasData(*data, Corvane::shouldRemoveAtlasElementFileExtensions, Corvane::resourceScaleInverse);
         AddAtlas(std::move(atlas));
         return true;

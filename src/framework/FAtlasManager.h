@@ -31,7 +31,9 @@ public:
     // Reads `resources`, or the engine's when null; `resources` must outlive the manager.
     explicit FAtlasManager(const Resources* resources = nullptr) : source(resources) {}
 
-    // True when the atlas is (or already was) loaded.
+    // True when the atlas is (or already was) loaded. A colour atlas is read from "Folder/<suffix>/name" when the
+    // framework's resource suffix has a copy there (atlases baked per resolution level), else from its path; it
+    // keeps its path as its name either way.
     bool LoadAtlas(const std::string& atlasPath, TextureFormat format = TextureFormat::RGBA32);
     bool LoadImage(const std::string& imagePath);
     bool IsLoaded(const std::string& name) const { return FindAtlas(name) != nullptr; }
@@ -59,6 +61,8 @@ public:
 
 private:
     const Resources& Res() const;
+    // "Folder/<suffix>/name" of a colour atlas when the current resource suffix has its own copy, else the path.
+    std::string LevelPath(const std::string& atlasPath) const;
     static std::shared_ptr<IGraphicsDevice> Device();
     // Registers the atlas; throws CorvaneException on a duplicate name, with nothing of it registered.
     FAtlas* AddAtlas(std::unique_ptr<FAtlas> atlas);

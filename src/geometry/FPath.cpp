@@ -4,6 +4,7 @@
 #include "base/BinaryWriter.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "base/ScratchList.h"
 #include "engine/Mathf.h"
 #include "geometry/FGeo.h"
 #include "math/Direction.h"
@@ -62,9 +63,14 @@ void FPath::EdgeList::AddEdge(const LineSegment& edge) {
 }
 
 FPath::EdgeList& FPath::SharedEdges() {
-    static EdgeList edges;
+    thread_local EdgeList edges;
     return edges;
 }
+
+namespace {
+struct TriangleIndexTag;
+using TriangleIndexList = ScratchList<int, TriangleIndexTag>;
+} // namespace
 
 FPath::FPath(int numPoints, bool isLooping)
     : points(static_cast<std::size_t>(std::max(0, numPoints))), looping(isLooping) {}
@@ -202,8 +208,8 @@ std::shared_ptr<FGeo> FPath::Fill(FFillType type, std::optional<Rect> clipRect, 
         break;
     }
     case FFillType::Concave: {
-        static std::vector<int> triangleIndices;
-        triangleIndices.clear();
+        TriangleIndexList::Lease lease;
+        std::vector<int>& triangleIndices = *lease;
         Geometry::TriangulateConcavePath(points, triangleIndices);
         for (int index : triangleIndices) {
             if (index >= 0 && index < n) {

@@ -4,12 +4,12 @@
 // meshes by Fill (the enclosed area) or Stroke (a band along the path, drawn by a brush). Angles are radians
 // counter-clockwise from +x, y up.
 
-#include "math/LineSegment.h"
-#include "math/Triangle.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 #include "geometry/FBrush.h"
 #include "geometry/FFillType.h"
+#include "math/LineSegment.h"
+#include "math/Triangle.h"
 
 #include <memory>
 #include <optional>
@@ -26,7 +26,7 @@ public:
     // Bound of the points one arc or circle may add.
     static constexpr int MaxCurvePoints = 0xffff;
 
-    // The one shared list that GetEdges refills; valid until the next GetEdges by anyone.
+    // The list that GetEdges refills, one per thread; valid until the thread's next GetEdges.
     class EdgeList {
     public:
         EdgeList() : edges(1024) {}

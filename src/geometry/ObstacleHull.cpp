@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -28,6 +29,29 @@ bool ApproximatelyEqual(Vector2 a, Vector2 b) {
 bool SegmentsIntersect(const LineSegment& a, const LineSegment& b) {
     Vector2 ignored;
     return Geometry::TryLineSegmentIntersection(a, b, ignored, false);
+}
+
+// Unit cells of the plane packed into one key (32 bits a coordinate, clamped far out; NaN in cell 0).
+std::int32_t CellCoordinate(float v) {
+    double f = std::floor(static_cast<double>(v));
+    if (!(f == f)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::clamp(f, -2.0e9, 2.0e9));
+}
+
+std::uint64_t PackCell(std::int64_t x, std::int64_t y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+}
+
+std::uint64_t CornerCell(Vector2 p) {
+    return PackCell(CellCoordinate(p.x), CellCoordinate(p.y));
+}
+
+std::uint64_t ShiftedCell(std::uint64_t cell, int dx, int dy) {
+    auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell >> 32));
+    auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
+    return PackCell(static_cast<std::int64_t>(x) + dx, static_cast<std::int64_t>(y) + dy);
 }
 
 bool Overlaps(float aMin, float aMax, float bMin, float bMax) {
@@ -300,19 +324,53 @@ void ObstacleHullNode::Balance(std::vector<Vector2> triangleList, const std::vec
     lineIndices.clear();
     nodes[0].reset();
     nodes[1].reset();
-    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        for (std::size_t e = 0; e < hullEdges.size(); ++e) {
-            auto isCorner = [&](Vector2 p) {
-                return PointsEqual(p, triangles[t]) || PointsEqual(p, triangles[t + 1]) ||
-                       PointsEqual(p, triangles[t + 2]);
-            };
-            if (isCorner(hullEdges[e].Start()) && isCorner(hullEdges[e].End())) {
-                int index = static_cast<int>(e);
-                if (std::find(lineIndices.begin(), lineIndices.end(), index) == lineIndices.end()) {
-                    lineIndices.push_back(index);
+    // An edge is listed by the first triangle that has both its ends as corners, edges of one triangle in
+    // edge order: the order of a walk over every triangle and every edge, found through the corners' cells.
+    std::unordered_map<std::uint64_t, std::vector<int>> trianglesByCell;
+    const int triangleCount = static_cast<int>(triangles.size() / 3);
+    for (int t = 0; t < triangleCount; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            std::vector<int>& list = trianglesByCell[CornerCell(triangles[static_cast<std::size_t>(t) * 3 + k])];
+            if (list.empty() || list.back() != t) {
+                list.push_back(t);
+            }
+        }
+    }
+    auto isCorner = [&](int t, Vector2 p) {
+        const Vector2* c = &triangles[static_cast<std::size_t>(t) * 3];
+        return PointsEqual(p, c[0]) || PointsEqual(p, c[1]) || PointsEqual(p, c[2]);
+    };
+    std::vector<std::pair<int, int>> found; // (first triangle, edge)
+    for (std::size_t e = 0; e < hullEdges.size(); ++e) {
+        const Vector2 start = hullEdges[e].Start(), end = hullEdges[e].End();
+        int firstTriangle = triangleCount;
+        // PointsEqual reaches 1e-5 at most: a corner equal to the start lies in its cell or a neighbour.
+        const std::uint64_t cell = CornerCell(start);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                auto it = trianglesByCell.find(ShiftedCell(cell, dx, dy));
+                if (it == trianglesByCell.end()) {
+                    continue;
+                }
+                for (int t : it->second) {
+                    if (t >= firstTriangle) {
+                        break;
+                    }
+                    if (isCorner(t, start) && isCorner(t, end)) {
+                        firstTriangle = t;
+                        break;
+                    }
                 }
             }
         }
+        if (firstTriangle < triangleCount) {
+            found.emplace_back(firstTriangle, static_cast<int>(e));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    lineIndices.reserve(found.size());
+    for (const auto& [t, e] : found) {
+        lineIndices.push_back(e);
     }
 }
 
@@ -557,55 +615,175 @@ void BridgeIslands(std::vector<LineSegment>& outline, std::vector<std::vector<Li
     }
 }
 
-// Cuts the joined clockwise outline into triangles, appended three points each. The outline is consumed.
-// False when fewer than three segments are left for the final triangle.
-bool ClipEars(std::vector<LineSegment>& outline, std::vector<Vector2>& triangles) {
-    while (outline.size() > 3) {
-        const int count = static_cast<int>(outline.size());
-        bool clipped = false;
-        for (int k = 0; k < count; ++k) {
-            const LineSegment& s = outline[k];
-            const LineSegment& nx = outline[(k + 1) % count];
-            if (Vector2::SignedAngle(s.Direction(), nx.Direction()) >= 0.0f) {
-                continue;
-            }
-            if (PointsEqual(s.Start(), nx.End())) {
-                continue;
-            }
-            LineSegment chord(s.Start(), nx.End());
-            bool blocked = false;
-            for (int offset = 2; offset <= count - 2 && !blocked; ++offset) {
-                const LineSegment& other = outline[(k + offset) % count];
-                Vector2 at;
-                if (Geometry::TryLineSegmentIntersection(chord, other, at, false) &&
-                    !ApproximatelyEqual(at, chord.Start()) && !ApproximatelyEqual(at, chord.End())) {
-                    blocked = true;
+// A uniform grid over the corners of an outline, so that the ear test looks only at corners near the ear.
+// About one corner a cell; corners far outside the rest (or a degenerate outline) share the edge cells, which
+// only costs time.
+class CornerGrid {
+public:
+    explicit CornerGrid(const std::vector<Vector2>& corners) {
+        float minX = std::numeric_limits<float>::max(), minY = minX;
+        float maxX = -minX, maxY = -minX;
+        for (Vector2 p : corners) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+        originX = minX;
+        originY = minY;
+        side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(corners.size()))));
+        side = std::clamp(side, 1, 1024);
+        double width = static_cast<double>(maxX) - minX, height = static_cast<double>(maxY) - minY;
+        scaleX = width > 0.0 && std::isfinite(width) ? side / width : 0.0;
+        scaleY = height > 0.0 && std::isfinite(height) ? side / height : 0.0;
+        firstInCell.assign(static_cast<std::size_t>(side) * side + 1, 0);
+        std::vector<int> cellOf(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            cellOf[i] = Cell(Column(corners[i].x), Row(corners[i].y));
+            ++firstInCell[static_cast<std::size_t>(cellOf[i]) + 1];
+        }
+        for (std::size_t c = 1; c < firstInCell.size(); ++c) {
+            firstInCell[c] += firstInCell[c - 1];
+        }
+        members.resize(corners.size());
+        std::vector<int> fill(firstInCell.begin(), firstInCell.end() - 1);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            members[static_cast<std::size_t>(fill[static_cast<std::size_t>(cellOf[i])]++)] = static_cast<int>(i);
+        }
+    }
+
+    // Calls `visit(corner)` for every corner in the cells that the box reaches, until it answers true.
+    template <typename Visit> bool AnyInBox(float x0, float y0, float x1, float y1, Visit&& visit) const {
+        int c0 = Column(x0), c1 = Column(x1), r0 = Row(y0), r1 = Row(y1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                int cell = Cell(c, r);
+                for (int k = firstInCell[static_cast<std::size_t>(cell)];
+                     k < firstInCell[static_cast<std::size_t>(cell) + 1]; ++k) {
+                    if (visit(members[static_cast<std::size_t>(k)])) {
+                        return true;
+                    }
                 }
             }
-            if (blocked) {
-                continue;
-            }
-            triangles.push_back(s.Start());
-            triangles.push_back(s.End());
-            triangles.push_back(nx.End());
-            int next = (k + 1) % count;
-            // Replace s by the chord and remove n.
-            outline[k] = chord;
-            outline.erase(outline.begin() + next);
-            clipped = true;
-            break;
         }
-        if (!clipped) {
+        return false;
+    }
+
+private:
+    int Column(float x) const { return Index((static_cast<double>(x) - originX) * scaleX); }
+    int Row(float y) const { return Index((static_cast<double>(y) - originY) * scaleY); }
+    int Index(double at) const {
+        if (!(at > 0.0)) {
+            return 0; // also NaN
+        }
+        return at >= side ? side - 1 : static_cast<int>(at);
+    }
+    int Cell(int column, int row) const { return row * side + column; }
+
+    double originX = 0.0, originY = 0.0, scaleX = 0.0, scaleY = 0.0;
+    int side = 1;
+    std::vector<int> firstInCell; // cell c holds members[firstInCell[c] .. firstInCell[c + 1])
+    std::vector<int> members;
+};
+
+// Cuts the joined clockwise outline into triangles, appended three points each. The outline is consumed.
+// A corner is an ear when it turns clockwise, no other corner of the outline lies strictly inside its
+// triangle, and its chord crosses no segment of the outline away from the chord's ends; corners that stand
+// where one of the ear's three corners stands (the two ends of a bridge) do not count. After a clip the look
+// goes on from the corner before it, so each clip costs a look at the few corners around it. When a whole
+// look round finds no ear, the clipping stops (logged) and the final triangle is the first three corners
+// left. False when fewer than three segments are left for the final triangle.
+bool ClipEars(std::vector<LineSegment>& outline, std::vector<Vector2>& triangles) {
+    const int total = static_cast<int>(outline.size());
+    std::vector<Vector2> corner(static_cast<std::size_t>(total));
+    std::vector<int> next(static_cast<std::size_t>(total)), prev(static_cast<std::size_t>(total));
+    std::vector<char> alive(static_cast<std::size_t>(total), 1);
+    for (int i = 0; i < total; ++i) {
+        corner[static_cast<std::size_t>(i)] = outline[static_cast<std::size_t>(i)].Start();
+        next[static_cast<std::size_t>(i)] = (i + 1) % std::max(total, 1);
+        prev[static_cast<std::size_t>(i)] = (i + total - 1) % std::max(total, 1);
+    }
+    outline.clear();
+    const CornerGrid grid(corner);
+    auto at = [&](int i) { return corner[static_cast<std::size_t>(i)]; };
+    auto nextOf = [&](int i) { return next[static_cast<std::size_t>(i)]; };
+
+    enum class Corner { Kept, Ear, Repeated };
+    auto look = [&](int a) {
+        const int b = nextOf(a), c = nextOf(b);
+        const Vector2 pa = at(a), pb = at(b), pc = at(c);
+        // Clipping an island's whole loop leaves its bridge's two ends side by side, and then the bridge as a
+        // spike out and back: the corner between holds no area and is dropped.
+        if (PointsEqual(pa, pb) || PointsEqual(pb, pc) || PointsEqual(pa, pc)) {
+            return Corner::Repeated;
+        }
+        if (Vector2::SignedAngle(LineSegment(pa, pb).Direction(), LineSegment(pb, pc).Direction()) >= 0.0f) {
+            return Corner::Kept;
+        }
+        const float x0 = std::min({pa.x, pb.x, pc.x}), x1 = std::max({pa.x, pb.x, pc.x});
+        const float y0 = std::min({pa.y, pb.y, pc.y}), y1 = std::max({pa.y, pb.y, pc.y});
+        const LineSegment chord(pa, pc);
+        const bool blocked = grid.AnyInBox(x0, y0, x1, y1, [&](int v) {
+            if (!alive[static_cast<std::size_t>(v)] || v == a || v == b || v == c) {
+                return false;
+            }
+            const Vector2 p = at(v);
+            if (PointsEqual(p, pa) || PointsEqual(p, pb) || PointsEqual(p, pc)) {
+                return false;
+            }
+            if (Geometry::IsPointInTriangle(p, pa, pb, pc)) {
+                return true;
+            }
+            // The segment leaving v meets the chord away from its ends: the ear would cut the outline.
+            Vector2 hit;
+            const int w = nextOf(v);
+            return w != a && Geometry::TryLineSegmentIntersection(chord, LineSegment(p, at(w)), hit, false) &&
+                   !ApproximatelyEqual(hit, pa) && !ApproximatelyEqual(hit, pc);
+        });
+        return blocked ? Corner::Kept : Corner::Ear;
+    };
+
+    int count = total;
+    int first = 0;
+    int current = 0;
+    int missed = 0; // corners looked at since the last clip
+    while (count > 3) {
+        if (missed >= count) {
             Veldra::Debug::Log("ObstacleHull.FromUGC: Failed to clip all ears.");
             break;
         }
+        const Corner kind = look(current);
+        if (kind == Corner::Kept) {
+            current = nextOf(current);
+            ++missed;
+            continue;
+        }
+        const int b = nextOf(current), c = nextOf(b);
+        if (kind == Corner::Ear) {
+            triangles.push_back(at(current));
+            triangles.push_back(at(b));
+            triangles.push_back(at(c));
+        }
+        alive[static_cast<std::size_t>(b)] = 0;
+        next[static_cast<std::size_t>(current)] = c;
+        prev[static_cast<std::size_t>(c)] = current;
+        if (b == first) {
+            first = c;
+        }
+        --count;
+        missed = 0;
+        current = prev[static_cast<std::size_t>(current)];
     }
-    if (outline.size() < 3) {
+    if (count < 3) {
         return false;
     }
-    triangles.push_back(outline[0].Start());
-    triangles.push_back(outline[1].Start());
-    triangles.push_back(outline[2].Start());
+    // The first three corners left in outline order.
+    while (!alive[static_cast<std::size_t>(first)]) {
+        first = nextOf(first);
+    }
+    triangles.push_back(at(first));
+    triangles.push_back(at(nextOf(first)));
+    triangles.push_back(at(nextOf(nextOf(first))));
     return true;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 // The front end's controller: builds and starts the menu, adds it to the city stage and the touch dispatcher,
-// sets the rich presence to the menu.
+// sets the rich presence to the menu. The menu city's theme colours the background: the engine camera's clear
+// colour and the application's background clear (when given).
 
 #include "framework/IController.h"
 
+class FClearSprite;
 class Game;
 
 class MenuController : public IController {
 public:
     // `game`: the game being left, or null. It is the application's and is released once the menu is up, so
     // the menu may look at it while it is built and keeps nothing of it.
-    explicit MenuController(Game* game);
+    explicit MenuController(Game* game, FClearSprite* clearSprite = nullptr);
 
     void Release() override;
     void Update(float deltaTime) override;

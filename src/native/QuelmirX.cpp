@@ -12,9 +12,9 @@ namespace {
 // Longest mitre of a fringe normal, in units of the fringe width: sharper corners are bevelled to this.
 constexpr float MaxMitre = 4.0f;
 
-// The path without its consecutive repeats; reused between calls.
+// The path without its consecutive repeats; reused between calls, one per thread (no call here calls another).
 std::vector<Vector2>& DistinctPoints() {
-    static std::vector<Vector2> points;
+    thread_local std::vector<Vector2> points;
     return points;
 }
 

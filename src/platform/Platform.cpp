@@ -3,10 +3,25 @@
 #include "base/Debug.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <stdexcept>
 
 Platform* Platform::instance = nullptr;
+
+namespace {
+
+std::optional<std::string> InstalledPlatformLocale() {
+    if (!Platform::HasInstance()) {
+        return std::nullopt;
+    }
+    return Platform::Instance().LocaleId();
+}
+
+// The locale database (below the platform) reads the device's language through this.
+[[maybe_unused]] const bool localeReaderSet = (SystemLocale::SetReader(&InstalledPlatformLocale), true);
+
+} // namespace
 
 Platform::~Platform() {
     // A platform destroyed while still installed would leave a dangling instance.

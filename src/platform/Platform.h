@@ -11,6 +11,7 @@
 #include "engine/EnumTable.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
+#include "text/SystemLocale.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ template <> struct EnumInfo<HapticEventType> {
 
 class Platform {
 public:
-    static constexpr const char* DefaultLocaleId = "zh_CN";
+    static constexpr const char* DefaultLocaleId = SystemLocale::EditionDefaultId;
 
     Platform() = default;
     virtual ~Platform();

@@ -5,7 +5,7 @@
 
 #include "content/AssetType.h"
 #include "content/LineDirection.h"
-#include "network/Track.h"
+#include "simulation/network/Track.h"
 
 #include <optional>
 

@@ -8,7 +8,6 @@
 #include "engine/Mathf.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
-#include "network/Line.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/AssetDatabase.h"
@@ -17,6 +16,7 @@
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +24,6 @@
 #include <numbers>
 #include <optional>
 #include <unordered_set>
-
-std::vector<Station*> City::stationsOfType;
 
 // ---- Construction and lifecycle ----
 
@@ -509,8 +507,8 @@ Station* City::GetStationByTag(std::string_view tag) const {
     return nullptr;
 }
 
-std::vector<Station*>& City::GetStationsOfType(StationType type) const {
-    stationsOfType.clear();
+std::vector<Station*> City::GetStationsOfType(StationType type) const {
+    std::vector<Station*> stationsOfType;
     for (const auto& station : stations) {
         if (station && station->IsActive() && station->Type() == type) {
             stationsOfType.push_back(station.get());
@@ -519,8 +517,8 @@ std::vector<Station*>& City::GetStationsOfType(StationType type) const {
     return stationsOfType;
 }
 
-std::vector<Station*>& City::GetStationsOfType(StationTypeIndex typeIndex) const {
-    stationsOfType.clear();
+std::vector<Station*> City::GetStationsOfType(StationTypeIndex typeIndex) const {
+    std::vector<Station*> stationsOfType;
     for (const auto& station : stations) {
         if (station && station->IsActive() && station->TypeIndex() == typeIndex) {
             stationsOfType.push_back(station.get());

@@ -118,9 +118,11 @@ public:
     Station* GetStationById(int id) const;
     Station* GetStationByTag(std::string_view tag) const;
     Station* GetSlot(int slot) const { return stations.at(static_cast<std::size_t>(slot)).get(); }
-    // Active stations of the type in slot order, in one list shared by every city (valid until the next call).
-    std::vector<Station*>& GetStationsOfType(StationType type) const;
-    std::vector<Station*>& GetStationsOfType(StationTypeIndex typeIndex) const;
+    // Active stations of the type in slot order.
+    std::vector<Station*> GetStationsOfType(StationType type) const;
+    std::vector<Station*> GetStationsOfType(StationTypeIndex typeIndex) const;
+    // Every slot, null where no station stands: a walk over the stations that makes no list.
+    std::span<const std::unique_ptr<Station>> StationSlots() const { return stations; }
     bool AnyStationsOfType(StationType type) const;
     std::vector<StationType> GetListOfAllStationTypes(bool includeOriginalStationTypes) const;
     Station* OvercrowdedStation() const;
@@ -337,8 +339,6 @@ private:
     Vector2 cityCentre;
     Rect visibleRect{-1.0e9f, -1.0e9f, 2.0e9f, 2.0e9f};
     bool released = false;
-
-    static std::vector<Station*> stationsOfType;
 };
 
 // ---- Where a sound source sits in the music ----

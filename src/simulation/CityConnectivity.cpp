@@ -2,15 +2,21 @@
 // between the stations it stops at, closed into a cycle through its active hops.
 
 #include "engine/Engine.h"
-#include "network/DirectedLink.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/DirectedLink.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 
+#include "base/ScratchList.h"
+
+namespace {
+struct ItineraryTag;
+using ItineraryList = ScratchList<DirectedLink, ItineraryTag>;
+} // namespace
 void City::UpdateConnectivity(const ITrainTimetable& timetable) {
     if (!isConnectivityDirty) {
         return;
@@ -20,7 +26,8 @@ void City::UpdateConnectivity(const ITrainTimetable& timetable) {
             station->ClearConnections();
         }
     }
-    static std::vector<DirectedLink> itinerary; // kept between rebuilds so that it stops growing
+    ItineraryList::Lease lease; // kept between rebuilds so that it stops growing
+    std::vector<DirectedLink>& itinerary = *lease;
     for (const auto& line : lines) {
         if (line->IsMothballed()) {
             continue;

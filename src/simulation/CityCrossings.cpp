@@ -7,10 +7,10 @@
 #include "geometry/ObstacleHull.h"
 #include "math/Circle.h"
 #include "math/PlaneGeometry.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/Track.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/Track.h"
 
 #include <algorithm>
 

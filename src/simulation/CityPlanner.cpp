@@ -3,6 +3,7 @@
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
@@ -10,6 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// The planner's pools of area indices, kept between plans.
+struct ReplacementPoolTag;
+using ReplacementPool = ScratchList<std::size_t, ReplacementPoolTag>;
+struct PlacementPoolTag;
+using PlacementPool = ScratchList<std::size_t, PlacementPoolTag>;
+} // namespace
 
 namespace {
 
@@ -215,10 +224,10 @@ Station* CityPlanner::CreateStation(int spawnHour, StationType type, bool inCent
     int day = spawnHour / 24;
     float time = static_cast<float>(spawnHour) * HourLength;
     // The pools hold indices into cityAreas; reused so that planning allocates little.
-    static std::vector<std::size_t> replacementPool;
-    static std::vector<std::size_t> placementPool;
-    replacementPool.clear();
-    placementPool.clear();
+    ReplacementPool::Lease replacementLease;
+    PlacementPool::Lease placementLease;
+    std::vector<std::size_t>& replacementPool = *replacementLease;
+    std::vector<std::size_t>& placementPool = *placementLease;
     float replacementSum = 0.0f;
     float placementSum = 0.0f;
     int fallback = -1;

@@ -1,12 +1,13 @@
 #include "simulation/CityView.h"
 
-#include "app/Main.h"
+#include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "content/CityDefinition.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
+#include "simulation/AppServices.h"
 #include "simulation/City.h"
 #include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
@@ -27,12 +28,12 @@ CityViewScreen CityViewScreen::Current() {
         screen.width = Corvane::screen->width;
         screen.height = Corvane::screen->height;
     }
-    if (Main::HasInstance()) {
-        screen.aspectRatio = Main::Instance().AspectRatio();
-        screen.aspectScale = Main::Instance().AspectScale();
+    if (const IAppServices* app = AppServices::Installed()) {
+        screen.aspectRatio = app->AspectRatio();
+        screen.aspectScale = app->AspectScale();
     }
     screen.isPhone = SimulationDevice::IsPhone();
-    screen.isMobile = Main::IsMobile();
+    screen.isMobile = BuildFlags::IsMobile;
     if (Platform::HasInstance()) {
         const Platform& platform = Platform::Instance();
         screen.safeSouth = platform.GetSafeAreaOffset(CardinalDirection::SOUTH).y;

@@ -1,6 +1,5 @@
 #include "simulation/Game.h"
 
-#include "app/Main.h"
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -9,10 +8,10 @@
 #include "engine/Engine.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
+#include "simulation/AppServices.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Peep.h"
@@ -20,6 +19,7 @@
 #include "simulation/Scenario.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 #include "text/StringId.h"
 
 #include <algorithm>
@@ -577,10 +577,10 @@ void Game::OnExitToMenu() {
         }
     }
     SetIsOver(true);
-    if (Main::HasInstance()) {
+    if (IAppServices* app = AppServices::Installed()) {
         // Outside a frame the switch happens at once and releases this game; the application destroys it only at
         // the frame's boundary.
-        Main::Instance().StartMenu(this);
+        app->StartMenu(this);
     }
 }
 

@@ -1,13 +1,13 @@
 // The rules that differ by game mode, asked of the game by the city, its stations and passengers, the editors
 // and the interface, so that none of them tests the mode itself.
 
-#include "app/Main.h"
 #include "base/Constants.h"
 #include "engine/EnumTable.h"
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
+#include "simulation/AppServices.h"
 #include <algorithm>
 
 namespace {
@@ -121,7 +121,7 @@ bool Game::AreAssetsEnabled() const {
 }
 
 bool Game::CanContinueInScenicMode() const {
-    return mode != GameMode::ZEN && Main::IsModeSupported(GameMode::ZEN) && !HasScenario() && !isDailyChallenge;
+    return mode != GameMode::ZEN && AppServices::IsModeSupported(GameMode::ZEN) && !HasScenario() && !isDailyChallenge;
 }
 
 bool Game::IsPlayableAreaLimited() const {

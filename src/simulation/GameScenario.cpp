@@ -8,9 +8,6 @@
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -18,6 +15,9 @@
 #include "simulation/PeepSpawn.h"
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "simulation/GameScreens.h"
 
-#include "app/Main.h"
+#include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -46,7 +46,7 @@ void Game::BuildScreens() {
         const auto slot = static_cast<GameScreen>(i);
         // Slots 6 and 8 stay empty; so does the help slot of a help-page game, and statistics on phones.
         if (i == 6 || i == 8 || (slot == GameScreen::FAQ && mode == GameMode::FAQ) ||
-            (slot == GameScreen::Statistics && Main::IsMobile())) {
+            (slot == GameScreen::Statistics && BuildFlags::IsMobile)) {
             continue;
         }
         screens[SlotIndex(slot)] = factory->CreateScreen(slot, *this);

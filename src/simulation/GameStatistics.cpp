@@ -145,8 +145,13 @@ std::optional<std::string> GameStatistics::Dump(const Storage& storage) const {
     }
     const std::string text = ToCsv();
     for (int attempt = 0; attempt < MaxDumpAttempts; ++attempt) {
-        const std::string name =
-            "quelmir-statistics" + (attempt == 0 ? std::string() : "-" + std::to_string(attempt)) + ".csv";
+        // Built by appending: g++ 12 warns (-Wrestrict, wrongly) on a literal joined to a temporary string.
+        std::string name = "quelmir-statistics";
+        if (attempt > 0) {
+            name += '-';
+            name += std::to_string(attempt);
+        }
+        name += ".csv";
         if (storage.Exists(name)) {
             continue;
         }

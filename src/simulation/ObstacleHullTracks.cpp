@@ -3,14 +3,19 @@
 
 #include "geometry/ObstacleHull.h"
 
-#include "network/LinkStop.h"
-#include "network/Track.h"
+#include "base/ScratchList.h"
 #include "simulation/Station.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Track.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// The crossing parameters of one piece at a time, kept between calls.
+struct ParameterTag;
+using ParameterList = ScratchList<float, ParameterTag>;
 
 bool IsStationInWater(const LinkStop* stop) {
     const Station* station = stop ? stop->GetStation() : nullptr;
@@ -26,7 +31,8 @@ bool ObstacleHull::GetCrossings(Track* firstTrack, Track* lastTrack, bool requir
         return false;
     }
     // One scratch list for the parameters of every piece; it grows once and is reused.
-    static std::vector<float> parameters;
+    ParameterList::Lease lease;
+    std::vector<float>& parameters = *lease;
     bool found = false; // "a list exists": some position was added
     for (Track* track = firstTrack; track; track = track->NextTrack()) {
         if (GetCrossings(track->Line(), parameters)) {

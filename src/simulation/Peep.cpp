@@ -7,11 +7,11 @@
 #include "base/Format.h"
 #include "content/Theme.h"
 #include "framework/KQRandom.h"
-#include "network/Railcar.h"
-#include "network/Train.h"
 #include "save/PeepArchive.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Railcar.h"
+#include "simulation/network/Train.h"
 
 #include <algorithm>
 #include <cmath>

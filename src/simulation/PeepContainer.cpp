@@ -3,11 +3,11 @@
 #include "base/Debug.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
-#include "network/Railcar.h"
-#include "network/Train.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/Station.h"
+#include "simulation/network/Railcar.h"
+#include "simulation/network/Train.h"
 
 #include <algorithm>
 #include <array>
@@ -42,11 +42,13 @@ float Kerning(const Peep& left, const Peep& right) {
 
 } // namespace
 
-std::vector<Peep*> PeepContainer::peepsGoingToStation;
-std::vector<Peep*> PeepContainer::peepsNotGoingToStation;
-std::vector<Peep*> PeepContainer::peepsToPathfind;
-std::vector<StationType> PeepContainer::typesToPathfind;
-std::vector<Peep*> PeepContainer::peepsPutFirst;
+void BoardingLists::Reserve(std::size_t room) {
+    going.reserve(room);
+    notGoing.reserve(room);
+    toPathfind.reserve(room);
+    types.reserve(room);
+    putFirst.reserve(room);
+}
 
 PeepContainer::PeepContainer(int slotCapacity, int columnCount, Vector2 peepSpacing, bool random, int order)
     : capacity(slotCapacity), columns(columnCount), spacing(peepSpacing),
@@ -430,18 +432,26 @@ void PeepContainer::Release() {
     restingSlots = 0;
 }
 
-std::vector<Peep*>& PeepContainer::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation,
-                                                                 Train* train, Train* currentTrain, int maxPeepCount) {
-    return DecideBoarding(currentStation, nextStation, train, currentTrain, maxPeepCount, true);
+const std::vector<Peep*>& PeepContainer::GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                                       Station* nextStation, Train* train,
+                                                                       Train* currentTrain, int maxPeepCount) {
+    return DecideBoarding(lists, currentStation, nextStation, train, currentTrain, maxPeepCount, true);
 }
 
-std::vector<Peep*>& PeepContainer::GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation,
-                                                                    Train* train, int maxPeepCount) {
-    return DecideBoarding(currentStation, nextStation, train, train, maxPeepCount, false);
+const std::vector<Peep*>& PeepContainer::GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                                          Station* nextStation, Train* train,
+                                                                          int maxPeepCount) {
+    return DecideBoarding(lists, currentStation, nextStation, train, train, maxPeepCount, false);
 }
 
-std::vector<Peep*>& PeepContainer::DecideBoarding(Station& currentStation, Station* nextStation, Train* train,
-                                                  Train* currentTrain, int maxPeepCount, bool wantGoing) {
+const std::vector<Peep*>& PeepContainer::DecideBoarding(BoardingLists& lists, Station& currentStation,
+                                                        Station* nextStation, Train* train, Train* currentTrain,
+                                                        int maxPeepCount, bool wantGoing) {
+    std::vector<Peep*>& peepsGoingToStation = lists.going;
+    std::vector<Peep*>& peepsNotGoingToStation = lists.notGoing;
+    std::vector<Peep*>& peepsToPathfind = lists.toPathfind;
+    std::vector<StationType>& typesToPathfind = lists.types;
+    std::vector<Peep*>& peepsPutFirst = lists.putFirst;
     peepsGoingToStation.clear();
     peepsNotGoingToStation.clear();
     peepsToPathfind.clear();

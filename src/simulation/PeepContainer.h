@@ -3,8 +3,8 @@
 // drawing, and the boarding decision: which of its passengers go with a train that is about to leave. Layout
 // coordinates are plain values on each passenger (Peep::Position); drawing comes later.
 //
-// The container owns its passengers. The boarding decision's lists are shared by every container: a result is
-// valid only until the next decision of any container. Main thread only.
+// The container owns its passengers. A boarding decision works in lists its caller owns and passes in
+// (`BoardingLists`), and its answer lives in them until the caller's next decision on the same lists.
 
 #include "base/ExitSafePool.h"
 #include "content/StationType.h"
@@ -18,6 +18,19 @@ class Peep;
 class Station;
 class TimeInterval;
 class Train;
+
+// The lists a boarding decision works in. Whoever asks owns them and keeps them from call to call, so that a
+// decision allocates nothing once they have grown; a decision made while another one's answer is still walked
+// needs lists of its own.
+struct BoardingLists {
+    std::vector<Peep*> going;       // the answer when those going with the train are asked for
+    std::vector<Peep*> notGoing;    // the answer when those not going are asked for
+    std::vector<Peep*> toPathfind;  // candidates still undecided, in order
+    std::vector<StationType> types; // of toPathfind, place by place
+    std::vector<Peep*> putFirst;    // candidates that go before the others
+
+    void Reserve(std::size_t room);
+};
 
 class PeepContainer {
 public:
@@ -101,15 +114,17 @@ public:
     void Release();
 
     // The passengers whose route continues on `train` to `nextStation`, in boarding order.
-    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                      Train* currentTrain, int maxPeepCount);
-    // The passengers whose route needs nothing of `train` now.
-    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                         int maxPeepCount);
+    // The answer is `lists.going`.
+    const std::vector<Peep*>& GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                            Station* nextStation, Train* train, Train* currentTrain,
+                                                            int maxPeepCount);
+    // The passengers whose route needs nothing of `train` now (`lists.notGoing`).
+    const std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                               Station* nextStation, Train* train, int maxPeepCount);
 
 private:
-    std::vector<Peep*>& DecideBoarding(Station& currentStation, Station* nextStation, Train* train, Train* currentTrain,
-                                       int maxPeepCount, bool wantGoing);
+    const std::vector<Peep*>& DecideBoarding(BoardingLists& lists, Station& currentStation, Station* nextStation,
+                                             Train* train, Train* currentTrain, int maxPeepCount, bool wantGoing);
     void Adopt(Peep& peep, std::size_t slot);
     void UpdatePeeps(const TimeInterval& time, float zoomScale);
     // Lays the passengers out from `firstSlot` on; a queue's earlier places stay as they are. Passengers' places
@@ -142,10 +157,4 @@ private:
     bool isLayoutDeferred = false;
     std::size_t deferredLayoutFrom = NoDeferredLayout; // the first slot a deferred layout starts at
     static constexpr std::size_t NoDeferredLayout = static_cast<std::size_t>(-1);
-
-    static std::vector<Peep*> peepsGoingToStation;
-    static std::vector<Peep*> peepsNotGoingToStation;
-    static std::vector<Peep*> peepsToPathfind;
-    static std::vector<StationType> typesToPathfind; // of peepsToPathfind, place by place
-    static std::vector<Peep*> peepsPutFirst;         // a decision's candidates that go before the others
 };

@@ -1,9 +1,9 @@
 #include "simulation/SpawnController.h"
 
 #include "base/Constants.h"
-#include "network/Line.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 
 #include <algorithm>
 #include <cmath>

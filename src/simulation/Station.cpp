@@ -4,16 +4,14 @@
 #include "base/Debug.h"
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
+#include "base/ScratchList.h"
 #include "content/CityDefinition.h"
-#include "content/StationDatabase.h"
 #include "content/Theme.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "save/StationArchive.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
@@ -22,10 +20,16 @@
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
+#include "simulation/StationDatabase.h"
 #include "simulation/StationSchedule.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 void* Station::operator new(std::size_t size) {
@@ -48,13 +52,10 @@ int ContainerColumns(const City& city) {
 }
 
 // Scratch of the passes over a station's spawn lists (the places coming due, new places to file, old places to
-// new ones), shared by every station: a pass uses it only while it runs, and it grows to the most room any
-// station's list holds.
-// Main thread only.
-std::vector<std::uint32_t>& SpawnScratch() {
-    static std::vector<std::uint32_t> scratch;
-    return scratch;
-}
+// new ones), shared by every station of the thread: a pass leases it only while it runs, and it grows to the
+// most room any station's list holds.
+struct SpawnScratchTag;
+using SpawnScratch = ScratchList<std::uint32_t, SpawnScratchTag>;
 
 // AdjustService's rare step past both ceilings, apart from its per-frame steps below.
 [[gnu::noinline]] float ServiceUnderCeiling(float service, const City& city) {
@@ -703,14 +704,15 @@ void Station::EmbarkPeep(const Peep& peep) {
     }
 }
 
-std::vector<Peep*>& Station::GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                           int maxPeepCount) {
-    return peeps.GetPeepsGoingToStationOnTrain(currentStation, nextStation, train, nullptr, maxPeepCount);
+const std::vector<Peep*>& Station::GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                                 Station* nextStation, Train* train, int maxPeepCount) {
+    return peeps.GetPeepsGoingToStationOnTrain(lists, currentStation, nextStation, train, nullptr, maxPeepCount);
 }
 
-std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation,
-                                                              Train* train, int maxPeepCount) {
-    return peeps.GetPeepsNotGoingToStationOnTrain(currentStation, nextStation, train, maxPeepCount);
+const std::vector<Peep*>& Station::GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                                    Station* nextStation, Train* train,
+                                                                    int maxPeepCount) {
+    return peeps.GetPeepsNotGoingToStationOnTrain(lists, currentStation, nextStation, train, maxPeepCount);
 }
 
 void Station::AdjustService(float delta) {
@@ -763,7 +765,8 @@ int Station::GetPendingPeepCount(StationType peepType) const {
 void Station::IndexNewSpawns(std::size_t first) {
     // The places are kept below 2^32: a list that long could not be held anyway.
     spawnsByDueTime.reserve(peepSpawns.capacity());
-    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    SpawnScratch::Lease lease;
+    std::vector<std::uint32_t>& spawnScratch = *lease;
     // The scratch grows with the lists' room, not with the longest list so far, which takes a while to reach it.
     spawnScratch.reserve(peepSpawns.capacity());
     auto earlierDue = [this](std::uint32_t a, std::uint32_t b) {
@@ -810,7 +813,8 @@ void Station::CloseUpSpawns() const {
     if (spentSpawns == 0) {
         return;
     }
-    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    SpawnScratch::Lease lease;
+    std::vector<std::uint32_t>& spawnScratch = *lease;
     // Spent spawns are in neither list, so each list only needs its places renumbered.
     spawnScratch.resize(peepSpawns.size());
     std::uint32_t kept = 0;
@@ -917,10 +921,22 @@ void Station::AppearDueSpawns() {
     }
 }
 
-void Station::SchedulePeepSpawns(float latency) {
-    float now = city->Clock().Time();
-    const float horizon = now + latency;
-    if (spawnsByDueTime.empty() || peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
+void Station::CheckNextSpawnAnnouncement() const {
+    const float first = spawnsByDueTime.empty() ? std::numeric_limits<float>::infinity()
+                                                : peepSpawns[spawnsByDueTime.front()].AudioScheduleTime();
+    if (std::bit_cast<std::uint32_t>(first) != std::bit_cast<std::uint32_t>(nextSpawnAnnouncement)) {
+        std::fprintf(stderr, "Station: station %d keeps %g as its first announcement, its list says %g\n", id,
+                     static_cast<double>(nextSpawnAnnouncement), static_cast<double>(first));
+        std::abort();
+    }
+}
+
+void Station::SchedulePeepSpawns(float horizon) {
+    if constexpr (CheckFastPaths) {
+        CheckNextSpawnAnnouncement();
+    }
+    if (!AreAppearancesDue(horizon) || spawnsByDueTime.empty() ||
+        peepSpawns[spawnsByDueTime.front()].AudioScheduleTime() > horizon) {
         return; // nothing comes due
     }
     ScheduleDueSpawns(horizon);
@@ -933,7 +949,8 @@ void Station::ScheduleDueSpawns(float horizon) {
     int capacity = city->IsStationCapacityLimited() ? 2 : PeepCapacity();
     int overflow = city->MaxStationOverflow();
     int count = peeps.Count();
-    std::vector<std::uint32_t>& spawnScratch = SpawnScratch();
+    std::optional<SpawnScratch::Lease> lease(std::in_place);
+    std::vector<std::uint32_t>& spawnScratch = **lease;
     // The spawns that come due, met in list order; each counts the announced spawns before it in the list, as
     // a walk down the whole list would have counted them.
     std::size_t due = 0;
@@ -974,6 +991,7 @@ void Station::ScheduleDueSpawns(float horizon) {
         scheduledSpawns.insert(before, place);
         nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
     }
+    lease.reset(); // the closing up below takes the list again
     if (spentSpawns * 2 > peepSpawns.size()) {
         CloseUpSpawns();
     }
@@ -1259,8 +1277,10 @@ float Station::DistanceToPoint(Vector2 point) const {
 void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvents, bool scheduleWarningEvents) {
     const Clock& clock = city->Clock();
     float now = clock.Time();
+    // As the city's audio pass works it out for MayScheduleAudioEvents: each step below makes that one's test.
+    const float horizon = now + latency;
     // 1. Opening.
-    if (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= now + latency) {
+    if (IsOpeningDue(horizon)) {
         if (city->CanStationActivate(*this)) {
             RaiseAudioEvent(AudioEventType::StationSpawn, StationType::NONE,
                             SimulationAudio::DspTime() + std::max(0.0f, activeTime - now));
@@ -1272,20 +1292,18 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
         }
     }
     // 2. Shape change.
-    if (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
-        scheduledTypeChangeTime <= now + latency) {
+    if (IsShapeChangeDue(horizon)) {
         RaiseAudioEvent(AudioEventType::StationMutate, scheduledType,
                         SimulationAudio::DspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
         hasScheduledMutateAudioEvent = true;
     }
     // 3. Appearances.
-    SchedulePeepSpawns(latency);
-    // 4. Once per game hour. Within the hour last scheduled the hour is not worked out: an hour below 2^24 and
-    // the next one are exact as floats, so the absolute hour lies between them exactly when its floor is the one.
+    SchedulePeepSpawns(horizon);
+    // 4. Once per game hour. Within the hour last scheduled the hour is not worked out further: an hour below
+    // 2^24 and the next one are exact as floats, so the absolute hour lies between them exactly when its floor
+    // is the one.
     const float absoluteHour = clock.GetAbsoluteHour(latency);
-    if (lastScheduledHour >= 0 && lastScheduledHour < (1 << 24) &&
-        absoluteHour >= static_cast<float>(lastScheduledHour) &&
-        absoluteHour < static_cast<float>(lastScheduledHour + 1)) {
+    if (IsHourScheduled(WholeHour(absoluteHour))) {
         return;
     }
     int hour = static_cast<int>(std::floor(absoluteHour));

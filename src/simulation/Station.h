@@ -8,6 +8,7 @@
 // thread only.
 
 #include "audio/AudioEventType.h"
+#include "base/CheckBuild.h"
 #include "base/ExitSafePool.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
@@ -177,10 +178,10 @@ public:
     bool ContainsPeepOfType(StationType peepType) const { return peeps.ContainsPeepOfType(peepType); }
     PeepContainer& Peeps() { return peeps; }
     const PeepContainer& Peeps() const { return peeps; }
-    std::vector<Peep*>& GetPeepsGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                      int maxPeepCount);
-    std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(Station& currentStation, Station* nextStation, Train* train,
-                                                         int maxPeepCount);
+    const std::vector<Peep*>& GetPeepsGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                            Station* nextStation, Train* train, int maxPeepCount);
+    const std::vector<Peep*>& GetPeepsNotGoingToStationOnTrain(BoardingLists& lists, Station& currentStation,
+                                                               Station* nextStation, Train* train, int maxPeepCount);
     void AdjustService(float delta);
     // The city's spawn scale x centrality, x the service (boosted in a sandbox) where the game lets service
     // drive spawning.
@@ -222,25 +223,37 @@ public:
                                 bool scheduleWarningEvents) {
         if (MayScheduleAudioEvents(horizon, hour)) {
             ScheduleAudioEvents(latency, scheduleImpatientPeepEvents, scheduleWarningEvents);
+        } else if constexpr (CheckFastPaths) {
+            CheckNextSpawnAnnouncement();
         }
     }
     // The whole hour of an absolute hour in [0, 2^24), where every whole hour and the next are exact as floats;
     // -1 for any other (or NaN). An absolute hour lies in [h, h + 1) for a whole hour h in [0, 2^24) exactly when
-    // h is its WholeHour: ScheduleAudioEvents' quick return within the hour last scheduled is that.
+    // h is its WholeHour: ScheduleAudioEvents' quick return within the hour last scheduled is that (IsHourScheduled).
     static int WholeHour(float absoluteHour) {
         return absoluteHour >= 0.0f && absoluteHour < static_cast<float>(1 << 24)
                    ? static_cast<int>(std::floor(absoluteHour))
                    : -1;
     }
-    // False only when ScheduleAudioEvents would do nothing: each term is the condition of one of its steps, on
-    // the same values (the hour's term is its quick return, negated: true also when no new hour would be found;
-    // the appearances' term is also true, to no effect, without any to announce at an infinite or NaN horizon).
+    // False only when ScheduleAudioEvents would do nothing: one term a step, each the very test that step makes
+    // (the hour's term is its quick return, negated). The appearances' term reads the kept first announcement
+    // time, which the appearances' step tests before its own look at the list.
     bool MayScheduleAudioEvents(float horizon, int hour) const {
-        return (!isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon) ||
-               (scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
-                scheduledTypeChangeTime <= horizon) ||
-               !(nextSpawnAnnouncement > horizon) || hour < 0 || lastScheduledHour != hour;
+        return IsOpeningDue(horizon) || IsShapeChangeDue(horizon) || AreAppearancesDue(horizon) ||
+               !IsHourScheduled(hour);
     }
+    // The steps' tests, at `horizon` (the clock time + latency).
+    bool IsOpeningDue(float horizon) const {
+        return !isActive && !hasScheduledSpawnAudioEvent && activeTime <= horizon;
+    }
+    bool IsShapeChangeDue(float horizon) const {
+        return scheduledType != StationType::NONE && !hasScheduledMutateAudioEvent &&
+               scheduledTypeChangeTime <= horizon;
+    }
+    // True also, to no effect, without any to announce at an infinite or NaN horizon.
+    bool AreAppearancesDue(float horizon) const { return !(nextSpawnAnnouncement > horizon); }
+    // Whether the hourly step ran for `wholeHour` (WholeHour of the absolute hour) already.
+    bool IsHourScheduled(int wholeHour) const { return wholeHour >= 0 && wholeHour == lastScheduledHour; }
     // The countdown music resumes after a pause.
     void ResumeAudio();
     bool HasScheduledSpawnAudioEvent() const { return hasScheduledSpawnAudioEvent; }
@@ -322,9 +335,8 @@ public:
     // The lowest-id connection to `toStation` (or on `onLink`) made by `onTrain`; null when none.
     AStarConnection* GetConnection(const Station* toStation, const Train* onTrain) const;
     AStarConnection* GetConnection(const ::Link* onLink, const Train* onTrain) const;
-    // The distinct end stations of the connections, in connection order, in one list shared by every station
-    // (valid until the next call).
-    std::vector<Station*>& Neighbours() const;
+    // The distinct end stations of the connections, in connection order.
+    std::vector<Station*> Neighbours() const;
     bool IsConnectedToLine(const Line& line) const;
     // Distinct lines among the stops whose link is not mothballed.
     int LineCount() const;
@@ -360,7 +372,11 @@ private:
     void RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const;
     void RaisePeepEvent(AudioEventType eventType, const Peep& peep) const;
     void UpdatePeepSpawns();
-    void SchedulePeepSpawns(float latency);
+    // The appearances' step of ScheduleAudioEvents, at `horizon` (the clock time + latency).
+    void SchedulePeepSpawns(float horizon);
+    // Check builds (CheckFastPaths): stops the program when the kept first announcement time is not the
+    // list's, which the audio pass's quick return relies on.
+    void CheckNextSpawnAnnouncement() const;
     // The per-frame spawn passes above return at once while nothing is due; their work is apart from them, so
     // that their quick return stays cheap: the day's new spawns, those whose time has come to appear, and the
     // announcements that come due before `horizon` (clock seconds).
@@ -478,7 +494,6 @@ private:
     std::vector<std::unique_ptr<AStarConnection>> outboundConnections; // sorted by AStarConnection::CompareTo
     AStarHops hops;                                                    // in step with outboundConnections
     std::vector<float> cachedHeuristicValues;                          // position k: towards shape index k + 1
-    static std::vector<Station*> neighbours;
     TweenHandle interchangeScaleTween;
     LifeToken life; // tweens of this station end with it
 

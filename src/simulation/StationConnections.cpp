@@ -1,23 +1,17 @@
 // The station's side of the route network: its sorted outbound connections, the queries about the lines that
 // call here, and the route search's heuristic cache.
 
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-std::vector<Station*> Station::neighbours = [] {
-    std::vector<Station*> list;
-    list.reserve(32);
-    return list;
-}();
 
 namespace {
 
@@ -80,8 +74,8 @@ AStarConnection* Station::GetConnection(const ::Link* onLink, const Train* onTra
     return found;
 }
 
-std::vector<Station*>& Station::Neighbours() const {
-    neighbours.clear();
+std::vector<Station*> Station::Neighbours() const {
+    std::vector<Station*> neighbours;
     for (const auto& connection : outboundConnections) {
         if (std::find(neighbours.begin(), neighbours.end(), connection->End()) == neighbours.end()) {
             neighbours.push_back(connection->End());
@@ -127,14 +121,19 @@ float Station::CalculateHeuristic(int goalType, const ITrainTimetable& timetable
     if (goalType <= static_cast<int>(StationTypeIndex::NONE) || goalType >= static_cast<int>(StationTypeIndex::MAX)) {
         return -1.0f;
     }
-    const std::vector<Station*>& goals = city->GetStationsOfType(static_cast<StationTypeIndex>(goalType));
-    if (goals.empty()) {
-        return -1.0f;
-    }
+    // The active stations of the goal's shape, walked in place (City::GetStationsOfType would make a list).
+    const auto goalIndex = static_cast<StationTypeIndex>(goalType);
+    bool anyGoal = false;
     float nearest = std::numeric_limits<float>::max();
-    for (const Station* goal : goals) {
-        Vector2 d = goal->position - position;
-        nearest = std::min(nearest, d.x * d.x + d.y * d.y);
+    for (const auto& goal : city->StationSlots()) {
+        if (goal && goal->IsActive() && goal->TypeIndex() == goalIndex) {
+            Vector2 d = goal->position - position;
+            nearest = std::min(nearest, d.x * d.x + d.y * d.y);
+            anyGoal = true;
+        }
+    }
+    if (!anyGoal) {
+        return -1.0f;
     }
     float speed = 0.0f;
     for (const LinkStop* stop : linkStops) {

@@ -1,7 +1,7 @@
 // Touches on a station, handed to the line-drawing gesture.
 
-#include "network/LineEditing.h"
 #include "simulation/Station.h"
+#include "simulation/network/LineEditing.h"
 
 void Station::HandleTouchBegan(Vector2 screenPosition) {
     if (ILineEditor* editor = LineEditing::Installed()) {

@@ -1,7 +1,7 @@
 #include "simulation/TrainTimetable.h"
 
 #include "content/LocomotiveDefinition.h"
-#include "network/Train.h"
+#include "simulation/network/Train.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // trains answer through TrainTimetable::Trains(); a tool or test may answer for them with its own timetable.
 // Main thread only.
 
-#include "network/DirectedLink.h"
+#include "simulation/network/DirectedLink.h"
 
 class Train;
 

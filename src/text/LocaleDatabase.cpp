@@ -2,7 +2,7 @@
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
-#include "platform/Platform.h"
+#include "text/SystemLocale.h"
 
 #include <algorithm>
 
@@ -99,8 +99,7 @@ bool LocaleDatabase::Load() {
                           FallbackLocaleId);
 
     // Tools and tests load the locales without a platform: they start in the edition's default locale.
-    defaultLocaleId =
-        Platform::HasInstance() ? Platform::Instance().LocaleId() : std::string(Platform::DefaultLocaleId);
+    defaultLocaleId = SystemLocale::Id();
     if (!GetLocale(defaultLocaleId)) {
         if (fallbackLocale) {
             defaultLocaleId = fallbackLocale->Id();

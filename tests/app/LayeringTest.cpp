@@ -1,14 +1,20 @@
-// The engine layer stands below the game: nothing in src/engine/ may include a game header. System and library
-// headers (<SDL.h>, <nlohmann/json.hpp>) are fine; a quoted include must name another engine file.
+// The layering of src/: each folder includes only the folders before it in one order, apart from the upward
+// includes still listed (a list that may only shrink). The engine layer stands below the game: nothing in
+// src/engine/ may include a game header. System and library headers (<SDL.h>, <nlohmann/json.hpp>) are fine; a
+// quoted include there must name another engine file.
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,8 +34,16 @@ std::set<std::string> GameFolders() {
     return folders;
 }
 
-// What is wrong with one line of an engine file, or nothing.
-std::optional<std::string> IncludeFault(const std::string& line, const std::set<std::string>& gameFolders) {
+// One #include line taken apart: the header between its delimiters and whether they are quotes, or what is
+// wrong with it.
+struct IncludeLine {
+    std::string header;
+    bool quoted = false;
+    std::string fault;
+};
+
+// Nothing when the line is no include directive.
+std::optional<IncludeLine> ParseInclude(const std::string& line) {
     std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line[at] != '#') {
         return std::nullopt;
@@ -38,18 +52,34 @@ std::optional<std::string> IncludeFault(const std::string& line, const std::set<
     if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
         return std::nullopt;
     }
+    IncludeLine include;
     std::size_t open = line.find_first_of("\"<", at + 7);
     if (open == std::string::npos) {
-        return "an include that names no header: " + line;
+        include.fault = "an include that names no header: " + line;
+        return include;
     }
-    char close = line[open] == '"' ? '"' : '>';
-    std::size_t end = line.find(close, open + 1);
+    include.quoted = line[open] == '"';
+    std::size_t end = line.find(include.quoted ? '"' : '>', open + 1);
     if (end == std::string::npos) {
-        return "an unterminated include: " + line;
+        include.fault = "an unterminated include: " + line;
+        return include;
     }
-    std::string header = line.substr(open + 1, end - open - 1);
+    include.header = line.substr(open + 1, end - open - 1);
+    return include;
+}
+
+// What is wrong with one line of an engine file, or nothing.
+std::optional<std::string> IncludeFault(const std::string& line, const std::set<std::string>& gameFolders) {
+    std::optional<IncludeLine> include = ParseInclude(line);
+    if (!include) {
+        return std::nullopt;
+    }
+    if (!include->fault.empty()) {
+        return include->fault;
+    }
+    const std::string& header = include->header;
     std::string first = header.substr(0, header.find('/'));
-    if (close == '"') {
+    if (include->quoted) {
         if (header.rfind("engine/", 0) != 0 || header.find("..") != std::string::npos) {
             return "a quoted include outside engine/: " + header;
         }
@@ -59,6 +89,98 @@ std::optional<std::string> IncludeFault(const std::string& line, const std::set<
         return "a game header through angle brackets: " + header;
     }
     return std::nullopt;
+}
+
+// The folders of src/, lowest first: a quoted include of another folder must name one earlier in this list. A new
+// folder fails the check until it is placed here (and in the README's layout table, which lists the same order).
+const std::vector<std::string>& FolderOrder() {
+    static const std::vector<std::string> order = {
+        "engine",    "native",   "base",    "math",  "text",       "platform", "audio",
+        "framework", "geometry", "content", "save",  "simulation", "cityview", "editing",
+        "music",     "ui",       "ingame",  "menus", "online",     "china",    "app"};
+    return order;
+}
+
+// An include that still points up the order, counted by folder pair. The list may only shrink: an upward pair
+// not listed fails, and so does a listed one whose count is no longer exact (lower it, or drop the pair).
+struct UpwardEdge {
+    const char* from;
+    const char* to;
+    int count;
+};
+
+const std::vector<UpwardEdge>& AllowedUpwardEdges() {
+    static const std::vector<UpwardEdge> edges = {
+        {"text", "framework", 2},      // framework/text/Font.h
+        {"framework", "geometry", 4},  // geometry/GeoFactory.h, geometry/FGeo.h
+        {"geometry", "content", 7},    // themes, colours and shape kinds for the shape factory; ContentParse.h
+        {"content", "save", 2},        // save/Profile.h: night and colour-blind modes
+        {"content", "simulation", 2},  // simulation/AssetDatabase.h
+        {"simulation", "cityview", 1}, // cityview/CityLayer.h
+        {"simulation", "editing", 7},  // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
+        {"simulation", "music", 7},    // music/AudioSystem.h, AudioEvent.h, AudioSync.h
+        {"simulation", "ingame", 1},   // ingame/MessageSystem.h
+    };
+    return edges;
+}
+
+using EdgeKey = std::pair<std::string, std::string>;
+
+// Every include of one src/ folder's files that names another src/ folder, as "file: header" by folder pair.
+std::map<EdgeKey, std::vector<std::string>> CrossFolderIncludes(const std::filesystem::path& root,
+                                                                const std::set<std::string>& folders) {
+    std::map<EdgeKey, std::vector<std::string>> edges;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
+            continue;
+        }
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), root);
+        if (std::distance(relative.begin(), relative.end()) < 2) {
+            continue; // main.cpp stands above every folder
+        }
+        const std::string from = relative.begin()->string();
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::optional<IncludeLine> include = ParseInclude(line);
+            if (!include || include->header.find('/') == std::string::npos) {
+                continue;
+            }
+            const std::string to = include->header.substr(0, include->header.find('/'));
+            if (to != from && folders.count(to) != 0) {
+                edges[{from, to}].push_back(relative.generic_string() + ": " + include->header);
+            }
+        }
+    }
+    return edges;
+}
+
+// The folders the README's layout table names in its first column, in its order.
+std::vector<std::string> ReadmeLayoutFolders() {
+    std::ifstream in(TestSourceRoot() / "README.md");
+    std::vector<std::string> folders;
+    std::string line;
+    bool inLayout = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            inLayout = line == "## Layout";
+            continue;
+        }
+        if (!inLayout || line.rfind("| `src/", 0) != 0) {
+            continue;
+        }
+        const std::string cell = line.substr(1, line.find('|', 1) - 1);
+        for (std::size_t at = cell.find("`src/"); at != std::string::npos; at = cell.find("`src/", at + 1)) {
+            const std::size_t name = at + 5;
+            const std::size_t slash = cell.find('/', name);
+            const std::size_t tick = cell.find('`', name);
+            if (slash != std::string::npos && slash < tick) {
+                folders.push_back(cell.substr(name, slash - name));
+            }
+        }
+    }
+    return folders;
 }
 
 } // namespace
@@ -95,4 +217,96 @@ TEST(Layering, TheEngineIncludesNothingOfTheGame) {
         }
     }
     EXPECT_GT(files, 10);
+}
+
+TEST(Layering, EveryFolderHasItsPlaceInTheOrder) {
+    const std::vector<std::string>& order = FolderOrder();
+    const std::set<std::string> placed(order.begin(), order.end());
+    EXPECT_EQ(placed.size(), order.size()) << "a folder is placed twice";
+    std::set<std::string> onDisk = GameFolders();
+    onDisk.insert("engine");
+    for (const std::string& folder : onDisk) {
+        EXPECT_TRUE(placed.count(folder)) << "src/" << folder << "/ has no place in the folder order";
+    }
+    for (const std::string& folder : placed) {
+        EXPECT_TRUE(onDisk.count(folder)) << "the folder order names src/" << folder << "/, which does not exist";
+    }
+}
+
+TEST(Layering, TheCountSeesIncludesOfOtherFolders) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("quelmir-layering-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "low" / "deep");
+    std::filesystem::create_directories(root / "high");
+    auto write = [&](const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(root / file) << text;
+    };
+    write("low/A.h", "#include \"high/B.h\"\n#include \"low/C.h\"\n// #include \"high/D.h\"\n#include <vector>\n");
+    write("low/deep/E.cpp", "  #  include <high/F.h>\n#include \"E.h\"\n#include \"other/G.h\"\n");
+    write("low/notes.txt", "#include \"high/B.h\"\n");
+    write("high/B.h", "#include \"low/A.h\"\n");
+    write("main.cpp", "#include \"high/B.h\"\n");
+    const auto edges = CrossFolderIncludes(root, {"low", "high"});
+    std::filesystem::remove_all(root);
+
+    using Edges = std::map<EdgeKey, std::vector<std::string>>;
+    const Edges expected = {
+        {{"low", "high"}, {"low/A.h: high/B.h", "low/deep/E.cpp: high/F.h"}},
+        {{"high", "low"}, {"high/B.h: low/A.h"}},
+    };
+    Edges sorted = edges;
+    for (auto& [key, list] : sorted) {
+        std::sort(list.begin(), list.end());
+    }
+    EXPECT_EQ(sorted, expected);
+}
+
+TEST(Layering, IncludesPointDownTheOrderSaveTheListedOnes) {
+    const std::vector<std::string>& order = FolderOrder();
+    std::map<std::string, std::size_t> rank;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rank[order[i]] = i;
+    }
+    std::set<std::string> folders = GameFolders();
+    folders.insert("engine");
+    const auto edges = CrossFolderIncludes(SourceRoot(), folders);
+    ASSERT_FALSE(edges.empty());
+
+    std::map<EdgeKey, int> allowed;
+    for (const UpwardEdge& edge : AllowedUpwardEdges()) {
+        ASSERT_TRUE(rank.count(edge.from) && rank.count(edge.to)) << edge.from << " -> " << edge.to;
+        EXPECT_GT(rank[edge.to], rank[edge.from])
+            << "the allowed edge " << edge.from << " -> " << edge.to << " points down the order: drop it";
+        EXPECT_TRUE(allowed.emplace(EdgeKey(edge.from, edge.to), edge.count).second)
+            << "listed twice: " << edge.from << " -> " << edge.to;
+    }
+    for (const auto& [key, includes] : edges) {
+        if (!rank.count(key.first) || !rank.count(key.second) || rank[key.second] < rank[key.first]) {
+            continue; // an unplaced folder fails the test above
+        }
+        auto listed = allowed.find(key);
+        std::string all;
+        for (const std::string& include : includes) {
+            all += "\n  " + include;
+        }
+        if (listed == allowed.end()) {
+            ADD_FAILURE() << "src/" << key.first << "/ includes src/" << key.second
+                          << "/, which stands above it in the order:" << all;
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(includes.size()), listed->second)
+            << "the allowed edge " << key.first << " -> " << key.second << " now has " << includes.size()
+            << " includes; set its count to that (it may only go down):" << all;
+        allowed.erase(listed);
+    }
+    for (const auto& [key, count] : allowed) {
+        ADD_FAILURE() << "the allowed edge " << key.first << " -> " << key.second
+                      << " no longer exists: drop it from the list";
+    }
+}
+
+TEST(Layering, TheReadmeLayoutFollowsTheOrder) {
+    EXPECT_EQ(ReadmeLayoutFolders(), FolderOrder())
+        << "the README's layout table must list the folders of src/ in the folder order";
 }

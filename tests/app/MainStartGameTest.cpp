@@ -10,13 +10,13 @@
 #include "engine/Engine.h"
 #include "ingame/MessageSystem.h"
 #include "menus/MenuController.h"
-#include "network/LineEditing.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
 #include "simulation/Scenario.h"
+#include "simulation/network/LineEditing.h"
 
 #include <gtest/gtest.h>
 

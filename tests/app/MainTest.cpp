@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
+#include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
 #include "framework/Corvane.h"
@@ -12,7 +13,7 @@
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
-#include "ui/UIConstants.h"
+#include "simulation/AppServices.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,16 @@ TEST_F(MainTest, StartMenuWhileInTheMenuBuildsAFreshOne) {
         starts += t == "MenuController: Starting menu." ? 1 : 0;
     }
     EXPECT_EQ(starts, 2);
+}
+
+TEST_F(MainTest, ServesTheGameBelowItWhileStarted) {
+    // The game and its view reach the application only through the seam it installs at Start.
+    ASSERT_EQ(AppServices::Installed(), main.get());
+    EXPECT_EQ(AppServices::Installed()->AspectRatio(), main->AspectRatio());
+    AppServices::Installed()->StartMenu(nullptr);
+    EXPECT_TRUE((*log)->Contains("MenuController: Starting menu."));
+    main.reset();
+    EXPECT_EQ(AppServices::Installed(), nullptr);
 }
 
 TEST_F(MainTest, FxSupportTestingIsConfirmedOnTheNextFrame) {

@@ -378,7 +378,7 @@ TEST_F(SavedGameStartupTest, ACityThatCannotBeRebuiltIsWarnedAboutAndKept) {
     EXPECT_TRUE(Exists(std::string(Profile::ArchiveFileName) + Profile::UnreadableSuffix));
 }
 
-TEST_F(SavedGameStartupTest, PausingSavesTheGameAndResumingClearsOnlyThatSave) {
+TEST_F(SavedGameStartupTest, PausingSavesTheGameAndItStaysUntilANewerSave) {
     StartApplication();
     const CityDefinition* london = CityDatabase::Instance().Item("london");
     ASSERT_NE(london, nullptr);
@@ -398,11 +398,14 @@ TEST_F(SavedGameStartupTest, PausingSavesTheGameAndResumingClearsOnlyThatSave) {
         ASSERT_TRUE(read);
         EXPECT_EQ(read->Motive(), GameArchiveMotive::AppDeactivated);
     }
+    // Back from the background, the pause's save stays until a newer one replaces it: a kill in between
+    // resumes the game where it was paused.
     main->OnApplicationPause(false);
-    EXPECT_FALSE(Exists(Profile::ArchiveFileName));
-    EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
+    EXPECT_TRUE(Exists(Profile::ArchiveFileName));
+    ASSERT_NE(Profile::Instance().LocalSavedGame(), nullptr);
+    EXPECT_EQ(Profile::Instance().LocalSavedGame()->Motive(), GameArchiveMotive::AppDeactivated);
 
-    // A saved game written for another reason outlives the application's return.
+    // A saved game written for another reason outlives the application's return too.
     std::unique_ptr<GameArchive> quit = main->CurrentGame()->CreateArchive(GameArchiveMotive::PlayerQuit);
     ASSERT_TRUE(Profile::Instance().SetLocalSavedGame(std::move(quit)));
     main->OnApplicationPause(false);

@@ -13,6 +13,7 @@
 #include "content/ScenarioEvent.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
+#include "math/PlaneGeometry.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -36,6 +37,70 @@ std::set<std::string> LocaleKeys(const std::string& localeId) {
         }
     }
     return keys;
+}
+
+// One outline of a source's "obstacles" array, in double precision.
+struct Outline {
+    std::vector<Vector2> points;
+    bool island = false;
+};
+
+std::vector<Outline> WaterOutlines(const JSON::Dictionary& source) {
+    std::vector<Outline> outlines;
+    JSON::Array obstacles = *source.GetArray("obstacles");
+    for (int i = 0; i < obstacles.Count(); ++i) {
+        JSON::Dictionary obstacle = *obstacles.GetDictionary(i);
+        if (obstacle.GetBool("decoration")) {
+            continue;
+        }
+        Outline outline;
+        outline.island = obstacle.GetBool("inverted");
+        JSON::Array points = *obstacle.GetArray("points");
+        for (int k = 0; k < points.Count(); ++k) {
+            outline.points.emplace_back(points.GetArray(k)->GetFloat(0), points.GetArray(k)->GetFloat(1));
+        }
+        outlines.push_back(std::move(outline));
+    }
+    return outlines;
+}
+
+// True when the hull gives `answer` a twentieth of a unit away from the point: a point on the side shared by
+// two water triangles is strictly inside neither, and a fault is wrong over an area, not along a line.
+bool NearAnswer(const ObstacleHull& hull, Vector2 p, bool answer) {
+    for (Vector2 d : {Vector2(0.05f, 0.0f), Vector2(-0.05f, 0.0f), Vector2(0.0f, 0.05f), Vector2(0.0f, -0.05f)}) {
+        if (hull.IsPointInObstacle(p + d) == answer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Even-odd rule on one outline.
+bool Inside(const Outline& outline, Vector2 p) {
+    bool inside = false;
+    const std::size_t n = outline.points.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        Vector2 a = outline.points[i], b = outline.points[j];
+        if ((a.y > p.y) != (b.y > p.y)) {
+            double x = a.x + (static_cast<double>(p.y) - a.y) * (static_cast<double>(b.x) - a.x) / (b.y - a.y);
+            inside = inside != (p.x < x);
+        }
+    }
+    return inside;
+}
+
+double DistanceToOutlines(const std::vector<Outline>& outlines, Vector2 p) {
+    double best = 1e30;
+    for (const Outline& outline : outlines) {
+        const std::size_t n = outline.points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            LineSegment edge(outline.points[i], outline.points[(i + 1) % n]);
+            if (edge.Length() > 0.0f) {
+                best = std::min(best, static_cast<double>(Geometry::GetDistance(edge, p)));
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -67,6 +132,51 @@ TEST(BuiltInCities, EveryCityKeepsItsStationsAndSpawnPointsOnDryLand) {
             startsInside = startsInside || area->SquaredDistanceToPoint(centre) < 400.0f * 400.0f;
         }
         EXPECT_TRUE(startsInside);
+    }
+}
+
+TEST(BuiltInCities, EveryCitysWaterIsWhatItsOutlinesEnclose) {
+    // The hull's triangles against the authored outlines (water inside an outer outline and outside every
+    // island) over a grid of points; a point closer than one unit to an outline may go either way, and so may
+    // one on the side between two water triangles, which neither holds strictly.
+    for (const char* name : CityTest::AllSources) {
+        SCOPED_TRACE(name);
+        JSON::Dictionary source = CityTest::Source(name);
+        auto city = CitySource::Read(source);
+        ObstacleHull& hull = *city->GetObstacleHull();
+        std::vector<Outline> outlines = WaterOutlines(source);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Outline& outline : outlines) {
+            for (Vector2 p : outline.points) {
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+        }
+        int wrong = 0, water = 0;
+        for (float y = y0 - 13.3f; y < y1 + 20.0f; y += 9.7f) {
+            for (float x = x0 - 13.3f; x < x1 + 20.0f; x += 9.7f) {
+                Vector2 p(x, y);
+                bool inOuter = false, inIsland = false;
+                for (const Outline& outline : outlines) {
+                    if (Inside(outline, p)) {
+                        (outline.island ? inIsland : inOuter) = true;
+                    }
+                }
+                const bool expected = inOuter && !inIsland;
+                water += expected ? 1 : 0;
+                if (hull.IsPointInObstacle(p) != expected && !NearAnswer(hull, p, expected) &&
+                    DistanceToOutlines(outlines, p) > 1.0) {
+                    if (++wrong <= 5) {
+                        ADD_FAILURE() << (expected ? "land at " : "water at ") << x << ", " << y << ", "
+                                      << DistanceToOutlines(outlines, p) << " from the outlines";
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(water, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "content/CityAreaDefinition.h"
 #include "CityTestSupport.h"
 #include "TestSupport.h"
+#include "audio/AllocationCounter.h"
 #include "content/CityDefinition.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
@@ -281,6 +282,34 @@ TEST(CityAreaDefinition, GridFillingWorkIsBoundedPerCityNotPerPath) {
         EXPECT_EQ(loaded, CityAreaDefinition::GridBudget::DefaultLimit / FarPathCells);
         EXPECT_LE(budget.Used(), budget.Limit());
     }
+}
+
+TEST(CityAreaDefinition, APathsGridWorkDoesNotGrowWithWhatTheAreaAlreadyHolds) {
+    // A large square first (101 x 101 grid points), then small paths far from it and one overlapping it: each
+    // small path looks the running grid up once and allocates as little as if the grid were empty.
+    CityAreaDefinition area(0);
+    std::vector<Vector2> grid;
+    CityAreaDefinition::GridBudget budget;
+    ASSERT_TRUE(area.AddPath(grid, Loop({{-1, -1}, {-1, 5001}, {5001, 5001}, {5001, -1}}), budget));
+    ASSERT_EQ(grid.size(), 101u * 101u);
+    for (Vector2 corner : {Vector2(9010, 9010), Vector2(4990, 2490)}) {
+        const long long before = budget.Used();
+        const std::size_t held = grid.size();
+        std::size_t allocations = 0;
+        {
+            FPath small =
+                Loop({corner, corner + Vector2(0, 120), corner + Vector2(120, 120), corner + Vector2(120, 0)});
+            CountAllocations count;
+            ASSERT_TRUE(area.AddPath(grid, small, budget));
+            allocations = count.Count();
+        }
+        EXPECT_LT(allocations, 64u);
+        EXPECT_LT(budget.Used() - before, static_cast<long long>(held) + 1000);
+    }
+    // The far square brings its 2 x 2 points, the overlapping one only the 3 x 2 right of x = 5000.
+    EXPECT_EQ(grid.size(), 101u * 101u + 4u + 6u);
+    EXPECT_EQ(grid[101 * 101], Vector2(9050, 9050));
+    EXPECT_EQ(grid[101 * 101 + 4], Vector2(5050, 2500));
 }
 
 TEST(CityAreaDefinition, AUserMadeCityOfFarAreasLoadsWithinTheBudget) {

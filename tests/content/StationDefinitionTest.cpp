@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
-#include "content/StationDatabase.h"
+#include "simulation/StationDatabase.h"
 
 TEST(StationDefinition, JsonReadsEveryKeyAndShapeNamesWithoutCase) {
     auto definition = StationDefinition::FromJSON(Dict(

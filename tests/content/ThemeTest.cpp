@@ -2,9 +2,9 @@
 #include "content/ThemeDatabase.h"
 
 #include "TestSupport.h"
+#include "content/UIConstants.h"
 #include "framework/HSLColor.h"
 #include "save/Profile.h"
-#include "ui/UIConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "simulation/Asset.h"
 
 #include "LondonGameFixture.h"
-#include "network/Railcar.h"
-#include "network/Train.h"
 #include "simulation/AssetDatabase.h"
+#include "simulation/network/Railcar.h"
+#include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "audio/AllocationCounter.h"
 #include "editing/LinkError.h"
 #include "editing/LinkErrorSystem.h"
-#include "network/Terminator.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/Terminator.h"
 
 #include <gtest/gtest.h>
 

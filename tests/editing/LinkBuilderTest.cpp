@@ -1,6 +1,6 @@
 #include "editing/LinkBuilder.h"
 
-#include "../network/NetworkTestSupport.h"
+#include "../simulation/network/NetworkTestSupport.h"
 #include "editing/LinkError.h"
 #include "editing/LinkErrorSystem.h"
 

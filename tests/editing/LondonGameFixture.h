@@ -8,14 +8,14 @@
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
-#include "network/LineEditing.h"
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/LineEditing.h"
 
 #include <gtest/gtest.h>
 

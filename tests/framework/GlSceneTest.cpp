@@ -3,6 +3,7 @@
 // anew instead. The frame is also saved as framework_scene_actual.png in the temporary folder for inspection.
 
 #include "ImageCompare.h"
+#include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "base/Constants.h"
 #include "engine/Engine.h"
@@ -24,33 +25,12 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMIR_HAS_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMIR_HAS_LSAN 1
-#endif
-#endif
-#ifdef QUELMIR_HAS_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
 constexpr int Width = 256;
 constexpr int Height = 128;
 
-// Mesa keeps allocations of its own until exit; they are not this program's leaks.
-struct LeakCheckPause {
-#ifdef QUELMIR_HAS_LSAN
-    LeakCheckPause() {
-        __lsan_disable();
-    }
-    ~LeakCheckPause() {
-        __lsan_enable();
-    }
-#endif
-};
 
 // A square of half-size 1 without a fringe.
 std::shared_ptr<FGeo> SolidSquare() {

@@ -3,8 +3,13 @@
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "math/PlaneGeometry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -270,4 +275,108 @@ TEST(ObstacleHull, IslandsAreBridgedIntoTheirOutline) {
     // Leaving the island crosses its shore.
     LineSegment off({150, 150}, {150, 250});
     EXPECT_TRUE(hull->DoesCross(std::span<const LineSegment>(&off, 1)));
+}
+
+namespace {
+
+std::string PointsJson(const std::vector<Vector2>& points) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        text += (i ? ",[" : "[") + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + "]";
+    }
+    return text + "]";
+}
+
+bool InsideOutline(const std::vector<Vector2>& outline, Vector2 p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        Vector2 a = outline[i], b = outline[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+float DistanceToOutline(const std::vector<Vector2>& outline, Vector2 p) {
+    float best = 1e30f;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        best = std::min(best, Geometry::GetDistance(LineSegment(outline[i], outline[(i + 1) % outline.size()]), p));
+    }
+    return best;
+}
+
+// A star around `centre` whose corners alternate between far and near, the near ones at random depths.
+std::vector<Vector2> Star(Vector2 centre, int corners, float outer, float inner, unsigned seed, bool clockwise) {
+    std::vector<Vector2> points;
+    unsigned state = seed;
+    for (int i = 0; i < corners; ++i) {
+        state = state * 1103515245u + 12345u;
+        float depth = static_cast<float>((state >> 8) % 1000) / 1000.0f;
+        float radius = i % 2 == 0 ? outer : inner * (0.3f + 0.7f * depth);
+        float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(corners) * (clockwise ? -1.0f : 1.0f);
+        points.push_back(centre + Vector2(std::cos(angle), std::sin(angle)) * radius);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(ObstacleHull, UserMadeTrianglesCoverExactlyTheOutline) {
+    // Each case: an outline, optionally one island inside it; the hull must count as water exactly the points
+    // inside the outline and outside the island.
+    struct Case {
+        const char* name;
+        std::vector<Vector2> outline;
+        std::vector<Vector2> island;
+    };
+    const Case cases[] = {
+        // The first corner's ear holds the notch's inner corner, which neither side of the chord crosses.
+        {"notch", {{0, 0}, {0, 100}, {100, 100}, {30, 60}}, {}},
+        {"comb",
+         {{0, 0},
+          {0, 100},
+          {20, 100},
+          {20, 10},
+          {40, 10},
+          {40, 100},
+          {60, 100},
+          {60, 10},
+          {80, 10},
+          {80, 100},
+          {100, 100},
+          {100, 0}},
+         {}},
+        {"star", Star({0, 0}, 300, 1000, 800, 7, true), {}},
+        {"star with island", Star({0, 0}, 120, 1000, 900, 11, false), Star({-20, 30}, 40, 200, 150, 3, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::string json = "[{\"points\": " + PointsJson(c.outline) + "}";
+        if (!c.island.empty()) {
+            json += ", {\"points\": " + PointsJson(c.island) + ", \"inverted\": true, \"parent\": 0}";
+        }
+        auto hull = ObstacleHull::FromUGC(Parse(json + "]"));
+        ASSERT_TRUE(hull);
+        EXPECT_FALSE(log->Contains("ObstacleHull.FromUGC: Failed to clip all ears."));
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vector2 p : c.outline) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        const float step = (x1 - x0) / 97.3f;
+        int wrong = 0;
+        for (float y = y0 - 0.377f * step; y < y1 + step; y += step) {
+            for (float x = x0 - 0.731f * step; x < x1 + step; x += step) {
+                Vector2 p(x, y);
+                bool water = InsideOutline(c.outline, p) && (c.island.empty() || !InsideOutline(c.island, p));
+                float near = std::min(DistanceToOutline(c.outline, p),
+                                      c.island.empty() ? 1e30f : DistanceToOutline(c.island, p));
+                if (near > 0.01f * step && hull->IsPointInObstacle(p) != water && ++wrong <= 3) {
+                    ADD_FAILURE() << (water ? "land at " : "water at ") << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }

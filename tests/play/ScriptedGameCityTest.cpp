@@ -5,10 +5,10 @@
 #include "TestSupport.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "network/Line.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 #include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>

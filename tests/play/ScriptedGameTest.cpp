@@ -4,12 +4,12 @@
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "engine/Engine.h"
-#include "network/Line.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameScreens.h"
 #include "simulation/SimulationAudio.h"
+#include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>
 

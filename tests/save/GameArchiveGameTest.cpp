@@ -8,8 +8,6 @@
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Peep.h"
@@ -17,6 +15,8 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <functional>
 #include <gtest/gtest.h>

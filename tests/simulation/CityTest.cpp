@@ -1,18 +1,18 @@
 #include "simulation/City.h"
 
-#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "cityview/CityLayer.h"
 #include "content/ThemeDatabase.h"
-#include "network/Line.h"
+#include "network/TrainTestSupport.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "save/StationArchive.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,10 +100,9 @@ TEST_F(CityFixture, QueriesOfStations) {
     Station* b = city.AddStation(StationType::SQUARE, 0, {100, 0}, false, -1, false);
     Station* later = city.AddStation(StationType::SQUARE, 50, {200, 0}, false, -1, false);
     b->SetTag("b");
-    std::vector<Station*>& squares = city.GetStationsOfType(StationType::SQUARE);
-    EXPECT_EQ(squares, (std::vector<Station*>{b}));
-    std::vector<Station*>& circles = city.GetStationsOfType(StationTypeIndex::CIRCLE);
-    EXPECT_EQ(&squares, &circles);
+    std::vector<Station*> squares = city.GetStationsOfType(StationType::SQUARE);
+    std::vector<Station*> circles = city.GetStationsOfType(StationTypeIndex::CIRCLE);
+    EXPECT_EQ(squares, (std::vector<Station*>{b})); // each list is the caller's: the second leaves the first
     EXPECT_EQ(circles, (std::vector<Station*>{a}));
     EXPECT_EQ(city.StationCount(), 2);
     EXPECT_EQ(city.NumStations(), 3);

@@ -1,10 +1,10 @@
 #include "HeadlessGameSupport.h"
 #include "base/JSON.h"
-#include "network/Line.h"
-#include "network/Train.h"
 #include "save/GameArchive.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Train.h"
 #include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "../network/NetworkTestSupport.h"
 #include "geometry/ObstacleHull.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
+#include "network/NetworkTestSupport.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
 
 #include <gtest/gtest.h>
 

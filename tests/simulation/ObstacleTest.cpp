@@ -6,11 +6,11 @@
 #include "content/ObstacleDefinition.h"
 #include "geometry/FPath.h"
 #include "geometry/ObstacleHull.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/Track.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/Track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "simulation/PeepContainer.h"
 
-#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
-#include "network/Train.h"
+#include "network/TrainTestSupport.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +260,7 @@ public:
 };
 
 struct BoardingFixture : ::testing::Test {
+    BoardingLists lists; // the decisions' working lists, the test's own
     std::unique_ptr<CityDefinition> definition = SimTest::MakeDefinition();
     Randomator random{1u};
     City city{*definition, &random, 0, false};
@@ -296,7 +297,7 @@ TEST_F(BoardingFixture, OneSearchPerShapeGroup) {
     Peep* c2 = Wait(StationType::CIRCLE, 2);
     Peep* s1 = Wait(StationType::TRIANGLE, 3);
     Peep* c3 = Wait(StationType::CIRCLE, 4);
-    std::vector<Peep*>& going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    const std::vector<Peep*>& going = here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, -1);
     EXPECT_EQ(routes.searches, 2);
     EXPECT_EQ(routes.connectivityUpdates, 1);
     // Unreserved candidates are inserted at the front, so the queue's order is reversed.
@@ -312,14 +313,14 @@ TEST_F(BoardingFixture, ThoseWithoutASeatHereComeFirstInReverseThenTheReservedIn
     Peep* c4 = Wait(StationType::CIRCLE, 4);
     c1->MakeReservation(train);
     c3->MakeReservation(train);
-    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, -1);
     EXPECT_EQ(routes.searches, 1);
     EXPECT_EQ(going, (std::vector<Peep*>{c4, c2, c1, c3}));
     // Every one of them holds a seat now. Asked who is not going, the reserved come first, in reverse.
     ASSERT_TRUE(c2->HasReservationOnTrain(&train));
     c2->CancelReservation();
     routes.answer.hopStation = here;
-    std::vector<Peep*> notGoing = here->GetPeepsNotGoingToStationOnTrain(*here, next, &train, -1);
+    std::vector<Peep*> notGoing = here->GetPeepsNotGoingToStationOnTrain(lists, *here, next, &train, -1);
     EXPECT_EQ(notGoing, (std::vector<Peep*>{c4, c3, c1, c2}));
 }
 
@@ -334,7 +335,7 @@ TEST_F(BoardingFixture, TheLastSeatGoesToTheFirstCandidate) {
     ASSERT_EQ(train.ScheduledFreePeepCapacity(), 1);
     Peep* first = Wait(StationType::CIRCLE, 1);
     Peep* second = Wait(StationType::CIRCLE, 2);
-    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, -1);
     ASSERT_EQ(going.size(), 1u);
     EXPECT_EQ(going[0], second); // inserted at the front: the newer waits first in candidate order
     EXPECT_TRUE(second->HasReservationOnTrain(&train));
@@ -346,7 +347,7 @@ TEST_F(BoardingFixture, ABoundStopsAfterTheRoundThatReachedIt) {
     Wait(StationType::TRIANGLE, 1);
     Wait(StationType::CIRCLE, 2);
     Wait(StationType::CIRCLE, 3);
-    std::vector<Peep*>& going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, 1);
+    const std::vector<Peep*>& going = here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, 1);
     // The newest passenger is the first candidate: one round places the whole circle group, then it stops.
     ASSERT_EQ(going.size(), 2u);
     EXPECT_EQ(going[0]->Type(), StationType::CIRCLE);
@@ -357,10 +358,10 @@ TEST_F(BoardingFixture, WithoutARouteNobodyGoesAndReservationsHereAreDropped) {
     routes.answer.reachedGoal = false;
     Peep* peep = Wait(StationType::CIRCLE, 1);
     peep->MakeReservation(train);
-    std::vector<Peep*>& notGoing = here->GetPeepsNotGoingToStationOnTrain(*here, next, &train, -1);
+    const std::vector<Peep*>& notGoing = here->GetPeepsNotGoingToStationOnTrain(lists, *here, next, &train, -1);
     EXPECT_EQ(notGoing, (std::vector<Peep*>{peep}));
     EXPECT_FALSE(peep->HasReservation());
-    EXPECT_TRUE(here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1).empty());
+    EXPECT_TRUE(here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, -1).empty());
 }
 
 // Everyone a round sends to the train holds the round's route afterwards, the searched passenger and the rest
@@ -373,7 +374,7 @@ TEST_F(BoardingFixture, EveryoneSentHoldsTheRoundsRoute) {
                                       Wait(StationType::CIRCLE, 10 * pickupDepth + 2),
                                       Wait(StationType::CIRCLE, 10 * pickupDepth + 3)};
         waiting[1]->MakeReservation(train); // held already: given the route without a new reservation
-        std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+        std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, -1);
         ASSERT_EQ(going.size(), 3u) << pickupDepth;
         for (const Peep* peep : waiting) {
             EXPECT_EQ(peep->CurrentPath().StationsUntilDestinationCount(), 7 + pickupDepth) << pickupDepth;
@@ -400,7 +401,7 @@ TEST_F(BoardingFixture, RidersAboardTheHopTrainTakeNoSeat) {
         bool aboard = carrying == &train;
         int searchesBefore = routes.searches;
         std::vector<Peep*> leaving =
-            carrying->GetRailcar(0)->GetPeepsNotGoingToStationOnTrain(*here, next, carrying, -1);
+            carrying->GetRailcar(0)->GetPeepsNotGoingToStationOnTrain(lists, *here, next, carrying, -1);
         EXPECT_EQ(routes.searches, searchesBefore + 1) << aboard;
         EXPECT_EQ(leaving.size(), aboard ? 0u : riders.size()) << aboard;
         EXPECT_EQ(train.NumReservations(nullptr), aboard ? 0 : 3) << aboard;
@@ -425,7 +426,7 @@ TEST_F(BoardingFixture, RidersLeavingMakeRoomOnAFullTrain) {
     ASSERT_EQ(train.NumDisembarkingPassengersAtNextStation(), 2);
     std::vector<Peep*> waiting = {Wait(StationType::CIRCLE, 1), Wait(StationType::CIRCLE, 2),
                                   Wait(StationType::CIRCLE, 3)};
-    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(*here, next, &train, -1);
+    std::vector<Peep*> going = here->GetPeepsGoingToStationOnTrain(lists, *here, next, &train, -1);
     // Candidates come newest first: the two newest get the two places, the oldest waits.
     EXPECT_EQ(going, (std::vector<Peep*>{waiting[2], waiting[1]}));
     EXPECT_EQ(train.NumReservations(nullptr), 2);

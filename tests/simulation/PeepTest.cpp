@@ -1,14 +1,14 @@
 #include "simulation/Peep.h"
 
-#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "base/FixedBlockPool.h"
 #include "framework/KQRandom.h"
-#include "network/Train.h"
+#include "network/TrainTestSupport.h"
 #include "save/PeepArchive.h"
 #include "simulation/PeepContainer.h"
+#include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>
 

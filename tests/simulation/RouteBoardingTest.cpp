@@ -1,11 +1,11 @@
 // The game's route search driving real trains: who boards a train standing at a station, and where they leave.
 
-#include "../network/BoardingTestSupport.h"
 #include "base/Constants.h"
-#include "network/Train.h"
+#include "network/BoardingTestSupport.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStar.h"
 
 #include <gtest/gtest.h>

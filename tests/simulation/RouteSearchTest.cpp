@@ -268,6 +268,7 @@ public:
 };
 
 struct BoardingOnRoutes : TwoLines {
+    BoardingLists lists; // the decisions' working lists, the test's own
     CountingRoutes routes{astar};
     SimTest::RouteFinderScope scope{&routes};
 
@@ -291,7 +292,7 @@ TEST_F(BoardingOnRoutes, OneSearchPerShapeGroup) {
     Peep* t = Wait(StationType::TRIANGLE, 2);
     Peep* s2 = Wait(StationType::SQUARE, 3);
     Peep* s3 = Wait(StationType::SQUARE, 4);
-    std::vector<Peep*> going = a->GetPeepsGoingToStationOnTrain(*a, b, &T1(), -1);
+    std::vector<Peep*> going = a->GetPeepsGoingToStationOnTrain(lists, *a, b, &T1(), -1);
     EXPECT_EQ(routes.searches, 2);
     EXPECT_EQ(going, (std::vector<Peep*>{s3, s2, s1, t}));
     for (Peep* p : going) {
@@ -316,7 +317,7 @@ TEST_F(BoardingOnRoutes, OneSeatTwoPassengers) {
     ASSERT_EQ(T1().ScheduledFreePeepCapacity(), 1);
     Peep* older = Wait(StationType::SQUARE, 1);
     Peep* newer = Wait(StationType::SQUARE, 2);
-    std::vector<Peep*> going = a->GetPeepsGoingToStationOnTrain(*a, b, &T1(), -1);
+    std::vector<Peep*> going = a->GetPeepsGoingToStationOnTrain(lists, *a, b, &T1(), -1);
     // The first candidate (the newer, inserted at the front) takes the seat; the other finds the train full
     // (it has no cycle to wait for) and is left without a route on it.
     EXPECT_EQ(going, (std::vector<Peep*>{newer}));

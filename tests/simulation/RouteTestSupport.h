@@ -2,11 +2,11 @@
 // Small route networks for the route tests: lines through hand-placed stations, trains placed on a link by a
 // scripted timetable, and hop estimates set by hand.
 
-#include "../network/NetworkTestSupport.h"
-#include "../network/TrainTestSupport.h"
-#include "network/Train.h"
+#include "network/NetworkTestSupport.h"
+#include "network/TrainTestSupport.h"
 #include "simulation/Peep.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStar.h"
 #include "simulation/routes/AStarConnection.h"
 

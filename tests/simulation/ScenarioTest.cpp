@@ -3,12 +3,12 @@
 #include "HeadlessGameSupport.h"
 #include "content/ContentTestSupport.h"
 #include "content/ScenarioDatabase.h"
-#include "network/Line.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/CityView.h"
 #include "simulation/IGameInterface.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "base/Constants.h"
-#include "network/Line.h"
-#include "network/Link.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
 #include "simulation/Peep.h"
 #include "simulation/SpawnController.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 #include "simulation/Station.h"
 
-#include "../network/TrainTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
-#include "network/Line.h"
-#include "network/Link.h"
+#include "network/TrainTestSupport.h"
 #include "save/CityArchive.h"
 #include "save/StationArchive.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/StationTimer.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
 
 #include <gtest/gtest.h>
 #include <iterator>

@@ -15,9 +15,6 @@
 #include "engine/EnumTable.h"
 #include "framework/KQRandom.h"
 #include "music/AudioSystem.h"
-#include "network/Line.h"
-#include "network/LineEditing.h"
-#include "network/Track.h"
 #include "save/GameArchive.h"
 #include "simulation/Asset.h"
 #include "simulation/AssetDatabase.h"
@@ -32,6 +29,9 @@
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
 #include "simulation/TimeScale.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/LineEditing.h"
+#include "simulation/network/Track.h"
 #include "simulation/routes/AStar.h"
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 #include "base/Debug.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
+#include "framework/FAtlasManager.h"
+#include "native/QuelmirX.h"
 
 FontDatabase* FontDatabase::instance = nullptr;
 
@@ -12,25 +14,37 @@ FontDatabase::FontDatabase() {
 }
 
 FontDatabase::~FontDatabase() {
+    UnloadAtlases();
     if (instance == this) {
         instance = nullptr;
     }
 }
 
+void FontDatabase::UnloadAtlases() {
+    for (const std::string& atlas : loadedAtlases) {
+        FAtlasManager::Instance().UnloadAtlas(atlas);
+    }
+    loadedAtlases.clear();
+}
+
 void FontDatabase::LoadFonts() {
-    const std::string& suffix = Corvane::resourceSuffix;
-    if (!loadedSuffix.empty() && loadedSuffix == suffix) {
+    const std::string suffix = Corvane::resourceSuffix;
+    if (loadedSuffix && *loadedSuffix == suffix) {
         return;
     }
-    loadedSuffix = suffix;
-    loadedAtlases.clear();
+    const double start = Engine::Get().Time().RealtimeSinceStartup();
+    UnloadAtlases();
+    // The numbered series ends at the first atlas that does not load; 64 bounds a damaged folder.
     for (int i = 0; i < 64; ++i) {
         std::string name = Veldra::FormatV("Atlases/{0}/{1}/fonts-{2}", BuildFlags::PlatformGroup, suffix, i);
-        if (!Engine::Get().GetResources().Exists(name, ResourceKind::Image)) {
+        Veldra::Debug::Log("Loaded {0}", name);
+        if (!FAtlasManager::Instance().LoadAtlas(name, TextureFormat::Alpha8)) {
             break;
         }
-        loadedAtlases.push_back(name);
+        loadedAtlases.push_back(std::move(name));
     }
-    Veldra::Debug::Log("FontDatabase: Loaded {0} font atlases for {1}.", static_cast<int>(loadedAtlases.size()),
-                       suffix);
+    quelmirx::releaseRLEDecompressor();
+    loadedSuffix = suffix;
+    Veldra::Debug::Log("FontDatabase: Loaded fonts for resource suffix '{0}' in {1}s.", suffix,
+                       Engine::Get().Time().RealtimeSinceStartup() - start);
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The game's fonts. LoadFonts reads the font atlases "Atlases/{group}/{suffix}/fonts-{i}" (i from 0 until one is
-// missing) for the framework's current resource suffix, once per suffix.
+// The game's fonts. LoadFonts reads the alpha-only font atlases "Atlases/{group}/{suffix}/fonts-{i}" (i from 0
+// until one does not load) of the framework's current resource suffix into the atlas manager, once per suffix: a
+// new suffix unloads the previous set first. The game's font objects are not built yet; the atlases are what
+// exists of them. The atlases loaded go with the database.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +13,18 @@ public:
     FontDatabase();
     static FontDatabase* Instance() { return instance; }
     ~FontDatabase();
+    FontDatabase(const FontDatabase&) = delete;
+    FontDatabase& operator=(const FontDatabase&) = delete;
 
     void LoadFonts();
-    const std::string& LoadedSuffix() const { return loadedSuffix; }
+    // The suffix the fonts were last loaded for; none before the first load.
+    const std::optional<std::string>& LoadedSuffix() const { return loadedSuffix; }
     const std::vector<std::string>& LoadedAtlases() const { return loadedAtlases; }
 
 private:
+    void UnloadAtlases();
+
     static FontDatabase* instance;
-    std::string loadedSuffix;
+    std::optional<std::string> loadedSuffix;
     std::vector<std::string> loadedAtlases;
 };

@@ -2,14 +2,14 @@
 
 #include "base/Constants.h"
 #include "engine/Engine.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/LinkStop.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStarConnection.h"
 
 #include <algorithm>
@@ -401,7 +401,8 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
     }
     bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
     int peepTypeIndex = static_cast<int>(peep.TypeIndex());
-    // The hop of staying aboard the train the state arrived on, priced here as the connection would price it.
+    // The hop of staying aboard the train the state arrived on, priced here through the connection's own pricing
+    // (AStarConnection::StayAboardCost) without the rest of GetCostRefreshed.
     const AStarConnection* stayAboard =
         nodeTrain && node.InboundConnection() ? node.InboundConnection()->NextConnection() : nullptr;
     const AStarCost& from = node.Cost();
@@ -468,10 +469,7 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
             int stops = -1;
             AStarCost cost;
             if (hop.connection == stayAboard && hop.train == nodeTrain) {
-                stops = stayAboard->EstimatedArrivalOrder();
-                cost = {from.time + stayAboard->EstimatedDurationAtStartStation() +
-                            stayAboard->EstimatedDurationOnLink(),
-                        from.penalty};
+                cost = stayAboard->StayAboardCost(from, stops);
             } else {
                 if (best && penaltiesGrow && CannotBeat(*hop.connection, from, bestTotal)) {
                     continue;

@@ -2,18 +2,18 @@
 
 #include "base/Constants.h"
 #include "base/Format.h"
-#include "network/Line.h"
-#include "network/Link.h"
-#include "network/Train.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStarNode.h"
 
 #include <algorithm>
 
-int AStarConnection::nextId = 0;
-std::uint64_t AStarConnection::networkVersion = 0;
+thread_local int AStarConnection::nextId = 0;
+thread_local std::uint64_t AStarConnection::networkVersion = 0;
 
 AStarConnection::AStarConnection(Station* startStation, Station* endStation, ::Link* onLink, ::Train* byTrain)
     : id(nextId++), start(startStation), end(endStation), link(onLink), train(byTrain) {}
@@ -34,12 +34,10 @@ AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* cur
                                             ITrainTimetable& timetable, int& stopsTillThisStation) const {
     const AStarCost& from = fromNode.Cost();
 
-    // Staying aboard: the next hop of the train the passenger arrived on. (The search prices this hop itself, the
-    // same way: keep the two alike.)
+    // Staying aboard: the next hop of the train the passenger arrived on.
     const AStarConnection* inbound = fromNode.InboundConnection();
     if (fromNode.GetTrain() == train && inbound && inbound->NextConnection() == this) {
-        stopsTillThisStation = estimatedArrivalOrder;
-        return {from.time + estimatedDurationAtStartStation + estimatedDurationOnLink, from.penalty};
+        return StayAboardCost(from, stopsTillThisStation);
     }
 
     // A full train about to load at the passenger's station has to be let go by.

@@ -62,6 +62,12 @@ public:
     // The same, the train's estimates refreshed through `timetable` already in this frame.
     AStarCost GetCostRefreshed(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
                                ITrainTimetable& timetable, int& stopsTillThisStation) const;
+    // The cost of staying aboard: this hop is the next one of the train a state at `from` arrived on. The one
+    // pricing of it, for GetCostRefreshed and for the route search's expansion, which meets it in place.
+    AStarCost StayAboardCost(const AStarCost& from, int& stopsTillThisStation) const {
+        stopsTillThisStation = estimatedArrivalOrder;
+        return {from.time + estimatedDurationAtStartStation + estimatedDurationOnLink, from.penalty};
+    }
 
     // Line index of the link's line, then end station id, then id; never 0 for two distinct connections.
     int CompareTo(const AStarConnection& other) const;
@@ -72,7 +78,8 @@ public:
     int HopIndex() const { return hopIndex; }
     bool IsItsTrainsOnlyHopInGroup() const { return onlyHopOfTrainInGroup; }
 
-    // The id the next connection takes; ids are never reused while the program runs.
+    // The id the next connection takes; ids are never reused while the thread runs. The count and the network
+    // version below are the thread's: a game lives on one thread, and two games on two threads share neither.
     static int PeekNextId() { return nextId; }
 
     // Counts the changes to what a route search reads of the connections: an estimate set, a chain or a
@@ -85,8 +92,8 @@ public:
 private:
     friend class AStarHops;
 
-    static int nextId;
-    static std::uint64_t networkVersion;
+    static thread_local int nextId;
+    static thread_local std::uint64_t networkVersion;
 
     int id;
     int hopIndex = -1; // in the padding after the id

@@ -2,8 +2,8 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "network/Train.h"
 #include "simulation/Station.h"
+#include "simulation/network/Train.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "simulation/routes/AStarSearchResult.h"
 
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStar.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
-#include "network/BoardingTestSupport.h"
-#include "network/Train.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/TrainTimetable.h"
+#include "simulation/network/BoardingTestSupport.h"
+#include "simulation/network/Train.h"
 #include "simulation/routes/AStar.h"
 #include "simulation/routes/AStarConnection.h"
 

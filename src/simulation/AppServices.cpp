@@ -1,0 +1,23 @@
+#include "simulation/AppServices.h"
+
+namespace AppServices {
+
+namespace {
+IAppServices* installed = nullptr;
+} // namespace
+
+void Install(IAppServices* services) {
+    installed = services;
+}
+
+void Uninstall(const IAppServices* services) {
+    if (installed == services) {
+        installed = nullptr;
+    }
+}
+
+IAppServices* Installed() {
+    return installed;
+}
+
+} // namespace AppServices

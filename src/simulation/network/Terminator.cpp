@@ -1,0 +1,135 @@
+#include "simulation/network/Terminator.h"
+
+#include "base/Format.h"
+#include "editing/LinkBuilder.h"
+#include "math/Direction.h"
+#include "math/PlaneGeometry.h"
+#include "math/Vector2Extensions.h"
+#include "simulation/City.h"
+#include "simulation/ICityGame.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/LineEditing.h"
+
+#include <algorithm>
+
+Terminator::Terminator(Line* owner, int linkId, float scale)
+    : Link(owner, owner->Type(), LinkState::ACTIVE, linkId), lengthScale(scale) {
+    Refresh();
+}
+
+std::string Terminator::ToString() const {
+    return Veldra::FormatV("[Terminator: Line={0}]", GetLine() ? GetLine()->Index() : -1);
+}
+
+bool Terminator::TerminatorVisible() const {
+    const Line* owner = GetLine();
+    if (!owner || !owner->IsLooping()) {
+        return true;
+    }
+    ICityGame* game = owner->GetCity().Game();
+    return game && game->Mode() != GameMode::EXTREME; // a game that allows tracks to be removed
+}
+
+void Terminator::Refresh() {
+    barVisible = TerminatorVisible();
+    SetIsVisible(barVisible);
+}
+
+LinkStop* Terminator::AnchoredStop() {
+    for (int i = 0; i < 2; ++i) {
+        if (GetStop(i).GetStation() && GetStop(i).ConnectedStop()) {
+            return &GetStop(i);
+        }
+    }
+    return nullptr;
+}
+
+const LinkStop* Terminator::AnchoredStop() const {
+    return const_cast<Terminator*>(this)->AnchoredStop();
+}
+
+Vector2 Terminator::HandleCentre() const {
+    if (!collisionLines[1].IsNull()) {
+        return (collisionLines[1].Start() + collisionLines[1].End()) * 0.5f;
+    }
+    const LinkStop* anchored = AnchoredStop();
+    return anchored ? anchored->Position() : Vector2();
+}
+
+float Terminator::DistanceToPoint(Vector2 point) const {
+    float best = -1.0f;
+    for (const LineSegment& segment : collisionLines) {
+        if (!segment.IsNull()) {
+            float d = Geometry::GetDistance(segment, point);
+            best = best < 0.0f ? d : std::min(best, d);
+        }
+    }
+    return std::max(best - Line::LineWidth / 2.0f, 0.0f);
+}
+
+float Terminator::StemLengthFor(int platform) const {
+    return StemLength * lengthScale - Line::LineWidth * static_cast<float>(platform);
+}
+
+bool Terminator::HandleTouchBegan(Vector2 point) {
+    ILineEditor* editor = LineEditing::Installed();
+    if (!TerminatorVisible() || !editor) {
+        return false;
+    }
+    editor->HandleTerminatorTouchBegan(*this, point);
+    return true;
+}
+
+bool Terminator::Configure() {
+    if (suppressConfiguration) {
+        return true;
+    }
+    return LinkBuilder::Instance().ConfigureTerminator(*this);
+}
+
+void Terminator::Remove(bool tween) {
+    if (GetLine()) {
+        GetLine()->RemoveTerminator(this, tween);
+    } else {
+        Release(tween);
+    }
+}
+
+void Terminator::Release(bool tween) {
+    Link::Release(tween);
+    barVisible = false;
+}
+
+void Terminator::HandleStopConnectionChanged(LinkStop& stop) {
+    if (!IsReleased()) {
+        LinkBuilder::Instance().ConfigureTerminator(*this);
+    }
+    Link::HandleStopConnectionChanged(stop);
+}
+
+void Terminator::GenerateTracks() {
+    LinkStop* anchored = AnchoredStop();
+    if (!anchored || !anchored->ConnectedStop()) {
+        return;
+    }
+    Vector2 d = Direction::ToVector(anchored->Direction());
+    Vector2 start = anchored->PlatformPosition();
+    suppressConfiguration = true;
+    anchored->OtherStop()->SetPosition(start + d * StemLengthFor(anchored->Platform()));
+    suppressConfiguration = false;
+    Link::GenerateTracks();
+}
+
+void Terminator::GenerateGeo(bool) {
+    Link::GenerateGeo(false);
+    LinkStop* anchored = AnchoredStop();
+    if (!anchored) {
+        return;
+    }
+    LinkStop* free = anchored->OtherStop();
+    Vector2 v = Direction::ToVector(Direction::Opposite(free->Direction()));
+    Vector2 t = Vector2Extensions::GetTangent(v);
+    Vector2 p = free->Position();
+    collisionLines[0] = LineSegment(anchored->Position(), free->Position());
+    collisionLines[1] = LineSegment(p + t * (BarLength / 2.0f), p - t * (BarLength / 2.0f));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The stub at each end of an open line (one beside the loop stop of a loop) that ends in a bar drawn across it.
+// It is a link of the line with one stop at the line's end station (the anchored stop, holding a connection
+// marked not continuous that the line's stop lists only as inbound) and one free stop. The stem and the bar are
+// kept as plain segments for drawing and touches. Made only by Line::GenerateTerminators. Main thread only.
+
+#include "simulation/network/Link.h"
+
+#include <array>
+
+class Terminator : public Link {
+public:
+    static constexpr float StemLength = 54.0f;
+    static constexpr float BarLength = 39.15f;
+    static constexpr float ScaleInTime = 0.65f;
+
+    Terminator(Line* line, int id, float lengthScale);
+
+    bool IsTerminator() const override { return true; }
+    std::string ToString() const override;
+
+    // True on an open line; on a loop only in a game that allows removing tracks.
+    bool TerminatorVisible() const;
+    void Refresh();
+    bool IsBarVisible() const { return barVisible; }
+    // The first stop (start, then end) with a station and a connected stop; null when none.
+    LinkStop* AnchoredStop();
+    const LinkStop* AnchoredStop() const;
+    // The middle of the bar; before it is built, the anchored stop's point (zero without one).
+    Vector2 HandleCentre() const;
+    // [0] the stem from the anchored stop to the free stop, [1] the bar; null segments until first built.
+    const LineSegment& CollisionLine(int i) const { return collisionLines.at(static_cast<std::size_t>(i)); }
+    // Distance to the stem or bar less half the line width, never below 0 (a bar never built reports 0).
+    float DistanceToPoint(Vector2 point) const;
+    float LengthScale() const { return lengthScale; }
+    // The stem length for the anchored stop's platform.
+    float StemLengthFor(int platform) const;
+
+    // A touch in city coordinates: a visible bar hands it to the installed line editor, which starts extending
+    // the line (or opening the loop). True when it was handed on.
+    bool HandleTouchBegan(Vector2 point);
+    // The bar is taken by a touch only once it moves.
+    bool OnlyTouchOnMove() const { return true; }
+
+    bool Configure() override;
+    void Remove(bool tween) override;
+    void Release(bool tween) override;
+    void HandleStopConnectionChanged(LinkStop& stop) override;
+    void GenerateTracks() override;
+    void GenerateGeo(bool tunnel) override;
+
+private:
+    std::array<LineSegment, 2> collisionLines;
+    bool suppressConfiguration = false;
+    float lengthScale;
+    bool barVisible = true;
+};

@@ -1,0 +1,68 @@
+// The application drawn for real on its first frame: SDL's offscreen driver with an OpenGL ES 3 context, read
+// back. The window shows the menu city's theme background from the first frame on, not the framework's white.
+
+#include "LeakCheckPause.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "content/Theme.h"
+#include "content/CityDatabase.h"
+#include "engine/Engine.h"
+#include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
+#include "framework/FFacetRenderLayer.h"
+#include "save/Profile.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+
+TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
+    [[maybe_unused]] LeakCheckPause pause;
+    constexpr int Width = 128;
+    constexpr int Height = 64;
+    GlobalStateGuard globals;
+    {
+        OffscreenGlContext gl(Width, Height);
+        if (!gl.Ok()) {
+            GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+        }
+        auto device = std::make_shared<GlDevice>();
+        Engine::Get().SetGraphics(device);
+        Engine::Get().SetScreen(std::make_shared<NullScreen>(Width, Height));
+        Engine::Get().Time() = EngineTime();
+        Profile::Instance().Reset();
+        std::vector<std::uint8_t> pixels;
+        float cleared[4] = {};
+        {
+            LogCapture log;
+            Main main;
+            main.Start();
+            Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+            main.FixedUpdate();
+            main.Update();
+            main.LateUpdate();
+            main.EndOfFrame();
+            main.ClearColor(cleared);
+            device->Render(Width, Height);
+            ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, pixels));
+        }
+        FQuadRenderLayer::ClearMeshPool();
+        FTriangleRenderLayer::ClearMeshPool();
+        Engine::Get().SetGraphics(nullptr);
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+
+        const CityDefinition* menu = CityDatabase::Instance()["menu"];
+        ASSERT_TRUE(menu && menu->GetTheme());
+        const Color32 background = menu->GetTheme()->BackgroundColor().Resolve();
+        ASSERT_NE(background, Color32(255, 255, 255, 255)) << "the menu theme should not be white";
+        // A corner, the middle, and the colour the host clears the window to before the cameras draw.
+        for (auto [x, y] : {std::pair{1, 1}, std::pair{Width / 2, Height / 2}, std::pair{Width - 2, Height - 2}}) {
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * Width + x) * 4];
+            EXPECT_EQ(Color32(p[0], p[1], p[2], p[3]), Color32(background.r, background.g, background.b, 255))
+                << x << ", " << y;
+        }
+        EXPECT_NEAR(cleared[0] * 255.0f, background.r, 0.5f);
+        EXPECT_NEAR(cleared[1] * 255.0f, background.g, 0.5f);
+        EXPECT_NEAR(cleared[2] * 255.0f, background.b, 0.5f);
+    }
+}

@@ -1,0 +1,97 @@
+#include "framework/text/FontDatabase.h"
+
+#include "TestSupport.h"
+#include "base/BuildFlags.h"
+#include "engine/Engine.h"
+#include "framework/Corvane.h"
+#include "framework/FAtlasManager.h"
+#include "native/RleImage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A resource root of its own holding alpha-only font atlases (run-length image and element table) for each level; the
+// engine's root and the framework's suffix put back.
+class FontDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("quelmir-fonts-" + std::to_string(::getpid()) + "-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root);
+        savedRoot = Engine::Get().GetResources().Root();
+        savedSuffix = Corvane::resourceSuffix;
+        Engine::Get().GetResources().SetRoot(root.string());
+    }
+    void TearDown() override {
+        Engine::Get().GetResources().SetRoot(savedRoot);
+        Corvane::resourceSuffix = savedSuffix;
+        std::filesystem::remove_all(root);
+    }
+
+    void WriteFontAtlas(const std::string& suffix, int index) {
+        const std::filesystem::path folder = root / "Atlases" / BuildFlags::PlatformGroup / suffix;
+        std::filesystem::create_directories(folder);
+        std::vector<std::uint8_t> pixels(8 * 4, static_cast<std::uint8_t>(index * 40));
+        std::vector<std::uint8_t> bytes = RleImage::Encode(8, 4, pixels);
+        std::ofstream out(folder / ("fonts-" + std::to_string(index) + "_rle.bytes"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        // Its element table: one glyph sheet named after the atlas.
+        std::ofstream(folder / ("fonts-" + std::to_string(index) + ".json"))
+            << R"({"frames": {")" << suffix << "-" << index
+            << R"(": {"frame": {"x": 0, "y": 0, "w": 8, "h": 4}, "rotated": false, "trimmed": false,
+                "spriteSourceSize": {"x": 0, "y": 0, "w": 8, "h": 4}, "sourceSize": {"w": 8, "h": 4}}}})";
+    }
+
+    static std::string Name(const std::string& suffix, int index) {
+        return std::string("Atlases/") + BuildFlags::PlatformGroup + "/" + suffix + "/fonts-" + std::to_string(index);
+    }
+
+    std::filesystem::path root;
+    std::string savedRoot;
+    std::string savedSuffix;
+};
+
+} // namespace
+
+TEST_F(FontDatabaseTest, LoadsTheFontAtlasesOfEachSuffixOnce) {
+    WriteFontAtlas("sd", 0);
+    WriteFontAtlas("sd", 1);
+    WriteFontAtlas("hd", 0);
+    FAtlasManager& atlases = FAtlasManager::Instance();
+    {
+        LogCapture log;
+        FontDatabase fonts;
+        Corvane::resourceSuffix = "sd";
+        fonts.LoadFonts();
+        EXPECT_EQ(fonts.LoadedAtlases(), (std::vector<std::string>{Name("sd", 0), Name("sd", 1)}));
+        EXPECT_TRUE(atlases.IsLoaded(Name("sd", 0)));
+        EXPECT_TRUE(atlases.IsLoaded(Name("sd", 1)));
+        EXPECT_TRUE(log->Contains("Loaded " + Name("sd", 2))); // the attempt that ends the series
+        bool timed = false;
+        for (const std::string& line : log->Texts()) {
+            timed = timed || line.starts_with("FontDatabase: Loaded fonts for resource suffix 'sd' in ");
+        }
+        EXPECT_TRUE(timed);
+        // The same suffix again: nothing happens.
+        const std::size_t lines = log->Texts().size();
+        fonts.LoadFonts();
+        EXPECT_EQ(log->Texts().size(), lines);
+        // Another suffix unloads the previous set and loads its own.
+        Corvane::resourceSuffix = "hd";
+        fonts.LoadFonts();
+        EXPECT_EQ(fonts.LoadedAtlases(), (std::vector<std::string>{Name("hd", 0)}));
+        EXPECT_FALSE(atlases.IsLoaded(Name("sd", 0)));
+        EXPECT_FALSE(atlases.IsLoaded(Name("sd", 1)));
+        EXPECT_TRUE(atlases.IsLoaded(Name("hd", 0)));
+        EXPECT_EQ(fonts.LoadedSuffix(), std::optional<std::string>("hd"));
+    }
+    // The database takes its atlases with it.
+    EXPECT_FALSE(atlases.IsLoaded(Name("hd", 0)));
+}
