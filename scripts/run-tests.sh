@@ -3,6 +3,7 @@
 #   - the test suite with AddressSanitizer and UndefinedBehaviorSanitizer (g++): every test in its own process,
 #     then the whole program once in one process in shuffled order, the locale checks and the game's start-up;
 #   - the same suite optimised with clang++;
+#   - the audio stress tests alone under ThreadSanitizer (g++), which must give no report;
 #   - the fuzzing harnesses (clang++, libFuzzer, ASan and UBSan), each for a bounded run from its corpus;
 #   - the release game, tools and benchmarks (built, not run).
 # Every stage runs even when an earlier one failed; the last line sums up all of them. QUELMIR_JOBS sets the number
@@ -61,6 +62,7 @@ run_ctest() {
 
 if build test; then run_ctest "g++, sanitizers" --preset test -j "$jobs"; fi
 if build test-clang; then run_ctest "clang++, optimised" --preset test-clang -j "$jobs"; fi
+if build tsan; then run_ctest "audio stress, ThreadSanitizer" --test-dir build/tsan -j "$jobs" --output-on-failure; fi
 if [ -f fuzz/CMakeLists.txt ] && build fuzz; then run_ctest "fuzzing" --test-dir build/fuzz -j "$jobs" --output-on-failure; fi
 build bench || true
 

@@ -1,14 +1,19 @@
 #include "audio/TWKManager.h"
 
 #include "audio/TWKInfo.h"
+#include "audio/TWKPlayer.h"
 #include "base/Debug.h"
 #include "engine/Engine.h"
 
 namespace Tonwerk {
 
 TWKManager* TWKManager::uniqueInstance = nullptr;
+std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
 
-TWKManager::TWKManager(std::string name) : objectName(std::move(name)) {
+TWKManager::TWKManager(std::string name) : TWKManager(std::move(name), TWKDataAllocator::InitializationSettings()) {}
+
+TWKManager::TWKManager(std::string name, const TWKDataAllocator::InitializationSettings& allocatorSettings)
+    : objectName(std::move(name)), allocatorInitSettings(allocatorSettings) {
     if (uniqueInstance) {
         Veldra::Debug::LogWarning("Only one TWKManager may exist per scene! Manager found on go: " +
                                   uniqueInstance->objectName);
@@ -18,9 +23,28 @@ TWKManager::TWKManager(std::string name) : objectName(std::move(name)) {
 }
 
 TWKManager::~TWKManager() {
-    if (active && uniqueInstance == this) {
-        uniqueInstance = nullptr;
+    if (!active || uniqueInstance != this) {
+        return;
     }
+    // The mixer leaves the output first: once SetMixCallback returns it is not running and never runs again.
+    if (output) {
+        output->SetMixCallback({});
+    }
+    TWKPlayer::SetDefault(nullptr);
+    allocator.reset();
+    uniqueInstance = nullptr;
+}
+
+const std::shared_ptr<TWKPlayer>& TWKManager::DefaultPlayer() {
+    return TWKPlayer::Default();
+}
+
+TWKData* TWKManager::GetDataContainer(int length) {
+    return allocator ? allocator->GetDataContainer(length) : nullptr;
+}
+
+TWKData* TWKManager::GetFixedDataContainer(int length, const std::string& description) {
+    return allocator ? allocator->GetFixedDataContainer(length, description) : nullptr;
 }
 
 void TWKManager::InitManager() {
@@ -29,9 +53,25 @@ void TWKManager::InitManager() {
     if (!TWKInfo::IsInitialized()) {
         TWKInfo::Init();
     }
-    TWKInfo::SetSyncDspTime(Engine::Get().Audio().DspTime());
+    output = Engine::Get().AudioPtr();
+    TWKInfo::SetSyncDspTime(output->DspTime());
     TWKInfo::SetPulseLatency(pulseLatency);
     TWKInfo::SetMaxIOChannels(maxIOChannels);
+    if (!allocator) {
+        allocator = std::make_unique<TWKDataAllocator>(allocatorInitSettings);
+    }
+    TWKData* processing = nullptr;
+    try {
+        processing =
+            allocator->GetFixedDataContainer(2 * TWKInfo::AudioBufferSizePerChannel(), "Player Processing Buffer");
+    } catch (const std::exception& e) {
+        Veldra::Debug::LogWarning("TWKManager: {0}", e.what());
+    }
+    auto player = std::make_shared<TWKPlayer>(output.get(), processing);
+    player->AddTrack();
+    TWKPlayer::SetDefault(player);
+    TWKPlayer* mixer = player.get();
+    output->SetMixCallback([mixer](float* data, int frames, int channels) { mixer->Mix(data, frames, channels); });
 }
 
 void TWKManager::HandleSceneLoaded() {

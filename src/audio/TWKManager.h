@@ -1,11 +1,20 @@
 #pragma once
 // The root of the audio engine: one per process at a time. Starting it fixes the output facts and the pulse
-// latency in TWKInfo and notes the DSP time that automatic pulse starts count from. The mixer's allocator and
-// default player are not part of this manager yet; the game runs its pulses and clock without them.
+// latency in TWKInfo, notes the DSP time that automatic pulse starts count from, creates the sample allocator,
+// the mixer's shared processing buffer and the default player (with its first track), and hands the player to
+// the engine's audio output as its mixer. Destroying it takes the mixer off the output (which waits for a
+// buffer in progress) before the player and the allocator go. Main thread only.
 
+#include "audio/TWKDataAllocator.h"
+
+#include <memory>
 #include <string>
 
+class IAudioOutput;
+
 namespace Tonwerk {
+
+class TWKPlayer;
 
 class TWKManager {
 public:
@@ -14,12 +23,20 @@ public:
     static constexpr int DefaultMaxIOChannels = 2;
 
     explicit TWKManager(std::string objectName = "TWKManager");
+    TWKManager(std::string objectName, const TWKDataAllocator::InitializationSettings& allocatorSettings);
     ~TWKManager();
     TWKManager(const TWKManager&) = delete;
     TWKManager& operator=(const TWKManager&) = delete;
 
     // The manager in charge, or nullptr.
     static TWKManager* UniqueInstance() { return uniqueInstance; }
+    // The player voices use when none is given; null while no manager runs.
+    static const std::shared_ptr<TWKPlayer>& DefaultPlayer();
+    static TWKDataAllocator* DefaultDataAllocator() { return allocator.get(); }
+    // A managed view of `length` samples, or a fixed one labelled `description` (see TWKDataAllocator).
+    static TWKData* GetDataContainer(int length);
+    static TWKData* GetFixedDataContainer(int length, const std::string& description);
+
     // False for a manager refused because another one was already in charge.
     bool IsActive() const { return active; }
     const std::string& ObjectName() const { return objectName; }
@@ -34,10 +51,13 @@ private:
     void InitManager();
 
     static TWKManager* uniqueInstance;
+    static std::unique_ptr<TWKDataAllocator> allocator;
     std::string objectName;
+    TWKDataAllocator::InitializationSettings allocatorInitSettings;
     double pulseLatency = DefaultPulseLatency;
     int maxIOChannels = DefaultMaxIOChannels;
     bool active = false;
+    std::shared_ptr<IAudioOutput> output; // the output the player mixes for
 };
 
 } // namespace Tonwerk

@@ -58,6 +58,8 @@ public:
     virtual int BufferFrames() const { return 1024; }
     // Seconds of audio mixed so far (main-thread view).
     virtual double DspTime() const = 0;
+    // Inside the mixer (audio thread): the DSP time at the start of the buffer being mixed, exactly.
+    virtual double MixingDspTime() const { return DspTime(); }
     virtual bool IsRunning() const = 0;
     // The mixer; may be empty (silence). Set from the main thread. When this returns, the previous mixer is no
     // longer running and will not run again, and it has been destroyed (outside the lock the audio thread takes),
@@ -120,6 +122,8 @@ public:
     bool Open(const char* driver = nullptr);
     int SampleRate() const override { return clock.SampleRate(); }
     double DspTime() const override { return clock.Seconds(); }
+    // The frames published so far: the start of the buffer being mixed, without interpolation.
+    double MixingDspTime() const override { return static_cast<double>(clock.Frames()) / clock.SampleRate(); }
     bool IsRunning() const override { return device != 0; }
     void SetMixCallback(MixCallback callback) override { mix.Set(std::move(callback)); }
 

@@ -397,8 +397,8 @@ private:
     bool isTouched = false;
     RailcarTween colorTween;
     Railcar* linkedRailcar = nullptr; // the counterpart while moving between trains, both ways
-    Tonwerk::TWKDynamicPanInfo panInfo{true};
     int id;
+    Tonwerk::TWKDynamicPanInfo panInfo{true};
     int sortOrder = 0;
 
     // Drawing values.

@@ -1,0 +1,141 @@
+#pragma once
+// Sample data views and their retain counts. A TWKData is a window onto a float array it does not own (a chunk
+// of the allocator's main buffer, or any array whose owner keeps it alive). Whoever keeps a view calls Retain and
+// later Release; the Release that takes the count to 0 or below calls Discard, which gives chunk storage back
+// (a plain view's Discard does nothing). Counts change atomically: the mixer retains on the main thread and
+// releases on the audio thread.
+//
+// The sample operations take view positions (position p is element offset + p of the parent array) and validate
+// nothing unless their comment says so; they allocate nothing and run on either thread.
+
+#include <atomic>
+#include <span>
+#include <string>
+
+namespace Tonwerk {
+
+class TWKData;
+
+class IRetainable {
+public:
+    virtual ~IRetainable() = default;
+    virtual int RetainCount() const = 0;
+    virtual void Retain() = 0;
+    virtual void Release() = 0;
+};
+
+// What a voice plays: a plain view answers itself.
+class ITWKDataOwner {
+public:
+    virtual ~ITWKDataOwner() = default;
+    virtual TWKData* AudioData() = 0;
+};
+
+class RetainableObject : public IRetainable {
+public:
+    int RetainCount() const override { return retainCount.load(std::memory_order_acquire); }
+    void Retain() override { retainCount.fetch_add(1, std::memory_order_relaxed); }
+    // Decides on Discard from the value its own decrement produced, so two racing releases discard once.
+    void Release() override {
+        if (retainCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0) {
+            Discard();
+        }
+    }
+
+protected:
+    virtual void Discard() = 0;
+    void ResetRetainCount() { retainCount.store(0, std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> retainCount{0};
+};
+
+
+class TWKData : public RetainableObject, public ITWKDataOwner {
+public:
+    TWKData(float* parentArray, int parentLength, int offset = 0)
+        : parentData(parentArray), parentSize(parentLength), viewOffset(offset) {}
+    explicit TWKData(std::span<float> parentArray)
+        : TWKData(parentArray.data(), static_cast<int>(parentArray.size())) {}
+    TWKData(const TWKData&) = delete;
+    TWKData& operator=(const TWKData&) = delete;
+
+    TWKData* AudioData() override { return this; }
+    // Samples in the view: a plain view reaches to the end of its parent array.
+    virtual int Count() const { return parentSize - viewOffset; }
+    int MemOffset() const { return viewOffset; }
+    float* ParentArray() const { return parentData; }
+    int ParentLength() const { return parentSize; }
+    float* Samples() const { return parentData + viewOffset; }
+    float& operator[](int index) const { return parentData[viewOffset + index]; }
+
+    std::string SampleName; // set by whoever fills the view; logs only
+
+    void CopyTo(float* destination, int destinationIndex, int sourceIndex, int length) const;
+    void CopyTo(TWKData& destination, int destinationIndex, int sourceIndex, int length) const;
+    void CopyFrom(const float* source, int destinationIndex, int sourceIndex, int length);
+    void MixTo(TWKData& destination, int destinationIndex, int sourceIndex, int length) const;
+    void CopyGainTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const;
+    void GainMixTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const;
+    // Positions fromIndex up to, not including, endIndex.
+    void Gain(int fromIndex, int endIndex, float gain);
+    void Clear(int fromIndex, int length);
+    void Clear() { Clear(0, Count()); }
+    void Reverse(int fromIndex, int length);
+
+    // Ramp g(i) = fromGain + i * step, step = (toGain - fromGain) / length in single precision, summed per sample.
+    void SmoothedGain(int fromIndex, int length, float fromGain, float toGain);
+
+    // Interleaved output of N = TWKInfo::NbOfChannels() channels: view position sourceIndex + i goes to
+    // destination[destinationOffset + channel + i * N]. GainMixToInterlaced stops, without error, at the first
+    // index outside either array.
+    void GainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                             int channel, float gain) const;
+    void SmoothedGainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                                     int channel, float fromGain, float delta, float igain) const;
+
+    void FadeIn(int fadeLength);
+    void FadeOut(int fadeLength);
+
+    // Linear resampling from a float array at a fractional index; returns the index for the next chunk.
+    // Nothing is clamped: the caller keeps index + 1 inside the source.
+    double ResampleCopyFrom(const float* source, double index, int targetLength, int targetOffset, double factor);
+
+protected:
+    void Discard() override {}
+    void Rebase(float* parentArray, int length, int newOffset) {
+        parentData = parentArray;
+        parentSize = length;
+        viewOffset = newOffset;
+    }
+
+private:
+    float* parentData;
+    int parentSize;
+    int viewOffset;
+};
+
+// A read cursor over one view; holds one retain on it while it is its data.
+class TWKDataSource {
+public:
+    explicit TWKDataSource(TWKData* value = nullptr) { SetData(value); }
+    ~TWKDataSource() { Dispose(); }
+    TWKDataSource(const TWKDataSource&) = delete;
+    TWKDataSource& operator=(const TWKDataSource&) = delete;
+
+    void SetData(TWKData* value);
+    TWKData* Data() const { return view; }
+    void Seek(int samplePos) { nextIndex = (view && samplePos < view->Count()) ? samplePos : 0; }
+    int Length() const { return view ? view->Count() : 0; }
+    int NextIndex() const { return static_cast<int>(nextIndex); }
+    // Writes up to targetLength samples into target from offsetInTarget; fewer means the data ended.
+    int GetData(TWKData& target, int targetLength, int offsetInTarget, bool reverse);
+    int GetResampledData(TWKData& target, int targetLength, int offsetInTarget, double pitch, bool& endOfData);
+    void Dispose();
+
+private:
+    TWKData* view = nullptr;
+    double nextIndex = 0.0;
+};
+
+} // namespace Tonwerk

@@ -1,0 +1,109 @@
+// A second thread mixes (the offline output pumped buffer after buffer, as the device's thread would) while this
+// one schedules, plays, fades, stops and pans voices and clears the player. Run under ThreadSanitizer by the
+// tsan stage of the test script; here it checks that everything ends pooled and released.
+#include "MixerTestSupport.h"
+
+#include "audio/TWKDynamicPanInfo.h"
+#include "audio/TWKRealTimeSample.h"
+#include "audio/TWKTrack.h"
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace Tonwerk;
+
+class AudioStress : public MixerTest {};
+
+TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
+    constexpr int Voices = 24;
+    TestSamples& data = Make(6000, [](int i) { return static_cast<float>((i % 200) - 100) / 400.0f; });
+    TestSamples& oneShot = Make(300, [](int) { return 0.1f; });
+    std::vector<std::unique_ptr<TWKDynamicPanInfo>> pans;
+    std::vector<std::unique_ptr<TWKRealTimeSample>> voices;
+    for (int i = 0; i < Voices; ++i) {
+        pans.push_back(std::make_unique<TWKDynamicPanInfo>(TWKPlayer::Default(), true));
+        voices.push_back(std::make_unique<TWKRealTimeSample>(data.get(), pans.back().get()));
+        voices.back()->SetLoop(i % 2 == 0);
+        voices.back()->SetPitch(i % 3 == 0 ? 1.0 : (i % 3 == 1 ? -0.75 : 1.25));
+    }
+
+    std::atomic<bool> running{true};
+    std::atomic<long long> mixed{0};
+    std::thread mixer([&] {
+        std::vector<float> out(static_cast<std::size_t>(Frames) * 2);
+        while (running.load(std::memory_order_acquire)) {
+            output->Pump(out.data());
+            mixed.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    std::mt19937 random(11);
+    TWKTrack* track = player->GetTrack(0);
+    for (int step = 0; step < 3000; ++step) {
+        TWKRealTimeSample& voice = *voices[random() % Voices];
+        TWKDynamicPanInfo& pan = *pans[random() % Voices];
+        switch (random() % 9) {
+        case 0:
+            voice.PlayPanned(0.5f);
+            break;
+        case 1:
+            voice.PlayScheduled(output->DspTime() + 2 * Buffer + (random() % 4096) / Rate, 0.5f);
+            break;
+        case 2:
+            voice.FadeOutAndStop((random() % 3) * 0.01);
+            break;
+        case 3:
+            voice.ElegantStop();
+            break;
+        case 4:
+            voice.ScheduleFadeOut(output->DspTime() + (random() % 3) * Buffer, 0.02);
+            break;
+        case 5:
+            pan.SetStereoGains(static_cast<float>(random() % 100) / 100.0f, static_cast<float>(random() % 3) / 2.0f);
+            break;
+        case 6:
+            player->PlayData(oneShot.get(), 0, 1.0f).SetEnd(200, 50);
+            break;
+        case 7:
+            if (random() % 20 == 0) {
+                player->ClearPlayingSamples();
+            } else {
+                track->SetMute(random() % 2 == 0);
+            }
+            break;
+        default:
+            player->PlayDataScheduled(oneShot.get(), output->DspTime() + 2 * Buffer, &pan, 0.5f);
+            break;
+        }
+        // Keep both threads going: every few requests wait for the next buffer (a busy machine could otherwise
+        // run this loop far ahead of the mixer, with the pool growing all the while).
+        if (step % 8 == 0) {
+            const long long seen = mixed.load(std::memory_order_relaxed);
+            while (mixed.load(std::memory_order_relaxed) == seen) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    running.store(false, std::memory_order_release);
+    mixer.join();
+    EXPECT_GE(mixed.load(), 3000 / 8);
+
+    // Wind down on this thread: every voice stops, every scheduled time passes.
+    for (auto& voice : voices) {
+        voice->FadeOutAndStop(0.0);
+    }
+    output->PumpUntil(output->DspTime() + 0.5);
+    for (auto& voice : voices) {
+        voice->FadeOutAndStop(0.0);
+    }
+    output->PumpUntil(output->DspTime() + 0.2);
+    for (auto& voice : voices) {
+        EXPECT_EQ(voice->PlayingStatus(), ATWKWrappedSample::Status::ReadyToPlay);
+    }
+    EXPECT_EQ(player->PoolCount(), player->WrappersCreated());
+    EXPECT_EQ(oneShot->RetainCount(), 0);
+    EXPECT_EQ(data->RetainCount(), Voices); // each voice's own read cursor
+    voices.clear();
+    EXPECT_EQ(data->RetainCount(), 0);
+}
