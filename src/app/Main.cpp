@@ -592,7 +592,7 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
         ReleaseGame();
         game = std::move(pendingGame);
         LineEditing::Install(&game->GetLineBuilder());
-        return std::make_unique<GameController>(*game);
+        return std::make_unique<GameController>(*game, clearSprite.get());
     });
     AchievementView::Instance().ClosePanel();
     V_InfoPanel::Instance().ClosePanel();

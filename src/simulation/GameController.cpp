@@ -2,7 +2,10 @@
 
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "engine/Engine.h"
+#include "framework/Corvane.h"
+#include "framework/FClearSprite.h"
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
@@ -11,11 +14,21 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
-GameController::GameController(Game& installed) : game(&installed) {
+GameController::GameController(Game& installed, FClearSprite* clearSprite) : game(&installed) {
     const CityDefinition& definition = game->GetCity().Definition();
     Veldra::Debug::Log("GameController: Starting {1} game on {0}.", definition.Id(), game->Mode());
     if (Platform::HasInstance()) {
         Platform::Instance().SetIsIdleTimerDisabled(true);
+    }
+    // The window shows the city's background from the game's first frame, not the colour the menu left.
+    if (const Theme* theme = definition.GetTheme()) {
+        const Color32 background = theme->BackgroundColor().Resolve();
+        if (clearSprite) {
+            clearSprite->HandleThemeChanged(background, false);
+        }
+        if (Corvane::instance) {
+            Corvane::instance->SetBackgroundColor(background.ToColor());
+        }
     }
     game->Hub().SetScheduledPulseTimeScale(TimeScale::Single);
     game->SetRichPresence(0);

@@ -10,13 +10,16 @@
 class Game;
 enum class GameArchiveMotive : std::int32_t;
 
+class FClearSprite;
+
 class GameController final : public IController {
 public:
     // Frames of the application before the game is first updated (the engine's frame count starts at 1).
     static constexpr int FirstUpdatedFrame = 3;
 
-    // Installs `game`, which must outlive the controller or its Release.
-    explicit GameController(Game& game);
+    // Installs `game`, which must outlive the controller or its Release. The application's background clear
+    // quad, when given, and the scene camera take the city's theme background at once.
+    explicit GameController(Game& game, FClearSprite* clearSprite = nullptr);
 
     Game* GetGame() const { return game; }
     // Writes the game as the profile's local saved game when it can be archived; true when it was written.

@@ -1,11 +1,13 @@
 // The application drawn for real on its first frame: SDL's offscreen driver with an OpenGL ES 3 context, read
-// back. The window shows the menu city's theme background from the first frame on, not the framework's white.
+// back. The window shows the menu city's theme background from the first frame on, not the framework's white, and
+// a game's first frame shows its own city's background.
 
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "app/Main.h"
-#include "content/Theme.h"
 #include "content/CityDatabase.h"
+#include "content/GameMode.h"
+#include "content/Theme.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
@@ -15,8 +17,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+namespace {
 
-TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
+// Draws the application's first frame, after `cityId`'s game was started when one is named, and checks that it
+// shows the background of that city's theme (the menu city's without a game).
+void ExpectFirstFrameBackground(const char* cityId) {
     [[maybe_unused]] LeakCheckPause pause;
     constexpr int Width = 128;
     constexpr int Height = 64;
@@ -37,6 +42,12 @@ TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
             LogCapture log;
             Main main;
             main.Start();
+            if (cityId) {
+                const CityDefinition* city = CityDatabase::Instance().Item(cityId);
+                ASSERT_NE(city, nullptr);
+                main.StartGame(GameMode::CLASSIC, nullptr, *city);
+                ASSERT_TRUE(main.IsInGame());
+            }
             Engine::Get().Time().BeginFrame(1.0f / 60.0f);
             main.FixedUpdate();
             main.Update();
@@ -51,10 +62,10 @@ TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
         Engine::Get().SetGraphics(nullptr);
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
 
-        const CityDefinition* menu = CityDatabase::Instance()["menu"];
-        ASSERT_TRUE(menu && menu->GetTheme());
-        const Color32 background = menu->GetTheme()->BackgroundColor().Resolve();
-        ASSERT_NE(background, Color32(255, 255, 255, 255)) << "the menu theme should not be white";
+        const CityDefinition* shown = cityId ? CityDatabase::Instance().Item(cityId) : CityDatabase::Instance()["menu"];
+        ASSERT_TRUE(shown && shown->GetTheme());
+        const Color32 background = shown->GetTheme()->BackgroundColor().Resolve();
+        ASSERT_NE(background, Color32(255, 255, 255, 255)) << "the theme should not be white";
         // A corner, the middle, and the colour the host clears the window to before the cameras draw.
         for (auto [x, y] : {std::pair{1, 1}, std::pair{Width / 2, Height / 2}, std::pair{Width - 2, Height - 2}}) {
             const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * Width + x) * 4];
@@ -65,4 +76,14 @@ TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
         EXPECT_NEAR(cleared[1] * 255.0f, background.g, 0.5f);
         EXPECT_NEAR(cleared[2] * 255.0f, background.b, 0.5f);
     }
+}
+
+} // namespace
+
+TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
+    ExpectFirstFrameBackground(nullptr);
+}
+
+TEST(MainFirstFrame, ShowsTheGameCitysThemeBackground) {
+    ExpectFirstFrameBackground("london");
 }
