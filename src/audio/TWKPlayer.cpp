@@ -72,7 +72,8 @@ bool TWKBufferedSample::MixNow(std::span<float> audioBuffer, int bufferFrames) {
                 processing.Gain(0, before, gain);
                 processing.SmoothedGain(before, rest, gain, Lerp(gain, 0.0f, static_cast<float>(rest) / samples));
             } else {
-                processing.SmoothedGain(0, length, Lerp(gain, 0.0f, static_cast<float>(nextIndex - fadeStart) / samples),
+                processing.SmoothedGain(0, length,
+                                        Lerp(gain, 0.0f, static_cast<float>(nextIndex - fadeStart) / samples),
                                         Lerp(gain, 0.0f, static_cast<float>(nextIndex + length - fadeStart) / samples));
             }
             if (track) {
@@ -305,23 +306,21 @@ ITWKBufferedSampleOptions& TWKPlayer::PlayData(TWKData* sample, ATWKPanInfo* pan
 ITWKBufferedSampleOptions& TWKPlayer::PlayDataScheduled(TWKData* sample, double dspTime, int trackNb, float gain,
                                                         ITWKMixCallback* callback) {
     TWKTrack* track = tracks.at(static_cast<std::size_t>(trackNb)).get();
+    return Schedule(sample, dspTime, track, nullptr, gain, callback);
+}
+
+ITWKBufferedSampleOptions& TWKPlayer::PlayDataScheduled(TWKData* sample, double dspTime, ATWKPanInfo* panInfo,
+                                                        float gain, ITWKMixCallback* callback) {
+    return Schedule(sample, dspTime, nullptr, panInfo, gain, callback);
+}
+
+ITWKBufferedSampleOptions& TWKPlayer::Schedule(TWKData* sample, double dspTime, TWKTrack* track, ATWKPanInfo* panInfo,
+                                               float gain, ITWKMixCallback* callback) {
     if (!sample || dspTime < DspTime() + TWKInfo::AudioBufferDuration()) {
         return voidOptions;
     }
     TWKBufferedSample* s = Prepare(sample, gain, callback);
     s->track = track;
-    s->scheduledDspTime = dspTime;
-    std::lock_guard<std::mutex> guard(scheduledLock);
-    scheduled.Add(s);
-    return *s;
-}
-
-ITWKBufferedSampleOptions& TWKPlayer::PlayDataScheduled(TWKData* sample, double dspTime, ATWKPanInfo* panInfo,
-                                                        float gain, ITWKMixCallback* callback) {
-    if (!sample || dspTime < DspTime() + TWKInfo::AudioBufferDuration()) {
-        return voidOptions;
-    }
-    TWKBufferedSample* s = Prepare(sample, gain, callback);
     s->panInfo = panInfo;
     s->scheduledDspTime = dspTime;
     std::lock_guard<std::mutex> guard(scheduledLock);

@@ -207,6 +207,9 @@ private:
     TWKBufferedSample* TakeWrapper();
     void Pool(TWKBufferedSample* sample);
     TWKBufferedSample* Prepare(TWKData* sample, float gain, ITWKMixCallback* callback);
+    // Queues a prepared request for `dspTime` on a track or a pan; a time inside the next buffer is refused.
+    ITWKBufferedSampleOptions& Schedule(TWKData* sample, double dspTime, TWKTrack* track, ATWKPanInfo* panInfo,
+                                        float gain, ITWKMixCallback* callback);
     void AppendTrack(std::unique_ptr<TWKTrack> track);
     void AddListener(std::vector<ITWKPlayerListener*>& list, ITWKPlayerListener* listener);
     void RemoveListener(std::vector<ITWKPlayerListener*>& list, ITWKPlayerListener* listener);
@@ -227,16 +230,16 @@ private:
     SampleQueue discarded; // audio thread
     SampleQueue playing;   // audio thread
     std::mutex poolLock;
-    TWKBufferedSample* poolHead = nullptr; // guarded by poolLock
+    TWKBufferedSample* poolHead = nullptr;                       // guarded by poolLock
     std::vector<std::unique_ptr<TWKBufferedSample>> allWrappers; // main thread (owner of every wrapper)
 
     std::atomic<bool> releasePlaying{false}; // set by the main thread, cleared by the audio thread
     std::atomic<bool> release{false};        // set once by the main thread
 
     std::mutex structureLock;
-    std::vector<std::unique_ptr<TWKTrack>> tracks;  // written by the main thread under structureLock
-    std::vector<ITWKPlayerListener*> willMix;       // written by the main thread under structureLock
-    std::vector<ITWKPlayerListener*> didMix;        // written by the main thread under structureLock
+    std::vector<std::unique_ptr<TWKTrack>> tracks; // written by the main thread under structureLock
+    std::vector<ITWKPlayerListener*> willMix;      // written by the main thread under structureLock
+    std::vector<ITWKPlayerListener*> didMix;       // written by the main thread under structureLock
 
     TWKFiltersHandler filters;
     TWKGainFilter* gainFilter = nullptr;
