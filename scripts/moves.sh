@@ -119,6 +119,9 @@ MOVES=(
     tests/network/TrainRunTest.cpp       tests/simulation/network/TrainRunTest.cpp
     tests/network/TrainTest.cpp          tests/simulation/network/TrainTest.cpp
     tests/network/TrainTestSupport.h     tests/simulation/network/TrainTestSupport.h
+    # the city's drawing stands below the simulation that puts its objects on it
+    src/simulation/AppServices.h         src/cityview/AppServices.h
+    src/simulation/AppServices.cpp       src/cityview/AppServices.cpp
 )
 
 rewriteOnly=0

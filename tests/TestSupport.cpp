@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "base/Constants.h"
+#include "cityview/AppServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -13,7 +14,6 @@
 #include "geometry/GeoFactory.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
-#include "simulation/AppServices.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 

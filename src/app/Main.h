@@ -5,11 +5,11 @@
 
 #include "app/DeviceTraits.h"
 #include "base/BuildFlags.h"
+#include "cityview/AppServices.h"
 #include "engine/Host.h"
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
-#include "simulation/AppServices.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "cityview/CityLayer.h"
 
+#include "cityview/AppServices.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "framework/FStage.h"
-#include "simulation/AppServices.h"
 
 CityLayer::CityLayer() {
     root.AddChild(&rotationContainer);

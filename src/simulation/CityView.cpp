@@ -2,12 +2,12 @@
 
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
+#include "cityview/AppServices.h"
 #include "content/CityDefinition.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
-#include "simulation/AppServices.h"
 #include "simulation/City.h"
 #include "simulation/DeviceClass.h"
 #include "simulation/Game.h"

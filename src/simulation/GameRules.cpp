@@ -7,7 +7,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
-#include "simulation/AppServices.h"
+#include "cityview/AppServices.h"
 #include <algorithm>
 
 namespace {

@@ -96,7 +96,7 @@ std::optional<std::string> IncludeFault(const std::string& line, const std::set<
 const std::vector<std::string>& FolderOrder() {
     static const std::vector<std::string> order = {
         "engine",    "native",   "base",    "math",  "text",       "platform", "audio",
-        "framework", "geometry", "content", "save",  "simulation", "cityview", "editing",
+        "framework", "geometry", "content", "save",  "cityview", "simulation", "editing",
         "music",     "ui",       "ingame",  "menus", "online",     "china",    "app"};
     return order;
 }
@@ -116,7 +116,6 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
         {"geometry", "content", 7},    // themes, colours and shape kinds for the shape factory; ContentParse.h
         {"content", "save", 2},        // save/Profile.h: night and colour-blind modes
         {"content", "simulation", 2},  // simulation/AssetDatabase.h
-        {"simulation", "cityview", 1}, // cityview/CityLayer.h
         {"simulation", "editing", 7},  // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
         {"simulation", "music", 7},    // music/AudioSystem.h, AudioEvent.h, AudioSync.h
         {"simulation", "ingame", 1},   // ingame/MessageSystem.h

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
+#include "cityview/AppServices.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
@@ -13,7 +14,6 @@
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
-#include "simulation/AppServices.h"
 
 #include <cstdlib>
 #include <filesystem>

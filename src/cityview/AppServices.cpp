@@ -1,4 +1,4 @@
-#include "simulation/AppServices.h"
+#include "cityview/AppServices.h"
 
 namespace AppServices {
 
