@@ -2,6 +2,7 @@
 
 #include "content/UIConstants.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FStage.h"
 #include "geometry/GeoFactory.h"
 
 #include <algorithm>
@@ -113,6 +114,20 @@ void TimerSpriteBatched::UpdateGeo() {
     ring->SetScale(outer);
     ring->SetColor(Color32(color.r, color.g, color.b, static_cast<std::uint8_t>(alpha)));
     ring->SetIsVisible(showRing);
+}
+
+void TimerSpriteBatched::HandleAddedToStage() {
+    FContainer::HandleAddedToStage();
+    if (!_stage) {
+        return;
+    }
+    GeoFactory& factory = GeoFactory::Instance();
+    const std::shared_ptr<IGraphicsDevice> device = _stage->DevicePtr();
+    for (int step = 1; step <= factory.TimerSteps(); ++step) {
+        FGeoMeshes::Get(factory.TimerPieGeo(step), device, 0);
+        FGeoMeshes::Get(factory.TimerRingGeo(step), device, 0);
+    }
+    UpdateGeo();
 }
 
 void TimerSpriteBatched::HandleThemeChanged(const Theme* theme) {

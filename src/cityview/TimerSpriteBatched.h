@@ -45,6 +45,8 @@ public:
 
     void Advance(float dt);
     void UpdateGeo();
+    // Makes every step's shape and its engine mesh at once, so that a running timer makes nothing later.
+    void HandleAddedToStage() override;
     void HandleThemeChanged(const Theme* theme);
 
     const FInstancedGeoSprite& PieSprite() const { return *pie; }
