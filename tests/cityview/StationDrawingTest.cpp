@@ -6,13 +6,18 @@
 #include "cityview/StationWarning.h"
 #include "cityview/TimerSpriteBatched.h"
 
+#include "engine/Engine.h"
+#include "engine/PngImage.h"
+#include "engine/Resources.h"
 #include "engine/TweenManager.h"
 #include "framework/FContainer.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "geometry/GeoFactory.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
+#include <string>
 
 TEST(PeepAtlasMapping, CellsFollowTheTableAndEveryShapeHasOne) {
     const struct {
@@ -209,4 +214,49 @@ TEST(StationHighlight, TheRingFollowsTheStationAndTheContainerScalesInAndOut) {
     TweenManager::Instance().Update(0.45f);
     EXPECT_EQ(highlight->container(), nullptr);
     highlight.reset();
+}
+
+// The texture baked at build time holds each passenger shape at its cell's centre and nothing in the cells left
+// over, with soft edges.
+TEST(PeepAtlasMapping, TheBakedTextureHoldsEachShapeInItsCell) {
+    PngImage image;
+    const std::string path = (std::filesystem::path(Engine::Get().GetResources().Root()) / "passengers.png").string();
+    ASSERT_TRUE(image.Read(path)) << path;
+    ASSERT_EQ(image.width, image.height);
+    const int w = image.width;
+    const int cell = w / PeepAtlasMapping::GridSize;
+    // (x, y) with y up from the bottom, as the texture's coordinates run (the image's rows are bottom first).
+    auto alpha = [&](int x, int y) {
+        return static_cast<int>(image.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3]);
+    };
+    int soft = 0;
+    for (int i = 0; i < PeepAtlasMapping::GridSize * PeepAtlasMapping::GridSize; ++i) {
+        const Vector2 centre = PeepAtlasMapping::CellCentre(i, static_cast<float>(w));
+        const int x0 = (i % PeepAtlasMapping::GridSize) * cell;
+        const int y0 = (i / PeepAtlasMapping::GridSize) * cell;
+        EXPECT_EQ(alpha(x0 + 1, y0 + 1), 0) << i;
+        if (i < PeepAtlasMapping::PeepMappingsCount) {
+            EXPECT_GE(alpha(static_cast<int>(centre.x), static_cast<int>(centre.y)), 250) << i;
+        } else {
+            int most = 0;
+            for (int y = y0; y < y0 + cell; y += 4) {
+                for (int x = x0; x < x0 + cell; x += 4) {
+                    most = std::max(most, alpha(x, y));
+                }
+            }
+            EXPECT_EQ(most, 0) << i;
+        }
+        // Along the row through the centre the edge ramps rather than steps.
+        for (int x = x0; x < x0 + cell; ++x) {
+            const int a = alpha(x, static_cast<int>(centre.y));
+            soft += a > 40 && a < 215 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(soft, 20 * 2);
+    // A square fills its cell's corner region where a circle does not.
+    const Vector2 circle = PeepAtlasMapping::CellCentre(0, static_cast<float>(w));
+    const Vector2 square = PeepAtlasMapping::CellCentre(1, static_cast<float>(w));
+    const int d = cell / 4;
+    EXPECT_GT(alpha(static_cast<int>(square.x) + d, static_cast<int>(square.y) + d), 200);
+    EXPECT_LT(alpha(static_cast<int>(circle.x) + d, static_cast<int>(circle.y) + d), 60);
 }
