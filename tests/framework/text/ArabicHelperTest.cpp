@@ -122,7 +122,7 @@ TEST(ArabicHelperTest, TablesAnswerLettersLigaturesAndMarks) {
 
 TEST(ArabicHelperTest, Utf8TextIsShapedLikeItsCharacters) {
     const ArabicHelper& helper = ArabicHelper::Instance();
-    // "Salam" and a name: seen, lam-alef, meem; then a word after a space, an emoji and a stray byte.
+    // Seen, lam-alef, meem; two behs after a space; then a character outside the first plane and a stray byte.
     const std::string text = "\u0633\u0644\u0627\u0645 \u0628\u0628 \U0001F687\xFF.";
     EXPECT_EQ(helper.ConvertArabic(std::string_view(text)), "\uFEB3\uFEFC\uFEE1 \uFE91\uFE90 \U0001F687\uFFFD.");
     EXPECT_EQ(helper.ConvertArabic(std::string_view("")), "");
