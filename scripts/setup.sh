@@ -10,6 +10,7 @@ packages=(
     nlohmann-json3-dev nettle-dev libcurl4-openssl-dev libpng-dev libgif-dev libvorbis-dev libfreetype-dev
     fonts-texgyre fonts-noto-core fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev libharfbuzz-dev
+    xvfb xdotool imagemagick
     locales
 )
 
