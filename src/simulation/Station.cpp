@@ -119,6 +119,12 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
     AttachAppearance();
 }
 
+void Station::HandleThemeChanged() {
+    if (appearance) {
+        appearance->HandleThemeChanged();
+    }
+}
+
 void Station::AttachAppearance() {
     if (!appearance && !released && Scene::Current()) {
         appearance = std::make_unique<StationAppearance>(*this);

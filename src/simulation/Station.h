@@ -314,6 +314,8 @@ public:
     StationAppearance* Appearance() const { return appearance.get(); }
     // Makes the drawing now when there is a scene and none exists yet.
     void AttachAppearance();
+    // The city's theme or its day/night colours changed: the drawing takes them.
+    void HandleThemeChanged();
     // ---- Touches (StationTouch.cpp) ----
     // Passed to the installed line editor (LineEditing): a touch on the station starts a line edit, and the
     // finger entering and leaving it drives the edit. The sandbox's station editor and the upgrade drag are not

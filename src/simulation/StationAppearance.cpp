@@ -99,6 +99,8 @@ void StationAppearance::ApplyColors() {
     const Theme::OutlinedColor& colors = theme->StationColor();
     const Color32 inner = colors.InternalColor().GetColor(theme);
     Color32 outline = colors.OutlineColor() ? colors.OutlineColor()->GetColor(theme) : inner;
+    shownInner = inner;
+    shownOutline = outline;
     if (shownDimmed) {
         outline = UI::Constants::DIM_GREY.GetColor(theme);
     }
@@ -109,8 +111,13 @@ void StationAppearance::ApplyColors() {
 }
 
 void StationAppearance::HandleThemeChanged() {
-    BuildStationSprite();
+    ApplyColors();
     const Theme* theme = GetTheme();
+    if (previewSprite && theme) {
+        const auto& preview = theme->StationPreviewColor();
+        previewSprite->SetColor(preview ? preview->GetColor(theme)
+                                        : theme->StationColor().InternalColor().GetColor(theme));
+    }
     if (timer) {
         timer->HandleThemeChanged(theme);
     }
@@ -149,6 +156,14 @@ void StationAppearance::Update(float dt) {
         BuildStationSprite();
     } else if (shownDimmed != (station.IsDimmed() || station.IsDisabled())) {
         ApplyColors();
+    }
+    if (const Theme* theme = GetTheme(); theme && stationSprite) {
+        const Theme::OutlinedColor& colors = theme->StationColor();
+        const Color32 inner = colors.InternalColor().GetColor(theme);
+        const Color32 outline = colors.OutlineColor() ? colors.OutlineColor()->GetColor(theme) : inner;
+        if (inner != shownInner || outline != shownOutline) {
+            HandleThemeChanged();
+        }
     }
     UpdateWarning(dt);
     UpdateLayers();

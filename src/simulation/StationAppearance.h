@@ -8,6 +8,7 @@
 // only its drawn size reads. Steady frames allocate nothing.
 
 #include "content/StationType.h"
+#include "engine/Color.h"
 #include "framework/FContainer.h"
 
 #include <memory>
@@ -34,7 +35,8 @@ public:
     StationAppearance(const StationAppearance&) = delete;
     StationAppearance& operator=(const StationAppearance&) = delete;
 
-    // `dt`: the frame's unpaused, scaled seconds (animations finish while the game is paused).
+    // `dt`: the frame's unpaused, scaled seconds (animations finish while the game is paused). A change of the
+    // theme's colours (night coming on) is picked up here too.
     void Update(float dt);
     void HandleThemeChanged();
     // Everything leaves the layers.
@@ -63,6 +65,8 @@ private:
     Station& station;
     StationType shownType = StationType::NONE;
     bool shownDimmed = false;
+    Color32 shownOutline{0, 0, 0, 0}; // the theme's station colours as last applied
+    Color32 shownInner{0, 0, 0, 0};
     FContainer geoContainer;
     FContainer previewContainer;
     std::unique_ptr<FStationSprite> stationSprite;

@@ -26,7 +26,9 @@
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"
+#include "framework/FStationSprite.h"
 #include "framework/Scene.h"
+#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
@@ -267,4 +269,26 @@ TEST(StationAppearance, DrawsTheCityAsTheExpectedImage) {
     ASSERT_EQ(expected.width, Width);
     ASSERT_EQ(expected.height, Height);
     EXPECT_LE(CountDifferingPixels(expected, actual, 12), Width * Height / 200) << "see " << actualPath;
+}
+
+TEST(StationAppearance, TakesTheThemesNightColoursWhenNightComesOn) {
+    struct NightModeOff {
+        ~NightModeOff() { Profile::Instance().SetIsNightModeOn(false); }
+    } restore;
+    StationCity world(std::make_shared<RecordingDevice>());
+    world.Frame(0.25f);
+    ASSERT_NE(world.theme, nullptr);
+    const Theme& theme = *world.theme;
+    ASSERT_TRUE(theme.StationColor().OutlineColor());
+    const CircadianColor outline = *theme.StationColor().OutlineColor();
+    const FInstancedGeoSprite* sprite = world.At(0).Appearance()->StationSprite()->Sprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->color(), outline.DayColor());
+    Profile::Instance().SetIsNightModeOn(true);
+    world.Frame(0.25f);
+    EXPECT_EQ(sprite->color(), outline.NightColor());
+    EXPECT_EQ(sprite->secondaryColor(), theme.StationColor().InternalColor().NightColor());
+    Profile::Instance().SetIsNightModeOn(false);
+    world.Frame(0.25f);
+    EXPECT_EQ(sprite->color(), outline.DayColor());
 }
