@@ -29,9 +29,7 @@ namespace {
 
 constexpr int StationCount = 64;
 constexpr int PassengersPerStation = 12;
-constexpr std::array<StationType, 10> Shapes = {
-    StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE,   StationType::CROSS, StationType::DIAMOND,
-    StationType::EGG,    StationType::GEM,      StationType::PENTAGON, StationType::STAR,  StationType::WEDGE};
+constexpr const std::array<StationType, 10>& Shapes = StationTypes::allStationTypes;
 
 class World : public BenchFramework {
 public:
@@ -93,42 +91,37 @@ public:
     std::vector<Station*> stations;
 };
 
-void Report(benchmark::State& state, const World& world, long long allocated, long long frames) {
+// Runs the benchmark's frames, each `change` then a step of the world, and reports the draw calls and the heap
+// allocations a frame.
+template <typename Change> void Measure(benchmark::State& state, Change change) {
+    World world;
+    long long allocated = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const long long before = allocations.load(std::memory_order_relaxed);
+        change(world, frames);
+        world.Step();
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
     state.counters["drawCalls"] = world.device->DrawCallCount();
     state.counters["peepDrawCalls"] = world.PeepDrawCalls();
     state.counters["allocationsPerFrame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0;
 }
 
 void BM_StationsFrameNothingChanges(benchmark::State& state) {
-    World world;
-    long long allocated = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        const long long before = allocations.load(std::memory_order_relaxed);
-        world.Step();
-        allocated += allocations.load(std::memory_order_relaxed) - before;
-        ++frames;
-    }
-    Report(state, world, allocated, frames);
+    Measure(state, [](World&, long long) {});
 }
 BENCHMARK(BM_StationsFrameNothingChanges)->Unit(benchmark::kMicrosecond);
 
 void BM_StationsFrameQueuesMoveUp(benchmark::State& state) {
-    World world;
-    long long allocated = 0;
-    long long frames = 0;
-    for (auto _ : state) {
-        const long long before = allocations.load(std::memory_order_relaxed);
+    Measure(state, [](World& world, long long frame) {
         for (Station* station : world.stations) {
             std::unique_ptr<Peep> front = station->RemovePeep(*station->GetPeep(0));
             front.reset();
-            station->AddPeep(world.NewPeep(*station, static_cast<int>(frames)));
+            station->AddPeep(world.NewPeep(*station, static_cast<int>(frame)));
         }
-        world.Step();
-        allocated += allocations.load(std::memory_order_relaxed) - before;
-        ++frames;
-    }
-    Report(state, world, allocated, frames);
+    });
 }
 BENCHMARK(BM_StationsFrameQueuesMoveUp)->Unit(benchmark::kMicrosecond);
 

@@ -37,17 +37,17 @@ void StationPulse::Configure(FContainer& layer, Vector2 position, Color32 lineCo
 }
 
 void StationPulse::PulseIn(FContainer& layer, Vector2 position, Color32 lineColor, float cityLayerScale) {
-    Configure(layer, position, lineColor);
-    defaultScale = GetDefaultScale(cityLayerScale);
-    phase = Phase::In;
-    time = 0.0f;
-    Apply();
+    Start(Phase::In, layer, position, lineColor, cityLayerScale);
 }
 
 void StationPulse::PulseOut(FContainer& layer, Vector2 position, Color32 lineColor, float cityLayerScale) {
+    Start(Phase::Out, layer, position, lineColor, cityLayerScale);
+}
+
+void StationPulse::Start(Phase which, FContainer& layer, Vector2 position, Color32 lineColor, float cityLayerScale) {
     Configure(layer, position, lineColor);
     defaultScale = GetDefaultScale(cityLayerScale);
-    phase = Phase::Out;
+    phase = which;
     time = 0.0f;
     Apply();
 }

@@ -37,6 +37,7 @@ public:
 
 private:
     enum class Phase { None, In, Out };
+    void Start(Phase which, FContainer& layer, Vector2 position, Color32 lineColor, float cityLayerScale);
     void Apply();
 
     std::unique_ptr<FInstancedGeoSprite> sprite;

@@ -45,9 +45,7 @@ namespace {
 constexpr int Width = 800;
 constexpr int Height = 480;
 
-constexpr std::array<StationType, 10> Shapes = {
-    StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE,   StationType::CROSS, StationType::DIAMOND,
-    StationType::EGG,    StationType::GEM,      StationType::PENTAGON, StationType::STAR,  StationType::WEDGE};
+constexpr const std::array<StationType, 10>& Shapes = StationTypes::allStationTypes;
 
 // A running framework and scene on the given device, and a city of ten stations on its stage.
 class StationCity {
@@ -257,18 +255,7 @@ TEST(StationAppearance, DrawsTheCityAsTheExpectedImage) {
         actual.height = Height;
         ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
     }
-    const auto actualPath = std::filesystem::temp_directory_path() / "station_drawing_actual.png";
-    actual.Write(actualPath.string());
-    const std::string expectedPath = (TestSourceRoot() / "tests" / "data" / "station_drawing.png").string();
-    if (std::getenv("QUELMIR_UPDATE_IMAGES")) {
-        ASSERT_TRUE(actual.Write(expectedPath));
-        GTEST_SKIP() << "wrote " << expectedPath;
-    }
-    PngImage expected;
-    ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
-    ASSERT_EQ(expected.width, Width);
-    ASSERT_EQ(expected.height, Height);
-    EXPECT_LE(CountDifferingPixels(expected, actual, 12), Width * Height / 200) << "see " << actualPath;
+    EXPECT_MATCHES_STORED_IMAGE(actual, "station_drawing.png");
 }
 
 TEST(StationAppearance, TakesTheThemesNightColoursWhenNightComesOn) {
