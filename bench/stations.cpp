@@ -54,8 +54,10 @@ public:
             }
             stations.push_back(station);
         }
-        Step();
-        Step();
+        // Past the 8 s after which a station with passengers and no line shows its warning (made on first need).
+        for (int f = 0; f < 600; ++f) {
+            Step();
+        }
     }
     ~World() { city.reset(); }
 
@@ -66,9 +68,10 @@ public:
         }
         return std::make_unique<Peep>(definition.GetTheme(), type, city->NextPeepId());
     }
+    // The stations' update and a drawn frame. The city's clock stands still, so that no passenger appears or
+    // gives up: what is measured is the drawing.
     void Step() {
         const TimeInterval time(1.0f / 60.0f, TimeScale::Single);
-        city->Clock().Update(time);
         for (Station* station : stations) {
             station->Update(time);
         }

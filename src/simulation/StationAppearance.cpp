@@ -81,10 +81,19 @@ void StationAppearance::BuildStationSprite() {
     geoContainer.RemoveAllChildren();
     stationSprite.reset();
     shownType = station.Type();
+    const City& city = station.GetCity();
     if (const Theme* theme = GetTheme()) {
-        stationSprite = GeoFactory::Instance().GetStationSprite(*theme, shownType, 0, false);
+        stationSprite = GeoFactory::Instance().GetStationSprite(*theme, shownType, city.Layer(), city.IsPreview());
     }
     if (stationSprite) {
+        // A preview city's stations draw in the scene's preview-station partition, inside and outline apart.
+        if (city.IsPreview()) {
+            for (FInstancedGeoSprite* part : {stationSprite->InternalSprite(), stationSprite->OutlineSprite()}) {
+                if (part) {
+                    part->SetPartitionId(ScenePartition(&Scene::PreviewStationPartitionId));
+                }
+            }
+        }
         geoContainer.AddChild(stationSprite.get());
     }
     ApplyColors();
@@ -107,6 +116,12 @@ void StationAppearance::ApplyColors() {
     if (FInstancedGeoSprite* sprite = stationSprite->Sprite()) {
         sprite->SetColor(outline);
         sprite->SetSecondaryColor(inner);
+    }
+    if (FInstancedGeoSprite* part = stationSprite->InternalSprite()) {
+        part->SetColor(inner);
+    }
+    if (FInstancedGeoSprite* part = stationSprite->OutlineSprite()) {
+        part->SetColor(outline);
     }
 }
 

@@ -279,3 +279,19 @@ TEST(StationAppearance, TakesTheThemesNightColoursWhenNightComesOn) {
     world.Frame(0.25f);
     EXPECT_EQ(sprite->color(), outline.DayColor());
 }
+
+TEST(StationAppearance, APreviewCitysStationsDrawInThePreviewPartitionInsideAndOutlineApart) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    City preview(*world.definition, &world.random, 0, true);
+    Station* station = preview.AddStation(StationType::GEM, 0, {0, 0}, false, -1, false);
+    ASSERT_NE(station->Appearance(), nullptr);
+    const FStationSprite* sprite = station->Appearance()->StationSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->Sprite(), nullptr);
+    ASSERT_NE(sprite->InternalSprite(), nullptr);
+    ASSERT_NE(sprite->OutlineSprite(), nullptr);
+    EXPECT_EQ(sprite->InternalSprite()->partitionId(), world.scene->PreviewStationPartitionId());
+    EXPECT_EQ(sprite->OutlineSprite()->partitionId(), world.scene->PreviewStationPartitionId());
+    const Theme& theme = *world.theme;
+    EXPECT_EQ(sprite->InternalSprite()->color(), theme.StationColor().InternalColor().GetColor(&theme));
+}
