@@ -6,6 +6,7 @@
 #include "geometry/FDashedBorderBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/FSolidBrush.h"
+#include "simulation/network/NetworkScene.h"
 
 LinkSprite::StrokeStyle LinkSprite::StyleFor(const Section& section, float strokeWidth, float invalidSoFar) {
     StrokeStyle style;
@@ -122,8 +123,11 @@ void LinkSprite::SetColor(Color32 value) {
 
 void LinkSprite::TweenToColor(Color32 target, float duration, std::function<void()> onComplete) {
     colorTween.Stop();
-    if (duration <= 0.0f) {
+    if (duration <= 0.0f || !NetworkScene::CanTweenOut()) {
         SetColor(target);
+        if (onComplete) {
+            onComplete();
+        }
         return;
     }
     LinkSprite* self = this;
@@ -157,7 +161,7 @@ void LinkSprite::SetLayer(FContainer* value) {
 
 void LinkSprite::ScaleIn(float duration) {
     widthTween.Stop();
-    if (duration > 0.0f) {
+    if (duration > 0.0f && NetworkScene::CanTweenOut()) {
         width = 0.0f;
         RemoveStrokes(); // nothing shows at width 0
         LinkSprite* self = this;
@@ -174,7 +178,7 @@ void LinkSprite::ScaleIn(float duration) {
 
 void LinkSprite::ScaleOut(float duration) {
     widthTween.Stop();
-    if (duration > 0.0f) {
+    if (duration > 0.0f && NetworkScene::CanTweenOut()) {
         LinkSprite* self = this;
         widthTween = TweenManager::Instance().To(
             duration, TweenConfig()

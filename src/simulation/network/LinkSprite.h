@@ -7,7 +7,9 @@
 // fades out 100 to 175 units along the accumulated invalid length.
 //
 // The node owns its stroke sprites; meshes are rebuilt only by AddPath, GenerateSprites and a new width (so a
-// width tween re-strokes every frame it runs); colour and partition changes reuse them. Main thread only.
+// width tween re-strokes every frame it runs); colour and partition changes reuse them. Tweens run only while a
+// scene shows the drawing (they advance with the application's frame); without one they end at once. Main
+// thread only.
 
 #include "engine/Color.h"
 #include "engine/TweenHandle.h"
@@ -81,7 +83,7 @@ public:
     // Recolours every stroke, the invalid ones too (until the next build).
     void SetColor(Color32 value);
     // Eases the colour to `target` over `duration` seconds (at once for 0 or less); a running colour tween stops.
-    // `onComplete` runs when the tween arrives, only while this node lives.
+    // `onComplete` runs when the colour has arrived (at once without a tween), only while this node lives.
     void TweenToColor(Color32 target, float duration, std::function<void()> onComplete = {});
     bool IsColorTweening() const { return colorTween.IsRunning(); }
     void StopColorTween() { colorTween.Stop(); }

@@ -22,6 +22,8 @@ void RailcarSprite::SyncBody(std::unique_ptr<FInstancedGeoSprite>& sprite, const
     }
     if (!sprite) {
         sprite = GeoFactory::Instance().GetRailcarSprite(values.color, kind, capacity, directional, partitionId, 0);
+    }
+    if (sprite->SortOrder() != values.sortOrder) {
         sprite->SetSortOrder(values.sortOrder);
     }
     sprite->SetColor(values.color);

@@ -7,6 +7,7 @@
 #include "audio/AllocationCounter.h"
 #include "cityview/CityLayer.h"
 #include "content/ThemeDatabase.h"
+#include "engine/TweenManager.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/Scene.h"
 #include "simulation/TimeInterval.h"
@@ -108,4 +109,34 @@ TEST_F(NetworkDrawingFrame, ARunningNetworkDrawsWithoutTheHeapInAFewDrawCalls) {
     // The live lines share the static line layer, the end bars theirs; each car is one object.
     EXPECT_GE(device->DrawCallCount(), 8 + 2);
     EXPECT_LE(device->DrawCallCount(), 2 + 8 + 1);
+}
+
+TEST_F(NetworkDrawingFrame, RemovedDrawingsTweenOutShownByTheSceneThenGo) {
+    Line* line = Through({{-300, 0}, {-100, 80}, {100, 0}}, 0);
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    Step();
+    FContainer& cars = city->GetCityLayer().TrainLayer();
+    FContainer& links = city->GetCityLayer().LineLayer();
+    ASSERT_EQ(cars.GetChildCount(), 2);
+    const int drawnLinks = links.GetChildCount();
+
+    // An extension taken back and a train taken off leave with their tweens.
+    Link* extension = line->AppendLink(line->LastActiveLink(), LineDirection::FORWARDS, true);
+    extension->End().SetStation(city->AddStation(StationType::SQUARE, 0, {300, 80}, false, -1, false));
+    ASSERT_EQ(extension->State(), LinkState::PENDING);
+    line->UpdateTrack();
+    EXPECT_EQ(links.GetChildCount(), drawnLinks + 1);
+    extension->SetState(LinkState::MOTHBALLED);
+    line->RemoveTrain(&train, true);
+    EXPECT_EQ(line->RetiringDrawingCount(), 3);
+    EXPECT_EQ(cars.GetChildCount(), 2);
+    EXPECT_EQ(links.GetChildCount(), drawnLinks + 1);
+
+    for (int i = 0; i < 40; ++i) {
+        TweenManager::Instance().Update(1.0f / 60.0f);
+        Step();
+    }
+    EXPECT_EQ(cars.GetChildCount(), 0);
+    EXPECT_EQ(links.GetChildCount(), drawnLinks);
+    EXPECT_EQ(line->RetiringDrawingCount(), 0);
 }
