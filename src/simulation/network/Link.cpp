@@ -8,7 +8,6 @@
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "editing/LinkBuilder.h"
-#include "editing/LinkError.h"
 #include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
 #include "math/Circle.h"
