@@ -40,16 +40,8 @@ FPath Straight(Vector2 from, Vector2 to) {
 Line* Slotted(NetworkFixture& f, std::vector<Station*> stations) {
     f.game.assets.AddAsset(AssetType::Line, 1);
     f.game.assets.AddAsset(AssetType::Crossing, 1);
-    Line* line = f.city->AddLine(stations.front(), 0, false, nullptr);
+    Line* line = NetTest::LineThrough(*f.city, stations, 0);
     EXPECT_EQ(line->Index(), 0);
-    Link* link = line->FirstLink();
-    for (std::size_t i = 1; i < stations.size(); ++i) {
-        link->End().SetStation(stations[i]);
-        if (i + 1 < stations.size()) {
-            link = line->AppendLink(link, LineDirection::FORWARDS, true);
-        }
-    }
-    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
     line->UpdateTrack();
     return line;
 }

@@ -44,15 +44,7 @@ protected:
         for (Vector2 p : points) {
             stations.push_back(city->AddStation(StationType::CIRCLE, 0, p, false, -1, false));
         }
-        Line* line = city->AddLine(stations.front(), slot, false, nullptr);
-        Link* link = line->FirstLink();
-        for (std::size_t i = 1; i < stations.size(); ++i) {
-            link->End().SetStation(stations[i]);
-            if (i + 1 < stations.size()) {
-                link = line->AppendLink(link, LineDirection::FORWARDS, true);
-            }
-        }
-        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+        Line* line = NetTest::LineThrough(*city, stations, slot);
         lines.push_back(line);
         return line;
     }

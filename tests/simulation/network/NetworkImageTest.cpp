@@ -166,17 +166,5 @@ TEST(NetworkImage, LinesTunnelsEndBarsALoopAndATrainAsTheExpectedImage) {
     // Shared layers: the background, the water, the live lines, the end bars and one object per car.
     EXPECT_LE(drawCalls, 8);
 
-    const auto actualPath = std::filesystem::temp_directory_path() / "network_lines_actual.png";
-    actual.Write(actualPath.string());
-    const std::string expectedPath = (TestSourceRoot() / "tests" / "data" / "network_lines.png").string();
-    if (std::getenv("QUELMIR_UPDATE_IMAGES")) {
-        ASSERT_TRUE(actual.Write(expectedPath));
-        GTEST_SKIP() << "wrote " << expectedPath;
-    }
-    PngImage expected;
-    ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
-    ASSERT_EQ(expected.width, Width);
-    ASSERT_EQ(expected.height, Height);
-    const int badPixels = CountDifferingPixels(expected, actual, 12);
-    EXPECT_LE(badPixels, Width * Height / 200) << "see " << actualPath;
+    EXPECT_MATCHES_STORED_IMAGE(actual, "network_lines");
 }
