@@ -2,6 +2,7 @@
 // Comparing a drawn picture with the stored one: rasterisers differ in the last bit and along edges, so the
 // image tests count the pixels in which any colour channel is off by more than a tolerance.
 
+#include "TestSupport.h"
 #include "engine/PngImage.h"
 
 #include <cstddef>
@@ -24,16 +25,15 @@ inline int CountDifferingPixels(const PngImage& expected, const PngImage& actual
     return count;
 }
 
-// The drawn picture against tests/data/<name>: saved beside the temporary folder's <stem>_actual.png for a look,
-// rewritten instead of compared under QUELMIR_UPDATE_IMAGES=1 (the test is then skipped). A channel may be off by
-// 12, one pixel in 200 by more.
+// Compares a drawn picture with the stored tests/data/<name>.png (QUELMIR_UPDATE_IMAGES=1 writes it anew and
+// skips), saving it as <name>_actual.png in the temporary folder for inspection. A channel may be off by 12, a
+// two-hundredth of the pixels by more. Call from a test body (it uses the GoogleTest assertions).
 #define EXPECT_MATCHES_STORED_IMAGE(actual, name)                                                                      \
     do {                                                                                                               \
-        const std::string imageName_ = (name);                                                                         \
-        const auto actualPath_ = std::filesystem::temp_directory_path() /                                              \
-                                 (std::filesystem::path(imageName_).stem().string() + "_actual.png");                  \
+        const auto actualPath_ = std::filesystem::temp_directory_path() / (std::string(name) + "_actual.png");         \
         (actual).Write(actualPath_.string());                                                                          \
-        const std::string expectedPath_ = (TestSourceRoot() / "tests" / "data" / imageName_).string();                 \
+        const std::string expectedPath_ =                                                                              \
+            (TestSourceRoot() / "tests" / "data" / (std::string(name) + ".png")).string();                             \
         if (std::getenv("QUELMIR_UPDATE_IMAGES")) {                                                                    \
             ASSERT_TRUE((actual).Write(expectedPath_));                                                                \
             GTEST_SKIP() << "wrote " << expectedPath_;                                                                 \

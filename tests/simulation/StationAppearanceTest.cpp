@@ -255,7 +255,7 @@ TEST(StationAppearance, DrawsTheCityAsTheExpectedImage) {
         actual.height = Height;
         ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
     }
-    EXPECT_MATCHES_STORED_IMAGE(actual, "station_drawing.png");
+    EXPECT_MATCHES_STORED_IMAGE(actual, "station_drawing");
 }
 
 TEST(StationAppearance, TakesTheThemesNightColoursWhenNightComesOn) {
