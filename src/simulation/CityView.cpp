@@ -17,10 +17,13 @@
 #include <algorithm>
 
 CityViewScreen CityViewScreen::Current() {
-    CityViewScreen screen;
+    // The engine's screen with the application's aspect rule, unless the framework and the application say
+    // otherwise.
+    CityViewScreen screen = CityViewAreas::EngineScreen();
     if (Corvane::screen) {
         screen.width = Corvane::screen->width;
         screen.height = Corvane::screen->height;
+        screen.aspectRatio = screen.height > 0.0f ? screen.width / screen.height : CityView::DefaultAspectRatio;
     }
     if (const IAppServices* app = AppServices::Installed()) {
         screen.aspectRatio = app->AspectRatio();

@@ -54,19 +54,26 @@ void GameController::AttachCity(Scene* scene) {
     if (!scene) {
         return;
     }
-    City& city = game->GetCity();
+    ShowCity(*game, *scene);
+    attachedLayer = &game->GetCity().GetCityLayer();
+}
+
+void GameController::ShowCity(Game& game, Scene& scene) {
+    City& city = game.GetCity();
     CityLayer& layer = city.GetCityLayer();
+    if (layer.container() == &scene.CityStage() && layer.IsTransformingStage()) {
+        return;
+    }
     layer.SetContainer(nullptr);
     for (const auto& obstacle : city.Obstacles()) {
         if (!obstacle->IsTransitional()) {
             obstacle->SetIsVisible(true);
         }
     }
-    layer.SetContainer(&scene->CityStage());
+    layer.SetContainer(&scene.CityStage());
     layer.SetIsTransformingStage(true);
     // The stage takes the view's transform as it stands.
-    game->View().SetZoom(game->View().Zoom());
-    attachedLayer = &layer;
+    game.View().SetZoom(game.View().Zoom());
 }
 
 void GameController::Release() {

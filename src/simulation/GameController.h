@@ -24,6 +24,10 @@ public:
     // the current scene's city stage, which it then transforms, with the city's obstacles shown.
     explicit GameController(Game& game, FClearSprite* clearSprite = nullptr);
 
+    // Puts the game's city layer (obstacles shown) on the scene's city stage, which it then transforms as the
+    // game's view says; nothing when it is there already.
+    static void ShowCity(Game& game, Scene& scene);
+
     Game* GetGame() const { return game; }
     // Writes the game as the profile's local saved game when it can be archived; true when it was written.
     bool ArchiveGame(GameArchiveMotive motive);
