@@ -114,8 +114,7 @@ void CityGrid::GenerateStationCircles(std::span<const Vector2> stations, bool di
         }
     }
     flush();
-    if (displayImmediately || isMaskEnabled) {
-        isMaskEnabled = false;
+    if (displayImmediately) {
         SetMaskEnabled(true);
     }
 }
