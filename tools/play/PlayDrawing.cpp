@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineScreen.h"
 #include "engine/GlDevice.h"
+#include "engine/LeakCheckPause.h"
 #include "engine/OffscreenGlContext.h"
 #include "framework/Corvane.h"
 #include "framework/CorvaneParams.h"
@@ -20,34 +21,6 @@
 #include <SDL.h>
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMIR_DRAWING_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMIR_DRAWING_LSAN 1
-#endif
-#endif
-#ifdef QUELMIR_DRAWING_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
-namespace {
-
-// The GL driver keeps allocations of its own until exit; they are not this program's leaks. Held only around
-// the calls into GL, so that the game's own frames are still checked.
-struct DriverLeakPause {
-#ifdef QUELMIR_DRAWING_LSAN
-    DriverLeakPause() {
-        __lsan_disable();
-    }
-    ~DriverLeakPause() {
-        __lsan_enable();
-    }
-#endif
-};
-
-} // namespace
-
 struct PlayDrawing::Parts {
     std::unique_ptr<OffscreenGlContext> gl;
     std::shared_ptr<IGraphicsDevice> savedDevice;
@@ -58,7 +31,8 @@ struct PlayDrawing::Parts {
 };
 
 PlayDrawing::PlayDrawing(int w, int h) : width(w), height(h), parts(std::make_unique<Parts>()) {
-    [[maybe_unused]] DriverLeakPause pause;
+    // The GL driver keeps allocations of its own until exit; the game's own frames are still checked.
+    [[maybe_unused]] LeakCheckPause pause;
     parts->gl = std::make_unique<OffscreenGlContext>(width, height);
     if (!parts->gl->Ok()) {
         error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
@@ -83,7 +57,7 @@ PlayDrawing::PlayDrawing(int w, int h) : width(w), height(h), parts(std::make_un
 }
 
 PlayDrawing::~PlayDrawing() {
-    [[maybe_unused]] DriverLeakPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     if (!parts->gl) {
         return;
     }
@@ -107,7 +81,7 @@ bool PlayDrawing::Draw(Game& game, PngImage& image) {
     if (!ok) {
         return false;
     }
-    [[maybe_unused]] DriverLeakPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     Engine& engine = Engine::Get();
     GameController::ShowCity(game, *parts->scene);
     if (const Theme* theme = game.GetCity().Definition().GetTheme()) {
