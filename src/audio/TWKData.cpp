@@ -1,14 +1,17 @@
 #include "audio/TWKData.h"
 
 #include "audio/TWKInfo.h"
+#include "audio/TWKWavHelper.h"
+#include "base/Debug.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Tonwerk {
 
 void TWKData::CopyTo(float* destination, int destinationIndex, int sourceIndex, int length) const {
-    if (length > 0) {
+    if (length > 0 && parentData && destination) {
         std::memmove(destination + destinationIndex, Samples() + sourceIndex, sizeof(float) * std::size_t(length));
     }
 }
@@ -18,12 +21,15 @@ void TWKData::CopyTo(TWKData& destination, int destinationIndex, int sourceIndex
 }
 
 void TWKData::CopyFrom(const float* source, int destinationIndex, int sourceIndex, int length) {
-    if (length > 0) {
+    if (length > 0 && parentData && source) {
         std::memmove(Samples() + destinationIndex, source + sourceIndex, sizeof(float) * std::size_t(length));
     }
 }
 
 void TWKData::MixTo(TWKData& destination, int destinationIndex, int sourceIndex, int length) const {
+    if (!parentData || !destination.parentData) {
+        return;
+    }
     float* to = destination.Samples() + destinationIndex;
     const float* from = Samples() + sourceIndex;
     for (int i = 0; i < length; ++i) {
@@ -32,6 +38,9 @@ void TWKData::MixTo(TWKData& destination, int destinationIndex, int sourceIndex,
 }
 
 void TWKData::CopyGainTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const {
+    if (!parentData || !destination.parentData) {
+        return;
+    }
     float* to = destination.Samples() + destinationIndex;
     const float* from = Samples() + sourceIndex;
     for (int i = 0; i < length; ++i) {
@@ -40,6 +49,9 @@ void TWKData::CopyGainTo(TWKData& destination, int sourceIndex, int destinationI
 }
 
 void TWKData::GainMixTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const {
+    if (!parentData || !destination.parentData) {
+        return;
+    }
     float* to = destination.Samples() + destinationIndex;
     const float* from = Samples() + sourceIndex;
     for (int i = 0; i < length; ++i) {
@@ -48,6 +60,9 @@ void TWKData::GainMixTo(TWKData& destination, int sourceIndex, int destinationIn
 }
 
 void TWKData::Gain(int fromIndex, int endIndex, float gain) {
+    if (!parentData) {
+        return;
+    }
     float* s = Samples();
     for (int i = fromIndex; i < endIndex; ++i) {
         s[i] *= gain;
@@ -55,18 +70,21 @@ void TWKData::Gain(int fromIndex, int endIndex, float gain) {
 }
 
 void TWKData::Clear(int fromIndex, int length) {
-    if (length > 0) {
+    if (length > 0 && parentData) {
         std::memset(Samples() + fromIndex, 0, sizeof(float) * std::size_t(length));
     }
 }
 
 void TWKData::Reverse(int fromIndex, int length) {
-    if (length > 1) {
+    if (length > 1 && parentData) {
         std::reverse(Samples() + fromIndex, Samples() + fromIndex + length);
     }
 }
 
 void TWKData::SmoothedGain(int fromIndex, int length, float fromGain, float toGain) {
+    if (!parentData) {
+        return;
+    }
     if (length <= 0) {
         return;
     }
@@ -114,7 +132,7 @@ void TWKData::SmoothedGainMixToInterlaced(std::span<float> destination, int dest
 
 void TWKData::FadeIn(int fadeLength) {
     const int n = std::min(fadeLength, Count());
-    if (n < 1) {
+    if (n < 1 || !parentData) {
         return;
     }
     const float step = 1.0f / static_cast<float>(n);
@@ -126,7 +144,7 @@ void TWKData::FadeIn(int fadeLength) {
 
 void TWKData::FadeOut(int fadeLength) {
     const int n = std::min(fadeLength, Count());
-    if (n < 1) {
+    if (n < 1 || !parentData) {
         return;
     }
     const float step = 1.0f / static_cast<float>(n);
@@ -136,14 +154,96 @@ void TWKData::FadeOut(int fadeLength) {
     }
 }
 
-double TWKData::ResampleCopyFrom(const float* source, double index, int targetLength, int targetOffset,
-                                 double factor) {
+double TWKData::ResampleCopyFrom(const float* source, double index, int targetLength, int targetOffset, double factor) {
+    if (!parentData || !source) {
+        return index;
+    }
     float* to = Samples() + targetOffset;
     double x = index;
     for (int i = 0; i < targetLength; ++i) {
         const int k = static_cast<int>(x);
         const float f = static_cast<float>(x - k);
         to[i] = source[k] + (source[k + 1] - source[k]) * f;
+        x += factor;
+    }
+    return x;
+}
+
+void TWKData::CopyFrom(std::span<const std::int16_t> source, int destinationIndex, int sourceIndex, int length) {
+    if (!parentData || length <= 0) {
+        return;
+    }
+    const long long sourceLength = static_cast<long long>(source.size());
+    const long long a = ViewEnd() - destinationIndex - length - viewOffset;
+    const long long b = sourceLength - sourceIndex - length;
+    long long n = length;
+    if (a < 0 || b < 0 || destinationIndex < 0 || sourceIndex < 0) {
+        Veldra::Debug::Log("TWKData: Caught illegal copy! _parentArray[{0} + {1} + 0 -> {2}], length = {3}. "
+                           "sourceArray[{4} + 0 -> {5}], length = {6}.",
+                           viewOffset, destinationIndex, length, ViewEnd(), sourceIndex, length, sourceLength);
+        n = destinationIndex < 0 || sourceIndex < 0 ? 0 : n + std::min(a, b);
+    }
+    float* to = Samples() + destinationIndex;
+    const std::int16_t* from = source.data() + sourceIndex;
+    for (long long i = 0; i < n; ++i) {
+        to[i] = static_cast<float>(from[i]) * TWKWavHelper::int16ToFloatRescaleFactor;
+    }
+}
+
+void TWKData::ConvertAndSetInt16(std::span<const std::int16_t> source, int sourceOffset, int targetOffset, int length) {
+    if (!parentData || length <= 0 || sourceOffset < 0 || targetOffset < 0) {
+        return;
+    }
+    const long long room =
+        std::min(static_cast<long long>(Count()) - targetOffset, static_cast<long long>(source.size()) - sourceOffset);
+    const long long n = std::min<long long>(length, room);
+    float* to = Samples() + targetOffset;
+    const std::int16_t* from = source.data() + sourceOffset;
+    for (long long i = 0; i < n; ++i) {
+        to[i] = static_cast<float>(from[i]) / static_cast<float>(TWKWavHelper::floatToInt16RescaleFactor);
+    }
+}
+
+double TWKData::ResampleCopyFrom(std::span<const std::int16_t> source, double index, int targetLength, int targetOffset,
+                                 double factor) {
+    if (!parentData || targetLength <= 0 || targetOffset < 0) {
+        return index;
+    }
+    const long long sourceLength = static_cast<long long>(source.size());
+    const long long start = static_cast<long long>(viewOffset) + targetOffset;
+    long long end = start + targetLength;
+    if (end > ViewEnd()) {
+        Veldra::Debug::LogWarning("TWKData: Caught illegal copy! _parentArray[{0} + {1} -> {2}], length = {3}.",
+                                  viewOffset, targetOffset, end, ViewEnd());
+        end = ViewEnd();
+    }
+    const double last = static_cast<double>(end - start - 1) * factor + index;
+    const long long c = static_cast<long long>(last) + 1;
+    if (c >= sourceLength) {
+        Veldra::Debug::LogWarning("TWKData: Caught illegal copy! sourceArray[{0} -> {1}], length = {2}.",
+                                  static_cast<long long>(index), c, sourceLength);
+    }
+    double x = index;
+    if (sourceLength < 2) {
+        // Nothing to interpolate between: a single value holds, none is silence.
+        const float value =
+            sourceLength == 1 ? static_cast<float>(source[0]) * TWKWavHelper::int16ToFloatRescaleFactor : 0.0f;
+        for (long long i = start; i < end; ++i, x += factor) {
+            parentData[i] = value;
+        }
+        return x;
+    }
+    const long long highest = sourceLength - 2;
+    for (long long i = start; i < end; ++i) {
+        // Held inside the source at both ends: a position before 0 or past the end extrapolates from the
+        // nearest pair instead of reading outside.
+        const long long k = std::clamp(static_cast<long long>(x), 0LL, highest);
+        const float s0 =
+            static_cast<float>(source[static_cast<std::size_t>(k)]) * TWKWavHelper::int16ToFloatRescaleFactor;
+        const float s1 =
+            static_cast<float>(source[static_cast<std::size_t>(k + 1)]) * TWKWavHelper::int16ToFloatRescaleFactor;
+        const float f = static_cast<float>(x - static_cast<double>(k));
+        parentData[i] = s0 + (s1 - s0) * f;
         x += factor;
     }
     return x;
@@ -185,11 +285,14 @@ int TWKDataSource::GetData(TWKData& target, int targetLength, int offsetInTarget
     } else {
         length = std::max(count - b, 0);
     }
-    if (reverse) {
-        view->CopyTo(target, offsetInTarget, c, length);
-        target.Reverse(offsetInTarget, length);
+    const int from = reverse ? c : b;
+    if (view->Is16Bit()) {
+        target.CopyFrom(view->ParentArray16(), offsetInTarget, view->MemOffset() + from, length);
     } else {
-        view->CopyTo(target, offsetInTarget, b, length);
+        view->CopyTo(target, offsetInTarget, from, length);
+    }
+    if (reverse) {
+        target.Reverse(offsetInTarget, length);
     }
     nextIndex = c;
     return length;
@@ -208,16 +311,23 @@ int TWKDataSource::GetResampledData(TWKData& target, int targetLength, int offse
         l += pitch > 0.0 ? 1 : (pitch < 0.0 ? -1 : 0);
     }
     const double x = nextIndex + view->MemOffset();
+    auto resample = [&](int n) {
+        if (view->Is16Bit()) {
+            target.ResampleCopyFrom(view->ParentArray16(), x, n, offsetInTarget, pitch);
+        } else {
+            target.ResampleCopyFrom(view->ParentArray(), x, n, offsetInTarget, pitch);
+        }
+    };
     if (l >= 0 && l < count - 1) {
-        target.ResampleCopyFrom(view->ParentArray(), x, targetLength, offsetInTarget, pitch);
+        resample(targetLength);
         nextIndex = last + pitch;
         return targetLength;
     }
     int n = pitch == 0.0 ? 0
             : l < 0      ? 1 - static_cast<int>((nextIndex - 1.0) / pitch)
-                  : static_cast<int>((count - 1 - nextIndex) / pitch);
+                         : static_cast<int>((count - 1 - nextIndex) / pitch);
     n = std::clamp(n, 0, targetLength);
-    target.ResampleCopyFrom(view->ParentArray(), x, n, offsetInTarget, pitch);
+    resample(n);
     endOfData = true;
     return n;
 }

@@ -1,14 +1,21 @@
 #pragma once
 // Sample data views and their retain counts. A TWKData is a window onto a float array it does not own (a chunk
-// of the allocator's main buffer, or any array whose owner keeps it alive). Whoever keeps a view calls Retain and
+// of the allocator's main buffer, or any array whose owner keeps it alive), or onto the 16-bit buffer of one
+// sample of the game's banks (ITWKSampleData16, which owns it). Whoever keeps a view calls Retain and
 // later Release; the Release that takes the count to 0 or below calls Discard, which gives chunk storage back
 // (a plain view's Discard does nothing). Counts change atomically: the mixer retains on the main thread and
 // releases on the audio thread.
 //
 // The sample operations take view positions (position p is element offset + p of the parent array) and validate
-// nothing unless their comment says so; they allocate nothing and run on either thread.
+// nothing unless their comment says so; they allocate nothing (only their warnings do) and run on either thread.
+// A 16-bit view is only read: through Count, MemOffset, ParentArray16 and the reads of TWKDataSource, or as the
+// source of another view's 16-bit copy. Every float operation on a 16-bit view does nothing.
 
+#include "audio/ITWKSampleData16.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -50,23 +57,33 @@ private:
     std::atomic<int> retainCount{0};
 };
 
-
 class TWKData : public RetainableObject, public ITWKDataOwner {
 public:
     TWKData(float* parentArray, int parentLength, int offset = 0)
         : parentData(parentArray), parentSize(parentLength), viewOffset(offset) {}
     explicit TWKData(std::span<float> parentArray)
         : TWKData(parentArray.data(), static_cast<int>(parentArray.size())) {}
+    // A view over a bank sample's 16-bit values, from its SampleBufferOffset on.
+    explicit TWKData(ITWKSampleData16& data16)
+        : parentData(nullptr), parentSize(0), viewOffset(data16.SampleBufferOffset()), source16(&data16) {}
     TWKData(const TWKData&) = delete;
     TWKData& operator=(const TWKData&) = delete;
 
     TWKData* AudioData() override { return this; }
-    // Samples in the view: a plain view reaches to the end of its parent array.
-    virtual int Count() const { return parentSize - viewOffset; }
+    // Samples in the view: a plain view reaches to the end of its parent array; a 16-bit view has its sample's
+    // length.
+    virtual int Count() const { return source16 ? source16->Length() : parentSize - viewOffset; }
     int MemOffset() const { return viewOffset; }
     float* ParentArray() const { return parentData; }
     int ParentLength() const { return parentSize; }
-    float* Samples() const { return parentData + viewOffset; }
+    // Null for a 16-bit view.
+    float* Samples() const { return parentData ? parentData + viewOffset : nullptr; }
+    bool Is16Bit() const { return source16 != nullptr; }
+    ITWKSampleData16* Data16() const { return source16; }
+    // The whole 16-bit buffer a 16-bit view lies in (which may decode the sample); empty for a float view.
+    std::span<const std::int16_t> ParentArray16() const {
+        return source16 ? source16->SampleBuffer() : std::span<const std::int16_t>();
+    }
     float& operator[](int index) const { return parentData[viewOffset + index]; }
 
     std::string SampleName; // set by whoever fills the view; logs only
@@ -74,6 +91,11 @@ public:
     void CopyTo(float* destination, int destinationIndex, int sourceIndex, int length) const;
     void CopyTo(TWKData& destination, int destinationIndex, int sourceIndex, int length) const;
     void CopyFrom(const float* source, int destinationIndex, int sourceIndex, int length);
+    // 16-bit to float, each value x TWKWavHelper::int16ToFloatRescaleFactor. A copy that would run past either
+    // the view or the source is logged and shortened to what fits (nothing when an index is negative).
+    void CopyFrom(std::span<const std::int16_t> source, int destinationIndex, int sourceIndex, int length);
+    // 16-bit to float, each value divided by 32767; cut short, silently, to what fits in both arrays.
+    void ConvertAndSetInt16(std::span<const std::int16_t> source, int sourceOffset, int targetOffset, int length);
     void MixTo(TWKData& destination, int destinationIndex, int sourceIndex, int length) const;
     void CopyGainTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const;
     void GainMixTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const;
@@ -100,9 +122,18 @@ public:
     // Linear resampling from a float array at a fractional index; returns the index for the next chunk.
     // Nothing is clamped: the caller keeps index + 1 inside the source.
     double ResampleCopyFrom(const float* source, double index, int targetLength, int targetOffset, double factor);
+    // The same from 16-bit values, converted as CopyFrom does. Never reads outside `source` (the read index is
+    // held to its length - 2, so a position past the end extrapolates) and never writes past this view's end;
+    // either overrun is logged.
+    double ResampleCopyFrom(std::span<const std::int16_t> source, double index, int targetLength, int targetOffset,
+                            double factor);
 
 protected:
     void Discard() override {}
+    // One past the view's last element in the parent array: a chunk of the allocator ends before its neighbour.
+    long long ViewEnd() const {
+        return std::min(static_cast<long long>(parentSize), static_cast<long long>(viewOffset) + Count());
+    }
     void Rebase(float* parentArray, int length, int newOffset) {
         parentData = parentArray;
         parentSize = length;
@@ -113,6 +144,7 @@ private:
     float* parentData;
     int parentSize;
     int viewOffset;
+    ITWKSampleData16* source16 = nullptr; // not owned; null for a float view
 };
 
 // A read cursor over one view; holds one retain on it while it is its data.
