@@ -21,7 +21,10 @@
 
 namespace Tonwerk {
 
+class ATWKFilter;
 class TWKData;
+struct TWKChannelGain;
+struct TWKDynamicChannelGain;
 
 class IRetainable {
 public:
@@ -85,6 +88,9 @@ public:
         return source16 ? source16->SampleBuffer() : std::span<const std::int16_t>();
     }
     float& operator[](int index) const { return parentData[viewOffset + index]; }
+    // The address of the parent array's element 0 when that array never moves (the allocator's main buffer);
+    // null for a plain view. Stream code adds MemOffset.
+    virtual float* GetPointer() const { return nullptr; }
 
     std::string SampleName; // set by whoever fills the view; logs only
 
@@ -96,7 +102,9 @@ public:
     void CopyFrom(std::span<const std::int16_t> source, int destinationIndex, int sourceIndex, int length);
     // 16-bit to float, each value divided by 32767; cut short, silently, to what fits in both arrays.
     void ConvertAndSetInt16(std::span<const std::int16_t> source, int sourceOffset, int targetOffset, int length);
+    void MixTo(float* destination, int destinationIndex, int sourceIndex, int length) const;
     void MixTo(TWKData& destination, int destinationIndex, int sourceIndex, int length) const;
+    void MixFrom(const float* source, int destinationIndex, int sourceIndex, int length);
     void CopyGainTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const;
     void GainMixTo(TWKData& destination, int sourceIndex, int destinationIndex, int length, float gain) const;
     // Positions fromIndex up to, not including, endIndex.
@@ -104,20 +112,71 @@ public:
     void Clear(int fromIndex, int length);
     void Clear() { Clear(0, Count()); }
     void Reverse(int fromIndex, int length);
+    void Reverse() { Reverse(0, Count()); }
+    // Runs `filter` over `length` positions from `fromIndex`, in place; true when it wrote output.
+    bool ApplyFilter(ATWKFilter& filter, int fromIndex, int length, bool emptyData);
 
     // Ramp g(i) = fromGain + i * step, step = (toGain - fromGain) / length in single precision, summed per sample.
     void SmoothedGain(int fromIndex, int length, float fromGain, float toGain);
+    // view = source x g(i)
+    void CopySmoothedGainFrom(const float* source, int sourceIndex, int destinationIndex, int length, float fromGain,
+                              float toGain);
+    // destination = view x g(i)
+    void CopySmoothedGainTo(int sourceIndex, TWKData& destination, int destinationIndex, int length, float fromGain,
+                            float toGain) const;
+    // view += source x g(i)
+    void MixSmoothedGainFrom(const float* source, int sourceIndex, int destinationIndex, int length, float fromGain,
+                             float toGain);
+    // destination += view x g(i)
+    void MixSmoothedGainTo(int sourceIndex, TWKData& destination, int destinationIndex, int length, float fromGain,
+                           float toGain) const;
 
     // Interleaved output of N = TWKInfo::NbOfChannels() channels: view position sourceIndex + i goes to
-    // destination[destinationOffset + channel + i * N]. GainMixToInterlaced stops, without error, at the first
-    // index outside either array.
+    // destination[destinationOffset + channel + i * N]. Every one of them stops, without error, at the first index
+    // outside either array.
+    void CopyToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                          int channelNb) const;
+    void GainCopyToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                              const TWKChannelGain& channelGain) const;
     void GainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
                              int channel, float gain) const;
+    void GainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                             const TWKChannelGain& channelGain, float igain = 1.0f) const;
+    // The gain starts at `fromGain` and grows by `delta` after every sample; each product is also x `igain`.
     void SmoothedGainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
                                      int channel, float fromGain, float delta, float igain) const;
+    // The same from a channel's ramp: PrevGain, growing by InterpolationDelta.
+    void SmoothedGainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                                     const TWKDynamicChannelGain& channelGain, float igain = 1.0f) const;
+    void SmoothedGainCopyToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                                      const TWKDynamicChannelGain& channelGain) const;
 
+    // One channel out of interleaved data of `nbOfChannels` channels into consecutive view positions from
+    // `targetOffset` (0 for the first form): view position targetOffset + i takes source[sourceOffset + channelNb
+    // + i * nbOfChannels]. Each stops at the end of either array.
+    void CopyFromInterlaced(std::span<const float> source, int targetLength, int channelNb, int nbOfChannels);
+    void CopyFromInterlaced(std::span<const float> source, int targetLength, int targetOffset, int channelNb,
+                            int nbOfChannels);
+    void CopyFromInterlaced(std::span<const float> source, int sourceOffset, int targetLength, int targetOffset,
+                            int channelNb, int nbOfChannels);
+    // Adds instead; `sourceFrameOffset` counts samples, not frames.
+    void MixFromInterlaced(std::span<const float> source, int sourceFrameOffset, int targetLength, int targetOffset,
+                           int channelNb, int nbOfChannels);
+    // Zeroes positions channelNb, channelNb + n, ... below channelNb + length (interleaved samples, not frames).
+    void ClearInterlaced(int channelNb, int nbOfInterlacedChannels, int length);
+
+    // Fades in place over n = min(fadeLength, Count) samples (nothing when n < 1): in, i / n, over the first n;
+    // out, 1 - i / n, over the last n; the squared forms square the factor.
     void FadeIn(int fadeLength);
+    void FadeInSquared(int fadeLength);
     void FadeOut(int fadeLength);
+    void FadeOutSquared(int fadeLength);
+    // Over n = fadeLength samples from `offset`, or up to the end when they would pass it.
+    void FadeOut(int offset, int fadeLength);
+    void Fade(float fromGain, float toGain, int fadeLength, int offset);
+    // Scales the view so that its largest value (signed, not its magnitude) becomes `normalizedMax`. A view with
+    // no value above 0 is left as it is.
+    void Normalize(float normalizedMax);
 
     // Linear resampling from a float array at a fractional index; returns the index for the next chunk.
     // Nothing is clamped: the caller keeps index + 1 inside the source.
@@ -127,6 +186,17 @@ public:
     // either overrun is logged.
     double ResampleCopyFrom(std::span<const std::int16_t> source, double index, int targetLength, int targetOffset,
                             double factor);
+    // The destination's float resampling over this view's samples from `sourceIndex`, into its position 0.
+    void ResampleCopyTo(int sourceIndex, TWKData& destination, int targetLength, double factor) const;
+    // The same from an index into the parent array (the view's offset is not added); returns the next index.
+    double ResampleCopyTo(double trueInterpolatedIndex, TWKData& destination, int targetLength, double factor) const;
+
+    // From `fromIndex`, the position of the first sample whose sign differs from the run it starts in;
+    // `positive` tells the sign crossed to (after a run of zeros: whether the first other value is above 0). Stops
+    // at the view's end.
+    int NextZeroCrossing(int fromIndex, bool& positive) const;
+    // False as soon as a sample is above 1 or below -1 (a 16-bit view checks its values as the mixer reads them).
+    bool CheckSampleBounds() const;
 
 protected:
     void Discard() override {}
