@@ -527,7 +527,7 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
             empty = !filters.ApplyFilters(data.data(), 0, static_cast<int>(data.size()), empty) && empty;
         }
         for (ITWKPlayerListener* listener : didMix) {
-            listener->PlayerDidMix();
+            listener->PlayerDidMixInto(data);
         }
         return;
     }
@@ -551,7 +551,7 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
             filters.ApplyFilters(data.data(), 0, static_cast<int>(data.size()), false);
         }
         for (ITWKPlayerListener* listener : didMix) {
-            listener->PlayerDidMix();
+            listener->PlayerDidMixInto(data);
         }
     }
     if (releasePlaying.exchange(false, std::memory_order_acq_rel)) {

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "audio/ATWKPanInfo.h"
+#include "audio/TWKAudioBuffer.h"
 #include "audio/TWKRealTimeSample.h"
 
 #include <cmath>
@@ -192,4 +193,47 @@ TEST_F(Data16Test, SixteenBitCopiesStayInsideBothArrays) {
     EXPECT_FLOAT_EQ(resampled[1], 0.0f);
     resampled->ResampleCopyFrom(std::span<const std::int16_t>(), 0.5, 2, 0, 1.0);
     EXPECT_EQ(resampled[0], 0.0f);
+}
+
+// The output buffer as a view: captured at the player's next buffer after the component is added, it follows
+// every buffer the player finishes, also once the component has removed itself, until the capture is let go.
+TEST_F(Data16Test, AudioBufferViewsWhatThePlayerHasJustMixed) {
+    GlobalStateGuard guard;
+    ASSERT_TRUE(TWKAudioBuffer::ShouldBeAdded());
+    TWKAudioBuffer component(TWKPlayer::Default());
+    EXPECT_FALSE(TWKAudioBuffer::ShouldBeAdded());
+    {
+        LogCapture log;
+        TWKAudioBuffer second(TWKPlayer::Default());
+        EXPECT_TRUE(second.IsDestroyed());
+        EXPECT_TRUE(log->Contains("TWKAudioBuffer needs to be added to one TWKPlayer only."));
+    }
+    EXPECT_EQ(TWKAudioBuffer::AudioBuffer(), nullptr);
+    component.Update();
+    EXPECT_FALSE(component.IsDestroyed()); // nothing captured yet
+
+    struct Reader final : ITWKPlayerListener {
+        std::vector<float> seen;
+        void PlayerDidMix() override {
+            if (TWKData* buffer = TWKAudioBuffer::AudioBuffer()) {
+                seen.assign(buffer->Samples(), buffer->Samples() + buffer->Count());
+            }
+        }
+    } reader;
+    player->AddDidMix(&reader);
+    TestSamples16& data = Make16(3 * Frames, Wave);
+    player->PlayData(data.get(), &left, 1.0f);
+    for (int b = 0; b < 3; ++b) {
+        const auto out = Pump();
+        EXPECT_EQ(reader.seen, out) << b;
+        EXPECT_NE(TWKAudioBuffer::AudioBufferPointer(), nullptr);
+        component.Update();
+        EXPECT_TRUE(component.IsDestroyed());
+    }
+    player->RemoveDidMix(&reader);
+    TWKAudioBuffer::CleanUpStatics();
+    EXPECT_TRUE(TWKAudioBuffer::ShouldBeAdded());
+    EXPECT_EQ(TWKAudioBuffer::AudioBuffer(), nullptr);
+    EXPECT_EQ(TWKAudioBuffer::AudioBufferPointer(), nullptr);
+    Pump(); // the player no longer reports to the capture
 }
