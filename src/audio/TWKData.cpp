@@ -13,6 +13,35 @@
 
 namespace Tonwerk {
 
+namespace {
+
+// How many steps of an interleaved walk stay inside both arrays: step i touches interleaved[interleavedStart +
+// i * stride] and plain[plainStart + i]. A walk that starts outside either takes no step.
+int InterleavedSteps(long long interleavedLength, long long interleavedStart, int stride, long long plainLength,
+                     long long plainStart, int length) {
+    if (length <= 0 || stride <= 0 || interleavedStart < 0 || plainStart < 0 || interleavedStart >= interleavedLength ||
+        plainStart >= plainLength) {
+        return 0;
+    }
+    const long long byInterleaved = (interleavedLength - interleavedStart + stride - 1) / stride;
+    return static_cast<int>(std::min({static_cast<long long>(length), byInterleaved, plainLength - plainStart}));
+}
+
+// The ramp of the smoothed operations: g(i) = from + i * step, step taken once in single precision and summed.
+struct Ramp {
+    Ramp(float from, float to, int length)
+        : gain(from), step(length > 0 ? (to - from) / static_cast<float>(length) : 0.0f) {}
+    float Next() {
+        const float g = gain;
+        gain += step;
+        return g;
+    }
+    float gain;
+    float step;
+};
+
+} // namespace
+
 void TWKData::CopyTo(float* destination, int destinationIndex, int sourceIndex, int length) const {
     if (length > 0 && parentData && destination) {
         std::memmove(destination + destinationIndex, Samples() + sourceIndex, sizeof(float) * std::size_t(length));
@@ -103,32 +132,33 @@ void TWKData::SmoothedGain(int fromIndex, int length, float fromGain, float toGa
 void TWKData::GainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
                                   int channel, float gain) const {
     const int n = TWKInfo::NbOfChannels();
-    const long long destinationLength = static_cast<long long>(destination.size());
-    long long to = static_cast<long long>(destinationOffset) + channel;
-    long long from = static_cast<long long>(viewOffset) + sourceIndex;
-    if (from < 0) {
+    const long long to = static_cast<long long>(destinationOffset) + channel;
+    const long long from = static_cast<long long>(viewOffset) + sourceIndex;
+    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, parentSize, from, length);
+    if (steps == 0) {
         return;
     }
-    for (int i = 0; i < length; ++i, to += n, ++from) {
-        if (to < 0 || to >= destinationLength || from >= parentSize) {
-            return;
-        }
-        destination[static_cast<std::size_t>(to)] += parentData[from] * gain;
+    float* out = destination.data() + to;
+    const float* in = parentData + from;
+    for (int i = 0; i < steps; ++i) {
+        out[static_cast<std::ptrdiff_t>(i) * n] += in[i] * gain;
     }
 }
 
 void TWKData::SmoothedGainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex,
                                           int length, int channel, float fromGain, float delta, float igain) const {
     const int n = TWKInfo::NbOfChannels();
-    const long long destinationLength = static_cast<long long>(destination.size());
-    long long to = static_cast<long long>(destinationOffset) + channel;
-    long long from = static_cast<long long>(viewOffset) + sourceIndex;
+    const long long to = static_cast<long long>(destinationOffset) + channel;
+    const long long from = static_cast<long long>(viewOffset) + sourceIndex;
+    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, parentSize, from, length);
+    if (steps == 0) {
+        return;
+    }
+    float* out = destination.data() + to;
+    const float* in = parentData + from;
     float g = fromGain;
-    for (int i = 0; i < length; ++i, to += n, ++from) {
-        if (to < 0 || to >= destinationLength || from < 0 || from >= parentSize) {
-            return;
-        }
-        destination[static_cast<std::size_t>(to)] += parentData[from] * g * igain;
+    for (int i = 0; i < steps; ++i) {
+        out[static_cast<std::ptrdiff_t>(i) * n] += in[i] * g * igain;
         g += delta;
     }
 }
@@ -251,35 +281,6 @@ double TWKData::ResampleCopyFrom(std::span<const std::int16_t> source, double in
     }
     return x;
 }
-
-namespace {
-
-// How many steps of an interleaved walk stay inside both arrays: step i touches interleaved[interleavedStart +
-// i * stride] and plain[plainStart + i]. A walk that starts outside either takes no step.
-int InterleavedSteps(long long interleavedLength, long long interleavedStart, int stride, long long plainLength,
-                     long long plainStart, int length) {
-    if (length <= 0 || stride <= 0 || interleavedStart < 0 || plainStart < 0 || interleavedStart >= interleavedLength ||
-        plainStart >= plainLength) {
-        return 0;
-    }
-    const long long byInterleaved = (interleavedLength - interleavedStart + stride - 1) / stride;
-    return static_cast<int>(std::min({static_cast<long long>(length), byInterleaved, plainLength - plainStart}));
-}
-
-// The ramp of the smoothed operations: g(i) = from + i * step, step taken once in single precision and summed.
-struct Ramp {
-    Ramp(float from, float to, int length)
-        : gain(from), step(length > 0 ? (to - from) / static_cast<float>(length) : 0.0f) {}
-    float Next() {
-        const float g = gain;
-        gain += step;
-        return g;
-    }
-    float gain;
-    float step;
-};
-
-} // namespace
 
 void TWKData::MixTo(float* destination, int destinationIndex, int sourceIndex, int length) const {
     if (!parentData || !destination) {
