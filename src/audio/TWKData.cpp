@@ -601,7 +601,8 @@ int TWKDataSource::GetData(TWKData& target, int targetLength, int offsetInTarget
         return 0;
     }
     const int count = view->Count();
-    const int b = static_cast<int>(nextIndex);
+    // Only the data's own samples are read, wherever the position was left.
+    const int b = std::clamp(static_cast<int>(nextIndex), 0, std::max(count, 0));
     int c = reverse ? b - targetLength : b + targetLength;
     int length;
     if (c < count) {

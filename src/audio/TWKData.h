@@ -227,10 +227,12 @@ public:
 
     void SetData(TWKData* value);
     TWKData* Data() const { return view; }
-    void Seek(int samplePos) { nextIndex = (view && samplePos < view->Count()) ? samplePos : 0; }
+    // A position outside the data (at or past its end, or before its start) becomes 0.
+    void Seek(int samplePos) { nextIndex = (view && samplePos >= 0 && samplePos < view->Count()) ? samplePos : 0; }
     int Length() const { return view ? view->Count() : 0; }
     int NextIndex() const { return static_cast<int>(nextIndex); }
-    // Writes up to targetLength samples into target from offsetInTarget; fewer means the data ended.
+    // Writes up to targetLength samples into target from offsetInTarget; fewer means the data ended. A position
+    // left past the end by a short read is read from the end.
     int GetData(TWKData& target, int targetLength, int offsetInTarget, bool reverse);
     int GetResampledData(TWKData& target, int targetLength, int offsetInTarget, double pitch, bool& endOfData);
     void Dispose();

@@ -277,3 +277,28 @@ TEST_F(VoiceTest, ObsoleteConstructorSaysSoAndPlaysAsTheOther) {
     EXPECT_FLOAT_EQ(PumpLeft(1)[50], 0.5f);
     EXPECT_EQ(voice.PlayingStatus(), Status::ReadyToPlay);
 }
+
+// A read position before the start (a negative start or seek) used to read before the data; one past the end read
+// backwards past it. Both now read only the data's own samples.
+TEST_F(VoiceTest, ReadPositionsOutsideTheDataReadOnlyTheData) {
+    TestSamples& data = Make(3000, [](int i) { return static_cast<float>(i + 1) / 4096.0f; });
+    TWKRealTimeSample voice(data.get(), &pan);
+    voice.SetStartPosition(-300);
+    voice.PlayPanned(1.0f);
+    auto left = PumpLeft(1);
+    EXPECT_FLOAT_EQ(left[0], data[0]);
+    EXPECT_FLOAT_EQ(left[10], data[10]);
+    voice.FadeOutAndStop(0.0);
+    PumpLeft(1);
+
+    TestSamples& target = Make(8, [](int) { return 0.0f; });
+    TWKDataSource source(data.get());
+    source.Seek(-5);
+    EXPECT_EQ(source.NextIndex(), 0);
+    source.Seek(2998);
+    EXPECT_EQ(source.GetData(*target.get(), 4, 0, false), 2);
+    EXPECT_EQ(source.NextIndex(), 3002); // past the end, as a short read leaves it
+    EXPECT_EQ(source.GetData(*target.get(), 4, 0, true), 4);
+    EXPECT_FLOAT_EQ(target[0], data[2999]);
+    EXPECT_FLOAT_EQ(target[3], data[2996]);
+}
