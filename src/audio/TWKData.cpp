@@ -129,61 +129,40 @@ void TWKData::SmoothedGain(int fromIndex, int length, float fromGain, float toGa
     }
 }
 
-void TWKData::GainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
-                                  int channel, float gain) const {
-    const int n = TWKInfo::NbOfChannels();
+TWKData::InterleavedWalk TWKData::WalkToInterlaced(std::span<float> destination, int destinationOffset, int channel,
+                                                   int sourceIndex, int length, long long sourceEnd) const {
     const long long to = static_cast<long long>(destinationOffset) + channel;
     const long long from = static_cast<long long>(viewOffset) + sourceIndex;
-    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, parentSize, from, length);
-    if (steps == 0) {
-        return;
+    InterleavedWalk walk;
+    walk.steps = parentData ? InterleavedSteps(static_cast<long long>(destination.size()), to, TWKInfo::NbOfChannels(),
+                                               sourceEnd, from, length)
+                            : 0;
+    if (walk.steps > 0) {
+        walk.out = destination.data() + to;
+        walk.in = parentData + from;
     }
-    float* out = destination.data() + to;
-    const float* in = parentData + from;
-    for (int i = 0; i < steps; ++i) {
-        out[static_cast<std::ptrdiff_t>(i) * n] += in[i] * gain;
+    return walk;
+}
+
+void TWKData::GainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
+                                  int channel, float gain) const {
+    const std::ptrdiff_t n = TWKInfo::NbOfChannels();
+    const InterleavedWalk w =
+        WalkToInterlaced(destination, destinationOffset, channel, sourceIndex, length, parentSize);
+    for (int i = 0; i < w.steps; ++i) {
+        w.out[i * n] += w.in[i] * gain;
     }
 }
 
 void TWKData::SmoothedGainMixToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex,
                                           int length, int channel, float fromGain, float delta, float igain) const {
-    const int n = TWKInfo::NbOfChannels();
-    const long long to = static_cast<long long>(destinationOffset) + channel;
-    const long long from = static_cast<long long>(viewOffset) + sourceIndex;
-    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, parentSize, from, length);
-    if (steps == 0) {
-        return;
-    }
-    float* out = destination.data() + to;
-    const float* in = parentData + from;
+    const std::ptrdiff_t n = TWKInfo::NbOfChannels();
+    const InterleavedWalk w =
+        WalkToInterlaced(destination, destinationOffset, channel, sourceIndex, length, parentSize);
     float g = fromGain;
-    for (int i = 0; i < steps; ++i) {
-        out[static_cast<std::ptrdiff_t>(i) * n] += in[i] * g * igain;
+    for (int i = 0; i < w.steps; ++i) {
+        w.out[i * n] += w.in[i] * g * igain;
         g += delta;
-    }
-}
-
-void TWKData::FadeIn(int fadeLength) {
-    const int n = std::min(fadeLength, Count());
-    if (n < 1 || !parentData) {
-        return;
-    }
-    const float step = 1.0f / static_cast<float>(n);
-    float* s = Samples();
-    for (int i = 0; i < n; ++i) {
-        s[i] *= static_cast<float>(i) * step;
-    }
-}
-
-void TWKData::FadeOut(int fadeLength) {
-    const int n = std::min(fadeLength, Count());
-    if (n < 1 || !parentData) {
-        return;
-    }
-    const float step = 1.0f / static_cast<float>(n);
-    float* s = Samples() + (Count() - n);
-    for (int i = 0; i < n; ++i) {
-        s[i] *= 1.0f - static_cast<float>(i) * step;
     }
 }
 
@@ -311,16 +290,21 @@ bool TWKData::ApplyFilter(ATWKFilter& filter, int fromIndex, int length, bool em
     return filter.ProcessChunk(parentData, viewOffset + fromIndex, length, emptyData);
 }
 
+namespace {
+// to[i] = (or +=) from[i] x g(i), the ramp of the smoothed operations.
+void RampInto(float* to, const float* from, int length, float fromGain, float toGain, bool mix) {
+    Ramp g(fromGain, toGain, length);
+    for (int i = 0; i < length; ++i) {
+        const float value = from[i] * g.Next();
+        to[i] = mix ? to[i] + value : value;
+    }
+}
+} // namespace
+
 void TWKData::CopySmoothedGainFrom(const float* source, int sourceIndex, int destinationIndex, int length,
                                    float fromGain, float toGain) {
-    if (!parentData || !source) {
-        return;
-    }
-    Ramp g(fromGain, toGain, length);
-    float* to = Samples() + destinationIndex;
-    const float* from = source + sourceIndex;
-    for (int i = 0; i < length; ++i) {
-        to[i] = from[i] * g.Next();
+    if (parentData && source) {
+        RampInto(Samples() + destinationIndex, source + sourceIndex, length, fromGain, toGain, false);
     }
 }
 
@@ -334,14 +318,8 @@ void TWKData::CopySmoothedGainTo(int sourceIndex, TWKData& destination, int dest
 
 void TWKData::MixSmoothedGainFrom(const float* source, int sourceIndex, int destinationIndex, int length,
                                   float fromGain, float toGain) {
-    if (!parentData || !source) {
-        return;
-    }
-    Ramp g(fromGain, toGain, length);
-    float* to = Samples() + destinationIndex;
-    const float* from = source + sourceIndex;
-    for (int i = 0; i < length; ++i) {
-        to[i] += from[i] * g.Next();
+    if (parentData && source) {
+        RampInto(Samples() + destinationIndex, source + sourceIndex, length, fromGain, toGain, true);
     }
 }
 
@@ -355,24 +333,21 @@ void TWKData::MixSmoothedGainTo(int sourceIndex, TWKData& destination, int desti
 
 void TWKData::CopyToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
                                int channelNb) const {
-    const int n = TWKInfo::NbOfChannels();
-    const long long to = static_cast<long long>(destinationOffset) + channelNb;
-    const long long from = static_cast<long long>(viewOffset) + sourceIndex;
-    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, ViewEnd(), from, length);
-    for (int i = 0; i < steps; ++i) {
-        destination[static_cast<std::size_t>(to + static_cast<long long>(i) * n)] = parentData[from + i];
+    const std::ptrdiff_t n = TWKInfo::NbOfChannels();
+    const InterleavedWalk w =
+        WalkToInterlaced(destination, destinationOffset, channelNb, sourceIndex, length, ViewEnd());
+    for (int i = 0; i < w.steps; ++i) {
+        w.out[i * n] = w.in[i];
     }
 }
 
 void TWKData::GainCopyToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex, int length,
                                    const TWKChannelGain& channelGain) const {
-    const int n = TWKInfo::NbOfChannels();
-    const long long to = static_cast<long long>(destinationOffset) + channelGain.ChannelNumber;
-    const long long from = static_cast<long long>(viewOffset) + sourceIndex;
-    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, ViewEnd(), from, length);
-    for (int i = 0; i < steps; ++i) {
-        destination[static_cast<std::size_t>(to + static_cast<long long>(i) * n)] =
-            parentData[from + i] * channelGain.Gain;
+    const std::ptrdiff_t n = TWKInfo::NbOfChannels();
+    const InterleavedWalk w =
+        WalkToInterlaced(destination, destinationOffset, channelGain.ChannelNumber, sourceIndex, length, ViewEnd());
+    for (int i = 0; i < w.steps; ++i) {
+        w.out[i * n] = w.in[i] * channelGain.Gain;
     }
 }
 
@@ -390,13 +365,12 @@ void TWKData::SmoothedGainMixToInterlaced(std::span<float> destination, int dest
 
 void TWKData::SmoothedGainCopyToInterlaced(std::span<float> destination, int destinationOffset, int sourceIndex,
                                            int length, const TWKDynamicChannelGain& channelGain) const {
-    const int n = TWKInfo::NbOfChannels();
-    const long long to = static_cast<long long>(destinationOffset) + channelGain.ChannelNumber;
-    const long long from = static_cast<long long>(viewOffset) + sourceIndex;
-    const int steps = InterleavedSteps(static_cast<long long>(destination.size()), to, n, ViewEnd(), from, length);
+    const std::ptrdiff_t n = TWKInfo::NbOfChannels();
+    const InterleavedWalk w =
+        WalkToInterlaced(destination, destinationOffset, channelGain.ChannelNumber, sourceIndex, length, ViewEnd());
     float g = channelGain.PrevGain;
-    for (int i = 0; i < steps; ++i) {
-        destination[static_cast<std::size_t>(to + static_cast<long long>(i) * n)] = parentData[from + i] * g;
+    for (int i = 0; i < w.steps; ++i) {
+        w.out[i * n] = w.in[i] * g;
         g += channelGain.InterpolationDelta;
     }
 }
@@ -412,23 +386,23 @@ void TWKData::CopyFromInterlaced(std::span<const float> source, int targetLength
 
 void TWKData::CopyFromInterlaced(std::span<const float> source, int sourceOffset, int targetLength, int targetOffset,
                                  int channelNb, int nbOfChannels) {
+    FromInterlaced(source, sourceOffset, targetLength, targetOffset, channelNb, nbOfChannels, false);
+}
+
+void TWKData::MixFromInterlaced(std::span<const float> source, int sourceFrameOffset, int targetLength,
+                                int targetOffset, int channelNb, int nbOfChannels) {
+    FromInterlaced(source, sourceFrameOffset, targetLength, targetOffset, channelNb, nbOfChannels, true);
+}
+
+void TWKData::FromInterlaced(std::span<const float> source, int sourceOffset, int targetLength, int targetOffset,
+                             int channelNb, int nbOfChannels, bool mix) {
     const long long from = static_cast<long long>(sourceOffset) + channelNb;
     const long long to = static_cast<long long>(viewOffset) + targetOffset;
     const int steps =
         InterleavedSteps(static_cast<long long>(source.size()), from, nbOfChannels, ViewEnd(), to, targetLength);
     for (int i = 0; i < steps; ++i) {
-        parentData[to + i] = source[static_cast<std::size_t>(from + static_cast<long long>(i) * nbOfChannels)];
-    }
-}
-
-void TWKData::MixFromInterlaced(std::span<const float> source, int sourceFrameOffset, int targetLength,
-                                int targetOffset, int channelNb, int nbOfChannels) {
-    const long long from = static_cast<long long>(sourceFrameOffset) + channelNb;
-    const long long to = static_cast<long long>(viewOffset) + targetOffset;
-    const int steps =
-        InterleavedSteps(static_cast<long long>(source.size()), from, nbOfChannels, ViewEnd(), to, targetLength);
-    for (int i = 0; i < steps; ++i) {
-        parentData[to + i] += source[static_cast<std::size_t>(from + static_cast<long long>(i) * nbOfChannels)];
+        const float value = source[static_cast<std::size_t>(from + static_cast<long long>(i) * nbOfChannels)];
+        parentData[to + i] = mix ? parentData[to + i] + value : value;
     }
 }
 
@@ -443,30 +417,37 @@ void TWKData::ClearInterlaced(int channelNb, int nbOfInterlacedChannels, int len
     }
 }
 
-void TWKData::FadeInSquared(int fadeLength) {
-    const int n = std::min(fadeLength, Count());
-    if (n < 1 || !parentData) {
+void TWKData::FadeRange(int from, int n, bool out, bool squared) {
+    if (n < 1 || !parentData || from < 0) {
         return;
     }
     const float step = 1.0f / static_cast<float>(n);
-    float* s = Samples();
+    float* s = Samples() + from;
     for (int i = 0; i < n; ++i) {
-        const float f = static_cast<float>(i) * step;
-        s[i] *= f * f;
+        float f = out ? 1.0f - static_cast<float>(i) * step : static_cast<float>(i) * step;
+        if (squared) {
+            f *= f;
+        }
+        s[i] *= f;
     }
+}
+
+void TWKData::FadeIn(int fadeLength) {
+    FadeRange(0, std::min(fadeLength, Count()), false, false);
+}
+
+void TWKData::FadeInSquared(int fadeLength) {
+    FadeRange(0, std::min(fadeLength, Count()), false, true);
+}
+
+void TWKData::FadeOut(int fadeLength) {
+    const int n = std::min(fadeLength, Count());
+    FadeRange(Count() - n, n, true, false);
 }
 
 void TWKData::FadeOutSquared(int fadeLength) {
     const int n = std::min(fadeLength, Count());
-    if (n < 1 || !parentData) {
-        return;
-    }
-    const float step = 1.0f / static_cast<float>(n);
-    float* s = Samples() + (Count() - n);
-    for (int i = 0; i < n; ++i) {
-        const float f = 1.0f - static_cast<float>(i) * step;
-        s[i] *= f * f;
-    }
+    FadeRange(Count() - n, n, true, true);
 }
 
 namespace {
@@ -477,15 +458,7 @@ int OffsetFadeLength(int count, int offset, int fadeLength) {
 } // namespace
 
 void TWKData::FadeOut(int offset, int fadeLength) {
-    const int n = OffsetFadeLength(Count(), offset, fadeLength);
-    if (n < 1 || !parentData || offset < 0) {
-        return;
-    }
-    const float step = 1.0f / static_cast<float>(n);
-    float* s = Samples() + offset;
-    for (int i = 0; i < n; ++i) {
-        s[i] *= 1.0f - static_cast<float>(i) * step;
-    }
+    FadeRange(offset, OffsetFadeLength(Count(), offset, fadeLength), true, false);
 }
 
 void TWKData::Fade(float fromGain, float toGain, int fadeLength, int offset) {

@@ -204,6 +204,19 @@ protected:
     long long ViewEnd() const {
         return std::min(static_cast<long long>(parentSize), static_cast<long long>(viewOffset) + Count());
     }
+    // Where an interleaved write of one channel goes: out[i * NbOfChannels] takes in[i] for i below steps, every
+    // index inside the destination and inside the parent array up to `sourceEnd`.
+    struct InterleavedWalk {
+        float* out = nullptr;
+        const float* in = nullptr;
+        int steps = 0;
+    };
+    // Positions from .. from + n - 1 x i / n (in) or 1 - i / n (out), squared when asked; nothing when n < 1.
+    void FadeRange(int from, int n, bool out, bool squared);
+    void FromInterlaced(std::span<const float> source, int sourceOffset, int targetLength, int targetOffset,
+                        int channelNb, int nbOfChannels, bool mix);
+    InterleavedWalk WalkToInterlaced(std::span<float> destination, int destinationOffset, int channel, int sourceIndex,
+                                     int length, long long sourceEnd) const;
     void Rebase(float* parentArray, int length, int newOffset) {
         parentData = parentArray;
         parentSize = length;

@@ -40,6 +40,17 @@ protected:
         TWKInfo::Restore(savedFacts);
     }
     std::unique_ptr<TWKManager> Start(const char* name) { return std::make_unique<TWKManager>(name, settings); }
+    // A retained chunk of the manager's allocator holding `value` everywhere; null without a manager.
+    static TWKData* FilledChunk(int length, float value) {
+        TWKData* chunk = TWKManager::GetDataContainer(length);
+        if (chunk) {
+            chunk->Retain();
+            for (int i = 0; i < length; ++i) {
+                (*chunk)[i] = value;
+            }
+        }
+        return chunk;
+    }
     std::vector<float> Pump() {
         std::vector<float> out(static_cast<std::size_t>(Frames) * 2);
         output->Pump(out.data());
@@ -73,12 +84,8 @@ TEST_F(ManagerTest, StartFixesTheOutputFactsAndMixesThroughItsDefaultPlayer) {
     ASSERT_NE(TWKManager::DefaultDataAllocator(), nullptr);
     EXPECT_EQ(TWKManager::DefaultDataAllocator()->GetFixedDebugInfo().size(), 1u); // the processing buffer
 
-    TWKData* chunk = TWKManager::GetDataContainer(3000);
+    TWKData* chunk = FilledChunk(3000, 0.5f);
     ASSERT_NE(chunk, nullptr);
-    chunk->Retain();
-    for (int i = 0; i < 3000; ++i) {
-        (*chunk)[i] = 0.5f;
-    }
     TWKFixedPanInfo pan(LeftOnly);
     TWKManager::DefaultPlayer()->PlayData(chunk, &pan, 0.5f);
     auto out = Pump();
@@ -124,12 +131,8 @@ TEST_F(ManagerTest, SecondManagerIsRefusedAndLeavesTheFirstInCharge) {
     EXPECT_EQ(TWKManager::DefaultPlayer().get(), player);
     EXPECT_EQ(TWKManager::DefaultDataAllocator(), allocator);
 
-    TWKData* chunk = TWKManager::GetDataContainer(2000);
+    TWKData* chunk = FilledChunk(2000, 0.75f);
     ASSERT_NE(chunk, nullptr);
-    chunk->Retain();
-    for (int i = 0; i < 2000; ++i) {
-        (*chunk)[i] = 0.75f;
-    }
     TWKFixedPanInfo pan(LeftOnly);
     player->PlayData(chunk, &pan, 1.0f);
     EXPECT_FLOAT_EQ(Pump()[2 * 100], 0.75f); // the first manager's player still mixes for the output
