@@ -69,7 +69,7 @@ SubPulseModule* AudioDatabase::GetPulse(int stepCount) {
     if (auto it = subPulses.find(stepCount); it != subPulses.end()) {
         return it->second;
     }
-    if (stepCount < 1) {
+    if (stepCount < 1 || stepCount > MaxSubPulseSteps) {
         return nullptr;
     }
     return subPulses[stepCount] = CreateSubPulse(PulseName("SUBPULSE: ", stepCount), stepCount, masterPulse.get());
@@ -79,7 +79,7 @@ SubPulseModule* AudioDatabase::GetStaticPulse(int stepCount) {
     if (auto it = staticSubPulses.find(stepCount); it != staticSubPulses.end()) {
         return it->second;
     }
-    if (stepCount < 1) {
+    if (stepCount < 1 || stepCount > MaxSubPulseSteps) {
         return nullptr;
     }
     return staticSubPulses[stepCount] =

@@ -22,6 +22,7 @@ public:
     static constexpr int MasterPulseSteps = 12;
     static constexpr int CoreBankRate = 24000;
     static constexpr const char* CoreBankId = "core";
+    static constexpr int MaxSubPulseSteps = 960;
     // The built-in loadouts, in reading order: a loadout may build on one read before it.
     static const std::vector<std::string>& BuiltInLoadouts();
 
@@ -33,7 +34,7 @@ public:
     Tonwerk::MasterPulseModule* MasterPulse() const { return masterPulse.get(); }
     Tonwerk::MasterPulseModule* StaticPulse() const { return staticPulse.get(); }
     // The sub-pulse of the master with `stepCount` steps (0: the 16-step fast pulse), made on first request;
-    // nullptr below 0.
+    // nullptr below 1 (but 0) and above MaxSubPulseSteps, which no music needs and a loadout may not ask for.
     Tonwerk::SubPulseModule* GetPulse(int stepCount);
     Tonwerk::SubPulseModule* GetStaticPulse(int stepCount);
 

@@ -188,8 +188,12 @@ TEST_F(AudioLoadoutTest, NoteTimingsPlaceNotesWithinThePulse) {
         {"id": "any", "type": "Arpeggio", "pulse": 4, "step": 2, "Flam_Limit": 0, "filter": {"type": "PeepEmbarks"}},
         {"id": "spawn", "pulse": 8, "step": 3, "filter": {"type": "StationSpawn", "isTransfer": true}},
         {"id": "off", "pulse": 8, "step": -1, "filter": {"type": "PeepAppears"}},
-        {"id": "none", "pulse": 8, "step": 1}]})");
+        {"id": "none", "pulse": 8, "step": 1},
+        {"id": "huge", "pulse": 2000000000, "step": 0, "filter": {"type": "StationSpawn"}}]})");
     loadout->Activate(nullptr);
+    // A pulse of two billion steps is none: no sub-pulse is made for it, and it times nothing.
+    EXPECT_EQ(database.GetPulse(2000000000), nullptr);
+    EXPECT_EQ(loadout->NoteTimings().size(), 3u);
     EXPECT_TRUE(log->Contains("AudioLoadout: Module n.none has no filter type specified."));
     // Arpeggio with step 1 of 4 and the default flam count 3: 0.25, 0.5, 0.75, 0.25 ...; a new pulse restarts.
     const float expected[] = {0.25f, 0.5f, 0.75f, 0.25f};
