@@ -74,14 +74,10 @@ AudioSampleData::AudioSampleData(AudioDataBank& owner, std::string sampleName, i
     : bank(owner), name(std::move(sampleName)), offset(byteOffset), nativeLength(native), length(resampled) {}
 
 std::span<const std::int16_t> AudioSampleData::SampleBuffer() {
-    std::span<const std::int16_t> buffer;
     if (!bank.IsCompressed()) {
-        buffer = bank.UncompressedData();
-    } else if (lastUseTime < 0.0) {
-        buffer = bank.DecompressSample(*this);
-    } else {
-        buffer = decoded;
+        return bank.UncompressedData();
     }
+    std::span<const std::int16_t> buffer = lastUseTime < 0.0 ? bank.DecompressSample(*this) : decoded;
     lastUseTime = std::max(NowDsp(), 0.0);
     return buffer;
 }
@@ -106,13 +102,7 @@ void AudioSampleData::ReleaseBuffer() {
 
 TWKData* AudioSampleData::AudioData() {
     if (!view) {
-        std::span<const std::int16_t> values = Values();
-        // An empty view still needs an element to point at; its Count stays 0.
-        floatValues.assign(values.size() + 1, 0.0f);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            floatValues[i] = static_cast<float>(values[i]) / 32768.0f;
-        }
-        view = std::make_unique<TWKData>(floatValues.data(), static_cast<int>(values.size()));
+        view = std::make_unique<TWKData>(static_cast<ITWKSampleData16&>(*this));
         view->SampleName = name;
     }
     return view.get();

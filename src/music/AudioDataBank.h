@@ -5,12 +5,13 @@
 // its bytes and decodes a sample into a buffer of its own on first use; decoded buffers come from a shared pool
 // (DecodedSampleBuffers) that keeps freed buffers for reuse and is bounded softly by a budget.
 //
-// The mixer reads float views (TWKData). Until the engine reads 16-bit views directly, a sample's float view is
-// made from its 16-bit window the first time a voice is given it (on the main thread), and kept.
+// Voices play a sample through its 16-bit view (TWKData over ITWKSampleData16), made the first time a voice is
+// given it (on the main thread) and kept; the mixer converts it chunk by chunk.
 //
 // Threads: construction, loading and look-ups on the main thread. The decoded-buffer pool is shared by a decode
 // (which may run on the audio thread) and PruneSampleBuffers on the main thread, under the pool's lock.
 
+#include "audio/ITWKSampleData16.h"
 #include "audio/TWKData.h"
 
 #include <cstdint>
@@ -50,7 +51,7 @@ private:
     std::vector<std::vector<std::int16_t>> freeSampleBuffers;
 };
 
-class AudioSampleData final : public Tonwerk::ITWKDataOwner {
+class AudioSampleData final : public Tonwerk::ITWKDataOwner, public Tonwerk::ITWKSampleData16 {
 public:
     AudioSampleData(AudioDataBank& owner, std::string sampleName, int byteOffset, int nativeLength,
                     int resampledLength);
@@ -58,21 +59,23 @@ public:
     const std::string& Name() const { return name; }
     int Offset() const { return offset; } // bytes from the bank data's start
     int NativeLength() const { return nativeLength; }
-    int Length() const { return length; }
+    int Length() const override { return length; }
+    // -1 while the sample has no buffer. A raw bank's samples always share its array and are not stamped (the
+    // audio thread reads them without asking the clock).
     double LastUseTime() const { return lastUseTime; }
     AudioDataBank& Bank() const { return bank; }
 
-    // The 16-bit buffer the sample lies in (a raw bank's whole array, else its own decoded buffer), decoded on
-    // first access; every access stamps LastUseTime with the DSP time.
-    std::span<const std::int16_t> SampleBuffer();
+    // The 16-bit buffer the sample lies in (a raw bank's whole array, else its own decoded buffer, decoded on
+    // first access and stamped with the DSP time at every access).
+    std::span<const std::int16_t> SampleBuffer() override;
     // Index of the sample's first value in SampleBuffer.
-    int SampleBufferOffset() const;
+    int SampleBufferOffset() const override;
     // The sample's values (at most Length; fewer when the bank's data ends early).
     std::span<const std::int16_t> Values();
     void ReleaseBuffer();
     bool HasBuffer() const { return lastUseTime >= 0.0; }
 
-    // ITWKDataOwner: the float view the voices play. Made on the first call (main thread) and kept.
+    // ITWKDataOwner: the 16-bit view the voices play. Made on the first call (main thread) and kept.
     Tonwerk::TWKData* AudioData() override;
 
 private:
@@ -85,7 +88,6 @@ private:
     int length;
     double lastUseTime = -1.0;
     std::vector<std::int16_t> decoded; // a compressed bank's decoded buffer
-    std::vector<float> floatValues;
     std::unique_ptr<Tonwerk::TWKData> view;
 };
 
