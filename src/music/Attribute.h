@@ -43,11 +43,11 @@ public:
     // Each reader accepts the types its comment names; any other logs "<Reader>() failed for attribute ...",
     // fails an assertion and gives false, 0 or nothing. With `loadout`, a STRING that names one of its constants
     // is read through that constant instead.
-    bool GetBool(const AudioLoadout* loadout) const;                  // BOOLEAN
-    int GetInt(const AudioLoadout* loadout) const;                    // INTEGER
-    float GetFloat(const AudioLoadout* loadout) const;                // INTEGER, FLOAT
+    bool GetBool(const AudioLoadout* loadout) const;                         // BOOLEAN
+    int GetInt(const AudioLoadout* loadout) const;                           // INTEGER
+    float GetFloat(const AudioLoadout* loadout) const;                       // INTEGER, FLOAT
     std::optional<std::string> GetString(const AudioLoadout* loadout) const; // STRING (the constant's, or itself)
-    std::optional<std::vector<int>> GetIntArray(const AudioLoadout* loadout) const; // INTEGER, INTEGER_ARRAY
+    std::optional<std::vector<int>> GetIntArray(const AudioLoadout* loadout) const;     // INTEGER, INTEGER_ARRAY
     std::optional<std::vector<float>> GetFloatArray(const AudioLoadout* loadout) const; // numbers and their arrays
     // STRING_ARRAY; a STRING naming no constant (or a string constant) gives a one-element array.
     std::optional<std::vector<std::string>> GetStringArray(const AudioLoadout* loadout) const;
@@ -65,9 +65,12 @@ private:
 template <> struct EnumInfo<Attribute::ValueType> {
     static constexpr bool isFlags = false;
     static constexpr EnumEntry<Attribute::ValueType> entries[] = {
-        {Attribute::ValueType::BOOLEAN, "BOOLEAN"},         {Attribute::ValueType::INTEGER, "INTEGER"},
-        {Attribute::ValueType::INTEGER_ARRAY, "INTEGER_ARRAY"}, {Attribute::ValueType::FLOAT, "FLOAT"},
-        {Attribute::ValueType::FLOAT_ARRAY, "FLOAT_ARRAY"}, {Attribute::ValueType::STRING, "STRING"},
+        {Attribute::ValueType::BOOLEAN, "BOOLEAN"},
+        {Attribute::ValueType::INTEGER, "INTEGER"},
+        {Attribute::ValueType::INTEGER_ARRAY, "INTEGER_ARRAY"},
+        {Attribute::ValueType::FLOAT, "FLOAT"},
+        {Attribute::ValueType::FLOAT_ARRAY, "FLOAT_ARRAY"},
+        {Attribute::ValueType::STRING, "STRING"},
         {Attribute::ValueType::STRING_ARRAY, "STRING_ARRAY"},
     };
 };

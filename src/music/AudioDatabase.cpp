@@ -125,8 +125,8 @@ bool AudioDatabase::LoadAudioBank(const std::string& id, int sampleRate) {
         }
     }
     if (!found) {
-        Veldra::Debug::Log("AudioDatabase: Failed to find {0} audio bank '{1}' for {2} kHz.", std::string("uncompressed"),
-                           id, sampleRate);
+        Veldra::Debug::Log("AudioDatabase: Failed to find {0} audio bank '{1}' for {2} kHz.",
+                           std::string("uncompressed"), id, sampleRate);
         return false;
     }
     if (!found->Load()) {
@@ -155,11 +155,12 @@ const std::vector<std::string>& AudioDatabase::BuiltInLoadouts() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v = {"Audio/Loadouts/ui", "Audio/Loadouts/common", "Audio/Loadouts/city"};
         for (const char* city :
-             {"london", "london1960", "paris", "paris1937", "nyc", "nyc1972", "berlin", "hongkong", "osaka",
-              "saintpetersburg", "montreal", "melbourne", "saopaulo", "shanghai", "seoul", "stockholm", "cairo",
-              "auckland", "sanfrancisco", "canberra", "washingtondc", "mumbai", "istanbul", "singapore", "barcelona",
-              "santiago", "lagos", "chicago", "chongqing", "budapest", "nanjing", "addisababa", "tashkent", "menu",
-              "tutorial", "faq"}) {
+             {"london",    "london1960", "paris",           "paris1937",  "nyc",          "nyc1972",  "berlin",
+              "hongkong",  "osaka",      "saintpetersburg", "montreal",   "melbourne",    "saopaulo", "shanghai",
+              "seoul",     "stockholm",  "cairo",           "auckland",   "sanfrancisco", "canberra", "washingtondc",
+              "mumbai",    "istanbul",   "singapore",       "barcelona",  "santiago",     "lagos",    "chicago",
+              "chongqing", "budapest",   "nanjing",         "addisababa", "tashkent",     "menu",     "tutorial",
+              "faq"}) {
             v.push_back(std::string("Audio/Loadouts/Cities/") + city);
         }
         return v;

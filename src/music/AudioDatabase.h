@@ -83,7 +83,7 @@ private:
     std::map<int, Tonwerk::SubPulseModule*> subPulses;
     std::map<int, Tonwerk::SubPulseModule*> staticSubPulses;
     std::vector<std::unique_ptr<Tonwerk::SubPulseModule>> allSubPulses; // creation order
-    std::vector<std::unique_ptr<AudioDataBank>> audioDataBanks;        // declaration order
-    std::vector<AudioDataBank*> activeAudioDataBanks;                  // loading order
+    std::vector<std::unique_ptr<AudioDataBank>> audioDataBanks;         // declaration order
+    std::vector<AudioDataBank*> activeAudioDataBanks;                   // loading order
     std::map<std::string, std::shared_ptr<AudioLoadout>> loadouts;
 };

@@ -149,9 +149,9 @@ std::shared_ptr<AudioEvent> AudioEvent::CreateStationEvent(double atDspTime, Aud
 
 std::shared_ptr<AudioEvent> AudioEvent::CreatePassengerEvent(double atDspTime, AudioEventType eventType,
                                                              const ::City* eventCity, const Peep& eventPeep,
-                                                             const Station* eventStation,
-                                                             const Railcar* eventRailcar, const Line* eventLine,
-                                                             bool transfer, float eventPan, float eventGain) {
+                                                             const Station* eventStation, const Railcar* eventRailcar,
+                                                             const Line* eventLine, bool transfer, float eventPan,
+                                                             float eventGain) {
     auto e = Fresh(atDspTime, eventType);
     if (eventCity) {
         e->SetClock(&eventCity->Clock());
@@ -221,9 +221,7 @@ std::shared_ptr<AudioEvent> AudioEvent::CreateLineEvent(double atDspTime, ::Line
     auto listed = [&list](const Station* s) {
         return std::any_of(list.begin(), list.end(), [s](const StationAudioData& d) { return d.station == s; });
     };
-    auto append = [&list](const Station* s, int order) {
-        list.push_back({s, s->Id(), s->Type(), order});
-    };
+    auto append = [&list](const Station* s, int order) { list.push_back({s, s->Id(), s->Type(), order}); };
     const Link* travelled = eventLine.FirstLink();
     const Station* at = travelled ? StationOfLink(*travelled) : nullptr;
     travelled = nullptr;

@@ -58,10 +58,9 @@ public:
                                                           float stationPan, float stationGain);
     // A passenger's event; the line is `line`, or the line of the car's train when only a car is given.
     static std::shared_ptr<AudioEvent> CreatePassengerEvent(double atDspTime, AudioEventType eventType,
-                                                            const City* city, const Peep& peep,
-                                                            const Station* station, const Railcar* railcar,
-                                                            const Line* line, bool isTransfer, float eventPan,
-                                                            float eventGain);
+                                                            const City* city, const Peep& peep, const Station* station,
+                                                            const Railcar* railcar, const Line* line, bool isTransfer,
+                                                            float eventPan, float eventGain);
     // A LineChanged event with the line's link counts and its stations in travel order.
     static std::shared_ptr<AudioEvent> CreateLineEvent(double atDspTime, LineChangeType changeType, const Line& line,
                                                        const Station* station, float eventPan);
@@ -73,7 +72,7 @@ public:
                                                           float eventGain);
     // A widget's event at the hub's current DSP time; `profile` is the widget's sound profile.
     static std::shared_ptr<AudioEvent> CreateUIEvent(UIEventType uiType, UIAudioProfile profile, const Clock* clock,
-                                                      float eventDuration, ::GameScreen screen, bool nextScreen);
+                                                     float eventDuration, ::GameScreen screen, bool nextScreen);
     // The event a simulation report stands for, made by the factory of its kind.
     static std::shared_ptr<AudioEvent> FromSimulation(const SimulationAudioEvent& report);
 

@@ -11,7 +11,8 @@ template <typename E> E ParseNames(std::string_view text, std::string_view key) 
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!part.empty() && part.front() == ' ') {
             part.remove_prefix(1);
         }

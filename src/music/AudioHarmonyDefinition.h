@@ -16,7 +16,7 @@ class AudioLoadout;
 
 struct AudioHarmony {
     std::optional<std::vector<std::vector<std::string>>> sequences; // note names with octave
-    std::optional<std::vector<std::string>> bassSequence;          // note names without octave
+    std::optional<std::vector<std::string>> bassSequence;           // note names without octave
     std::map<GameScreen, std::vector<std::string>> screenSequences;
 };
 

@@ -95,8 +95,7 @@ std::shared_ptr<AudioLoadout> AudioLoadout::FromJSON(const JSON::Dictionary* jso
             }
             auto templateObject = element->GetDictionary("template");
             auto instances = element->GetArray("instances");
-            if (element->ContainsKey("template") && element->ContainsKey("instances") && templateObject &&
-                instances) {
+            if (element->ContainsKey("template") && element->ContainsKey("instances") && templateObject && instances) {
                 for (int k = 0; k < instances->Count(); ++k) {
                     auto instance = instances->GetDictionary(k);
                     if (!instance) {
@@ -282,10 +281,9 @@ void AudioLoadout::CreateModules() {
             gathered.push_back(d.get());
         }
     }
-    std::stable_sort(gathered.begin(), gathered.end(),
-                     [](const AudioModuleDefinition* a, const AudioModuleDefinition* b) {
-                         return a->Order() < b->Order();
-                     });
+    std::stable_sort(
+        gathered.begin(), gathered.end(),
+        [](const AudioModuleDefinition* a, const AudioModuleDefinition* b) { return a->Order() < b->Order(); });
     orderedDefinitions = gathered;
     bool anySolo = std::any_of(gathered.begin(), gathered.end(),
                                [this](const AudioModuleDefinition* d) { return d->IsSolo(this); });
@@ -317,8 +315,7 @@ void AudioLoadout::CreateModules() {
             continue;
         }
         if (filter.Type == AudioEventType::None) {
-            Veldra::Debug::Log("AudioLoadout: Module {0}.{1} has no filter type specified.", id,
-                               d->Id().value_or(""));
+            Veldra::Debug::Log("AudioLoadout: Module {0}.{1} has no filter type specified.", id, d->Id().value_or(""));
             continue;
         }
         StationType shape;
@@ -336,8 +333,7 @@ void AudioLoadout::CreateModules() {
     }
 }
 
-float AudioLoadout::GetNoteTiming(int pulseIndex, AudioEventType eventType, StationType stationType,
-                                  bool isTransfer) {
+float AudioLoadout::GetNoteTiming(int pulseIndex, AudioEventType eventType, StationType stationType, bool isTransfer) {
     for (NoteTiming& timing : noteTimings) {
         if (timing.IsApplicableTo(eventType, stationType, isTransfer)) {
             return timing.GetTiming(pulseIndex);

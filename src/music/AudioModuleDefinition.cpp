@@ -89,8 +89,7 @@ int AudioModuleDefinition::GetInt(const AudioLoadout* loadout, const std::string
     return a ? a->GetInt(loadout) : defaultValue;
 }
 
-float AudioModuleDefinition::GetFloat(const AudioLoadout* loadout, const std::string& name,
-                                      float defaultValue) const {
+float AudioModuleDefinition::GetFloat(const AudioLoadout* loadout, const std::string& name, float defaultValue) const {
     const Attribute* a = GetAttribute(name);
     return a ? a->GetFloat(loadout) : defaultValue;
 }
@@ -101,8 +100,7 @@ std::optional<std::string> AudioModuleDefinition::GetString(const AudioLoadout* 
     return a ? a->GetString(loadout) : defaultValue;
 }
 
-std::optional<std::vector<int>> AudioModuleDefinition::GetIntArray(const AudioLoadout* loadout,
-                                                                   const std::string& name,
+std::optional<std::vector<int>> AudioModuleDefinition::GetIntArray(const AudioLoadout* loadout, const std::string& name,
                                                                    std::optional<std::vector<int>> defaultValue) const {
     const Attribute* a = GetAttribute(name);
     return a ? a->GetIntArray(loadout) : defaultValue;

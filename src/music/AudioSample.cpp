@@ -146,55 +146,46 @@ AudioSample* LoopSample(AudioSample* sample, double dspTime, double fadeTime, fl
 
 namespace {
 
-void FadeIn(AudioSample& sample, double fadeTime) {
-    if (fadeTime > 0.0) {
-        sample.SetFadesIn(true);
-        sample.SetFadeInDuration(fadeTime);
+// A voice for the sample with its pan set: the fixed pan `pan`, or the dynamic pan `dynamic` when `isDynamic`.
+AudioSample* Panned(const std::string& sampleName, bool isImportant, bool isDynamic, float pan,
+                    TWKDynamicPanInfo* dynamic) {
+    AudioSample* sample = GetSample(sampleName, isImportant);
+    if (sample && isDynamic) {
+        sample->SetDynamicPan(dynamic);
+    } else if (sample) {
+        sample->SetFixedPan(IsAlpha(pan));
     }
+    return sample;
+}
+
+AudioSample* Played(AudioSample* sample, double dspTime, float gain, float pitch, double fadeTime) {
+    if (sample && fadeTime > 0.0) {
+        sample->SetFadesIn(true);
+        sample->SetFadeInDuration(fadeTime);
+    }
+    return sample ? PlaySample(sample, dspTime, IsAlpha(gain), pitch) : nullptr;
 }
 
 } // namespace
 
 AudioSample* PlayStatic(const std::string& sampleName, bool isImportant, float pan, double dspTime, float gain,
                         float pitch, double fadeTime) {
-    AudioSample* sample = GetSample(sampleName, isImportant);
-    if (!sample) {
-        return nullptr;
-    }
-    sample->SetFixedPan(IsAlpha(pan));
-    FadeIn(*sample, fadeTime);
-    return PlaySample(sample, dspTime, IsAlpha(gain), pitch);
+    return Played(Panned(sampleName, isImportant, false, pan, nullptr), dspTime, gain, pitch, fadeTime);
 }
 
 AudioSample* PlayDynamic(const std::string& sampleName, bool isImportant, TWKDynamicPanInfo* pan, double dspTime,
                          float gain, float pitch, double fadeTime) {
-    AudioSample* sample = GetSample(sampleName, isImportant);
-    if (!sample) {
-        return nullptr;
-    }
-    sample->SetDynamicPan(pan);
-    FadeIn(*sample, fadeTime);
-    return PlaySample(sample, dspTime, IsAlpha(gain), pitch);
+    return Played(Panned(sampleName, isImportant, true, 0.0f, pan), dspTime, gain, pitch, fadeTime);
 }
 
 AudioSample* LoopStatic(const std::string& sampleName, bool isImportant, float pan, double dspTime, double fadeTime,
                         float gain, float pitch) {
-    AudioSample* sample = GetSample(sampleName, isImportant);
-    if (!sample) {
-        return nullptr;
-    }
-    sample->SetFixedPan(IsAlpha(pan));
-    return LoopSample(sample, dspTime, fadeTime, gain, pitch);
+    return LoopSample(Panned(sampleName, isImportant, false, pan, nullptr), dspTime, fadeTime, gain, pitch);
 }
 
 AudioSample* LoopDynamic(const std::string& sampleName, bool isImportant, TWKDynamicPanInfo* pan, double dspTime,
                          double fadeTime, float gain, float pitch) {
-    AudioSample* sample = GetSample(sampleName, isImportant);
-    if (!sample) {
-        return nullptr;
-    }
-    sample->SetDynamicPan(pan);
-    return LoopSample(sample, dspTime, fadeTime, gain, pitch);
+    return LoopSample(Panned(sampleName, isImportant, true, 0.0f, pan), dspTime, fadeTime, gain, pitch);
 }
 
 } // namespace AudioPlayer

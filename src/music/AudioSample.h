@@ -108,9 +108,10 @@ private:
     std::string name;
 };
 
-// The play operations of the music, on the active hub (AudioSystem::Active). Each returns the voice, or null when nothing plays (audio off, only
-// essential sounds and this one is not, an unknown sample, a gain of 0). A dspTime below 0 means now; a fadeTime
-// above 0 fades the sound in over that many seconds. Gains and pans outside 0..1 are logged and clamped.
+// The play operations of the music, on the active hub (AudioSystem::Active). Each returns the voice, or null when
+// nothing plays (audio off, only essential sounds and this one is not, an unknown sample, a gain of 0). A dspTime below
+// 0 means now; a fadeTime above 0 fades the sound in over that many seconds. Gains and pans outside 0..1 are logged and
+// clamped.
 namespace AudioPlayer {
 AudioSample* PlayStatic(const std::string& sampleName, bool isImportant, float pan, double dspTime, float gain,
                         float pitch, double fadeTime);

@@ -276,9 +276,8 @@ void AudioSystem::ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent) {
     }
 }
 
-const std::vector<std::shared_ptr<AudioEvent>>& AudioSystem::GetEvents(double, int minId,
-                                                                       const AudioEventFilter& filter,
-                                                                       const City* city) {
+const std::vector<std::shared_ptr<AudioEvent>>&
+AudioSystem::GetEvents(double, int minId, const AudioEventFilter& filter, const City* city) {
     queriedEvents.clear();
     std::size_t i = firstEvent;
     while (i < events.size() && events[i]->Id() < minId) {

@@ -141,7 +141,7 @@ private:
     std::size_t droppedThisFrame = 0;
     std::uint64_t droppedEventTotal = 0;
     std::vector<std::unique_ptr<AudioSample>> allSamples; // every voice made, for the life of the hub
-    std::vector<AudioSample*> playingSamples;            // handed out, in order
+    std::vector<AudioSample*> playingSamples;             // handed out, in order
     std::vector<AudioSample*> freeSamples;
     static AudioSystem* active;
 };

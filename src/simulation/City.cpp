@@ -1044,14 +1044,14 @@ void City::ContinuePulsesOf(const City& previous) {
 }
 
 float City::SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
-                               bool isTransfer) const {
+                              bool isTransfer) const {
     constexpr float hour = Constants::HOUR_LENGTH;
-    float note = audioEnvironment ? audioEnvironment->GetNoteTiming(pulseIndex, eventType, stationType, isTransfer)
-                                  : 0.0f;
+    float note =
+        audioEnvironment ? audioEnvironment->GetNoteTiming(pulseIndex, eventType, stationType, isTransfer) : 0.0f;
     if (pulse == AudioPulseType::Peep) {
         const int steps = PeepPulseStepCount();
-        return lastPulseTime + static_cast<float>(pulseIndex - lastPulseStep * steps) / static_cast<float>(steps) * hour +
-               note * hour;
+        return lastPulseTime +
+               static_cast<float>(pulseIndex - lastPulseStep * steps) / static_cast<float>(steps) * hour + note * hour;
     }
     float time = static_cast<float>(pulseIndex) * hour + note * hour;
     if ((eventType & (AudioEventType::StationSpawn | AudioEventType::StationMutate)) != AudioEventType::None) {

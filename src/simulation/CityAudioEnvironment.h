@@ -39,8 +39,8 @@ public:
 namespace CityAudio {
 // Makes the environment of a loadout id for a city (`menu`: the front end that owns the city, or null); null
 // when no loadout of that id exists.
-using Factory = std::function<std::unique_ptr<ICityAudioEnvironment>(const std::string& loadoutId, City& city,
-                                                                    const void* menu)>;
+using Factory =
+    std::function<std::unique_ptr<ICityAudioEnvironment>(const std::string& loadoutId, City& city, const void* menu)>;
 // Installed by the application (tests put the previous one back). Returns the one it replaced.
 Factory Install(Factory factory);
 std::unique_ptr<ICityAudioEnvironment> Create(const std::string& loadoutId, City& city, const void* menu);

@@ -1,11 +1,11 @@
 // A city's music: each city starts the environment of its loadout, which activates the loadout, times the city's
 // sounding events within the pulse, is reset with the city and deactivated when the city goes.
 
+#include "music/AudioEnvironment.h"
 #include "TestSupport.h"
 #include "base/Constants.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
-#include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -84,25 +84,25 @@ TEST_F(AudioEnvironmentTest, ACitysEventsSoundAtTheirLoadoutsNoteTiming) {
     city.StartAudio(nullptr, true);
     ASSERT_NE(city.AudioEnvironment(), nullptr);
     EXPECT_TRUE(city.AudioEnvironment()->IsGainDynamic());
-    EXPECT_NEAR(city.SyncTimeWithAudio(10, AudioPulseType::Master, AudioEventType::StationSpawn, StationType::CIRCLE,
-                                       false),
-                10 * H + 0.375f * H - 0.0314f, 1e-5f);
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(10, AudioPulseType::Master, AudioEventType::StationSpawn, StationType::CIRCLE, false),
+        10 * H + 0.375f * H - 0.0314f, 1e-5f);
     // The passenger pulse of the boarding module: 4 steps, rhythm 2, half a pulse.
     EXPECT_EQ(city.PeepPulseStepCount(), 4);
     EXPECT_EQ(city.PeepPulseRhythm(), 2);
     EXPECT_FLOAT_EQ(city.PeepPulsePeriod(), 0.5f);
     // Arpeggio notes of one pulse spread over its steps; the restart starts them again.
-    EXPECT_NEAR(city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE,
-                                       false),
-                5.25f * H, 1e-5f);
-    EXPECT_NEAR(city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE,
-                                       false),
-                5.5f * H, 1e-5f);
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE, false),
+        5.25f * H, 1e-5f);
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE, false),
+        5.5f * H, 1e-5f);
     city.Restart();
     EXPECT_FALSE(city.AudioEnvironment()->IsGainDynamic());
-    EXPECT_NEAR(city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE,
-                                       false),
-                5.25f * H, 1e-5f);
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE, false),
+        5.25f * H, 1e-5f);
     city.Release();
     EXPECT_EQ(city.AudioEnvironment(), nullptr);
     EXPECT_FALSE(hub.Database()->GetLoadout("timed")->IsActive());

@@ -1,7 +1,6 @@
 // Audio events as the game raises them: what a line's event lists, what the other factories carry, which events
 // a filter (also one read from a loadout) passes, and which city's events the hub hands a module.
 
-#include "simulation/network/NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "base/JSON.h"
 #include "music/AudioEventFilter.h"
@@ -9,6 +8,7 @@
 #include "simulation/Peep.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/NetworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST_F(NetworkFixture, ALineEventListsTheStationsInTravelOrder) {
     Line* line = Through({a, b, c});
     Link* last = line->GetItem(line->Count() - 1);
     line->AppendLink(last, LineDirection::FORWARDS, true); // dangling at c: the line is being extended
-    city->Clock().SetTime(20.0f * 9 + 3.0f);                 // day 9, week 1
+    city->Clock().SetTime(20.0f * 9 + 3.0f);               // day 9, week 1
 
     auto e = AudioEvent::CreateLineEvent(1.5, LineChangeType::StationAdded, *line, c, 0.8f);
     EXPECT_EQ(e->Type(), AudioEventType::LineChanged);
@@ -106,8 +106,8 @@ TEST_F(NetworkFixture, StationAndPassengerEventsCarryTheirObjectsAndTheDay) {
 TEST(AudioEventFilter, TestsEachFieldAgainstTheEvent) {
     // A day test: days 5 and 6 of each week pass; an event without a clock (day -1) fails.
     AudioEventFilter weekend = FilterOf(R"({"type": "UserInterface, ClockEveryHour", "minDayOfTheWeek": 5})");
-    auto ui = AudioEvent::CreateUIEvent(UIEventType::Click, UIAudioProfile::Button, nullptr, -1.0f,
-                                        GameScreen::None, false);
+    auto ui =
+        AudioEvent::CreateUIEvent(UIEventType::Click, UIAudioProfile::Button, nullptr, -1.0f, GameScreen::None, false);
     EXPECT_FALSE(weekend.IsEventFiltered(*ui));
     Clock clock(0.0f);
     for (int day = 0; day < 14; ++day) {
@@ -160,10 +160,10 @@ TEST_F(NetworkFixture, TheHubHandsAModuleTheEventsOfItsCityAndThoseOfNoCity) {
     Station* there = other->AddStation(StationType::SQUARE, 0, {0, 0}, false, -1, false);
     AudioSystem hub;
     hub.Start(false);
-    hub.ScheduleEvent(AudioEvent::CreateStationEvent(0.5, AudioEventType::StationSpawn, *here, StationType::NONE,
-                                                     0.5f, 1.0f));
-    hub.ScheduleEvent(AudioEvent::CreateStationEvent(0.5, AudioEventType::StationSpawn, *there, StationType::NONE,
-                                                     0.5f, 1.0f));
+    hub.ScheduleEvent(
+        AudioEvent::CreateStationEvent(0.5, AudioEventType::StationSpawn, *here, StationType::NONE, 0.5f, 1.0f));
+    hub.ScheduleEvent(
+        AudioEvent::CreateStationEvent(0.5, AudioEventType::StationSpawn, *there, StationType::NONE, 0.5f, 1.0f));
     hub.ScheduleEvent(AudioEvent::CreateEvent(0.5, AudioEventType::StationSpawn, 0.5f, 1.0f, -1.0f));
     AudioEventFilter spawns(AudioEventType::StationSpawn);
     auto ids = [&](const City* c) {

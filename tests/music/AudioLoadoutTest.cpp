@@ -1,12 +1,12 @@
 // Audio loadouts: reading the documents, inheriting from a base, activating (module order, solo and mute, the
 // passenger pulse and the note timings) and the built-in loadouts the game ships.
 
+#include "music/AudioLoadout.h"
 #include "TestSupport.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "music/AudioDatabase.h"
-#include "music/AudioLoadout.h"
 
 #include <gtest/gtest.h>
 
@@ -218,15 +218,11 @@ std::shared_ptr<AudioLoadout> FromUGC(const JSON::Dictionary& document, const st
 }
 
 TEST_F(AudioLoadoutTest, UserLoadoutsWithBadNamesAreRefusedWithTheirReason) {
-    auto refused = FromUGC(
-        Parse(R"({"id": "x", "modules": [{"filter": {"type": "NoSuchEvent"}}]})"), "mine");
+    auto refused = FromUGC(Parse(R"({"id": "x", "modules": [{"filter": {"type": "NoSuchEvent"}}]})"), "mine");
     EXPECT_EQ(refused, nullptr);
     EXPECT_TRUE(log->Contains("AudioLoadout.FromUGC: Encountered an unexpected error loading UGC loadout:"));
-    EXPECT_EQ(FromUGC(Parse(R"({"id": "x", "harmonies": {"weeks": [{"screens": {"Nope": []}}]}})"),
-                                    "mine"),
-              nullptr);
-    EXPECT_EQ(FromUGC(Parse(R"({"id": "x", "modules": [{"filter": {"type": "Pulse", "stationType": 4}}]})"),
-                                    "mine"),
+    EXPECT_EQ(FromUGC(Parse(R"({"id": "x", "harmonies": {"weeks": [{"screens": {"Nope": []}}]}})"), "mine"), nullptr);
+    EXPECT_EQ(FromUGC(Parse(R"({"id": "x", "modules": [{"filter": {"type": "Pulse", "stationType": 4}}]})"), "mine"),
               nullptr);
     auto accepted = FromUGC(Parse(R"({"id": "x"})"), "mine");
     ASSERT_NE(accepted, nullptr);

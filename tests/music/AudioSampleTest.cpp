@@ -1,9 +1,10 @@
 // Pooled voices and the play operations: pans and gains as the mixer applies them, what plays nothing, and
 // when a voice goes back to the pool. A hub of the test's own, pulsed over a small bank with one tone.
 
+#include "music/AudioSample.h"
 #include "TestSupport.h"
 #include "audio/PulseTestSupport.h"
-#include "music/AudioSample.h"
+#include "audio/TWKPlayer.h"
 #include "music/AudioSystem.h"
 #include "save/Profile.h"
 
@@ -32,6 +33,11 @@ protected:
         Engine::Get().GetResources().SetRoot(folder.string());
         hub = std::make_unique<AudioSystem>();
         hub->Start(true);
+        // The voices play on the default player, whichever manager (this hub's, or one an earlier test left
+        // running) made it: the output mixes that one.
+        ASSERT_NE(Tonwerk::TWKPlayer::Default(), nullptr);
+        output->SetMixCallback(
+            [p = Tonwerk::TWKPlayer::Default()](float* data, int frames, int channels) { p->Mix(data, frames, channels); });
         AudioDataBank& bank = hub->Database()->CreateDataBank("voices", 24000, false);
         bank.AddSampleData("tone", 0, ToneLength);
         ASSERT_TRUE(hub->Database()->LoadAudioBank("voices", 24000));
@@ -41,6 +47,7 @@ protected:
     void TearDown() override {
         Profile::Instance().SetIsAudioOn(savedOn);
         Profile::Instance().SetIsAudioMinimal(savedMinimal);
+        output->SetMixCallback({});
         hub.reset();
         Engine::Get().GetResources().SetRoot(savedRoot);
         std::error_code ec;
@@ -180,7 +187,7 @@ TEST(DecodedSampleBuffers, ReuseTheBestFittingFreeBuffer) {
     exact.Give(std::move(longer), 4000);
     exact.Give(std::move(fits), 3000);
     EXPECT_EQ(exact.Take(3000).size(), 3000u); // exactly that length, though a longer one comes first
-    EXPECT_EQ(pool.Take(6000).size(), 6000u); // none fits: a new one
+    EXPECT_EQ(pool.Take(6000).size(), 6000u);  // none fits: a new one
 }
 
 TEST(DecodedSampleBuffers, PruningDropsTheFreeBuffersOnlyWhenTheyOutweighHalfTheUse) {

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "audio/PulseTestSupport.h"
+#include "audio/TWKPlayer.h"
 #include "music/AudioDatabase.h"
 #include "music/AudioSample.h"
 #include "music/AudioSystem.h"
@@ -102,12 +103,12 @@ TEST(SampleBankTable, RowLengthsStayInTheirFamiliesRanges) {
         int longest;
     };
     const Family families[] = {
-        {"chordTone_", 48, 160000, 160000},       {"Engine_Scooter_", 55, 18798, 20678},
-        {"Engine_SixEight_", 55, 19595, 20496},    {"Engine_TwelveSixteen_", 55, 19649, 20798},
-        {"Engine_Orange_", 55, 40000, 40000},      {"Engine_Three_", 55, 20001, 20001},
-        {"LineCreated_", 48, 5338, 5806},          {"LineLoop_", 480, 49998, 49999},
-        {"PeepAppears_", 10, 85, 4833},            {"StationAdded_", 60, 48000, 48000},
-        {"StationSpawn_", 10, 36775, 36775},       {"peep_jump_", 14, 25225, 45806},
+        {"chordTone_", 48, 160000, 160000},     {"Engine_Scooter_", 55, 18798, 20678},
+        {"Engine_SixEight_", 55, 19595, 20496}, {"Engine_TwelveSixteen_", 55, 19649, 20798},
+        {"Engine_Orange_", 55, 40000, 40000},   {"Engine_Three_", 55, 20001, 20001},
+        {"LineCreated_", 48, 5338, 5806},       {"LineLoop_", 480, 49998, 49999},
+        {"PeepAppears_", 10, 85, 4833},         {"StationAdded_", 60, 48000, 48000},
+        {"StationSpawn_", 10, 36775, 36775},    {"peep_jump_", 14, 25225, 45806},
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.prefix);
@@ -202,6 +203,14 @@ TEST_F(SampleBankPlayback, StationAddedC4SoundsAtMiddleC) {
     AudioSystem hub;
     hub.Start(true);
     ASSERT_TRUE(hub.Database()->IsBankLoaded());
+    // The default player, whichever manager made it, is the one the output mixes.
+    ASSERT_NE(Tonwerk::TWKPlayer::Default(), nullptr);
+    output->SetMixCallback(
+        [p = Tonwerk::TWKPlayer::Default()](float* data, int frames, int channels) { p->Mix(data, frames, channels); });
+    struct Unhook {
+        OfflineAudioOutput& out;
+        ~Unhook() { out.SetMixCallback({}); }
+    } unhook{*output};
     AudioSample* voice = AudioPlayer::PlayStatic("StationAdded_C4", true, 0.5f, -1.0, 1.0f, 1.0f, 0.0);
     ASSERT_NE(voice, nullptr);
 

@@ -100,8 +100,8 @@ const std::map<std::string, Engine>& Engines() {
 }
 
 bool ParseNote(const std::string& text, double& frequency) {
-    static const std::map<std::string, int> semitones = {{"C", 0},  {"C#", 1}, {"D", 2},  {"D#", 3},
-                                                         {"E", 4},  {"F", 5},  {"F#", 6}, {"G", 7},
+    static const std::map<std::string, int> semitones = {{"C", 0},  {"C#", 1}, {"D", 2},   {"D#", 3},
+                                                         {"E", 4},  {"F", 5},  {"F#", 6},  {"G", 7},
                                                          {"G#", 8}, {"A", 9},  {"A#", 10}, {"B", 11}};
     if (text == "-") {
         frequency = 0.0;
@@ -130,8 +130,8 @@ std::vector<Row> ReadManifest(const char* path, std::string& error) {
         error = std::string("cannot read ") + path;
         return {};
     }
-    static const std::set<std::string> kinds = {"sustain", "loop", "noiseloop", "pluck", "bell", "click",
-                                                "kick",    "sweep", "sine",     "noise"};
+    static const std::set<std::string> kinds = {"sustain", "loop", "noiseloop", "pluck", "bell",
+                                                "click",   "kick", "sweep",     "sine",  "noise"};
     std::set<std::string> names;
     std::string line;
     int lineNumber = 0;
