@@ -51,13 +51,13 @@ CityAudio::Factory AudioEnvironment::InstallCityFactory(AudioSystem* hub) {
     if (!hub) {
         return CityAudio::Install({});
     }
-    return CityAudio::Install(
-        [hub](const std::string& loadoutId, City& city, const void* menu) -> std::unique_ptr<ICityAudioEnvironment> {
-            AudioDatabase* database = hub->Database();
-            std::shared_ptr<AudioLoadout> loadout = database ? database->GetLoadout(loadoutId) : nullptr;
-            if (!loadout) {
-                return nullptr;
-            }
-            return std::make_unique<AudioEnvironment>(std::move(loadout), &city, menu);
-        });
+    return CityAudio::Install([hub](const std::string& loadoutId, City& owner,
+                                    const void* owningMenu) -> std::unique_ptr<ICityAudioEnvironment> {
+        AudioDatabase* database = hub->Database();
+        std::shared_ptr<AudioLoadout> found = database ? database->GetLoadout(loadoutId) : nullptr;
+        if (!found) {
+            return nullptr;
+        }
+        return std::make_unique<AudioEnvironment>(std::move(found), &owner, owningMenu);
+    });
 }

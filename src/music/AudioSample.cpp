@@ -23,22 +23,22 @@ void AudioSample::PanInfo::Mix(const TWKData& source, int sourceIndex, int frame
     }
 }
 
-void AudioSample::PanInfo::PanMixSample(TWKBufferedSample& sample, int length, std::span<float> audioBuffer,
+void AudioSample::PanInfo::PanMixSample(TWKBufferedSample& buffered, int length, std::span<float> audioBuffer,
                                         float gain) {
     if (TWKDynamicPanInfo* dynamic = DynamicPan()) {
-        dynamic->PanMixSample(sample, length, audioBuffer, gain);
+        dynamic->PanMixSample(buffered, length, audioBuffer, gain);
         return;
     }
-    Mix(*sample.AudioData(), sample.NextIndex(), sample.OffsetInBuffer(), length, audioBuffer, gain);
+    Mix(*buffered.AudioData(), buffered.NextIndex(), buffered.OffsetInBuffer(), length, audioBuffer, gain);
 }
 
-void AudioSample::PanInfo::PanMixProcessingBuffer(TWKBufferedSample& sample, int length, std::span<float> audioBuffer,
+void AudioSample::PanInfo::PanMixProcessingBuffer(TWKBufferedSample& buffered, int length, std::span<float> audioBuffer,
                                                   float gain) {
     if (TWKDynamicPanInfo* dynamic = DynamicPan()) {
-        dynamic->PanMixProcessingBuffer(sample, length, audioBuffer, gain);
+        dynamic->PanMixProcessingBuffer(buffered, length, audioBuffer, gain);
         return;
     }
-    Mix(sample.ProcessingBuffer(), 0, sample.OffsetInBuffer(), length, audioBuffer, gain);
+    Mix(buffered.ProcessingBuffer(), 0, buffered.OffsetInBuffer(), length, audioBuffer, gain);
 }
 
 void AudioSample::PanInfo::SetGains(std::span<const float> gains) {

@@ -29,9 +29,9 @@ class AudioSample {
 public:
     class PanInfo final : public Tonwerk::ATWKPanInfo {
     public:
-        void PanMixSample(Tonwerk::TWKBufferedSample& sample, int length, std::span<float> audioBuffer,
+        void PanMixSample(Tonwerk::TWKBufferedSample& buffered, int length, std::span<float> audioBuffer,
                           float gain) override;
-        void PanMixProcessingBuffer(Tonwerk::TWKBufferedSample& sample, int length, std::span<float> audioBuffer,
+        void PanMixProcessingBuffer(Tonwerk::TWKBufferedSample& buffered, int length, std::span<float> audioBuffer,
                                     float gain) override;
         // Channel i takes element i, for each i present in both.
         void SetGains(std::span<const float> gains) override;
