@@ -27,6 +27,7 @@
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
@@ -154,6 +155,10 @@ Main::~Main() {
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }
+    if (installedCityAudio) {
+        AudioEnvironment::InstallCityFactory(nullptr);
+        installedCityAudio = false;
+    }
     if (PeepRouteFinder::Installed() == &AStar::Instance()) {
         PeepRouteFinder::Install(nullptr);
     }
@@ -254,6 +259,12 @@ void Main::Begin() {
     double dsp = Engine::Get().Audio().DspTime();
     Veldra::Debug::Log("Main: DSP time: {0}", dsp);
     AudioSystem::Instance().Start(dsp > 0.0);
+    if (platform->SupportsUgc()) {
+        AudioSystem::Instance().Database()->LoadUgc(ugcPaths);
+    }
+    // Each city plays the music of its loadout from the hub's database.
+    AudioEnvironment::InstallCityFactory(&AudioSystem::Instance());
+    installedCityAudio = true;
     gameAudio = std::make_unique<GameAudio>(AudioSystem::Instance());
     SimulationAudio::Install(gameAudio.get());
     // Passengers find their routes with the game's route search over the network's trains.

@@ -192,6 +192,7 @@ private:
     std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
     std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;
+    bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     std::string startGameCityId;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;

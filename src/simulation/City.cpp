@@ -13,6 +13,7 @@
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/AssetDatabase.h"
+#include "simulation/CityAudioEnvironment.h"
 #include "simulation/CityViewAreas.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
@@ -373,6 +374,9 @@ Line* City::BuildPredefinedLine(const LineDefinition& lineDefinition, bool loop)
 void City::Restart() {
     nextStationId = nextPeepId = nextLinkId = nextTrainId = nextRailcarId = 1;
     hasScheduledStartAudioEvent = false;
+    if (audioEnvironment) {
+        audioEnvironment->Reset();
+    }
     lastHour = 0;
     for (auto& line : lines) {
         line->Release();
@@ -394,6 +398,10 @@ void City::Release() {
         return;
     }
     released = true;
+    if (audioEnvironment) {
+        audioEnvironment->Deactivate();
+        audioEnvironment.reset();
+    }
     cityLayerStack->Release();
     if (planner) {
         planner->Release();
@@ -954,6 +962,9 @@ void City::Update(const TimeInterval& time) {
     if (!game || !game->IsOver()) {
         clock.Update(time);
     }
+    if (audioEnvironment) {
+        audioEnvironment->Update(time);
+    }
     linkErrorSystem->Update(time);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         lines[i]->UpdateTrainLogic(time);
@@ -1005,6 +1016,7 @@ void City::ScheduleAudioEvents(float latency) {
         event.type = AudioEventType::CityStart;
         event.dspTime = SimulationAudio::DspTime();
         event.clockTime = clock.Time();
+        event.clock = &clock;
         SimulationAudio::ScheduleEvent(event);
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
@@ -1023,13 +1035,40 @@ void City::ScheduleAudioEvents(float latency) {
 }
 
 int City::GetLatentPeepPulse(float latency) const {
-    // Without an audio environment: two passenger pulses per master pulse, rhythm 1.
-    constexpr int steps = 2;
-    constexpr int rhythm = 1;
-    constexpr float period = Constants::HOUR_LENGTH / steps;
-    int b = (steps * lastPulseStep) % rhythm;
+    const int steps = PeepPulseStepCount();
+    const int rhythm = PeepPulseRhythm();
+    const float period = PeepPulsePeriod() * Constants::HOUR_LENGTH;
+    int b = rhythm == 0 ? steps * lastPulseStep : (rhythm == -1 ? 0 : (steps * lastPulseStep) % rhythm);
     float base = lastPulseTime - static_cast<float>(b) / static_cast<float>(steps) * Constants::HOUR_LENGTH;
     return steps * lastPulseStep - b + rhythm * static_cast<int>(std::floor((clock.Time() + latency - base) / period));
+}
+
+int City::PeepPulseStepCount() const {
+    return audioEnvironment ? audioEnvironment->PeepPulseStepCount() : 2;
+}
+
+int City::PeepPulseRhythm() const {
+    return audioEnvironment ? audioEnvironment->PeepPulseRhythm() : 1;
+}
+
+float City::PeepPulsePeriod() const {
+    return audioEnvironment ? audioEnvironment->PeepPulsePeriod() : 0.5f;
+}
+
+void City::StartAudio(const void* menu, bool isGainDynamic) {
+    if (audioEnvironment) {
+        audioEnvironment->Deactivate();
+    }
+    audioEnvironment = CityAudio::Create(definition->AudioLoadoutId(), *this, menu);
+    if (audioEnvironment) {
+        audioEnvironment->SetIsGainDynamic(isGainDynamic);
+    }
+}
+
+void City::FadeOutAudio() {
+    if (audioEnvironment) {
+        audioEnvironment->FadeOut();
+    }
 }
 
 void City::OnPulse(float pulseTime, int pulseStep) {
@@ -1043,13 +1082,17 @@ void City::ContinuePulsesOf(const City& previous) {
     pulseCount = previous.pulseCount;
 }
 
-float City::SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType, bool) const {
+float City::SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
+                              bool isTransfer) const {
     constexpr float hour = Constants::HOUR_LENGTH;
+    float note =
+        audioEnvironment ? audioEnvironment->GetNoteTiming(pulseIndex, eventType, stationType, isTransfer) : 0.0f;
     if (pulse == AudioPulseType::Peep) {
-        constexpr int steps = 2;
-        return lastPulseTime + static_cast<float>(pulseIndex - lastPulseStep * steps) / steps * hour;
+        const int steps = PeepPulseStepCount();
+        return lastPulseTime +
+               static_cast<float>(pulseIndex - lastPulseStep * steps) / static_cast<float>(steps) * hour + note * hour;
     }
-    float time = static_cast<float>(pulseIndex) * hour;
+    float time = static_cast<float>(pulseIndex) * hour + note * hour;
     if ((eventType & (AudioEventType::StationSpawn | AudioEventType::StationMutate)) != AudioEventType::None) {
         time -= StationEventLead;
     }

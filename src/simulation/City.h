@@ -35,6 +35,7 @@ class LineDefinition;
 class Link;
 class Station;
 class TimeInterval;
+class ICityAudioEnvironment;
 class Track;
 class TrackSection;
 class LineSegment;
@@ -197,6 +198,14 @@ public:
     bool IsAudioMuted() const;
     bool IsSchedulingAudioEvents() const;
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
+    // The music of the definition's loadout (none: the city stays silent); `menu`: the front end owning the city.
+    void StartAudio(const void* menu, bool isGainDynamic);
+    void FadeOutAudio();
+    ICityAudioEnvironment* AudioEnvironment() const { return audioEnvironment.get(); }
+    // The passenger pulses: the environment's, else 2 steps per master pulse, rhythm 1, half an hour each.
+    int PeepPulseStepCount() const;
+    int PeepPulseRhythm() const;
+    float PeepPulsePeriod() const; // hours
 
     // ---- Frame and pulses ----
     void Update(const TimeInterval& time);
@@ -213,7 +222,8 @@ public:
     void ContinuePulsesOf(const City& previous);
     // The latest passenger pulse the rhythm allows at clock time + latency.
     int GetLatentPeepPulse(float latency) const;
-    // The clock time at which an event of the pulse sounds (no audio environment yet: on the pulse itself).
+    // The clock time at which an event of the pulse sounds: on the pulse, moved by the audio environment's note
+    // timing of the event.
     float SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
                             bool isTransfer) const;
     void DirtyConnectivity() { isConnectivityDirty = true; }
@@ -323,6 +333,7 @@ private:
     int pulseCount = 0;
     std::unique_ptr<CityPlanner> planner;
     std::unique_ptr<LinkErrorSystem> linkErrorSystem;
+    std::unique_ptr<ICityAudioEnvironment> audioEnvironment; // null until started, and for a silent city
     bool isConnectivityDirty = true;
     bool isInTransition = false;
     bool isGameVisible = true;
