@@ -14,14 +14,17 @@
 #include <memory>
 #include <string>
 
+class AudioSystem;
+
 class AudioEvent {
 public:
     // A fresh event of `type` at `dspTime` (seconds on the hub's clock); gains and pans lie in 0..1, `duration`
     // is seconds or -1 for none. Day and week stay -1: the event carries no clock.
     static std::shared_ptr<AudioEvent> CreateEvent(double atDspTime, AudioEventType eventType, float eventPan,
                                                    float eventGain, float eventDuration);
-    // A TimeScaleChanged event at the hub's current DSP time.
-    static std::shared_ptr<AudioEvent> CreateTimeScaleEvent(const ::TimeScale& scale, bool paused);
+    // A TimeScaleChanged event at `hub`'s current DSP time (the hub it is for).
+    static std::shared_ptr<AudioEvent> CreateTimeScaleEvent(const AudioSystem& hub, const ::TimeScale& scale,
+                                                            bool paused);
 
     // Gives an event that nobody refers to any more back for reuse, so that steady play allocates no events.
     static void Recycle(std::shared_ptr<AudioEvent>&& audioEvent);
@@ -53,7 +56,7 @@ public:
 private:
     static std::shared_ptr<AudioEvent> Fresh(double atDspTime, AudioEventType eventType);
 
-    static int nextId; // process-wide, from 1, never reset
+    static thread_local int nextId; // the thread's (a game lives on one), from 1, never reset
 
     int lineIndex = -1;
     int id = 0;

@@ -9,7 +9,7 @@
 using namespace Tonwerk;
 
 int AudioDataBank::pruneCount = 0;
-int AudioSystem::nextListenerId = 1;
+thread_local int AudioSystem::nextListenerId = 1;
 
 AudioSystem& AudioSystem::Instance() {
     static AudioSystem system;

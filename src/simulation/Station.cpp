@@ -40,9 +40,6 @@ void Station::operator delete(void* p, std::size_t size) noexcept {
     ExitSafePool<Station>::Deallocate(p, size);
 }
 
-float Station::decayConstant = 0.0f;
-bool Station::calculatedDecayConstant = false;
-
 namespace {
 
 int ContainerColumns(const City& city) {
@@ -292,7 +289,7 @@ void Station::ForceActive(bool immediately) {
     if (immediately) {
         Activate();
     } else {
-        activeHour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + KQRandom::Int(4);
+        activeHour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + city->SharedRandom().Int(4);
         activeTime = static_cast<float>(activeHour) * Constants::HOUR_LENGTH;
     }
     if (scheduledTypeChangeTime != -1.0f) {
@@ -578,10 +575,6 @@ void Station::Update(const TimeInterval& time) {
     }
     // 10. Service decay and passenger spawns.
     if (!isGhost) {
-        if (!calculatedDecayConstant) {
-            decayConstant = -DecayFunction(DecayBaseline);
-            calculatedDecayConstant = true;
-        }
         service =
             AdjustedService(service, -std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt), *city);
         UpdatePeepSpawns();
@@ -971,7 +964,7 @@ void Station::ScheduleDueSpawns(float horizon) {
         int excess = count + accepted + 1 - capacity;
         if (restricted && capacity >= 1 && overflow >= 0 && excess >= 1) {
             drop = excess > overflow || skip ||
-                   Engine::Get().Random().Range(0.0f, 1.0f) <
+                   city->EngineRandomSource().Range(0.0f, 1.0f) <
                        static_cast<float>(excess) / static_cast<float>(overflow + 1);
         }
         if (!drop && stifledSpawns > 0) {
@@ -983,7 +976,7 @@ void Station::ScheduleDueSpawns(float horizon) {
             continue;
         }
         Peep& peep = spawn.GetPeep(*city);
-        if (IPeepRouteFinder* finder = PeepRouteFinder::Installed()) {
+        if (IPeepRouteFinder* finder = city->RouteFinder()) {
             finder->UpdateConnectivity(*city);
         }
         RaisePeepEvent(AudioEventType::PeepAppears, peep);
@@ -1010,10 +1003,11 @@ void Station::AddRandomPeep(bool instantly) {
         if (others.empty()) {
             return;
         }
-        peepType = others[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(others.size())))];
+        peepType = others[static_cast<std::size_t>(city->SharedRandom().Int(static_cast<int>(others.size())))];
     }
     if (instantly) {
-        AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), peepType, city->NextPeepId()));
+        AddPeep(
+            std::make_unique<Peep>(city->Definition().GetTheme(), peepType, city->NextPeepId(), &city->SharedRandom()));
         return;
     }
     int hour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + 1;
@@ -1065,7 +1059,7 @@ void Station::TriggerBreach(Line* line) {
         if (lines.empty()) {
             return;
         }
-        line = lines[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(lines.size())))];
+        line = lines[static_cast<std::size_t>(city->SharedRandom().Int(static_cast<int>(lines.size())))];
     }
     Link* back = nullptr;
     for (LinkStop* stop : linkStops) {
@@ -1081,7 +1075,7 @@ void Station::TriggerBreach(Line* line) {
     Link* fwd = back->NextLink();
     int budget = stifledSpawns + std::max(0, needed);
     stifledSpawns = 0;
-    int k = KQRandom::Int(2);
+    int k = city->SharedRandom().Int(2);
     if (budget < 1) {
         return;
     }
@@ -1283,7 +1277,7 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     if (IsOpeningDue(horizon)) {
         if (city->CanStationActivate(*this)) {
             RaiseAudioEvent(AudioEventType::StationSpawn, StationType::NONE,
-                            SimulationAudio::DspTime() + std::max(0.0f, activeTime - now));
+                            city->AudioDspTime() + std::max(0.0f, activeTime - now));
             hasScheduledSpawnAudioEvent = true;
         } else {
             ++activeHour;
@@ -1294,7 +1288,7 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     // 2. Shape change.
     if (IsShapeChangeDue(horizon)) {
         RaiseAudioEvent(AudioEventType::StationMutate, scheduledType,
-                        SimulationAudio::DspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
+                        city->AudioDspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
         hasScheduledMutateAudioEvent = true;
     }
     // 3. Appearances.
@@ -1346,17 +1340,17 @@ void Station::ResumeAudio() {
 void Station::RaisePeepEvent(AudioEventType eventType, const Peep& peep) const {
     SimulationAudioEvent event;
     event.type = eventType;
-    event.dspTime = SimulationAudio::DspTime();
+    event.dspTime = city->AudioDspTime();
     event.clockTime = city->Clock().Time();
     event.station = this;
     event.peep = &peep;
     event.isOverCapacity = NumPeepsOverCapacity() > 0;
     event.isInterchange = isInterchange;
-    SimulationAudio::ScheduleEvent(event);
+    city->ScheduleAudioEvent(event);
 }
 
 void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const {
-    RaiseAudioEvent(eventType, overrideType, SimulationAudio::DspTime());
+    RaiseAudioEvent(eventType, overrideType, city->AudioDspTime());
 }
 
 void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const {
@@ -1368,5 +1362,5 @@ void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType
     event.overrideType = overrideType;
     event.isOverCapacity = NumPeepsOverCapacity() > 0;
     event.isInterchange = isInterchange;
-    SimulationAudio::ScheduleEvent(event);
+    city->ScheduleAudioEvent(event);
 }

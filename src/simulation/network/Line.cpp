@@ -303,8 +303,8 @@ void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bo
             Link* at = forwards ? first : last;
             if (randomizeTrainPosition) {
                 // Either way from either end of any link: the direction is drawn first, then the link.
-                forwards = KQRandom::Bool();
-                at = links[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(links.size())))].get();
+                forwards = city->SharedRandom().Bool();
+                at = links[static_cast<std::size_t>(city->SharedRandom().Int(static_cast<int>(links.size())))].get();
             }
             Track* track = forwards ? at->FirstTrack() : at->LastTrack();
             train.Start(TrackPosition(track, forwards || !track ? 0.0f : track->Length()),
