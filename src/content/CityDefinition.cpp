@@ -11,7 +11,6 @@
 #include "engine/Engine.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "simulation/AssetDatabase.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
@@ -644,12 +643,6 @@ const CityDefinition::Leaderboard* CityDefinition::GetLeaderboard(GameMode mode)
 
 int CityDefinition::InitialUpgradeCount(AssetType assetType) const {
     return static_cast<int>(std::count(initialUpgrades.begin(), initialUpgrades.end(), assetType));
-}
-
-void CityDefinition::RegisterUpgrades(Veldra::AssetDatabase& assetDatabase) const {
-    for (AssetType type : initialUpgrades) {
-        assetDatabase.AddAsset(type, 1);
-    }
 }
 
 const UpgradeDefinition& CityDefinition::GetUnlockableUpgrade(int groupIndex, int upgradeIndex) const {

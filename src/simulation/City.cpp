@@ -838,7 +838,9 @@ void City::RegisterAssets(const std::vector<int>* totalAssets) {
     if (!game) {
         return;
     }
-    definition->RegisterUpgrades(game->Assets());
+    for (AssetType type : definition->InitialUpgrades()) {
+        game->Assets().AddAsset(type, 1);
+    }
     if (totalAssets) {
         for (std::size_t i = 0; i < totalAssets->size() && i < static_cast<std::size_t>(AssetType::Count); ++i) {
             auto type = static_cast<AssetType>(i);
