@@ -395,5 +395,6 @@ private:
     std::string trainDefinitionId;
 
     friend class CitySource;
+    friend struct CityStreamReader;
     friend struct CityUgcReader;
 };
