@@ -156,7 +156,7 @@ void Line::SetIsSelected(bool value) {
         return;
     }
     isSelected = value;
-    const ILineEditor* editor = LineEditing::Installed();
+    const ILineEditor* editor = city->LineEditor();
     const bool beingEdited = editor && editor->IsEditingLine(*this);
     for (int i = 0; i < city->StationCount(); ++i) {
         Station* station = city->GetStation(i);
