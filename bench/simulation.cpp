@@ -65,7 +65,7 @@ void TimeFrames(benchmark::State& state, ScriptedGame& player) {
     // The frames in which no passenger asked for a route: what the rest of the game costs on its own.
     double quietMicros = 0.0;
     long long quietFrames = 0;
-    const AStar& routes = AStar::Instance();
+    const AStar& routes = *player.RouteSearch();
     long long frames = 0;
     long long allocating = 0;
     long long frameAllocations = 0; // inside the frames only, not the benchmark library's own

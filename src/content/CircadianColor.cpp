@@ -3,9 +3,9 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Format.h"
+#include "content/DisplayModes.h"
 #include "content/Theme.h"
 #include "engine/Mathf.h"
-#include "save/Profile.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ Color32 ReadColor(const JSON::Dictionary& dictionary, std::string_view key) {
 } // namespace
 
 CircadianColor::operator Color32() const {
-    return Profile::Instance().IsNightModeOn() ? night : day;
+    return DisplayModes::IsNightModeOn() ? night : day;
 }
 
 Color32 CircadianColor::GetColor(const Theme* theme) const {

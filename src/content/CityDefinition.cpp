@@ -11,7 +11,6 @@
 #include "engine/Engine.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
-#include "simulation/AssetDatabase.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
@@ -148,13 +147,54 @@ std::unique_ptr<CityDefinition> CityDefinition::Load(const std::string& cityFile
     return city;
 }
 
+// The built-in file's reader, step by step in the order of the record; a step gives false on anything malformed,
+// and the reader is failed then.
+struct CityStreamReader {
+    static std::unique_ptr<CityDefinition> Read(BinaryReader& reader);
+    static bool ReadIdentityAndTheme(CityDefinition& c, BinaryReader& reader);
+    static bool ReadOrderAndAchievements(CityDefinition& c, BinaryReader& reader);
+    static bool ReadLinesAndCamera(CityDefinition& c, BinaryReader& reader);
+    static bool ReadInitialUpgrades(CityDefinition& c, BinaryReader& reader);
+    static bool ReadUpgradeGroups(CityDefinition& c, BinaryReader& reader);
+    static bool ReadStations(CityDefinition& c, BinaryReader& reader);
+    static bool ReadPoints(CityDefinition& c, BinaryReader& reader);
+    static bool ReadTrainsAndCapacities(CityDefinition& c, BinaryReader& reader);
+    static bool ReadTransitions(CityDefinition& c, BinaryReader& reader);
+    static bool ReadSpawnSchedules(CityDefinition& c, BinaryReader& reader);
+    static bool ReadSpecialStationsAndCooldown(CityDefinition& c, BinaryReader& reader);
+    static bool ReadCityAreas(CityDefinition& c, BinaryReader& reader);
+    static bool ReadObstacles(CityDefinition& c, BinaryReader& reader);
+    static bool ReadTransitionGeos(CityDefinition& c, BinaryReader& reader);
+    static bool ReadAudioAndPreviewShapes(CityDefinition& c, BinaryReader& reader);
+    static bool ReadPreviewLines(CityDefinition& c, BinaryReader& reader);
+    static bool ReadObstacleHull(CityDefinition& c, BinaryReader& reader);
+};
+
 std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader) {
+    return CityStreamReader::Read(reader);
+}
+
+std::unique_ptr<CityDefinition> CityStreamReader::Read(BinaryReader& reader) {
     auto city = std::make_unique<CityDefinition>();
     CityDefinition& c = *city;
     auto fail = [&reader]() -> std::unique_ptr<CityDefinition> {
         reader.Fail();
         return nullptr;
     };
+    if (!ReadIdentityAndTheme(c, reader) || !ReadOrderAndAchievements(c, reader) || !ReadLinesAndCamera(c, reader) ||
+        !ReadInitialUpgrades(c, reader) || !ReadUpgradeGroups(c, reader) || !ReadStations(c, reader) ||
+        !ReadPoints(c, reader) || !ReadTrainsAndCapacities(c, reader) || !ReadTransitions(c, reader) ||
+        !ReadSpawnSchedules(c, reader) || !ReadSpecialStationsAndCooldown(c, reader) || !ReadCityAreas(c, reader) ||
+        !ReadObstacles(c, reader) || !ReadTransitionGeos(c, reader) || !ReadAudioAndPreviewShapes(c, reader) ||
+        !ReadPreviewLines(c, reader) || !ReadObstacleHull(c, reader)) {
+        return fail();
+    }
+    c.OnLoad();
+    return city;
+}
+
+// The id, the cache id, the texts, the leaderboard, the locale and the theme, which must be loaded.
+bool CityStreamReader::ReadIdentityAndTheme(CityDefinition& c, BinaryReader& reader) {
     c.isUgc = false;
     c.id = reader.ReadString();
     c.baseCityId = ReadOptionalString(reader);
@@ -163,7 +203,7 @@ std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader)
     std::optional<StringId> country = ReadStringId(reader);
     std::optional<StringId> description = ReadStringId(reader);
     if (!name || !country || !description) {
-        return fail();
+        return false;
     }
     c.nameId = *name;
     c.countryId = *country;
@@ -172,25 +212,35 @@ std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader)
     c.localeId = ReadOptionalString(reader);
     c.themeId = reader.ReadString();
     if (!reader.Ok()) {
-        return fail();
+        return false;
     }
     c.theme = ThemeDatabase::Instance().Item(c.themeId);
     if (!c.theme) {
         Veldra::Debug::LogWarning("CityDefinition: Unknown theme {0} in city {1}.", c.themeId, c.id);
-        return fail();
+        return false;
     }
+    return true;
+}
+
+// The menu order, whether the city is disabled and the achievements each unlock needs.
+bool CityStreamReader::ReadOrderAndAchievements(CityDefinition& c, BinaryReader& reader) {
     c.order = reader.ReadInt32();
     c.isDisabled = reader.ReadBool();
     for (auto& list : c.requiredAchievements) {
-        int count = reader.ReadCount(MaxListCount, 1);
+        int count = reader.ReadCount(CityDefinition::MaxListCount, 1);
         for (int i = 0; i < count; ++i) {
             list.push_back(reader.ReadString());
         }
     }
+    return true;
+}
+
+// The line count, the crossing style, the origin, the start area, the zoom and the fade.
+bool CityStreamReader::ReadLinesAndCamera(CityDefinition& c, BinaryReader& reader) {
     c.lineCount = reader.ReadInt32();
     std::int32_t style = reader.ReadInt32();
     if (!EnumIsDefined<::CrossingStyle>(style) || c.lineCount < 0 || c.lineCount > 64) {
-        return fail();
+        return false;
     }
     c.crossingStyle = static_cast<::CrossingStyle>(style);
     c.origin.x = reader.ReadSingle();
@@ -207,57 +257,76 @@ std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader)
     if (!Finite(c.origin.x) || !Finite(c.origin.y) || !RectFinite(c.startArea) || !Finite(c.startZoom) ||
         !Finite(c.endZoom) || !Finite(c.earlyZoomCoefficient) || !Finite(c.lateZoomCoefficient) ||
         !Finite(c.fadeOffset) || !Finite(c.fadeDuration)) {
-        return fail();
+        return false;
     }
-    {
-        int count = reader.ReadCount(MaxListCount, 4);
-        c.initialUpgrades.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            std::optional<AssetType> type = ReadAssetType(reader);
-            if (!type) {
-                return fail();
-            }
-            c.initialUpgrades.push_back(*type);
+    return true;
+}
+
+// The upgrades the player starts with.
+bool CityStreamReader::ReadInitialUpgrades(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 4);
+    c.initialUpgrades.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::optional<AssetType> type = ReadAssetType(reader);
+        if (!type) {
+            return false;
         }
+        c.initialUpgrades.push_back(*type);
     }
+    return true;
+}
+
+// The groups of upgrades offered.
+bool CityStreamReader::ReadUpgradeGroups(CityDefinition& c, BinaryReader& reader) {
     for (auto& group : c.unlockableUpgrades) {
-        int count = reader.ReadCount(MaxListCount, UpgradeDefinition::RecordBytes);
+        int count = reader.ReadCount(CityDefinition::MaxListCount, UpgradeDefinition::RecordBytes);
         group.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             std::optional<UpgradeDefinition> upgrade = UpgradeDefinition::FromStream(reader);
             if (!upgrade) {
-                return fail();
+                return false;
             }
             group.push_back(*upgrade);
         }
     }
-    {
-        int count = reader.ReadCount(MaxListCount, 11);
-        c.stations.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            std::optional<StationDefinition> station = StationDefinition::FromStream(reader);
-            if (!station) {
-                return fail();
-            }
-            c.stations.push_back(std::move(*station));
+    return true;
+}
+
+// The predefined stations.
+bool CityStreamReader::ReadStations(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 11);
+    c.stations.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::optional<StationDefinition> station = StationDefinition::FromStream(reader);
+        if (!station) {
+            return false;
         }
+        c.stations.push_back(std::move(*station));
     }
-    {
-        int count = reader.ReadCount(MaxListCount, 9);
-        for (int i = 0; i < count; ++i) {
-            std::string pointName = reader.ReadString();
-            Vector2 point;
-            point.x = reader.ReadSingle();
-            point.y = reader.ReadSingle();
-            if (!Finite(point.x) || !Finite(point.y)) {
-                return fail();
-            }
-            c.points[pointName] = point; // a repeated name keeps the last point
+    return true;
+}
+
+// The named points.
+bool CityStreamReader::ReadPoints(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 9);
+    for (int i = 0; i < count; ++i) {
+        std::string pointName = reader.ReadString();
+        Vector2 point;
+        point.x = reader.ReadSingle();
+        point.y = reader.ReadSingle();
+        if (!Finite(point.x) || !Finite(point.y)) {
+            return false;
         }
+        c.points[pointName] = point; // a repeated name keeps the last point
     }
+    return true;
+}
+
+// The train set, the station capacities and the spacing and spawn scales.
+bool CityStreamReader::ReadTrainsAndCapacities(CityDefinition& c, BinaryReader& reader) {
     c.trainDefinitionId = reader.ReadString();
     if (!reader.Ok()) {
-        return fail();
+        return false;
     }
     c.stationCapacity = reader.ReadInt32();
     c.interchangeCapacity = reader.ReadInt32();
@@ -265,117 +334,147 @@ std::unique_ptr<CityDefinition> CityDefinition::FromStream(BinaryReader& reader)
     c.isEmbarkingQuick = reader.ReadBool();
     c.passengerSpawnScale = reader.ReadSingle();
     if (!Finite(c.stationSeparationScale) || !Finite(c.passengerSpawnScale)) {
-        return fail();
+        return false;
     }
-    {
-        std::int32_t count = reader.ReadInt32();
-        if (count > 0) {
-            // Each pair is at least an empty id (1 byte) and an empty path record with two floats (13 bytes).
-            if (count > MaxListCount || static_cast<std::size_t>(count) * 14 > reader.Remaining()) {
-                return fail();
-            }
-            auto& table = c.MakeTransitions();
-            for (int i = 0; i < count; ++i) {
-                std::string transitionId = reader.ReadString();
-                std::unique_ptr<TransitionDefinition> transition = TransitionDefinition::FromStream(reader);
-                if (!transition) {
-                    return fail();
-                }
-                table[transitionId] = std::move(transition);
-            }
-            if (c.cacheId == "menu-phone") {
-                JSON::Value extra = JSON::Load(PellwickTransitionsResource);
-                std::optional<JSON::Dictionary> root = JSON::ToDictionary(extra);
-                if (!root) {
-                    Veldra::Debug::LogWarning("CityDefinition: Unable to load JSON for {0}.",
-                                              PellwickTransitionsResource);
-                    return fail();
-                }
-                for (const char* transitionId : {"home-achievementsystem", "achievementsystem-achieveinfopanel"}) {
-                    table[transitionId] = TransitionDefinition::FromDic(*root, transitionId);
-                }
-            }
-            c.order = UpdateCityOrderByK4XDLC(c);
+    return true;
+}
+
+// The transitions by id (the phone menu adds the achievement screens' own), which also settle the menu
+// order.
+bool CityStreamReader::ReadTransitions(CityDefinition& c, BinaryReader& reader) {
+    std::int32_t count = reader.ReadInt32();
+    if (count > 0) {
+        // Each pair is at least an empty id (1 byte) and an empty path record with two floats (13 bytes).
+        if (count > CityDefinition::MaxListCount || static_cast<std::size_t>(count) * 14 > reader.Remaining()) {
+            return false;
         }
-    }
-    {
-        int count = reader.ReadCount(MaxListCount, 8);
-        c.stationSpawnSchedules.reserve(static_cast<std::size_t>(count));
+        auto& table = c.MakeTransitions();
         for (int i = 0; i < count; ++i) {
-            std::optional<ScheduleDefinition> schedule = ScheduleDefinition::FromStream(reader);
-            if (!schedule) {
-                return fail();
+            std::string transitionId = reader.ReadString();
+            std::unique_ptr<TransitionDefinition> transition = TransitionDefinition::FromStream(reader);
+            if (!transition) {
+                return false;
             }
-            c.stationSpawnSchedules.push_back(std::move(*schedule));
+            table[transitionId] = std::move(transition);
         }
+        if (c.cacheId == "menu-phone") {
+            JSON::Value extra = JSON::Load(PellwickTransitionsResource);
+            std::optional<JSON::Dictionary> root = JSON::ToDictionary(extra);
+            if (!root) {
+                Veldra::Debug::LogWarning("CityDefinition: Unable to load JSON for {0}.", PellwickTransitionsResource);
+                return false;
+            }
+            for (const char* transitionId : {"home-achievementsystem", "achievementsystem-achieveinfopanel"}) {
+                table[transitionId] = TransitionDefinition::FromDic(*root, transitionId);
+            }
+        }
+        c.order = CityDefinition::UpdateCityOrderByK4XDLC(c);
     }
-    {
-        int count = reader.ReadCount(MaxListCount, 4);
-        for (int i = 0; i < count; ++i) {
-            std::optional<StationType> type = ReadStationType(reader);
-            if (!type) {
-                return fail();
-            }
-            c.specialStationSpawns.push_back(*type);
+    return true;
+}
+
+// The station spawn schedule.
+bool CityStreamReader::ReadSpawnSchedules(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 8);
+    c.stationSpawnSchedules.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::optional<ScheduleDefinition> schedule = ScheduleDefinition::FromStream(reader);
+        if (!schedule) {
+            return false;
         }
+        c.stationSpawnSchedules.push_back(std::move(*schedule));
+    }
+    return true;
+}
+
+// The shapes of the special stations and the cooldown between station spawns.
+bool CityStreamReader::ReadSpecialStationsAndCooldown(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 4);
+    for (int i = 0; i < count; ++i) {
+        std::optional<StationType> type = ReadStationType(reader);
+        if (!type) {
+            return false;
+        }
+        c.specialStationSpawns.push_back(*type);
     }
     c.stationSpawnCooldown = reader.ReadInt32();
-    {
-        int count = reader.ReadCount(MaxListCount, 36);
-        c.cityAreas.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromStream(reader);
-            if (!area) {
-                return fail();
-            }
-            c.cityAreas.push_back(std::move(area));
+    return true;
+}
+
+// The city areas.
+bool CityStreamReader::ReadCityAreas(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 36);
+    c.cityAreas.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<CityAreaDefinition> area = CityAreaDefinition::FromStream(reader);
+        if (!area) {
+            return false;
         }
+        c.cityAreas.push_back(std::move(area));
     }
-    {
-        int count = reader.ReadCount(MaxListCount, 24);
-        c.obstacles.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            std::unique_ptr<ObstacleDefinition> obstacle = ObstacleDefinition::FromStream(reader, &c);
-            if (!obstacle) {
-                return fail();
-            }
-            c.obstacles.push_back(std::move(obstacle));
+    return true;
+}
+
+// The obstacles.
+bool CityStreamReader::ReadObstacles(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxListCount, 24);
+    c.obstacles.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<ObstacleDefinition> obstacle = ObstacleDefinition::FromStream(reader, &c);
+        if (!obstacle) {
+            return false;
         }
+        c.obstacles.push_back(std::move(obstacle));
     }
-    {
-        int count = reader.ReadCount(MaxGeoCount, 16);
-        for (int i = 0; i < count; ++i) {
-            std::shared_ptr<FGeo> geo = FGeo::FromStream(reader);
-            if (!geo) {
-                return fail();
-            }
-            c.transitionGeos.push_back(std::move(geo));
+    return true;
+}
+
+// The transitions' shapes.
+bool CityStreamReader::ReadTransitionGeos(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxGeoCount, 16);
+    for (int i = 0; i < count; ++i) {
+        std::shared_ptr<FGeo> geo = FGeo::FromStream(reader);
+        if (!geo) {
+            return false;
         }
+        c.transitionGeos.push_back(std::move(geo));
     }
+    return true;
+}
+
+// The audio loadout, and the preview's window and shapes.
+bool CityStreamReader::ReadAudioAndPreviewShapes(CityDefinition& c, BinaryReader& reader) {
     c.audioLoadoutId = reader.ReadString();
     c.previewWindow = ReadRect(reader);
     if (!RectFinite(c.previewWindow) || !ReadOptionalGeo(reader, c.previewObstacleBodyGeo) ||
         !ReadOptionalGeo(reader, c.previewIslandBodyGeo) || !ReadOptionalGeo(reader, c.previewObstacleEdgeGeo) ||
         !ReadOptionalGeo(reader, c.previewStationFillGeo) || !ReadOptionalGeo(reader, c.previewStationOutlineGeo)) {
-        return fail();
+        return false;
     }
-    {
-        int count = reader.ReadCount(MaxGeoCount, 20);
-        for (int i = 0; i < count; ++i) {
-            int colorIndex = reader.ReadInt32();
-            std::shared_ptr<FGeo> geo = FGeo::FromStream(reader);
-            if (!geo) {
-                return fail();
-            }
-            c.AddPreviewLine(colorIndex, std::move(geo));
+    return true;
+}
+
+// The preview's lines, by colour.
+bool CityStreamReader::ReadPreviewLines(CityDefinition& c, BinaryReader& reader) {
+    int count = reader.ReadCount(CityDefinition::MaxGeoCount, 20);
+    for (int i = 0; i < count; ++i) {
+        int colorIndex = reader.ReadInt32();
+        std::shared_ptr<FGeo> geo = FGeo::FromStream(reader);
+        if (!geo) {
+            return false;
         }
+        c.AddPreviewLine(colorIndex, std::move(geo));
     }
+    return true;
+}
+
+// The water hull.
+bool CityStreamReader::ReadObstacleHull(CityDefinition& c, BinaryReader& reader) {
     c.obstacleHull = ObstacleHull::FromStream(reader);
     if (!c.obstacleHull || !reader.Ok()) {
-        return fail();
+        return false;
     }
-    c.OnLoad();
-    return city;
+    return true;
 }
 
 bool CityDefinition::ToStream(BinaryWriter& writer, std::string_view header) const {
@@ -644,12 +743,6 @@ const CityDefinition::Leaderboard* CityDefinition::GetLeaderboard(GameMode mode)
 
 int CityDefinition::InitialUpgradeCount(AssetType assetType) const {
     return static_cast<int>(std::count(initialUpgrades.begin(), initialUpgrades.end(), assetType));
-}
-
-void CityDefinition::RegisterUpgrades(Veldra::AssetDatabase& assetDatabase) const {
-    for (AssetType type : initialUpgrades) {
-        assetDatabase.AddAsset(type, 1);
-    }
 }
 
 const UpgradeDefinition& CityDefinition::GetUnlockableUpgrade(int groupIndex, int upgradeIndex) const {

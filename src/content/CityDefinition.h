@@ -39,9 +39,6 @@ class BinaryWriter;
 class FGeo;
 class Theme;
 class TrainDefinition;
-namespace Veldra {
-class AssetDatabase;
-}
 
 // Bridges or tunnels: how the city's crossings are drawn and named.
 enum class CrossingStyle : std::int32_t { Bridge = 0, Tunnel = 1 };
@@ -213,7 +210,6 @@ public:
     const std::vector<AssetType>& InitialUpgrades() const { return initialUpgrades; }
     std::vector<AssetType>& InitialUpgrades() { return initialUpgrades; }
     int InitialUpgradeCount(AssetType assetType) const;
-    void RegisterUpgrades(Veldra::AssetDatabase& assetDatabase) const;
     std::vector<UpgradeDefinition>& UnlockableUpgrades(int groupIndex) { return unlockableUpgrades.at(groupIndex); }
     const std::vector<UpgradeDefinition>& UnlockableUpgrades(int groupIndex) const {
         return unlockableUpgrades.at(groupIndex);
@@ -399,5 +395,6 @@ private:
     std::string trainDefinitionId;
 
     friend class CitySource;
+    friend struct CityStreamReader;
     friend struct CityUgcReader;
 };

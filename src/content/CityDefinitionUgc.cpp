@@ -75,6 +75,23 @@ float ZoomValue(const JSON::Dictionary& zoom, std::string_view key, float fallba
 struct CityUgcReader {
     static std::unique_ptr<CityDefinition> Read(const JSON::Dictionary& d, const std::string& ugcId, bool fromSteam,
                                                 const std::string& ugcPath, const std::string& hash);
+    // The steps of Read, in order.
+    static void ReadIdentityAndTheme(CityDefinition& c, const JSON::Dictionary& d, const std::string& ugcId,
+                                     const std::string& hash);
+    static void ReadLineCountAndLayout(CityDefinition& c, const JSON::Dictionary& d);
+    static void ReadUpgrades(CityDefinition& c, const JSON::Dictionary& d);
+    static void ReadStationsAndLines(CityDefinition& c, const JSON::Dictionary& d);
+    static void ReadTrainsCapacitiesAndTransitions(CityDefinition& c, const JSON::Dictionary& d,
+                                                   const std::string& ugcId);
+    static void ReadStationSpawns(CityDefinition& c, const JSON::Dictionary& d);
+    static void ReadObstaclesAreasAudioAndPreview(CityDefinition& c, const JSON::Dictionary& d, bool fromSteam);
+    static void ReadObstacleOptionsAndAssetNames(CityDefinition& c, const JSON::Dictionary& d);
+    static void ReadPublishingData(CityDefinition& c, const JSON::Dictionary& d, const std::string& ugcId,
+                                   bool fromSteam, const std::string& ugcPath);
+    static void ReadZoomAndFade(CityDefinition& c, const JSON::Dictionary& d);
+    static void ReadInitialUpgrades(CityDefinition& c, const JSON::Dictionary& upgrades);
+    static void ReadUpgradeOffers(CityDefinition& c, const JSON::Dictionary& upgrades);
+    static void ReadTransitions(CityDefinition& c, const JSON::Dictionary& d);
     static void ReadLines(CityDefinition& c, const JSON::Array& lines);
     static void ReadPreview(CityDefinition& c, const JSON::Dictionary& preview);
 };
@@ -322,8 +339,22 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
     CityDefinition& c = *city;
     c.isUgc = true;
     c.fromSteam = fromSteam;
+    ReadIdentityAndTheme(c, d, ugcId, hash);
+    ReadLineCountAndLayout(c, d);
+    ReadUpgrades(c, d);
+    ReadStationsAndLines(c, d);
+    ReadTrainsCapacitiesAndTransitions(c, d, ugcId);
+    ReadStationSpawns(c, d);
+    ReadObstaclesAreasAudioAndPreview(c, d, fromSteam);
+    ReadObstacleOptionsAndAssetNames(c, d);
+    ReadPublishingData(c, d, ugcId, fromSteam, ugcPath);
+    c.OnLoad();
+    return city;
+}
 
-    // 1. Identity, texts, fixed values and theme.
+// The id, the texts and their locales, the fixed values and the theme.
+void CityUgcReader::ReadIdentityAndTheme(CityDefinition& c, const JSON::Dictionary& d, const std::string& ugcId,
+                                         const std::string& hash) {
     c.id = ugcId + "-" + d.GetString("id").value_or("");
     std::string localeId = d.GetString("localeId").value_or("en_US");
     if (!LocaleDatabase::Instance().GetLocale(localeId)) {
@@ -362,8 +393,11 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
     c.order = 0;
     c.isDisabled = false;
     Veldra::Debug::Log("CityDefinition.FromUGC: Loading " + c.id + " from JSON.");
+}
 
-    // 2. Lines and layout.
+// The line count (a theme without colours for every line fails the city), the crossing style, the origin, the
+// start area, the zoom and the fade.
+void CityUgcReader::ReadLineCountAndLayout(CityDefinition& c, const JSON::Dictionary& d) {
     if (!d.ContainsKey("lineCount")) {
         Log("Failed to find \"lineCount\".");
         throw Fatal{};
@@ -394,6 +428,11 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
             c.startArea = Rect(rb->GetFloat(0), rb->GetFloat(1), lt->GetFloat(0), lt->GetFloat(1));
         }
     }
+    ReadZoomAndFade(c, d);
+}
+
+// How the camera zooms out over the game and how the city fades in; values not above 0 fall back with a line.
+void CityUgcReader::ReadZoomAndFade(CityDefinition& c, const JSON::Dictionary& d) {
     c.startZoom = 1.2f;
     c.endZoom = 0.8f;
     c.earlyZoomCoefficient = 1.0f;
@@ -424,14 +463,22 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
         c.fadeOffset = ZoomValue(*fade, "offset", 0.25f, 1.0f, "Fade offset cannot be less than or equal to 0.");
         c.fadeDuration = ZoomValue(*fade, "duration", 0.25f, 1.0f, "Fade duration cannot be less than or equal to 0.");
     }
+}
 
-    // 3. Upgrades.
+// The upgrades (a city without them fails).
+void CityUgcReader::ReadUpgrades(CityDefinition& c, const JSON::Dictionary& d) {
     std::optional<JSON::Dictionary> upgrades = d.GetDictionary("upgrades");
     if (!upgrades) {
         Log("Failed to find \"upgrades\" dictionary in city.json");
         throw Fatal{};
     }
-    if (std::optional<JSON::Array> initial = upgrades->GetArray("initial")) {
+    ReadInitialUpgrades(c, *upgrades);
+    ReadUpgradeOffers(c, *upgrades);
+}
+
+// The upgrades the player starts with: the listed editable kinds, or the default set when none are listed.
+void CityUgcReader::ReadInitialUpgrades(CityDefinition& c, const JSON::Dictionary& upgrades) {
+    if (std::optional<JSON::Array> initial = upgrades.GetArray("initial")) {
         for (int i = 0; i < initial->Count(); ++i) {
             std::optional<std::string> name = initial->GetString(i);
             if (!name) {
@@ -454,12 +501,17 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
                              AssetType::Locomotive, AssetType::Locomotive, AssetType::Locomotive,
                              AssetType::Bridge,     AssetType::Bridge,     AssetType::Bridge};
     }
-    std::optional<JSON::Array> unlocks = upgrades->GetArray("unlocks");
+}
+
+// The groups of upgrades offered week by week, each with the number of options shown; a city with an empty group
+// or none fails.
+void CityUgcReader::ReadUpgradeOffers(CityDefinition& c, const JSON::Dictionary& upgrades) {
+    std::optional<JSON::Array> unlocks = upgrades.GetArray("unlocks");
     if (!unlocks) {
         Log("Failed to find \"upgrades\".\"unlocks\" dictionary.");
         throw Fatal{};
     }
-    std::optional<JSON::Array> numOptions = upgrades->GetArray("numOptions");
+    std::optional<JSON::Array> numOptions = upgrades.GetArray("numOptions");
     c.numberUpgradeOptions.emplace();
     c.customUpgradeDefinitions.emplace();
     for (int i = 0; i < unlocks->Count(); ++i) {
@@ -494,8 +546,10 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
         Log("Failed to find any valid valid upgrades");
         throw Fatal{};
     }
+}
 
-    // 4. Stations and lines.
+// The predefined stations and lines.
+void CityUgcReader::ReadStationsAndLines(CityDefinition& c, const JSON::Dictionary& d) {
     if (std::optional<JSON::Array> stations = d.GetArray("stations")) {
         for (int i = 0; i < stations->Count(); ++i) {
             std::optional<JSON::Dictionary> entry = stations->GetDictionary(i);
@@ -508,8 +562,11 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
     if (std::optional<JSON::Array> lines = d.GetArray("lines")) {
         ReadLines(c, *lines);
     }
+}
 
-    // 5. Trains, capacities, scales, transitions.
+// The train set, the station capacities, the spacing and spawn scales, and the transitions.
+void CityUgcReader::ReadTrainsCapacitiesAndTransitions(CityDefinition& c, const JSON::Dictionary& d,
+                                                       const std::string& ugcId) {
     std::optional<std::string> trains = d.GetString("trainDefinition");
     if (!trains) {
         throw std::runtime_error("\"trainDefinition\" is missing");
@@ -547,6 +604,11 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
         Log("PassengerSpawnScale cannot be less than or equal to 0.");
         c.passengerSpawnScale = 1.0f;
     }
+    ReadTransitions(c, d);
+}
+
+// The transitions by id; entries without an id or that do not read are left out.
+void CityUgcReader::ReadTransitions(CityDefinition& c, const JSON::Dictionary& d) {
     auto& table = c.MakeTransitions();
     if (std::optional<JSON::Array> transitions = d.GetArray("transitions")) {
         for (int i = 0; i < transitions->Count(); ++i) {
@@ -560,8 +622,10 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
             }
         }
     }
+}
 
-    // 6. Station spawns.
+// The station spawn schedule (a city without one fails), the special shapes and the cooldown.
+void CityUgcReader::ReadStationSpawns(CityDefinition& c, const JSON::Dictionary& d) {
     c.stationSpawnCooldown = 6;
     if (std::optional<JSON::Dictionary> spawns = d.GetDictionary("stationSpawns")) {
         std::optional<JSON::Array> schedule = spawns->GetArray("schedule");
@@ -609,8 +673,10 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
         Log("Failed to load any valid schedules.");
         throw Fatal{};
     }
+}
 
-    // 7. Obstacles, hull, areas, audio, preview.
+// Obstacles and their hull, the city areas, the audio loadout and the preview.
+void CityUgcReader::ReadObstaclesAreasAudioAndPreview(CityDefinition& c, const JSON::Dictionary& d, bool fromSteam) {
     if (std::optional<JSON::Array> obstacles = d.GetArray("obstacles")) {
         for (int i = 0; i < obstacles->Count(); ++i) {
             std::optional<JSON::Dictionary> entry = obstacles->GetDictionary(i);
@@ -649,8 +715,10 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
     if (std::optional<JSON::Dictionary> preview = d.GetDictionary("preview")) {
         ReadPreview(c, *preview);
     }
+}
 
-    // 8. Obstacle options and asset names.
+// The obstacle options and the custom names of assets.
+void CityUgcReader::ReadObstacleOptionsAndAssetNames(CityDefinition& c, const JSON::Dictionary& d) {
     if (std::optional<JSON::Dictionary> options = d.GetDictionary("obstacleOptions")) {
         for (const char* key :
              {"requireTunnelInsideObstacle", "RequireTunnelInsideObstacle", "requireCrossingInsideObstacle",
@@ -690,8 +758,11 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
             }
         }
     }
+}
 
-    // 9. Publishing data.
+// What publishing the map needs: the published item's id, or the folder, texts and steam.json entries of a local map.
+void CityUgcReader::ReadPublishingData(CityDefinition& c, const JSON::Dictionary& d, const std::string& ugcId,
+                                       bool fromSteam, const std::string& ugcPath) {
     c.steamItemInfo.clear();
     if (fromSteam) {
         c.steamItemInfo["publishFieldId"] = ugcId;
@@ -719,8 +790,4 @@ std::unique_ptr<CityDefinition> CityUgcReader::Read(const JSON::Dictionary& d, c
             }
         }
     }
-
-    // 10.
-    c.OnLoad();
-    return city;
 }

@@ -228,9 +228,10 @@ void ReadPreview(CityDefinition& city, const JSON::Dictionary& preview) {
 
 } // namespace
 
-std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source) {
-    auto city = std::make_unique<CityDefinition>();
-    CityDefinition& c = *city;
+namespace {
+
+// The id, the cache id, the texts, the leaderboard, the locale and the theme, which must be in the database.
+void ReadIdentityAndTheme(CityDefinition& c, const JSON::Dictionary& source) {
     c.SetIsUgc(false);
     c.SetId(RequiredString(source, "id"));
     c.SetCacheId(RequiredString(source, "cacheId"));
@@ -245,6 +246,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     if (!c.GetTheme()) {
         Fail("theme \"" + c.ThemeId() + "\" is not in the theme database");
     }
+}
+
+// The menu order, whether the city is disabled and the achievements each mode's unlock needs.
+void ReadOrderAndAchievements(CityDefinition& c, const JSON::Dictionary& source) {
     c.SetOrder(Integer(source, "order"));
     c.SetIsDisabled(Boolean(source, "disabled", false));
     JSON::Dictionary required = Object(source, "requiredAchievements");
@@ -258,6 +263,11 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
             c.RequiredAchievements(mode).push_back(*achievement);
         }
     }
+}
+
+// The line count (within the theme's line colours), the crossing style, the origin, the start area, the zoom and
+// the fade.
+void ReadLinesAndCamera(CityDefinition& c, const JSON::Dictionary& source) {
     c.SetLineCount(Integer(source, "lineCount"));
     if (c.LineCount() < 1 || c.LineCount() > c.GetTheme()->LineCount()) {
         Fail("\"lineCount\" must lie between 1 and the theme's line colours");
@@ -283,7 +293,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     JSON::Dictionary fade = Object(source, "fade");
     c.SetFadeOffset(Number(fade, "offset"));
     c.SetFadeDuration(Number(fade, "duration"));
+}
 
+// The initial upgrades and the two groups of upgrades offered.
+void ReadUpgrades(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Dictionary upgrades = Object(source, "upgrades");
     JSON::Array initial = List(upgrades, "initial");
     for (int i = 0; i < initial.Count(); ++i) {
@@ -306,8 +319,11 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
             c.UnlockableUpgrades(group).push_back(UpgradeDefinition::FromJSON(ObjectAt(*list, i, "upgrade")));
         }
     }
-    // The weekly offer draws its locomotive row from group 0 and its other rows from group 1: a kind in the
-    // wrong group would be offered in the wrong row, and a city that unlocks anything needs a locomotive.
+}
+
+// The weekly offer draws its locomotive row from group 0 and its other rows from group 1: a kind in the
+// wrong group would be offered in the wrong row, and a city that unlocks anything needs a locomotive.
+void CheckUpgradeGroups(const CityDefinition& c) {
     for (const UpgradeDefinition& upgrade : c.UnlockableUpgrades(0)) {
         if (!IsLocomotiveKind(upgrade.Type())) {
             Fail("\"upgrades\".\"unlocks\" group 0 holds the locomotive kinds only (Locomotive, Shinkansen, "
@@ -324,7 +340,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     if (c.UnlockableUpgrades(0).empty() && !c.UnlockableUpgrades(1).empty()) {
         Fail("\"upgrades\".\"unlocks\" group 0 needs at least one locomotive kind when group 1 has upgrades");
     }
+}
 
+// The predefined stations and the named points.
+void ReadStationsAndPoints(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Array stations = List(source, "stations");
     for (int i = 0; i < stations.Count(); ++i) {
         JSON::Dictionary station = ObjectAt(stations, i, "station");
@@ -335,6 +354,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     for (const std::string& name : points.Keys()) {
         c.Points()[name] = Point(points.Item(name), "point " + name);
     }
+}
+
+// The train set, the station capacities and the spacing and spawn scales.
+void ReadTrainsAndCapacities(CityDefinition& c, const JSON::Dictionary& source) {
     c.SetTrainDefinitionId(RequiredString(source, "trainDefinition"));
     c.SetStationCapacity(Integer(source, "stationCapacity"));
     c.SetInterchangeCapacity(Integer(source, "interchangeCapacity"));
@@ -345,7 +368,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
         !(c.StationSeparationScale() > 0.0f) || !(c.PassengerSpawnScale() > 0.0f)) {
         Fail("capacities or scales out of range");
     }
+}
 
+// The transitions by id, each given once and of two points at least.
+void ReadTransitions(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Array transitions = List(source, "transitions");
     if (transitions.Count() > 0) {
         auto& table = c.MakeTransitions();
@@ -362,7 +388,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
             table[transitionId] = std::move(path);
         }
     }
+}
 
+// The cooldown between station spawns, the spawn schedule and the special shapes.
+void ReadStationSpawns(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Dictionary spawns = Object(source, "stationSpawns");
     c.SetStationSpawnCooldown(Integer(spawns, "cooldown"));
     JSON::Array schedule = List(spawns, "schedule");
@@ -382,7 +411,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
         }
         c.SpecialStationSpawns().push_back(type);
     }
+}
 
+// The city areas, whose candidate grids share one budget.
+void ReadCityAreas(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Array areas = List(source, "cityAreas");
     CityAreaDefinition::GridBudget gridBudget;
     for (int i = 0; i < areas.Count(); ++i) {
@@ -394,7 +426,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
         area->SetIndex(i);
         c.CityAreas().push_back(std::move(area));
     }
+}
 
+// The obstacles and the crossing model built from their outlines.
+void ReadObstaclesAndHull(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Array obstacles = List(source, "obstacles");
     for (int i = 0; i < obstacles.Count(); ++i) {
         JSON::Dictionary obstacleJson = ObjectAt(obstacles, i, "obstacle");
@@ -411,7 +446,10 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
     std::unique_ptr<ObstacleHull> flat = ObstacleHull::FromUGC(obstacles);
     std::vector<Vector2> triangles = flat->Root() ? flat->Root()->Triangles() : std::vector<Vector2>{};
     c.SetObstacleHull(ObstacleHull::Build(flat->Lines(), triangles));
+}
 
+// The transitions' shapes, filled.
+void ReadTransitionShapes(CityDefinition& c, const JSON::Dictionary& source) {
     JSON::Array shapes = List(source, "transitionShapes");
     for (int i = 0; i < shapes.Count(); ++i) {
         JSON::Dictionary shape = ObjectAt(shapes, i, "transition shape");
@@ -426,6 +464,25 @@ std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source)
         }
         c.TransitionGeos().push_back(std::move(geo));
     }
+}
+
+} // namespace
+
+std::unique_ptr<CityDefinition> CitySource::Read(const JSON::Dictionary& source) {
+    auto city = std::make_unique<CityDefinition>();
+    CityDefinition& c = *city;
+    ReadIdentityAndTheme(c, source);
+    ReadOrderAndAchievements(c, source);
+    ReadLinesAndCamera(c, source);
+    ReadUpgrades(c, source);
+    CheckUpgradeGroups(c);
+    ReadStationsAndPoints(c, source);
+    ReadTrainsAndCapacities(c, source);
+    ReadTransitions(c, source);
+    ReadStationSpawns(c, source);
+    ReadCityAreas(c, source);
+    ReadObstaclesAndHull(c, source);
+    ReadTransitionShapes(c, source);
     c.SetAudioLoadoutId(RequiredString(source, "audioLoadoutId"));
     ReadPreview(c, Object(source, "preview"));
     return city;

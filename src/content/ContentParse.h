@@ -1,10 +1,11 @@
 #pragma once
 // Name parsing shared by the content readers.
 
+#include "base/JSON.h"
+#include "base/JSONPoint.h"
 #include "content/ContentError.h"
 #include "engine/EnumTable.h"
 #include "engine/Vector2.h"
-#include "base/JSON.h"
 
 #include <cctype>
 #include <charconv>
@@ -16,19 +17,9 @@
 
 namespace ContentParse {
 
-// A point entry of a JSON "points" array: an array of at least two numbers; nothing otherwise.
+// A point entry of a JSON "points" array (base/JSONPoint.h).
 inline std::optional<Vector2> ReadPoint(const JSON::Array& points, int index) {
-    std::optional<JSON::Array> entry = points.GetArray(index);
-    if (!entry || entry->Count() < 2) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < 2; ++i) {
-        JSON::Kind kind = entry->Item(i).GetKind();
-        if (kind != JSON::Kind::Integer && kind != JSON::Kind::Float) {
-            return std::nullopt;
-        }
-    }
-    return Vector2(entry->GetFloat(0), entry->GetFloat(1));
+    return ReadJSONPoint(points, index);
 }
 
 // The string at `key`, or ContentError with `message` when there is none.

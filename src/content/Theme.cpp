@@ -2,10 +2,10 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "content/DisplayModes.h"
 #include "content/ThemeDatabase.h"
 #include "content/UIConstants.h"
 #include "framework/HSLColor.h"
-#include "save/Profile.h"
 #include "text/LocaleDatabase.h"
 
 #include <algorithm>
@@ -223,14 +223,14 @@ std::unique_ptr<Theme> Theme::Read(const JSON::Dictionary& json, bool userMade, 
 // --- Colours --------------------------------------------------------------------------------------------------
 
 const CircadianColor& Theme::BackgroundColor() const {
-    if (colorblindBackgroundColor && Profile::Instance().IsColorblindModeOn()) {
+    if (colorblindBackgroundColor && DisplayModes::IsColorblindModeOn()) {
         return *colorblindBackgroundColor;
     }
     return backgroundColor;
 }
 
 const Theme::OutlinedColor& Theme::WaterColor() const {
-    if (colorblindWaterColor && Profile::Instance().IsColorblindModeOn()) {
+    if (colorblindWaterColor && DisplayModes::IsColorblindModeOn()) {
         return *colorblindWaterColor;
     }
     return waterColor;
@@ -289,7 +289,7 @@ Color32 Theme::GetLineColor(int lineIndex, bool ignoreColorBlindMode) const {
         return Color32(255, 255, 255, 255);
     }
     const int index = WrapLineIndex(lineIndex);
-    if (!ignoreColorBlindMode && Profile::Instance().IsColorblindModeOn()) {
+    if (!ignoreColorBlindMode && DisplayModes::IsColorblindModeOn()) {
         const Theme* colorblind = ThemeDatabase::Instance().ColorblindTheme();
         if (colorblind != nullptr && colorblind != this && index < colorblind->LineCount()) {
             return colorblind->lineColors[static_cast<std::size_t>(index)].Resolve();

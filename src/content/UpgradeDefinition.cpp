@@ -3,10 +3,10 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Debug.h"
+#include "content/ChosenAssets.h"
 #include "content/ContentParse.h"
-#include "simulation/AssetDatabase.h"
 
-int UpgradeDefinition::NumLeft(const Veldra::AssetDatabase& assets, int gameLineCount, int cityLineSlotCount) const {
+int UpgradeDefinition::NumLeft(const IChosenAssets& assets, int gameLineCount, int cityLineSlotCount) const {
     if (max == 0) {
         return -1;
     }

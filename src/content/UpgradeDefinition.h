@@ -10,9 +10,7 @@
 
 class BinaryReader;
 class BinaryWriter;
-namespace Veldra {
-class AssetDatabase;
-}
+class IChosenAssets;
 
 class UpgradeDefinition {
 public:
@@ -44,8 +42,8 @@ public:
     // How many more of this kind the game may be offered: -1 without a limit; for Line, 0 once the game holds
     // as many lines as the city has slots; otherwise Max less those chosen so far. The game supplies its
     // inventory and line counts.
-    int NumLeft(const Veldra::AssetDatabase& assets, int gameLineCount, int cityLineSlotCount) const;
-    bool AnyLeft(const Veldra::AssetDatabase& assets, int gameLineCount, int cityLineSlotCount) const {
+    int NumLeft(const IChosenAssets& assets, int gameLineCount, int cityLineSlotCount) const;
+    bool AnyLeft(const IChosenAssets& assets, int gameLineCount, int cityLineSlotCount) const {
         return NumLeft(assets, gameLineCount, cityLineSlotCount) != 0;
     }
 

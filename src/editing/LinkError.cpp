@@ -75,10 +75,10 @@ void LinkError::DoShow(City& city) {
     if (assetType != AssetType::None) {
         SimulationAudioEvent event;
         event.type = AudioEventType::LineError;
-        event.dspTime = SimulationAudio::DspTime();
+        event.dspTime = city.AudioDspTime();
         event.clockTime = city.Clock().Time();
         event.gain = 1.0f;
-        SimulationAudio::ScheduleEvent(event);
+        city.ScheduleAudioEvent(event);
     }
     markerShown = true;
     markerScale = 0.0f;

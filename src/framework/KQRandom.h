@@ -1,9 +1,11 @@
 #pragma once
 // The framework's shared unseeded random source for everything that need not replay (breaches, passenger
 // choices, jitter): one process-wide generator, seeded from the clock when first used. Tests and tools fix it
-// with Seed. Main thread only.
+// with Seed. Main thread only. A game that must not share its draws with another one in the process (a city
+// given a source of its own) draws from a KQRandomSource instead.
 
 #include "engine/Vector2.h"
+#include "framework/KQRandomSource.h"
 
 #include <cstdint>
 #include <random>
@@ -11,6 +13,8 @@
 
 class KQRandom {
 public:
+    // The process's shared generator, which every function below draws from.
+    static KQRandomSource& Shared();
     static void Seed(std::uint64_t seed);
     // The shared generator's whole state: a run that seeds it for itself puts the previous state back after, and
     // a resume that drew numbers the uninterrupted game never drew rewinds it.

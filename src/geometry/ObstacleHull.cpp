@@ -3,7 +3,7 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Debug.h"
-#include "content/ContentParse.h"
+#include "base/JSONPoint.h"
 #include "engine/Mathf.h"
 #include "math/PlaneGeometry.h"
 
@@ -514,8 +514,8 @@ std::optional<std::vector<LineSegment>> ObstacleHull::GetClockwiseSegments(const
     std::vector<LineSegment> backward;
     double sum = 0.0;
     for (int i = 0; i < count; ++i) {
-        std::optional<Vector2> p1 = ContentParse::ReadPoint(*array, i);
-        std::optional<Vector2> p2 = ContentParse::ReadPoint(*array, (i + 1) % count);
+        std::optional<Vector2> p1 = ReadJSONPoint(*array, i);
+        std::optional<Vector2> p2 = ReadJSONPoint(*array, (i + 1) % count);
         if (!p1 || !p2) {
             Veldra::Debug::Log("ObstacleHull.FromUGC: Obstacle path contains an invalid point array. Each entry in a "
                                "\"points\" array must be an array with two floats, corresponding to the x and y "

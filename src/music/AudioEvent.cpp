@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
-int AudioEvent::nextId = 1;
+thread_local int AudioEvent::nextId = 1;
 
 namespace {
 
@@ -128,8 +128,9 @@ std::shared_ptr<AudioEvent> AudioEvent::CreateEvent(double atDspTime, AudioEvent
     return e;
 }
 
-std::shared_ptr<AudioEvent> AudioEvent::CreateTimeScaleEvent(const ::TimeScale& value, bool paused) {
-    auto e = Fresh(AudioSystem::Instance().DspTime(), AudioEventType::TimeScaleChanged);
+std::shared_ptr<AudioEvent> AudioEvent::CreateTimeScaleEvent(const AudioSystem& hub, const ::TimeScale& value,
+                                                             bool paused) {
+    auto e = Fresh(hub.DspTime(), AudioEventType::TimeScaleChanged);
     e->timeScale = &value;
     e->isPaused = paused;
     return e;

@@ -38,6 +38,8 @@ struct StationAudioData {
     int order = -1;
 };
 
+class AudioSystem;
+
 class AudioEvent {
 public:
     // A fresh event of `type` at `dspTime` (seconds on the hub's clock); gains and pans lie in 0..1, `duration`
@@ -49,8 +51,9 @@ public:
                                                    float eventGain, float eventDuration) {
         return CreateEvent(atDspTime, eventType, nullptr, eventPan, eventGain, nullptr, eventDuration);
     }
-    // A TimeScaleChanged event at the hub's current DSP time.
-    static std::shared_ptr<AudioEvent> CreateTimeScaleEvent(const ::TimeScale& scale, bool paused);
+    // A TimeScaleChanged event at `hub`'s current DSP time (the hub it is for).
+    static std::shared_ptr<AudioEvent> CreateTimeScaleEvent(const AudioSystem& hub, const ::TimeScale& scale,
+                                                            bool paused);
     // A station's event: its clock's day and week, the station, `overrideType` (a mutation's new shape, NONE for
     // the station's own), and the pan, gain, over-capacity and interchange flags the station gives.
     static std::shared_ptr<AudioEvent> CreateStationEvent(double atDspTime, AudioEventType eventType,
@@ -152,7 +155,7 @@ private:
     void SetLine(const Line* value);
     void SetStation(const Station* value, bool withPanAndGain);
 
-    static int nextId; // process-wide, from 1, never reset
+    static thread_local int nextId; // the thread's (a game lives on one), from 1, never reset
 
     std::vector<StationAudioData> stations; // line events only (hasStations)
     bool hasStations = false;

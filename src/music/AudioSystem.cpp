@@ -11,7 +11,7 @@
 using namespace Tonwerk;
 
 AudioSystem* AudioSystem::active = nullptr;
-int AudioSystem::nextListenerId = 1;
+thread_local int AudioSystem::nextListenerId = 1;
 
 AudioSystem& AudioSystem::Instance() {
     static AudioSystem system;

@@ -113,7 +113,7 @@ private:
     // Moves the stored events to the front of their list.
     void CloseUpEvents();
 
-    static int nextListenerId; // process-wide, from 1
+    static thread_local int nextListenerId; // the thread's, from 1
 
     std::unique_ptr<AudioDatabase> audioDatabase;
     bool isRunning = false;

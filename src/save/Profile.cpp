@@ -41,6 +41,12 @@ int IntOr(const JSON::Value& value, int fallback) {
 
 Profile& Profile::Instance() {
     static Profile profile;
+    // Content asks the profile for its display settings (content sits below save/).
+    static const bool installed = [] {
+        DisplayModes::Install(&profile);
+        return true;
+    }();
+    (void)installed;
     return profile;
 }
 

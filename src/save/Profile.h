@@ -6,6 +6,7 @@
 // leaves the previous file whole. A file that exists but does not read is moved aside to "<name>.unreadable"
 // before anything can be written over it. Main thread only.
 
+#include "content/DisplayModes.h"
 #include "content/GameMode.h"
 #include "engine/Cipher.h"
 #include "engine/EnumTable.h"
@@ -50,7 +51,7 @@ private:
     LifeToken gameModeLife; // a copy gets its own token and is not registered
 };
 
-class Profile {
+class Profile final : public IDisplayModes {
 public:
     static constexpr const char* RoamingFileName = "profile.json";
     static constexpr const char* LocalFileName = "localProfile.json";
@@ -131,9 +132,9 @@ public:
     // ---- settings ----
     GameMode GetGameMode() const;
     void SetGameMode(GameMode value);
-    bool IsNightModeOn() const { return profileData->IsNightModeOn(); }
+    bool IsNightModeOn() const override { return profileData->IsNightModeOn(); }
     void SetIsNightModeOn(bool value);
-    bool IsColorblindModeOn() const { return profileData->IsColorblindModeOn(); }
+    bool IsColorblindModeOn() const override { return profileData->IsColorblindModeOn(); }
     void SetIsColorblindModeOn(bool value);
     bool IsSkippingTransitions() const { return profileData->IsSkippingTransitions(); }
     void SetIsSkippingTransitions(bool value) { profileData->SetIsSkippingTransitions(value); }

@@ -7,6 +7,7 @@
 // counts.
 
 #include "content/AssetType.h"
+#include "content/ChosenAssets.h"
 #include "simulation/Asset.h"
 
 #include <array>
@@ -18,7 +19,7 @@ class IAssetGame;
 
 namespace Veldra {
 
-class AssetDatabase {
+class AssetDatabase final : public IChosenAssets {
 public:
     // The game owns the inventory and outlives it.
     explicit AssetDatabase(IAssetGame& owner);
@@ -37,7 +38,7 @@ public:
     int GetAvailableAssets(AssetType type) const;
     int GetTotalAssets(AssetType type) const;
     // Those chosen by the player: total less initial.
-    int GetChosenAssets(AssetType type) const;
+    int GetChosenAssets(AssetType type) const override;
     int GetInitialAssets(AssetType type) const;
 
     // The first locomotive kind with stock, None when there is none.

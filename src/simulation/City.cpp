@@ -31,8 +31,9 @@
 
 // ---- Construction and lifecycle ----
 
-City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLayer, bool preview)
-    : definition(&cityDefinition), isPreview(preview), layer(cityLayer) {
+City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLayer, bool preview,
+           const CityServices& givenServices)
+    : definition(&cityDefinition), isPreview(preview), layer(cityLayer), services(givenServices) {
     Construct(random);
     planner = std::make_unique<CityPlanner>(*this);
     PickRandomOrigin();
@@ -64,8 +65,9 @@ City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLay
     }
 }
 
-City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArchive& archive, Randomator* random)
-    : definition(&cityDefinition), layer(0), game(owner) {
+City::City(const CityDefinition& cityDefinition, ICityGame* owner, const CityArchive& archive, Randomator* random,
+           const CityServices& givenServices)
+    : definition(&cityDefinition), layer(0), game(owner), services(givenServices) {
     Construct(random);
     isUnarchiving = true;
     planner = std::make_unique<CityPlanner>(*this, archive.Planner());
@@ -124,12 +126,13 @@ void City::RefreshLoopTerminators() {
     }
 }
 
-std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& archive, Randomator* random) {
+std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& archive, Randomator* random,
+                                        const CityServices& givenServices) {
     if (!archive.Definition()) {
         Veldra::Debug::LogWarning("City: No city definition {0} to restore.", archive.DefinitionId());
         return nullptr;
     }
-    std::unique_ptr<City> city(new City(*archive.Definition(), owner, archive, random));
+    std::unique_ptr<City> city(new City(*archive.Definition(), owner, archive, random, givenServices));
     if (!city->RestoreStations(archive) || !city->RestoreLines(archive)) {
         Veldra::Debug::LogWarning("City: The saved city {0} cannot be restored.", archive.DefinitionId());
         return nullptr;
@@ -882,7 +885,9 @@ void City::RegisterAssets(const std::vector<int>* totalAssets) {
     if (!game) {
         return;
     }
-    definition->RegisterUpgrades(game->Assets());
+    for (AssetType type : definition->InitialUpgrades()) {
+        game->Assets().AddAsset(type, 1);
+    }
     if (totalAssets) {
         for (std::size_t i = 0; i < totalAssets->size() && i < static_cast<std::size_t>(AssetType::Count); ++i) {
             auto type = static_cast<AssetType>(i);
@@ -1009,15 +1014,15 @@ void City::Pulse(const TimeInterval& time) {
 }
 
 void City::ScheduleAudioEvents(float latency) {
-    clock.ScheduleAudioEvents(latency);
+    clock.ScheduleAudioEvents(latency, Audio());
     if (!hasScheduledStartAudioEvent) {
         hasScheduledStartAudioEvent = true;
         SimulationAudioEvent event;
         event.type = AudioEventType::CityStart;
-        event.dspTime = SimulationAudio::DspTime();
+        event.dspTime = AudioDspTime();
         event.clockTime = clock.Time();
         event.clock = &clock;
-        SimulationAudio::ScheduleEvent(event);
+        ScheduleAudioEvent(event);
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
     bool warnings = !game || (!game->IsAudioMuted() && game->DoStationsDoWarnings());

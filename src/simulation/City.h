@@ -11,6 +11,7 @@
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 #include "simulation/CityPlanner.h"
+#include "simulation/CityServices.h"
 #include "simulation/Clock.h"
 #include "simulation/Obstacle.h"
 #include "simulation/Randomator.h"
@@ -41,6 +42,7 @@ class TrackSection;
 class LineSegment;
 class LinkErrorSystem;
 class LinkFootprint;
+struct SimulationAudioEvent;
 
 enum class AudioPulseType : int { Master = 0, Peep = 1 };
 
@@ -61,15 +63,18 @@ public:
         LinkStopConfiguration outConfiguration;
     };
 
-    // `random` null: the city makes an unseeded generator of its own (not owned when given).
-    City(const CityDefinition& definition, Randomator* random, int layer, bool isPreview);
+    // `random` null: the city makes an unseeded generator of its own (not owned when given). `services`: what the
+    // city reads of its session (none given: the process's).
+    City(const CityDefinition& definition, Randomator* random, int layer, bool isPreview,
+         const CityServices& services = {});
     ~City();
     City(const City&) = delete;
     City& operator=(const City&) = delete;
 
     // The city of a saved game; null (logged) when the record cannot make a city: no definition, a station that
     // finds no slot, or a link stop naming no restored station. `random` as for the constructor.
-    static std::unique_ptr<City> FromArchive(ICityGame* game, const CityArchive& archive, Randomator* random = nullptr);
+    static std::unique_ptr<City> FromArchive(ICityGame* game, const CityArchive& archive, Randomator* random = nullptr,
+                                             const CityServices& services = {});
 
     void Start(bool tween);
     void Restart();
@@ -96,6 +101,21 @@ public:
     // The generator of the city's reproducible draws: the game's seeded one when given at construction.
     Randomator& Random() const { return *randomator; }
     void SetGame(ICityGame* value) { game = value; }
+
+    // ---- The session's services (CityServices.h) ----
+    // The unseeded sources: the engine kind (passenger picks, spawns dropped at a full station) and the shared
+    // kind (patience, shapes, openings).
+    EngineRandom& EngineRandomSource() const;
+    KQRandomSource& SharedRandom() const;
+    // The audio seam (null: silent), its clock (0 without one) and an event sent to it (dropped without one).
+    ISimulationAudio* Audio() const;
+    double AudioDspTime() const;
+    void ScheduleAudioEvent(const SimulationAudioEvent& event) const;
+    IPeepRouteFinder* RouteFinder() const;
+    ILineEditor* LineEditor() const;
+    const CityServices& Services() const { return services; }
+    // The line editor exists only once its game does (Game::GetLineBuilder).
+    void SetLineEditor(ILineEditor* editor) { services.lineEditor = editor; }
     bool IsUnarchiving() const { return isUnarchiving; }
     Vector2 Origin() const { return origin; }
     void SetOrigin(Vector2 value) { origin = value; }
@@ -302,7 +322,8 @@ public:
     void SetObstacleAlpha(int alpha);
 
 private:
-    City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive, Randomator* random);
+    City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive, Randomator* random,
+         const CityServices& services);
     void Construct(Randomator* random);
     // The theme's background grid over the whole screen at zoom 0.5, when the theme has a grid.
     void CreateGrid();
@@ -358,6 +379,7 @@ private:
     bool hasScheduledStartAudioEvent = false;
     std::unique_ptr<Randomator> ownRandomator;
     Randomator* randomator = nullptr; // the given generator or ownRandomator
+    CityServices services;            // given at construction
     float stationZoomScale = 1.0f;
     float peepZoomScale = 1.0f;
     Vector2 cityCentre;

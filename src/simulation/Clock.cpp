@@ -68,7 +68,7 @@ void Clock::SetIsPaused(bool value) {
     isPaused = value;
 }
 
-void Clock::ScheduleAudioEvents(float latency) {
+void Clock::ScheduleAudioEvents(float latency, ISimulationAudio* audio) {
     if (!isSchedulingAudioEvents) {
         return;
     }
@@ -77,15 +77,19 @@ void Clock::ScheduleAudioEvents(float latency) {
         return;
     }
     SimulationAudioEvent event;
-    event.dspTime = SimulationAudio::DspTime();
+    event.dspTime = audio ? audio->DspTime() : 0.0;
     event.clockTime = time;
     event.clock = this;
     event.type = AudioEventType::ClockEveryHour;
-    SimulationAudio::ScheduleEvent(event);
+    if (audio) {
+        audio->ScheduleEvent(event);
+    }
     if (!hasScheduledStartAudioEvent) {
         hasScheduledStartAudioEvent = true;
         event.type = AudioEventType::ClockStart;
-        SimulationAudio::ScheduleEvent(event);
+        if (audio) {
+            audio->ScheduleEvent(event);
+        }
     }
     lastHourScheduled = hour;
 }

@@ -7,6 +7,8 @@
 
 #include <array>
 
+class ISimulationAudio;
+
 class TimeInterval;
 
 class Clock {
@@ -58,7 +60,8 @@ public:
     bool IsSchedulingAudioEvents() const { return isSchedulingAudioEvents; }
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
     // Raises the hourly sound (and the start sound once) for the hour at time + latency.
-    void ScheduleAudioEvents(float latency);
+    // Sent to `audio` (the city's seam; null: none is sent, the hours still count as scheduled).
+    void ScheduleAudioEvents(float latency, ISimulationAudio* audio);
 
     // Jumps forward to the same hour of a day between 18:00 of the sixth day and 18:00 of the last day of the
     // week; the week count stays as it was, so a skip within a game's first week leaves it at 0.

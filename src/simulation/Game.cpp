@@ -412,11 +412,11 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 scheduledScreen = GameScreen::GameOver;
                 SimulationAudioEvent event;
                 event.type = AudioEventType::GameOver;
-                event.dspTime = SimulationAudio::DspTime();
+                event.dspTime = city->AudioDspTime();
                 event.clockTime = clock.Time();
                 event.station = overcrowdedStation;
                 event.isInterchange = overcrowdedStation->IsInterchange();
-                SimulationAudio::ScheduleEvent(event);
+                city->ScheduleAudioEvent(event);
             }
         }
         if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1) {
@@ -473,7 +473,7 @@ void Game::SetIsPaused(bool value) {
         }
         hasPulsedSinceUnpause = false;
     }
-    hub.ScheduleEvent(AudioEvent::CreateTimeScaleEvent(hub.ScheduledPulseTimeScale(), isPaused));
+    hub.ScheduleEvent(AudioEvent::CreateTimeScaleEvent(hub, hub.ScheduledPulseTimeScale(), isPaused));
     SetIdleTimerDisabled(!isPaused);
 }
 

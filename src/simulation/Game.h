@@ -18,6 +18,7 @@
 #include "engine/Vector2.h"
 #include "music/AudioSync.h"
 #include "simulation/AssetDatabase.h"
+#include "simulation/CityServices.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAssetGame.h"
@@ -67,9 +68,11 @@ public:
     // A saved game resumed where it stood (GameResume.cpp): its city, stations, passengers, lines and trains,
     // clock, score, statistics, upgrades, zoom and mode. `isAutoResume`: the application resumes it at start-up
     // (transitions snap). The gameplay randomness is not part of the record: it starts afresh, or goes on from
-    // `givenRandomator` (not owned) for the game and its city. Throws std::runtime_error, with a message saying
-    // why, when the record cannot make a game (no city definition, a city that cannot be restored).
-    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub, Randomator* givenRandomator = nullptr);
+    // `givenRandomator` (not owned) for the game and its city; the city reads `cityServices`. Throws
+    // std::runtime_error, with a message saying why, when the record cannot make a game (no city definition, a city
+    // that cannot be restored).
+    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub, Randomator* givenRandomator = nullptr,
+         const CityServices& cityServices = {});
     Game(const GameArchive& archive, bool isAutoResume);
     // A game resumed from `previous`'s record in the same session, on the same hub, takes over where the hub's
     // pulses stood for it (GameResume.cpp): the clock's lock to the pulses, the pulses not yet taken, the drift

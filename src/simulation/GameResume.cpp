@@ -20,7 +20,8 @@
 
 Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAutoResume, AudioSystem::Instance()) {}
 
-Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub, Randomator* givenRandomator)
+Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub, Randomator* givenRandomator,
+           const CityServices& cityServices)
     : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), sync(audioHub) {
     const CityArchive* cityRecord = archive.City();
     if (!cityRecord || !cityRecord->Definition()) {
@@ -42,7 +43,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     movieRecord = archive.Movie() ? std::make_unique<MovieArchive>(*archive.Movie()) : nullptr;
 
-    city = City::FromArchive(this, *cityRecord, givenRandomator);
+    city = City::FromArchive(this, *cityRecord, givenRandomator, cityServices);
     if (!city) {
         throw std::runtime_error("Game: The saved city '" + cityRecord->DefinitionId() + "' cannot be restored.");
     }

@@ -8,7 +8,9 @@
 #include "content/Theme.h"
 #include "framework/KQRandom.h"
 #include "save/PeepArchive.h"
+#include "simulation/City.h"
 #include "simulation/PeepContainer.h"
+#include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Train.h"
@@ -89,16 +91,18 @@ const FixedBlockPool& Peep::Storage() {
     return ExitSafePool<Peep>::Pool();
 }
 
-Peep::Peep(const Theme* theme, StationType peepType, int peepId)
-    : type(peepType), typeIndex(StationTypes::GetIndexForStationType(peepType)), id(peepId) {
+Peep::Peep(const Theme* theme, StationType peepType, int peepId, KQRandomSource* source)
+    : type(peepType), typeIndex(StationTypes::GetIndexForStationType(peepType)), id(peepId),
+      random(source ? source : &KQRandom::Shared()) {
     if (theme) {
         color = theme->PeepColor();
     }
-    jumpDelay = KQRandom::Float(MaxJumpDelay);
+    jumpDelay = random->Float(MaxJumpDelay);
     startWaitTime = -1.0f;
 }
 
-Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive.Type(), archive.Id()) {
+Peep::Peep(const Theme* theme, const PeepArchive& archive, KQRandomSource* source)
+    : Peep(theme, archive.Type(), archive.Id(), source) {
     stationAbandonTime = archive.StationAbandonTime();
     // A passenger riding a train (a place in its car) boarded at a station the record does not name; it counts
     // as visited all the same, so that being picked up after a change of trains is not taken for a first
@@ -108,7 +112,8 @@ Peep::Peep(const Theme* theme, const PeepArchive& archive) : Peep(theme, archive
     }
 }
 
-Peep::Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now) : Peep(theme, archive) {
+Peep::Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now)
+    : Peep(theme, archive, &station.GetCity().SharedRandom()) {
     VisitStation(&station);
     // What ArriveAtStation(now) leaves on a passenger that has not travelled, but for the drawn give-up time.
     startWaitTime = now;
@@ -415,7 +420,7 @@ void Peep::ResetStationAbandonTime(float fromTime) {
         stationAbandonTime = -1.0f;
         return;
     }
-    stationAbandonTime = from + KQRandom::Range(Constants::MinPeepWaitTime, Constants::MaxPeepWaitTime);
+    stationAbandonTime = from + random->Range(Constants::MinPeepWaitTime, Constants::MaxPeepWaitTime);
 }
 
 void Peep::LeaveStation(float time) {

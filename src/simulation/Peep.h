@@ -23,6 +23,7 @@
 #include <vector>
 
 class FixedBlockPool;
+class KQRandomSource;
 class PeepArchive;
 class PeepContainer;
 class Railcar;
@@ -43,11 +44,14 @@ public:
     static constexpr float MaxJumpDelay = 0.06666667f;
     static constexpr float TouchRadius = 15.0f;
 
-    Peep(const Theme* theme, StationType type, int id);
+    // `random`: the source of its jump delay and its patience (its city's, City::SharedRandom; null: the
+    // process's shared one); it must outlive the passenger.
+    Peep(const Theme* theme, StationType type, int id, KQRandomSource* random = nullptr);
     // Type and id from the record, then its give-up time.
-    Peep(const Theme* theme, const PeepArchive& archive);
+    Peep(const Theme* theme, const PeepArchive& archive, KQRandomSource* random = nullptr);
     // A saved game's waiting passenger, at `station` since `now` as arriving there leaves a new passenger, with
-    // the record's give-up time in place of the one arriving would draw. Not yet in the station's queue.
+    // the record's give-up time in place of the one arriving would draw. Not yet in the station's queue. It
+    // draws from the station's city.
     Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now);
     ~Peep();
     Peep(const Peep&) = delete;
@@ -221,4 +225,5 @@ private:
     float startWaitTime = -1.0f;
     float stationAbandonTime = 0.0f;
     int id;
+    KQRandomSource* random; // never null
 };

@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
+#include "simulation/City.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/Station.h"
@@ -283,11 +284,11 @@ std::vector<Peep*> PeepContainer::Peeps() const {
     return list;
 }
 
-Peep* PeepContainer::RandomPeep() const {
+Peep* PeepContainer::RandomPeep(EngineRandom& random) const {
     if (count == 0) {
         return nullptr;
     }
-    return GetPeep(Engine::Get().Random().Range(0, count));
+    return GetPeep(random.Range(0, count));
 }
 
 void PeepContainer::VisitStation(Station* station) {
@@ -457,7 +458,7 @@ const std::vector<Peep*>& PeepContainer::DecideBoarding(BoardingLists& lists, St
     peepsToPathfind.clear();
     typesToPathfind.clear();
     std::vector<Peep*>& result = wantGoing ? peepsGoingToStation : peepsNotGoingToStation;
-    IPeepRouteFinder* finder = PeepRouteFinder::Installed();
+    IPeepRouteFinder* finder = currentStation.GetCity().RouteFinder();
     if (finder) {
         finder->UpdateConnectivity(currentStation.GetCity());
     }

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+class EngineRandom;
 class Peep;
 class Station;
 class TimeInterval;
@@ -86,7 +87,7 @@ public:
     std::set<StationType> PeepTypes() const;
     std::vector<Peep*> Peeps() const;
     // Uniform over the passengers with the engine's unseeded generator; null when empty.
-    Peep* RandomPeep() const;
+    Peep* RandomPeep(EngineRandom& random) const;
     // Slots (random-slot mode) or queue places, holes included.
     int SlotCount() const { return static_cast<int>(peeps.size()); }
     Peep* GetSlot(int slot) const { return peeps.at(static_cast<std::size_t>(slot)).get(); }

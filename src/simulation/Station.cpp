@@ -42,9 +42,6 @@ void Station::operator delete(void* p, std::size_t size) noexcept {
     ExitSafePool<Station>::Deallocate(p, size);
 }
 
-float Station::decayConstant = 0.0f;
-bool Station::calculatedDecayConstant = false;
-
 namespace {
 
 int ContainerColumns(const City& city) {
@@ -308,7 +305,7 @@ void Station::ForceActive(bool immediately) {
     if (immediately) {
         Activate();
     } else {
-        activeHour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + KQRandom::Int(4);
+        activeHour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + city->SharedRandom().Int(4);
         activeTime = static_cast<float>(activeHour) * Constants::HOUR_LENGTH;
     }
     if (scheduledTypeChangeTime != -1.0f) {
@@ -605,10 +602,6 @@ void Station::UpdateState(const TimeInterval& time) {
     }
     // 10. Service decay and passenger spawns.
     if (!isGhost) {
-        if (!calculatedDecayConstant) {
-            decayConstant = -DecayFunction(DecayBaseline);
-            calculatedDecayConstant = true;
-        }
         service =
             AdjustedService(service, -std::max(0.0f, DecayFunction(static_cast<float>(peeps.Count())) * dt), *city);
         UpdatePeepSpawns();
@@ -998,7 +991,7 @@ void Station::ScheduleDueSpawns(float horizon) {
         int excess = count + accepted + 1 - capacity;
         if (restricted && capacity >= 1 && overflow >= 0 && excess >= 1) {
             drop = excess > overflow || skip ||
-                   Engine::Get().Random().Range(0.0f, 1.0f) <
+                   city->EngineRandomSource().Range(0.0f, 1.0f) <
                        static_cast<float>(excess) / static_cast<float>(overflow + 1);
         }
         if (!drop && stifledSpawns > 0) {
@@ -1010,7 +1003,7 @@ void Station::ScheduleDueSpawns(float horizon) {
             continue;
         }
         Peep& peep = spawn.GetPeep(*city);
-        if (IPeepRouteFinder* finder = PeepRouteFinder::Installed()) {
+        if (IPeepRouteFinder* finder = city->RouteFinder()) {
             finder->UpdateConnectivity(*city);
         }
         RaisePeepEvent(AudioEventType::PeepAppears, peep);
@@ -1037,10 +1030,11 @@ void Station::AddRandomPeep(bool instantly) {
         if (others.empty()) {
             return;
         }
-        peepType = others[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(others.size())))];
+        peepType = others[static_cast<std::size_t>(city->SharedRandom().Int(static_cast<int>(others.size())))];
     }
     if (instantly) {
-        AddPeep(std::make_unique<Peep>(city->Definition().GetTheme(), peepType, city->NextPeepId()));
+        AddPeep(
+            std::make_unique<Peep>(city->Definition().GetTheme(), peepType, city->NextPeepId(), &city->SharedRandom()));
         return;
     }
     int hour = static_cast<int>(std::ceil(city->Clock().GetAbsoluteHour(0.0f))) + 1;
@@ -1092,7 +1086,7 @@ void Station::TriggerBreach(Line* line) {
         if (lines.empty()) {
             return;
         }
-        line = lines[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(lines.size())))];
+        line = lines[static_cast<std::size_t>(city->SharedRandom().Int(static_cast<int>(lines.size())))];
     }
     Link* back = nullptr;
     for (LinkStop* stop : linkStops) {
@@ -1108,7 +1102,7 @@ void Station::TriggerBreach(Line* line) {
     Link* fwd = back->NextLink();
     int budget = stifledSpawns + std::max(0, needed);
     stifledSpawns = 0;
-    int k = KQRandom::Int(2);
+    int k = city->SharedRandom().Int(2);
     if (budget < 1) {
         return;
     }
@@ -1312,7 +1306,7 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     if (IsOpeningDue(horizon)) {
         if (city->CanStationActivate(*this)) {
             RaiseAudioEvent(AudioEventType::StationSpawn, StationType::NONE,
-                            SimulationAudio::DspTime() + std::max(0.0f, activeTime - now));
+                            city->AudioDspTime() + std::max(0.0f, activeTime - now));
             hasScheduledSpawnAudioEvent = true;
         } else {
             ++activeHour;
@@ -1323,7 +1317,7 @@ void Station::ScheduleAudioEvents(float latency, bool scheduleImpatientPeepEvent
     // 2. Shape change.
     if (IsShapeChangeDue(horizon)) {
         RaiseAudioEvent(AudioEventType::StationMutate, scheduledType,
-                        SimulationAudio::DspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
+                        city->AudioDspTime() + std::max(0.0f, scheduledTypeChangeTime - now));
         hasScheduledMutateAudioEvent = true;
     }
     // 3. Appearances.
@@ -1375,17 +1369,17 @@ void Station::ResumeAudio() {
 void Station::RaisePeepEvent(AudioEventType eventType, const Peep& peep) const {
     SimulationAudioEvent event;
     event.type = eventType;
-    event.dspTime = SimulationAudio::DspTime();
+    event.dspTime = city->AudioDspTime();
     event.clockTime = city->Clock().Time();
     event.station = this;
     event.peep = &peep;
     event.isOverCapacity = NumPeepsOverCapacity() > 0;
     event.isInterchange = isInterchange;
-    SimulationAudio::ScheduleEvent(event);
+    city->ScheduleAudioEvent(event);
 }
 
 void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType) const {
-    RaiseAudioEvent(eventType, overrideType, SimulationAudio::DspTime());
+    RaiseAudioEvent(eventType, overrideType, city->AudioDspTime());
 }
 
 void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType, double dspTime) const {
@@ -1397,5 +1391,5 @@ void Station::RaiseAudioEvent(AudioEventType eventType, StationType overrideType
     event.overrideType = overrideType;
     event.isOverCapacity = NumPeepsOverCapacity() > 0;
     event.isInterchange = isInterchange;
-    SimulationAudio::ScheduleEvent(event);
+    city->ScheduleAudioEvent(event);
 }

@@ -513,8 +513,9 @@ private:
     TweenHandle interchangeScaleTween;
     LifeToken life; // tweens of this station end with it
 
-    static float DecayFunction(float x) { return DecayFactor * std::sqrt(x) + decayConstant; }
-
-    static float decayConstant;
-    static bool calculatedDecayConstant;
+    // Zero at the baseline count; the constant is worked out once a process (the same for every game).
+    static float DecayFunction(float x) {
+        static const float decayConstant = -(DecayFactor * std::sqrt(DecayBaseline));
+        return DecayFactor * std::sqrt(x) + decayConstant;
+    }
 };

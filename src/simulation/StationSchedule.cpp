@@ -23,7 +23,7 @@ PeepSpawn::~PeepSpawn() = default;
 
 Peep& PeepSpawn::GetPeep(City& city) {
     if (!peep) {
-        peep = std::make_unique<Peep>(city.Definition().GetTheme(), peepType, city.NextPeepId());
+        peep = std::make_unique<Peep>(city.Definition().GetTheme(), peepType, city.NextPeepId(), &city.SharedRandom());
         if (IsComplaintForced) {
             peep->SetIsComplaintForced(true);
             peep->SetIsImpatient(true);
@@ -111,7 +111,7 @@ void StationSchedule::CreateSpawns(City& city, float scale, std::vector<PeepSpaw
         float b = base * (tension * row.NumSpawns());
         float whole = std::floor(b);
         float fraction = b - whole;
-        float r = city.Game() ? city.Random().Range(0.0f, 1.0f) : KQRandom::Float();
+        float r = city.Game() ? city.Random().Range(0.0f, 1.0f) : city.SharedRandom().Float();
         if (!(hourOfDay < static_cast<float>(row.Hour()))) {
             continue;
         }
@@ -221,7 +221,7 @@ void StationSchedule::RestoreSpawns(City& city, float since, const std::function
             if (!(most > static_cast<double>(from))) {
                 continue;
             }
-            const bool extra = pass.fraction > 0.0f && KQRandom::Float() < pass.fraction;
+            const bool extra = pass.fraction > 0.0f && city.SharedRandom().Float() < pass.fraction;
             const auto count = static_cast<long long>(pass.whole) + (extra ? 1 : 0);
             for (long long i = from; i < count && room > 0; ++i, --room) {
                 spawns.emplace_back(city, peepSpawnTypes[k].Type(), static_cast<int>(pass.first + 2 * i));
@@ -246,7 +246,7 @@ StationType StationSchedule::WeightedRandomPeepType(const City& city) const {
     if (sum <= 0.0f) {
         return StationType::NONE;
     }
-    float r = KQRandom::Float(sum);
+    float r = city.SharedRandom().Float(sum);
     for (const PeepSpawnType& row : peepSpawnTypes) {
         if (city.AnyStationsOfType(row.Type())) {
             r -= row.NumSpawns();

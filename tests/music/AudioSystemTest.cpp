@@ -439,11 +439,15 @@ TEST_F(AudioSystemTest, AGameClockLockedToThePulsesStartsOnItsSecondPulse) {
 }
 
 TEST(AudioEvent, TimeScaleEventsCarryTheSpeedAndPrintTheirFields) {
-    auto e = AudioEvent::CreateTimeScaleEvent(TimeScale::Double, true);
+    // Stamped with the clock of the hub it is for, not the application's hub.
+    AudioSystem hub;
+    hub.Update(1.25f);
+    ASSERT_NE(hub.DspTime(), AudioSystem::Instance().DspTime());
+    auto e = AudioEvent::CreateTimeScaleEvent(hub, TimeScale::Double, true);
     EXPECT_EQ(e->Type(), AudioEventType::TimeScaleChanged);
     EXPECT_EQ(&e->TimeScale(), &TimeScale::Double);
     EXPECT_TRUE(e->IsPaused());
-    EXPECT_DOUBLE_EQ(e->DspTime(), AudioSystem::Instance().DspTime());
+    EXPECT_DOUBLE_EQ(e->DspTime(), hub.DspTime());
     auto plain = AudioEvent::CreateEvent(1.5, AudioEventType::NewAsset, 0.25f, 1.0f, -1.0f);
     EXPECT_EQ(plain->ToString(), "[AudioEvent: Type=NewAsset, DspTime=1.5, Pan=0.25, Day=-1, Week=-1, Id=" +
                                      std::to_string(plain->Id()) + "]");

@@ -345,3 +345,36 @@ TEST_F(ScriptedGameTest, AResumedGameWritesTheRecordItCameFrom) {
     EXPECT_GT(checked, 100);
     EXPECT_EQ(player.Now().lines, 3);
 }
+
+// Two games in one process, on one thread, taking turns frame by frame: each prints exactly what it prints when
+// played alone, so neither draws the other's random numbers, asks the other's route search, hears the other's
+// sounds or touches or reads the other's audio clock. One of them is saved and resumed on the way.
+TEST_F(ScriptedGameTest, TwoGamesTakingTurnsPlayAsEachPlaysAlone) {
+    const PlayScript scripts[2] = {
+        Parse(R"({"seed": 20260101, "weeks": 2, "speed": [{"hour": 0, "speed": "double"}],
+                  "offer": ["Locomotive", "Carriage", "Line"],
+                  "lines": [{"hour": 1, "stations": [1, 2]}, {"hour": 1, "stations": [2, 3]},
+                            {"hour": 30, "stations": [1, 3]}]})"),
+        Parse(R"({"city": "paris", "mode": "ZEN", "seed": 77, "weeks": 2, "save": 50,
+                  "offer": ["Carriage", "Line", "Locomotive"],
+                  "lines": [{"hour": 2, "stations": [1, 2, 3]}, {"hour": 40, "stations": [3, 4]}]})"),
+    };
+    const std::vector<std::string> alone[2] = {Play(scripts[0]), Play(scripts[1])};
+    ASSERT_NE(alone[0], alone[1]);
+
+    std::vector<std::string> together[2];
+    ScriptedGame first(scripts[0], [&together](const std::string& line) { together[0].push_back(line); });
+    ScriptedGame second(scripts[1], [&together](const std::string& line) { together[1].push_back(line); });
+    ASSERT_TRUE(first.Start()) << first.Error();
+    ASSERT_TRUE(second.Start()) << second.Error();
+    bool firstRuns = true;
+    bool secondRuns = true;
+    while (firstRuns || secondRuns) {
+        firstRuns = firstRuns && first.Frame();
+        secondRuns = secondRuns && second.Frame();
+    }
+    EXPECT_FALSE(first.Failed()) << first.Error();
+    EXPECT_FALSE(second.Failed()) << second.Error();
+    EXPECT_EQ(together[0], alone[0]);
+    EXPECT_EQ(together[1], alone[1]);
+}

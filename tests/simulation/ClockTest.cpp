@@ -125,16 +125,16 @@ TEST(Clock, TensionGrowsOverWeeksAndWeekdays) {
 TEST(Clock, HourlySoundOncePerHourAndTheStartOnce) {
     RecordingAudio audio;
     Clock clock(Clock::CityStartTime);
-    clock.ScheduleAudioEvents(0.1f);
+    clock.ScheduleAudioEvents(0.1f, &audio);
     EXPECT_TRUE(audio.events.empty());
     clock.SetIsSchedulingAudioEvents(true);
-    clock.ScheduleAudioEvents(0.1f);
-    clock.ScheduleAudioEvents(0.1f);
+    clock.ScheduleAudioEvents(0.1f, &audio);
+    clock.ScheduleAudioEvents(0.1f, &audio);
     ASSERT_EQ(audio.events.size(), 2u);
     EXPECT_EQ(audio.events[0], AudioEventType::ClockEveryHour);
     EXPECT_EQ(audio.events[1], AudioEventType::ClockStart);
     clock.SetTime(clock.Time() + 0.8333333f);
-    clock.ScheduleAudioEvents(0.1f);
+    clock.ScheduleAudioEvents(0.1f, &audio);
     ASSERT_EQ(audio.events.size(), 3u);
     EXPECT_EQ(audio.events[2], AudioEventType::ClockEveryHour);
 }

@@ -12,6 +12,7 @@
 #include "editing/LineBuilder.h"
 #include "editing/NewAssetScreen.h"
 #include "engine/Engine.h"
+#include "engine/EngineRandom.h"
 #include "engine/EnumTable.h"
 #include "framework/KQRandom.h"
 #include "music/AudioSystem.h"
@@ -24,13 +25,12 @@
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameScreens.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
 #include "simulation/TimeScale.h"
+#include "simulation/TrainTimetable.h"
 #include "simulation/network/Line.h"
-#include "simulation/network/LineEditing.h"
 #include "simulation/network/Track.h"
 #include "simulation/routes/AStar.h"
 
@@ -360,47 +360,57 @@ public:
 
 } // namespace
 
-// What the driver installs for its lifetime, in order; put back in reverse.
+// What the run gives its game in place of the process's own, so that several runs can be played in one process:
+// the random sources (seeded from the script), the route search, the seam to its audio hub, and the engine's
+// audio output and the screen factory, which the run installs only for each of its calls (Active).
 struct ScriptedGame::Scopes {
     explicit Scopes(std::uint32_t seed)
-        : previousAudio(Engine::Get().AudioPtr()), previousRandom(Engine::Get().Random()),
-          previousFactory(GameScreens::InstalledFactory()), previousEditor(LineEditing::Installed()),
-          previousRouteFinder(PeepRouteFinder::Installed()), previousShared(KQRandom::State()),
+        : engineRandom(seed), sharedRandom(seed), random(seed), routes(TrainTimetable::Trains()),
           previousFrameCount(Engine::Get().Time().FrameCount()), previousDeltaTime(Engine::Get().Time().DeltaTime()) {
         output = std::make_shared<OfflineAudioOutput>(AudioSystem::OutputSampleRate, 1024);
-        Engine::Get().SetAudio(output);
-        Engine::Get().Random().Seed(seed);
-        // The shared source picks some passengers' shapes and station openings: it replays from the seed too.
-        KQRandom::Seed(seed);
-        GameScreens::InstallFactory(&screens);
-        // Passengers find their routes as in the game.
-        PeepRouteFinder::Install(&AStar::Instance());
     }
     ~Scopes() {
-        PeepRouteFinder::Install(previousRouteFinder);
-        LineEditing::Install(previousEditor);
-        GameScreens::InstallFactory(previousFactory);
-        KQRandom::SetState(previousShared);
         Engine::Get().Time().SetFrameCount(previousFrameCount);
         Engine::Get().Time().SetDeltaTime(previousDeltaTime);
-        Engine::Get().Random() = previousRandom;
-        Engine::Get().SetAudio(previousAudio);
     }
     Scopes(const Scopes&) = delete;
     Scopes& operator=(const Scopes&) = delete;
 
-    std::shared_ptr<IAudioOutput> previousAudio;
-    EngineRandom previousRandom;
-    IGameScreenFactory* previousFactory;
-    ILineEditor* previousEditor;
-    IPeepRouteFinder* previousRouteFinder;
-    std::mt19937_64 previousShared;
+    // The city's line editor is its game's line builder, given once the game exists (InstallGame).
+    CityServices Services() { return {&engineRandom, &sharedRandom, audio.get(), &routes, nullptr}; }
+
+    EngineRandom engineRandom;
+    // The shared kind picks some passengers' shapes and station openings: it replays from the seed too.
+    KQRandomSource sharedRandom;
+    Randomator random;
+    // Passengers find their routes as in the game.
+    AStar routes;
     int previousFrameCount;
     float previousDeltaTime;
     std::shared_ptr<OfflineAudioOutput> output;
     OfferOnlyFactory screens;
-    std::unique_ptr<Randomator> random;
-    std::unique_ptr<GameAudioScope> audio;
+    std::unique_ptr<GameAudio> audio;
+};
+
+// The engine's audio output and the application's screen factory are one a process: the run's own stand for the
+// span of each of its calls, and the previous ones come back after it, so that runs take turns.
+class ScriptedGame::Active {
+public:
+    explicit Active(Scopes& scopes)
+        : previousAudio(Engine::Get().AudioPtr()), previousFactory(GameScreens::InstalledFactory()) {
+        Engine::Get().SetAudio(scopes.output);
+        GameScreens::InstallFactory(&scopes.screens);
+    }
+    ~Active() {
+        GameScreens::InstallFactory(previousFactory);
+        Engine::Get().SetAudio(previousAudio);
+    }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+
+private:
+    std::shared_ptr<IAudioOutput> previousAudio;
+    IGameScreenFactory* previousFactory;
 };
 
 ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
@@ -411,7 +421,10 @@ ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
 }
 
 ScriptedGame::~ScriptedGame() {
-    ReleaseGame();
+    if (scopes) {
+        Active active(*scopes);
+        ReleaseGame();
+    }
     if (scopes) {
         scopes->audio.reset();
     }
@@ -421,9 +434,6 @@ ScriptedGame::~ScriptedGame() {
 
 void ScriptedGame::ReleaseGame() {
     if (game) {
-        if (LineEditing::Installed() == &game->GetLineBuilder()) {
-            LineEditing::Install(scopes->previousEditor);
-        }
         game->Release();
         game.reset();
     }
@@ -434,7 +444,7 @@ void ScriptedGame::InstallGame(std::unique_ptr<Game> newGame) {
     game = std::move(newGame);
     // No device to shake; the gesture is the player's as the touch routing hands it over.
     game->GetLineBuilder().SetDoesUseHaptics(false);
-    LineEditing::Install(&game->GetLineBuilder());
+    game->GetCity().SetLineEditor(&game->GetLineBuilder());
 }
 
 void ScriptedGame::LoadContent() {
@@ -488,11 +498,11 @@ bool ScriptedGame::Start() {
     firstOpenLine = 0;
     linesToDraw = static_cast<int>(script.lines.size());
     scopes = std::make_unique<Scopes>(script.seed);
-    scopes->random = std::make_unique<Randomator>(script.seed);
+    Active active(*scopes);
     hub = std::make_unique<AudioSystem>();
     // The offline clock has not run yet, so the hub runs its own clock from frame time, as the game does then.
     hub->Start(Engine::Get().Audio().DspTime() > 0.0);
-    scopes->audio = std::make_unique<GameAudioScope>(*hub);
+    scopes->audio = std::make_unique<GameAudio>(*hub);
     std::unique_ptr<Scenario> scenario;
     if (scenarioDefinition) {
         scenario = Scenario::Create(*scenarioDefinition);
@@ -501,9 +511,9 @@ bool ScriptedGame::Start() {
             return false;
         }
     }
-    auto city = std::make_unique<City>(*definition, scopes->random.get(), 0, false);
+    auto city = std::make_unique<City>(*definition, &scopes->random, 0, false, scopes->Services());
     InstallGame(
-        std::make_unique<Game>(script.mode, std::move(scenario), std::move(city), scopes->random.get(), false, *hub));
+        std::make_unique<Game>(script.mode, std::move(scenario), std::move(city), &scopes->random, false, *hub));
     lastClockTime = game->GetCity().Clock().Time();
     sink("start " + script.city + " " + EnumName(script.mode) + " seed " + std::to_string(script.seed) + " weeks " +
          std::to_string(script.weeks));
@@ -513,6 +523,10 @@ bool ScriptedGame::Start() {
 int ScriptedGame::ElapsedHours() const {
     const float elapsed = game->GetCity().Clock().Time() - Clock::CityStartTime;
     return std::max(0, static_cast<int>(std::floor(elapsed / Constants::HOUR_LENGTH)));
+}
+
+const AStar* ScriptedGame::RouteSearch() const {
+    return scopes ? &scopes->routes : nullptr;
 }
 
 ScriptedGame::Snapshot ScriptedGame::Now() const {
@@ -824,6 +838,7 @@ bool ScriptedGame::Frame() {
         return false;
     }
     const float dt = static_cast<float>(FrameSeconds);
+    Active active(*scopes);
     if (script.saveHour && !saved && ElapsedHours() >= *script.saveHour && IsLastFrameOfDay()) {
         saved = true;
         SaveAndResume();
@@ -941,13 +956,14 @@ bool ScriptedGame::Restore(const std::vector<std::uint8_t>& bytes) {
         return false;
     }
     std::unique_ptr<Game> resumed;
+    Active active(*scopes);
     // Restoring draws from the shared source for what the record holds anyway (each passenger's patience) and
     // for looks only; the uninterrupted game never drew those numbers, so the source is put back after.
-    const std::mt19937_64 shared = KQRandom::State();
+    const std::mt19937_64 shared = scopes->sharedRandom.State();
     try {
-        // The random sequence is not in the record: the run's generator carries it over, so that the resumed
+        // The random sequences are not in the record: the run's generators carry them over, so that the resumed
         // game goes on as the uninterrupted one would.
-        resumed = std::make_unique<Game>(*archive, false, *hub, scopes->random.get());
+        resumed = std::make_unique<Game>(*archive, false, *hub, &scopes->random, scopes->Services());
     } catch (const std::runtime_error& refusal) {
         Fail(std::string("the saved game cannot be resumed: ") + refusal.what());
         return false;
@@ -957,6 +973,6 @@ bool ScriptedGame::Restore(const std::vector<std::uint8_t>& bytes) {
         resumed->ContinuePulsesOf(*game);
     }
     InstallGame(std::move(resumed));
-    KQRandom::SetState(shared);
+    scopes->sharedRandom.SetState(shared);
     return true;
 }

@@ -10,9 +10,12 @@
 // the record holds the game (it leaves out seat reservations and each station's service, which a resumed game
 // starts afresh).
 //
-// Used by the headless player tool, the end-to-end tests and the simulation benchmark. Main thread only. The
-// driver installs the engine's audio output, its random sources (seeded from the script), the screen factory and
-// the simulation audio seam for its lifetime and puts the previous ones back when destroyed.
+// Used by the headless player tool, the end-to-end tests and the simulation benchmark. One thread. Each run gives
+// its city random sources of its own (seeded from the script), its own route search, audio seam and line editor,
+// so that several runs may take turns frame by frame in one process and each plays as it plays alone. The
+// engine's audio output and the screen factory, of which the process has one, are the run's only during each of
+// its calls (Start, Frame, Restore) and put back after; the engine's frame clock moves on with every frame of
+// any run and comes back to where it stood when the run goes.
 
 #include "content/AssetType.h"
 #include "content/GameMode.h"
@@ -25,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class AStar;
 class AudioSystem;
 class CityDefinition;
 class Game;
@@ -128,6 +132,8 @@ public:
 
     // ---- State ----
     Game* GetGame() const { return game.get(); }
+    // The run's route search (its questions asked, for the benchmark); null before Start.
+    const AStar* RouteSearch() const;
     Snapshot Now() const;
     bool Failed() const { return failed; }
     const std::string& Error() const { return error; }
@@ -146,6 +152,7 @@ public:
 
 private:
     struct Scopes;
+    class Active;
 
     int ElapsedHours() const;
     void Fail(const std::string& message);

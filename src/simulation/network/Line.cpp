@@ -156,7 +156,7 @@ void Line::SetIsSelected(bool value) {
         return;
     }
     isSelected = value;
-    const ILineEditor* editor = LineEditing::Installed();
+    const ILineEditor* editor = city->LineEditor();
     const bool beingEdited = editor && editor->IsEditingLine(*this);
     for (int i = 0; i < city->StationCount(); ++i) {
         Station* station = city->GetStation(i);
@@ -371,8 +371,8 @@ void Line::Start(LineDirection direction, Link* endLoopLink, bool startTrain, bo
             Link* at = forwards ? first : last;
             if (randomizeTrainPosition) {
                 // Either way from either end of any link: the direction is drawn first, then the link.
-                forwards = KQRandom::Bool();
-                at = links[static_cast<std::size_t>(KQRandom::Int(static_cast<int>(links.size())))].get();
+                forwards = city->SharedRandom().Bool();
+                at = links[static_cast<std::size_t>(city->SharedRandom().Int(static_cast<int>(links.size())))].get();
             }
             Track* track = forwards ? at->FirstTrack() : at->LastTrack();
             train.Start(TrackPosition(track, forwards || !track ? 0.0f : track->Length()),

@@ -205,7 +205,7 @@ bool Line::IsEditable() const {
 }
 
 bool Line::HandleTouchBegan(Vector2 point) {
-    ILineEditor* editor = LineEditing::Installed();
+    ILineEditor* editor = city->LineEditor();
     if (!IsEditable()) {
         if (editor) {
             editor->HandleAttemptMovePermanentLine();
@@ -236,13 +236,13 @@ bool Line::HandleTouchBegan(Vector2 point) {
 }
 
 void Line::HandleTouchOver(Vector2) {
-    if (ILineEditor* editor = LineEditing::Installed()) {
+    if (ILineEditor* editor = city->LineEditor()) {
         editor->HandleLineTouchOver(*this);
     }
 }
 
 void Line::HandleTouchOut(Vector2) {
-    if (ILineEditor* editor = LineEditing::Installed()) {
+    if (ILineEditor* editor = city->LineEditor()) {
         editor->HandleLineTouchOut(*this);
     }
 }
@@ -261,12 +261,12 @@ void Line::ScheduleAudioEvent(LineChangeType changeType, const Station* station)
     }
     SimulationAudioEvent event;
     event.type = AudioEventType::LineChanged;
-    event.dspTime = SimulationAudio::DspTime();
+    event.dspTime = city->AudioDspTime();
     event.clockTime = city->Clock().Time();
     event.line = this;
     event.station = station;
     event.lineChangeType = changeType;
-    SimulationAudio::ScheduleEvent(event);
+    city->ScheduleAudioEvent(event);
 }
 
 void Line::ForceAudioEventSchedule(LineChangeType changeType, const Station* station) {

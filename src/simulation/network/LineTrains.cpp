@@ -413,14 +413,14 @@ void Line::RaisePlacedEvents(Railcar& car) const {
     auto raise = [&](AudioEventType eventType) {
         SimulationAudioEvent event;
         event.type = eventType;
-        event.dspTime = SimulationAudio::DspTime();
+        event.dspTime = city->AudioDspTime();
         event.clockTime = city->Clock().Time();
         event.pan = car.Pan();
         event.gain = car.Gain();
         event.line = this;
         event.railcar = &car;
         event.trainIndex = car.GetTrain() ? car.GetTrain()->Index() : -1;
-        SimulationAudio::ScheduleEvent(event);
+        city->ScheduleAudioEvent(event);
     };
     raise(AudioEventType::RailcarPlaced);
     if (car.State() == RailcarState::ACTIVE) {

@@ -62,14 +62,16 @@ Railcar::Railcar(Train* owner, int railcarId) : train(owner), id(railcarId) {
 
 Railcar::Railcar(Train* owner, const RailcarArchive& archive) : Railcar(owner, archive.Id()) {
     const Theme* theme = nullptr;
+    KQRandomSource* random = nullptr;
     if (City* city = train ? train->GetCity() : nullptr) {
         theme = city->Definition().GetTheme();
+        random = &city->SharedRandom();
     }
     // Made only by a restored train, which tints every rider once all its cars are in (Train::UpdateColor): the
     // riders go straight into the seats, laid out once.
     peeps->DeferLayout();
     for (int p = 0; p < archive.PeepCount(); ++p) {
-        peeps->AddPeep(std::make_unique<Peep>(theme, archive.GetPeep(p)), archive.GetPeep(p).Index());
+        peeps->AddPeep(std::make_unique<Peep>(theme, archive.GetPeep(p), random), archive.GetPeep(p).Index());
     }
     peeps->EndDeferredLayout();
 }

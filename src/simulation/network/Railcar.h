@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class EngineRandom;
 class City;
 class ICityGame;
 class Link;
@@ -211,7 +212,7 @@ public:
     std::unique_ptr<Peep> RemovePeep(const Peep& peep);
     bool ContainsPeep(const Peep& peep) const { return peeps->ContainsPeep(peep); }
     std::vector<Peep*> PeepList() const { return peeps->Peeps(); }
-    Peep* RandomPeep() const { return peeps->RandomPeep(); }
+    Peep* RandomPeep(EngineRandom& random) const { return peeps->RandomPeep(random); }
     Peep* GetPeep(int index) const { return peeps->GetPeep(index); }
     int GetPeepIndex(const Peep& peep) const { return peeps->GetPeepIndex(peep); }
     int GetPeepOrder(const Peep& peep) const { return peeps->GetPeepOrder(peep); }

@@ -114,7 +114,8 @@ float Terminator::StemLengthFor(int platform) const {
 }
 
 bool Terminator::HandleTouchBegan(Vector2 point) {
-    ILineEditor* editor = LineEditing::Installed();
+    const City* owner = GetCity();
+    ILineEditor* editor = owner ? owner->LineEditor() : LineEditing::Installed();
     if (!TerminatorVisible() || !editor) {
         return false;
     }

@@ -39,7 +39,7 @@ void RaisePassengerEvent(AudioEventType type, const City& city, const Peep& peep
                          const Railcar& car, const Line* line, bool isTransfer) {
     SimulationAudioEvent event;
     event.type = type;
-    event.dspTime = SimulationAudio::DspTime();
+    event.dspTime = city.AudioDspTime();
     event.clockTime = city.Clock().Time();
     event.pan = car.Pan();
     event.gain = car.Gain();
@@ -50,7 +50,7 @@ void RaisePassengerEvent(AudioEventType type, const City& city, const Peep& peep
     event.trainIndex = car.GetTrain() ? car.GetTrain()->Index() : -1;
     event.isTransfer = isTransfer;
     event.isInterchange = station.IsInterchange();
-    SimulationAudio::ScheduleEvent(event);
+    city.ScheduleAudioEvent(event);
 }
 
 } // namespace

@@ -446,8 +446,8 @@ float Train::DistanceToNextTrain() {
 void Train::RaiseRailcarEvent(AudioEventType type, const Railcar& car, Station* station, bool arePeepsTransferring) {
     SimulationAudioEvent event;
     event.type = type;
-    event.dspTime = SimulationAudio::DspTime();
     const ::City* city = GetCity();
+    event.dspTime = city ? city->AudioDspTime() : SimulationAudio::DspTime();
     event.clockTime = city ? city->Clock().Time() : 0.0f;
     event.pan = car.Pan();
     event.gain = car.Gain();
@@ -460,5 +460,9 @@ void Train::RaiseRailcarEvent(AudioEventType type, const Railcar& car, Station* 
         event.isOverCapacity = station->NumPeepsOverCapacity() > 0;
         event.isInterchange = station->IsInterchange();
     }
-    SimulationAudio::ScheduleEvent(event);
+    if (city) {
+        city->ScheduleAudioEvent(event);
+    } else {
+        SimulationAudio::ScheduleEvent(event);
+    }
 }
