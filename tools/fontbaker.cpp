@@ -543,8 +543,25 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
     }
 
     // Clusters: the marks keep their own offsets; a mark above another one is lifted over it.
+    // Every Thai consonant with an upper or lower vowel, a tone mark, or both, besides what the texts hold.
+    std::set<std::u32string> clusters = text.clusters;
+    if (charset == "thai") {
+        const std::u32string vowels = U"\u0E31\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A";
+        const std::u32string tones = U"\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E";
+        for (char32_t base = 0x0E01; base <= 0x0E2E; ++base) {
+            for (char32_t vowel : vowels) {
+                clusters.insert(std::u32string{base, vowel});
+                for (char32_t tone : tones) {
+                    clusters.insert(std::u32string{base, vowel, tone});
+                }
+            }
+            for (char32_t tone : tones) {
+                clusters.insert(std::u32string{base, tone});
+            }
+        }
+    }
     std::vector<std::string> clusterLines;
-    for (const std::u32string& cluster : text.clusters) {
+    for (const std::u32string& cluster : clusters) {
         auto base = byCode.find(cluster[0]);
         if (base == byCode.end()) {
             continue;
