@@ -78,9 +78,12 @@ void FDynamicFont::Update() {
         requested += one;
     }
     RequestCharactersInFont(requested);
+    // The batch holds every label's characters: their layouts need not ask again.
+    batching = true;
     for (FLabel* label : labels) {
         label->CreateTextQuads();
     }
+    batching = false;
 }
 
 const FCharInfo* FDynamicFont::GetCharInfoForLetter(char32_t letter) {
@@ -125,7 +128,9 @@ void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& 
                                       TextDirection direction, std::vector<FLetterQuadLine>& lines) {
     DecodeUtf8(text, decoded);
     ShapeArabicLetters(decoded);
-    RequestCharactersInFont(decoded);
+    if (!batching) {
+        RequestCharactersInFont(decoded);
+    }
     PrepareText(decoded, direction, prepared);
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 

@@ -54,6 +54,7 @@ private:
     bool bold = false;
     std::vector<FLabel*> labels; // on stage; each removes itself when it leaves
     bool regenerateCharacters = false;
+    bool batching = false; // inside Update's layouts
     int requestCount = 0;
     std::unordered_map<char32_t, FCharInfo> records; // glyph records handed out; entries are never erased
     std::u32string requested;                        // scratch of Update

@@ -27,12 +27,13 @@ public:
     FFont& GetFontWithName(const std::string& name) const;
     // Null for an unknown name.
     FFont* FindFont(const std::string& name) const;
+    // Takes a font made elsewhere under `name` (a font of that name goes first).
+    void Add(const std::string& name, std::unique_ptr<FFont> font);
     void UnloadFont(const std::string& name);
     void UnloadAll();
     int FontCount() const { return static_cast<int>(fonts.size()); }
 
 private:
-    void Add(const std::string& name, std::unique_ptr<FFont> font);
 
     std::vector<std::unique_ptr<FFont>> fonts;
     std::map<std::string, FFont*, std::less<>> fontsByName;
