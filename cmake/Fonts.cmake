@@ -45,7 +45,7 @@ add_dependencies(quelmir quelmir_fonts)
 
 # The tests and the player read the baked fonts: once every target exists, make them wait for the baking.
 function(quelmir_fonts_before_users)
-    foreach(target quelmir_tests quelmir-play quelmir-gallery)
+    foreach(target quelmir_tests quelmir-play quelmir-gallery bench_fonts)
         if(TARGET ${target})
             add_dependencies(${target} quelmir_fonts)
         endif()

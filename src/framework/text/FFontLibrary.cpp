@@ -75,3 +75,7 @@ void FFontLibrary::UnloadAll() {
     fontsByName.clear();
     fonts.clear();
 }
+
+void FFontLibrary::ReleaseRetired() {
+    retired.clear();
+}

@@ -1,7 +1,9 @@
 #pragma once
 // The framework fonts by name: bitmap fonts over a glyph sheet of a loaded atlas and dynamic fonts over a face
-// resource. The font database fills it when it loads the fonts of a resolution level and empties it before it
-// unloads their atlases, so that no font outlives its sheet. Main thread only.
+// resource. The font database fills it when it loads the fonts of a resolution level and empties it when the
+// level changes. An unloaded font is retired, not destroyed, because labels may still hold it until interface
+// code hands them the new level's font; retired fonts go with ReleaseRetired (the database's end). Main thread
+// only.
 
 #include "framework/text/FTextTypes.h"
 
@@ -31,10 +33,13 @@ public:
     void Add(const std::string& name, std::unique_ptr<FFont> font);
     void UnloadFont(const std::string& name);
     void UnloadAll();
+    // Destroys the retired fonts: no label may hold one any more.
+    void ReleaseRetired();
+    int RetiredCount() const { return static_cast<int>(retired.size()); }
     int FontCount() const { return static_cast<int>(fonts.size()); }
 
 private:
-
     std::vector<std::unique_ptr<FFont>> fonts;
+    std::vector<std::unique_ptr<FFont>> retired;
     std::map<std::string, FFont*, std::less<>> fontsByName;
 };

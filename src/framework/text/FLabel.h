@@ -88,7 +88,6 @@ private:
     float _anchorY = defaultAnchorY;
     bool _doesTextNeedUpdate = false;
     bool _doesLocalPositionNeedUpdate = false;
-    bool _doQuadsNeedUpdate = false;
     bool _alignToPixel = false;
     Rect _textRect;
     FTextParams _textParams;

@@ -70,6 +70,7 @@ FontDatabase::FontDatabase() {
 
 FontDatabase::~FontDatabase() {
     Unload();
+    FFontLibrary::Instance().ReleaseRetired();
 #define QUELMIR_CLEAR_FONT(field, ...) field = nullptr;
     QUELMIR_GAME_FONTS(QUELMIR_CLEAR_FONT)
     QUELMIR_DYNAMIC_FONTS(QUELMIR_CLEAR_FONT)

@@ -68,11 +68,11 @@ TEST_F(FStaticFontTest, PlacesGlyphsWithKerningSpacingAndLeadingSpaces) {
     };
     const Case cases[] = {
         {"A", 0.0f, {0.0f}},
-        {"  A", 0.0f, {0.0f}},       // leading spaces take no room
-        {"A B", 0.0f, {0.0f, 16.0f}}, // the space between words does
-        {"AB", 2.0f, {0.0f, 10.0f}},  // the later A-B pair (-3) plus the spacing
+        {"  A", 0.0f, {0.0f}},             // leading spaces take no room
+        {"A B", 0.0f, {0.0f, 16.0f}},      // the space between words does
+        {"AB", 2.0f, {0.0f, 10.0f}},       // the later A-B pair (-3) plus the spacing
         {"T\xC4\xAB", 2.0f, {0.0f, 7.0f}}, // T and code 299: kerned, no spacing
-        {"AZA", 0.0f, {0.0f, 11.0f}}, // a missing glyph is skipped
+        {"AZA", 0.0f, {0.0f, 11.0f}},      // a missing glyph is skipped
     };
     for (const Case& c : cases) {
         const auto& laid = Lay(c.text, FTextParams(0.0f, c.spacing));
@@ -112,7 +112,8 @@ TEST_F(FStaticFontTest, EmptyLinesAndLineSteps) {
 }
 
 TEST_F(FStaticFontTest, DrawsAClusterAtItsOffsetsAndAdvance) {
-    const auto& laid = Lay("\xE0\xB8\x97\xE0\xB9\x88" "A"); // tho thahan, mai ek, A
+    const auto& laid = Lay("\xE0\xB8\x97\xE0\xB9\x88"
+                           "A"); // tho thahan, mai ek, A
     ASSERT_EQ(laid[0].letterCount, 3);
     EXPECT_FLOAT_EQ(laid[0].quads[1].rect.x, 5.0f);  // 9 - 4
     EXPECT_FLOAT_EQ(laid[0].quads[1].rect.y, -1.0f); // lifted by 2

@@ -34,7 +34,10 @@ TEST(Font, NamesAndLetterSpacing) {
 TEST(Font, FallsBackToTheDefaultCharsetsSheet) {
     FFontLibrary& library = FFontLibrary::Instance();
     struct Empty {
-        ~Empty() { FFontLibrary::Instance().UnloadAll(); }
+        ~Empty() {
+            FFontLibrary::Instance().UnloadAll();
+            FFontLibrary::Instance().ReleaseRetired();
+        }
     } empty;
     std::shared_ptr<Locale> thai = Locale::FromJSON(
         *JSON::ToDictionary(JSON::LoadFromString(R"({"id": "th", "charset": "thai", "stringTable": {}})")));
