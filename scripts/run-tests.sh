@@ -5,7 +5,8 @@
 #   - the same suite optimised with clang++;
 #   - the audio stress tests alone under ThreadSanitizer (g++), which must give no report;
 #   - the fuzzing harnesses (clang++, libFuzzer, ASan and UBSan), each for a bounded run from its corpus;
-#   - the release game, tools and benchmarks (built, not run).
+#   - the optimised game, tools and benchmarks (built; the benchmarks are not run);
+#   - the whole road in a real window: that game under Xvfb, driven by xdotool (tests/window/window-road.sh).
 # Every stage runs even when an earlier one failed; the last line sums up all of them. QUELMIR_JOBS sets the number
 # of parallel build and test jobs (default: the number of processors).
 set -uo pipefail
@@ -64,7 +65,21 @@ if build test; then run_ctest "g++, sanitizers" --preset test -j "$jobs"; fi
 if build test-clang; then run_ctest "clang++, optimised" --preset test-clang -j "$jobs"; fi
 if build tsan; then run_ctest "audio stress, ThreadSanitizer" --test-dir build/tsan -j "$jobs" --output-on-failure; fi
 if [ -f fuzz/CMakeLists.txt ] && build fuzz; then run_ctest "fuzzing" --test-dir build/fuzz -j "$jobs" --output-on-failure; fi
-build bench || true
+# One check that counts as one test.
+run_check() {
+    local name=$1
+    shift
+    echo "== check: $name"
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        echo "== $name FAILED"
+        failed=$((failed + 1))
+        status=1
+    fi
+}
+
+if build bench; then run_check "window road" tests/window/window-road.sh build/bench/quelmir build/bench/window-road; fi
 
 echo "== all stages done in $(($(date +%s) - started)) s"
 # The summary goes last so that it is the run's closing line.

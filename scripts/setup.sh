@@ -9,7 +9,8 @@ packages=(
     libsdl2-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     nlohmann-json3-dev nettle-dev libcurl4-openssl-dev libpng-dev libgif-dev libvorbis-dev libfreetype-dev
     fonts-texgyre fonts-noto-core fonts-noto-cjk
-    libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev libharfbuzz-dev
+    xvfb xdotool imagemagick
     locales
 )
 

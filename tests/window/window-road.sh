@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The whole road in a real window: the game starts on an X server (Xvfb) with its GL window, is shown London,
+# takes mouse and keyboard input from xdotool, quits on the desktop's quit request (SIGTERM, which SDL turns into
+# its quit event) with the game saved, and resumes that game in a second window. Screenshots of both windows go to
+# the output folder, so a person can look at what the player saw.
+#
+#   tests/window/window-road.sh GAME_BINARY OUTPUT_DIR
+#
+# Exit status 0 when every step held, 1 with the failing step named otherwise. Needs Xvfb, xdotool and ImageMagick
+# (scripts/setup.sh installs them).
+set -uo pipefail
+
+game=${1:?usage: window-road.sh GAME_BINARY OUTPUT_DIR}
+out=${2:?usage: window-road.sh GAME_BINARY OUTPUT_DIR}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+data="$out/data"
+rm -rf "$data"
+mkdir -p "$data"
+
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+fail() {
+    echo "window road: FAILED: $*"
+    for log in "$out"/game-*.log; do
+        [ -f "$log" ] && { echo "--- $log (last lines)"; tail -n 20 "$log"; }
+    done
+    exit 1
+}
+
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+done
+
+# A display number nobody uses (a lock file marks a taken one).
+display=""
+for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=":$n"
+        break
+    fi
+done
+[ -n "$display" ] || fail "no free X display number between 90 and 140"
+
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 1 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start (see $out/xvfb.log)"
+    sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not answer on $display"
+
+# Starts the game in a window; sets game_pid and window.
+start_game() {
+    local name=$1
+    shift
+    SDL_AUDIODRIVER=dummy QUELMIR_DATA_DIR="$data" "$game" "$@" >"$out/game-$name.log" 2>&1 &
+    game_pid=$!
+    window=""
+    for _ in $(seq 1 200); do
+        window=$(xdotool search --onlyvisible --name '^Quelmir$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before showing its window"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "$name: no window named Quelmir within 20 s"
+    # A few seconds of frames, so that the city has started and drawn.
+    sleep 3
+    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended while starting"
+}
+
+# Saves a screenshot of the window and checks that it shows a drawn picture, not an empty window.
+screenshot() {
+    local name=$1
+    import -window "$window" "$out/$name.png" 2>>"$out/import.log" || fail "$name: no screenshot of the window"
+    local colours mean
+    colours=$(convert "$out/$name.png" -format '%k' info:)
+    mean=$(convert "$out/$name.png" -colorspace Gray -format '%[fx:int(mean*255)]' info:)
+    echo "window road: $name.png: $colours colours, mean grey $mean"
+    [ "$mean" -gt 8 ] || fail "$name: the window is black (mean grey $mean)"
+    [ "$colours" -ge "${MIN_COLOURS:-1}" ] || fail "$name: the window shows $colours colour(s), not a drawn city"
+}
+
+# Asks the game to quit as the desktop does and waits for it to end by itself.
+quit_game() {
+    local name=$1
+    kill -TERM "$game_pid"
+    local status=0
+    for _ in $(seq 1 100); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        fail "$name: the game did not quit within 10 s of the quit request"
+    fi
+    wait "$game_pid" || status=$?
+    game_pid=""
+    [ "$status" -eq 0 ] || fail "$name: the game quit with status $status"
+}
+
+# 1. A new game on London, played with the mouse and the keyboard, then quit: the game is saved.
+start_game first --start-game london
+screenshot first
+xdotool mousemove --window "$window" 640 400 mousedown 1 mousemove --window "$window" 700 430 \
+    mousemove --window "$window" 760 460 mouseup 1 click 1 || fail "first: xdotool could not send the mouse"
+xdotool key --window "$window" space Escape || fail "first: xdotool could not send keys"
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "first: the game ended after the input"
+screenshot first-after-input
+quit_game first
+grep -q "GameController: Saved CLASSIC game on london" "$out/game-first.log" ||
+    fail "first: the game was not saved on quit"
+[ -s "$data/savegame.dat" ] || fail "first: no savegame.dat in the data folder"
+
+# 2. The next start resumes that game in its window.
+start_game second
+grep -q "Game: Resumed CLASSIC game on london" "$out/game-second.log" || fail "second: the saved game was not resumed"
+screenshot second
+quit_game second
+
+echo "window road: passed (screenshots in $out)"
