@@ -46,7 +46,7 @@ public:
     int RequestCount() const { return requestCount; }
 
 private:
-    // Letter forms of Arabic text for a face without its own shaping (kept in logical order).
+    // Arabic letters in their joining forms, for faces drawn without shaping of their own (logical order kept).
     static void ShapeArabicLetters(std::u32string& text);
 
     std::shared_ptr<DynamicFontFace> dynamicFont;

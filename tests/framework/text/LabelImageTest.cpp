@@ -230,7 +230,7 @@ TEST(LabelImage, DynamicFontDrawsNamesInEveryScript) {
         {font, "สมชาย ใจดี", TextDirection::LEFT_TO_RIGHT, {40, 120, 40, 255}, {-128, 40}, {}},
         {font, "देवनागरी", TextDirection::LEFT_TO_RIGHT, {30, 60, 200, 255}, {128, 40}, {}},
         {font, "דוד 77", TextDirection::RIGHT_TO_LEFT, {30, 60, 200, 255}, {-128, -40}, {}},
-        {font, "ﻣﺤﻤﺪ 42", TextDirection::RIGHT_TO_LEFT, {30, 60, 200, 255}, {128, -40}, {}},
+        {font, "محمد 42", TextDirection::RIGHT_TO_LEFT, {30, 60, 200, 255}, {128, -40}, {}},
         {"Helvetica-dynamic-80-bold", "Ана 99", TextDirection::LEFT_TO_RIGHT, {30, 30, 30, 255}, {0, -160}, {}},
     };
     const PngImage picture = Draw("hd", {}, labels);
