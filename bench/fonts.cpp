@@ -37,10 +37,12 @@ struct Fonts {
     std::vector<FFont*> fonts;
     Fonts() {
         Engine::Get().SetLog(std::make_shared<NullLog>());
-        for (int i = 0; i < 64; ++i) {
-            if (!FAtlasManager::Instance().LoadAtlas("Atlases/mobile/sd/fonts-" + std::to_string(i),
-                                                     TextureFormat::Alpha8)) {
-                break;
+        for (const char* series : {"fonts", "fonts-thai", "fonts-arabic"}) {
+            for (int i = 0; i < 64; ++i) {
+                if (!FAtlasManager::Instance().LoadAtlas(
+                        std::string("Atlases/mobile/sd/") + series + "-" + std::to_string(i), TextureFormat::Alpha8)) {
+                    break;
+                }
             }
         }
         quelmirx::releaseRLEDecompressor();

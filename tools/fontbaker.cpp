@@ -9,8 +9,10 @@
 // For each resolution level ("sd" at 1 pixel a point, "hd" at 2) it writes into Atlases/mobile/<suffix>/:
 //   <font>-<charset>.txt   the glyph sheet's configuration (text lines "common", "chars", "char", "kernings",
 //                          "kerning", "clusters", "cluster"; positions in pixels of the sheet, y down)
-//   fonts-<n>_rle.bytes    the alpha-only pages (run-length image), each holding several glyph sheets
+//   fonts-<n>_rle.bytes    the alpha-only pages (run-length image), each holding several glyph sheets of the
+//                          character sets of the locales the game loads
 //   fonts-<n>.json         the element table of page n: one untrimmed element per sheet, named as the sheet
+//   fonts-<charset>-<n>... the same for a character set only locales the game skips (incomplete ones) use
 // A sheet holds at most 4096 x 4096 pixels; when a large font's characters do not all fit, the least used ones
 // are left out and named on stdout. Kerning pairs come from the first face's pair-adjustment table; clusters
 // (a Thai base letter with the marks that follow it in the locale texts) stack a second mark above the first.
@@ -619,7 +621,7 @@ bool WriteText(const fs::path& path, const std::string& text) {
 }
 
 // Places the sheets on pages in rows, tallest first; writes the pages and their element tables.
-bool WritePages(std::vector<Sheet>& sheets, const fs::path& folder) {
+bool WritePages(std::vector<Sheet>& sheets, const fs::path& folder, const std::string& series) {
     std::vector<Sheet*> order;
     for (Sheet& s : sheets) {
         order.push_back(&s);
@@ -671,10 +673,10 @@ bool WritePages(std::vector<Sheet>& sheets, const fs::path& folder) {
                  << ", \"h\": " << s->height << "}}";
             first = false;
         }
-        json << "\n},\n\"meta\": {\"image\": \"fonts-" << p << "\", \"format\": \"A8\", \"size\": {\"w\": " << width
-             << ", \"h\": " << height << "}}}\n";
+        json << "\n},\n\"meta\": {\"image\": \"" << series << "-" << p
+             << "\", \"format\": \"A8\", \"size\": {\"w\": " << width << ", \"h\": " << height << "}}}\n";
         const std::vector<std::uint8_t> rle = RleImage::Encode(width, height, pixels);
-        const std::string base = "fonts-" + std::to_string(p);
+        const std::string base = series + "-" + std::to_string(p);
         if (rle.empty() || !WriteFile(folder / (base + "_rle.bytes"), rle.data(), rle.size()) ||
             !WriteText(folder / (base + ".json"), json.str())) {
             return false;
@@ -682,12 +684,12 @@ bool WritePages(std::vector<Sheet>& sheets, const fs::path& folder) {
     }
     // Pages of an earlier bake beyond this one's count would extend the series.
     for (int p = page + 1;; ++p) {
-        const fs::path stale = folder / ("fonts-" + std::to_string(p) + "_rle.bytes");
+        const fs::path stale = folder / (series + "-" + std::to_string(p) + "_rle.bytes");
         if (!fs::exists(stale)) {
             break;
         }
         fs::remove(stale);
-        fs::remove(folder / ("fonts-" + std::to_string(p) + ".json"));
+        fs::remove(folder / (series + "-" + std::to_string(p) + ".json"));
     }
     return true;
 }
@@ -751,7 +753,8 @@ int main(int argc, char** argv) {
     // Every character set a locale file declares, those of the locales the game loads first; a locale the game
     // skips (incomplete) still gets its sheets, so that it can be switched on without a new bake.
     LocaleDatabase::Instance().Load();
-    std::vector<std::string> charsets = LocaleDatabase::Instance().Charsets();
+    const std::vector<std::string> loadedCharsets = LocaleDatabase::Instance().Charsets();
+    std::vector<std::string> charsets = loadedCharsets;
     std::map<std::string, CharsetText> texts;
     for (std::string_view id : LocaleDatabase::LocaleFiles) {
         const std::string path = "Locales/" + std::string(id);
@@ -829,10 +832,10 @@ int main(int argc, char** argv) {
             }
             if (!sheets[i].dropped.empty()) {
                 std::string list;
-                for (const std::string& c : sheets[i].dropped) {
-                    list += c;
+                for (std::size_t k = 0; k < sheets[i].dropped.size() && k < 12; ++k) {
+                    list += sheets[i].dropped[k];
                 }
-                std::printf("fontbaker: %s/%s leaves out %zu rarely used characters: %s\n", Levels[level].suffix,
+                std::printf("fontbaker: %s/%s leaves out %zu rarely used characters (%s...)\n", Levels[level].suffix,
                             sheets[i].name.c_str(), sheets[i].dropped.size(), list.c_str());
             }
             if (!WriteText(folder / (sheets[i].name + ".txt"), sheets[i].config)) {
@@ -842,9 +845,23 @@ int main(int argc, char** argv) {
             pixels += static_cast<long long>(sheets[i].width) * sheets[i].height;
             levelSheets.push_back(std::move(sheets[i]));
         }
-        if (!WritePages(levelSheets, folder)) {
-            std::fprintf(stderr, "fontbaker: cannot write the pages of %s\n", folder.string().c_str());
-            return 1;
+        // The pages of the character sets the game loads form the series "fonts"; every other character set has
+        // a series of its own, "fonts-<charset>", read only when a locale of it is loaded.
+        std::map<std::string, std::vector<Sheet>> series;
+        for (std::size_t i = 0, k = 0; i < jobs.size(); ++i) {
+            if (jobs[i].level != level) {
+                continue;
+            }
+            const std::string& charset = jobs[i].charset;
+            const bool loaded =
+                std::find(loadedCharsets.begin(), loadedCharsets.end(), charset) != loadedCharsets.end();
+            series[loaded ? "fonts" : "fonts-" + charset].push_back(std::move(levelSheets[k++]));
+        }
+        for (auto& [name, list] : series) {
+            if (!WritePages(list, folder, name)) {
+                std::fprintf(stderr, "fontbaker: cannot write the pages of %s\n", folder.string().c_str());
+                return 1;
+            }
         }
     }
     FT_Library library = nullptr;

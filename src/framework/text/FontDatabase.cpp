@@ -7,6 +7,7 @@
 #include "framework/FAtlasManager.h"
 #include "framework/text/FFontLibrary.h"
 #include "native/QuelmirX.h"
+#include "text/LocaleDatabase.h"
 
 FontDatabase* FontDatabase::instance = nullptr;
 
@@ -92,6 +93,30 @@ void FontDatabase::Unload() {
     loadedAtlases.clear();
 }
 
+int FontDatabase::LoadSeries(const std::string& series) {
+    int loaded = 0;
+    for (int i = 0; i < MaxAtlases; ++i) {
+        std::string name = Veldra::FormatV("Atlases/{0}/{1}/{2}-{3}", BuildFlags::PlatformGroup,
+                                           loadedSuffix.value_or(Corvane::resourceSuffix), series, i);
+        if (series != "fonts" && i == 0 && !Engine::Get().GetResources().Exists(name, ResourceKind::RleImage)) {
+            break; // most character sets have no series of their own
+        }
+        Veldra::Debug::Log("Loaded {0}", name);
+        if (!FAtlasManager::Instance().LoadAtlas(name, TextureFormat::Alpha8)) {
+            break;
+        }
+        loadedAtlases.push_back(std::move(name));
+        ++loaded;
+    }
+    return loaded;
+}
+
+bool FontDatabase::LoadCharsetAtlases(const std::string& charset) {
+    const bool any = LoadSeries("fonts-" + charset) > 0;
+    quelmirx::releaseRLEDecompressor();
+    return any;
+}
+
 void FontDatabase::LoadFonts() {
     const std::string suffix = Corvane::resourceSuffix;
     if (loadedSuffix) {
@@ -101,16 +126,13 @@ void FontDatabase::LoadFonts() {
         Unload();
     }
     const double start = Engine::Get().Time().RealtimeSinceStartup();
-    for (int i = 0; i < MaxAtlases; ++i) {
-        std::string name = Veldra::FormatV("Atlases/{0}/{1}/fonts-{2}", BuildFlags::PlatformGroup, suffix, i);
-        Veldra::Debug::Log("Loaded {0}", name);
-        if (!FAtlasManager::Instance().LoadAtlas(name, TextureFormat::Alpha8)) {
-            if (i == 0) {
-                Veldra::Debug::LogWarning("FontDatabase: no font atlas found at {0}; text cannot be drawn.", name);
-            }
-            break;
-        }
-        loadedAtlases.push_back(std::move(name));
+    loadedSuffix = suffix;
+    if (LoadSeries("fonts") == 0) {
+        Veldra::Debug::LogWarning("FontDatabase: no font atlas found for resource suffix '{0}'; text cannot be drawn.",
+                                  suffix);
+    }
+    for (const std::string& charset : LocaleDatabase::Instance().Charsets()) {
+        LoadSeries("fonts-" + charset);
     }
     quelmirx::releaseRLEDecompressor();
     int missing = 0;
@@ -121,7 +143,6 @@ void FontDatabase::LoadFonts() {
         Veldra::Debug::LogWarning("FontDatabase: {0} fonts did not load completely for resource suffix '{1}'.", missing,
                                   suffix);
     }
-    loadedSuffix = suffix;
     Veldra::Debug::Log("FontDatabase: Loaded fonts for resource suffix '{0}' in {1}s.", suffix,
                        Engine::Get().Time().RealtimeSinceStartup() - start);
 }

@@ -24,6 +24,10 @@ public:
     static FontDatabase* Instance() { return instance; }
 
     void LoadFonts();
+    // Loads the font atlases of a character set's own series "Atlases/{group}/{suffix}/fonts-{charset}-{n}" (the
+    // sheets of character sets that only locales the game skips use); LoadFonts reads those of the locale
+    // database's character sets. False when the series has no first atlas.
+    bool LoadCharsetAtlases(const std::string& charset);
     // The suffix the fonts were last loaded for; none before the first load.
     const std::optional<std::string>& LoadedSuffix() const { return loadedSuffix; }
     const std::vector<std::string>& LoadedAtlases() const { return loadedAtlases; }
@@ -75,6 +79,8 @@ public:
 
 private:
     void Unload();
+    // Loads "<series>-0", "<series>-1", ... until one does not load; how many loaded.
+    int LoadSeries(const std::string& series);
 
     static FontDatabase* instance;
     std::vector<std::unique_ptr<Font>> fonts;

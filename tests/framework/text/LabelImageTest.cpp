@@ -83,6 +83,7 @@ PngImage Draw(const char* suffix, const std::vector<std::string>& charsets, cons
             FontDatabase fonts;
             fonts.LoadFonts();
             for (const std::string& charset : charsets) {
+                fonts.LoadCharsetAtlases(charset);
                 for (const auto& font : fonts.Fonts()) {
                     if (font->HasMultipleCharsets() && !FFontLibrary::Instance().FindFont(font->GetName(charset))) {
                         const std::string sheet = font->GetName(charset);
