@@ -23,6 +23,7 @@
 
 #include "base/JSON.h"
 #include "base/JSONTree.h"
+#include "base/Utf8.h"
 #include "engine/Engine.h"
 #include "native/RleImage.h"
 #include "text/Locale.h"
@@ -312,38 +313,9 @@ bool IsToneMark(char32_t c) {
     return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
 }
 
-std::u32string Utf32(const std::string& s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k) {
-            cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
-}
-
-std::string Utf8(char32_t c) {
+std::string Utf8Of(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    Utf8::Append(out, c);
     return out;
 }
 
@@ -355,7 +327,7 @@ struct CharsetText {
 
 void Collect(const nlohmann::json& value, CharsetText& text) {
     if (value.is_string()) {
-        const std::u32string s = Utf32(value.get<std::string>());
+        const std::u32string s = Utf8::ToCodePoints(value.get<std::string>());
         for (std::size_t i = 0; i < s.size(); ++i) {
             ++text.uses[s[i]];
             if (!IsToneMark(s[i])) {
@@ -493,7 +465,7 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         kept = kept * 95 / 100;
     }
     for (std::size_t i = static_cast<std::size_t>(kept); i < order.size(); ++i) {
-        sheet.dropped.push_back(Utf8(order[i]->code));
+        sheet.dropped.push_back(Utf8Of(order[i]->code));
     }
 
     sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height), 0);
@@ -511,7 +483,7 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             std::copy(g->pixels.begin() + row * g->width, g->pixels.begin() + (row + 1) * g->width,
                       sheet.pixels.begin() + static_cast<std::ptrdiff_t>((g->y + row) * sheet.width + g->x));
         }
-        const std::string letter = g->code == ' ' ? "space" : Utf8(g->code);
+        const std::string letter = g->code == ' ' ? "space" : Utf8Of(g->code);
         config << "char id=" << static_cast<std::uint32_t>(g->code) << " x=" << g->x << " y=" << g->y
                << " width=" << g->width << " height=" << g->height << " xoffset=" << g->left
                << " yoffset=" << ascender - g->top << " xadvance=" << g->advance << " page=0 chnl=15 letter=\""

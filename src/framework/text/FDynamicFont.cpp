@@ -157,32 +157,7 @@ void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& 
     PrepareText(decoded, direction, prepared);
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 
-    int lineCount = 1;
-    for (char32_t& c : prepared) {
-        if (c == ASCII_NEWLINE) {
-            if (lineCount == MaxLines) {
-                c = ASCII_SPACE; // lines past the last supported one run on in it
-            } else {
-                ++lineCount;
-            }
-        }
-    }
-    lines.resize(static_cast<std::size_t>(lineCount));
-    {
-        std::size_t line = 0;
-        std::size_t count = 0;
-        for (std::size_t i = 0; i <= prepared.size(); ++i) {
-            if (i == prepared.size() || prepared[i] == ASCII_NEWLINE) {
-                if (lines[line].quads.size() < count) {
-                    lines[line].quads.resize(count);
-                }
-                ++line;
-                count = 0;
-            } else {
-                ++count;
-            }
-        }
-    }
+    PrepareLines(MaxLines, lines);
 
     const float a = static_cast<float>(size) + 2.0f * labelTextParams.scaledLineHeightOffset;
     const float spacing = labelTextParams.scaledLetterSpacing + _textParams.scaledLetterSpacing;
@@ -264,14 +239,6 @@ void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& 
     }
     close();
     if (rightToLeft) {
-        for (FLetterQuadLine& line : lines) {
-            const float shift = line.bounds.width;
-            line.bounds.x += shift;
-            for (int q = 0; q < line.letterCount; ++q) {
-                FLetterQuad& quad = line.quads[static_cast<std::size_t>(q)];
-                quad.rect.x += shift;
-                quad.CalculateVectors();
-            }
-        }
+        ShiftRightToLeftLines(lines);
     }
 }

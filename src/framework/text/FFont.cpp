@@ -1,5 +1,6 @@
 #include "framework/text/FFont.h"
 
+#include "base/Utf8.h"
 #include "framework/Corvane.h"
 #include "text/Locale.h"
 #include "text/LocalizedString.h"
@@ -45,43 +46,51 @@ bool FFont::isHindi(char32_t c) {
 
 void FFont::DecodeUtf8(std::string_view text, std::u32string& out) {
     out.clear();
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
-        int length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t cp = length == 1 ? c : length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
-        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= n;
-        for (int k = 1; ok && k < length; ++k) {
-            const unsigned char next = s[i + static_cast<std::size_t>(k)];
-            ok = (next & 0xC0) == 0x80;
-            cp = cp << 6 | (next & 0x3Fu);
-        }
-        if (!ok || cp > 0x10FFFF) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(length);
+    for (std::size_t i = 0; i < text.size();) {
+        out.push_back(Utf8::Decode(text, i));
     }
 }
 
 void FFont::AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+    Utf8::Append(out, c);
+}
+
+void FFont::PrepareLines(int maxLines, std::vector<FLetterQuadLine>& lines) {
+    int lineCount = 1;
+    for (char32_t& c : prepared) {
+        if (c == ASCII_NEWLINE) {
+            if (lineCount == maxLines) {
+                c = ASCII_SPACE; // lines past the last supported one run on in it
+            } else {
+                ++lineCount;
+            }
+        }
+    }
+    lines.resize(static_cast<std::size_t>(lineCount));
+    std::size_t line = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i <= prepared.size(); ++i) {
+        if (i == prepared.size() || prepared[i] == ASCII_NEWLINE) {
+            if (lines[line].quads.size() < count) {
+                lines[line].quads.resize(count);
+            }
+            ++line;
+            count = 0;
+        } else {
+            ++count;
+        }
+    }
+}
+
+void FFont::ShiftRightToLeftLines(std::vector<FLetterQuadLine>& lines) {
+    for (FLetterQuadLine& line : lines) {
+        const float shift = line.bounds.width;
+        line.bounds.x += shift;
+        for (int q = 0; q < line.letterCount; ++q) {
+            FLetterQuad& quad = line.quads[static_cast<std::size_t>(q)];
+            quad.rect.x += shift;
+            quad.CalculateVectors();
+        }
     }
 }
 

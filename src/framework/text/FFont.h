@@ -79,6 +79,11 @@ public:
     float LineHeightScale = 1.0f; // multiplies a static font's line step
 
 protected:
+    // Cuts `prepared` into at most `maxLines` lines (later line feeds become spaces) and sizes each line's quads.
+    void PrepareLines(int maxLines, std::vector<FLetterQuadLine>& lines);
+    // Moves right-to-left lines, laid out leftwards from 0, right by their width.
+    static void ShiftRightToLeftLines(std::vector<FLetterQuadLine>& lines);
+
     std::string _name;
     FAtlasElement* _element = nullptr; // the glyph sheet; owned by its atlas
     FTextParams _textParams;

@@ -307,32 +307,7 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 
     // Lines past the last supported one run on in it.
-    int lineCount = 1;
-    for (char32_t& c : prepared) {
-        if (c == ASCII_NEWLINE) {
-            if (lineCount == MaxLines) {
-                c = ASCII_SPACE;
-            } else {
-                ++lineCount;
-            }
-        }
-    }
-    lines.resize(static_cast<std::size_t>(lineCount));
-    {
-        std::size_t line = 0;
-        std::size_t count = 0;
-        for (std::size_t i = 0; i <= prepared.size(); ++i) {
-            if (i == prepared.size() || prepared[i] == ASCII_NEWLINE) {
-                if (lines[line].quads.size() < count) {
-                    lines[line].quads.resize(count);
-                }
-                ++line;
-                count = 0;
-            } else {
-                ++count;
-            }
-        }
-    }
+    PrepareLines(MaxLines, lines);
 
     const float a = _lineHeight + labelTextParams.scaledLineHeightOffset + _textParams.scaledLineHeightOffset;
     const float spacing = labelTextParams.scaledLetterSpacing + _textParams.scaledLetterSpacing;
@@ -453,14 +428,6 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     CloseLine(lines[lineIndex], quadCount, minX, maxX, minY, maxY, y, a);
 
     if (rightToLeft) {
-        for (FLetterQuadLine& line : lines) {
-            const float shift = line.bounds.width;
-            line.bounds.x += shift;
-            for (int q = 0; q < line.letterCount; ++q) {
-                FLetterQuad& quad = line.quads[static_cast<std::size_t>(q)];
-                quad.rect.x += shift;
-                quad.CalculateVectors();
-            }
-        }
+        ShiftRightToLeftLines(lines);
     }
 }

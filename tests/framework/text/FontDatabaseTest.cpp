@@ -140,3 +140,34 @@ TEST_F(FontDatabaseTest, LeavesOutAMissingOrDamagedFontWithAWarning) {
     EXPECT_EQ(FFontLibrary::Instance().FontCount(), 0);
     EXPECT_EQ(FFontLibrary::Instance().RetiredCount(), 0);
 }
+
+// The baked fonts as the game starts with them: every atlas of the series, every font of every character set the
+// locale database loads, and not one warning.
+TEST(FontDatabaseBaked, StartUpFindsEveryFontWithoutAWarning) {
+    GlobalStateGuard guard;
+    LocaleDatabase::Instance().Load();
+    Corvane::resourceSuffix = "sd";
+    LogCapture log;
+    {
+        FontDatabase fonts;
+        fonts.LoadFonts();
+        if (fonts.LoadedAtlases().empty()) {
+            GTEST_SKIP() << "the fonts are not baked";
+        }
+        for (const RecordingLog::Line& line : log->Lines()) {
+            EXPECT_FALSE(line.isWarning) << line.text;
+        }
+        for (const auto& font : fonts.Fonts()) {
+            for (std::string_view id : {"zh_CN", "en_US"}) {
+                std::shared_ptr<const Locale> locale = LocaleDatabase::Instance().GetLocale(id);
+                ASSERT_TRUE(locale);
+                FFont* face = font->GetFFont(*locale);
+                ASSERT_NE(face, nullptr) << font->Name() << " " << id;
+                EXPECT_GT(face->GetTextWidth("Quelmir 2026", {}, TextDirection::LEFT_TO_RIGHT), 0.0f) << font->Name();
+            }
+        }
+        EXPECT_GT(FontDatabase::Helvetica24->GetFFont(*LocaleDatabase::Instance().GetLocale("zh_CN"))
+                      ->GetTextWidth("奎米尔", {}, TextDirection::LEFT_TO_RIGHT),
+                  40.0f);
+    }
+}
