@@ -127,22 +127,6 @@ PngImage Draw(const char* suffix, const std::vector<std::string>& charsets, cons
     return picture;
 }
 
-void Compare(const PngImage& actual, const std::string& name) {
-    ASSERT_EQ(actual.width, Width);
-    const auto actualPath = std::filesystem::temp_directory_path() / ("labels_" + name + "_actual.png");
-    actual.Write(actualPath.string());
-    const std::string expectedPath = (TestSourceRoot() / "tests" / "data" / ("labels_" + name + ".png")).string();
-    if (std::getenv("QUELMIR_UPDATE_IMAGES")) {
-        ASSERT_TRUE(actual.Write(expectedPath));
-        return;
-    }
-    PngImage expected;
-    ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
-    ASSERT_EQ(expected.width, Width);
-    ASSERT_EQ(expected.height, Height);
-    EXPECT_LE(CountDifferingPixels(expected, actual, 24), Width * Height / 400) << "see " << actualPath;
-}
-
 class LabelImageTest : public ::testing::TestWithParam<const char*> {
 protected:
     GlobalStateGuard guard;
@@ -166,7 +150,7 @@ TEST_P(LabelImageTest, CentresMultiLineLabelsInEveryScript) {
     if (picture.width == 0) {
         GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
     }
-    Compare(picture, std::string("scripts_") + GetParam());
+    EXPECT_MATCHES_STORED_IMAGE(picture, std::string("labels_scripts_") + GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LabelImageTest, ::testing::Values("sd", "hd"));
@@ -214,7 +198,7 @@ TEST(LabelImage, SpacingKerningClustersAndRightToLeft) {
     if (picture.width == 0) {
         GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
     }
-    Compare(picture, "layout");
+    EXPECT_MATCHES_STORED_IMAGE(picture, "labels_layout");
 }
 
 // Player names in any script, drawn by the dynamic font from its chain of faces (right to left where the script
@@ -238,5 +222,5 @@ TEST(LabelImage, DynamicFontDrawsNamesInEveryScript) {
     if (picture.width == 0) {
         GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
     }
-    Compare(picture, "dynamic");
+    EXPECT_MATCHES_STORED_IMAGE(picture, "labels_dynamic");
 }
