@@ -35,6 +35,7 @@
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
@@ -171,6 +172,9 @@ Main::~Main() {
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    if (hasSetDeviceClass) {
+        SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
+    }
 }
 
 DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
@@ -199,6 +203,10 @@ void Main::Start() {
 
     IEngineScreen& screen = Engine::Get().Screen();
     traits = ClassifyDevice(screen.Width(), screen.Height(), screen.Dpi());
+    // The simulation lays out stations and passengers for the class the device was given.
+    wasPhoneBeforeStart = SimulationDevice::IsPhone();
+    SimulationDevice::SetIsPhone(HasFlag(traits, DeviceTraits::Phone));
+    hasSetDeviceClass = true;
 
     Engine::Get().Time().SetTargetFrameRate(60);
     Veldra::Debug::Log("Version: {0} ({1})", VersionTimestamp, VersionName);

@@ -177,6 +177,9 @@ private:
 
     std::string platformGroup;
     DeviceTraits traits = DeviceTraits::Phone;
+    // The simulation's device class before Start set it, put back when the application goes.
+    bool wasPhoneBeforeStart = true;
+    bool hasSetDeviceClass = false;
     DeviceGraphicsProperties graphicsProperties = DeviceGraphicsProperties::None;
     std::unique_ptr<RemoteApi> api;
     std::unique_ptr<Corvane> corvane;

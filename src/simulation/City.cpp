@@ -2,8 +2,10 @@
 
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "cityview/CityGrid.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
 #include "math/Direction.h"
@@ -11,6 +13,7 @@
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/AssetDatabase.h"
+#include "simulation/CityViewAreas.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/SimulationAudio.h"
@@ -42,6 +45,7 @@ City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLay
         }
         obstacles.push_back(std::move(obstacle));
     }
+    CreateGrid();
     if (isPreview) {
         for (const StationDefinition& stationDefinition : definition->PreviewStations()) {
             if (stationDefinition.Position()) {
@@ -89,6 +93,36 @@ City::~City() {
     Release();
 }
 
+void City::CreateGrid() {
+    const Theme* theme = definition->GetTheme();
+    const Theme::GridDefinition* grid = theme ? theme->Grid() : nullptr;
+    if (!grid) {
+        return;
+    }
+    const Rect area = CityViewAreas::GetSafeVisibleArea(*this, 0.5f);
+    cityGrid = std::make_unique<CityGrid>(CityGrid::DefaultGridSize, grid->Thickness, grid->Color, grid->Alpha, area,
+                                          layer, false);
+    cityLayerStack->ObstacleLayer().AddChild(cityGrid.get());
+}
+
+void City::HandleThemeChanged() {
+    for (auto& obstacle : obstacles) {
+        obstacle->HandleThemeChanged();
+    }
+    const Theme* theme = definition->GetTheme();
+    if (cityGrid && theme) {
+        cityGrid->HandleThemeChanged(*theme, false);
+    }
+}
+
+void City::RefreshLoopTerminators() {
+    for (auto& line : lines) {
+        if (line->IsLooping()) {
+            line->RefreshTerminators();
+        }
+    }
+}
+
 std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& archive, Randomator* random) {
     if (!archive.Definition()) {
         Veldra::Debug::LogWarning("City: No city definition {0} to restore.", archive.DefinitionId());
@@ -101,6 +135,7 @@ std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& arc
     }
     city->isConnectivityDirty = true;
     city->tripCount = archive.TripCount();
+    city->CreateGrid();
     city->isUnarchiving = false;
     return city;
 }
@@ -375,6 +410,10 @@ void City::Release() {
         obstacle->Release();
     }
     obstacles.clear();
+    if (cityGrid) {
+        cityGrid->Release();
+        cityGrid.reset();
+    }
 }
 
 std::unique_ptr<CityArchive> City::CreateArchive() const {
@@ -1128,6 +1167,11 @@ int City::PeepCount() const {
 
 void City::SetIsGameVisible(bool value) {
     isGameVisible = value;
+    CityLayer& layers = *cityLayerStack;
+    for (FContainer* overlay : {&layers.TerminatorLayer(), &layers.TrainLayer(), &layers.StationWarningLayer(),
+                                &layers.StationHighlightLayer(), &layers.TimerLayer()}) {
+        overlay->SetIsVisible(value);
+    }
     for (auto& station : stations) {
         if (station) {
             station->SetIsGameVisible(value);
@@ -1136,6 +1180,31 @@ void City::SetIsGameVisible(bool value) {
     for (auto& line : lines) {
         line->SetIsGameVisible(value);
     }
+}
+
+bool City::AreMessagesVisible() const {
+    return cityLayerStack->MessageLayer().isVisible();
+}
+
+void City::SetAreMessagesVisible(bool value) {
+    cityLayerStack->MessageLayer().SetIsVisible(value);
+}
+
+bool City::AreStationWarningsVisible() const {
+    return cityLayerStack->StationWarningLayer().isVisible();
+}
+
+void City::SetAreStationWarningsVisible(bool value) {
+    cityLayerStack->StationWarningLayer().SetIsVisible(value);
+    cityLayerStack->TimerLayer().SetIsVisible(value);
+}
+
+bool City::AreObstaclesVisible() const {
+    return cityLayerStack->ObstacleLayer().isVisible();
+}
+
+void City::SetAreObstaclesVisible(bool value) {
+    cityLayerStack->ObstacleLayer().SetIsVisible(value);
 }
 
 void City::SetIsInTransition(bool value) {

@@ -25,6 +25,7 @@
 
 class CityArchive;
 class CityDefinition;
+class CityGrid;
 class CityLayer;
 class ICityGame;
 class ITrainTimetable;
@@ -86,6 +87,11 @@ public:
     // The city's containers on screen, made with the city and detached when it is released; whoever shows the
     // city attaches them (CityLayer::SetContainer).
     CityLayer& GetCityLayer() const { return *cityLayerStack; }
+    // The theme's background grid on the obstacle layer; null when the theme has none.
+    CityGrid* GetCityGrid() const { return cityGrid.get(); }
+    // Obstacles, stations, lines and the grid take the theme's colours again (after a theme or night-mode
+    // change).
+    void HandleThemeChanged();
     // The generator of the city's reproducible draws: the game's seeded one when given at construction.
     Randomator& Random() const { return *randomator; }
     void SetGame(ICityGame* value) { game = value; }
@@ -155,6 +161,8 @@ public:
     int GetMaxLocomotivesPerLine(int lineIndex) const;
     // Builds a line through the stations tagged as the definition's stops and starts it (not looped).
     Line* BuildPredefinedLine(const LineDefinition& definition, bool loop);
+    // Every looping line lays its end bars again.
+    void RefreshLoopTerminators();
 
     // ---- Identifiers (each read hands out the counter, then increments it) ----
     int NextPeepId() { return nextPeepId++; }
@@ -266,14 +274,19 @@ public:
     LinkErrorSystem& LinkErrors() { return *linkErrorSystem; }
 
     // ---- Visibility ----
+    // The game's overlays: the end bar, train, station warning, highlight and timer layers, then every station
+    // and line.
     bool IsGameVisible() const { return isGameVisible; }
     void SetIsGameVisible(bool value);
-    bool AreMessagesVisible() const { return areMessagesVisible; }
-    void SetAreMessagesVisible(bool value) { areMessagesVisible = value; }
-    bool AreStationWarningsVisible() const { return areStationWarningsVisible; }
-    void SetAreStationWarningsVisible(bool value) { areStationWarningsVisible = value; }
-    bool AreObstaclesVisible() const { return areObstaclesVisible; }
-    void SetAreObstaclesVisible(bool value) { areObstaclesVisible = value; }
+    // The message layer.
+    bool AreMessagesVisible() const;
+    void SetAreMessagesVisible(bool value);
+    // Reads the station warning layer; writing sets the warning and the timer layers.
+    bool AreStationWarningsVisible() const;
+    void SetAreStationWarningsVisible(bool value);
+    // The obstacle layer (water and the grid).
+    bool AreObstaclesVisible() const;
+    void SetAreObstaclesVisible(bool value);
     bool IsInTransition() const { return isInTransition; }
     void SetIsInTransition(bool value);
     void SetObstacleAlpha(int alpha);
@@ -281,6 +294,8 @@ public:
 private:
     City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive, Randomator* random);
     void Construct(Randomator* random);
+    // The theme's background grid over the whole screen at zoom 0.5, when the theme has a grid.
+    void CreateGrid();
     // The next free slot (see the source); -1 when none, after logging.
     int NextAvailableSlot(bool logWhenFull) const;
     void PickRandomOrigin();
@@ -300,6 +315,7 @@ private:
     bool isPreview = false;
     int layer = 0;
     std::unique_ptr<CityLayer> cityLayerStack; // the city's CityLayer
+    std::unique_ptr<CityGrid> cityGrid;
     Vector2 origin;
     ::Clock clock{::Clock::CityStartTime};
     ICityGame* game = nullptr; // owns the city when set
@@ -310,9 +326,6 @@ private:
     bool isConnectivityDirty = true;
     bool isInTransition = false;
     bool isGameVisible = true;
-    bool areMessagesVisible = true;
-    bool areStationWarningsVisible = true;
-    bool areObstaclesVisible = true;
     int newTripCount = 0;
     int tripCount = 0;
     int newPeepCount = 0;
