@@ -205,6 +205,18 @@ void GlDevice::OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels)
     }
 }
 
+void GlDevice::OnTextureUpdated(std::uint32_t index, const std::uint8_t* pixels) {
+    const TextureInfo& info = textures.entries[index].value;
+    glBindTexture(GL_TEXTURE_2D, glTextures[index].texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (info.format == TextureFormat::Alpha8) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, info.width, info.height, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, info.width, info.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void GlDevice::OnTextureDestroyed(std::uint32_t index) {
     GlTexture& t = glTextures[index];
     if (t.framebuffer) {

@@ -43,6 +43,7 @@ private:
     void OnMeshData(std::uint32_t index, int stream, const void* data, int count) override;
     void OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels) override;
     void OnTextureDestroyed(std::uint32_t index) override;
+    void OnTextureUpdated(std::uint32_t index, const std::uint8_t* pixels) override;
     GlProgram& Program(int shaderIndex);
     int Location(GlProgram& program, int propertyId);
     void DrawCamera(int index, int screenWidth, int screenHeight);

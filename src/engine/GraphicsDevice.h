@@ -58,6 +58,8 @@ public:
     // leaves them undefined.
     virtual GfxHandle CreateTexture(int width, int height, TextureFormat format, TextureFilter filter,
                                     const std::uint8_t* pixels) = 0;
+    // Replaces every texel of a texture made by CreateTexture (same layout); a stale handle does nothing.
+    virtual void UpdateTexture(GfxHandle texture, const std::uint8_t* pixels) = 0;
     virtual GfxHandle CreateRenderTexture(int width, int height) = 0;
     virtual void DestroyTexture(GfxHandle texture) = 0;
 

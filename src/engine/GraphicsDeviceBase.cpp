@@ -134,6 +134,13 @@ GfxHandle GraphicsDeviceBase::CreateRenderTexture(int width, int height) {
     return h;
 }
 
+void GraphicsDeviceBase::UpdateTexture(GfxHandle texture, const std::uint8_t* pixels) {
+    const TextureInfo* info = Lookup(textures, KindTexture, texture);
+    if (info && pixels && !info->isRenderTarget) {
+        OnTextureUpdated(IndexOf(texture), pixels);
+    }
+}
+
 void GraphicsDeviceBase::DestroyTexture(GfxHandle texture) {
     if (Lookup(textures, KindTexture, texture)) {
         OnTextureDestroyed(IndexOf(texture));

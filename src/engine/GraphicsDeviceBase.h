@@ -75,6 +75,7 @@ public:
 
     GfxHandle CreateTexture(int width, int height, TextureFormat format, TextureFilter filter,
                             const std::uint8_t* pixels) override;
+    void UpdateTexture(GfxHandle texture, const std::uint8_t* pixels) override;
     GfxHandle CreateRenderTexture(int width, int height) override;
     void DestroyTexture(GfxHandle texture) override;
 
@@ -146,6 +147,7 @@ protected:
     virtual void OnMeshData(std::uint32_t index, int stream, const void* data, int count) = 0;
     virtual void OnTextureCreated(std::uint32_t, const std::uint8_t*) {}
     virtual void OnTextureDestroyed(std::uint32_t) {}
+    virtual void OnTextureUpdated(std::uint32_t, const std::uint8_t*) {}
 
     // Fills `out` (reused; never shrinks its capacity) with what camera `index` draws, in draw order.
     void BuildDrawList(int index, std::vector<DrawItem>& out) const;

@@ -55,6 +55,12 @@ void RecordingDevice::OnMeshData(std::uint32_t index, int stream, const void* da
     }
 }
 
+void RecordingDevice::OnTextureUpdated(std::uint32_t index, const std::uint8_t* pixels) {
+    if (index < texels.size()) {
+        std::copy(pixels, pixels + texels[index].size(), texels[index].begin());
+    }
+}
+
 void RecordingDevice::OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels) {
     if (texels.size() <= index) {
         texels.resize(index + 1);

@@ -52,6 +52,7 @@ private:
     void OnMeshData(std::uint32_t index, int stream, const void* data, int count) override;
     void OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels) override;
     void OnTextureDestroyed(std::uint32_t index) override;
+    void OnTextureUpdated(std::uint32_t index, const std::uint8_t* pixels) override;
 
     std::vector<MeshData> meshData;                // by mesh pool index
     std::vector<std::vector<std::uint8_t>> texels; // by texture pool index

@@ -6,6 +6,5 @@ float LocalizedString::GetWidth(const Font& font) const {
     if (!locale) {
         return 0.0f;
     }
-    const FFont* face = font.GetFFont(*locale);
-    return face ? face->GetWidestLineWidth(localString) : 0.0f;
+    return font.GetTextWidth(*locale, localString);
 }

@@ -177,8 +177,8 @@ TEST_F(LocaleStrings, LocalizedStringsCompareByLocaleObjectAndText) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<LocalizedString>()(a), std::hash<LocalizedString>()(b));
     EXPECT_NE(a, LocalizedString(chinese, "play"));
-    // Fonts have no faces yet, so nothing has a width.
-    EXPECT_EQ(a.GetWidth(Font("Heros", 24.0f)), 0.0f);
+    // No font is loaded here, so nothing has a width.
+    EXPECT_EQ(a.GetWidth(Font(Font::Helvetica, 24, Font::Style::Regular, true)), 0.0f);
 }
 
 TEST(StringKey, EqualityIsByParameterObject) {

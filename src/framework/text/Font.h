@@ -1,36 +1,59 @@
 #pragma once
-// A font as the interface asks for it: a family name and a size. The face that sets text in a given locale (its
-// character set and direction) comes from the font database; until that exists no font has a face, and text
-// measured in it has width 0.
+// A game font: a family, a style and a size. The framework font that sets it in a locale (a bitmap font for the
+// locale's character set, or a dynamic font) is loaded by the font database for the current resolution level.
+// This header stays cheap: the text layer includes it.
 
 #include <string>
 #include <string_view>
 
+class FFont;
 class Locale;
-
-// A face of a font prepared for one locale's character set.
-class FFont {
-public:
-    virtual ~FFont() = default;
-    // Width of the widest line of `text` laid out with default text parameters (line feeds break lines).
-    virtual float GetWidestLineWidth(std::string_view text) const = 0;
-};
 
 class Font {
 public:
-    // The character set of locales whose file names none.
+    enum class Style { Regular = 0, Bold = 1 };
+
+    static constexpr const char* Helvetica = "helvetica";
+    static constexpr const char* HelveticaNeue = "helvetica-neue";
+    // The character set of locales whose file names none, and of the fonts that have only one.
     static constexpr const char* DefaultCharset = "latin";
 
-    Font() = default;
-    Font(std::string fontName, float fontSize) : name(std::move(fontName)), size(fontSize) {}
+    // A bitmap font: name "<family>-<size>-<bold|regular>".
+    Font(std::string family, int size, Style style, bool hasMultipleCharsets);
+    // A dynamic font over a face resource: name "<family>-dynamic-<size>-<bold|regular>".
+    Font(std::string family, std::string resourceName, int size, Style style);
 
     const std::string& Name() const { return name; }
-    float Size() const { return size; }
+    const std::string& ResourceName() const { return resourceName; }
+    bool IsDynamic() const { return isDynamic; }
+    int GetSize() const { return size; }
+    Style GetStyle() const { return style; }
+    bool HasMultipleCharsets() const { return hasMultipleCharsets; }
 
-    // The face that sets this font in `locale`, or nullptr when there is none (always, until faces are loaded).
-    const FFont* GetFFont(const Locale& locale) const;
+    // "<name>-<charset>".
+    std::string GetName(std::string_view charset) const;
+    // The framework font for `locale`: the dynamic font, else the sheet of the locale's character set (of the
+    // default one for a font with one). A character set whose sheet is not loaded falls back to the default
+    // one's with a warning; null (and a warning) when neither is loaded.
+    FFont* GetFFont(const Locale& locale) const;
+    // Width of the widest line of `text` set for `locale`; 0 without a framework font.
+    float GetTextWidth(const Locale& locale, std::string_view text) const;
+
+    // Loads the framework fonts of this font for the current resolution level (every character set of the locale
+    // database); false when one did not load.
+    bool Load();
+    void Unload();
+
+    // The letter spacing of a font of `size` points at resource scale `resourceScale`.
+    static float LetterSpacing(int size, float resourceScale);
+    // The line step scale of a small bitmap font in `charset`.
+    static float LineHeightScaleFor(std::string_view charset);
 
 private:
     std::string name;
-    float size = 0.0f;
+    std::string resourceName;
+    bool isDynamic = false;
+    int size = 0;
+    Style style = Style::Regular;
+    bool hasMultipleCharsets = false;
 };

@@ -2,10 +2,15 @@
 
 #include "TestSupport.h"
 #include "base/BuildFlags.h"
+#include "base/JSON.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FAtlasManager.h"
+#include "framework/text/FFont.h"
+#include "framework/text/FFontLibrary.h"
 #include "native/RleImage.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,4 +99,75 @@ TEST_F(FontDatabaseTest, LoadsTheFontAtlasesOfEachSuffixOnce) {
     }
     // The database takes its atlases with it.
     EXPECT_FALSE(atlases.IsLoaded(Name("hd", 0)));
+}
+
+// A font page with the two sheets of the Latin family's 18-point fonts: the bold one's configuration is damaged, the
+// regular one's is fine. The damaged font is left out with a line naming it, the rest loads, nothing crashes, and
+// a font without a sheet of its own gives no framework font rather than garbage.
+TEST_F(FontDatabaseTest, LeavesOutAMissingOrDamagedFontWithAWarning) {
+    const std::filesystem::path folder = root / "Atlases" / BuildFlags::PlatformGroup / "sd";
+    std::filesystem::create_directories(folder);
+    std::vector<std::uint8_t> pixels(64 * 16, 0);
+    const std::vector<std::uint8_t> bytes = RleImage::Encode(64, 16, pixels);
+    std::ofstream(folder / "fonts-0_rle.bytes", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / "fonts-0.json") << R"({"frames": {
+        "helvetica-neue-18-regular-latin": {"frame": {"x": 0, "y": 0, "w": 32, "h": 16}, "rotated": false,
+            "trimmed": false, "spriteSourceSize": {"x": 0, "y": 0, "w": 32, "h": 16}, "sourceSize": {"w": 32, "h": 16}},
+        "helvetica-neue-18-bold-latin": {"frame": {"x": 32, "y": 0, "w": 32, "h": 16}, "rotated": false,
+            "trimmed": false, "spriteSourceSize": {"x": 0, "y": 0, "w": 32, "h": 16}, "sourceSize": {"w": 32, "h": 16}}}})";
+    std::ofstream(folder / "helvetica-neue-18-regular-latin.txt")
+        << "common lineHeight=20 base=16 scaleW=32\nchars count=1\nchar id=65 x=0 y=0 width=10 height=12 "
+           "xoffset=0 yoffset=4 xadvance=11\n";
+    std::ofstream(folder / "helvetica-neue-18-bold-latin.txt") << "\x01\x02 garbage without lines";
+    Corvane::resourceSuffix = "sd";
+    LogCapture log;
+    {
+        FontDatabase fonts;
+        fonts.LoadFonts();
+        EXPECT_TRUE(
+            log->Contains("FFontLibrary: font helvetica-neue-18-bold-latin not loaded: Your font file is messed up"));
+        EXPECT_TRUE(log->Contains(
+            "FFontLibrary: the glyph sheet of font helvetica-neue-22-regular-latin is not in any loaded atlas."));
+        FFont* regular = FFontLibrary::Instance().FindFont("helvetica-neue-18-regular-latin");
+        ASSERT_NE(regular, nullptr);
+        EXPECT_FLOAT_EQ(regular->GetTextWidth("A", {}, TextDirection::LEFT_TO_RIGHT), 10.0f);
+        std::shared_ptr<Locale> english =
+            Locale::FromJSON(*JSON::ToDictionary(JSON::LoadFromString(R"({"id": "en", "stringTable": {}})")));
+        EXPECT_EQ(FontDatabase::HelveticaNeue18->GetFFont(*english), regular);
+        EXPECT_EQ(FontDatabase::HelveticaNeue18Bold->GetFFont(*english), nullptr);
+    }
+    EXPECT_EQ(FFontLibrary::Instance().FontCount(), 0);
+    EXPECT_EQ(FFontLibrary::Instance().RetiredCount(), 0);
+}
+
+// The baked fonts as the game starts with them: every atlas of the series, every font of every character set the
+// locale database loads, and not one warning.
+TEST(FontDatabaseBaked, StartUpFindsEveryFontWithoutAWarning) {
+    GlobalStateGuard guard;
+    LocaleDatabase::Instance().Load();
+    Corvane::resourceSuffix = "sd";
+    LogCapture log;
+    {
+        FontDatabase fonts;
+        fonts.LoadFonts();
+        if (fonts.LoadedAtlases().empty()) {
+            GTEST_SKIP() << "the fonts are not baked";
+        }
+        for (const RecordingLog::Line& line : log->Lines()) {
+            EXPECT_FALSE(line.isWarning) << line.text;
+        }
+        for (const auto& font : fonts.Fonts()) {
+            for (std::string_view id : {"zh_CN", "en_US"}) {
+                std::shared_ptr<const Locale> locale = LocaleDatabase::Instance().GetLocale(id);
+                ASSERT_TRUE(locale);
+                FFont* face = font->GetFFont(*locale);
+                ASSERT_NE(face, nullptr) << font->Name() << " " << id;
+                EXPECT_GT(face->GetTextWidth("Quelmir 2026", {}, TextDirection::LEFT_TO_RIGHT), 0.0f) << font->Name();
+            }
+        }
+        EXPECT_GT(FontDatabase::Helvetica24->GetFFont(*LocaleDatabase::Instance().GetLocale("zh_CN"))
+                      ->GetTextWidth("奎米尔", {}, TextDirection::LEFT_TO_RIGHT),
+                  40.0f);
+    }
 }

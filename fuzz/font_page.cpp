@@ -1,0 +1,50 @@
+// Fuzzes the reading of one baked font page as the font database reads it: the run-length page, its element
+// table and the configuration of a glyph sheet on it, separated in the input by "\n--\n". Bad input gives no
+// page or a framework error, never a crash; every glyph of a sheet that reads has its texture corners finite.
+#include "framework/FAtlas.h"
+#include "framework/FScreen.h"
+#include "framework/text/FStaticFont.h"
+#include "native/RleImage.h"
+
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fuzz::Init();
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t first = input.find("\n--\n");
+    const std::size_t second = first == std::string_view::npos ? first : input.find("\n--\n", first + 4);
+    if (second == std::string_view::npos) {
+        return 0;
+    }
+    const std::optional<RleImage> page = RleImage::Decode(std::span<const std::uint8_t>(data, first));
+    if (!page) {
+        return 0;
+    }
+    if (page->pixels.size() != static_cast<std::size_t>(page->width) * static_cast<std::size_t>(page->height)) {
+        std::abort();
+    }
+    FAtlas atlas("Atlases/fuzz/sd/fonts-0", nullptr, 0, page->width, page->height);
+    try {
+        atlas.LoadAtlasData(input.substr(first + 4, second - first - 4), false, 1.0f);
+    } catch (const CorvaneException&) {
+        return 0;
+    }
+    for (const auto& element : atlas.elements()) {
+        try {
+            auto font = FStaticFont::FromConfigText(element->name, element.get(), input.substr(second + 4));
+            for (char32_t c = 0; c < 256; ++c) {
+                const FCharInfo* glyph = font->GetCharInfoForLetter(c);
+                if (glyph && !(std::isfinite(glyph->uvRect.x) && std::isfinite(glyph->uvRect.y))) {
+                    std::abort();
+                }
+            }
+        } catch (const CorvaneException&) {
+        }
+    }
+    return 0;
+}

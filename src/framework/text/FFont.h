@@ -1,0 +1,95 @@
+#pragma once
+// The framework's font: lays a text out as lines of glyph quads (FLetterQuadLine) that a label then aligns and
+// draws. Two kinds: bitmap fonts baked into a glyph sheet (FStaticFont) and fonts rasterised on demand
+// (FDynamicFont). Texts are UTF-8; layouts work on code points.
+//
+// Right-to-left text is put in drawing order first (PrepareText): Arabic runs stay in logical order, every other
+// run is reversed, so that the layouts, which place right-to-left text from right to left, show Arabic in
+// reading order and keep embedded numbers and Latin words readable. Main thread only.
+
+#include "framework/text/FTextTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FLabel;
+class LocalizedString;
+struct FAtlasElement;
+
+class FFont {
+public:
+    static constexpr char32_t ASCII_NEWLINE = 10;
+    static constexpr char32_t ASCII_SPACE = 32;
+    static constexpr char32_t ASCII_HYPHEN_MINUS = 45;
+    static constexpr char32_t ASCII_LINEHEIGHT_REFERENCE = 77; // "M", whose height is a static font's height
+    static constexpr char32_t RIGHT_TO_LEFT_MARK = 0x200F;
+
+    // Offsets are in display points, stored as resource points (display scale / resource scale).
+    FFont(std::string name, float offsetX, float offsetY, FTextParams textParams);
+    FFont(std::string name, FAtlasElement* element);
+    virtual ~FFont() = default;
+    FFont(const FFont&) = delete;
+    FFont& operator=(const FFont&) = delete;
+
+    virtual void RequestCharactersInFont(std::u32string_view) {}
+    virtual void AddLabel(FLabel*) {}
+    virtual void RemoveLabel(FLabel*) {}
+    virtual void HandleLabelChanged(FLabel*) {}
+    // The glyph of a code, or null. The record stays valid until the font goes (or, for a dynamic font, until
+    // its next layout).
+    virtual const FCharInfo* GetCharInfoForLetter(char32_t letter) = 0;
+    // Lays `text` out into `lines` (one per line; each line's quads array grows when needed and never shrinks,
+    // so laying out a text of the same length again allocates nothing).
+    virtual void GetQuadInfoForText(std::string_view text, const FTextParams& labelTextParams, TextDirection direction,
+                                    std::vector<FLetterQuadLine>& lines) = 0;
+    virtual float lineHeight() const = 0;
+
+    // The text laid out in its locale's direction (left to right without a locale).
+    void GetQuadInfoForText(const LocalizedString& text, const FTextParams& labelTextParams,
+                            std::vector<FLetterQuadLine>& lines);
+    // The widest line's width; 0 for no lines.
+    float GetTextWidth(std::string_view text, const FTextParams& labelTextParams, TextDirection direction);
+
+    // `text` in drawing order for `direction` into `out` (left-to-right text unchanged; right-to-left marks
+    // removed).
+    static void PrepareText(std::u32string_view text, TextDirection direction, std::u32string& out);
+    static std::u32string PrepareText(std::u32string_view text, TextDirection direction);
+    static bool isNeutralCharacter(char32_t c) { return c <= 47 || (c >= 58 && c <= 64); }
+    static bool isArabic(char32_t c);
+    static bool isCJK(char32_t c);
+    static bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
+    static bool isHindi(char32_t c);
+    // Thai marks drawn over or under the letter before them.
+    static bool isToneMark(char32_t c) {
+        return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+    }
+    static std::u32string ReverseString(std::u32string_view s) { return {s.rbegin(), s.rend()}; }
+    // UTF-8 into code points (a malformed byte becomes U+FFFD), reusing `out`'s storage.
+    static void DecodeUtf8(std::string_view text, std::u32string& out);
+    static void AppendUtf8(char32_t c, std::string& out);
+
+    const std::string& name() const { return _name; }
+    FAtlasElement* element() const { return _element; }
+    void SetElement(FAtlasElement* value) { _element = value; }
+    const FTextParams& textParams() const { return _textParams; }
+    void SetTextParams(const FTextParams& value) { _textParams = value; }
+    float offsetX() const { return _offsetX; }
+    float offsetY() const { return _offsetY; }
+    float LineHeightScale = 1.0f; // multiplies a static font's line step
+
+protected:
+    // Cuts `prepared` into at most `maxLines` lines (later line feeds become spaces) and sizes each line's quads.
+    void PrepareLines(int maxLines, std::vector<FLetterQuadLine>& lines);
+    // Moves right-to-left lines, laid out leftwards from 0, right by their width.
+    static void ShiftRightToLeftLines(std::vector<FLetterQuadLine>& lines);
+
+    std::string _name;
+    FAtlasElement* _element = nullptr; // the glyph sheet; owned by its atlas
+    FTextParams _textParams;
+    float _offsetX = 0.0f;
+    float _offsetY = 0.0f;
+    std::u32string decoded;                  // scratch of the layouts
+    std::u32string prepared;                 // scratch of the layouts
+    std::vector<FLetterQuadLine> widthLines; // scratch of GetTextWidth
+};

@@ -1,0 +1,433 @@
+#include "framework/text/FStaticFont.h"
+
+#include "base/Debug.h"
+#include "engine/Engine.h"
+#include "framework/Corvane.h"
+#include "framework/FAtlas.h"
+#include "framework/FAtlasElement.h"
+#include "framework/FScreen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::vector<std::string_view> SplitLines(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            at = text.size();
+        }
+        if (at > start) {
+            lines.push_back(text.substr(start, at - start));
+        }
+        start = at + separator.size();
+    }
+    return lines;
+}
+
+void SplitPieces(std::string_view line, std::vector<std::string_view>& pieces) {
+    pieces.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') {
+            ++i;
+        }
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ') {
+            ++end;
+        }
+        if (end > i) {
+            pieces.push_back(line.substr(i, end - i));
+        }
+        i = end;
+    }
+}
+
+std::string_view KeyOf(std::string_view piece) {
+    const std::size_t eq = piece.find('=');
+    return eq == std::string_view::npos ? std::string_view() : piece.substr(0, eq);
+}
+
+std::string_view ValueOf(std::string_view piece) {
+    const std::size_t eq = piece.find('=');
+    return eq == std::string_view::npos ? piece : piece.substr(eq + 1);
+}
+
+// An integer, or 0 when the text is not one (a trailing "\r" is allowed).
+long long Integer(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : 0;
+}
+
+float Decimal(std::string_view text) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && std::isfinite(value) ? value : 0.0f;
+}
+
+int ClampedInt(long long value) {
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
+}
+
+bool UsesDefaultLetterSpacing(char32_t c) {
+    return FFont::isCJK(c) || FFont::isArabic(c) || FFont::isThai(c) || FFont::isHindi(c);
+}
+
+} // namespace
+
+FStaticFont::FStaticFont(Tag, std::string name, FAtlasElement* element, FTextParams textParams)
+    : FFont(std::move(name), 0.0f, 0.0f, textParams) {
+    _element = element;
+}
+
+FStaticFont::FStaticFont(std::string name, FAtlasElement* element, const std::string& configPath, float offsetX,
+                         float offsetY, FTextParams textParams)
+    : FFont(std::move(name), offsetX, offsetY, textParams) {
+    _element = element;
+    std::optional<std::string> text = Engine::Get().GetResources().LoadText(configPath);
+    if (!text) {
+        throw CorvaneException("Couldn't find font config file " + configPath);
+    }
+    ParseConfig(*text);
+}
+
+std::unique_ptr<FStaticFont> FStaticFont::FromConfigText(std::string name, FAtlasElement* element,
+                                                         std::string_view configText, FTextParams textParams) {
+    std::unique_ptr<FStaticFont> font(new FStaticFont(Tag{}, std::move(name), element, textParams));
+    font->ParseConfig(configText);
+    return font;
+}
+
+void FStaticFont::ParseConfig(std::string_view text) {
+    std::vector<std::string_view> lines = SplitLines(text, "\n");
+    if (lines.size() <= 1) {
+        lines = SplitLines(text, "\r\n");
+    }
+    if (lines.size() <= 1) {
+        lines = SplitLines(text, "\r");
+    }
+    if (lines.size() <= 1) {
+        throw CorvaneException("Your font file is messed up");
+    }
+    const float scaleInverse = Corvane::resourceScaleInverse;
+    const float elementSourceWidth = _element ? _element->sourcePixelSize.x : 0.0f;
+    const Rect elementUV = _element ? _element->uvRect : Rect(0.0f, 0.0f, 1.0f, 1.0f);
+    const float sourceX = _element ? _element->sourceRect.x * Corvane::resourceScale : 0.0f;
+    const float sourceY = _element ? _element->sourceRect.y * Corvane::resourceScale : 0.0f;
+    float textureWidth = 1.0f;
+    float textureHeight = 1.0f;
+    if (_element && _element->atlas) {
+        textureWidth = static_cast<float>(std::max(1, _element->atlas->textureWidth()));
+        textureHeight = static_cast<float>(std::max(1, _element->atlas->textureHeight()));
+    } else if (_element && _element->sourcePixelSize.x > 0.0f && _element->sourcePixelSize.y > 0.0f) {
+        textureWidth = _element->sourcePixelSize.x;
+        textureHeight = _element->sourcePixelSize.y;
+    }
+
+    _charInfosByID[0] = &_emptyGlyph;
+    std::vector<std::string_view> pieces;
+    int kerningIndex = 0;
+    for (std::string_view line : lines) {
+        SplitPieces(line, pieces);
+        if (pieces.empty()) {
+            continue;
+        }
+        const std::string_view kind = pieces[0];
+        if (kind == "common") {
+            if (pieces.size() > 3) {
+                _configWidth = ClampedInt(Integer(ValueOf(pieces[3])));
+                _configRatio = _configWidth == 0 ? 1.0f : elementSourceWidth / static_cast<float>(_configWidth);
+            }
+            if (pieces.size() > 1) {
+                _lineHeight = scaleInverse * _configRatio * static_cast<float>(Integer(ValueOf(pieces[1])));
+            }
+        } else if (kind == "chars") {
+            if (pieces.size() > 1) {
+                const long long count = std::clamp<long long>(Integer(ValueOf(pieces[1])), 0, MaxGlyphs);
+                _charInfos.reserve(static_cast<std::size_t>(count) + 1);
+            }
+        } else if (kind == "char") {
+            if (static_cast<int>(_charInfos.size()) >= MaxGlyphs) {
+                continue;
+            }
+            auto info = std::make_unique<FCharInfo>();
+            for (std::size_t p = 1; p < pieces.size(); ++p) {
+                const std::string_view key = KeyOf(pieces[p]);
+                const std::string_view value = ValueOf(pieces[p]);
+                if (key == "id") {
+                    info->charID = ClampedInt(Integer(value));
+                } else if (key == "x") {
+                    info->x = _configRatio * static_cast<float>(Integer(value)) - sourceX;
+                } else if (key == "y") {
+                    info->y = _configRatio * static_cast<float>(Integer(value)) - sourceY;
+                } else if (key == "width") {
+                    info->width = _configRatio * static_cast<float>(Integer(value));
+                } else if (key == "height") {
+                    info->height = _configRatio * static_cast<float>(Integer(value));
+                } else if (key == "xoffset") {
+                    info->offsetX = _configRatio * static_cast<float>(Integer(value));
+                } else if (key == "yoffset") {
+                    info->offsetY = _configRatio * static_cast<float>(Integer(value));
+                } else if (key == "xadvance") {
+                    info->xadvance = _configRatio * static_cast<float>(Integer(value));
+                } else if (key == "page") {
+                    info->page = ClampedInt(Integer(value));
+                } else if (key == "letter") {
+                    // The character inside the quotes.
+                    std::u32string letter;
+                    DecodeUtf8(value, letter);
+                    info->letter.clear();
+                    if (letter.size() > 2) {
+                        AppendUtf8(letter[1], info->letter);
+                    }
+                }
+            }
+            const char32_t code = static_cast<char32_t>(info->charID);
+            info->usesDefaultLetterSpacing = UsesDefaultLetterSpacing(code);
+            info->uvRect = Rect(elementUV.x + info->x / textureWidth,
+                                (textureHeight - info->y - info->height) / textureHeight - (1.0f - elementUV.yMax()),
+                                info->width / textureWidth, info->height / textureHeight);
+            info->uvTopLeft = {info->uvRect.xMin(), info->uvRect.yMax()};
+            info->uvTopRight = {info->uvRect.xMax(), info->uvRect.yMax()};
+            info->uvBottomRight = {info->uvRect.xMax(), info->uvRect.yMin()};
+            info->uvBottomLeft = {info->uvRect.xMin(), info->uvRect.yMin()};
+            info->width *= scaleInverse;
+            info->height *= scaleInverse;
+            info->offsetX *= scaleInverse;
+            info->offsetY *= scaleInverse;
+            info->xadvance *= scaleInverse;
+            _charInfosByID[code] = info.get();
+            _charInfos.push_back(std::move(info));
+        } else if (kind == "kernings") {
+            if (pieces.size() > 1) {
+                const long long count = std::clamp<long long>(Integer(ValueOf(pieces[1])), 0, MaxKernings - 100);
+                _kerningInfos.assign(static_cast<std::size_t>(count) + 100, FKerningInfo{});
+            }
+        } else if (kind == "kerning") {
+            FKerningInfo pair;
+            pair.first = -1;
+            for (std::size_t p = 1; p < pieces.size(); ++p) {
+                const std::string_view key = KeyOf(pieces[p]);
+                const std::string_view value = ValueOf(pieces[p]);
+                if (key == "first") {
+                    pair.first = ClampedInt(Integer(value));
+                } else if (key == "second") {
+                    pair.second = ClampedInt(Integer(value));
+                } else if (key == "amount") {
+                    pair.amount = scaleInverse * _configRatio * static_cast<float>(Integer(value));
+                }
+            }
+            // Pairs beyond the announced count + 100 are not kept.
+            if (pair.first != -1 && kerningIndex < static_cast<int>(_kerningInfos.size())) {
+                _kerningInfos[static_cast<std::size_t>(kerningIndex)] = pair;
+            }
+            ++kerningIndex;
+        } else if (kind == "cluster") {
+            Cluster* cluster = nullptr;
+            std::size_t markCount = 0;
+            for (std::size_t p = 1; p < pieces.size() && p <= 3; ++p) {
+                const std::string_view key = KeyOf(pieces[p]);
+                const std::string_view value = ValueOf(pieces[p]);
+                if (key == "base") {
+                    auto found = _charInfosByID.find(static_cast<char32_t>(ClampedInt(Integer(value))));
+                    if (found != _charInfosByID.end() && found->second != &_emptyGlyph) {
+                        FCharInfo& base = *found->second;
+                        if (!base.clusters) {
+                            base.clusters.emplace();
+                        }
+                        cluster = &base.clusters->emplace_back();
+                    }
+                } else if (key == "xadvance" && cluster) {
+                    cluster->xAdvance = scaleInverse * _configRatio * static_cast<float>(Integer(value));
+                } else if (key == "markcount") {
+                    markCount = static_cast<std::size_t>(std::clamp<long long>(Integer(value), 0, MaxClusterMarks));
+                }
+            }
+            if (!cluster) {
+                continue;
+            }
+            for (std::size_t k = 0; k < markCount && 6 + 3 * k < pieces.size(); ++k) {
+                cluster->marks.push_back(static_cast<std::uint32_t>(ClampedInt(Integer(ValueOf(pieces[4 + 3 * k])))));
+                cluster->markPositions.emplace_back(scaleInverse * Decimal(ValueOf(pieces[5 + 3 * k])) * _configRatio,
+                                                    scaleInverse * Decimal(ValueOf(pieces[6 + 3 * k])) * _configRatio);
+            }
+        }
+    }
+    _kerningCount = std::min(kerningIndex, static_cast<int>(_kerningInfos.size()));
+    auto space = _charInfosByID.find(ASCII_SPACE);
+    if (space != _charInfosByID.end()) {
+        space->second->offsetX = 0.0f;
+        space->second->offsetY = 0.0f;
+    }
+}
+
+const FCharInfo* FStaticFont::GetCharInfoForLetter(char32_t letter) {
+    auto found = _charInfosByID.find(letter);
+    return found == _charInfosByID.end() ? nullptr : found->second;
+}
+
+float FStaticFont::height() const {
+    auto found = _charInfosByID.find(ASCII_LINEHEIGHT_REFERENCE);
+    return found == _charInfosByID.end() ? 0.0f : found->second->height;
+}
+
+float FStaticFont::KerningAmount(int first, int second) const {
+    // The last pair that names both wins.
+    const FKerningInfo* match = &_nullKerning;
+    for (int i = 0; i < _kerningCount; ++i) {
+        const FKerningInfo& pair = _kerningInfos[static_cast<std::size_t>(i)];
+        if (pair.first == first && pair.second == second) {
+            match = &pair;
+        }
+    }
+    return match->amount;
+}
+
+void FStaticFont::CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
+                            float a) const {
+    line.letterCount = count;
+    if (minX <= maxX) {
+        line.bounds = Rect(minX, minY, maxX - minX, maxY - minY);
+    } else {
+        line.bounds = Rect(0.0f, 0.0f, y, y - a);
+    }
+}
+
+void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& labelTextParams, TextDirection direction,
+                                     std::vector<FLetterQuadLine>& lines) {
+    DecodeUtf8(text, decoded);
+    PrepareText(decoded, direction, prepared);
+    const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
+
+    // Lines past the last supported one run on in it.
+    PrepareLines(MaxLines, lines);
+
+    const float a = _lineHeight + labelTextParams.scaledLineHeightOffset + _textParams.scaledLineHeightOffset;
+    const float spacing = labelTextParams.scaledLetterSpacing + _textParams.scaledLetterSpacing;
+    const float inf = std::numeric_limits<float>::infinity();
+    float y = 0.0f;
+    std::size_t lineIndex = 0;
+    int quadCount = 0;
+    float x = 0.0f;
+    float minX = inf, maxX = -inf, minY = inf, maxY = -inf;
+    bool lineHasDrawn = false;
+    const FCharInfo* previous = nullptr;
+    const std::size_t n = prepared.size();
+
+    auto place = [&](const FCharInfo& glyph, float px, float offX, float offY) {
+        FLetterQuad& quad = lines[lineIndex].quads[static_cast<std::size_t>(quadCount++)];
+        quad.charInfo = &glyph;
+        quad.uvTopLeft = glyph.uvTopLeft;
+        quad.uvTopRight = glyph.uvTopRight;
+        quad.uvBottomRight = glyph.uvBottomRight;
+        quad.uvBottomLeft = glyph.uvBottomLeft;
+        quad.rect = Rect(px + offX, y - offY - glyph.height, glyph.width, glyph.height);
+        quad.CalculateVectors();
+        minX = std::min(minX, quad.rect.xMin());
+        maxX = std::max(maxX, quad.rect.xMax());
+        minY = std::min(minY, y - a);
+        maxY = std::max(maxY, y);
+    };
+
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t c = prepared[i];
+        if (c == 0xA0) {
+            c = ASCII_SPACE;
+        }
+        if (c == ASCII_NEWLINE) {
+            CloseLine(lines[lineIndex], quadCount, minX, maxX, minY, maxY, y, a);
+            ++lineIndex;
+            y -= a * LineHeightScale;
+            quadCount = 0;
+            x = 0.0f;
+            minX = minY = inf;
+            maxX = maxY = -inf;
+            lineHasDrawn = false;
+            previous = nullptr;
+            continue;
+        }
+        auto found = _charInfosByID.find(c);
+        if (found == _charInfosByID.end()) {
+            std::string character;
+            AppendUtf8(c, character);
+            Veldra::Debug::LogWarning("Font {3} cannot find '{0}' ({1}) for string '{2}'", character,
+                                      static_cast<int>(c), std::string(text), _name);
+            continue;
+        }
+        const FCharInfo& glyph = *found->second;
+        const bool drawn = glyph.width > 0.0f && glyph.height > 0.0f;
+        if (drawn && !lineHasDrawn) {
+            x = -glyph.offsetX;
+        } else if (previous) {
+            float move = KerningAmount(previous->charID, glyph.charID);
+            const bool bothDefault = previous->usesDefaultLetterSpacing && glyph.usesDefaultLetterSpacing;
+            const bool tKerned = previous->charID == 84 && glyph.charID == 299;
+            if (!bothDefault && !tKerned) {
+                move += spacing;
+            }
+            x += rightToLeft ? -move : move;
+        }
+        if (rightToLeft) {
+            x -= drawn && !lineHasDrawn ? glyph.width : glyph.xadvance;
+        }
+
+        // A base letter with the marks that follow it drawn as one cluster.
+        const Cluster* cluster = nullptr;
+        int markCount = 0;
+        if (glyph.clusters && i + 1 < n) {
+            while (i + 1 + static_cast<std::size_t>(markCount) < n &&
+                   isToneMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
+                ++markCount;
+            }
+            if (markCount > 0) {
+                for (const Cluster& candidate : *glyph.clusters) {
+                    if (candidate.MatchesCluster(prepared.data(), static_cast<int>(i), markCount + 1)) {
+                        cluster = &candidate;
+                        break;
+                    }
+                }
+                if (!cluster) {
+                    std::string glyphs;
+                    for (int k = 0; k <= markCount; ++k) {
+                        glyphs += std::to_string(static_cast<std::uint32_t>(prepared[i + static_cast<std::size_t>(k)]));
+                        glyphs += k < markCount ? " " : "";
+                    }
+                    Veldra::Debug::LogWarning("Unable to find cluster for glyphs {0} in string {1} in font {2}.",
+                                              glyphs, std::string(text), _name);
+                }
+            }
+        }
+
+        if (drawn) {
+            place(glyph, x, glyph.offsetX, glyph.offsetY);
+            lineHasDrawn = true;
+        }
+        if (cluster) {
+            for (std::size_t k = 0; k < cluster->marks.size(); ++k) {
+                auto mark = _charInfosByID.find(static_cast<char32_t>(cluster->marks[k]));
+                if (mark != _charInfosByID.end() && mark->second->width > 0.0f && mark->second->height > 0.0f) {
+                    const FCharInfo& m = *mark->second;
+                    place(m, x, cluster->markPositions[k].x + m.offsetX, cluster->markPositions[k].y + m.offsetY);
+                    lineHasDrawn = true;
+                }
+            }
+            i += cluster->marks.size();
+        }
+        if (!rightToLeft) {
+            x += cluster ? cluster->xAdvance : glyph.xadvance;
+        }
+        previous = &glyph;
+    }
+    CloseLine(lines[lineIndex], quadCount, minX, maxX, minY, maxY, y, a);
+
+    if (rightToLeft) {
+        ShiftRightToLeftLines(lines);
+    }
+}
