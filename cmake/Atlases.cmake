@@ -1,6 +1,7 @@
 # Draws the bitmap atlases that start-up loads ("Atlases/sprites" with its element table, once per resolution
 # level in Atlases/sd and Atlases/hd, and the images "Atlases/tint", "Atlases/vignette", "Atlases/loading") into
-# <resources>/Atlases with the atlas baker, which draws them from the game's own vector shapes.
+# <resources>/Atlases with the atlas baker, which draws them from the game's own vector shapes; and the batched
+# passengers' texture <resources>/passengers.png.
 set(QUELMIR_ATLAS_FILES
     ${QUELMIR_RESOURCE_DIR}/Atlases/sd/sprites.png
     ${QUELMIR_RESOURCE_DIR}/Atlases/sd/sprites.json
@@ -8,7 +9,8 @@ set(QUELMIR_ATLAS_FILES
     ${QUELMIR_RESOURCE_DIR}/Atlases/hd/sprites.json
     ${QUELMIR_RESOURCE_DIR}/Atlases/tint.png
     ${QUELMIR_RESOURCE_DIR}/Atlases/vignette.png
-    ${QUELMIR_RESOURCE_DIR}/Atlases/loading.png)
+    ${QUELMIR_RESOURCE_DIR}/Atlases/loading.png
+    ${QUELMIR_RESOURCE_DIR}/passengers.png)
 add_custom_command(OUTPUT ${QUELMIR_ATLAS_FILES}
                    COMMAND quelmir-atlasbaker ${QUELMIR_RESOURCE_DIR}
                    DEPENDS quelmir-atlasbaker

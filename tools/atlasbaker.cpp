@@ -7,6 +7,11 @@
 //     quelmir-atlasbaker --rle <in.png> <out_rle.bytes>  writes the alpha channel of a picture as an alpha-only
 //                                                        run-length atlas image
 //
+// It also writes <root>/passengers.png, the texture the batched passengers draw from: the ten passenger shapes in
+// a 4 x 4 grid of cells (cell order as PeepAtlasMapping, the first row at the bottom), white, each shape's alpha
+// a distance field of its edge (0.5 on the edge, ramping over MaxSdfInside pixels inwards and MaxSdfOutside
+// outwards), so that the shapes keep soft, even edges when drawn small.
+//
 // The sprite atlas holds the passenger shout bursts "peepShout0" .. "peepShout7" and the soft "dropShadow";
 // elements are trimmed to their drawn pixels and packed in rows. It is baked for each resolution level, at that
 // level's resource scale (pixels per point: 1 for "sd", 2 for "hd"), so that its elements measure the same in
@@ -14,6 +19,7 @@
 // stderr when a file cannot be written.
 
 #include "base/Constants.h"
+#include "cityview/PeepAtlasMapping.h"
 #include "content/AssetType.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
@@ -338,6 +344,61 @@ bool WriteGallery(const std::string& file) {
     return FAtlasImage::WritePng(file, canvas.Width(), canvas.Height(), 4, canvas.Pixels());
 }
 
+// The passengers' texture.
+constexpr int PeepCanvasWidth = 512;
+constexpr float PeepSpriteScale = 5.2f;
+constexpr float MaxSdfInside = 2.0f;
+constexpr float MaxSdfOutside = 2.0f;
+
+// The signed distance (pixels, positive inside) of each pixel centre to the edge of the coverage's inside
+// (coverage of at least half), looked for within `reach` pixels; alpha = 0.5 + d / (2 max), clamped.
+std::vector<std::uint8_t> DistanceFieldAlpha(const std::vector<std::uint8_t>& coverage, int w, int h) {
+    const int reach = static_cast<int>(std::ceil(std::max(MaxSdfInside, MaxSdfOutside))) + 1;
+    auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && coverage[static_cast<std::size_t>(y) * w + x] >= 128;
+    };
+    std::vector<std::uint8_t> alpha(coverage.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool in = inside(x, y);
+            float nearest = static_cast<float>(reach);
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    if (inside(x + dx, y + dy) != in) {
+                        // The edge lies half way to the nearest pixel on the other side.
+                        nearest = std::min(nearest, std::sqrt(static_cast<float>(dx * dx + dy * dy)) - 0.5f);
+                    }
+                }
+            }
+            const float d = in ? nearest : -nearest;
+            const float range = d >= 0.0f ? MaxSdfInside : MaxSdfOutside;
+            alpha[static_cast<std::size_t>(y) * w + x] =
+                Byte(255.0f * std::clamp(0.5f + d / (2.0f * range), 0.0f, 1.0f));
+        }
+    }
+    return alpha;
+}
+
+bool BakePassengers(const std::filesystem::path& root) {
+    const int w = PeepCanvasWidth;
+    FGeoRasterizer canvas(w, w);
+    GeoFactory& factory = GeoFactory::Instance();
+    for (int i = 0; i < PeepAtlasMapping::PeepMappingsCount; ++i) {
+        std::shared_ptr<FGeo> geo = factory.GetPeepGeo(PeepAtlasMapping::GetTypeFromIndex(i));
+        if (!geo) {
+            return false;
+        }
+        canvas.Draw(*geo, PeepAtlasMapping::CellCentre(i, static_cast<float>(w)), PeepSpriteScale,
+                    Color32(255, 255, 255, 255));
+    }
+    const std::vector<std::uint8_t> alpha = DistanceFieldAlpha(canvas.Alpha(), w, w);
+    std::vector<std::uint8_t> pixels(alpha.size() * 4, 255);
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        pixels[i * 4 + 3] = alpha[i];
+    }
+    return FAtlasImage::WritePng((root / "passengers.png").string(), w, w, 4, pixels);
+}
+
 bool WriteRle(const std::string& input, const std::string& output) {
     std::ifstream in(input, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -383,6 +444,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "atlasbaker: cannot write the sprite atlas into %s\n", folder.string().c_str());
             return 1;
         }
+    }
+    if (!BakePassengers(argv[1])) {
+        std::fprintf(stderr, "atlasbaker: cannot write the passengers' texture into %s\n", argv[1]);
+        return 1;
     }
     if (!BakeTint(folder) || !BakeVignette(folder) || !BakeLoading(folder)) {
         std::fprintf(stderr, "atlasbaker: cannot write the atlases into %s\n", folder.string().c_str());

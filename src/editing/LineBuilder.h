@@ -64,6 +64,7 @@ public:
     void HandleTouchMove(Vector2 screenPosition);
     void HandleStationTouchOver(Station& station) override;
     void HandleStationTouchOut(Station& station) override;
+    bool IsEditingLine(const Line& edited) const override { return line == &edited; }
     // Ends the gesture. False when a middle edit could not be re-joined, or when nothing was being edited.
     bool HandleTouchEnded();
     bool HandleTouchCanceled() { return HandleTouchEnded(); }

@@ -689,6 +689,47 @@ std::shared_ptr<FGeo> GeoFactory::BuildTimerCentreGeo(bool generateFullAlphaFrin
     return geo;
 }
 
+int GeoFactory::TimerSteps() const {
+    return std::max(4, 2 * Constants::CIRCLE_RESOLUTION);
+}
+
+int GeoFactory::TimerStep(float completion) const {
+    if (!(completion > 0.0f)) {
+        return 0;
+    }
+    const int steps = TimerSteps();
+    return std::clamp(static_cast<int>(std::ceil(completion * static_cast<float>(steps) - 1e-4f)), 1, steps);
+}
+
+namespace {
+
+// The cache of one kind of timer step: rebuilt whole when the circle resolution changed the number of steps.
+template <typename Build>
+const std::shared_ptr<FGeo>& CachedTimerStep(std::vector<std::shared_ptr<FGeo>>& cache, int steps, int step,
+                                             Build build) {
+    if (cache.size() != static_cast<std::size_t>(steps + 1)) {
+        cache.assign(static_cast<std::size_t>(steps + 1), nullptr);
+    }
+    const std::size_t at = static_cast<std::size_t>(std::clamp(step, 0, steps));
+    if (!cache[at]) {
+        cache[at] = build(static_cast<float>(at) / static_cast<float>(steps));
+    }
+    return cache[at];
+}
+
+} // namespace
+
+const std::shared_ptr<FGeo>& GeoFactory::TimerPieGeo(int step) {
+    return CachedTimerStep(timerPies, TimerSteps(), step,
+                           [this](float percentage) { return BuildTimerCentreGeo(true, percentage); });
+}
+
+const std::shared_ptr<FGeo>& GeoFactory::TimerRingGeo(int step) {
+    return CachedTimerStep(timerRings, TimerSteps(), step, [this](float percentage) {
+        return BuildTimerRingGeo(1.0f, TimerRingWidth, percentage);
+    });
+}
+
 // --- Sprites --------------------------------------------------------------------------------------------------
 
 std::unique_ptr<FGeoSprite> GeoFactory::GetTimerRing(float radius, float width, float percentage, int partitionId,

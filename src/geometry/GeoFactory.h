@@ -172,6 +172,16 @@ public:
     // In unit size (the sprite scales it by the radius); at 1 or above the cached UnitCircle.
     std::shared_ptr<FGeo> BuildTimerCentreGeo(bool generateFullAlphaFringe, float percentage);
 
+    // The city's countdown rings: a completion shown in TimerSteps() steps, each step's pie (unit radius) and
+    // ring band (unit outer radius, band 0.2) built on its first request and kept, so that a running timer
+    // builds nothing frame after frame. Steps follow the circle resolution (two a reference-arc point).
+    int TimerSteps() const;
+    // The step that shows `completion` (0 .. 1, rounded up so that a started timer always shows).
+    int TimerStep(float completion) const;
+    const std::shared_ptr<FGeo>& TimerPieGeo(int step);
+    const std::shared_ptr<FGeo>& TimerRingGeo(int step);
+    static constexpr float TimerRingWidth = 0.2f;
+
     // --- Sprites of the shapes built per call (the caller owns them) ---
 
     // The ring band in its final size; `shader` null for the alpha-fringe shader.
@@ -230,4 +240,6 @@ private:
     std::shared_ptr<FGeo> unitRing;
     std::shared_ptr<FGeo> unitSquare;
     std::unique_ptr<FPath> unitCirclePath;
+    std::vector<std::shared_ptr<FGeo>> timerPies;  // by step; empty entries not built yet
+    std::vector<std::shared_ptr<FGeo>> timerRings; // by step
 };

@@ -7,6 +7,7 @@
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
+#include "framework/Scene.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
@@ -20,6 +21,7 @@
 #include "simulation/Peep.h"
 #include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
+#include "simulation/StationAppearance.h"
 #include "simulation/StationDatabase.h"
 #include "simulation/StationSchedule.h"
 #include "simulation/TimeInterval.h"
@@ -114,6 +116,19 @@ Station::Station(City& owner, StationType stationType, int stationId, int hour, 
             TweenIn();
         }
     }
+    AttachAppearance();
+}
+
+void Station::HandleThemeChanged() {
+    if (appearance) {
+        appearance->HandleThemeChanged();
+    }
+}
+
+void Station::AttachAppearance() {
+    if (!appearance && !released && Scene::Current()) {
+        appearance = std::make_unique<StationAppearance>(*this);
+    }
 }
 
 Station::Station(City& owner, const StationArchive& archive)
@@ -182,6 +197,7 @@ Station::Station(City& owner, const StationArchive& archive, std::size_t spawnRo
 
 Station::~Station() {
     Release();
+    appearance.reset();
 }
 
 StationArchive Station::CreateArchive() const {
@@ -407,6 +423,9 @@ void Station::Release() {
         return;
     }
     released = true;
+    if (appearance) {
+        appearance->Release();
+    }
     isOnLayer = false;
     isPreviewOnLayer = false;
     peeps.Release();
@@ -468,6 +487,13 @@ void Station::DoAlert(float) {
 }
 
 void Station::Update(const TimeInterval& time) {
+    UpdateState(time);
+    if (appearance && !released) {
+        appearance->Update(time.UnpausedScaledDelta());
+    }
+}
+
+void Station::UpdateState(const TimeInterval& time) {
     float dt = time.ScaledDelta();
     ICityGame* game = city->Game();
     float now = city->Clock().Time();
@@ -503,6 +529,7 @@ void Station::Update(const TimeInterval& time) {
     // 5. Warning pulse.
     if (nextWarningTime >= 0.0f && nextWarningTime <= now) {
         nextWarningTime = -1.0f;
+        ++warningPulseSerial;
     }
     // 6. Overcrowding. The capacity is read again after the calls out of an overcrowding station (the countdown
     // sound, the game's overflow start and end), which may change it.
@@ -1228,6 +1255,7 @@ void Station::ShowHighlight(const Line& line, bool doPulse) {
     if (doPulse && IsOnLine(line)) {
         lastPulse = PulsePhase::In;
         lastPulseLineIndex = line.Index();
+        ++pulseSerial;
     }
 }
 
@@ -1240,6 +1268,7 @@ void Station::HideHighlight(const Line* line, bool doPulse) {
     if (doPulse && (!line || IsOnLine(*line))) {
         lastPulse = PulsePhase::Out;
         lastPulseLineIndex = hidden;
+        ++pulseSerial;
     }
 }
 

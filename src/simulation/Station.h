@@ -3,9 +3,9 @@
 // there, its overcrowding countdown and warnings, its service level and its ferry directions. The city owns its
 // stations in 128 slots; a station's id is its slot and never changes.
 //
-// Drawing arrives with the renderer: the appearance is kept as plain values (on its layer or not, preview
-// scale, scale factors, rotation, dimmed, alert count, warning state) that a renderer and tests read. Main
-// thread only.
+// The simulation keeps its drawing state as plain values (on its layer or not, preview scale, scale factors,
+// rotation, dimmed, alert count, warning state, highlight and pulses); a station of a city whose scene exists
+// owns a StationAppearance that draws them on the city's layers after each update. Main thread only.
 
 #include "audio/AudioEventType.h"
 #include "base/CheckBuild.h"
@@ -37,6 +37,7 @@ class Line;
 class Link;
 class LinkStop;
 class Peep;
+class StationAppearance;
 class StationArchive;
 class TimeInterval;
 class Track;
@@ -155,6 +156,7 @@ public:
     void DoAlert(float delay);
     bool AreEmbarksAllowed() const { return areEmbarksAllowed; }
     void SetAreEmbarksAllowed(bool value) { areEmbarksAllowed = value; }
+    // The simulation's step (UpdateState), then the drawing.
     void Update(const TimeInterval& time);
 
     // ---- Passengers and service ----
@@ -304,6 +306,16 @@ public:
     enum class PulsePhase : int { None, In, Out };
     PulsePhase LastPulse() const { return lastPulse; }
     int LastPulseLineIndex() const { return lastPulseLineIndex; }
+    // Counts the pulses played (in or out), so that a drawing sees each one.
+    int PulseSerial() const { return pulseSerial; }
+    // Counts the warning's pulses on the music (each time its warning event comes due).
+    int WarningPulseSerial() const { return warningPulseSerial; }
+    // The drawing of the station; null for a station of a city without a scene (headless games and tests).
+    StationAppearance* Appearance() const { return appearance.get(); }
+    // Makes the drawing now when there is a scene and none exists yet.
+    void AttachAppearance();
+    // The city's theme or its day/night colours changed: the drawing takes them.
+    void HandleThemeChanged();
     // ---- Touches (StationTouch.cpp) ----
     // Passed to the installed line editor (LineEditing): a touch on the station starts a line edit, and the
     // finger entering and leaving it drives the edit. The sandbox's station editor and the upgrade drag are not
@@ -362,6 +374,7 @@ public:
 private:
     // The plain station, with the room for coming spawns given.
     Station(City& city, StationType type, int id, int hour, bool tween, bool isGhost, std::size_t spawnRoom);
+    void UpdateState(const TimeInterval& time);
     void StartExpiryTimer(bool setTime, float time);
     void UpdateWarning(const TimeInterval& time);
     void UpdateScale();
@@ -490,6 +503,9 @@ private:
     PulsePhase lastPulse = PulsePhase::None;
     int lastPulseLineIndex = -1;
     bool isTipTarget = false;
+    int pulseSerial = 0;
+    int warningPulseSerial = 0;
+    std::unique_ptr<StationAppearance> appearance; // released and destroyed before the rest of the station
     // Route network (StationConnections.cpp).
     std::vector<std::unique_ptr<AStarConnection>> outboundConnections; // sorted by AStarConnection::CompareTo
     AStarHops hops;                                                    // in step with outboundConnections

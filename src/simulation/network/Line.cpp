@@ -4,7 +4,9 @@
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "content/TrainDefinition.h"
+#include "content/UIConstants.h"
 #include "editing/LinkBuilder.h"
 #include "framework/KQRandom.h"
 #include "simulation/AssetDatabase.h"
@@ -12,6 +14,7 @@
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/network/LineEditing.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -145,6 +148,71 @@ void Line::SetType(LinkType value) {
         if (link->State() == LinkState::DANGLING) {
             link->SetType(value);
         }
+    }
+}
+
+void Line::SetIsSelected(bool value) {
+    if (value == isSelected) {
+        return;
+    }
+    isSelected = value;
+    const ILineEditor* editor = LineEditing::Installed();
+    const bool beingEdited = editor && editor->IsEditingLine(*this);
+    for (int i = 0; i < city->StationCount(); ++i) {
+        Station* station = city->GetStation(i);
+        if (value && station->IsOnLine(*this)) {
+            station->ShowHighlight(*this, false);
+        } else if (!value && !beingEdited) {
+            station->HideHighlight(this, false);
+        }
+    }
+}
+
+Color32 Line::Color() const {
+    const Theme* theme = city->Definition().GetTheme();
+    if (colorIndex == -1 && index == -1) {
+        return UI::Constants::ERROR_GREY.GetColor(theme);
+    }
+    if (isMothballed) {
+        return MothballedColor();
+    }
+    return theme ? theme->GetLineColor(ColorIndex(), false) : Color32(255, 255, 255, 255);
+}
+
+Color32 Line::MothballedColor() const {
+    const Theme* theme = city->Definition().GetTheme();
+    if (ColorIndex() < 0) {
+        return UI::Constants::ERROR_GREY.GetColor(theme);
+    }
+    return theme ? theme->GetMothballedLineColor(ColorIndex()) : Color32(255, 255, 255, 255);
+}
+
+Color32 Line::PeepColor() const {
+    const Theme* theme = city->Definition().GetTheme();
+    if (!theme || ColorIndex() < 0) {
+        return Color32(255, 255, 255, 255);
+    }
+    return theme->GetPeepColor(ColorIndex(), false).ToColor32();
+}
+
+void Line::UpdateColor(bool tween) {
+    const float duration = tween ? Constants::THEME_TWEEN_DURATION : 0.0f;
+    for (const auto& link : links) {
+        link->UpdateColor(duration);
+    }
+    for (const auto& bar : terminators) {
+        if (bar) {
+            bar->UpdateColor(duration);
+        }
+    }
+    for (const auto& train : trains) {
+        train->HandleThemeChanged();
+    }
+}
+
+void Line::RetireDrawing(std::unique_ptr<FContainer> drawing) {
+    if (drawing && drawing->container()) {
+        retiringDrawings.push_back(std::move(drawing));
     }
 }
 
@@ -401,6 +469,9 @@ void Line::UpdateTrainLogic(const TimeInterval& time) {
 }
 
 bool Line::Update(const TimeInterval& time) {
+    if (!retiringDrawings.empty()) {
+        std::erase_if(retiringDrawings, [](const auto& drawing) { return drawing->container() == nullptr; });
+    }
     int linkCountBefore = Count();
     if (!trains.empty()) {
         for (std::size_t i = 0; i < trains.size();) {

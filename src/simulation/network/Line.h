@@ -11,6 +11,8 @@
 #include "content/AssetType.h"
 #include "content/LineDirection.h"
 #include "content/StationType.h"
+#include "engine/Color.h"
+#include "framework/FContainer.h"
 #include "save/LineArchive.h"
 #include "simulation/network/DirectedLink.h"
 #include "simulation/network/Link.h"
@@ -58,7 +60,21 @@ public:
     float TerminatorLengthScale() const { return terminatorLengthScale; }
     void SetTerminatorLengthScale(float value) { terminatorLengthScale = value; }
     bool IsSelected() const { return isSelected; }
-    void SetIsSelected(bool value) { isSelected = value; }
+    // Highlights the line at every station of the city on it; clearing hides those highlights unless the line
+    // builder is editing this line.
+    void SetIsSelected(bool value);
+
+    // ---- Colours ----
+    // Error grey without a slot or colour index, the mothballed colour when mothballed, else the theme's.
+    Color32 Color() const;
+    Color32 MothballedColor() const;
+    Color32 PeepColor() const;
+    // Links, end bars and trains take the line's colours, over Constants::THEME_TWEEN_DURATION with `tween`.
+    void UpdateColor(bool tween);
+    // A drawing that leaves with a tween after its owner went (a removed link's strokes): kept until it has
+    // left its container, looked at in each Update.
+    void RetireDrawing(std::unique_ptr<FContainer> drawing);
+    int RetiringDrawingCount() const { return static_cast<int>(retiringDrawings.size()); }
     bool IsGameVisible() const { return isGameVisible; }
     void SetIsGameVisible(bool value);
 
@@ -273,6 +289,7 @@ private:
     bool isAnimated = false;
     bool isGameVisible = true;
     bool released = false;
+    std::vector<std::unique_ptr<FContainer>> retiringDrawings;
 
     // The sound event kept for the next Update (None: none).
     LineChangeType forcedAudioEventType = LineChangeType::None;

@@ -29,6 +29,8 @@ public:
     virtual void HandleLineTouchOut(Line&) {}
     // A touch on a line that the city does not let the player edit: the game's tip about permanent lines.
     virtual void HandleAttemptMovePermanentLine() {}
+    // Whether a gesture is editing this line now (its station highlights stay while it does).
+    virtual bool IsEditingLine(const Line&) const { return false; }
     // A press on a station (`screenPosition` on the screen), and the finger entering and leaving one.
     virtual void HandleStationTouchBegan(Station&, Vector2) {}
     virtual void HandleStationTouchOver(Station&) {}

@@ -5,6 +5,7 @@
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
 #include "base/ScratchList.h"
+#include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "editing/LinkBuilder.h"
 #include "editing/LinkErrorSystem.h"
@@ -18,6 +19,7 @@
 #include "simulation/ICityGame.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/NetworkScene.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Train.h"
 
@@ -41,13 +43,34 @@ using TrackPolyline = ScratchList<Vector2, TrackPolylineTag>;
 
 Link::Link(Line* owner, int linkId) : Link(owner, owner->Type(), LinkState::DANGLING, linkId) {}
 
-Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId)
+namespace {
+
+int NewLinkPartition(const City& city, LinkState state) {
+    if (city.IsPreview()) {
+        return NetworkScene::Partition(&Scene::PreviewLinePartitionId);
+    }
+    return NetworkScene::Partition(state == LinkState::DANGLING ? &Scene::DanglingLinePartitionId
+                                                                : &Scene::StaticLinePartitionId);
+}
+
+} // namespace
+
+Link::Link(Line* owner, LinkType linkType, LinkState linkState, int linkId, int partitionId)
     : line(owner), type(linkType), state(linkState), footprint(this), id(linkId) {
     stops[0] = std::make_unique<LinkStop>(this, 0);
     stops[1] = std::make_unique<LinkStop>(this, 1);
     Track::NoteLayoutChange();
     trainsOnLink.reserve(TrainRoom);
     railcarsOnLink.reserve(RailcarRoom);
+    if (line) {
+        City& city = line->GetCity();
+        CityLayer& layers = city.GetCityLayer();
+        FContainer& container = state == LinkState::DANGLING ? layers.DanglingLineLayer() : layers.LineLayer();
+        sprite = std::make_unique<LinkSprite>(&container, city.Definition().GetTheme(),
+                                              partitionId >= 0 ? partitionId : NewLinkPartition(city, state),
+                                              city.IsPreview() ? city.Definition().Order() : -1, city.Layer());
+        sprite->SetColor(Color());
+    }
 }
 
 Link::Link(Line* owner, const LinkArchive& archive) : Link(owner, archive.Type(), archive.State(), archive.Id()) {
@@ -237,12 +260,19 @@ void Link::SetState(LinkState value) {
         return;
     }
     LinkState old = state;
+    City* city = GetCity();
+    const bool preview = city && city->IsPreview();
+    if (old == LinkState::DANGLING && sprite && city) {
+        sprite->SetLayer(&city->GetCityLayer().LineLayer());
+        if (!preview) {
+            sprite->SetPartitionId(NetworkScene::Partition(&Scene::DynamicLinePartitionId));
+        }
+    }
     state = value;
     Track::NoteLayoutChange();
     for (auto& stop : stops) {
         stop->HandleLinkStateChanged(value);
     }
-    City* city = GetCity();
     if (value == LinkState::MOTHBALLED && !HasAnyFlag(old, LinkState::LIVE)) {
         // A drawing taken back: its crossing goes back and the link goes at once (it is freed by its line).
         ReturnCrossing();
@@ -254,6 +284,12 @@ void Link::SetState(LinkState value) {
             city->DirtyConnectivity();
         }
         UpdateColor(0.45f);
+        if (sprite) {
+            sprite->MoveToBack(); // beneath the live links
+            if (!preview) {
+                sprite->SetPartitionId(NetworkScene::Partition(&Scene::DynamicLinePartitionId));
+            }
+        }
         if (!isPendingMothball) {
             ReturnCrossing();
         }
@@ -262,6 +298,9 @@ void Link::SetState(LinkState value) {
             city->DirtyConnectivity();
         }
         DirtyTracks(Start());
+        if (sprite && !preview && !sprite->IsColorTweening()) {
+            sprite->SetPartitionId(NetworkScene::Partition(&Scene::StaticLinePartitionId));
+        }
         if (old == LinkState::MOTHBALLED && !isPendingMothball) {
             RetakeCrossing(); // back in service: the crossing is paid for again
         }
@@ -286,6 +325,9 @@ void Link::SetIsPendingMothball(bool value) {
     }
     isPendingMothball = value;
     UpdateColor(0.45f);
+    if (value && sprite && !(GetCity() && GetCity()->IsPreview())) {
+        sprite->SetPartitionId(NetworkScene::Partition(&Scene::DynamicLinePartitionId));
+    }
     if (line && line->IsLooping() && line->LoopLinkStop() && line->LoopLinkStop()->GetLink() == this) {
         if (Terminator* bar = line->GetTerminator(0)) {
             bar->SetIsPendingMothball(value);
@@ -301,8 +343,51 @@ void Link::SetIsPendingMothball(bool value) {
     }
 }
 
-void Link::UpdateColor(float) {
-    // The drawn colour follows IsDrawnMothballed; the renderer tweens it.
+Color32 Link::Color() const {
+    if (!line) {
+        return Color32(255, 255, 255, 255);
+    }
+    return IsDrawnMothballed() ? line->MothballedColor() : line->Color();
+}
+
+Color32 Link::PeepColor() const {
+    return line ? line->PeepColor() : Color32(255, 255, 255, 255);
+}
+
+void Link::SetIsVisible(bool value) {
+    isVisible = value;
+    if (sprite) {
+        sprite->SetIsVisible(value);
+    }
+}
+
+void Link::UpdateColor(float duration) {
+    if (!sprite) {
+        return;
+    }
+    // A settled live link draws with the other static ones once its colour has arrived. The sprite's tween
+    // calls back only while the sprite lives, which the link outlives (a retired sprite's tween is stopped).
+    Link* self = this;
+    sprite->TweenToColor(Color(), duration, [self] {
+        const City* city = self->GetCity();
+        if (self->state == LinkState::ACTIVE && !self->isPendingMothball && city && !city->IsPreview()) {
+            self->sprite->SetPartitionId(NetworkScene::Partition(&Scene::StaticLinePartitionId));
+        }
+    });
+}
+
+void Link::ReleaseSprite(std::unique_ptr<LinkSprite>& drawing, bool tween) {
+    if (!drawing) {
+        return;
+    }
+    drawing->StopColorTween();
+    if (tween && line && NetworkScene::CanTweenOut()) {
+        drawing->Remove(true, NetworkScene::Partition(&Scene::DynamicLinePartitionId));
+        line->RetireDrawing(std::move(drawing));
+        return;
+    }
+    drawing->Remove(false, -1);
+    drawing.reset();
 }
 
 // ---- Trains and railcars ----
@@ -604,11 +689,12 @@ void Link::Remove(bool tween) {
     }
 }
 
-void Link::Release(bool) {
+void Link::Release(bool tween) {
     if (released) {
         return;
     }
     released = true;
+    ReleaseSprite(sprite, tween && state != LinkState::DANGLING);
     if (City* city = GetCity()) {
         city->LinkErrors().Forget(this); // hidden, and the entry goes with the link
     }
@@ -1016,7 +1102,97 @@ std::optional<std::vector<TrackSection>> Link::GenerateTrackSections() {
     return sections;
 }
 
-void Link::GenerateGeo(bool) {}
+namespace {
+
+// The point half way along a path.
+Vector2 PathCentre(const FPath& path) {
+    const std::vector<Vector2>& points = path.Points();
+    float remaining = path.length() / 2.0f;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        float step = Vector2::Distance(points[i - 1], points[i]);
+        if (remaining <= step && step > 0.0f) {
+            return points[i - 1] + (points[i] - points[i - 1]) * (remaining / step);
+        }
+        remaining -= step;
+    }
+    return points.empty() ? Vector2() : points.back();
+}
+
+void AddPathPoint(FPath& path, Vector2 point) {
+    if (path.Count() > 0 && (path.Points().back() - point).SqrMagnitude() < 1e-10f) {
+        return;
+    }
+    path.AddPoint(point);
+}
+
+} // namespace
+
+void Link::GenerateGeo(bool generateTunnels) {
+    if (!sprite) {
+        return;
+    }
+    sprite->Clear();
+    hasCrossingPosition = false;
+    Track* first = FirstTrack();
+    if (!first) {
+        return;
+    }
+    const bool slotted = line && line->Index() >= 0;
+    // A drawing shorter than a station's reach is one straight stroke from the finger.
+    if (state == LinkState::DANGLING && Distance() < 30.0f) {
+        FPath path(false);
+        path.AddPoint(first->Line().Start());
+        AddPathPoint(path, LastTrack()->Line().End());
+        if (path.Count() > 1) {
+            sprite->AddPath(std::move(path), true, false, false);
+        }
+        return;
+    }
+    std::optional<std::vector<TrackSection>> sections;
+    if (generateTunnels) {
+        sections = GenerateTrackSections();
+    }
+    if (!sections) {
+        FPath path(false);
+        path.AddPoint(first->Line().Start());
+        for (const auto& track : tracks) {
+            AddPathPoint(path, track->Line().End());
+        }
+        if (path.Count() > 1) {
+            sprite->AddPath(std::move(path), slotted, false, false);
+        }
+        return;
+    }
+    const bool noCrossing = HasError(NoCrossing::Type());
+    const bool forwards = Start().GetStation() != nullptr;
+    bool valid = true;
+    for (const TrackSection& section : *sections) {
+        if (!(section.Length() > 0.0f)) {
+            continue;
+        }
+        FPath path(false);
+        path.AddPoint(section.StartPosition());
+        Track* track = section.StartTrackPosition().GetTrack();
+        Track* end = section.EndTrackPosition().GetTrack();
+        // Bounded by the link's piece count: the same-link chain cannot run longer.
+        for (int steps = 0; track && track != end && steps < TrackCount(); ++steps) {
+            AddPathPoint(path, forwards ? track->Line().End() : track->Line().Start());
+            track = forwards ? track->NextTrackOnLink() : track->PreviousTrackOnLink();
+        }
+        AddPathPoint(path, section.EndPosition());
+        if (section.IsCrossing()) {
+            hasCrossingPosition = true;
+            crossingPosition = PathCentre(path);
+        }
+        if (noCrossing && section.IsCrossing()) {
+            valid = false;
+        }
+        if (path.Count() > 1) {
+            sprite->AddPath(std::move(path), valid && section.IsValid() && slotted, section.IsCrossing(),
+                            section.IsNearUnconnectedStation());
+        }
+    }
+}
 
 std::optional<LinkArchive> Link::CreateArchive() const {
     if (state == LinkState::DANGLING || state == LinkState::PENDING) {

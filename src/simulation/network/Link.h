@@ -3,8 +3,9 @@
 // the player drags, from a station to the finger. The link owns its two stops, its track pieces and its
 // footprint; it keeps its state, holds the crossing asset (tunnel or bridge) when it has to pass an obstacle,
 // records where it crosses other lines, knows the trains and railcars on it and forwards its editing errors to
-// the city's error system. End bars (Terminator) are links too and override the virtual operations. Drawing is
-// kept as plain values for the renderer. Main thread only.
+// the city's error system. End bars (Terminator) are links too and override the virtual operations. Its drawing
+// is a LinkSprite in the city layer's line layers, rebuilt in the late update after the tracks change. Main
+// thread only.
 
 #include "base/ExitSafePool.h"
 #include "content/LinkState.h"
@@ -12,6 +13,7 @@
 #include "save/LinkArchive.h"
 #include "simulation/network/LinkConnection.h"
 #include "simulation/network/LinkFootprint.h"
+#include "simulation/network/LinkSprite.h"
 #include "simulation/network/LinkStop.h"
 #include "simulation/network/Track.h"
 
@@ -45,7 +47,8 @@ public:
 
     // A new DANGLING link of the line's type.
     Link(Line* line, int id);
-    Link(Line* line, LinkType type, LinkState state, int id);
+    // `partitionId` -1: the scene's partition for a new link of `state` (dangling or preview, else static).
+    Link(Line* line, LinkType type, LinkState state, int id, int partitionId = -1);
     // A saved link: type, state, id and crossing flag from the record, stops configured at their stations.
     // Connections are rebuilt by the line.
     Link(Line* line, const LinkArchive& archive);
@@ -119,10 +122,20 @@ public:
     bool IsPendingMothball() const { return isPendingMothball; }
     void SetIsPendingMothball(bool value);
     bool IsVisible() const { return isVisible; }
-    void SetIsVisible(bool value) { isVisible = value; }
+    // Shows or hides the drawing.
+    virtual void SetIsVisible(bool value);
     // Drawn in the line's mothballed colour.
     bool IsDrawnMothballed() const { return state == LinkState::MOTHBALLED || isPendingMothball; }
+    // The line's mothballed colour while drawn mothballed, else the line's colour.
+    Color32 Color() const;
+    Color32 PeepColor() const;
+    // Eases the drawing to Color() over `duration` seconds (at once for 0); an ACTIVE link that is not pending
+    // mothball goes back to the static line partition when the tween ends.
     virtual void UpdateColor(float duration);
+    // The drawing; null once the link is released.
+    LinkSprite* Sprite() const { return sprite.get(); }
+    // Every stroke of the drawing in one mesh, in the link's colour; null without strokes.
+    std::shared_ptr<FGeo> CollatedGeo() const { return sprite ? sprite->CollatedGeo() : nullptr; }
     bool IsValid() const { return true; } // errors live in the city's error system
 
     // ---- Trains and railcars ----
@@ -207,6 +220,9 @@ protected:
     bool RetakeCrossing();
 
     bool spriteDirty = false;
+    // The drawing, and a way to hand it on when it must outlive the link (a tweened removal).
+    std::unique_ptr<LinkSprite> sprite;
+    void ReleaseSprite(std::unique_ptr<LinkSprite>& drawing, bool tween);
 
 private:
     // Update and LateUpdate with work to do.

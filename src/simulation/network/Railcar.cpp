@@ -5,8 +5,10 @@
 #include "base/Debug.h"
 #include "base/ExitSafePool.h"
 #include "base/Format.h"
+#include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "content/LocomotiveDefinition.h"
+#include "framework/FContainerExtensions.h"
 #include "math/PlaneGeometry.h"
 #include "save/RailcarArchive.h"
 #include "simulation/City.h"
@@ -15,6 +17,8 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/NetworkScene.h"
+#include "simulation/network/RailcarSprite.h"
 #include "simulation/network/TrackCursor.h"
 #include "simulation/network/Train.h"
 
@@ -377,6 +381,16 @@ void Railcar::Release(bool tween, float delay) {
         return;
     }
     released = true;
+    if (drawing) {
+        Line* owner = train ? train->GetLine() : nullptr;
+        if (tween && owner && NetworkScene::CanTweenOut()) {
+            FContainerExtensions::ScaleOut(*drawing, Constants::RAILCAR_SCALE_OUT_DURATION, delay);
+            owner->RetireDrawing(std::move(drawing));
+        } else {
+            drawing->RemoveFromContainer();
+            drawing.reset();
+        }
+    }
     train = nullptr;
     areBogiesKept = false; // a locomotive's kind was its train's
     ForgetPlacement();
@@ -514,6 +528,11 @@ void Railcar::Update(const TimeInterval& time) {
     sprite.scale = bodyScale;
     directionalSprite.scale = bodyScale;
     peeps->Update(time, 1.0f);
+    ChooseShownBody();
+    SyncDrawing();
+}
+
+void Railcar::ChooseShownBody() {
     if (!directionalSprite.exists || !train) {
         return;
     }
@@ -531,6 +550,21 @@ void Railcar::Update(const TimeInterval& time) {
         directionalSprite.shown = false;
         sprite.shown = true;
     }
+}
+
+void Railcar::SyncDrawing() {
+    if (!drawing) {
+        if (!train || !sprite.exists) {
+            return;
+        }
+        City* city = train->GetCity();
+        if (!city) {
+            return;
+        }
+        drawing = std::make_unique<RailcarSprite>(&city->GetCityLayer().TrainLayer(), AssetType(), Capacity(),
+                                                  NetworkScene::Partition(&Scene::TrainPartitionId));
+    }
+    drawing->Sync(sprite, directionalSprite, position, Rotation(), scale);
 }
 
 // ---- Locomotive ----

@@ -2,9 +2,9 @@
 // One car of a train: its size on the tracks, where its bogies stand, its riders (a random-slot passenger
 // container of the train's capacity), the boarding and alighting queued for it, its state while cars move
 // between trains, its colour, its stereo place in the music and the touch that drags it onto another line.
-// The body is drawn by the renderer from the plain drawing values kept here (position, rotation, colour,
-// scales, which body is shown). The train owns its cars. Main thread only, except the pan info's gains, which
-// the audio thread's mixer reads.
+// The body's drawing values (position, rotation, colour, scales, which body is shown) are kept here and copied
+// each frame to the car's RailcarSprite in the city's train layer. The train owns its cars. Main thread only, except
+// the pan info's gains, which the audio thread's mixer reads.
 
 #include "audio/TWKDynamicPanInfo.h"
 #include "content/AssetType.h"
@@ -53,6 +53,8 @@ struct RailcarTween {
     float delay = 0.0f;
     bool active = false;
 };
+
+class RailcarSprite;
 
 class Railcar {
 public:
@@ -189,6 +191,8 @@ public:
     // Still drawn (false once a released car has scaled out).
     bool IsInContainer() const { return inContainer; }
     const RailcarBody& Body() const { return sprite; }
+    // The car on screen, made by the first Update that finds the body; null before and once released.
+    const RailcarSprite* Drawing() const { return drawing.get(); }
     const RailcarBody& DirectionalBody() const { return directionalSprite; }
     float DistanceToPoint(Vector2 globalPoint) const;
 
@@ -259,6 +263,9 @@ protected:
 private:
     void MakeBodies();
     void AdvanceTweens(float deltaTime);
+    // While paused the pointed body of a rectangular locomotive replaces the plain one.
+    void ChooseShownBody();
+    void SyncDrawing();
     void ActivateLinkedCounterpart();
     // SetPosition with the bogie offsets already worked out: `front` ahead of the centre, `rear` behind it
     // (both as FrontBogiePosition and -RearBogiePosition give them).
@@ -384,6 +391,7 @@ private:
     float peepSeparation = 0.0f; // between passenger rows
     RailcarBody sprite;
     RailcarBody directionalSprite; // rectangular locomotives only, shown while paused
+    std::unique_ptr<RailcarSprite> drawing;
     // Made by the first SetCapacity (the constructor's); held in place rather than on the heap.
     std::optional<PeepContainer> peeps;
     std::vector<Peep*> scheduledEmbarks;               // not owned

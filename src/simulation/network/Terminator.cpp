@@ -1,6 +1,8 @@
 #include "simulation/network/Terminator.h"
 
 #include "base/Format.h"
+#include "cityview/CityLayer.h"
+#include "content/CityDefinition.h"
 #include "editing/LinkBuilder.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
@@ -9,12 +11,29 @@
 #include "simulation/ICityGame.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/network/NetworkScene.h"
 
 #include <algorithm>
 
+int Terminator::GetPartitionId(const Line& line) {
+    return NetworkScene::Partition(line.GetCity().IsPreview() ? &Scene::PreviewLinePartitionId
+                                                              : &Scene::TerminatorPartitionId);
+}
+
 Terminator::Terminator(Line* owner, int linkId, float scale)
-    : Link(owner, owner->Type(), LinkState::ACTIVE, linkId), lengthScale(scale) {
+    : Link(owner, owner->Type(), LinkState::ACTIVE, linkId, GetPartitionId(*owner)), lengthScale(scale) {
+    City& city = owner->GetCity();
+    handle = std::make_unique<LinkSprite>(&city.GetCityLayer().TerminatorLayer(), city.Definition().GetTheme(),
+                                          GetPartitionId(*owner), city.IsPreview() ? city.Definition().Order() : -1,
+                                          city.Layer());
+    handle->SetColor(Color());
     Refresh();
+}
+
+Terminator::~Terminator() {
+    if (!IsReleased()) {
+        Terminator::Release(false);
+    }
 }
 
 std::string Terminator::ToString() const {
@@ -33,6 +52,29 @@ bool Terminator::TerminatorVisible() const {
 void Terminator::Refresh() {
     barVisible = TerminatorVisible();
     SetIsVisible(barVisible);
+    const Line* owner = GetLine();
+    if (barVisible && owner && owner->IsAnimated()) {
+        if (Sprite()) {
+            Sprite()->ScaleIn(ScaleInTime);
+        }
+        if (handle) {
+            handle->ScaleIn(ScaleInTime);
+        }
+    }
+}
+
+void Terminator::SetIsVisible(bool value) {
+    Link::SetIsVisible(value);
+    if (handle) {
+        handle->SetIsVisible(value);
+    }
+}
+
+void Terminator::UpdateColor(float duration) {
+    Link::UpdateColor(duration);
+    if (handle) {
+        handle->TweenToColor(Color(), duration);
+    }
 }
 
 LinkStop* Terminator::AnchoredStop() {
@@ -96,7 +138,11 @@ void Terminator::Remove(bool tween) {
 }
 
 void Terminator::Release(bool tween) {
+    const bool wasReleased = IsReleased();
     Link::Release(tween);
+    if (!wasReleased) {
+        ReleaseSprite(handle, tween);
+    }
     barVisible = false;
 }
 
@@ -130,6 +176,13 @@ void Terminator::GenerateGeo(bool) {
     Vector2 v = Direction::ToVector(Direction::Opposite(free->Direction()));
     Vector2 t = Vector2Extensions::GetTangent(v);
     Vector2 p = free->Position();
+    FPath bar(false);
+    bar.AddPoint(p + t * (BarLength / 2.0f));
+    bar.AddPoint(p - t * (BarLength / 2.0f));
+    if (handle) {
+        handle->Clear();
+        handle->AddPath(std::move(bar), true, false, false);
+    }
     collisionLines[0] = LineSegment(anchored->Position(), free->Position());
     collisionLines[1] = LineSegment(p + t * (BarLength / 2.0f), p - t * (BarLength / 2.0f));
 }

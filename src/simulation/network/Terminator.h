@@ -1,8 +1,9 @@
 #pragma once
 // The stub at each end of an open line (one beside the loop stop of a loop) that ends in a bar drawn across it.
 // It is a link of the line with one stop at the line's end station (the anchored stop, holding a connection
-// marked not continuous that the line's stop lists only as inbound) and one free stop. The stem and the bar are
-// kept as plain segments for drawing and touches. Made only by Line::GenerateTerminators. Main thread only.
+// marked not continuous that the line's stop lists only as inbound) and one free stop. The stem is drawn as any
+// link is (never as a tunnel); the bar across the free stop is a drawing of its own in the city's terminator
+// layer, and both are kept as segments for touches. Made only by Line::GenerateTerminators. Main thread only.
 
 #include "simulation/network/Link.h"
 
@@ -15,13 +16,21 @@ public:
     static constexpr float ScaleInTime = 0.65f;
 
     Terminator(Line* line, int id, float lengthScale);
+    ~Terminator() override;
+
+    // The preview line partition in a preview city, else the terminator partition.
+    static int GetPartitionId(const Line& line);
 
     bool IsTerminator() const override { return true; }
     std::string ToString() const override;
 
     // True on an open line; on a loop only in a game that allows removing tracks.
     bool TerminatorVisible() const;
+    // Shows or hides the stem and the bar by TerminatorVisible; shown on an animated line, both scale in.
     void Refresh();
+    void SetIsVisible(bool value) override;
+    // The bar's drawing; null once released.
+    LinkSprite* Handle() const { return handle.get(); }
     bool IsBarVisible() const { return barVisible; }
     // The first stop (start, then end) with a station and a connected stop; null when none.
     LinkStop* AnchoredStop();
@@ -43,6 +52,7 @@ public:
     bool OnlyTouchOnMove() const { return true; }
 
     bool Configure() override;
+    void UpdateColor(float duration) override;
     void Remove(bool tween) override;
     void Release(bool tween) override;
     void HandleStopConnectionChanged(LinkStop& stop) override;
@@ -50,6 +60,7 @@ public:
     void GenerateGeo(bool tunnel) override;
 
 private:
+    std::unique_ptr<LinkSprite> handle;
     std::array<LineSegment, 2> collisionLines;
     bool suppressConfiguration = false;
     float lengthScale;

@@ -321,20 +321,12 @@ Color32 Train::Color() const {
         return MothballedColor();
     }
     const ::Line* line = GetLine();
-    const Theme* theme = line ? line->GetCity().Definition().GetTheme() : nullptr;
-    if (!theme || line->ColorIndex() < 0) {
-        return Color32(255, 255, 255, 255);
-    }
-    return theme->GetLineColor(line->ColorIndex(), false);
+    return line ? line->Color() : Color32(255, 255, 255, 255);
 }
 
 Color32 Train::MothballedColor() const {
     const ::Line* line = GetLine();
-    const Theme* theme = line ? line->GetCity().Definition().GetTheme() : nullptr;
-    if (!theme || line->ColorIndex() < 0) {
-        return Color32(255, 255, 255, 255);
-    }
-    return theme->GetMothballedLineColor(line->ColorIndex());
+    return line ? line->MothballedColor() : Color32(255, 255, 255, 255);
 }
 
 Color32 Train::PeepColor() const {

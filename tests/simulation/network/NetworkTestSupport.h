@@ -22,6 +22,22 @@ inline std::unique_ptr<ObstacleHull> River() {
     return ObstacleHull::Build(edges, triangles);
 }
 
+// A line of `city` in the slot asked for (-1: none) from the first station through the others, started.
+inline Line* LineThrough(City& city, const std::vector<Station*>& stations, int slot, bool start = true) {
+    Line* line = city.AddLine(stations.front(), slot, false, nullptr);
+    Link* link = line->FirstLink();
+    for (std::size_t i = 1; i < stations.size(); ++i) {
+        link->End().SetStation(stations[i]);
+        if (i + 1 < stations.size()) {
+            link = line->AppendLink(link, LineDirection::FORWARDS, true);
+        }
+    }
+    if (start) {
+        line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    }
+    return line;
+}
+
 class CountingGame : public SimTest::FakeGame {
 public:
     int opened = 0;
@@ -59,20 +75,7 @@ struct NetworkFixture : ::testing::Test {
     }
     int Crossings() { return game.assets.GetAvailableAssets(AssetType::Crossing); }
     // A line from a through the given stations, started.
-    Line* Through(std::vector<Station*> stations, bool start = true) {
-        Line* line = city->AddLine(stations.front(), -1, false, nullptr);
-        Link* link = line->FirstLink();
-        for (std::size_t i = 1; i < stations.size(); ++i) {
-            link->End().SetStation(stations[i]);
-            if (i + 1 < stations.size()) {
-                link = line->AppendLink(link, LineDirection::FORWARDS, true);
-            }
-        }
-        if (start) {
-            line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
-        }
-        return line;
-    }
+    Line* Through(std::vector<Station*> stations, bool start = true) { return LineThrough(*city, stations, -1, start); }
 };
 
 } // namespace NetTest

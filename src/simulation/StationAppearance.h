@@ -1,0 +1,83 @@
+#pragma once
+// What a station looks like on the city's layers: its two-colour shape, the opening preview, its waiting
+// passengers (one batch of textured quads for the whole queue), the countdown ring, the warning discs, the
+// line-colour highlight and the line pulse. It is made beside a station of a city whose scene exists and owned by
+// it; each frame Update reads the station's plain drawing state (on its layer or not, scales, timer, warning,
+// highlight, the passengers' places, scales, rotations and alphas) and moves, recolours or swaps only what
+// changed. Drawing never changes the simulation: the one value written back is the station's warning scale, which
+// only its drawn size reads. Steady frames allocate nothing.
+
+#include "content/StationType.h"
+#include "engine/Color.h"
+#include "framework/FContainer.h"
+
+#include <memory>
+
+class FBatchedGeoNode;
+class FInstancedGeoSprite;
+class FStationSprite;
+class Station;
+class StationHighlight;
+class StationPulse;
+class StationWarning;
+class Theme;
+class TimerSpriteBatched;
+
+class StationAppearance {
+public:
+    // Slots of a queue's batch: the first places of an unlimited queue; later ones are faded out anyway.
+    static constexpr int UnlimitedPeepSlots = 19;
+    static constexpr float PeepQuadExtent = 11.5f;
+    static constexpr const char* PeepTextureName = "passengers";
+
+    explicit StationAppearance(Station& station);
+    ~StationAppearance();
+    StationAppearance(const StationAppearance&) = delete;
+    StationAppearance& operator=(const StationAppearance&) = delete;
+
+    // `dt`: the frame's unpaused, scaled seconds (animations finish while the game is paused). A change of the
+    // theme's colours (night coming on) is picked up here too.
+    void Update(float dt);
+    void HandleThemeChanged();
+    // Everything leaves the layers.
+    void Release();
+
+    // Inspection.
+    const FContainer& GeoContainer() const { return geoContainer; }
+    const FStationSprite* StationSprite() const { return stationSprite.get(); }
+    const FBatchedGeoNode& PeepNode() const { return *peepNode; }
+    const TimerSpriteBatched* Timer() const { return timer.get(); }
+    const StationWarning* Warning() const { return warning.get(); }
+    const StationHighlight* Highlight() const { return highlight.get(); }
+    const StationPulse* Pulse() const { return pulse.get(); }
+    int DrawnPeepCount() const { return drawnPeeps; }
+
+private:
+    void BuildStationSprite();
+    void ApplyColors();
+    void UpdateLayers();
+    void UpdatePeeps();
+    void UpdateTimer(float dt);
+    void UpdateWarning(float dt);
+    void UpdateHighlight();
+    const Theme* GetTheme() const;
+
+    Station& station;
+    StationType shownType = StationType::NONE;
+    bool shownDimmed = false;
+    Color32 shownOutline{0, 0, 0, 0}; // the theme's station colours as last applied
+    Color32 shownInner{0, 0, 0, 0};
+    FContainer geoContainer;
+    FContainer previewContainer;
+    std::unique_ptr<FStationSprite> stationSprite;
+    std::unique_ptr<FInstancedGeoSprite> previewSprite;
+    std::unique_ptr<FBatchedGeoNode> peepNode;
+    std::unique_ptr<TimerSpriteBatched> timer;
+    std::unique_ptr<StationWarning> warning;
+    std::unique_ptr<StationHighlight> highlight;
+    std::unique_ptr<StationHighlight> leavingHighlight; // scaling out
+    std::unique_ptr<StationPulse> pulse;
+    int seenPulseSerial = 0;
+    int seenWarningPulses = 0;
+    int drawnPeeps = 0;
+};

@@ -1,0 +1,297 @@
+// Stations drawn from their plain state: a small city of every shape with queued passengers, one overcrowding
+// with its countdown, one highlighted for a line and one with its warning, drawn for real on an offscreen
+// OpenGL ES 3 context and compared with tests/data/station_drawing.png (QUELMIR_UPDATE_IMAGES=1 rewrites it; the
+// frame is also saved as station_drawing_actual.png in the temporary folder). The same city over the recording
+// device shows the draw calls and that steady frames allocate nothing.
+#include "simulation/StationAppearance.h"
+
+#include "ImageCompare.h"
+#include "LeakCheckPause.h"
+#include "SimulationTestSupport.h"
+#include "TestSupport.h"
+#include "audio/AllocationCounter.h"
+#include "cityview/CityLayer.h"
+#include "cityview/StationHighlight.h"
+#include "cityview/StationWarning.h"
+#include "cityview/TimerSpriteBatched.h"
+#include "content/ThemeDatabase.h"
+#include "engine/Engine.h"
+#include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
+#include "engine/PngImage.h"
+#include "engine/RecordingDevice.h"
+#include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FBatchedGeo.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "framework/FStage.h"
+#include "framework/FStationSprite.h"
+#include "framework/Scene.h"
+#include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/Peep.h"
+#include "simulation/Station.h"
+#include "simulation/network/Line.h"
+
+#include <SDL.h>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Width = 800;
+constexpr int Height = 480;
+
+constexpr const std::array<StationType, 10>& Shapes = StationTypes::allStationTypes;
+
+// A running framework and scene on the given device, and a city of ten stations on its stage.
+class StationCity {
+public:
+    explicit StationCity(std::shared_ptr<IGraphicsDevice> graphics) : device(std::move(graphics)) {
+        ThemeDatabase::Instance().Load();
+        theme = ThemeDatabase::Instance().Item("tube");
+        Engine& engine = Engine::Get();
+        engine.SetGraphics(device);
+        engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
+        CorvaneParams params(true, true, false, false, true);
+        params.AddResolutionLevel(static_cast<float>(Width), 1.0f, 1.0f, "sd");
+        const Color32 background = theme ? theme->BackgroundColor().GetColor(theme) : Color32(255, 255, 255, 255);
+        params.backgroundColor = Color(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
+        corvane = std::make_unique<Corvane>();
+        corvane->Init(params);
+        scene = std::make_unique<Scene>();
+        definition->SetTheme(theme);
+        city = std::make_unique<City>(*definition, &random, 0, false);
+        city->SetGame(&game);
+        city->GetCityLayer().SetContainer(&scene->CityStage());
+        for (int i = 0; i < static_cast<int>(Shapes.size()); ++i) {
+            const Vector2 at(-330.0f + 200.0f * static_cast<float>(i % 4), 150.0f - 150.0f * static_cast<float>(i / 4));
+            stations[static_cast<std::size_t>(i)] =
+                city->AddStation(Shapes[static_cast<std::size_t>(i)], 0, at, false, -1, false);
+        }
+    }
+    ~StationCity() {
+        city.reset();
+        scene->CityStage().RemoveAllChildren();
+        scene->OverlayStage().RemoveAllChildren();
+        scene.reset();
+        corvane.reset();
+        FQuadRenderLayer::ClearMeshPool();
+        FTriangleRenderLayer::ClearMeshPool();
+        FInstancedGeoSprite::ClearLayerPool();
+        Engine::Get().SetGraphics(nullptr);
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        Engine::Get().Time() = EngineTime();
+    }
+    Station& At(int i) { return *stations[static_cast<std::size_t>(i)]; }
+    void Fill(Station& station, int count) {
+        for (int i = 0; i < count; ++i) {
+            // Passengers for the shapes of the stations after it, so that each queue mixes shapes.
+            const StationType want = Shapes[static_cast<std::size_t>((static_cast<int>(station.TypeIndex()) + i) % 10)];
+            station.AddPeep(
+                std::make_unique<Peep>(theme, want == station.Type() ? StationType::STAR : want, city->NextPeepId()));
+        }
+    }
+    // One frame of `seconds`: the clock, every station, the tweens, the framework.
+    void Frame(float seconds) {
+        city->Clock().Update(SimTest::Step(seconds));
+        for (Station* station : stations) {
+            station->Update(SimTest::Step(seconds));
+        }
+        TweenManager::Instance().Update(seconds);
+        Engine::Get().Time().BeginFrame(seconds);
+        corvane->Update();
+        corvane->LateUpdate();
+    }
+    // The stations as the test shows them: passengers everywhere, the third overcrowded for 20 s, the fourth
+    // highlighted for line 2, the ninth warning that it has no line.
+    void Stage() {
+        for (int i = 0; i < 10; ++i) {
+            Fill(At(i), i == 2 ? 9 : 1 + i % 5);
+        }
+        game.assets.AddAsset(AssetType::Line, 3);
+        line = city->AddLine(&At(0), 2, false, nullptr);
+        At(3).ShowHighlight(*line, false);
+        for (int f = 0; f < 80; ++f) {
+            Frame(0.25f);
+        }
+        // The warnings' next pulse on the music, and a second of it.
+        for (Station* station : stations) {
+            station->ScheduleAudioEvents(0.1f, false, true);
+        }
+        for (int f = 0; f < 4; ++f) {
+            Frame(0.25f);
+        }
+    }
+
+    std::shared_ptr<IGraphicsDevice> device;
+    const Theme* theme = nullptr;
+    std::unique_ptr<Corvane> corvane;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<CityDefinition> definition = SimTest::MakeDefinition();
+    Randomator random{1u};
+    SimTest::FakeGame game;
+    std::unique_ptr<City> city;
+    std::array<Station*, 10> stations{};
+    Line* line = nullptr;
+};
+
+} // namespace
+
+TEST(StationAppearance, AStationOwnsItsDrawingOnlyWhenItsCityHasAScene) {
+    auto definition = SimTest::MakeDefinition();
+    Randomator random{1u};
+    City city(*definition, &random, 0, false);
+    ASSERT_EQ(Scene::Current(), nullptr);
+    EXPECT_EQ(city.AddStation(StationType::CIRCLE, 0, {0, 0}, false, -1, false)->Appearance(), nullptr);
+}
+
+TEST(StationAppearance, FollowsTheStationsStateOnItsLayers) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    ASSERT_NE(world.theme, nullptr);
+    world.Stage();
+    CityLayer& layers = world.city->GetCityLayer();
+    for (int i = 0; i < 10; ++i) {
+        const StationAppearance* drawing = world.At(i).Appearance();
+        ASSERT_NE(drawing, nullptr) << i;
+        EXPECT_EQ(drawing->GeoContainer().container(), &layers.StationLayer()) << i;
+        EXPECT_EQ(drawing->PeepNode().container(), &layers.DynamicStationLayer()) << i;
+        int shown = 0;
+        for (int p = 0; p < world.At(i).PeepCount(); ++p) {
+            shown += world.At(i).GetPeep(p)->Alpha() > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(drawing->DrawnPeepCount(), shown) << i;
+    }
+    const StationAppearance& crowded = *world.At(2).Appearance();
+    ASSERT_NE(crowded.Timer(), nullptr);
+    EXPECT_FLOAT_EQ(crowded.Timer()->Completion(), world.At(2).ExpiryTimer()->RingCompletion());
+    EXPECT_EQ(crowded.Timer()->container(), &layers.TimerLayer());
+    EXPECT_EQ(world.At(0).Appearance()->Timer(), nullptr);
+    ASSERT_NE(world.At(3).Appearance()->Highlight(), nullptr);
+    EXPECT_EQ(world.At(3).Appearance()->Highlight()->LineIndex(), 2);
+    EXPECT_EQ(world.At(3).Appearance()->Highlight()->container(), &layers.StationHighlightLayer());
+    ASSERT_NE(world.At(2).Appearance()->Warning(), nullptr);
+    EXPECT_TRUE(world.At(2).Appearance()->Warning()->IsActive());
+
+    // One draw call a queue, whatever its length; the station shapes one each.
+    world.Frame(0.25f);
+    auto& recording = static_cast<RecordingDevice&>(*world.device);
+    recording.Render(Width, Height);
+    int peepDraws = 0;
+    for (const auto& record : recording.LastFrame()) {
+        for (int i = 0; i < 10; ++i) {
+            const FBatchedGeoLayer* batch = world.At(i).Appearance()->PeepNode().Batch();
+            peepDraws += batch && record.object == batch->Object() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(peepDraws, 10);
+
+    // The countdown goes once the station is no longer crowded and the ring has refilled.
+    while (world.At(2).PeepCount() > 6) {
+        world.At(2).RemovePeep(*world.At(2).GetPeep(0));
+    }
+    for (int f = 0; f < 100 && world.At(2).ExpiryTimer(); ++f) {
+        world.Frame(0.25f);
+    }
+    world.Frame(0.25f);
+    EXPECT_EQ(world.At(2).Appearance()->Timer(), nullptr);
+    // The highlight scales out and goes.
+    world.At(3).HideHighlight(nullptr, false);
+    world.Frame(0.25f);
+    EXPECT_EQ(world.At(3).Appearance()->Highlight(), nullptr);
+    // A station released leaves every layer.
+    world.At(5).Release();
+    EXPECT_EQ(world.At(5).Appearance()->GeoContainer().container(), nullptr);
+    EXPECT_EQ(world.At(5).Appearance()->PeepNode().container(), nullptr);
+}
+
+TEST(StationAppearance, SteadyFramesAllocateNothing) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    world.Stage();
+    // Passengers queued and popping in, warnings pulsing, a highlight, and a countdown running down and back up
+    // (its centre fading out and in again).
+    Station& crowded = world.At(2);
+    std::vector<std::unique_ptr<Peep>> out;
+    out.reserve(64);
+    for (int f = 0; f < 8; ++f) {
+        world.Frame(0.25f);
+    }
+    while (crowded.PeepCount() > 6) {
+        out.push_back(crowded.RemovePeep(*crowded.GetPeep(0)));
+    }
+    ASSERT_NE(crowded.ExpiryTimer(), nullptr);
+    CountAllocations count;
+    for (int f = 0; f < 8; ++f) {
+        world.Frame(0.25f);
+    }
+    ASSERT_NE(crowded.ExpiryTimer(), nullptr);
+    for (auto& peep : out) {
+        crowded.AddPeep(std::move(peep));
+    }
+    for (int f = 0; f < 8; ++f) {
+        world.Frame(0.25f);
+    }
+    EXPECT_EQ(count.Count(), 0u);
+}
+
+TEST(StationAppearance, DrawsTheCityAsTheExpectedImage) {
+    [[maybe_unused]] LeakCheckPause pause;
+    OffscreenGlContext gl(Width, Height);
+    if (!gl.Ok()) {
+        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+    }
+    auto device = std::make_shared<GlDevice>();
+    PngImage actual;
+    {
+        StationCity world(device);
+        ASSERT_NE(world.theme, nullptr);
+        world.Stage();
+        world.Frame(1.0f / 60.0f);
+        device->Render(Width, Height);
+        actual.width = Width;
+        actual.height = Height;
+        ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
+    }
+    EXPECT_MATCHES_STORED_IMAGE(actual, "station_drawing");
+}
+
+TEST(StationAppearance, TakesTheThemesNightColoursWhenNightComesOn) {
+    struct NightModeOff {
+        ~NightModeOff() { Profile::Instance().SetIsNightModeOn(false); }
+    } restore;
+    StationCity world(std::make_shared<RecordingDevice>());
+    world.Frame(0.25f);
+    ASSERT_NE(world.theme, nullptr);
+    const Theme& theme = *world.theme;
+    ASSERT_TRUE(theme.StationColor().OutlineColor());
+    const CircadianColor outline = *theme.StationColor().OutlineColor();
+    const FInstancedGeoSprite* sprite = world.At(0).Appearance()->StationSprite()->Sprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->color(), outline.DayColor());
+    Profile::Instance().SetIsNightModeOn(true);
+    world.Frame(0.25f);
+    EXPECT_EQ(sprite->color(), outline.NightColor());
+    EXPECT_EQ(sprite->secondaryColor(), theme.StationColor().InternalColor().NightColor());
+    Profile::Instance().SetIsNightModeOn(false);
+    world.Frame(0.25f);
+    EXPECT_EQ(sprite->color(), outline.DayColor());
+}
+
+TEST(StationAppearance, APreviewCitysStationsDrawInThePreviewPartitionInsideAndOutlineApart) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    City preview(*world.definition, &world.random, 0, true);
+    Station* station = preview.AddStation(StationType::GEM, 0, {0, 0}, false, -1, false);
+    ASSERT_NE(station->Appearance(), nullptr);
+    const FStationSprite* sprite = station->Appearance()->StationSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->Sprite(), nullptr);
+    ASSERT_NE(sprite->InternalSprite(), nullptr);
+    ASSERT_NE(sprite->OutlineSprite(), nullptr);
+    EXPECT_EQ(sprite->InternalSprite()->partitionId(), world.scene->PreviewStationPartitionId());
+    EXPECT_EQ(sprite->OutlineSprite()->partitionId(), world.scene->PreviewStationPartitionId());
+    const Theme& theme = *world.theme;
+    EXPECT_EQ(sprite->InternalSprite()->color(), theme.StationColor().InternalColor().GetColor(&theme));
+}
