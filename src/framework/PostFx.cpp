@@ -294,12 +294,10 @@ PostFx::PostFx(PostFxOptions options) {
         if (!options.noVignette) {
             vignette = ScreenSprite(BuildVignetteGeo(), scene->VignettePartitionId(), 1, nullptr, {0, 0, 0, 255});
             SetVignetteStrength(1.0f);
-            overlay->AddChild(vignette.get());
         }
         if (!options.noTint) {
             tint = ScreenSprite(BuildTintGeo(), scene->TintPartitionId(), 1, FShader::AdditiveColor, TintColor);
             tint->SetAlpha(0); // until the first theme says whether it is light
-            overlay->AddChild(tint.get());
         }
         flash = ScreenSprite(ScreenShapes::Square(), scene->EffectPartitionId(), 0, nullptr, {255, 255, 255, 255});
         blackout = ScreenSprite(ScreenShapes::Square(), scene->EffectPartitionId(), 1, nullptr, {0, 0, 0, 255});
@@ -333,6 +331,7 @@ void PostFx::SetVignetteStrength(float value) {
     }
     vignetteStrength = value;
     vignette->SetAlpha(static_cast<int>(std::ceil((value - 1.0f) * 255.0f)));
+    Place(vignette.get());
 }
 
 void PostFx::ConfigureVignette(float strength, float tweenDuration, float delay) {
@@ -487,17 +486,23 @@ void PostFx::HandleThemeChanged(bool isDark, bool tween) {
     tintTween.Stop();
     if (!useTween) {
         tint->SetAlpha(target);
+        Place(tint.get());
         return;
     }
     FGeoSprite* sprite = tint.get();
-    tintTween = TweenManager::Instance().To(
-        Constants::THEME_TWEEN_DURATION,
-        TweenConfig()
-            .SetTarget(life.Watch(), this)
-            .FloatProp([sprite] { return static_cast<float>(sprite->alpha()); },
-                       [sprite](float v) { sprite->SetAlpha(static_cast<int>(std::lround(v))); },
-                       static_cast<float>(target))
-            .SetEaseType(Constants::THEME_TWEEN_EASE_TYPE));
+    if (isVisible && overlay && !sprite->container()) {
+        overlay->AddChild(sprite);
+    }
+    tintTween = TweenManager::Instance().To(Constants::THEME_TWEEN_DURATION,
+                                            TweenConfig()
+                                                .SetTarget(life.Watch(), this)
+                                                .FloatProp([sprite] { return static_cast<float>(sprite->alpha()); },
+                                                           [this, sprite](float v) {
+                                                               sprite->SetAlpha(static_cast<int>(std::lround(v)));
+                                                               Place(sprite);
+                                                           },
+                                                           static_cast<float>(target))
+                                                .SetEaseType(Constants::THEME_TWEEN_EASE_TYPE));
 }
 
 void PostFx::SetIsVisible(bool value) {
@@ -505,14 +510,20 @@ void PostFx::SetIsVisible(bool value) {
         return;
     }
     isVisible = value;
-    for (FGeoSprite* sprite : {vignette.get(), tint.get()}) {
-        if (!sprite || !overlay) {
-            continue;
-        }
-        if (value) {
-            overlay->AddChild(sprite);
-        } else {
-            sprite->RemoveFromContainer();
-        }
+    Place(vignette.get());
+    Place(tint.get());
+}
+
+void PostFx::Place(FGeoSprite* sprite) {
+    if (!sprite || !overlay) {
+        return;
+    }
+    // Shown while the effects are visible and the sprite is not clear: a clear sprite over the whole screen
+    // would cost a full-screen draw for nothing.
+    const bool shown = isVisible && sprite->alpha() > 0;
+    if (shown && !sprite->container()) {
+        overlay->AddChild(sprite);
+    } else if (!shown && sprite->container()) {
+        sprite->RemoveFromContainer();
     }
 }

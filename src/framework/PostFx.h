@@ -196,6 +196,7 @@ public:
 
 private:
     void FitToScreen(int width, int height);
+    void Place(FGeoSprite* sprite);
 
     bool isVisible = true;
     int tintAlpha = -1;

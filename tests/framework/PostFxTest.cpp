@@ -241,13 +241,19 @@ TEST_F(PostFxTest, WithoutTheBlurTheLevelsAloneAreLaidOverTheScreen) {
 TEST_F(PostFxTest, VignetteTintFlashAndBlackoutCoverTheScreen) {
     PostFx& fx = Make();
     ASSERT_NE(fx.VignetteSprite(), nullptr);
-    EXPECT_EQ(fx.VignetteSprite()->container(), &scene->OverlayStage());
     EXPECT_EQ(fx.VignetteSprite()->partitionId(), scene->VignettePartitionId());
     EXPECT_EQ(fx.TintSprite()->partitionId(), scene->TintPartitionId());
+    // Strength 1 shows nothing, and a clear sprite is kept off the stage (no full-screen draw for nothing); so is
+    // the tint until a theme says it is light.
     EXPECT_FLOAT_EQ(fx.VignetteStrength(), 1.0f);
     EXPECT_EQ(fx.VignetteSprite()->alpha(), 0);
+    EXPECT_EQ(fx.VignetteSprite()->container(), nullptr);
+    EXPECT_EQ(fx.TintSprite()->container(), nullptr);
     fx.SetVignetteStrength(1.5f);
     EXPECT_EQ(fx.VignetteSprite()->alpha(), 128); // the ceiling of 127.5
+    EXPECT_EQ(fx.VignetteSprite()->container(), &scene->OverlayStage());
+    fx.HandleThemeChanged(false, false);
+    EXPECT_EQ(fx.TintSprite()->container(), &scene->OverlayStage());
     fx.ConfigureVignette(2.0f, 1.0f, 0.0f);
     Advance(1.01f);
     EXPECT_EQ(fx.VignetteSprite()->alpha(), 255);
