@@ -8,7 +8,7 @@
 
 #include <string>
 
-class PngImage;
+struct PngImage;
 
 class IconSheet {
 public:
