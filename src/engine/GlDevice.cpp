@@ -23,6 +23,20 @@ unsigned Compile(GLenum kind, const char* source, std::string& error) {
     return shader;
 }
 
+void ApplyBlend(BlendMode blend) {
+    switch (blend) {
+    case BlendMode::Alpha:
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case BlendMode::Multiplicative:
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+        break;
+    }
+}
+
 } // namespace
 
 GlDevice::GlDevice() {
@@ -273,17 +287,7 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
             BlendMode blend = EngineShaderAt(currentShader).blend;
             if (blend != currentBlend || drawCalls == 0) {
                 currentBlend = blend;
-                switch (blend) {
-                case BlendMode::Alpha:
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-                case BlendMode::Additive:
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                    break;
-                case BlendMode::Multiplicative:
-                    glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-                    break;
-                }
+                ApplyBlend(blend);
             }
         }
         // Object to clip space: the object's world placement, then the orthographic view of a camera at z -10
@@ -432,17 +436,7 @@ bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material,
     glViewport(0, 0, width, height);
     glUseProgram(program.program);
     glEnable(GL_BLEND);
-    switch (EngineShaderAt(m->shaderIndex).blend) {
-    case BlendMode::Alpha:
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case BlendMode::Additive:
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        break;
-    case BlendMode::Multiplicative:
-        glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-        break;
-    }
+    ApplyBlend(EngineShaderAt(m->shaderIndex).blend);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, identity);
     if (program.color >= 0) {
@@ -483,7 +477,7 @@ bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material,
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
     // Camera drawing starts from the alpha blend.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyBlend(BlendMode::Alpha);
     ++drawCalls;
     return true;
 }

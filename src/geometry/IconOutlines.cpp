@@ -88,22 +88,9 @@ Points Rectangle(float x0, float y0, float x1, float y1) {
 }
 
 Points Fit(Points points, float x0, float x1, float y0, float y1) {
-    if (points.empty()) {
-        return points;
-    }
-    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (const Vector2& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const float sx = maxX > minX ? (x1 - x0) / (maxX - minX) : 1.0f;
-    const float sy = maxY > minY ? (y1 - y0) / (maxY - minY) : 1.0f;
-    for (Vector2& p : points) {
-        p = Vector2(x0 + (p.x - minX) * sx, y0 + (p.y - minY) * sy);
-    }
-    return points;
+    std::vector<Points> one{std::move(points)};
+    FitGroup(one, x0, x1, y0, y1);
+    return std::move(one[0]);
 }
 
 Points StartAt(Points points, Vector2 first) {
