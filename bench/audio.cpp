@@ -2,7 +2,8 @@
 // on a dynamic pan whose gains move every buffer, half of them by ramps), through the default player's gain and
 // clip stage. Also counts, in the steady state, the heap allocations made during the callbacks and the times an
 // audio-thread lock had to wait; both should stay 0. The benchmark's thread is the audio thread here, so the
-// allocations counted around each callback are the audio thread's.
+// allocations counted around each callback are the audio thread's. MixerCallbackBankSamples plays the same from a
+// bank sample's 16-bit values, converted chunk by chunk as the game's bank voices play them.
 #include "BenchSupport.h"
 #include "audio/TWKDynamicPanInfo.h"
 #include "audio/TWKInfo.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -23,7 +25,20 @@ namespace {
 
 using namespace Tonwerk;
 
-void MixerCallback(benchmark::State& state) {
+// 16-bit values standing for one sample of a bank.
+struct BankSample final : ITWKSampleData16 {
+    explicit BankSample(const std::vector<float>& values) : buffer(values.size()) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            buffer[i] = static_cast<std::int16_t>(std::lround(values[i] * 32767.0f));
+        }
+    }
+    std::span<const std::int16_t> SampleBuffer() override { return buffer; }
+    int SampleBufferOffset() const override { return 0; }
+    int Length() const override { return static_cast<int>(buffer.size()); }
+    std::vector<std::int16_t> buffer;
+};
+
+void RunMixer(benchmark::State& state, bool bankData) {
     const int voiceCount = static_cast<int>(state.range(0));
     auto output = std::make_shared<OfflineAudioOutput>(24000, 1024);
     Engine::Get().SetAudio(output);
@@ -36,7 +51,10 @@ void MixerCallback(benchmark::State& state) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
             samples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.05f);
         }
-        TWKData data{std::span<float>(samples)};
+        BankSample bank(samples);
+        TWKData floatData{std::span<float>(samples)};
+        TWKData bankView(bank);
+        TWKData& data = bankData ? bankView : floatData;
         std::vector<std::unique_ptr<TWKDynamicPanInfo>> pans;
         std::vector<std::unique_ptr<TWKRealTimeSample>> voices;
         for (int i = 0; i < voiceCount; ++i) {
@@ -77,6 +95,13 @@ void MixerCallback(benchmark::State& state) {
     state.counters["allocs/buffer"] = benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(buffers));
     state.counters["lock waits"] = static_cast<double>(waits);
 }
+void MixerCallback(benchmark::State& state) {
+    RunMixer(state, false);
+}
+void MixerCallbackBankSamples(benchmark::State& state) {
+    RunMixer(state, true);
+}
 BENCHMARK(MixerCallback)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MixerCallbackBankSamples)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace

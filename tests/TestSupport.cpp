@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
+#include "audio/TWKAudioBuffer.h"
 #include "base/Constants.h"
 #include "cityview/AppServices.h"
 #include "content/CityDatabase.h"
@@ -54,6 +55,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("Corvane::resourceSuffix", Corvane::resourceSuffix);
     add("Corvane::isOpenGL", Text(Corvane::isOpenGL));
     add("the current Scene", Text(Scene::Current() != nullptr));
+    add("the TWKAudioBuffer capture", Text(!Tonwerk::TWKAudioBuffer::ShouldBeAdded()));
     add("pooled instanced-sprite objects",
         Text(FInstancedGeoSprite::PooledLayerCount() + FInstancedSprite::PooledLayerCount()));
     add("shared geometry meshes", Text(FGeoMeshes::Count()));
@@ -115,6 +117,7 @@ struct GlobalStateGuard::Saved {
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
     std::string processLocale = ProcessLocale();
     ILineEditor* lineEditor = LineEditing::Installed();
+    bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
 };
 
@@ -129,6 +132,9 @@ GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
     LineEditing::Install(s.lineEditor);
     AppServices::Install(s.appServices);
+    if (!s.audioBufferAdded) {
+        Tonwerk::TWKAudioBuffer::CleanUpStatics();
+    }
     if (Constants::CIRCLE_RESOLUTION != s.circleResolution) {
         Constants::CIRCLE_RESOLUTION = s.circleResolution;
         GeoFactory::Instance().HandleResolutionChanged(); // its reference arc follows the resolution

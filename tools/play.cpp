@@ -5,6 +5,8 @@
 
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
+#include "engine/PngImage.h"
+#include "play/PlayDrawing.h"
 #include "play/PlayOptions.h"
 #include "play/ScriptedGame.h"
 
@@ -51,6 +53,15 @@ int main(int argc, char** argv) {
         script->saveHour = options->saveHour;
     }
     ScriptedGame::LoadContent();
+    // Made before the game, so that the city's objects find the scene's partitions.
+    std::optional<PlayDrawing> drawing;
+    if (!options->drawHours.empty()) {
+        drawing.emplace(options->drawWidth, options->drawHeight);
+        if (!drawing->Ok()) {
+            std::cerr << "quelmir-play: cannot draw: " << drawing->Error() << "\n";
+            return 1;
+        }
+    }
     const bool quiet = options->isQuiet;
     ScriptedGame player(*script, [quiet](const std::string& line) {
         if (!quiet || line.rfind("day ", 0) != 0) {
@@ -58,7 +69,39 @@ int main(int argc, char** argv) {
         }
     });
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = player.Run();
+    bool ok = player.Start();
+    std::size_t nextDraw = 0;
+    bool drawFailed = false;
+    // Each picture is drawn after the first frame that reaches its hour (the drawing goes to stderr, so that
+    // stdout is the run's own).
+    auto drawDue = [&] {
+        while (ok && drawing && nextDraw < options->drawHours.size() && player.GetGame() &&
+               player.Now().hour >= options->drawHours[nextDraw]) {
+            const int hour = options->drawHours[nextDraw++];
+            PngImage image;
+            const std::string path = options->drawDir + "/hour-" + std::to_string(hour) + ".png";
+            if (!drawing->Draw(*player.GetGame(), image) || !image.Write(path)) {
+                std::cerr << "quelmir-play: cannot draw hour " << hour << " to " << path << "\n";
+                drawFailed = true;
+                continue;
+            }
+            std::cerr << "quelmir-play: hour " << hour << " drawn to " << path << " (" << drawing->DrawCalls()
+                      << " draw calls)\n";
+        }
+    };
+    if (ok) {
+        drawDue();
+        while (player.Frame()) {
+            drawDue();
+        }
+        drawDue();
+        ok = !player.Failed();
+    }
+    if (drawing && nextDraw < options->drawHours.size()) {
+        std::cerr << "quelmir-play: the run ended before hour " << options->drawHours[nextDraw] << " was drawn\n";
+        drawFailed = true;
+    }
+    ok = ok && !drawFailed;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameSeconds = static_cast<double>(player.FrameCount()) * ScriptedGame::FrameSeconds;
     std::cout.flush();

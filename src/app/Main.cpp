@@ -27,6 +27,7 @@
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
@@ -35,6 +36,7 @@
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
@@ -153,6 +155,10 @@ Main::~Main() {
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }
+    if (installedCityAudio) {
+        AudioEnvironment::InstallCityFactory(nullptr);
+        installedCityAudio = false;
+    }
     if (PeepRouteFinder::Installed() == &AStar::Instance()) {
         PeepRouteFinder::Install(nullptr);
     }
@@ -171,6 +177,9 @@ Main::~Main() {
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    if (hasSetDeviceClass) {
+        SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
+    }
 }
 
 DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
@@ -199,6 +208,10 @@ void Main::Start() {
 
     IEngineScreen& screen = Engine::Get().Screen();
     traits = ClassifyDevice(screen.Width(), screen.Height(), screen.Dpi());
+    // The simulation lays out stations and passengers for the class the device was given.
+    wasPhoneBeforeStart = SimulationDevice::IsPhone();
+    SimulationDevice::SetIsPhone(HasFlag(traits, DeviceTraits::Phone));
+    hasSetDeviceClass = true;
 
     Engine::Get().Time().SetTargetFrameRate(60);
     Veldra::Debug::Log("Version: {0} ({1})", VersionTimestamp, VersionName);
@@ -246,6 +259,12 @@ void Main::Begin() {
     double dsp = Engine::Get().Audio().DspTime();
     Veldra::Debug::Log("Main: DSP time: {0}", dsp);
     AudioSystem::Instance().Start(dsp > 0.0);
+    if (platform->SupportsUgc()) {
+        AudioSystem::Instance().Database()->LoadUgc(ugcPaths);
+    }
+    // Each city plays the music of its loadout from the hub's database.
+    AudioEnvironment::InstallCityFactory(&AudioSystem::Instance());
+    installedCityAudio = true;
     gameAudio = std::make_unique<GameAudio>(AudioSystem::Instance());
     SimulationAudio::Install(gameAudio.get());
     // Passengers find their routes with the game's route search over the network's trains.

@@ -177,6 +177,9 @@ private:
 
     std::string platformGroup;
     DeviceTraits traits = DeviceTraits::Phone;
+    // The simulation's device class before Start set it, put back when the application goes.
+    bool wasPhoneBeforeStart = true;
+    bool hasSetDeviceClass = false;
     DeviceGraphicsProperties graphicsProperties = DeviceGraphicsProperties::None;
     std::unique_ptr<RemoteApi> api;
     std::unique_ptr<Corvane> corvane;
@@ -189,6 +192,7 @@ private:
     std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
     std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;
+    bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     std::string startGameCityId;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;

@@ -45,6 +45,8 @@ public:
     class TWKManagedData : public TWKData {
     public:
         int Count() const override { return allocatedSize; }
+        // The main buffer never moves.
+        float* GetPointer() const override { return ParentArray(); }
         virtual int MaxSize() const { return next->offsetInBuffer - offsetInBuffer; }
 
     protected:
@@ -54,9 +56,9 @@ public:
         void MoveTo(int start);
 
         TWKDataAllocator* manager;
-        TWKManagedData* next = nullptr;             // following record in address order (main thread)
-        TWKManagedData* returnedNext = nullptr;     // link in the list of returned chunks
-        int allocatedSize = 0;                      // 0: free (main thread)
+        TWKManagedData* next = nullptr;         // following record in address order (main thread)
+        TWKManagedData* returnedNext = nullptr; // link in the list of returned chunks
+        int allocatedSize = 0;                  // 0: free (main thread)
         int offsetInBuffer;
     };
 

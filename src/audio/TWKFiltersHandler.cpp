@@ -53,8 +53,20 @@ ATWKFilter* TWKFiltersHandler::AddFilter(std::unique_ptr<ATWKMonoFilter> filter,
         inserted = std::move(filter);
     }
     ATWKFilter* result = inserted.get();
-    const int index = FindInsertion(slotIndex);
+    const auto index = static_cast<std::ptrdiff_t>(FindInsertion(slotIndex));
+    // The audio thread waits for this lock: a full list grows into room made before it is taken, and the old
+    // room goes after it is let go (`grown`, declared before the guard).
+    std::vector<std::unique_ptr<ATWKFilter>> grown;
+    if (filters.size() == filters.capacity()) {
+        grown.reserve(filters.capacity() * 2 + 4);
+    }
     std::lock_guard<std::mutex> guard(lock);
+    if (grown.capacity() > 0) {
+        for (auto& kept : filters) {
+            grown.push_back(std::move(kept));
+        }
+        filters.swap(grown);
+    }
     filters.insert(filters.begin() + index, std::move(inserted));
     count.store(static_cast<int>(filters.size()), std::memory_order_release);
     return result;

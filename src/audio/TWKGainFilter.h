@@ -19,6 +19,8 @@ public:
     // Throws TWKException "Not implemented and not needed".
     std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) override;
     int NbOfFilterableChannels() const override { return 1000; }
+    // "ITWKGainFilter": Gain, Clip (which toggles the one control after it) and Threshold.
+    const TWKControlInterface& ControlInterfaceType() const override;
     void ResetFilter() override { clipped.store(0, std::memory_order_relaxed); }
 
     float Gain() const { return gain.load(std::memory_order_relaxed); }

@@ -87,7 +87,9 @@ bool TWKMaths::IsPrime(int number) {
     if (number % 2 == 0) {
         return number == 2;
     }
-    const int root = static_cast<int>(std::sqrt(static_cast<float>(number)));
+    // A negative number has no real root: no divisor is tried (its square root is not a number, whose
+    // conversion to int would be undefined).
+    const int root = number < 0 ? 0 : static_cast<int>(std::sqrt(static_cast<float>(number)));
     for (int d = 3; d <= root; d += 2) {
         if (number % d == 0) {
             return false;

@@ -34,7 +34,11 @@ TWKData& TWKBufferedSample::ProcessingBuffer() const {
 }
 
 void TWKBufferedSample::CacheToProcessingBuffer(int length) {
-    audioData->CopyTo(ProcessingBuffer(), 0, nextIndex, length);
+    if (audioData->Is16Bit()) {
+        ProcessingBuffer().CopyFrom(audioData->ParentArray16(), 0, audioData->MemOffset() + nextIndex, length);
+    } else {
+        audioData->CopyTo(ProcessingBuffer(), 0, nextIndex, length);
+    }
 }
 
 void TWKBufferedSample::SetEnd(int numSamples, int fadeLength) {
@@ -56,30 +60,36 @@ bool TWKBufferedSample::MixNow(std::span<float> audioBuffer, int bufferFrames) {
         isLastChunk = true;
     }
     if (!mixCallback || mixCallback->PlayerWillMixSample(*this, length, audioBuffer)) {
-        if (fadeStart < 0 || fadeStart >= nextIndex + length) {
+        const bool fades = fadeStart >= 0 && fadeStart < nextIndex + length;
+        if (!fades && !audioData->Is16Bit()) {
             if (track) {
                 track->MixFrom(*audioData, nextIndex, offsetInBuffer, length, gain);
             } else if (panInfo) {
                 panInfo->PanMixSample(*this, length, audioBuffer, gain);
             }
         } else {
+            // A fading chunk, or 16-bit data, is rendered into the processing buffer first.
             CacheToProcessingBuffer(length);
             TWKData& processing = ProcessingBuffer();
-            const float samples = static_cast<float>(fadeSamples);
-            if (nextIndex < fadeStart) {
-                const int before = fadeStart - nextIndex;
-                const int rest = length - before;
-                processing.Gain(0, before, gain);
-                processing.SmoothedGain(before, rest, gain, Lerp(gain, 0.0f, static_cast<float>(rest) / samples));
-            } else {
-                processing.SmoothedGain(0, length,
-                                        Lerp(gain, 0.0f, static_cast<float>(nextIndex - fadeStart) / samples),
-                                        Lerp(gain, 0.0f, static_cast<float>(nextIndex + length - fadeStart) / samples));
+            float mixGain = gain;
+            if (fades) {
+                const float samples = static_cast<float>(fadeSamples);
+                if (nextIndex < fadeStart) {
+                    const int before = fadeStart - nextIndex;
+                    const int rest = length - before;
+                    processing.Gain(0, before, gain);
+                    processing.SmoothedGain(before, rest, gain, Lerp(gain, 0.0f, static_cast<float>(rest) / samples));
+                } else {
+                    processing.SmoothedGain(
+                        0, length, Lerp(gain, 0.0f, static_cast<float>(nextIndex - fadeStart) / samples),
+                        Lerp(gain, 0.0f, static_cast<float>(nextIndex + length - fadeStart) / samples));
+                }
+                mixGain = 1.0f;
             }
             if (track) {
-                track->MixFrom(processing, 0, offsetInBuffer, length, 1.0f);
+                track->MixFrom(processing, 0, offsetInBuffer, length, mixGain);
             } else if (panInfo) {
-                panInfo->PanMixProcessingBuffer(*this, length, audioBuffer, 1.0f);
+                panInfo->PanMixProcessingBuffer(*this, length, audioBuffer, mixGain);
             }
         }
         nextIndex += length;
@@ -517,7 +527,7 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
             empty = !filters.ApplyFilters(data.data(), 0, static_cast<int>(data.size()), empty) && empty;
         }
         for (ITWKPlayerListener* listener : didMix) {
-            listener->PlayerDidMix();
+            listener->PlayerDidMixInto(data);
         }
         return;
     }
@@ -541,7 +551,7 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
             filters.ApplyFilters(data.data(), 0, static_cast<int>(data.size()), false);
         }
         for (ITWKPlayerListener* listener : didMix) {
-            listener->PlayerDidMix();
+            listener->PlayerDidMixInto(data);
         }
     }
     if (releasePlaying.exchange(false, std::memory_order_acq_rel)) {

@@ -122,6 +122,12 @@ int TWKRealTimeSample::Fader::DoFade(TWKData& target, double t0, int n) {
 TWKRealTimeSample::TWKRealTimeSample(ITWKDataOwner* owner, ATWKPanInfo* panInfo)
     : ATWKWrappedSample(owner, panInfo), source(DataOf(owner)) {}
 
+TWKRealTimeSample::TWKRealTimeSample(ITWKDataOwner* owner, ATWKPanInfo* panInfo, bool)
+    : TWKRealTimeSample(owner, panInfo) {
+    Veldra::Debug::LogWarning("Obsolete ctor: canPitchShift parameter is now obsolete. Please use TWKLoopedSample if "
+                              "you need to monitor and smoothly stop playback without pitch shift.");
+}
+
 TWKRealTimeSample::~TWKRealTimeSample() {
     Veldra::Debug::Assert(PlayingStatus() == Status::ReadyToPlay, "TWKRealTimeSample: destroyed while queued.");
 }
@@ -184,6 +190,15 @@ void TWKRealTimeSample::ResetFilters() {
     for (auto& filter : filters) {
         filter->ResetFilter();
     }
+}
+
+bool TWKRealTimeSample::RemoveFilter(ATWKMonoFilter* filter) {
+    auto it = std::find_if(filters.begin(), filters.end(), [filter](const auto& f) { return f.get() == filter; });
+    if (it == filters.end() || PlayingStatus() != Status::ReadyToPlay) {
+        return false;
+    }
+    filters.erase(it);
+    return true;
 }
 
 void TWKRealTimeSample::Dispose() {

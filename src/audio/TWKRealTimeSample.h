@@ -16,6 +16,7 @@
 #include "audio/TWKData.h"
 #include "audio/TWKPlayer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ protected:
     std::atomic<bool> stopsEarly{false};
     std::atomic<double> maxDuration{0.0};
     std::atomic<bool> stopRequested{false};
-    double endDspTime = 0.0; // written before the request is queued, read by the audio thread
+    double endDspTime = 0.0;         // written before the request is queued, read by the audio thread
     TWKPlayer* lastPlayer = nullptr; // main thread: the player of the last request
 };
 
@@ -78,6 +79,8 @@ public:
     };
 
     TWKRealTimeSample(ITWKDataOwner* owner, ATWKPanInfo* panInfo);
+    // The flag is no longer used; says so in the log.
+    TWKRealTimeSample(ITWKDataOwner* owner, ATWKPanInfo* panInfo, bool canPitchShift);
     ~TWKRealTimeSample() override;
 
     bool PlayerWillMixSample(TWKBufferedSample& sample, int length, std::span<float> audioBuffer) override;
@@ -106,11 +109,18 @@ public:
     void FadeOutAndStop(double fadeDuration);
     void ScheduleFadeOut(double fadeStartDspTime, double fadeDuration);
 
-    // While ReadyToPlay.
-    template <typename T> T* AddFilter() {
-        filters.push_back(std::make_unique<T>());
-        return static_cast<T*>(filters.back().get());
+    // While ReadyToPlay: a new filter at the end, or at `index` (held to 0 .. the count).
+    template <typename T> T* AddFilter() { return AddFilter<T>(static_cast<int>(filters.size())); }
+    template <typename T> T* AddFilter(int index) {
+        const int at = std::clamp(index, 0, static_cast<int>(filters.size()));
+        auto filter = std::make_unique<T>();
+        T* result = filter.get();
+        filters.insert(filters.begin() + at, std::move(filter));
+        return result;
     }
+    // While ReadyToPlay: destroys the filter; false when it is not one of the voice's.
+    bool RemoveFilter(ATWKMonoFilter* filter);
+    int NbOfFilters() const { return static_cast<int>(filters.size()); }
     ATWKMonoFilter* GetFilter(int index) const {
         return index >= 0 && index < static_cast<int>(filters.size()) ? filters[static_cast<std::size_t>(index)].get()
                                                                       : nullptr;
@@ -141,7 +151,7 @@ private:
     std::atomic<bool> fading{false};
     std::atomic<double> fadeInDuration{1.0};
     std::mutex scheduledFadeLock;
-    FadeInfo scheduledFade;            // guarded by scheduledFadeLock
+    FadeInfo scheduledFade; // guarded by scheduledFadeLock
     std::atomic<bool> hasScheduledFade{false};
     std::atomic<double> fadeOutRequest{-1.0}; // a duration, or below 0 for none
     std::atomic<bool> abortRequested{false};

@@ -1,8 +1,12 @@
 #include "cityview/CityGrid.h"
 
+#include "base/Constants.h"
+#include "content/Theme.h"
+#include "engine/TweenManager.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FShader.h"
 #include "framework/Scene.h"
+#include "geometry/FFillType.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
 #include "geometry/FSolidBrush.h"
@@ -27,6 +31,7 @@ int CityGrid::LowestFactorGreaterThan(float multiple, float minValue) {
 void CityGrid::GenerateGridGeo(float g, float lineWidth, const CircadianColor& color, int alpha, const Rect& area,
                                int engineLayer, bool shrinkToFit, bool isMasked) {
     if (sprite) {
+        TweenManager::Instance().StopTweensOf(sprite.get());
         RemoveChild(sprite.get());
         sprite.reset();
     }
@@ -76,8 +81,110 @@ void CityGrid::GenerateGridGeo(float g, float lineWidth, const CircadianColor& c
     AddChild(sprite.get());
 }
 
+void CityGrid::GenerateStationCircles(std::span<const Vector2> stations, bool displayImmediately, float radius) {
+    for (auto& circle : circleSprites) {
+        circle->RemoveFromContainer();
+    }
+    circleSprites.clear();
+    const Scene* scene = Scene::Current();
+    const int partition = scene ? scene->GridMaskPartitionId() : -1;
+    std::shared_ptr<FGeo> mesh;
+    auto flush = [&] {
+        if (!mesh) {
+            return;
+        }
+        mesh->Build();
+        circleSprites.push_back(std::make_unique<FGeoSprite>(mesh, partition, layer, FShader::Mask));
+        mesh.reset();
+    };
+    for (const Vector2& centre : stations) {
+        FPath path(true);
+        path.AddCircle(centre, radius, 1.0f);
+        std::shared_ptr<FGeo> circle = path.Fill(FFillType::TriangleFanMidpoint, std::nullopt, true);
+        if (!circle) {
+            continue;
+        }
+        if (mesh && !mesh->CanAddGeo(*circle)) {
+            flush();
+        }
+        if (!mesh) {
+            mesh = std::move(circle);
+        } else {
+            mesh->AddGeo(*circle);
+        }
+    }
+    flush();
+    if (displayImmediately) {
+        SetMaskEnabled(true);
+    }
+}
+
+void CityGrid::SetMaskEnabled(bool enabled) {
+    isMaskEnabled = enabled;
+    for (auto& circle : circleSprites) {
+        if (enabled) {
+            if (!circle->container()) {
+                AddChild(circle.get());
+            }
+        } else {
+            circle->RemoveFromContainer();
+        }
+    }
+}
+
+void CityGrid::Show(bool tween) {
+    FadeTo(showAlpha, tween, false);
+    SetMaskEnabled(true);
+}
+
+void CityGrid::Hide(bool tween) {
+    FadeTo(0, tween, true);
+}
+
+void CityGrid::FadeTo(int alpha, bool tween, bool disableMaskAfter) {
+    if (!sprite) {
+        if (disableMaskAfter) {
+            SetMaskEnabled(false);
+        }
+        return;
+    }
+    TweenManager& tweens = TweenManager::Instance();
+    FGeoSprite* lines = sprite.get();
+    tweens.StopTweensOf(lines);
+    if (!tween) {
+        lines->SetAlpha(alpha);
+        if (disableMaskAfter) {
+            SetMaskEnabled(false);
+        }
+        return;
+    }
+    TweenConfig config;
+    config.SetTarget(Watch(), lines)
+        .FloatProp([lines] { return static_cast<float>(lines->alpha()); },
+                   [lines](float value) { lines->SetAlpha(static_cast<int>(value)); }, static_cast<float>(alpha))
+        .SetEaseType(Constants::THEME_TWEEN_EASE_TYPE);
+    if (disableMaskAfter) {
+        config.OnComplete([this] { SetMaskEnabled(false); });
+    }
+    tweens.To(ShowDuration, std::move(config));
+}
+
+void CityGrid::HandleThemeChanged(const Theme& theme, bool sandboxGrid) {
+    if (!sprite) {
+        return;
+    }
+    if (sandboxGrid) {
+        sprite->SetColor(theme.SandboxGridColor().Resolve());
+    } else if (const Theme::GridDefinition* grid = theme.Grid()) {
+        sprite->SetColor(grid->Color.Resolve());
+    }
+}
+
 void CityGrid::Release() {
+    SetMaskEnabled(false);
+    circleSprites.clear();
     if (sprite) {
+        TweenManager::Instance().StopTweensOf(sprite.get());
         RemoveChild(sprite.get());
         sprite.reset();
     }

@@ -1,17 +1,22 @@
 #pragma once
 // A square grid of thin lines over the map, in the city's obstacle layer, drawn into the "grid" partition: the
 // decorative background grid of a theme that defines one (180-unit cells), or an editing grid of another cell
-// size over a given area. All lines are one mesh shown by one geometry sprite. The sandbox editing masks (station
-// circles, the blurred obstacle mask) are not part of this grid yet.
+// size over a given area. All lines are one mesh shown by one geometry sprite. An editing grid also masks a
+// circle around every station (several stations merged in a mesh, in the "gridMask" partition), shown with the
+// grid. The blurred obstacle mask of the editing grid is not built.
 
 #include "content/CircadianColor.h"
 #include "engine/Rect.h"
+#include "engine/Vector2.h"
 #include "framework/FContainer.h"
 
 #include <memory>
+#include <span>
+#include <vector>
 
 class FGeo;
 class FGeoSprite;
+class Theme;
 
 class CityGrid : public FContainer {
 public:
@@ -28,17 +33,38 @@ public:
     // minValue / multiple rounded towards zero.
     static int LowestFactorGreaterThan(float multiple, float minValue);
 
+    // Circles of `radius` around the positions (the active stations in slot order), in as few meshes as fit;
+    // added to the grid at once when `displayImmediately`, else at the next Show or SetMaskEnabled(true).
+    void GenerateStationCircles(std::span<const Vector2> stations, bool displayImmediately,
+                                float radius = DefaultStationCircleRadius);
+    // The lines fade in to the show alpha (out to 0) over ShowDuration with `tween`, at once without; showing
+    // enables the masks at once, hiding disables them when the lines are gone.
+    void Show(bool tween);
+    void Hide(bool tween);
+    void SetMaskEnabled(bool enabled);
+    // The lines take the theme's grid colour, or its sandbox grid colour, resolved by the night mode.
+    void HandleThemeChanged(const Theme& theme, bool sandboxGrid);
+
+    static constexpr float DefaultStationCircleRadius = 108.0f;
+    static constexpr float ShowDuration = 0.2f;
+
     float GridSize() const { return gridSize; }
     int ShowAlpha() const { return showAlpha; }
     int Layer() const { return layer; }
     const std::shared_ptr<FGeo>& GridGeo() const { return gridGeo; }
     FGeoSprite* Sprite() const { return sprite.get(); }
+    const std::vector<std::unique_ptr<FGeoSprite>>& CircleSprites() const { return circleSprites; }
+    bool IsMaskEnabled() const { return isMaskEnabled; }
     void Release();
 
 private:
+    void FadeTo(int alpha, bool tween, bool disableMaskAfter);
+
     float gridSize = DefaultGridSize;
     int showAlpha = 255;
     int layer = 0;
     std::shared_ptr<FGeo> gridGeo;
     std::unique_ptr<FGeoSprite> sprite;
+    std::vector<std::unique_ptr<FGeoSprite>> circleSprites;
+    bool isMaskEnabled = false;
 };

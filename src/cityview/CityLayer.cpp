@@ -138,6 +138,10 @@ void CityLayer::SetScaleY(float value) {
 void CityLayer::SetScale(float zoom) {
     const IAppServices* app = AppServices::Installed();
     const float aspectScale = app ? app->AspectScale() : 1.0f;
+    SetScale(zoom, aspectScale);
+}
+
+void CityLayer::SetScale(float zoom, float aspectScale) {
     RootTransform().SetScale(aspectScale * zoom);
     messageLayer->SetDescaleFor(zoom);
 }
@@ -188,7 +192,8 @@ float CityLayer::NativeWidth() {
     if (!screen) {
         return 0.0f;
     }
-    return AspectRatio() > AppServices::DefaultAspectRatio ? screen->height * AppServices::DefaultAspectRatio : screen->width;
+    return AspectRatio() > AppServices::DefaultAspectRatio ? screen->height * AppServices::DefaultAspectRatio
+                                                           : screen->width;
 }
 
 float CityLayer::NativeHeight() {
@@ -196,7 +201,8 @@ float CityLayer::NativeHeight() {
     if (!screen) {
         return 0.0f;
     }
-    return AspectRatio() < AppServices::DefaultAspectRatio ? screen->width / AppServices::DefaultAspectRatio : screen->height;
+    return AspectRatio() < AppServices::DefaultAspectRatio ? screen->width / AppServices::DefaultAspectRatio
+                                                           : screen->height;
 }
 
 void GameLayer::Release(bool tween) {

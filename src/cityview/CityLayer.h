@@ -66,6 +66,8 @@ public:
     void SetScaleY(float value);
     // Root scale = the application's aspect scale x zoom; message-layer children get 1 / zoom (0 near 0 zoom).
     void SetScale(float zoom);
+    // The same with the aspect scale given.
+    void SetScale(float zoom, float aspectScale);
     float rotation() const;
     void SetRotation(float value);
     void SetRotationOrigin(float x, float y);

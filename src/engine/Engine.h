@@ -35,6 +35,7 @@ public:
     const std::shared_ptr<IGraphicsDevice>& GraphicsPtr() const { return graphics; }
 
     void SetLog(std::shared_ptr<ILogSink> value) { log = std::move(value); }
+    const std::shared_ptr<IEngineScreen>& ScreenPtr() const { return screen; }
     void SetScreen(std::shared_ptr<IEngineScreen> value) { screen = std::move(value); }
     void SetAudio(std::shared_ptr<IAudioOutput> value) { audio = std::move(value); }
     // Null puts a fresh recording device in place.

@@ -185,3 +185,10 @@ void FAtlas::LoadAtlasData(std::string_view jsonText, bool removeExtensions, flo
     Adopt(std::move(loaded));
     singleImage = false;
 }
+
+void FAtlas::DestroyTexture() {
+    if (device && textureHandle) {
+        device->DestroyTexture(textureHandle);
+    }
+    textureHandle = 0;
+}

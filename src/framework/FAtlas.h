@@ -45,6 +45,9 @@ public:
     FAtlasElement* GetElementWithName(const std::string& elementName) const;
     const std::string& name() const { return atlasName; }
     GfxHandle texture() const { return textureHandle; }
+    // Destroys the texture now (an atlas made from a generated texture that its sprite takes down); the atlas
+    // then draws nothing.
+    void DestroyTexture();
     int textureWidth() const { return width; }
     int textureHeight() const { return height; }
     Vector2 textureSize() const { return {static_cast<float>(width), static_cast<float>(height)}; }

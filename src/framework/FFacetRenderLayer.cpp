@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<std::unique_ptr<FFacetRenderLayer::FFacetMesh>> FQuadRenderLayer::meshPool;
-std::vector<std::unique_ptr<FFacetRenderLayer::FFacetMesh>> FTriangleRenderLayer::meshPool;
-int FQuadRenderLayer::newMeshCount = 0;
-int FQuadRenderLayer::newVertexCount = 0;
-int FTriangleRenderLayer::newMeshCount = 0;
-int FTriangleRenderLayer::newVertexCount = 0;
-
 namespace {
 
 int CurrentFrame() {
@@ -272,69 +265,54 @@ FTriangleRenderLayer::CreateTriLayer(FRenderPartition& partition, const FFacetRe
     return std::make_unique<FTriangleRenderLayer>(partition, context, isDynamic);
 }
 
-void FQuadRenderLayer::AllocateFacets() {
-    const int size = GetMeshSize(_maxFacetCount);
-    _localMesh = TakePooled(meshPool, size * 4);
+void FQuadRenderLayer::FillIndices(std::vector<std::int32_t>& indices, int facets) {
+    for (int k = 0; k < facets; ++k) {
+        std::int32_t* q = &indices[static_cast<std::size_t>(k) * 6];
+        const std::int32_t v = k * 4;
+        q[0] = v;
+        q[1] = v + 1;
+        q[2] = v + 2;
+        q[3] = v;
+        q[4] = v + 2;
+        q[5] = v + 3;
+    }
+}
+
+void FTriangleRenderLayer::FillIndices(std::vector<std::int32_t>& indices, int facets) {
+    for (int i = 0; i < facets * 3; ++i) {
+        indices[static_cast<std::size_t>(i)] = i;
+    }
+}
+
+template <typename Kind> void FPooledFacetLayer<Kind>::AllocateFacets() {
+    const int size = Kind::GetMeshSize(_maxFacetCount);
+    _localMesh = TakePooled(meshPool, size * Kind::VerticesPerFacet);
     if (!_localMesh) {
-        _localMesh = std::make_unique<FFacetMesh>(size * 4, size * 6);
-        for (int k = 0; k < size; ++k) {
-            std::int32_t* q = &_localMesh->_indices[static_cast<std::size_t>(k) * 6];
-            const std::int32_t v = k * 4;
-            q[0] = v;
-            q[1] = v + 1;
-            q[2] = v + 2;
-            q[3] = v;
-            q[4] = v + 2;
-            q[5] = v + 3;
-        }
+        _localMesh = std::make_unique<FFacetMesh>(size * Kind::VerticesPerFacet, size * Kind::IndicesPerFacet);
+        Kind::FillIndices(_localMesh->_indices, size);
         ++newMeshCount;
-        newVertexCount += size * 4;
+        newVertexCount += size * Kind::VerticesPerFacet;
     }
     _didVertCountChange = _isMeshDirty = _didVertsChange = _didUVsChange = _didColorsChange = true;
 }
 
-void FTriangleRenderLayer::AllocateFacets() {
-    const int size = GetMeshSize(_maxFacetCount);
-    _localMesh = TakePooled(meshPool, size * 3);
-    if (!_localMesh) {
-        _localMesh = std::make_unique<FFacetMesh>(size * 3, size * 3);
-        for (int i = 0; i < size * 3; ++i) {
-            _localMesh->_indices[static_cast<std::size_t>(i)] = i;
-        }
-        ++newMeshCount;
-        newVertexCount += size * 3;
-    }
-    _didVertCountChange = _isMeshDirty = _didVertsChange = _didUVsChange = _didColorsChange = true;
-}
-
-void FQuadRenderLayer::FreeFacets() {
+template <typename Kind> void FPooledFacetLayer<Kind>::FreeFacets() {
     if (_localMesh) {
         _localMesh->LastUsedFrame = CurrentFrame();
         meshPool.push_back(std::move(_localMesh));
     }
 }
 
-void FTriangleRenderLayer::FreeFacets() {
-    if (_localMesh) {
-        _localMesh->LastUsedFrame = CurrentFrame();
-        meshPool.push_back(std::move(_localMesh));
-    }
+template <typename Kind> void FPooledFacetLayer<Kind>::PruneMeshPool() {
+    // The log's columns line up under the pool's name.
+    const std::string indent(std::string_view(Kind::PoolName).size() + 2, ' ');
+    Prune(meshPool, Kind::PoolVertexLimit, newMeshCount, newVertexCount, Kind::PoolName, indent.c_str());
 }
 
-void FQuadRenderLayer::PruneMeshPool() {
-    Prune(meshPool, PoolVertexLimit, newMeshCount, newVertexCount, "FQuadLayer", "            ");
-}
-
-void FTriangleRenderLayer::PruneMeshPool() {
-    Prune(meshPool, PoolVertexLimit, newMeshCount, newVertexCount, "FTriangleLayer", "                ");
-}
-
-void FQuadRenderLayer::ClearMeshPool() {
+template <typename Kind> void FPooledFacetLayer<Kind>::ClearMeshPool() {
     meshPool.clear();
     newMeshCount = newVertexCount = 0;
 }
 
-void FTriangleRenderLayer::ClearMeshPool() {
-    meshPool.clear();
-    newMeshCount = newVertexCount = 0;
-}
+template class FPooledFacetLayer<FQuadRenderLayer>;
+template class FPooledFacetLayer<FTriangleRenderLayer>;

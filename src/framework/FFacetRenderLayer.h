@@ -110,50 +110,57 @@ protected:
     int _nextAvailableFacetIndex = 0;
 };
 
-class FQuadRenderLayer final : public FFacetRenderLayer {
+// A facet layer whose meshes come from a pool of its kind (quads or triangles): a layer leaving the world gives
+// its mesh back, the next one of a size it fits takes it, and unused meshes are pruned above the kind's limit.
+// `Kind` gives LargestMesh, PoolVertexLimit, VerticesPerFacet, IndicesPerFacet, GetMeshSize, FillIndices and
+// PoolName.
+template <typename Kind> class FPooledFacetLayer : public FFacetRenderLayer {
 public:
-    static constexpr int LargestMesh = 10833;     // quads
-    static constexpr int PoolVertexLimit = 10240; // pruning starts above this many pooled vertices
-
     using FFacetRenderLayer::FFacetRenderLayer;
-    static std::unique_ptr<FFacetRenderLayer> CreateQuadLayer(FRenderPartition& partition,
-                                                              const FFacetRenderContext& context, bool isDynamic);
-    // The mesh size in quads for a count (a count above the top step asserts and gets the top step).
-    static int GetMeshSize(int facetCount);
     static void PruneMeshPool();
     // Tests and teardown: drops every pooled mesh and the counters.
     static void ClearMeshPool();
     static const std::vector<std::unique_ptr<FFacetMesh>>& MeshPool() { return meshPool; }
-    static int newMeshCount;
-    static int newVertexCount;
+    static inline int newMeshCount = 0;
+    static inline int newVertexCount = 0;
 
     void AllocateFacets() override;
     void FreeFacets() override;
 
 private:
-    int MaxMeshFacets() const override { return LargestMesh; }
-    static std::vector<std::unique_ptr<FFacetMesh>> meshPool;
+    int MaxMeshFacets() const override { return Kind::LargestMesh; }
+    static inline std::vector<std::unique_ptr<FFacetMesh>> meshPool;
 };
 
-class FTriangleRenderLayer final : public FFacetRenderLayer {
+class FQuadRenderLayer final : public FPooledFacetLayer<FQuadRenderLayer> {
+public:
+    static constexpr int LargestMesh = 10833;     // quads
+    static constexpr int PoolVertexLimit = 10240; // pruning starts above this many pooled vertices
+    static constexpr int VerticesPerFacet = 4;
+    static constexpr int IndicesPerFacet = 6;
+    static constexpr const char* PoolName = "FQuadLayer";
+
+    using FPooledFacetLayer::FPooledFacetLayer;
+    static std::unique_ptr<FFacetRenderLayer> CreateQuadLayer(FRenderPartition& partition,
+                                                              const FFacetRenderContext& context, bool isDynamic);
+    // The mesh size in quads for a count (a count above the top step asserts and gets the top step).
+    static int GetMeshSize(int facetCount);
+    // Two triangles a quad: 0 1 2, 0 2 3.
+    static void FillIndices(std::vector<std::int32_t>& indices, int facets);
+};
+
+class FTriangleRenderLayer final : public FPooledFacetLayer<FTriangleRenderLayer> {
 public:
     static constexpr int LargestMesh = 21666; // triangles
     static constexpr int PoolVertexLimit = 262144;
+    static constexpr int VerticesPerFacet = 3;
+    static constexpr int IndicesPerFacet = 3;
+    static constexpr const char* PoolName = "FTriangleLayer";
 
-    using FFacetRenderLayer::FFacetRenderLayer;
+    using FPooledFacetLayer::FPooledFacetLayer;
     static std::unique_ptr<FFacetRenderLayer> CreateTriLayer(FRenderPartition& partition,
                                                              const FFacetRenderContext& context, bool isDynamic);
     static int GetMeshSize(int facetCount);
-    static void PruneMeshPool();
-    static void ClearMeshPool();
-    static const std::vector<std::unique_ptr<FFacetMesh>>& MeshPool() { return meshPool; }
-    static int newMeshCount;
-    static int newVertexCount;
-
-    void AllocateFacets() override;
-    void FreeFacets() override;
-
-private:
-    int MaxMeshFacets() const override { return LargestMesh; }
-    static std::vector<std::unique_ptr<FFacetMesh>> meshPool;
+    // The vertices in order.
+    static void FillIndices(std::vector<std::int32_t>& indices, int facets);
 };

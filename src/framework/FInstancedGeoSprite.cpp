@@ -58,10 +58,6 @@ void SweepDeadMeshes() {
     SweepThreshold() = std::max<std::size_t>(64, table.size() * 2);
 }
 
-::Color ToColor(Color32 c) {
-    return ::Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-}
-
 std::shared_ptr<IGraphicsDevice> DeviceOf(FStage& stage) {
     return stage.DevicePtr();
 }
@@ -158,7 +154,7 @@ int FGeoMeshes::Count() {
 // --- The engine object ---
 
 FInstancedGeoSprite::FInstancedGeoLayer::FInstancedGeoLayer(std::shared_ptr<IGraphicsDevice> owner)
-    : device(std::move(owner)) {
+    : FInstancedLayer(owner, owner->FindShader(BaseShaderName)) {
     IGraphicsDevice& d = *device;
     shader = d.FindShader(BaseShaderName);
     if (!shader) {
@@ -167,12 +163,6 @@ FInstancedGeoSprite::FInstancedGeoLayer::FInstancedGeoLayer(std::shared_ptr<IGra
     currentShader = shader;
     fringeScaleId = d.PropertyToId("_fringeScale");
     secondaryColorId = d.PropertyToId("_SecondaryColor");
-    material = d.CreateMaterial(shader, 0);
-}
-
-FInstancedGeoSprite::FInstancedGeoLayer::~FInstancedGeoLayer() {
-    device->DestroyObject(object);
-    device->DestroyMaterial(material);
 }
 
 void FInstancedGeoSprite::FInstancedGeoLayer::Reset() {
@@ -187,70 +177,20 @@ void FInstancedGeoSprite::FInstancedGeoLayer::AssignNewShader(GfxHandle newShade
     }
     // A new material of the shader with the old one's values and draw position.
     GfxHandle replacement = device->CreateMaterial(newShader, 0);
-    device->SetMaterialColor(replacement, device->PropertyToId("_Color"), ToColor(color));
+    device->SetMaterialColor(replacement, colorId, ToColor(color));
     device->SetMaterialColor(replacement, secondaryColorId, ToColor(secondaryColor));
     if (fringeScale >= 0.0f) {
         device->SetMaterialFloat(replacement, fringeScaleId, Corvane::displayScaleInverse * fringeScale);
     }
-    if (renderQueue >= 0) {
-        device->SetMaterialRenderQueue(replacement, renderQueue);
-    }
-    device->SetObjectMaterial(object, replacement);
-    device->DestroyMaterial(material);
-    material = replacement;
+    ReplaceMaterial(replacement);
     currentShader = newShader;
 }
 
 void FInstancedGeoSprite::FInstancedGeoLayer::Initialise(const std::shared_ptr<FGeo>& shape, int secondaryCount,
                                                          FStage& stage) {
-    device->SetMaterialColor(material, device->PropertyToId("_Color"), ::Color(1.0f, 1.0f, 1.0f, 1.0f));
-    color = Color32(255, 255, 255, 255);
     fringeScale = 1.0f;
     device->SetMaterialFloat(material, fringeScaleId, Corvane::displayScaleInverse);
-    // Under the stage's innermost placement, so that the object follows the stage's position, scale and
-    // rotation. The device cannot move an object to another parent: a new stage takes a new object.
-    if (!object || parent != stage.transform()) {
-        device->DestroyObject(object);
-        parent = stage.transform();
-        object = device->CreateObject(parent, layer);
-        device->SetObjectMaterial(object, material);
-    }
-    device->SetObjectActive(object, false);
-    device->SetObjectMesh(object, FGeoMeshes::Get(shape, device, secondaryCount));
-    rendererEnabled = false;
-    UpdateVisibility();
-}
-
-void FInstancedGeoSprite::FInstancedGeoLayer::Update(FRenderPartition&, int newDepth) {
-    if (newDepth != depth) {
-        depth = newDepth;
-        renderQueue = depth + Corvane::baseRenderQueueDepth;
-        device->SetMaterialRenderQueue(material, renderQueue);
-    }
-}
-
-void FInstancedGeoSprite::FInstancedGeoLayer::SetIsVisible(bool value) {
-    isVisible = value;
-    UpdateVisibility();
-}
-
-void FInstancedGeoSprite::FInstancedGeoLayer::UpdateVisibility() {
-    const bool shown = isVisible && color.a != 0;
-    if (shown != rendererEnabled) {
-        rendererEnabled = shown;
-        device->SetObjectActive(object, shown);
-    }
-}
-
-void FInstancedGeoSprite::FInstancedGeoLayer::UpdateTransform(FNode& transformNode) {
-    const FMatrix& m = transformNode.concatenatedMatrix();
-    float rotation = 0.0f;
-    const FNode* stage = transformNode.stage();
-    for (const FNode* n = &transformNode; n && n != stage; n = n->container()) {
-        rotation += n->rotation();
-    }
-    // Node rotations turn clockwise on screen; engine placements turn counter-clockwise.
-    device->SetObjectPlacement(object, m.tx, m.ty, -rotation, m.GetScaleX(), m.GetScaleY());
+    PlaceUnder(stage, FGeoMeshes::Get(shape, device, secondaryCount));
 }
 
 void FInstancedGeoSprite::FInstancedGeoLayer::EnableSecondaryColor() {
@@ -268,25 +208,12 @@ void FInstancedGeoSprite::FInstancedGeoLayer::SetFringeScale(float value) {
     }
 }
 
-void FInstancedGeoSprite::FInstancedGeoLayer::SetColor(Color32 value) {
-    if (value != color) {
-        color = value;
-        device->SetMaterialColor(material, device->PropertyToId("_Color"), ToColor(value));
-        UpdateVisibility();
-    }
-}
-
 void FInstancedGeoSprite::FInstancedGeoLayer::SetSecondaryColor(Color32 value) {
     if (value != secondaryColor) {
         secondaryColor = value;
         device->SetMaterialColor(material, secondaryColorId, ToColor(value));
         UpdateVisibility();
     }
-}
-
-void FInstancedGeoSprite::FInstancedGeoLayer::SetLayer(int value) {
-    layer = value;
-    device->SetObjectLayer(object, value);
 }
 
 // --- The sprite ---
@@ -425,17 +352,9 @@ void FInstancedGeoSprite::Redraw(bool shouldForceDirty, bool shouldUpdateDepth, 
     if (!geoLayer) {
         return;
     }
-    geoLayer->SetIsVisible(_isVisible);
-    if (!_isVisible) {
+    if (!geoLayer->ShowNode(*this, updateTransform, _color, _concatenatedAlpha)) {
         return;
     }
-    if (updateTransform) {
-        geoLayer->UpdateTransform(*this);
-        updateTransform = false;
-    }
-    Color32 c = _color;
-    c.a = static_cast<std::uint8_t>(_concatenatedAlpha * _color.a / 255);
-    geoLayer->SetColor(c);
     geoLayer->SetSecondaryColor(_secondaryColor);
     float scale = 1.0f;
     for (const FNode* n = this; n; n = n->container()) {

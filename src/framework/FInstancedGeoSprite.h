@@ -11,8 +11,8 @@
 
 #include "engine/Color.h"
 #include "engine/GraphicsDevice.h"
+#include "framework/FInstancedLayer.h"
 #include "framework/FNode.h"
-#include "framework/FRenderer.h"
 
 #include <memory>
 #include <vector>
@@ -37,60 +37,27 @@ public:
 
 class FInstancedGeoSprite : public FNode {
 public:
-    class FInstancedGeoLayer : public FRenderableLayerInterface {
+    class FInstancedGeoLayer : public FInstancedLayer {
     public:
         explicit FInstancedGeoLayer(std::shared_ptr<IGraphicsDevice> device);
-        ~FInstancedGeoLayer() override;
-        FInstancedGeoLayer(const FInstancedGeoLayer&) = delete;
-        FInstancedGeoLayer& operator=(const FInstancedGeoLayer&) = delete;
 
         // Back to the base shader, object inactive.
         void Reset();
         void AssignNewShader(GfxHandle shader);
         void Initialise(const std::shared_ptr<FGeo>& shape, int secondaryCount, FStage& stage);
-        void Update(FRenderPartition& partition, int depth) override;
-        int SortOrder() const override { return sortOrder; }
-        void SetSortOrder(int value) { sortOrder = value; }
-        bool IsVisible() const { return isVisible; }
-        void SetIsVisible(bool value);
-        void UpdateVisibility();
-        // The renderer's enabled state: whether the object draws.
-        bool Renderer() const { return rendererEnabled; }
-        void UpdateTransform(FNode& transformNode);
         void EnableSecondaryColor();
         void SetFringeScale(float value);
-        Color32 Color() const { return color; }
-        void SetColor(Color32 value);
         Color32 SecondaryColor() const { return secondaryColor; }
         void SetSecondaryColor(Color32 value);
-        int Layer() const { return layer; }
-        void SetLayer(int value);
-
-        IGraphicsDevice& Device() const { return *device; }
-        const std::shared_ptr<IGraphicsDevice>& DevicePtr() const { return device; }
-        GfxHandle Object() const { return object; }
-        GfxHandle Material() const { return material; }
         GfxHandle Shader() const { return currentShader; }
-        int Depth() const { return depth; }
 
     private:
-        std::shared_ptr<IGraphicsDevice> device;
-        GfxHandle object = 0; // made under the first stage it joins
-        GfxHandle parent = 0;
-        GfxHandle material = 0;
         GfxHandle shader = 0; // the base shader
         GfxHandle currentShader = 0;
         int fringeScaleId = -1;
         int secondaryColorId = -1;
-        int depth = -1;
-        int renderQueue = -1;
-        int layer = 0;
-        int sortOrder = 0;
         float fringeScale = -1.0f;
-        Color32 color{255, 255, 255, 255};
         Color32 secondaryColor{255, 255, 255, 255};
-        bool isVisible = true;
-        bool rendererEnabled = false;
     };
 
     FInstancedGeoSprite(std::shared_ptr<FGeo> geo, int partitionId, int layer);

@@ -6,8 +6,8 @@
 
 #include "engine/Color.h"
 #include "engine/GraphicsDevice.h"
+#include "framework/FInstancedLayer.h"
 #include "framework/FNode.h"
-#include "framework/FRenderer.h"
 
 #include <memory>
 #include <vector>
@@ -17,42 +17,11 @@ class FStage;
 
 class FInstancedSprite : public FNode {
 public:
-    class FInstancedSpriteLayer : public FRenderableLayerInterface {
+    class FInstancedSpriteLayer : public FInstancedLayer {
     public:
         explicit FInstancedSpriteLayer(std::shared_ptr<IGraphicsDevice> device);
-        ~FInstancedSpriteLayer() override;
-        FInstancedSpriteLayer(const FInstancedSpriteLayer&) = delete;
-        FInstancedSpriteLayer& operator=(const FInstancedSpriteLayer&) = delete;
 
         void Initialise(const FSpriteMesh& mesh, FStage& stage);
-        void Update(FRenderPartition& partition, int depth) override;
-        int SortOrder() const override { return 0; }
-        bool IsVisible() const { return isVisible; }
-        void SetIsVisible(bool value);
-        void UpdateVisibility();
-        bool Renderer() const { return rendererEnabled; }
-        void UpdateTransform(FNode& transformNode);
-        Color32 Color() const { return color; }
-        void SetColor(Color32 value);
-        int Layer() const { return layer; }
-        void SetLayer(int value);
-
-        const std::shared_ptr<IGraphicsDevice>& DevicePtr() const { return device; }
-        GfxHandle Object() const { return object; }
-        GfxHandle Material() const { return material; }
-        int Depth() const { return depth; }
-
-    private:
-        std::shared_ptr<IGraphicsDevice> device;
-        GfxHandle object = 0; // made under the first stage it joins
-        GfxHandle parent = 0;
-        GfxHandle material = 0;
-        int colorId = -1;
-        int depth = -1;
-        int layer = 0;
-        Color32 color{255, 255, 255, 255};
-        bool isVisible = true;
-        bool rendererEnabled = false;
     };
 
     // The engine layer given here is applied at once (not only when `layer` is set later).

@@ -1,19 +1,25 @@
 #include "music/AudioSystem.h"
 
 #include "audio/TWKInfo.h"
+#include "audio/TWKPlayer.h"
 #include "base/Debug.h"
 #include "engine/Engine.h"
+#include "save/Profile.h"
 
 #include <algorithm>
 
 using namespace Tonwerk;
 
-int AudioDataBank::pruneCount = 0;
+AudioSystem* AudioSystem::active = nullptr;
 int AudioSystem::nextListenerId = 1;
 
 AudioSystem& AudioSystem::Instance() {
     static AudioSystem system;
     return system;
+}
+
+AudioSystem& AudioSystem::Active() {
+    return active ? *active : Instance();
 }
 
 // Every event the store can hold, and the one scheduled into a full store, comes back to the pool.
@@ -25,10 +31,24 @@ AudioSystem::AudioSystem() {
     AudioEvent::ReserveSpares(MaxStoredEvents + 1);
     audioEventListeners.reserve(32);
     addedListeners.reserve(8);
+    playingSamples.reserve(200);
+    freeSamples.reserve(200);
+    allSamples.reserve(200);
 }
 
 AudioSystem::~AudioSystem() {
     LeaveMasterPulse();
+    // Voices still queued or playing are let go by the player before they are destroyed.
+    bool busy = std::any_of(playingSamples.begin(), playingSamples.end(), [](const AudioSample* s) {
+        return s->Voice().PlayingStatus() != ATWKWrappedSample::Status::ReadyToPlay;
+    });
+    if (busy && TWKPlayer::Default()) {
+        TWKPlayer::Default()->ClearScheduledSamples();
+        TWKPlayer::Default()->ClearPlayingSamples();
+    }
+    if (active == this) {
+        active = nullptr;
+    }
 }
 
 void AudioSystem::LeaveMasterPulse() {
@@ -47,6 +67,7 @@ bool AudioSystem::Start(bool isAudioRunning) {
     audioDatabase.reset();
 
     isRunning = true;
+    active = this;
     int rate = Engine::Get().Audio().SampleRate();
     Veldra::Debug::Log("AudioSystem: Starting. Sample rate: {0} kHz.", rate);
     if (rate != OutputSampleRate) {
@@ -58,7 +79,7 @@ bool AudioSystem::Start(bool isAudioRunning) {
             // Mobile builds show no notification for this; the game runs silent on the fake clock.
             Veldra::Debug::Log("AudioSystem: Failed to load sample banks, disabling audio.");
         } else {
-            // The loadouts, and the music modules they define, are read here once they exist.
+            audioDatabase->LoadLoadouts();
             masterPulse = audioDatabase->MasterPulse();
             staticPulse = audioDatabase->StaticPulse();
             if (!masterPulse) {
@@ -133,7 +154,58 @@ void AudioSystem::Update(float elapsedTime) {
                                   static_cast<long long>(droppedThisFrame), static_cast<long long>(MaxStoredEvents));
         droppedThisFrame = 0;
     }
-    // Voices are recycled here once the pooled voices exist.
+    // Voices that may go back to the pool do, in place.
+    std::size_t kept = 0;
+    for (AudioSample* sample : playingSamples) {
+        if (sample->CanRecycle()) {
+            sample->Recycle();
+            freeSamples.push_back(sample);
+        } else {
+            playingSamples[kept++] = sample;
+        }
+    }
+    playingSamples.resize(kept);
+}
+
+AudioSample* AudioSystem::GetSample(ITWKDataOwner* sampleData) {
+    AudioSample* sample = nullptr;
+    if (!freeSamples.empty()) {
+        sample = freeSamples.back();
+        freeSamples.pop_back();
+    } else {
+        allSamples.push_back(std::make_unique<AudioSample>(*this));
+        sample = allSamples.back().get();
+    }
+    sample->Initialise(sampleData);
+    playingSamples.push_back(sample);
+    return sample;
+}
+
+float AudioSystem::VolumeGain(int volume) {
+    switch (volume) {
+    case 0:
+        return 0.25f;
+    case 1:
+        return 0.5f;
+    case 2:
+        return 1.0f;
+    case 3:
+        return 0.0f;
+    default:
+        return 1.0f;
+    }
+}
+
+void AudioSystem::UpdateVolume() {
+    if (TWKPlayer::Default()) {
+        TWKPlayer::Default()->SetGain(VolumeGain(Profile::Instance().Volume()));
+    }
+}
+
+void AudioSystem::Stop() {
+    if (TWKPlayer::Default()) {
+        TWKPlayer::Default()->Stop();
+    }
 }
 
 void AudioSystem::RaiseFakePulses() {
@@ -204,16 +276,16 @@ void AudioSystem::ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent) {
     }
 }
 
-const std::vector<std::shared_ptr<AudioEvent>>& AudioSystem::GetEvents(double, int minId,
-                                                                       const AudioEventFilter& filter, const City*) {
+const std::vector<std::shared_ptr<AudioEvent>>&
+AudioSystem::GetEvents(double, int minId, const AudioEventFilter& filter, const City* city) {
     queriedEvents.clear();
     std::size_t i = firstEvent;
     while (i < events.size() && events[i]->Id() < minId) {
         ++i;
     }
-    // Events carry no city yet, so every matching event belongs to whichever city asks.
     for (; i < events.size(); ++i) {
-        if (filter.IsEventFiltered(*events[i])) {
+        const City* of = events[i]->City();
+        if (filter.IsEventFiltered(*events[i]) && (!city || !of || of == city)) {
             queriedEvents.push_back(events[i]);
         }
     }
@@ -260,8 +332,4 @@ void AudioSystem::OnPulse(const ITWKPulseInfo& pulseInfo) {
     nextFakePulse = pulseInfo.PulseDspTime() + FAKE_PULSE_PERIOD / static_cast<double>(pulseTimeScale->Scale());
     // A later switch to the fake clock continues this numbering: its first pulse carries the next number.
     fakePulseCount = running + 1;
-}
-
-void AudioDataBank::PruneSampleBuffers() {
-    ++pruneCount;
 }

@@ -15,6 +15,7 @@
 #include "music/AudioDatabase.h"
 #include "music/AudioEvent.h"
 #include "music/AudioEventFilter.h"
+#include "music/AudioSample.h"
 #include "simulation/TimeScale.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     static constexpr std::size_t MaxStoredEvents = 4096;
 
     static AudioSystem& Instance();
+    // The hub the music plays through: the one started last and still alive (a test's own), else Instance.
+    static AudioSystem& Active();
 
     // A hub of its own (tests); the game uses Instance.
     AudioSystem();
@@ -45,8 +48,9 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // Start-up, once the DSP clock has had its chance to run (`isAudioRunning`: its time is above 0). Always
-    // true: without output or sample bank the hub runs its fake clock. A second call starts afresh.
+    // Start-up, once the DSP clock has had its chance to run (`isAudioRunning`: its time is above 0): the
+    // database, the sample bank and, when it loaded, the loadouts. Always true: without output or sample bank
+    // the hub runs its fake clock. A second call starts afresh.
     bool Start(bool isAudioRunning);
     // Once per frame with the frame's unscaled delta (seconds), before any game or menu logic.
     void Update(float elapsedTime);
@@ -78,6 +82,14 @@ public:
     const std::vector<std::shared_ptr<AudioEvent>>& GetEvents(double fromDspTime, int minId,
                                                               const AudioEventFilter& filter, const City* city);
     int AddAudioEventListener(SignalAudioEventScheduled signal, const AudioEventFilter& filter);
+    // A pooled voice initialised for `sampleData`: the last free one, or a new one.
+    AudioSample* GetSample(Tonwerk::ITWKDataOwner* sampleData);
+    std::size_t PlayingSampleCount() const { return playingSamples.size(); }
+    std::size_t FreeSampleCount() const { return freeSamples.size(); }
+    // The default player's gain from the profile's volume step (0: 0.25, 1: 0.5, 2: 1, 3: silent, else 1).
+    void UpdateVolume();
+    static float VolumeGain(int volume);
+    void Stop();
     void RemoveAudioEventListener(int listenerId);
     std::size_t StoredEventCount() const { return events.size() - firstEvent; }
     // Events dropped because the list was full, for the life of the hub.
@@ -128,14 +140,8 @@ private:
     int notifying = 0;                                   // depth of ScheduleEvent calls calling listeners
     std::size_t droppedThisFrame = 0;
     std::uint64_t droppedEventTotal = 0;
-};
-
-class AudioDataBank {
-public:
-    // Drops the pool of free decoded sample buffers when it holds more than the limit, and logs the bank memory.
-    static void PruneSampleBuffers();
-    static int PruneCount() { return pruneCount; }
-
-private:
-    static int pruneCount;
+    std::vector<std::unique_ptr<AudioSample>> allSamples; // every voice made, for the life of the hub
+    std::vector<AudioSample*> playingSamples;             // handed out, in order
+    std::vector<AudioSample*> freeSamples;
+    static AudioSystem* active;
 };

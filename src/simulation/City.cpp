@@ -2,8 +2,10 @@
 
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "cityview/CityGrid.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
 #include "math/Direction.h"
@@ -11,6 +13,8 @@
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/AssetDatabase.h"
+#include "simulation/CityAudioEnvironment.h"
+#include "simulation/CityViewAreas.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/SimulationAudio.h"
@@ -42,6 +46,7 @@ City::City(const CityDefinition& cityDefinition, Randomator* random, int cityLay
         }
         obstacles.push_back(std::move(obstacle));
     }
+    CreateGrid();
     if (isPreview) {
         for (const StationDefinition& stationDefinition : definition->PreviewStations()) {
             if (stationDefinition.Position()) {
@@ -89,6 +94,36 @@ City::~City() {
     Release();
 }
 
+void City::CreateGrid() {
+    const Theme* theme = definition->GetTheme();
+    const Theme::GridDefinition* grid = theme ? theme->Grid() : nullptr;
+    if (!grid) {
+        return;
+    }
+    const Rect area = CityViewAreas::GetSafeVisibleArea(*this, 0.5f);
+    cityGrid = std::make_unique<CityGrid>(CityGrid::DefaultGridSize, grid->Thickness, grid->Color, grid->Alpha, area,
+                                          layer, false);
+    cityLayerStack->ObstacleLayer().AddChild(cityGrid.get());
+}
+
+void City::HandleThemeChanged() {
+    for (auto& obstacle : obstacles) {
+        obstacle->HandleThemeChanged();
+    }
+    const Theme* theme = definition->GetTheme();
+    if (cityGrid && theme) {
+        cityGrid->HandleThemeChanged(*theme, false);
+    }
+}
+
+void City::RefreshLoopTerminators() {
+    for (auto& line : lines) {
+        if (line->IsLooping()) {
+            line->RefreshTerminators();
+        }
+    }
+}
+
 std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& archive, Randomator* random) {
     if (!archive.Definition()) {
         Veldra::Debug::LogWarning("City: No city definition {0} to restore.", archive.DefinitionId());
@@ -101,6 +136,7 @@ std::unique_ptr<City> City::FromArchive(ICityGame* owner, const CityArchive& arc
     }
     city->isConnectivityDirty = true;
     city->tripCount = archive.TripCount();
+    city->CreateGrid();
     city->isUnarchiving = false;
     return city;
 }
@@ -338,6 +374,9 @@ Line* City::BuildPredefinedLine(const LineDefinition& lineDefinition, bool loop)
 void City::Restart() {
     nextStationId = nextPeepId = nextLinkId = nextTrainId = nextRailcarId = 1;
     hasScheduledStartAudioEvent = false;
+    if (audioEnvironment) {
+        audioEnvironment->Reset();
+    }
     lastHour = 0;
     for (auto& line : lines) {
         line->Release();
@@ -359,6 +398,10 @@ void City::Release() {
         return;
     }
     released = true;
+    if (audioEnvironment) {
+        audioEnvironment->Deactivate();
+        audioEnvironment.reset();
+    }
     cityLayerStack->Release();
     if (planner) {
         planner->Release();
@@ -375,6 +418,10 @@ void City::Release() {
         obstacle->Release();
     }
     obstacles.clear();
+    if (cityGrid) {
+        cityGrid->Release();
+        cityGrid.reset();
+    }
 }
 
 std::unique_ptr<CityArchive> City::CreateArchive() const {
@@ -915,6 +962,9 @@ void City::Update(const TimeInterval& time) {
     if (!game || !game->IsOver()) {
         clock.Update(time);
     }
+    if (audioEnvironment) {
+        audioEnvironment->Update(time);
+    }
     linkErrorSystem->Update(time);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         lines[i]->UpdateTrainLogic(time);
@@ -966,6 +1016,7 @@ void City::ScheduleAudioEvents(float latency) {
         event.type = AudioEventType::CityStart;
         event.dspTime = SimulationAudio::DspTime();
         event.clockTime = clock.Time();
+        event.clock = &clock;
         SimulationAudio::ScheduleEvent(event);
     }
     bool impatient = pulseCount == 0 && (!game || !game->IsPaused());
@@ -984,13 +1035,40 @@ void City::ScheduleAudioEvents(float latency) {
 }
 
 int City::GetLatentPeepPulse(float latency) const {
-    // Without an audio environment: two passenger pulses per master pulse, rhythm 1.
-    constexpr int steps = 2;
-    constexpr int rhythm = 1;
-    constexpr float period = Constants::HOUR_LENGTH / steps;
-    int b = (steps * lastPulseStep) % rhythm;
+    const int steps = PeepPulseStepCount();
+    const int rhythm = PeepPulseRhythm();
+    const float period = PeepPulsePeriod() * Constants::HOUR_LENGTH;
+    int b = rhythm == 0 ? steps * lastPulseStep : (rhythm == -1 ? 0 : (steps * lastPulseStep) % rhythm);
     float base = lastPulseTime - static_cast<float>(b) / static_cast<float>(steps) * Constants::HOUR_LENGTH;
     return steps * lastPulseStep - b + rhythm * static_cast<int>(std::floor((clock.Time() + latency - base) / period));
+}
+
+int City::PeepPulseStepCount() const {
+    return audioEnvironment ? audioEnvironment->PeepPulseStepCount() : 2;
+}
+
+int City::PeepPulseRhythm() const {
+    return audioEnvironment ? audioEnvironment->PeepPulseRhythm() : 1;
+}
+
+float City::PeepPulsePeriod() const {
+    return audioEnvironment ? audioEnvironment->PeepPulsePeriod() : 0.5f;
+}
+
+void City::StartAudio(const void* menu, bool isGainDynamic) {
+    if (audioEnvironment) {
+        audioEnvironment->Deactivate();
+    }
+    audioEnvironment = CityAudio::Create(definition->AudioLoadoutId(), *this, menu);
+    if (audioEnvironment) {
+        audioEnvironment->SetIsGainDynamic(isGainDynamic);
+    }
+}
+
+void City::FadeOutAudio() {
+    if (audioEnvironment) {
+        audioEnvironment->FadeOut();
+    }
 }
 
 void City::OnPulse(float pulseTime, int pulseStep) {
@@ -1004,13 +1082,17 @@ void City::ContinuePulsesOf(const City& previous) {
     pulseCount = previous.pulseCount;
 }
 
-float City::SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType, bool) const {
+float City::SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
+                              bool isTransfer) const {
     constexpr float hour = Constants::HOUR_LENGTH;
+    float note =
+        audioEnvironment ? audioEnvironment->GetNoteTiming(pulseIndex, eventType, stationType, isTransfer) : 0.0f;
     if (pulse == AudioPulseType::Peep) {
-        constexpr int steps = 2;
-        return lastPulseTime + static_cast<float>(pulseIndex - lastPulseStep * steps) / steps * hour;
+        const int steps = PeepPulseStepCount();
+        return lastPulseTime +
+               static_cast<float>(pulseIndex - lastPulseStep * steps) / static_cast<float>(steps) * hour + note * hour;
     }
-    float time = static_cast<float>(pulseIndex) * hour;
+    float time = static_cast<float>(pulseIndex) * hour + note * hour;
     if ((eventType & (AudioEventType::StationSpawn | AudioEventType::StationMutate)) != AudioEventType::None) {
         time -= StationEventLead;
     }
@@ -1128,6 +1210,11 @@ int City::PeepCount() const {
 
 void City::SetIsGameVisible(bool value) {
     isGameVisible = value;
+    CityLayer& layers = *cityLayerStack;
+    for (FContainer* overlay : {&layers.TerminatorLayer(), &layers.TrainLayer(), &layers.StationWarningLayer(),
+                                &layers.StationHighlightLayer(), &layers.TimerLayer()}) {
+        overlay->SetIsVisible(value);
+    }
     for (auto& station : stations) {
         if (station) {
             station->SetIsGameVisible(value);
@@ -1136,6 +1223,31 @@ void City::SetIsGameVisible(bool value) {
     for (auto& line : lines) {
         line->SetIsGameVisible(value);
     }
+}
+
+bool City::AreMessagesVisible() const {
+    return cityLayerStack->MessageLayer().isVisible();
+}
+
+void City::SetAreMessagesVisible(bool value) {
+    cityLayerStack->MessageLayer().SetIsVisible(value);
+}
+
+bool City::AreStationWarningsVisible() const {
+    return cityLayerStack->StationWarningLayer().isVisible();
+}
+
+void City::SetAreStationWarningsVisible(bool value) {
+    cityLayerStack->StationWarningLayer().SetIsVisible(value);
+    cityLayerStack->TimerLayer().SetIsVisible(value);
+}
+
+bool City::AreObstaclesVisible() const {
+    return cityLayerStack->ObstacleLayer().isVisible();
+}
+
+void City::SetAreObstaclesVisible(bool value) {
+    cityLayerStack->ObstacleLayer().SetIsVisible(value);
 }
 
 void City::SetIsInTransition(bool value) {

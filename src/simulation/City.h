@@ -25,6 +25,7 @@
 
 class CityArchive;
 class CityDefinition;
+class CityGrid;
 class CityLayer;
 class ICityGame;
 class ITrainTimetable;
@@ -34,6 +35,7 @@ class LineDefinition;
 class Link;
 class Station;
 class TimeInterval;
+class ICityAudioEnvironment;
 class Track;
 class TrackSection;
 class LineSegment;
@@ -86,6 +88,11 @@ public:
     // The city's containers on screen, made with the city and detached when it is released; whoever shows the
     // city attaches them (CityLayer::SetContainer).
     CityLayer& GetCityLayer() const { return *cityLayerStack; }
+    // The theme's background grid on the obstacle layer; null when the theme has none.
+    CityGrid* GetCityGrid() const { return cityGrid.get(); }
+    // Obstacles, stations, lines and the grid take the theme's colours again (after a theme or night-mode
+    // change).
+    void HandleThemeChanged();
     // The generator of the city's reproducible draws: the game's seeded one when given at construction.
     Randomator& Random() const { return *randomator; }
     void SetGame(ICityGame* value) { game = value; }
@@ -155,6 +162,8 @@ public:
     int GetMaxLocomotivesPerLine(int lineIndex) const;
     // Builds a line through the stations tagged as the definition's stops and starts it (not looped).
     Line* BuildPredefinedLine(const LineDefinition& definition, bool loop);
+    // Every looping line lays its end bars again.
+    void RefreshLoopTerminators();
 
     // ---- Identifiers (each read hands out the counter, then increments it) ----
     int NextPeepId() { return nextPeepId++; }
@@ -189,6 +198,14 @@ public:
     bool IsAudioMuted() const;
     bool IsSchedulingAudioEvents() const;
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
+    // The music of the definition's loadout (none: the city stays silent); `menu`: the front end owning the city.
+    void StartAudio(const void* menu, bool isGainDynamic);
+    void FadeOutAudio();
+    ICityAudioEnvironment* AudioEnvironment() const { return audioEnvironment.get(); }
+    // The passenger pulses: the environment's, else 2 steps per master pulse, rhythm 1, half an hour each.
+    int PeepPulseStepCount() const;
+    int PeepPulseRhythm() const;
+    float PeepPulsePeriod() const; // hours
 
     // ---- Frame and pulses ----
     void Update(const TimeInterval& time);
@@ -205,7 +222,8 @@ public:
     void ContinuePulsesOf(const City& previous);
     // The latest passenger pulse the rhythm allows at clock time + latency.
     int GetLatentPeepPulse(float latency) const;
-    // The clock time at which an event of the pulse sounds (no audio environment yet: on the pulse itself).
+    // The clock time at which an event of the pulse sounds: on the pulse, moved by the audio environment's note
+    // timing of the event.
     float SyncTimeWithAudio(int pulseIndex, AudioPulseType pulse, AudioEventType eventType, StationType stationType,
                             bool isTransfer) const;
     void DirtyConnectivity() { isConnectivityDirty = true; }
@@ -266,14 +284,19 @@ public:
     LinkErrorSystem& LinkErrors() { return *linkErrorSystem; }
 
     // ---- Visibility ----
+    // The game's overlays: the end bar, train, station warning, highlight and timer layers, then every station
+    // and line.
     bool IsGameVisible() const { return isGameVisible; }
     void SetIsGameVisible(bool value);
-    bool AreMessagesVisible() const { return areMessagesVisible; }
-    void SetAreMessagesVisible(bool value) { areMessagesVisible = value; }
-    bool AreStationWarningsVisible() const { return areStationWarningsVisible; }
-    void SetAreStationWarningsVisible(bool value) { areStationWarningsVisible = value; }
-    bool AreObstaclesVisible() const { return areObstaclesVisible; }
-    void SetAreObstaclesVisible(bool value) { areObstaclesVisible = value; }
+    // The message layer.
+    bool AreMessagesVisible() const;
+    void SetAreMessagesVisible(bool value);
+    // Reads the station warning layer; writing sets the warning and the timer layers.
+    bool AreStationWarningsVisible() const;
+    void SetAreStationWarningsVisible(bool value);
+    // The obstacle layer (water and the grid).
+    bool AreObstaclesVisible() const;
+    void SetAreObstaclesVisible(bool value);
     bool IsInTransition() const { return isInTransition; }
     void SetIsInTransition(bool value);
     void SetObstacleAlpha(int alpha);
@@ -281,6 +304,8 @@ public:
 private:
     City(const CityDefinition& definition, ICityGame* game, const CityArchive& archive, Randomator* random);
     void Construct(Randomator* random);
+    // The theme's background grid over the whole screen at zoom 0.5, when the theme has a grid.
+    void CreateGrid();
     // The next free slot (see the source); -1 when none, after logging.
     int NextAvailableSlot(bool logWhenFull) const;
     void PickRandomOrigin();
@@ -300,6 +325,7 @@ private:
     bool isPreview = false;
     int layer = 0;
     std::unique_ptr<CityLayer> cityLayerStack; // the city's CityLayer
+    std::unique_ptr<CityGrid> cityGrid;
     Vector2 origin;
     ::Clock clock{::Clock::CityStartTime};
     ICityGame* game = nullptr; // owns the city when set
@@ -307,12 +333,10 @@ private:
     int pulseCount = 0;
     std::unique_ptr<CityPlanner> planner;
     std::unique_ptr<LinkErrorSystem> linkErrorSystem;
+    std::unique_ptr<ICityAudioEnvironment> audioEnvironment; // null until started, and for a silent city
     bool isConnectivityDirty = true;
     bool isInTransition = false;
     bool isGameVisible = true;
-    bool areMessagesVisible = true;
-    bool areStationWarningsVisible = true;
-    bool areObstaclesVisible = true;
     int newTripCount = 0;
     int tripCount = 0;
     int newPeepCount = 0;

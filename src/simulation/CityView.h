@@ -5,11 +5,15 @@
 // (x, y) the bottom-left corner) that the game asks for: what the view shows at a zoom or clock time, where new
 // stations may appear clear of the screen edges and the interface, and what is visible now.
 //
+// Every change of the transform goes to the city's layer (its root scale and position), so that what the city
+// draws follows the view.
+//
 // The screen it is drawn on is given as plain values (CityViewScreen), read from the framework, the application
 // and the platform by Current(), so that the geometry can be checked on any screen. Main thread only.
 
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
+#include "simulation/CityViewAreas.h"
 
 class City;
 class Game;
@@ -80,13 +84,13 @@ public:
     Rect GetSafeVisibleArea(float atZoom) const;
     // What the layer shows now, ignoring rotation.
     Rect VisibleRect() const;
+    // 0..1: the alpha of the city layer's background layer (x 255, truncated).
+    void SetFade(float value);
 
 private:
     void ApplyZoom();
-    // The zoom and scale at clock time `time` (negative: now) as the area rectangles use them.
-    void ZoomAndScaleAt(float time, float& atZoom, float& scale) const;
-    Rect PlayableAreaAtZoom(float atZoom) const;
-    bool IsPlayableAreaLimited() const;
+    void ApplyToLayer();
+    CityViewAreas::Frame MakeFrame() const;
 
     City& city;
     const Game* game;

@@ -79,6 +79,7 @@ void Clock::ScheduleAudioEvents(float latency) {
     SimulationAudioEvent event;
     event.dspTime = SimulationAudio::DspTime();
     event.clockTime = time;
+    event.clock = this;
     event.type = AudioEventType::ClockEveryHour;
     SimulationAudio::ScheduleEvent(event);
     if (!hasScheduledStartAudioEvent) {

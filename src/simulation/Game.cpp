@@ -65,6 +65,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
     city->RegisterAssets(nullptr);
+    city->StartAudio(nullptr, false);
     if (mode == GameMode::SANDBOX) {
         // Sandbox assets are never used up: every line, an interchange and each unlockable upgrade once.
         const CityDefinition& definition = city->Definition();
@@ -427,7 +428,7 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
 }
 
 void Game::ScheduleHubEvent(AudioEventType type) {
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), type, 0.5f, 1.0f, -1.0f));
+    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), type, &city->Clock(), 0.5f, 1.0f, nullptr, -1.0f));
 }
 
 // ---- State ----

@@ -8,6 +8,5 @@ double GameAudio::DspTime() const {
 }
 
 void GameAudio::ScheduleEvent(const SimulationAudioEvent& event) {
-    // The event's objects stay with the city: the hub keeps the sound's type, time, place and length.
-    hub.ScheduleEvent(AudioEvent::CreateEvent(event.dspTime, event.type, event.pan, event.gain, event.duration));
+    hub.ScheduleEvent(AudioEvent::FromSimulation(event));
 }

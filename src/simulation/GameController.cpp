@@ -1,35 +1,34 @@
 #include "simulation/GameController.h"
 
 #include "base/Debug.h"
+#include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FClearSprite.h"
+#include "framework/FStage.h"
+#include "framework/Scene.h"
 #include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
 #include "simulation/Game.h"
 
-GameController::GameController(Game& installed, FClearSprite* clearSprite) : game(&installed) {
-    const CityDefinition& definition = game->GetCity().Definition();
+GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(&installed), clearSprite(clearQuad) {
+    City& city = game->GetCity();
+    const CityDefinition& definition = city.Definition();
     Veldra::Debug::Log("GameController: Starting {1} game on {0}.", definition.Id(), game->Mode());
     if (Platform::HasInstance()) {
         Platform::Instance().SetIsIdleTimerDisabled(true);
     }
     // The window shows the city's background from the game's first frame, not the colour the menu left.
-    if (const Theme* theme = definition.GetTheme()) {
-        const Color32 background = theme->BackgroundColor().Resolve();
-        if (clearSprite) {
-            clearSprite->HandleThemeChanged(background, false);
-        }
-        if (Corvane::instance) {
-            Corvane::instance->SetBackgroundColor(background.ToColor());
-        }
-    }
+    TakeTheme(false);
+    city.SetIsInTransition(false);
+    AttachCity(Scene::Current());
     game->Hub().SetScheduledPulseTimeScale(TimeScale::Single);
     game->SetRichPresence(0);
     if (!game->HasScenario()) {
@@ -37,7 +36,51 @@ GameController::GameController(Game& installed, FClearSprite* clearSprite) : gam
     }
 }
 
+void GameController::TakeTheme(bool tween) {
+    const Theme* theme = game->GetCity().Definition().GetTheme();
+    if (!theme) {
+        return;
+    }
+    const Color32 background = theme->BackgroundColor().Resolve();
+    if (clearSprite) {
+        clearSprite->HandleThemeChanged(background, !tween);
+    }
+    if (Corvane::instance) {
+        Corvane::instance->SetBackgroundColor(background.ToColor());
+    }
+}
+
+void GameController::AttachCity(Scene* scene) {
+    if (!scene) {
+        return;
+    }
+    ShowCity(*game, *scene);
+    attachedLayer = &game->GetCity().GetCityLayer();
+}
+
+void GameController::ShowCity(Game& game, Scene& scene) {
+    City& city = game.GetCity();
+    CityLayer& layer = city.GetCityLayer();
+    if (layer.container() == &scene.CityStage() && layer.IsTransformingStage()) {
+        return;
+    }
+    layer.SetContainer(nullptr);
+    for (const auto& obstacle : city.Obstacles()) {
+        if (!obstacle->IsTransitional()) {
+            obstacle->SetIsVisible(true);
+        }
+    }
+    layer.SetContainer(&scene.CityStage());
+    layer.SetIsTransformingStage(true);
+    // The stage takes the view's transform as it stands.
+    game.View().SetZoom(game.View().Zoom());
+}
+
 void GameController::Release() {
+    if (game && attachedLayer == &game->GetCity().GetCityLayer()) {
+        attachedLayer->SetIsTransformingStage(false);
+    }
+    attachedLayer = nullptr;
     game = nullptr;
 }
 
@@ -56,6 +99,8 @@ void GameController::LateUpdate(float) {
 void GameController::HandleThemeChanged() {
     if (game) {
         game->HandleThemeChanged();
+        game->GetCity().HandleThemeChanged();
+        TakeTheme(true);
     }
 }
 

@@ -10,7 +10,9 @@
 class Game;
 enum class GameArchiveMotive : std::int32_t;
 
+class CityLayer;
 class FClearSprite;
+class Scene;
 
 class GameController final : public IController {
 public:
@@ -18,8 +20,13 @@ public:
     static constexpr int FirstUpdatedFrame = 3;
 
     // Installs `game`, which must outlive the controller or its Release. The application's background clear
-    // quad, when given, and the scene camera take the city's theme background at once.
+    // quad, when given, and the scene camera take the city's theme background at once; the city's layer goes on
+    // the current scene's city stage, which it then transforms, with the city's obstacles shown.
     explicit GameController(Game& game, FClearSprite* clearSprite = nullptr);
+
+    // Puts the game's city layer (obstacles shown) on the scene's city stage, which it then transforms as the
+    // game's view says; nothing when it is there already.
+    static void ShowCity(Game& game, Scene& scene);
 
     Game* GetGame() const { return game; }
     // Writes the game as the profile's local saved game when it can be archived; true when it was written.
@@ -40,5 +47,10 @@ public:
     bool IsGameController() const override { return true; }
 
 private:
-    Game* game; // null after Release
+    void TakeTheme(bool tween);
+    void AttachCity(Scene* scene);
+
+    Game* game;                          // null after Release
+    FClearSprite* clearSprite = nullptr; // the application's, outlives the controller
+    CityLayer* attachedLayer = nullptr;  // the city layer put on the stage (the game's city's)
 };

@@ -10,6 +10,8 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+
+#include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
 
@@ -62,8 +64,13 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
         totals.assign(archive.TotalAssets()->begin(), archive.TotalAssets()->end());
     }
     city->RegisterAssets(&totals);
+    city->StartAudio(nullptr, false);
     harmonyIndex = archive.HarmonyIndex();
     bassIndex = archive.BassIndex();
+    if (ICityAudioEnvironment* music = city->AudioEnvironment()) {
+        music->SetWeekIndex(harmonyIndex);
+        music->SetBassIndex(bassIndex);
+    }
     // No achievement is judged in this build; the challenge's id is kept for the saved record.
     activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
 

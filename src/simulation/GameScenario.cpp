@@ -366,6 +366,7 @@ void Game::SwitchToNextMap() {
     // A fresh city of its own randomness, as a new game of that map would have.
     city = std::make_unique<City>(*definition, nullptr, 0, false);
     AttachCity();
+    city->StartAudio(nullptr, false);
     // The score is kept on the city's clock.
     scoreController = std::make_unique<ScoreController>(city->Clock());
     previous.reset();

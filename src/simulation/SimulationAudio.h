@@ -19,6 +19,7 @@ struct SimulationAudioEvent {
     AudioEventType type = AudioEventType::None;
     double dspTime = 0.0;   // audio-clock seconds at which it sounds
     float clockTime = 0.0f; // the game clock's time when it was raised
+    const Clock* clock = nullptr; // the raising clock's, for events of no station, line, passenger or car
     float pan = 0.5f;       // 0 left .. 1 right
     float gain = 1.0f;
     const Station* station = nullptr;

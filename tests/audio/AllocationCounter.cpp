@@ -7,11 +7,23 @@ namespace {
 
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local void (*allocationHook)(void*) = nullptr;
+thread_local void* allocationHookContext = nullptr;
+thread_local bool inHook = false;
 
-void* Allocate(std::size_t size) {
+void Noted() {
     if (counting) {
         ++allocations;
     }
+    if (allocationHook && !inHook) {
+        inHook = true;
+        allocationHook(allocationHookContext);
+        inHook = false;
+    }
+}
+
+void* Allocate(std::size_t size) {
+    Noted();
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
@@ -19,9 +31,7 @@ void* Allocate(std::size_t size) {
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (counting) {
-        ++allocations;
-    }
+    Noted();
     auto a = static_cast<std::size_t>(align);
     std::size_t rounded = (size + a - 1) / a * a;
     if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) {
@@ -42,6 +52,16 @@ CountAllocations::~CountAllocations() {
 
 std::size_t CountAllocations::Count() const {
     return allocations - start;
+}
+
+OnAllocation::OnAllocation(void (*hook)(void*), void* context) {
+    allocationHook = hook;
+    allocationHookContext = context;
+}
+
+OnAllocation::~OnAllocation() {
+    allocationHook = nullptr;
+    allocationHookContext = nullptr;
 }
 
 void* operator new(std::size_t size) {

@@ -17,3 +17,13 @@ private:
     std::size_t start;
     bool wasCounting;
 };
+
+// Calls `hook(context)` at every heap allocation the calling thread makes while it is alive (not for allocations
+// the hook itself makes). The hook must not throw.
+class OnAllocation {
+public:
+    OnAllocation(void (*hook)(void*), void* context);
+    ~OnAllocation();
+    OnAllocation(const OnAllocation&) = delete;
+    OnAllocation& operator=(const OnAllocation&) = delete;
+};

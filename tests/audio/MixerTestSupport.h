@@ -5,13 +5,15 @@
 // running by an earlier test in the process. Everything is put back afterwards.
 
 #include "audio/TWKData.h"
-#include "audio/TWKInfo.h"
 #include "audio/TWKDataAllocator.h"
+#include "audio/TWKInfo.h"
 #include "audio/TWKPlayer.h"
 #include "engine/Engine.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +32,36 @@ struct TestSamples {
 
     std::vector<float> values;
     std::unique_ptr<Tonwerk::TWKData> view;
+};
+
+// A bank sample of 16-bit values lying in a larger buffer, as the sample banks hold them: `before` values of
+// another sample come first and `after` values follow. Its float twin holds the values the mixer should read.
+struct TestSamples16 final : Tonwerk::ITWKSampleData16 {
+    TestSamples16(int count, const std::function<std::int16_t(int)>& value, int before = 7, int after = 5)
+        : offset(before), length(count), buffer(static_cast<std::size_t>(before + count + after), 30000) {
+        for (int i = 0; i < count; ++i) {
+            buffer[static_cast<std::size_t>(before + i)] = value(i);
+        }
+        view = std::make_unique<Tonwerk::TWKData>(*this);
+        twin = std::make_unique<TestSamples>(count, [this](int i) { return Float(i); });
+    }
+    std::span<const std::int16_t> SampleBuffer() override {
+        reads.fetch_add(1, std::memory_order_relaxed);
+        return buffer;
+    }
+    int SampleBufferOffset() const override { return offset; }
+    int Length() const override { return length; }
+    Tonwerk::TWKData* get() const { return view.get(); }
+    float Float(int i) const {
+        return static_cast<float>(buffer[static_cast<std::size_t>(offset + i)]) * (1.0f / 32767.0f);
+    }
+
+    int offset;
+    int length;
+    std::vector<std::int16_t> buffer;
+    std::atomic<int> reads{0};
+    std::unique_ptr<Tonwerk::TWKData> view;
+    std::unique_ptr<TestSamples> twin;
 };
 
 class MixerTest : public ::testing::Test {
@@ -60,6 +92,7 @@ protected:
         Tonwerk::TWKPlayer::SetDefault(savedDefault);
         ownPlayer.reset();
         samples.clear();
+        samples16.clear();
         allocator.reset();
         Engine::Get().SetAudio(savedOutput);
         Tonwerk::TWKInfo::Restore(savedFacts);
@@ -81,9 +114,14 @@ protected:
         samples.push_back(std::make_unique<TestSamples>(count, value));
         return *samples.back();
     }
+    TestSamples16& Make16(int count, const std::function<std::int16_t(int)>& value) {
+        samples16.push_back(std::make_unique<TestSamples16>(count, value));
+        return *samples16.back();
+    }
 
     std::shared_ptr<OfflineAudioOutput> output;
     std::vector<std::unique_ptr<TestSamples>> samples;
+    std::vector<std::unique_ptr<TestSamples16>> samples16;
     std::unique_ptr<Tonwerk::TWKDataAllocator> allocator;
     Tonwerk::TWKPlayer* player = nullptr;
 

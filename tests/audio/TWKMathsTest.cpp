@@ -36,7 +36,7 @@ TEST(TWKMaths, LengthsRatiosAndScans) {
     const struct {
         int n;
         bool prime;
-    } primes[] = {{9, false}, {2, true}, {4, false}, {3, true}, {25, false}, {97, true}};
+    } primes[] = {{9, false}, {2, true}, {4, false}, {3, true}, {25, false}, {97, true}, {-9, true}, {-4, false}};
     for (const auto& p : primes) {
         EXPECT_EQ(TWKMaths::IsPrime(p.n), p.prime) << p.n;
     }
@@ -60,7 +60,7 @@ TEST(TWKMidiHelper, NoteNamesAndFrequencies) {
         int code;
         bool flats;
         const char* name;
-    } names[] = {{11, false, ""}, {12, false, "C-0"}, {60, false, "C-4"}, {61, false, "C#-4"},
+    } names[] = {{11, false, ""},    {12, false, "C-0"}, {60, false, "C-4"}, {61, false, "C#-4"},
                  {61, true, "Db-4"}, {70, true, "Bb-4"}, {71, false, "B-4"}, {127, false, "G-9"}};
     for (const auto& n : names) {
         EXPECT_EQ(TWKMidiHelper::MidiCodeToString(n.code, n.flats), n.name) << n.code;
@@ -74,8 +74,8 @@ TEST(TWKStringExtensions, HumanReadableBytes) {
     const struct {
         int bytes;
         const char* text;
-    } cases[] = {{512, "512 B"}, {1023, "1023 B"}, {1024, "1 KB"}, {1536, "1.5 KB"}, {3145728, "3 MB"},
-                 {1572864, "1.5 MB"}};
+    } cases[] = {{512, "512 B"},   {1023, "1023 B"},  {1024, "1 KB"},
+                 {1536, "1.5 KB"}, {3145728, "3 MB"}, {1572864, "1.5 MB"}};
     for (const auto& c : cases) {
         EXPECT_EQ(TWKStringExtensions::HumanReadableBytes(c.bytes), c.text) << c.bytes;
     }

@@ -4,6 +4,7 @@
 #include "MixerTestSupport.h"
 
 #include "audio/TWKDynamicPanInfo.h"
+#include "audio/TWKGainFilter.h"
 #include "audio/TWKRealTimeSample.h"
 #include "audio/TWKTrack.h"
 
@@ -19,11 +20,13 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
     constexpr int Voices = 24;
     TestSamples& data = Make(6000, [](int i) { return static_cast<float>((i % 200) - 100) / 400.0f; });
     TestSamples& oneShot = Make(300, [](int) { return 0.1f; });
+    // Every fourth voice plays a bank sample's 16-bit values.
+    TestSamples16& bank = Make16(5000, [](int i) { return static_cast<std::int16_t>((i % 300) * 20 - 3000); });
     std::vector<std::unique_ptr<TWKDynamicPanInfo>> pans;
     std::vector<std::unique_ptr<TWKRealTimeSample>> voices;
     for (int i = 0; i < Voices; ++i) {
         pans.push_back(std::make_unique<TWKDynamicPanInfo>(TWKPlayer::Default(), true));
-        voices.push_back(std::make_unique<TWKRealTimeSample>(data.get(), pans.back().get()));
+        voices.push_back(std::make_unique<TWKRealTimeSample>(i % 4 == 3 ? bank.get() : data.get(), pans.back().get()));
         voices.back()->SetLoop(i % 2 == 0);
         voices.back()->SetPitch(i % 3 == 0 ? 1.0 : (i % 3 == 1 ? -0.75 : 1.25));
     }
@@ -68,6 +71,11 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
         case 7:
             if (random() % 20 == 0) {
                 player->ClearPlayingSamples();
+            } else if (random() % 10 == 0) {
+                // The track's chain changes under the mixer's feet.
+                if (!track->FiltersHandler().AddFilter<TWKGainFilter>(static_cast<int>(random() % 12))) {
+                    track->FiltersHandler().RemoveFilterAtSlot(static_cast<int>(random() % 12));
+                }
             } else {
                 track->SetMute(random() % 2 == 0);
             }
@@ -103,7 +111,10 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
     }
     EXPECT_EQ(player->PoolCount(), player->WrappersCreated());
     EXPECT_EQ(oneShot->RetainCount(), 0);
-    EXPECT_EQ(data->RetainCount(), Voices); // each voice's own read cursor
+    EXPECT_EQ(data->RetainCount(), Voices - Voices / 4); // each voice's own read cursor
+    EXPECT_EQ(bank.get()->RetainCount(), Voices / 4);
+    EXPECT_GT(bank.reads.load(), 0);
     voices.clear();
     EXPECT_EQ(data->RetainCount(), 0);
+    EXPECT_EQ(bank.get()->RetainCount(), 0);
 }

@@ -1,5 +1,7 @@
 #include "MixerTestSupport.h"
 
+#include "TestSupport.h"
+
 #include "audio/TWKDataAllocator.h"
 #include "audio/TWKDynamicPanInfo.h"
 #include "audio/TWKRealTimeSample.h"
@@ -32,9 +34,7 @@ protected:
 TEST_F(VoiceTest, PitchIsKeptAwayFromZeroButZeroStays) {
     TestSamples& data = Make(10, [](int) { return 0.0f; });
     TWKRealTimeSample voice(data.get(), &pan);
-    const struct {
-        double set, read;
-    } cases[] = {{0.004, 0.01}, {-0.004, -0.01}, {0.0, 0.0}, {-1.5, -1.5}};
+    const struct { double set, read; } cases[] = {{0.004, 0.01}, {-0.004, -0.01}, {0.0, 0.0}, {-1.5, -1.5}};
     for (const auto& c : cases) {
         voice.SetPitch(c.set);
         EXPECT_EQ(voice.Pitch(), c.read) << c.set;
@@ -221,4 +221,84 @@ TEST_F(VoiceTest, VoiceOnADynamicPanRampsWhenItsGainJumps) {
     EXPECT_FLOAT_EQ(Right(out, 10), 1.0f);
     voice.FadeOutAndStop(0.0);
     Pump();
+}
+
+namespace {
+// y = x * scale + offset, in place: two of them in either order give different results.
+struct AffineFilter final : ATWKMonoFilter {
+    float scale = 1.0f;
+    float offset = 0.0f;
+    bool ProcessChunk(float* data, int fromIndex, int length, bool) override {
+        for (int i = 0; i < length; ++i) {
+            data[fromIndex + i] = data[fromIndex + i] * scale + offset;
+        }
+        return true;
+    }
+    bool ProcessChunk(float* data, int fromIndex, int length, int) override {
+        return ProcessChunk(data, fromIndex, length, false);
+    }
+    std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int) override { return nullptr; }
+};
+} // namespace
+
+TEST_F(VoiceTest, FiltersRunInTheirOrderAndCanBeInsertedAndRemoved) {
+    TestSamples& data = Make(4 * Frames, [](int) { return 0.25f; });
+    TWKRealTimeSample voice(data.get(), &pan);
+    auto* doubled = voice.AddFilter<AffineFilter>();
+    doubled->scale = 2.0f;
+    auto* raised = voice.AddFilter<AffineFilter>(-5); // held to the front
+    raised->offset = 0.125f;
+    EXPECT_EQ(voice.GetFilter(0), raised);
+    EXPECT_EQ(voice.GetFilter(1), doubled);
+    EXPECT_EQ(voice.GetFilter(2), nullptr);
+    voice.PlayPanned(1.0f);
+    EXPECT_FALSE(voice.RemoveFilter(raised)); // not while playing
+    EXPECT_FLOAT_EQ(PumpLeft(1)[10], (0.25f + 0.125f) * 2.0f);
+    voice.FadeOutAndStop(0.0);
+    PumpLeft(1);
+    ASSERT_EQ(voice.PlayingStatus(), Status::ReadyToPlay);
+    EXPECT_TRUE(voice.RemoveFilter(raised));
+    EXPECT_FALSE(voice.RemoveFilter(raised));
+    EXPECT_EQ(voice.NbOfFilters(), 1);
+    voice.Seek(0);
+    voice.PlayPanned(1.0f);
+    EXPECT_FLOAT_EQ(PumpLeft(1)[10], 0.5f);
+    voice.FadeOutAndStop(0.0);
+    PumpLeft(1);
+}
+
+TEST_F(VoiceTest, ObsoleteConstructorSaysSoAndPlaysAsTheOther) {
+    LogCapture log;
+    TestSamples& data = Make(100, [](int) { return 0.5f; });
+    TWKRealTimeSample voice(data.get(), &pan, true);
+    EXPECT_TRUE(log->Contains("Obsolete ctor: canPitchShift parameter is now obsolete. Please use TWKLoopedSample "
+                              "if you need to monitor and smoothly stop playback without pitch shift."));
+    voice.PlayPanned(1.0f);
+    EXPECT_FLOAT_EQ(PumpLeft(1)[50], 0.5f);
+    EXPECT_EQ(voice.PlayingStatus(), Status::ReadyToPlay);
+}
+
+// A read position before the start (a negative start or seek) used to read before the data; one past the end read
+// backwards past it. Both now read only the data's own samples.
+TEST_F(VoiceTest, ReadPositionsOutsideTheDataReadOnlyTheData) {
+    TestSamples& data = Make(3000, [](int i) { return static_cast<float>(i + 1) / 4096.0f; });
+    TWKRealTimeSample voice(data.get(), &pan);
+    voice.SetStartPosition(-300);
+    voice.PlayPanned(1.0f);
+    auto left = PumpLeft(1);
+    EXPECT_FLOAT_EQ(left[0], data[0]);
+    EXPECT_FLOAT_EQ(left[10], data[10]);
+    voice.FadeOutAndStop(0.0);
+    PumpLeft(1);
+
+    TestSamples& target = Make(8, [](int) { return 0.0f; });
+    TWKDataSource source(data.get());
+    source.Seek(-5);
+    EXPECT_EQ(source.NextIndex(), 0);
+    source.Seek(2998);
+    EXPECT_EQ(source.GetData(*target.get(), 4, 0, false), 2);
+    EXPECT_EQ(source.NextIndex(), 3002); // past the end, as a short read leaves it
+    EXPECT_EQ(source.GetData(*target.get(), 4, 0, true), 4);
+    EXPECT_FLOAT_EQ(target[0], data[2999]);
+    EXPECT_FLOAT_EQ(target[3], data[2996]);
 }

@@ -5,6 +5,7 @@
 #include "cityview/ShapeGallery.h"
 
 #include "ImageCompare.h"
+#include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
@@ -14,35 +15,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMIR_GALLERY_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMIR_GALLERY_LSAN 1
-#endif
-#endif
-#ifdef QUELMIR_GALLERY_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
-namespace {
-
-// Mesa keeps allocations of its own until exit; they are not this program's leaks.
-struct DriverLeakPause {
-#ifdef QUELMIR_GALLERY_LSAN
-    DriverLeakPause() {
-        __lsan_disable();
-    }
-    ~DriverLeakPause() {
-        __lsan_enable();
-    }
-#endif
-};
-
-} // namespace
-
 TEST(ShapeGallery, DrawsEveryShapeAndTheCityAsTheExpectedImage) {
-    [[maybe_unused]] DriverLeakPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     ThemeDatabase::Instance().Load();
     if (!CityDatabase::Instance().Item("london")) {
         CityDatabase::Instance().Load(true);

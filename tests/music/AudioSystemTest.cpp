@@ -134,7 +134,8 @@ TEST_F(AudioSystemTest, TheMasterPulseDrivesTheHubOnTheAudioClock) {
     StartHub(true);
     ASSERT_TRUE(hub->IsPulsed());
     ASSERT_NE(hub->Database(), nullptr);
-    EXPECT_EQ(hub->Database()->BankSampleCount(), 5u);
+    ASSERT_EQ(hub->Database()->ActiveDataBanks().size(), 1u);
+    EXPECT_EQ(hub->Database()->ActiveDataBanks()[0]->UncompressedData().size(), 5u);
     EXPECT_FLOAT_EQ(hub->PulseLatency(), 0.15f);
     EXPECT_DOUBLE_EQ(hub->PulsePeriod(), Hour);
     RunPulsedUntil(12.0);

@@ -2,6 +2,7 @@
 
 #include "play/ScriptedGame.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -20,10 +21,31 @@ std::optional<int> ReadNumber(std::string_view text, int low, int high) {
     return static_cast<int>(value);
 }
 
+// "H[,H...]": at most `maxCount` hours in [0, high], put in ascending order without repeats.
+std::optional<std::vector<int>> ReadHours(std::string_view text, int high, std::size_t maxCount) {
+    std::vector<int> hours;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::optional<int> hour = ReadNumber(text.substr(0, comma), 0, high);
+        if (!hour || hours.size() >= maxCount) {
+            return std::nullopt;
+        }
+        hours.push_back(*hour);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(comma + 1);
+    }
+    std::sort(hours.begin(), hours.end());
+    hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
+    return hours;
+}
+
 } // namespace
 
 std::string PlayOptions::Usage() {
-    return "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]\n"
+    return "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet] [--draw-at HOUR[,HOUR...]]\n"
+           "       [--draw-dir DIR] [--draw-size WxH]\n"
            "Plays a game without a player from a JSON script, as fast as the machine allows, printing a line per\n"
            "game day and a summary (README.md describes the script).\n"
            "  --weeks N       plays N weeks (1 to " +
@@ -34,6 +56,14 @@ std::string PlayOptions::Usage() {
            ") and plays on\n"
            "                  from the resumed record\n"
            "  --quiet         prints only the events and the summary, not the day lines\n"
+           "  --draw-at HOURS writes what the game draws at these game hours (comma-separated, at most " +
+           std::to_string(MaxDrawHours) +
+           ")\n"
+           "                  as DIR/hour-H.png, drawn offscreen with OpenGL ES 3; the run plays as without it\n"
+           "  --draw-dir DIR  the folder of the pictures (default: the current folder; it must exist)\n"
+           "  --draw-size WxH the pictures' size in pixels (default 1280x720; each side " +
+           std::to_string(MinDrawSide) + " to " + std::to_string(MaxDrawSide) +
+           ")\n"
            "  --help          prints this text\n"
            "Exit status: 0 when the run ended (game over, the weeks played, the scenario complete), 1 when it\n"
            "failed, 2 on bad arguments.\n";
@@ -69,6 +99,47 @@ std::optional<PlayOptions> PlayOptions::Parse(std::span<const std::string_view> 
                 return std::nullopt;
             }
             (isWeeks ? options.weeks : options.saveHour) = *value;
+            continue;
+        }
+        if (arg == "--draw-at" || arg == "--draw-dir" || arg == "--draw-size") {
+            if (i + 1 >= args.size()) {
+                error = std::string(arg) + " needs a value";
+                return std::nullopt;
+            }
+            const std::string_view text = args[++i];
+            if (arg == "--draw-dir") {
+                if (text.empty()) {
+                    error = "--draw-dir needs a folder";
+                    return std::nullopt;
+                }
+                options.drawDir = text;
+            } else if (arg == "--draw-at") {
+                std::optional<std::vector<int>> hours =
+                    ReadHours(text, PlayScript::MaxWeeks * PlayScript::HoursPerWeek, MaxDrawHours);
+                if (!hours) {
+                    error = "--draw-at takes up to " + std::to_string(MaxDrawHours) +
+                            " game hours separated by commas (0 to " +
+                            std::to_string(PlayScript::MaxWeeks * PlayScript::HoursPerWeek) + "), not \"" +
+                            std::string(text) + "\"";
+                    return std::nullopt;
+                }
+                options.drawHours = std::move(*hours);
+            } else {
+                const std::size_t x = text.find('x');
+                const std::optional<int> w = x == std::string_view::npos
+                                                 ? std::nullopt
+                                                 : ReadNumber(text.substr(0, x), MinDrawSide, MaxDrawSide);
+                const std::optional<int> h = x == std::string_view::npos
+                                                 ? std::nullopt
+                                                 : ReadNumber(text.substr(x + 1), MinDrawSide, MaxDrawSide);
+                if (!w || !h) {
+                    error = "--draw-size takes WIDTHxHEIGHT, each " + std::to_string(MinDrawSide) + " to " +
+                            std::to_string(MaxDrawSide) + ", not \"" + std::string(text) + "\"";
+                    return std::nullopt;
+                }
+                options.drawWidth = *w;
+                options.drawHeight = *h;
+            }
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {

@@ -1,17 +1,28 @@
 #pragma once
-// The headless player's command line: SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet] [--help].
+// The headless player's command line: SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]
+// [--draw-at HOUR[,HOUR...] [--draw-dir DIR] [--draw-size WxH]] [--help].
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct PlayOptions {
     std::string scriptPath;
     std::optional<int> weeks;    // plays this many weeks whatever the script says
     std::optional<int> saveHour; // saves and resumes at the first midnight from this game hour on
     bool isQuiet = false;        // no day lines
-    bool isHelp = false;         // print the usage and stop
+    // Game hours at which what the renderer draws is written as PNG (ascending, no repeats; empty: no drawing),
+    // into `drawDir` ("." unless given) at drawWidth x drawHeight pixels.
+    std::vector<int> drawHours;
+    std::string drawDir = ".";
+    int drawWidth = 1280;
+    int drawHeight = 720;
+    static constexpr int MaxDrawHours = 64;
+    static constexpr int MinDrawSide = 16;
+    static constexpr int MaxDrawSide = 4096;
+    bool isHelp = false; // print the usage and stop
 
     // What --help prints (several lines, ending in a newline).
     static std::string Usage();

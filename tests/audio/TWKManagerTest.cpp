@@ -1,0 +1,148 @@
+#include "MixerTestSupport.h"
+
+#include "TestSupport.h"
+#include "audio/ATWKPanInfo.h"
+#include "audio/TWKManager.h"
+#include "audio/TWKTrack.h"
+
+using namespace Tonwerk;
+
+namespace {
+const float LeftOnly[2] = {1.0f, 0.0f};
+} // namespace
+
+// Managers of the test's own over an offline output of 1024-frame buffers at 24000 Hz; the output facts, the
+// engine's output and the default player are put back afterwards.
+class ManagerTest : public ::testing::Test {
+protected:
+    static constexpr int Frames = 1024;
+
+    void SetUp() override {
+        if (TWKManager::UniqueInstance()) {
+            GTEST_SKIP() << "an audio manager is already running in this process";
+        }
+        savedFacts = TWKInfo::Current();
+        TWKInfo::Restore(TWKInfo::Facts{});
+        savedOutput = Engine::Get().AudioPtr();
+        savedDefault = TWKPlayer::Default();
+        output = std::make_shared<OfflineAudioOutput>(24000, Frames);
+        Engine::Get().SetAudio(output);
+        settings.preAllocatedAudioDuration = 2.0f;
+        restore = true;
+    }
+    void TearDown() override {
+        if (!restore) {
+            return;
+        }
+        output->SetMixCallback({});
+        TWKPlayer::SetDefault(savedDefault);
+        Engine::Get().SetAudio(savedOutput);
+        TWKInfo::Restore(savedFacts);
+    }
+    std::unique_ptr<TWKManager> Start(const char* name) { return std::make_unique<TWKManager>(name, settings); }
+    // A retained chunk of the manager's allocator holding `value` everywhere; null without a manager.
+    static TWKData* FilledChunk(int length, float value) {
+        TWKData* chunk = TWKManager::GetDataContainer(length);
+        if (chunk) {
+            chunk->Retain();
+            for (int i = 0; i < length; ++i) {
+                (*chunk)[i] = value;
+            }
+        }
+        return chunk;
+    }
+    std::vector<float> Pump() {
+        std::vector<float> out(static_cast<std::size_t>(Frames) * 2);
+        output->Pump(out.data());
+        return out;
+    }
+
+    std::shared_ptr<OfflineAudioOutput> output;
+    TWKDataAllocator::InitializationSettings settings;
+
+private:
+    bool restore = false;
+    TWKInfo::Facts savedFacts;
+    std::shared_ptr<IAudioOutput> savedOutput;
+    std::shared_ptr<TWKPlayer> savedDefault;
+};
+
+TEST_F(ManagerTest, StartFixesTheOutputFactsAndMixesThroughItsDefaultPlayer) {
+    for (int i = 0; i < 3; ++i) {
+        Pump();
+    }
+    auto manager = Start("TWKManager");
+    ASSERT_TRUE(manager->IsActive());
+    EXPECT_EQ(TWKManager::UniqueInstance(), manager.get());
+    EXPECT_EQ(TWKInfo::NbOfChannels(), 2);
+    EXPECT_EQ(TWKInfo::AudioBufferSizePerChannel(), 1024);
+    EXPECT_DOUBLE_EQ(TWKInfo::AudioBufferDuration(), 1024.0 / 24000.0);
+    EXPECT_DOUBLE_EQ(TWKInfo::SyncDspTime(), 3 * 1024.0 / 24000.0);
+    EXPECT_DOUBLE_EQ(TWKInfo::PulseLatency(), 0.1);
+    ASSERT_NE(TWKManager::DefaultPlayer(), nullptr);
+    EXPECT_EQ(TWKManager::DefaultPlayer()->NbOfTracks(), 1);
+    ASSERT_NE(TWKManager::DefaultDataAllocator(), nullptr);
+    EXPECT_EQ(TWKManager::DefaultDataAllocator()->GetFixedDebugInfo().size(), 1u); // the processing buffer
+
+    TWKData* chunk = FilledChunk(3000, 0.5f);
+    ASSERT_NE(chunk, nullptr);
+    TWKFixedPanInfo pan(LeftOnly);
+    TWKManager::DefaultPlayer()->PlayData(chunk, &pan, 0.5f);
+    auto out = Pump();
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_EQ(out[1], 0.0f);
+    chunk->Release();
+
+    // A scene load moves the reference of automatic pulse starts on.
+    Pump();
+    Pump();
+    manager->HandleSceneLoaded();
+    EXPECT_DOUBLE_EQ(TWKInfo::SyncDspTime(), 6 * 1024.0 / 24000.0);
+
+    manager.reset();
+    EXPECT_EQ(TWKManager::UniqueInstance(), nullptr);
+    EXPECT_EQ(TWKManager::DefaultPlayer(), nullptr);
+    EXPECT_EQ(TWKManager::DefaultDataAllocator(), nullptr);
+    EXPECT_EQ(TWKManager::GetDataContainer(10), nullptr);
+    for (float v : Pump()) {
+        ASSERT_EQ(v, 0.0f); // the mixer left the output
+    }
+}
+
+// Only one manager is in charge at a time: a second one says which is, and neither its start nor its destruction
+// touches the first one's player, allocator or output.
+TEST_F(ManagerTest, SecondManagerIsRefusedAndLeavesTheFirstInCharge) {
+    auto first = Start("Audio Root");
+    TWKPlayer* player = TWKManager::DefaultPlayer().get();
+    TWKDataAllocator* allocator = TWKManager::DefaultDataAllocator();
+    const double sync = TWKInfo::SyncDspTime();
+    Pump();
+    {
+        LogCapture log;
+        auto second = Start("Second Root");
+        EXPECT_FALSE(second->IsActive());
+        EXPECT_TRUE(log->Contains("Only one TWKManager may exist per scene! Manager found on go: Audio Root"));
+        EXPECT_EQ(TWKManager::UniqueInstance(), first.get());
+        EXPECT_EQ(TWKManager::DefaultPlayer().get(), player);
+        second->HandleSceneLoaded(); // a refused manager does nothing
+        EXPECT_DOUBLE_EQ(TWKInfo::SyncDspTime(), sync);
+    }
+    EXPECT_EQ(TWKManager::UniqueInstance(), first.get());
+    EXPECT_EQ(TWKManager::DefaultPlayer().get(), player);
+    EXPECT_EQ(TWKManager::DefaultDataAllocator(), allocator);
+
+    TWKData* chunk = FilledChunk(2000, 0.75f);
+    ASSERT_NE(chunk, nullptr);
+    TWKFixedPanInfo pan(LeftOnly);
+    player->PlayData(chunk, &pan, 1.0f);
+    EXPECT_FLOAT_EQ(Pump()[2 * 100], 0.75f); // the first manager's player still mixes for the output
+    chunk->Release();
+    Pump();
+
+    // Once the first has gone, a new manager takes charge with the facts the process already has.
+    first.reset();
+    auto next = Start("Next Root");
+    EXPECT_TRUE(next->IsActive());
+    EXPECT_NE(TWKManager::DefaultPlayer(), nullptr);
+    EXPECT_DOUBLE_EQ(TWKInfo::SyncDspTime(), 3 * 1024.0 / 24000.0);
+}

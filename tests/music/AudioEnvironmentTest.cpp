@@ -1,0 +1,111 @@
+// A city's music: each city starts the environment of its loadout, which activates the loadout, times the city's
+// sounding events within the pulse, is reset with the city and deactivated when the city goes.
+
+#include "music/AudioEnvironment.h"
+#include "TestSupport.h"
+#include "base/Constants.h"
+#include "content/CityDatabase.h"
+#include "content/ThemeDatabase.h"
+#include "music/AudioSystem.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "simulation/Randomator.h"
+#include "simulation/SimulationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AudioEnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hub.Start(false);
+        ASSERT_TRUE(hub.Database()->LoadLoadouts());
+        previous = AudioEnvironment::InstallCityFactory(&hub);
+    }
+    void TearDown() override { CityAudio::Install(previous); }
+
+    GlobalStateGuard guard;
+    LogCapture log;
+    AudioSystem hub;
+    CityAudio::Factory previous;
+    Randomator seeded{3};
+};
+
+TEST_F(AudioEnvironmentTest, EachGameActivatesItsCitysLoadoutUntilTheCityGoes) {
+    ThemeDatabase::Instance().Load();
+    if (!CityDatabase::Instance().Item("london")) {
+        CityDatabase::Instance().Load(true);
+    }
+    struct Case {
+        const char* city;
+        const char* loadout;
+    };
+    for (const Case& c : {Case{"london", "london"}, Case{"paris", "paris"}, Case{"guangzhou", "hongkong"}}) {
+        SCOPED_TRACE(c.city);
+        const CityDefinition* definition = CityDatabase::Instance().Item(c.city);
+        ASSERT_NE(definition, nullptr);
+        auto game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*definition, &seeded, 0, false),
+                                           &seeded, false, hub);
+        auto* environment = dynamic_cast<AudioEnvironment*>(game->GetCity().AudioEnvironment());
+        ASSERT_NE(environment, nullptr);
+        std::shared_ptr<AudioLoadout> loadout = hub.Database()->GetLoadout(c.loadout);
+        ASSERT_EQ(environment->Loadout(), loadout.get());
+        EXPECT_TRUE(loadout->IsActive());
+        EXPECT_EQ(AudioEnvironment::Current(), environment);
+        EXPECT_TRUE(log->Contains(std::string("AudioLoadout: Activating loadout ") + c.loadout + "."));
+        game.reset();
+        EXPECT_FALSE(loadout->IsActive());
+        EXPECT_EQ(AudioEnvironment::Current(), nullptr);
+        EXPECT_TRUE(log->Contains(std::string("AudioLoadout: Deactivating loadout ") + c.loadout + "."));
+    }
+}
+
+TEST_F(AudioEnvironmentTest, ACitysEventsSoundAtTheirLoadoutsNoteTiming) {
+    auto json = JSON::ToDictionary(JSON::LoadFromString(R"({"id": "timed", "modules": [
+        {"id": "spawn", "pulse": 8, "step": 3, "filter": {"type": "StationSpawn"}},
+        {"id": "arp", "type": "Arpeggio", "pulse": 4, "step": 1, "Flam_Limit": 2, "filter": {"type": "PeepAppears"}},
+        {"id": "board", "pulse": 4, "step": -1, "Rhythm": 2, "filter": {"type": "PeepEmbarks"}}]})"));
+    ASSERT_NE(hub.Database()->AddLoadout(*json), nullptr);
+    auto definition = SimTest::MakeDefinition();
+    constexpr float H = Constants::HOUR_LENGTH;
+    {
+        City silent(*definition, &seeded, 0, false);
+        silent.StartAudio(nullptr, false); // no loadout named: no music, the plain timings
+        EXPECT_EQ(silent.AudioEnvironment(), nullptr);
+        EXPECT_NEAR(silent.SyncTimeWithAudio(10, AudioPulseType::Master, AudioEventType::StationSpawn,
+                                             StationType::CIRCLE, false),
+                    10 * H - 0.0314f, 1e-5f);
+        EXPECT_EQ(silent.PeepPulseStepCount(), 2);
+        silent.Release();
+    }
+    definition->SetAudioLoadoutId("timed");
+    City city(*definition, &seeded, 0, false);
+    city.StartAudio(nullptr, true);
+    ASSERT_NE(city.AudioEnvironment(), nullptr);
+    EXPECT_TRUE(city.AudioEnvironment()->IsGainDynamic());
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(10, AudioPulseType::Master, AudioEventType::StationSpawn, StationType::CIRCLE, false),
+        10 * H + 0.375f * H - 0.0314f, 1e-5f);
+    // The passenger pulse of the boarding module: 4 steps, rhythm 2, half a pulse.
+    EXPECT_EQ(city.PeepPulseStepCount(), 4);
+    EXPECT_EQ(city.PeepPulseRhythm(), 2);
+    EXPECT_FLOAT_EQ(city.PeepPulsePeriod(), 0.5f);
+    // Arpeggio notes of one pulse spread over its steps; the restart starts them again.
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE, false),
+        5.25f * H, 1e-5f);
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE, false),
+        5.5f * H, 1e-5f);
+    city.Restart();
+    EXPECT_FALSE(city.AudioEnvironment()->IsGainDynamic());
+    EXPECT_NEAR(
+        city.SyncTimeWithAudio(5, AudioPulseType::Master, AudioEventType::PeepAppears, StationType::CIRCLE, false),
+        5.25f * H, 1e-5f);
+    city.Release();
+    EXPECT_EQ(city.AudioEnvironment(), nullptr);
+    EXPECT_FALSE(hub.Database()->GetLoadout("timed")->IsActive());
+}
+
+} // namespace

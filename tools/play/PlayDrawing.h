@@ -1,0 +1,42 @@
+#pragma once
+// What the game's renderer draws, offscreen: an OpenGL ES 3 context (SDL's offscreen driver unless SDL_VIDEODRIVER
+// says otherwise), the real GL device, the framework and the scene, made before the game so that its city's
+// objects find their partitions. Draw() shows the game's city as the game controller does and reads the frame
+// back. Drawing never changes the game: the engine's screen, which places the stations, stays what it was
+// except while a frame is drawn.
+//
+// Make it before the scripted game and destroy it after; it puts the engine's device and screen back when it
+// goes. Main thread only.
+
+#include "engine/PngImage.h"
+
+#include <memory>
+#include <string>
+
+class Game;
+
+class PlayDrawing {
+public:
+    PlayDrawing(int width, int height);
+    ~PlayDrawing();
+    PlayDrawing(const PlayDrawing&) = delete;
+    PlayDrawing& operator=(const PlayDrawing&) = delete;
+
+    // False, with Error() saying why, when there is no GL context.
+    bool Ok() const { return ok; }
+    const std::string& Error() const { return error; }
+
+    // One frame of `game`'s city, width x height pixels; false when the frame cannot be read back.
+    bool Draw(Game& game, PngImage& image);
+    // Draw calls of the last frame drawn.
+    int DrawCalls() const;
+
+private:
+    struct Parts;
+
+    int width;
+    int height;
+    bool ok = false;
+    std::string error;
+    std::unique_ptr<Parts> parts;
+};
