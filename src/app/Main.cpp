@@ -324,7 +324,10 @@ void Main::Begin() {
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
 
-    postFx = std::make_unique<PostFx>();
+    // The blur's device-local record is the profile's FxSupport (the two enumerations share their values).
+    postFx = std::make_unique<PostFx>(PostFxOptions{
+        false, false, false, [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
+        [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();

@@ -135,6 +135,76 @@ void main() {
 }
 )";
 
+// Screen effects. The blur runs in three passes over a small target ("_Pass": 0 across, 1 down, 2 down and
+// composed): each pass takes three bilinear taps "_OffsetX" or "_OffsetY" apart (in UV units), a five-texel
+// Gaussian. The last pass mixes the blurred picture into "_Original" by "_Strength", where the mask's alpha lets
+// it ("_MaskWeight" 0: everywhere), then maps it through the levels: c x "_LevelsRange" + "_LevelsOffset".
+constexpr const char* ScreenVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* BlitCopyFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0);
+}
+)";
+
+constexpr const char* Blur3Fragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D _Original;
+uniform sampler2D _Mask;
+uniform float _Pass;
+uniform float _OffsetX;
+uniform float _OffsetY;
+uniform float _Strength;
+uniform float _MaskWeight;
+uniform float _LevelsRange;
+uniform float _LevelsOffset;
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    vec2 step = _Pass < 0.5 ? vec2(_OffsetX, 0.0) : vec2(0.0, _OffsetY);
+    vec3 blurred = texture(_MainTex, v_uv).rgb * 0.29411765
+        + (texture(_MainTex, v_uv - step).rgb + texture(_MainTex, v_uv + step).rgb) * 0.35294118;
+    if (_Pass < 1.5) {
+        fragColor = vec4(blurred, 1.0);
+        return;
+    }
+    float strength = clamp(_Strength, 0.0, 1.0);
+    float amount = strength * mix(1.0, texture(_Mask, v_uv).a, clamp(_MaskWeight, 0.0, 1.0));
+    vec3 c = mix(texture(_Original, v_uv).rgb, blurred, amount);
+    c = mix(c, c * _LevelsRange + vec3(_LevelsOffset), strength);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// The levels without the blur: "_LevelsColor" laid over the screen, its alpha shaped by the texture's where
+// "_MaskStrength" asks for it.
+constexpr const char* LevelsFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform vec4 _MaskStrength;
+uniform vec4 _LevelsColor;
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    float shape = mix(1.0, texture(_MainTex, v_uv).a * _MaskStrength.r, _MaskStrength.a);
+    fragColor = vec4(_LevelsColor.rgb, _LevelsColor.a * shape);
+}
+)";
+
 // "Mask", "AlphaMask" and "Canvas" draw as their unmasked counterparts: the masking scheme is not built.
 const EngineShaderSource Shaders[] = {
     {"Corvane/Basic", BlendMode::Alpha, TexturedVertex, TexturedFragment},
@@ -152,6 +222,10 @@ const EngineShaderSource Shaders[] = {
     {"AlphaFringeInstanced", BlendMode::Alpha, AlphaFringeInstancedVertex, AlphaFringeInstancedFragment},
     {"AlphaFringeInstancedSecondary", BlendMode::Alpha, AlphaFringeInstancedVertex,
      AlphaFringeInstancedSecondaryFragment},
+    // Screen effects.
+    {"Corvane/BlitCopy", BlendMode::Alpha, ScreenVertex, BlitCopyFragment},
+    {"Blur3", BlendMode::Alpha, ScreenVertex, Blur3Fragment},
+    {"Levels", BlendMode::Alpha, ScreenVertex, LevelsFragment},
 };
 
 } // namespace

@@ -23,6 +23,20 @@ unsigned Compile(GLenum kind, const char* source, std::string& error) {
     return shader;
 }
 
+void ApplyBlend(BlendMode blend) {
+    switch (blend) {
+    case BlendMode::Alpha:
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case BlendMode::Multiplicative:
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+        break;
+    }
+}
+
 } // namespace
 
 GlDevice::GlDevice() {
@@ -37,6 +51,7 @@ GlDevice::GlDevice() {
     programs.resize(static_cast<std::size_t>(EngineShaderCount()));
     colorId = PropertyToId("_Color");
     fringeScaleId = PropertyToId("_fringeScale");
+    passId = PropertyToId("_Pass");
 }
 
 GlDevice::~GlDevice() {
@@ -60,6 +75,10 @@ GlDevice::~GlDevice() {
         }
     }
     glDeleteTextures(1, &whiteTexture);
+    if (blitVao) {
+        glDeleteVertexArrays(1, &blitVao);
+        glDeleteBuffers(3, blitBuffers);
+    }
 }
 
 GfxHandle GlDevice::FindShader(std::string_view name) {
@@ -228,11 +247,14 @@ void GlDevice::OnTextureDestroyed(std::uint32_t index) {
 
 void GlDevice::Render(int pixelWidth, int pixelHeight) {
     drawCalls = 0;
+    renderWidth = pixelWidth;
+    renderHeight = pixelHeight;
     CameraOrder(cameraOrder);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     for (int camera : cameraOrder) {
+        RunPreRender(camera);
         DrawCamera(camera, pixelWidth, pixelHeight);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -277,17 +299,7 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
             BlendMode blend = EngineShaderAt(currentShader).blend;
             if (blend != currentBlend || drawCalls == 0) {
                 currentBlend = blend;
-                switch (blend) {
-                case BlendMode::Alpha:
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-                case BlendMode::Additive:
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                    break;
-                case BlendMode::Multiplicative:
-                    glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-                    break;
-                }
+                ApplyBlend(blend);
             }
         }
         // Object to clip space: the object's world placement, then the orthographic view of a camera at z -10
@@ -377,4 +389,107 @@ bool GlDevice::ReadPixels(int x, int y, int width, int height, std::vector<std::
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::IsShaderSupported(GfxHandle shader) {
+    if (!shader) {
+        return false;
+    }
+    const int index = static_cast<int>(IndexOf(shader));
+    return index >= 0 && index < EngineShaderCount() && Program(index).program != 0;
+}
+
+bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) {
+    const MaterialInfo* m = Material(material);
+    if (!m || m->shaderIndex < 0) {
+        return false;
+    }
+    GlProgram& program = Program(m->shaderIndex);
+    if (!program.program) {
+        return false;
+    }
+    int width = renderWidth;
+    int height = renderHeight;
+    GLuint framebuffer = 0;
+    if (destination) {
+        const TextureInfo* target = Texture(destination);
+        if (!target || !target->isRenderTarget) {
+            return false;
+        }
+        framebuffer = glTextures[IndexOf(destination)].framebuffer;
+        width = target->width;
+        height = target->height;
+    }
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (!blitVao) {
+        // The quad covers clip space; its UVs run 0 .. 1 with the texture's bottom row at v 0.
+        const float positions[12] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+        const float uvs[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+        const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        glGenVertexArrays(1, &blitVao);
+        glGenBuffers(3, blitBuffers);
+        glBindVertexArray(blitVao);
+        glBindBuffer(GL_ARRAY_BUFFER, blitBuffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, blitBuffers[1]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(uvs), uvs, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blitBuffers[2]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glUseProgram(program.program);
+    glEnable(GL_BLEND);
+    ApplyBlend(EngineShaderAt(m->shaderIndex).blend);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(program.mvp, 1, GL_FALSE, identity);
+    if (program.color >= 0) {
+        const Color color = m->ColorValue(colorId, Color::White());
+        glUniform4f(program.color, color.r, color.g, color.b, color.a);
+    }
+    for (const auto& [id, value] : m->colors) {
+        if (int location = id != colorId ? Location(program, id) : -1; location >= 0) {
+            glUniform4f(location, value.r, value.g, value.b, value.a);
+        }
+    }
+    for (const auto& [id, value] : m->floats) {
+        if (int location = Location(program, id); location >= 0) {
+            glUniform1f(location, value);
+        }
+    }
+    if (int location = Location(program, passId); location >= 0) {
+        glUniform1f(location, static_cast<float>(pass));
+    }
+    auto bind = [this](int unit, GfxHandle texture) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, Texture(texture) ? glTextures[IndexOf(texture)].texture : whiteTexture);
+    };
+    bind(0, source);
+    if (program.mainTex >= 0) {
+        glUniform1i(program.mainTex, 0);
+    }
+    int unit = 1;
+    for (const auto& [id, texture] : m->textureProperties) {
+        if (int location = Location(program, id); location >= 0 && unit < 8) {
+            bind(unit, texture);
+            glUniform1i(location, unit);
+            ++unit;
+        }
+    }
+    glBindVertexArray(blitVao);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    // Camera drawing starts from the alpha blend.
+    ApplyBlend(BlendMode::Alpha);
+    ++drawCalls;
+    return true;
 }

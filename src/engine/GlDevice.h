@@ -20,6 +20,8 @@ public:
 
     // A shader program that failed to compile or link is logged once and draws nothing.
     bool ShaderCompiled(std::string_view name);
+    bool IsShaderSupported(GfxHandle shader) override;
+    bool Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) override;
 
 private:
     struct GlMesh {
@@ -55,6 +57,11 @@ private:
     std::vector<DrawItem> scratch;
     std::vector<int> cameraOrder;
     unsigned whiteTexture = 0;
+    unsigned blitVao = 0;
+    unsigned blitBuffers[3] = {0, 0, 0}; // positions, UVs, indices of the full-screen quad
+    int renderWidth = 0;                 // the screen of the Render in progress
+    int renderHeight = 0;
+    int passId = -1;
     int colorId = -1;
     int fringeScaleId = -1;
 };

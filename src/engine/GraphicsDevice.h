@@ -12,6 +12,7 @@
 #include "engine/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,4 +105,16 @@ public:
 
     // Meshes drawn by the last Render (one draw call each).
     virtual int DrawCallCount() const = 0;
+
+    // --- Post-processing (a device without it answers false and ignores the rest) ---
+
+    // Runs just before camera `index` draws in every Render; an empty function removes it.
+    virtual void SetCameraPreRender(int, std::function<void()>) {}
+    // A further texture of a material, bound to the sampler of that property name.
+    virtual void SetMaterialTextureProperty(GfxHandle, int, GfxHandle) {}
+    // Whether the shader runs on this device (found, compiled and linked).
+    virtual bool IsShaderSupported(GfxHandle shader) { return shader != 0; }
+    // Draws `source` over the whole of `destination` (a render texture; 0 the screen of the Render in progress)
+    // through the material's shader, its blend mode, and the float "_Pass" = `pass`. False when it cannot.
+    virtual bool Blit(GfxHandle, GfxHandle, GfxHandle, int) { return false; }
 };

@@ -423,3 +423,29 @@ void GraphicsDeviceBase::CameraOrder(std::vector<int>& order) const {
         return cx.depth != cy.depth ? cx.depth < cy.depth : x < y;
     });
 }
+
+void GraphicsDeviceBase::SetCameraPreRender(int index, std::function<void()> callback) {
+    if (index >= 0 && index < CameraCount) {
+        preRender[static_cast<std::size_t>(index)] = std::move(callback);
+    }
+}
+
+void GraphicsDeviceBase::RunPreRender(int index) const {
+    if (index >= 0 && index < CameraCount && preRender[static_cast<std::size_t>(index)]) {
+        preRender[static_cast<std::size_t>(index)]();
+    }
+}
+
+void GraphicsDeviceBase::SetMaterialTextureProperty(GfxHandle material, int propertyId, GfxHandle texture) {
+    MaterialInfo* m = Lookup(materials, KindMaterial, material);
+    if (!m || propertyId < 0) {
+        return;
+    }
+    for (auto& entry : m->textureProperties) {
+        if (entry.first == propertyId) {
+            entry.second = texture;
+            return;
+        }
+    }
+    m->textureProperties.emplace_back(propertyId, texture);
+}

@@ -42,6 +42,7 @@ public:
         int renderQueue = 2000;
         std::vector<std::pair<int, float>> floats;
         std::vector<std::pair<int, Color>> colors;
+        std::vector<std::pair<int, GfxHandle>> textureProperties;
 
         // 0 (or white for "_Color") when never set.
         float Float(int id) const;
@@ -105,6 +106,8 @@ public:
     void SetObjectMaterial(GfxHandle object, GfxHandle material) override;
 
     void SetCamera(int index, const CameraDesc& camera) override;
+    void SetCameraPreRender(int index, std::function<void()> callback) override;
+    void SetMaterialTextureProperty(GfxHandle material, int propertyId, GfxHandle texture) override;
     int DrawCallCount() const override { return drawCalls; }
 
     // Queries (null or default for a stale handle).
@@ -153,6 +156,8 @@ protected:
     void BuildDrawList(int index, std::vector<DrawItem>& out) const;
     // Cameras by ascending depth (enabled only), in `order` (reused).
     void CameraOrder(std::vector<int>& order) const;
+    // The camera's pre-render callback, when one is set.
+    void RunPreRender(int index) const;
 
     enum Stream : int { StreamVertices = 0, StreamNormals, StreamUVs, StreamColors, StreamIndices, StreamClear };
 
@@ -161,6 +166,7 @@ protected:
     Pool<MaterialInfo> materials;
     Pool<ObjectInfo> objects;
     std::array<CameraDesc, CameraCount> cameras{};
+    std::array<std::function<void()>, CameraCount> preRender;
     std::vector<std::string> propertyNames;
     std::uint64_t nextSequence = 1;
     int drawCalls = 0;

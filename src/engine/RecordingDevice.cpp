@@ -1,5 +1,9 @@
 #include "engine/RecordingDevice.h"
 
+#include "engine/EngineShaders.h"
+
+#include <algorithm>
+
 namespace {
 template <typename T> void Store(std::vector<T>& into, const void* data, int count) {
     const T* p = static_cast<const T*>(data);
@@ -93,9 +97,11 @@ void RecordingDevice::Render(int pixelWidth, int pixelHeight) {
     lastWidth = pixelWidth;
     lastHeight = pixelHeight;
     lastFrame.clear();
+    blits.clear();
     drawCalls = 0;
     CameraOrder(cameraOrder);
     for (int camera : cameraOrder) {
+        RunPreRender(camera);
         BuildDrawList(camera, scratch);
         for (const DrawItem& item : scratch) {
             lastFrame.push_back(
@@ -103,4 +109,34 @@ void RecordingDevice::Render(int pixelWidth, int pixelHeight) {
         }
         drawCalls += static_cast<int>(scratch.size());
     }
+}
+
+bool RecordingDevice::IsShaderSupported(GfxHandle shader) {
+    if (!shader) {
+        return false;
+    }
+    const int index = static_cast<int>(IndexOf(shader));
+    return std::find(unsupportedShaders.begin(), unsupportedShaders.end(), index) == unsupportedShaders.end();
+}
+
+void RecordingDevice::SetShaderSupported(std::string_view name, bool supported) {
+    const int index = EngineShaderIndex(name);
+    if (index < 0) {
+        return;
+    }
+    auto at = std::find(unsupportedShaders.begin(), unsupportedShaders.end(), index);
+    if (supported && at != unsupportedShaders.end()) {
+        unsupportedShaders.erase(at);
+    } else if (!supported && at == unsupportedShaders.end()) {
+        unsupportedShaders.push_back(index);
+    }
+}
+
+bool RecordingDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) {
+    const MaterialInfo* m = Material(material);
+    if (!m || (destination && !Texture(destination))) {
+        return false;
+    }
+    blits.push_back(BlitRecord{source, destination, material, pass});
+    return true;
 }

@@ -31,7 +31,22 @@ public:
         GfxAffine world;
     };
 
+    // A blit as the device was asked for it.
+    struct BlitRecord {
+        GfxHandle source;
+        GfxHandle destination; // 0: the screen
+        GfxHandle material;
+        int pass;
+    };
+
     std::string VersionText() const override { return "OpenGL ES 3.0 (recording device)"; }
+
+    // Every shader of the table runs, unless a test says one does not (a machine without the feature).
+    bool IsShaderSupported(GfxHandle shader) override;
+    void SetShaderSupported(std::string_view name, bool supported);
+    // Recorded in order; the list is cleared at the start of each Render (blits outside one pile up).
+    bool Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) override;
+    const std::vector<BlitRecord>& Blits() const { return blits; }
 
     void Render(int pixelWidth, int pixelHeight) override;
     // Recorded frames have no pixels.
@@ -57,6 +72,8 @@ private:
     std::vector<MeshData> meshData;                // by mesh pool index
     std::vector<std::vector<std::uint8_t>> texels; // by texture pool index
     std::vector<DrawRecord> lastFrame;
+    std::vector<BlitRecord> blits;
+    std::vector<int> unsupportedShaders; // engine shader indices
     std::vector<DrawItem> scratch;
     std::vector<int> cameraOrder;
     int renders = 0;

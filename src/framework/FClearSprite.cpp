@@ -1,5 +1,8 @@
 #include "framework/FClearSprite.h"
 
+#include "base/Constants.h"
+#include "engine/TweenManager.h"
+
 #include "framework/Corvane.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FShader.h"
@@ -24,7 +27,9 @@ FClearSprite::FClearSprite(Scene* scene) {
     }
 }
 
-FClearSprite::~FClearSprite() = default;
+FClearSprite::~FClearSprite() {
+    colorTween.Stop();
+}
 
 float FClearSprite::NativeWidth() {
     if (!Corvane::screen) {
@@ -44,10 +49,23 @@ void FClearSprite::Update() {
     sprite->SetScale(NativeWidth() / stage->scale());
 }
 
-void FClearSprite::HandleThemeChanged(Color32 background, bool) {
-    // The colour is set at once: the theme's tween timing comes with the theme hand-over.
+void FClearSprite::HandleThemeChanged(Color32 background, bool instant) {
+    // The camera's clear takes the new colour at once; the quad follows over the theme's tween.
     color = background.ToColor();
-    if (sprite) {
-        sprite->SetColor(background);
+    colorTween.Stop();
+    if (!sprite) {
+        return;
     }
+    if (instant) {
+        sprite->SetColor(background);
+        return;
+    }
+    FGeoSprite* target = sprite.get();
+    colorTween = TweenManager::Instance().To(Constants::THEME_TWEEN_DURATION,
+                                             TweenConfig()
+                                                 .SetTarget(life.Watch(), this)
+                                                 .ColorProp([target] { return target->color().ToColor(); },
+                                                            [target](Color c) { target->SetColor(c.ToColor32()); },
+                                                            background.ToColor())
+                                                 .SetEaseType(Constants::THEME_TWEEN_EASE_TYPE));
 }

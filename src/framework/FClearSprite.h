@@ -4,6 +4,8 @@
 // It is created disabled and never added to a stage by this class.
 
 #include "engine/Color.h"
+#include "engine/LifeToken.h"
+#include "engine/TweenHandle.h"
 
 #include <memory>
 
@@ -19,7 +21,8 @@ public:
 
     void Update();
     void HandleResolutionChanged() {}
-    // The theme's background colour; the day/night pair is resolved by the caller.
+    // The theme's background colour (the day/night pair resolved by the caller): at once, or the quad tweens to it
+    // over the theme tween while the clear colour takes it at once.
     void HandleThemeChanged(Color32 background, bool instant);
     // The screen width in points, or the height x the default aspect ratio on screens wider than it.
     static float NativeWidth();
@@ -33,4 +36,6 @@ private:
     FStage* stage = nullptr;
     std::unique_ptr<FGeoSprite> sprite;
     Color color = Color::White();
+    TweenHandle colorTween;
+    LifeToken life;
 };

@@ -1,5 +1,7 @@
 #include "framework/FGeoSprite.h"
 #include "FrameworkTestSupport.h"
+#include "base/Constants.h"
+#include "engine/TweenManager.h"
 #include "framework/FClearSprite.h"
 #include "framework/Scene.h"
 #include "geometry/FGeo.h"
@@ -67,6 +69,15 @@ TEST_F(FrameworkTest, ClearSpriteCoversTheScreenWhateverTheCityStageDoes) {
     EXPECT_FLOAT_EQ(clear.clearSprite()->scale(), 768.0f / 2.0f);
     clear.HandleThemeChanged({12, 34, 56, 255}, true);
     EXPECT_EQ(clear.clearSprite()->color(), Color32(12, 34, 56, 255));
+    // A theme change that is not instant tweens the quad; the clear colour is the new one at once.
+    clear.HandleThemeChanged({212, 134, 56, 255}, false);
+    EXPECT_EQ(clear.ClearColor().ToColor32(), Color32(212, 134, 56, 255));
+    EXPECT_EQ(clear.clearSprite()->color(), Color32(12, 34, 56, 255));
+    TweenManager::Instance().Update(Constants::THEME_TWEEN_DURATION * 0.5f);
+    EXPECT_GT(clear.clearSprite()->color().r, 12);
+    EXPECT_LT(clear.clearSprite()->color().r, 212);
+    TweenManager::Instance().Update(Constants::THEME_TWEEN_DURATION * 0.51f);
+    EXPECT_EQ(clear.clearSprite()->color(), Color32(212, 134, 56, 255));
     Engine::Get().SetScreen(std::make_shared<NullScreen>(1024, 768));
     corvane->Resize(1024, 768);
     EXPECT_FLOAT_EQ(FClearSprite::NativeWidth(), 1024.0f);
