@@ -162,6 +162,10 @@ Main::~Main() {
     if (PeepRouteFinder::Installed() == &AStar::Instance()) {
         PeepRouteFinder::Install(nullptr);
     }
+    if (startedAudio) {
+        // The audio manager goes with the application that started it.
+        AudioSystem::Instance().Shutdown();
+    }
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
@@ -259,6 +263,7 @@ void Main::Begin() {
     double dsp = Engine::Get().Audio().DspTime();
     Veldra::Debug::Log("Main: DSP time: {0}", dsp);
     AudioSystem::Instance().Start(dsp > 0.0);
+    startedAudio = true;
     if (platform->SupportsUgc()) {
         AudioSystem::Instance().Database()->LoadUgc(ugcPaths);
     }

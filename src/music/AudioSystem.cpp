@@ -51,6 +51,23 @@ AudioSystem::~AudioSystem() {
     }
 }
 
+void AudioSystem::Shutdown() {
+    LeaveMasterPulse();
+    staticPulse = nullptr;
+    if (audioDatabase && TWKPlayer::Default()) {
+        TWKPlayer::Default()->ClearScheduledSamples();
+        TWKPlayer::Default()->ClearPlayingSamples();
+    }
+    playingSamples.clear();
+    freeSamples.clear();
+    allSamples.clear();
+    audioDatabase.reset();
+    isRunning = false;
+    if (active == this) {
+        active = nullptr;
+    }
+}
+
 void AudioSystem::LeaveMasterPulse() {
     if (masterPulse) {
         masterPulse->RemoveWillPulseHandler(willPulseHandlerId);

@@ -90,6 +90,9 @@ public:
     void UpdateVolume();
     static float VolumeGain(int volume);
     void Stop();
+    // Undoes Start: leaves the pulse, lets go of every voice and releases the database with its audio manager,
+    // so that a later application object (or another hub) can start its own. Safe when not started.
+    void Shutdown();
     void RemoveAudioEventListener(int listenerId);
     std::size_t StoredEventCount() const { return events.size() - firstEvent; }
     // Events dropped because the list was full, for the life of the hub.
