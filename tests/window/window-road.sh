@@ -82,12 +82,16 @@ start_game() {
 screenshot() {
     local name=$1
     import -window "$window" "$out/$name.png" 2>>"$out/import.log" || fail "$name: no screenshot of the window"
-    local colours mean
+    local colours mean dark
     colours=$(convert "$out/$name.png" -format '%k' info:)
     mean=$(convert "$out/$name.png" -colorspace Gray -format '%[fx:int(mean*255)]' info:)
-    echo "window road: $name.png: $colours colours, mean grey $mean"
+    # Pixels darker than a third of white: the stations' outlines and shapes on the light land.
+    dark=$(convert "$out/$name.png" -colorspace Gray -threshold 33% -format '%[fx:int((1-mean)*w*h)]' info:)
+    echo "window road: $name.png: $colours colours, mean grey $mean, $dark dark pixels"
     [ "$mean" -gt 8 ] || fail "$name: the window is black (mean grey $mean)"
-    [ "$colours" -ge "${MIN_COLOURS:-1}" ] || fail "$name: the window shows $colours colour(s), not a drawn city"
+    # London's land, river and first stations: the background alone is one colour.
+    [ "$colours" -ge 50 ] || fail "$name: the window shows $colours colour(s), not a drawn city"
+    [ "$dark" -ge 500 ] || fail "$name: only $dark dark pixels, so no stations are drawn"
 }
 
 # Asks the game to quit as the desktop does and waits for it to end by itself.
