@@ -14,6 +14,7 @@
 #include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
+#include "framework/FrameCapture.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
@@ -252,16 +253,7 @@ bool ShapeGallery::RenderOffscreen(int width, int height, const std::string& fir
         Scene scene;
         {
             ShapeGallery gallery(scene, *first, *second, city);
-            engine.Time().BeginFrame(1.0f / 60.0f);
-            corvane.Update();
-            corvane.LateUpdate();
-            device->Render(width, height);
-            image.width = width;
-            image.height = height;
-            ok = device->ReadPixels(0, 0, width, height, image.rgba);
-            if (!ok) {
-                error = "the device could not read the screen back";
-            }
+            ok = CaptureFrame(corvane, *device, width, height, image, error);
         }
         scene.CityStage().RemoveAllChildren();
         scene.OverlayStage().RemoveAllChildren();

@@ -6,6 +6,7 @@
 #include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
+#include "framework/FrameCapture.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
@@ -171,16 +172,7 @@ bool IconSheet::RenderOffscreen(int width, int height, const Palette& day, const
             const float h = static_cast<float>(height);
             Page left(scene, day, -w * 0.5f, h * 0.5f, w * 0.5f, h);
             Page right(scene, night, 0.0f, h * 0.5f, w * 0.5f, h);
-            engine.Time().BeginFrame(1.0f / 60.0f);
-            corvane.Update();
-            corvane.LateUpdate();
-            device->Render(width, height);
-            image.width = width;
-            image.height = height;
-            ok = device->ReadPixels(0, 0, width, height, image.rgba);
-            if (!ok) {
-                error = "the device could not read the screen back";
-            }
+            ok = CaptureFrame(corvane, *device, width, height, image, error);
             scene.OverlayStage().RemoveAllChildren();
         }
         scene.CityStage().RemoveAllChildren();
