@@ -25,6 +25,7 @@
 #include "base/JSONTree.h"
 #include "base/Utf8.h"
 #include "engine/Engine.h"
+#include "framework/text/FFont.h"
 #include "native/RleImage.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
@@ -327,7 +328,9 @@ struct CharsetText {
 
 void Collect(const nlohmann::json& value, CharsetText& text) {
     if (value.is_string()) {
-        const std::u32string s = Utf8::ToCodePoints(value.get<std::string>());
+        std::u32string s = Utf8::ToCodePoints(value.get<std::string>());
+        // Arabic is drawn in its joining forms (the fonts shape it before laying it out): bake those.
+        FFont::ShapeArabicLetters(s);
         for (std::size_t i = 0; i < s.size(); ++i) {
             ++text.uses[s[i]];
             if (!IsToneMark(s[i])) {

@@ -46,8 +46,6 @@ public:
     int RequestCount() const { return requestCount; }
 
 private:
-    // Arabic letters in their joining forms, for faces drawn without shaping of their own (logical order kept).
-    static void ShapeArabicLetters(std::u32string& text);
 
     std::shared_ptr<DynamicFontFace> dynamicFont;
     int size = 0;

@@ -2,6 +2,7 @@
 
 #include "base/Utf8.h"
 #include "framework/Corvane.h"
+#include "framework/text/ArabicHelper.h"
 #include "text/Locale.h"
 #include "text/LocalizedString.h"
 
@@ -186,4 +187,30 @@ void FLetterQuad::CalculateVectorsToWholePixels(float offsetX, float offsetY) {
         offsetY -= std::fmod(rect.yMin() + offsetY, step);
     }
     CalculateVectors(offsetX, offsetY);
+}
+
+void FFont::ShapeArabicLetters(std::u32string& text) {
+    if (std::none_of(text.begin(), text.end(), [](char32_t c) { return isArabic(c); })) {
+        return;
+    }
+    std::u16string utf16;
+    for (char32_t c : text) {
+        if (c < 0x10000) {
+            utf16.push_back(static_cast<char16_t>(c));
+        } else {
+            utf16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+    }
+    const std::u16string shaped = ArabicHelper::Instance().ConvertArabic(utf16);
+    text.clear();
+    for (std::size_t i = 0; i < shaped.size(); ++i) {
+        const char32_t c = shaped[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < shaped.size() && shaped[i + 1] >= 0xDC00 && shaped[i + 1] < 0xE000) {
+            text.push_back(0x10000 + ((c - 0xD800) << 10) + (shaped[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            text.push_back(c);
+        }
+    }
 }

@@ -57,6 +57,9 @@ public:
     static std::u32string PrepareText(std::u32string_view text, TextDirection direction);
     static bool isNeutralCharacter(char32_t c) { return c <= 47 || (c >= 58 && c <= 64); }
     static bool isArabic(char32_t c);
+    // Arabic letters in their joining forms, for faces and sheets drawn without shaping of their own (logical
+    // order kept). Leaves text without Arabic letters alone, without allocating.
+    static void ShapeArabicLetters(std::u32string& text);
     static bool isCJK(char32_t c);
     static bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
     static bool isHindi(char32_t c);

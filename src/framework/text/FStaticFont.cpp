@@ -303,6 +303,9 @@ void FStaticFont::CloseLine(FLetterQuadLine& line, int count, float minX, float 
 void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& labelTextParams, TextDirection direction,
                                      std::vector<FLetterQuadLine>& lines) {
     DecodeUtf8(text, decoded);
+    // The locale files hold Arabic in its plain letters; the sheets carry their joining forms (the baker bakes the
+    // shaped texts), so a sheet draws joined Arabic as the dynamic faces do.
+    ShapeArabicLetters(decoded);
     PrepareText(decoded, direction, prepared);
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 
