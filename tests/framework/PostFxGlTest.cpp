@@ -55,18 +55,9 @@ struct Shot {
 };
 
 void Compare(Shot& shot) {
-    const auto actualPath = std::filesystem::temp_directory_path() / (std::string(shot.name) + "_actual.png");
-    shot.image.Write(actualPath.string());
-    const std::string expectedPath = (TestSourceRoot() / "tests" / "data" / (std::string(shot.name) + ".png")).string();
-    if (std::getenv("QUELMIR_UPDATE_IMAGES")) {
-        ASSERT_TRUE(shot.image.Write(expectedPath));
-        return;
-    }
-    PngImage expected;
-    ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
-    ASSERT_EQ(expected.width, Width);
-    ASSERT_EQ(expected.height, Height);
-    EXPECT_LE(CountDifferingPixels(expected, shot.image, 12), Width * Height / 200) << "see " << actualPath;
+    ASSERT_EQ(shot.image.width, Width);
+    ASSERT_EQ(shot.image.height, Height);
+    EXPECT_MATCHES_STORED_IMAGE(shot.image, shot.name);
 }
 
 Color32 At(const PngImage& image, int x, int y) {

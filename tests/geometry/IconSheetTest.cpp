@@ -29,18 +29,9 @@ TEST(IconSheet, DrawsEveryIconInDayAndNightColoursAsTheExpectedImage) {
         }
         FAIL() << error;
     }
-    const auto actualPath = std::filesystem::temp_directory_path() / "icon_sheet_actual.png";
-    actual.Write(actualPath.string());
-    const std::string expectedPath = (TestSourceRoot() / "tests" / "data" / "icon_sheet.png").string();
-    if (std::getenv("QUELMIR_UPDATE_IMAGES")) {
-        ASSERT_TRUE(actual.Write(expectedPath));
-        GTEST_SKIP() << "wrote " << expectedPath;
-    }
-    PngImage expected;
-    ASSERT_TRUE(expected.Read(expectedPath)) << expectedPath;
-    ASSERT_EQ(expected.width, W);
-    ASSERT_EQ(expected.height, H);
-    EXPECT_LE(CountDifferingPixels(expected, actual, 12), W * H / 200) << "see " << actualPath;
+    ASSERT_EQ(actual.width, W);
+    ASSERT_EQ(actual.height, H);
+    EXPECT_MATCHES_STORED_IMAGE(actual, "icon_sheet");
 
     // The pages are in their colours, and the first cell of each (the line icon) has ink in its middle.
     auto at = [&](int x, int yFromTop) {
