@@ -79,9 +79,7 @@ void AudioSystem::LeaveMasterPulse() {
 
 bool AudioSystem::Start(bool isAudioRunning) {
     // A repeated start (a second application object in one process) begins again from a fresh database.
-    LeaveMasterPulse();
-    staticPulse = nullptr;
-    audioDatabase.reset();
+    Shutdown();
 
     isRunning = true;
     active = this;
