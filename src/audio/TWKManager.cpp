@@ -7,8 +7,8 @@
 
 namespace Tonwerk {
 
-TWKManager* TWKManager::uniqueInstance = nullptr;
-std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
+thread_local TWKManager* TWKManager::uniqueInstance = nullptr;
+thread_local std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
 
 TWKManager::TWKManager(std::string name) : TWKManager(std::move(name), TWKDataAllocator::InitializationSettings()) {}
 
@@ -50,9 +50,7 @@ TWKData* TWKManager::GetFixedDataContainer(int length, const std::string& descri
 void TWKManager::InitManager() {
     uniqueInstance = this;
     active = true;
-    if (!TWKInfo::IsInitialized()) {
-        TWKInfo::Init();
-    }
+    TWKInfo::EnsureInitialized();
     output = Engine::Get().AudioPtr();
     TWKInfo::SetSyncDspTime(output->DspTime());
     TWKInfo::SetPulseLatency(pulseLatency);

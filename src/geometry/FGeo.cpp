@@ -16,7 +16,7 @@
 
 static_assert(FGeo::ScaffoldCapacity == quelmirx::FringeBufferCapacity);
 
-int FGeo::nextId = 0;
+std::atomic<int> FGeo::nextId{0};
 
 namespace {
 

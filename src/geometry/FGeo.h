@@ -14,6 +14,7 @@
 #include "geometry/FVertexType.h"
 #include "math/LineSegment.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -171,7 +172,7 @@ private:
     void ReleaseScaffold();
     void MarkOverflow(const char* what);
 
-    static int nextId;
+    static std::atomic<int> nextId; // ids are unique in the process, whichever thread makes a geometry
 
     int id;
     FFacetType facet;

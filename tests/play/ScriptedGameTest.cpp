@@ -319,10 +319,13 @@ TEST_F(ScriptedGameTest, AResumedGameWritesTheRecordItCameFrom) {
                   {"hour": 60, "stations": [6, 1, 7]}]})");
     ScriptedGame player(script, [](const std::string&) {});
     ASSERT_TRUE(player.Start());
-    // The engine's frame clock moves with the game's frames, as the host moves it.
-    const int firstFrame = Engine::Get().Time().FrameCount();
+    // The frame clock of the run's engine moves with the game's frames, as the host moves it; the process's
+    // stays where it was.
+    const int processFrame = Engine::Get().Time().FrameCount();
+    const int firstFrame = player.EngineContext().Time().FrameCount();
     ASSERT_TRUE(player.Frame());
-    EXPECT_EQ(Engine::Get().Time().FrameCount(), firstFrame + 1);
+    EXPECT_EQ(player.EngineContext().Time().FrameCount(), firstFrame + 1);
+    EXPECT_EQ(Engine::Get().Time().FrameCount(), processFrame);
     // The record's header: version (4 bytes), length (8), then the time it was written.
     auto body = [](const std::vector<std::uint8_t>& bytes) {
         BinaryReader reader(bytes.data(), bytes.size());
