@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/RecordingDevice.h"
+#include "engine/TweenManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,14 @@ std::unique_ptr<Engine> Engine::CreateContext() {
     context->graphics = from.graphics;
     context->random = from.random;
     context->hasWindow = false;
+    context->tweens = std::make_unique<TweenManager>();
     return context;
+}
+
+Engine::~Engine() = default;
+
+TweenManager* Engine::CurrentContextTweens() {
+    return currentEngine ? currentEngine->tweens.get() : nullptr;
 }
 
 Engine::Scope::Scope(Engine& engine) : previous(currentEngine) {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+class TweenManager;
+
 class Engine {
 public:
     // The calling thread's current engine: the innermost context a Scope made current here, else the process's.
@@ -30,8 +32,9 @@ public:
 
     // A headless context taken from the calling thread's current engine: a copy of its frame clock, input and
     // random source, resources and storage at the same places, its log sink, screen and graphics device (shared:
-    // a headless game only reads the screen and draws nothing without a scene), non-persistent preferences and
-    // an offline audio output of its own. Replacing a service of the context leaves the other engines alone.
+    // a headless game only reads the screen and draws nothing without a scene), non-persistent preferences, an
+    // offline audio output and a tween manager of its own (which nothing advances, as in a headless game before).
+    // Replacing a service of the context leaves the other engines alone.
     static std::unique_ptr<Engine> CreateContext();
 
     // Makes `engine` the calling thread's current one until the scope ends; scopes nest.
@@ -45,6 +48,14 @@ public:
     private:
         Engine* previous;
     };
+
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The tween manager of the thread's current context, null on the process's engine (whose manager is
+    // TweenManager::Instance's own, which the application advances): what TweenManager::Instance answers.
+    static TweenManager* CurrentContextTweens();
 
     ILogSink& Log() { return *log; }
     EngineTime& Time() { return time; }
@@ -96,6 +107,7 @@ private:
     std::shared_ptr<IGraphicsDevice> graphics;
     EngineRandom random;
     bool hasWindow = false;
+    std::unique_ptr<TweenManager> tweens; // a context's own; null on the process's engine
 };
 
 // The resource root: $QUELMIR_RESOURCES when set, else the build's resources folder.
