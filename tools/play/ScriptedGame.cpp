@@ -827,8 +827,8 @@ void ScriptedGame::ReportLinesNotDrawn() {
         const PlayScript::LineStep& step = script.lines[i];
         bool neverOpens = false;
         const PlayScript::StationRef* closed = FirstClosedStation(step, neverOpens);
-        sink("line through" + NamesOf(step) +
-             " not drawn: " + (closed ? closed->ToString() + " never opened" : "the run ended as its stations opened"));
+        sink("line through" + NamesOf(step) + " not drawn: " +
+             (closed ? closed->ToString() + " never opened" : "the run ended as its stations opened"));
     }
 }
 
