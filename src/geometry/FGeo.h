@@ -63,7 +63,7 @@ public:
         bool Claim(FGeo* claimant);
         // Clears the claimant and both counts; the array contents are left as they are.
         void Release();
-        const FGeo* Geo() const { return geo; }
+        const FGeo* Geo() const { return geo.load(std::memory_order_acquire); }
 
         std::vector<Vector2> vertices;
         std::vector<Vector2> fringeNormals;
@@ -76,7 +76,7 @@ public:
         VertexLookup lookup;
 
     private:
-        FGeo* geo = nullptr;
+        std::atomic<FGeo*> geo{nullptr}; // claimed by one geometry at a time, from any thread
     };
 
     // An undirected edge: equal to another with the same endpoints in either order (within the point tolerance).
