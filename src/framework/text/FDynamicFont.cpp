@@ -178,6 +178,7 @@ void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& 
 
         FLetterQuad& quad = lines[lineIndex].quads[static_cast<std::size_t>(quadCount++)];
         quad.charInfo = glyph;
+        quad.page = 0;
         float r = 0.0f;
         if (glyph->uvTopLeft.x != glyph->uvTopRight.x) {
             quad.uvTopLeft = glyph->uvTopLeft + Vector2(0.5f / w, -1.5f / h);

@@ -14,6 +14,11 @@ FFont::FFont(std::string name, float offsetX, float offsetY, FTextParams textPar
       _offsetX(Corvane::displayScale * offsetX / Corvane::resourceScale),
       _offsetY(Corvane::displayScale * offsetY / Corvane::resourceScale) {}
 
+void FFont::SetOffsets(float offsetX, float offsetY) {
+    _offsetX = Corvane::displayScale * offsetX / Corvane::resourceScale;
+    _offsetY = Corvane::displayScale * offsetY / Corvane::resourceScale;
+}
+
 FFont::FFont(std::string name, FAtlasElement* element) : _name(std::move(name)), _element(element) {}
 
 void FFont::GetQuadInfoForText(const LocalizedString& text, const FTextParams& labelTextParams,

@@ -82,8 +82,14 @@ public:
     const std::string& name() const { return _name; }
     FAtlasElement* element() const { return _element; }
     void SetElement(FAtlasElement* value) { _element = value; }
+    // The sheet a glyph of `page` lies on (FCharInfo::page, FLetterQuad::page); the element for page 0, null for
+    // a page the font does not have.
+    virtual FAtlasElement* pageElement(int page) const { return page == 0 ? _element : nullptr; }
+    virtual int pageCount() const { return 1; }
     const FTextParams& textParams() const { return _textParams; }
     void SetTextParams(const FTextParams& value) { _textParams = value; }
+    // Offsets in display points, stored as the constructor stores them.
+    void SetOffsets(float offsetX, float offsetY);
     float offsetX() const { return _offsetX; }
     float offsetY() const { return _offsetY; }
     float LineHeightScale = 1.0f; // multiplies a static font's line step

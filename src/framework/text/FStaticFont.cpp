@@ -82,15 +82,19 @@ bool UsesDefaultLetterSpacing(char32_t c) {
 
 } // namespace
 
-FStaticFont::FStaticFont(Tag, std::string name, FAtlasElement* element, FTextParams textParams)
-    : FFont(std::move(name), 0.0f, 0.0f, textParams) {
-    _element = element;
+FStaticFont::FStaticFont(Tag, std::string name, std::vector<FAtlasElement*> pages, FTextParams textParams)
+    : FFont(std::move(name), 0.0f, 0.0f, textParams), _pages(std::move(pages)) {
+    _element = _pages.empty() ? nullptr : _pages[0];
 }
 
 FStaticFont::FStaticFont(std::string name, FAtlasElement* element, const std::string& configPath, float offsetX,
                          float offsetY, FTextParams textParams)
-    : FFont(std::move(name), offsetX, offsetY, textParams) {
-    _element = element;
+    : FStaticFont(std::move(name), std::vector<FAtlasElement*>{element}, configPath, offsetX, offsetY, textParams) {}
+
+FStaticFont::FStaticFont(std::string name, std::vector<FAtlasElement*> pages, const std::string& configPath,
+                         float offsetX, float offsetY, FTextParams textParams)
+    : FFont(std::move(name), offsetX, offsetY, textParams), _pages(std::move(pages)) {
+    _element = _pages.empty() ? nullptr : _pages[0];
     std::optional<std::string> text = Engine::Get().GetResources().LoadText(configPath);
     if (!text) {
         throw CorvaneException("Couldn't find font config file " + configPath);
@@ -100,9 +104,50 @@ FStaticFont::FStaticFont(std::string name, FAtlasElement* element, const std::st
 
 std::unique_ptr<FStaticFont> FStaticFont::FromConfigText(std::string name, FAtlasElement* element,
                                                          std::string_view configText, FTextParams textParams) {
-    std::unique_ptr<FStaticFont> font(new FStaticFont(Tag{}, std::move(name), element, textParams));
+    return FromConfigText(std::move(name), std::vector<FAtlasElement*>{element}, configText, textParams);
+}
+
+std::unique_ptr<FStaticFont> FStaticFont::FromConfigText(std::string name, std::vector<FAtlasElement*> pages,
+                                                         std::string_view configText, FTextParams textParams) {
+    std::unique_ptr<FStaticFont> font(new FStaticFont(Tag{}, std::move(name), std::move(pages), textParams));
     font->ParseConfig(configText);
     return font;
+}
+
+std::vector<std::string> FStaticFont::ReadPageFiles(std::string_view configText) {
+    std::vector<std::string> files;
+    std::vector<std::string_view> pieces;
+    for (std::string_view line : SplitLines(configText, "\n")) {
+        SplitPieces(line, pieces);
+        if (pieces.empty() || pieces[0] != "page") {
+            continue;
+        }
+        long long id = -1;
+        std::string_view file;
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            if (KeyOf(pieces[p]) == "id") {
+                id = Integer(ValueOf(pieces[p]));
+            } else if (KeyOf(pieces[p]) == "file") {
+                file = ValueOf(pieces[p]);
+                while (!file.empty() && (file.back() == '\r' || file.back() == '"')) {
+                    file.remove_suffix(1);
+                }
+                if (!file.empty() && file.front() == '"') {
+                    file.remove_prefix(1);
+                }
+            }
+        }
+        // Pages are numbered from 0 in order; a gap, a repeat or one past the bound ends the list.
+        if (id != static_cast<long long>(files.size()) || file.empty() || files.size() >= MaxPages) {
+            break;
+        }
+        files.emplace_back(file);
+    }
+    return files;
+}
+
+FAtlasElement* FStaticFont::pageElement(int page) const {
+    return page >= 0 && page < static_cast<int>(_pages.size()) ? _pages[static_cast<std::size_t>(page)] : nullptr;
 }
 
 void FStaticFont::ParseConfig(std::string_view text) {
@@ -118,17 +163,31 @@ void FStaticFont::ParseConfig(std::string_view text) {
     }
     const float scaleInverse = Corvane::resourceScaleInverse;
     const float elementSourceWidth = _element ? _element->sourcePixelSize.x : 0.0f;
-    const Rect elementUV = _element ? _element->uvRect : Rect(0.0f, 0.0f, 1.0f, 1.0f);
-    const float sourceX = _element ? _element->sourceRect.x * Corvane::resourceScale : 0.0f;
-    const float sourceY = _element ? _element->sourceRect.y * Corvane::resourceScale : 0.0f;
-    float textureWidth = 1.0f;
-    float textureHeight = 1.0f;
-    if (_element && _element->atlas) {
-        textureWidth = static_cast<float>(std::max(1, _element->atlas->textureWidth()));
-        textureHeight = static_cast<float>(std::max(1, _element->atlas->textureHeight()));
-    } else if (_element && _element->sourcePixelSize.x > 0.0f && _element->sourcePixelSize.y > 0.0f) {
-        textureWidth = _element->sourcePixelSize.x;
-        textureHeight = _element->sourcePixelSize.y;
+    // Where each page's sheet lies on its texture. Every page is packed at the scale of the first.
+    struct PagePlace {
+        Rect uv = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+        float sourceX = 0.0f;
+        float sourceY = 0.0f;
+        float textureWidth = 1.0f;
+        float textureHeight = 1.0f;
+    };
+    std::vector<PagePlace> places(std::max<std::size_t>(1, _pages.size()));
+    for (std::size_t p = 0; p < _pages.size(); ++p) {
+        const FAtlasElement* element = _pages[p];
+        if (!element) {
+            continue;
+        }
+        PagePlace& place = places[p];
+        place.uv = element->uvRect;
+        place.sourceX = element->sourceRect.x * Corvane::resourceScale;
+        place.sourceY = element->sourceRect.y * Corvane::resourceScale;
+        if (element->atlas) {
+            place.textureWidth = static_cast<float>(std::max(1, element->atlas->textureWidth()));
+            place.textureHeight = static_cast<float>(std::max(1, element->atlas->textureHeight()));
+        } else if (element->sourcePixelSize.x > 0.0f && element->sourcePixelSize.y > 0.0f) {
+            place.textureWidth = element->sourcePixelSize.x;
+            place.textureHeight = element->sourcePixelSize.y;
+        }
     }
 
     _charInfosByID[0] = &_emptyGlyph;
@@ -158,15 +217,17 @@ void FStaticFont::ParseConfig(std::string_view text) {
                 continue;
             }
             auto info = std::make_unique<FCharInfo>();
+            long long x = 0;
+            long long y = 0;
             for (std::size_t p = 1; p < pieces.size(); ++p) {
                 const std::string_view key = KeyOf(pieces[p]);
                 const std::string_view value = ValueOf(pieces[p]);
                 if (key == "id") {
                     info->charID = ClampedInt(Integer(value));
                 } else if (key == "x") {
-                    info->x = _configRatio * static_cast<float>(Integer(value)) - sourceX;
+                    x = Integer(value);
                 } else if (key == "y") {
-                    info->y = _configRatio * static_cast<float>(Integer(value)) - sourceY;
+                    y = Integer(value);
                 } else if (key == "width") {
                     info->width = _configRatio * static_cast<float>(Integer(value));
                 } else if (key == "height") {
@@ -189,8 +250,19 @@ void FStaticFont::ParseConfig(std::string_view text) {
                     }
                 }
             }
+            // A glyph on a further page the font was not given cannot be drawn: it is left out.
+            if (info->page < 0 || info->page >= static_cast<int>(places.size()) ||
+                (info->page > 0 && !_pages[static_cast<std::size_t>(info->page)])) {
+                continue;
+            }
+            const PagePlace& place = places[static_cast<std::size_t>(info->page)];
+            info->x = _configRatio * static_cast<float>(x) - place.sourceX;
+            info->y = _configRatio * static_cast<float>(y) - place.sourceY;
             const char32_t code = static_cast<char32_t>(info->charID);
             info->usesDefaultLetterSpacing = UsesDefaultLetterSpacing(code);
+            const float textureWidth = place.textureWidth;
+            const float textureHeight = place.textureHeight;
+            const Rect& elementUV = place.uv;
             info->uvRect = Rect(elementUV.x + info->x / textureWidth,
                                 (textureHeight - info->y - info->height) / textureHeight - (1.0f - elementUV.yMax()),
                                 info->width / textureWidth, info->height / textureHeight);
@@ -327,6 +399,7 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     auto place = [&](const FCharInfo& glyph, float px, float offX, float offY) {
         FLetterQuad& quad = lines[lineIndex].quads[static_cast<std::size_t>(quadCount++)];
         quad.charInfo = &glyph;
+        quad.page = glyph.page;
         quad.uvTopLeft = glyph.uvTopLeft;
         quad.uvTopRight = glyph.uvTopRight;
         quad.uvBottomRight = glyph.uvBottomRight;

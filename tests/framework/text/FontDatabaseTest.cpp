@@ -3,18 +3,24 @@
 #include "TestSupport.h"
 #include "base/BuildFlags.h"
 #include "base/JSON.h"
+#include "base/JSONTree.h"
+#include "base/Utf8.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
+#include "framework/FAtlasElement.h"
 #include "framework/FAtlasManager.h"
 #include "framework/text/FFont.h"
 #include "framework/text/FFontLibrary.h"
+#include "framework/text/FStaticFont.h"
 #include "native/RleImage.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -127,8 +133,9 @@ TEST_F(FontDatabaseTest, LeavesOutAMissingOrDamagedFontWithAWarning) {
         fonts.LoadFonts();
         EXPECT_TRUE(
             log->Contains("FFontLibrary: font helvetica-neue-18-bold-latin not loaded: Your font file is messed up"));
-        EXPECT_TRUE(log->Contains(
-            "FFontLibrary: the glyph sheet of font helvetica-neue-22-regular-latin is not in any loaded atlas."));
+        EXPECT_TRUE(log->Contains("FFontLibrary: font helvetica-neue-22-regular-latin not loaded: Couldn't find font "
+                                  "config file Atlases/" +
+                                  std::string(BuildFlags::PlatformGroup) + "/sd/helvetica-neue-22-regular-latin"));
         FFont* regular = FFontLibrary::Instance().FindFont("helvetica-neue-18-regular-latin");
         ASSERT_NE(regular, nullptr);
         EXPECT_FLOAT_EQ(regular->GetTextWidth("A", {}, TextDirection::LEFT_TO_RIGHT), 10.0f);
@@ -141,22 +148,21 @@ TEST_F(FontDatabaseTest, LeavesOutAMissingOrDamagedFontWithAWarning) {
     EXPECT_EQ(FFontLibrary::Instance().RetiredCount(), 0);
 }
 
-// The baked fonts as the game starts with them: every atlas of the series, every font of every character set the
-// locale database loads, and not one warning.
+// The baked fonts as the game starts with them: every font of every character set the locale database loads,
+// not one warning, and no sheet read before a font is first asked for.
 TEST(FontDatabaseBaked, StartUpFindsEveryFontWithoutAWarning) {
     GlobalStateGuard guard;
     LocaleDatabase::Instance().Load();
     Corvane::resourceSuffix = "sd";
+    if (!Engine::Get().GetResources().Exists("Atlases/mobile/sd/helvetica-24-regular-latin", ResourceKind::Text)) {
+        GTEST_SKIP() << "the fonts are not baked";
+    }
     LogCapture log;
     {
         FontDatabase fonts;
         fonts.LoadFonts();
-        if (fonts.LoadedAtlases().empty()) {
-            GTEST_SKIP() << "the fonts are not baked";
-        }
-        for (const RecordingLog::Line& line : log->Lines()) {
-            EXPECT_FALSE(line.isWarning) << line.text;
-        }
+        EXPECT_TRUE(FFontLibrary::Instance().LoadedAtlases().empty());
+        EXPECT_GT(FFontLibrary::Instance().DeclaredCount(), 50);
         for (const auto& font : fonts.Fonts()) {
             for (std::string_view id : {"zh_CN", "en_US"}) {
                 std::shared_ptr<const Locale> locale = LocaleDatabase::Instance().GetLocale(id);
@@ -169,5 +175,74 @@ TEST(FontDatabaseBaked, StartUpFindsEveryFontWithoutAWarning) {
         EXPECT_GT(FontDatabase::Helvetica24->GetFFont(*LocaleDatabase::Instance().GetLocale("zh_CN"))
                       ->GetTextWidth("奎米尔", {}, TextDirection::LEFT_TO_RIGHT),
                   40.0f);
+        for (const RecordingLog::Line& line : log->Lines()) {
+            EXPECT_FALSE(line.isWarning) << line.text;
+        }
     }
+    EXPECT_TRUE(FFontLibrary::Instance().LoadedAtlases().empty());
+}
+
+// Every character the Chinese locale file uses is in the sheet of every size with several character sets, at both
+// levels, on a page the font has; the largest sizes at "hd" need more than one page for it.
+TEST(FontDatabaseBaked, EveryCharacterOfTheChineseLocaleIsInEverySizesSheet) {
+    GlobalStateGuard guard;
+    const std::optional<std::string> source = Engine::Get().GetResources().LoadText("Locales/zh_CN");
+    ASSERT_TRUE(source);
+    if (!Engine::Get().GetResources().Exists("Atlases/mobile/hd/helvetica-110-bold-zh-hans", ResourceKind::Text)) {
+        GTEST_SKIP() << "the fonts are not baked";
+    }
+    // Every character of every text of the file, shaped as the sheets are (no Arabic here: as written).
+    std::set<char32_t> characters;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& value) {
+        if (value.is_string()) {
+            for (char32_t c : Utf8::ToCodePoints(value.get<std::string>())) {
+                // Line feeds and the direction marks are not drawn.
+                if (c >= 32 && c != 0x200E && c != 0x200F && c != 0xFEFF) {
+                    characters.insert(c);
+                }
+            }
+        } else if (value.is_object() || value.is_array()) {
+            for (const auto& item : value) {
+                collect(item);
+            }
+        }
+    };
+    collect(nlohmann::json::parse(*source));
+    ASSERT_GT(characters.size(), 700u);
+
+    FontDatabase fonts;
+    int severalPages = 0;
+    for (const char* suffix : {"sd", "hd"}) {
+        for (const auto& font : fonts.Fonts()) {
+            if (!font->HasMultipleCharsets()) {
+                continue;
+            }
+            const std::string config = std::string("Atlases/mobile/") + suffix + "/" + font->GetName("zh-hans");
+            const std::optional<std::string> text = Engine::Get().GetResources().LoadText(config);
+            ASSERT_TRUE(text) << config;
+            // Each page's atlas is baked; stand-in elements are enough to look the glyphs up.
+            const std::vector<std::string> pages = FStaticFont::ReadPageFiles(*text);
+            ASSERT_FALSE(pages.empty()) << config;
+            std::vector<std::unique_ptr<FAtlasElement>> elements;
+            std::vector<FAtlasElement*> pointers;
+            for (const std::string& page : pages) {
+                const std::string atlas = std::string("Atlases/mobile/") + suffix + "/" + page;
+                EXPECT_TRUE(Engine::Get().GetResources().Exists(atlas, ResourceKind::RleImage)) << atlas;
+                EXPECT_TRUE(Engine::Get().GetResources().Exists(atlas, ResourceKind::Text)) << atlas;
+                elements.push_back(std::make_unique<FAtlasElement>());
+                pointers.push_back(elements.back().get());
+            }
+            severalPages += pages.size() > 1 ? 1 : 0;
+            std::unique_ptr<FStaticFont> sheet = FStaticFont::FromConfigText(config, pointers, *text);
+            std::string missing;
+            for (char32_t c : characters) {
+                const FCharInfo* glyph = sheet->GetCharInfoForLetter(c);
+                if (!glyph || glyph->page < 0 || glyph->page >= static_cast<int>(pages.size())) {
+                    Utf8::Append(missing, c);
+                }
+            }
+            EXPECT_EQ(missing, "") << config;
+        }
+    }
+    EXPECT_GE(severalPages, 4);
 }
