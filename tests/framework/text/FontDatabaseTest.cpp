@@ -60,6 +60,29 @@ protected:
                 "spriteSourceSize": {"x": 0, "y": 0, "w": 8, "h": 4}, "sourceSize": {"w": 8, "h": 4}}}})";
     }
 
+    // A sheet as the baker writes it: its configuration naming `pages` pages, each page an atlas of its own under
+    // "sheets/" with one element named as the file, and the glyphs "A" (page 0) and "B" (last page).
+    void WriteSheet(const std::string& suffix, const std::string& sheet, int pages, const std::string& firstFile = "") {
+        const std::filesystem::path folder = root / "Atlases" / BuildFlags::PlatformGroup / suffix;
+        std::filesystem::create_directories(folder / "sheets");
+        std::ofstream config(folder / (sheet + ".txt"));
+        config << "common lineHeight=20 base=16 scaleW=16 scaleH=16 pages=" << pages << "\n";
+        for (int p = 0; p < pages; ++p) {
+            const std::string file = p == 0 ? sheet : sheet + "-" + std::to_string(p);
+            config << "page id=" << p << " file=\"" << (p == 0 && !firstFile.empty() ? firstFile : "sheets/" + file)
+                   << "\"\n";
+            std::vector<std::uint8_t> bytes = RleImage::Encode(16, 16, std::vector<std::uint8_t>(16 * 16, 0));
+            std::ofstream(folder / "sheets" / (file + "_rle.bytes"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(folder / "sheets" / (file + ".json"))
+                << R"({"frames": {")" << file
+                << R"(": {"frame": {"x": 0, "y": 0, "w": 16, "h": 16}, "rotated": false, "trimmed": false,
+                    "spriteSourceSize": {"x": 0, "y": 0, "w": 16, "h": 16}, "sourceSize": {"w": 16, "h": 16}}}})";
+        }
+        config << "chars count=2\nchar id=65 x=0 y=0 width=8 height=12 xoffset=0 yoffset=4 xadvance=9 page=0\n"
+               << "char id=66 x=0 y=0 width=8 height=12 xoffset=0 yoffset=4 xadvance=9 page=" << pages - 1 << "\n";
+    }
+
     static std::string Name(const std::string& suffix, int index) {
         return std::string("Atlases/") + BuildFlags::PlatformGroup + "/" + suffix + "/fonts-" + std::to_string(index);
     }
@@ -105,6 +128,43 @@ TEST_F(FontDatabaseTest, LoadsTheFontAtlasesOfEachSuffixOnce) {
     }
     // The database takes its atlases with it.
     EXPECT_FALSE(atlases.IsLoaded(Name("hd", 0)));
+}
+
+// The baked layout: no shared pages, every sheet in atlases of its own. A font is declared by LoadFonts and read,
+// its pages' atlases loaded, at its first lookup; the database's end unloads them. A page outside the
+// configuration's folder is refused.
+TEST_F(FontDatabaseTest, ReadsASheetAndLoadsItsPagesWhenItsFontIsFirstAskedFor) {
+    WriteSheet("sd", "helvetica-neue-18-regular-latin", 2);
+    WriteSheet("sd", "helvetica-neue-22-regular-latin", 1, "../../../../Elsewhere/x");
+    Corvane::resourceSuffix = "sd";
+    FAtlasManager& atlases = FAtlasManager::Instance();
+    const std::string folder = std::string("Atlases/") + BuildFlags::PlatformGroup + "/sd/sheets/";
+    LogCapture log;
+    {
+        FontDatabase fonts;
+        fonts.LoadFonts();
+        EXPECT_TRUE(fonts.LoadedAtlases().empty());
+        EXPECT_TRUE(FFontLibrary::Instance().IsDeclared("helvetica-neue-18-regular-latin"));
+        EXPECT_FALSE(atlases.IsLoaded(folder + "helvetica-neue-18-regular-latin"));
+
+        FFont* font = FFontLibrary::Instance().FindFont("helvetica-neue-18-regular-latin");
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->pageCount(), 2);
+        EXPECT_EQ(FFontLibrary::Instance().LoadedAtlases(),
+                  (std::vector<std::string>{folder + "helvetica-neue-18-regular-latin",
+                                            folder + "helvetica-neue-18-regular-latin-1"}));
+        EXPECT_EQ(font->pageElement(1), atlases.GetElementWithName("helvetica-neue-18-regular-latin-1"));
+        EXPECT_EQ(font->GetCharInfoForLetter('B')->page, 1);
+        EXPECT_EQ(FFontLibrary::Instance().FindFont("helvetica-neue-18-regular-latin"), font);
+
+        EXPECT_EQ(FFontLibrary::Instance().FindFont("helvetica-neue-22-regular-latin"), nullptr);
+        EXPECT_TRUE(log->Contains("FFontLibrary: font helvetica-neue-22-regular-latin names the page "
+                                  "'../../../../Elsewhere/x' outside its folder."));
+        EXPECT_FALSE(FFontLibrary::Instance().IsDeclared("helvetica-neue-22-regular-latin"));
+    }
+    EXPECT_FALSE(atlases.IsLoaded(folder + "helvetica-neue-18-regular-latin"));
+    EXPECT_FALSE(atlases.IsLoaded(folder + "helvetica-neue-18-regular-latin-1"));
+    EXPECT_TRUE(FFontLibrary::Instance().LoadedAtlases().empty());
 }
 
 // A font page with the two sheets of the Latin family's 18-point fonts: the bold one's configuration is damaged, the
