@@ -75,7 +75,7 @@ void FDynamicFont::Update() {
     std::u32string one;
     for (FLabel* label : labels) {
         DecodeUtf8(label->GetText(), one);
-        ShapeArabicLetters(one);
+        ShapeArabicLetters(one, arabicUnits, arabicShaped);
         requested += one;
     }
     RequestCharactersInFont(requested);
@@ -124,7 +124,7 @@ float FDynamicFont::Baseline() const {
 void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& labelTextParams,
                                       TextDirection direction, std::vector<FLetterQuadLine>& lines) {
     DecodeUtf8(text, decoded);
-    ShapeArabicLetters(decoded);
+    ShapeArabicLetters(decoded, arabicUnits, arabicShaped);
     if (!batching) {
         RequestCharactersInFont(decoded);
     }

@@ -260,10 +260,16 @@ void FLetterQuad::CalculateVectorsToWholePixels(float offsetX, float offsetY) {
 }
 
 void FFont::ShapeArabicLetters(std::u32string& text) {
+    std::u16string units;
+    std::u16string shaped;
+    ShapeArabicLetters(text, units, shaped);
+}
+
+void FFont::ShapeArabicLetters(std::u32string& text, std::u16string& utf16, std::u16string& shaped) {
     if (std::none_of(text.begin(), text.end(), [](char32_t c) { return isArabic(c); })) {
         return;
     }
-    std::u16string utf16;
+    utf16.clear();
     for (char32_t c : text) {
         if (c < 0x10000) {
             utf16.push_back(static_cast<char16_t>(c));
@@ -272,7 +278,7 @@ void FFont::ShapeArabicLetters(std::u32string& text) {
             utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
         }
     }
-    const std::u16string shaped = ArabicHelper::Instance().ConvertArabic(utf16);
+    ArabicHelper::Instance().ConvertArabic(utf16, shaped);
     text.clear();
     for (std::size_t i = 0; i < shaped.size(); ++i) {
         const char32_t c = shaped[i];

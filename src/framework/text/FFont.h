@@ -67,6 +67,8 @@ public:
     // Arabic letters in their joining forms, for faces and sheets drawn without shaping of their own (logical
     // order kept). Leaves text without Arabic letters alone, without allocating.
     static void ShapeArabicLetters(std::u32string& text);
+    // The same through the caller's scratch texts (a layout's own), allocating nothing once they are large enough.
+    static void ShapeArabicLetters(std::u32string& text, std::u16string& units, std::u16string& shaped);
     static bool isCJK(char32_t c);
     static bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
     static bool isHindi(char32_t c);
@@ -107,5 +109,7 @@ protected:
     float _offsetY = 0.0f;
     std::u32string decoded;                  // scratch of the layouts
     std::u32string prepared;                 // scratch of the layouts
+    std::u16string arabicUnits;              // scratch of the layouts' Arabic shaping
+    std::u16string arabicShaped;             // scratch of the layouts' Arabic shaping
     std::vector<FLetterQuadLine> widthLines; // scratch of GetTextWidth
 };
