@@ -4,8 +4,9 @@
 //
 // Font texture memory: the bytes of the font sheets' textures (one byte a texel) that the application holds once
 // the menu has started, and once a game on London has, at "sd" (a 1280 x 720 screen) and "hd" (2400 x 1080);
-// beside them the largest one font's sheets and every sheet of the character sets the game loads at once, which
-// is what the start-up held before the sheets were loaded on first use.
+// beside them what the largest font loads when first asked for (its first page) and with every page, and every
+// sheet of the character sets the game loads at once (about what the start-up held before sheets were loaded on
+// first use, which left characters out at "hd").
 
 #include "BenchSupport.h"
 #include "app/Main.h"
@@ -23,6 +24,7 @@
 #include "framework/text/FontDatabase.h"
 #include "text/LocaleDatabase.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -141,8 +143,10 @@ void BM_FontTextureMemory(benchmark::State& state) {
         main->StartGame(GameMode::CLASSIC, nullptr, *london);
         RunFrames(*main, 60);
         state.counters["londonGameMB"] = FontTextureMegabytes();
-        // Each font of the loaded character sets alone, then all of them at once.
+        // Each font of the loaded character sets alone: its first page (what asking for it loads) and all its
+        // pages (what texts using every character load); then all of them at once.
         const double before = FontTextureMegabytes();
+        double largestFirst = 0.0;
         double largest = 0.0;
         std::string largestName;
         for (const auto& font : FontDatabase::Instance()->Fonts()) {
@@ -151,13 +155,18 @@ void BM_FontTextureMemory(benchmark::State& state) {
             }
             for (const std::string& charset : LocaleDatabase::Instance().Charsets()) {
                 const double start = FontTextureMegabytes();
-                FFontLibrary::Instance().FindFont(font->GetName(charset));
+                FFont* face = FFontLibrary::Instance().FindFont(font->GetName(charset));
+                largestFirst = std::max(largestFirst, FontTextureMegabytes() - start);
+                for (int page = 1; face && page < face->pageCount(); ++page) {
+                    face->pageElement(page);
+                }
                 if (FontTextureMegabytes() - start > largest) {
                     largest = FontTextureMegabytes() - start;
                     largestName = font->GetName(charset);
                 }
             }
         }
+        state.counters["largestFirstPageMB"] = largestFirst;
         state.counters["largestFontMB"] = largest;
         state.counters["everySheetMB"] = FontTextureMegabytes() - before;
         state.SetLabel(std::string(hd ? "hd" : "sd") + ", largest " + largestName);

@@ -40,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view config = input.substr(second + 4);
-    const std::vector<std::string> files = FStaticFont::ReadPageFiles(config);
+    const std::vector<FStaticFont::PageFile> files = FStaticFont::ReadPageFiles(config);
     if (files.size() > FStaticFont::MaxPages) {
         std::abort();
     }
-    for (const std::string& file : files) {
-        if (file.empty()) {
+    for (const FStaticFont::PageFile& file : files) {
+        if (file.file.empty() || file.width < 0 || file.width > FStaticFont::MaxPageSide || file.height < 0 ||
+            file.height > FStaticFont::MaxPageSide) {
             std::abort();
         }
     }
@@ -70,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         check(*FStaticFont::FromConfigText("paged", pages, config));
+        // Every further page left out, to be loaded later: glyphs of pages whose lines give a size stay.
+        std::vector<FAtlasElement*> firstOnly(pages.begin(), pages.begin() + std::min<std::size_t>(1, pages.size()));
+        firstOnly.resize(std::max<std::size_t>(1, files.size()), nullptr);
+        check(*FStaticFont::FromConfigText("waiting", firstOnly, config));
     } catch (const CorvaneException&) {
     }
     return 0;

@@ -14,9 +14,10 @@
 //                          one alpha-only atlas (run-length image and element table) per page of the sheet, as
 //                          large as its glyphs need, with one untrimmed element named as the file; the
 //                          configuration's "page" lines name them ("sheets/<font>-<charset>" for page 0,
-//                          "...-1" and on for the next)
+//                          "...-1" and on for the next) with their sizes
 // A page holds at most 4096 x 4096 pixels; a large font whose characters do not fit one has further pages, the
-// most used characters on the first. The game loads a sheet's atlases when a label first asks for its font.
+// most used characters on the first. The game loads a sheet's first page when a label first asks for its font,
+// a further one when a label's text first uses one of its characters.
 // Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai base letter with the marks
 // that follow it in the locale texts) stack a second mark above the first. The same inputs give the same bytes.
 //
@@ -515,7 +516,8 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
     config << "common lineHeight=" << lineHeight << " base=" << ascender << " scaleW=" << sheet.pages[0].width
            << " scaleH=" << sheet.pages[0].height << " pages=" << sheet.pages.size() << "\n";
     for (std::size_t p = 0; p < sheet.pages.size(); ++p) {
-        config << "page id=" << p << " file=\"sheets/" << PageName(sheet.name, p) << "\"\n";
+        config << "page id=" << p << " file=\"sheets/" << PageName(sheet.name, p) << "\" width=" << sheet.pages[p].width
+               << " height=" << sheet.pages[p].height << "\n";
     }
     config << "chars count=" << packed.size() << "\n";
     std::map<char32_t, const Glyph*> byCode;

@@ -30,25 +30,32 @@ bool FFontLibrary::LoadFont(const std::string& name, const std::string& elementN
                                   configPath);
         return false;
     }
-    // The pages the configuration names, each the one element of its atlas, beside the configuration.
+    // The pages the configuration names, each the one element of its atlas, beside the configuration. The first
+    // is loaded now; a further page whose line gives its size waits until a text uses it.
     std::vector<FAtlasElement*> pages;
-    const std::vector<std::string> files = FStaticFont::ReadPageFiles(*config);
+    std::vector<std::string> atlasOfPage;
+    const std::vector<FStaticFont::PageFile> files = FStaticFont::ReadPageFiles(*config);
     const std::size_t slash = configPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : configPath.substr(0, slash + 1);
     FAtlasManager& manager = FAtlasManager::Instance();
     bool loadedAny = false;
-    for (const std::string& file : files) {
+    for (std::size_t p = 0; p < files.size(); ++p) {
+        const std::string& file = files[p].file;
         if (file.find("..") != std::string::npos || file.front() == '/') {
             Veldra::Debug::LogWarning("FFontLibrary: font {0} names the page '{1}' outside its folder.", name, file);
             return false;
         }
         const std::size_t cut = file.rfind('/');
         const std::string element = cut == std::string::npos ? file : file.substr(cut + 1);
+        atlasOfPage.push_back(folder + file);
         FAtlasElement* page = manager.GetElementWithName(element);
+        if (!page && p > 0 && files[p].width > 0) {
+            pages.push_back(nullptr);
+            continue;
+        }
         if (!page) {
-            const std::string atlas = folder + file;
-            if (manager.LoadAtlas(atlas, TextureFormat::Alpha8)) {
-                atlases.push_back(atlas);
+            if (manager.LoadAtlas(folder + file, TextureFormat::Alpha8)) {
+                atlases.push_back(folder + file);
                 loadedAny = true;
             }
             page = manager.GetElementWithName(element);
@@ -70,9 +77,32 @@ bool FFontLibrary::LoadFont(const std::string& name, const std::string& elementN
         }
         pages.push_back(element);
     }
+    const bool waiting = std::find(pages.begin(), pages.end(), nullptr) != pages.end();
     try {
         std::unique_ptr<FStaticFont> font = FStaticFont::FromConfigText(name, std::move(pages), *config, textParams);
         font->SetOffsets(offsetX, offsetY);
+        if (waiting) {
+            // Loads a page's atlas for the fonts of this load only: once the library has been emptied, a font
+            // left behind loads nothing.
+            font->SetPageLoader([this, name, atlasOfPage, generation = unloads](int page) -> FAtlasElement* {
+                if (generation != unloads || page <= 0 || page >= static_cast<int>(atlasOfPage.size())) {
+                    return nullptr;
+                }
+                const std::string& atlas = atlasOfPage[static_cast<std::size_t>(page)];
+                const std::string element = atlas.substr(atlas.rfind('/') + 1);
+                FAtlasManager& atlasManager = FAtlasManager::Instance();
+                if (!atlasManager.GetElementWithName(element) && atlasManager.LoadAtlas(atlas, TextureFormat::Alpha8)) {
+                    atlases.push_back(atlas);
+                    quelmirx::releaseRLEDecompressor();
+                }
+                FAtlasElement* loaded = atlasManager.GetElementWithName(element);
+                if (!loaded) {
+                    Veldra::Debug::LogWarning("FFontLibrary: page {0} of font {1} is not in any loaded atlas.", atlas,
+                                              name);
+                }
+                return loaded;
+            });
+        }
         Add(name, std::move(font));
         return true;
     } catch (const CorvaneException& e) {
@@ -153,6 +183,7 @@ void FFontLibrary::UnloadFont(const std::string& name) {
 }
 
 void FFontLibrary::UnloadAll() {
+    ++unloads;
     fontsByName.clear();
     declared.clear();
     for (std::unique_ptr<FFont>& font : fonts) {

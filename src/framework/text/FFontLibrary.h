@@ -5,7 +5,8 @@
 //
 // A bitmap font may be declared rather than loaded: it is read, and the atlases of its pages are loaded, the
 // first time it is looked up (FindFont, GetFontWithName), so that only the sheets a screen uses take texture
-// memory. The library unloads the atlases it loaded that way with its fonts (UnloadAll).
+// memory; a further page of a large font is loaded only when a label's text uses one of its glyphs. The library
+// unloads the atlases it loaded that way with its fonts (UnloadAll).
 //
 // An unloaded font is retired, not destroyed, because labels may still hold it; HandLabelsNewFonts gives every
 // live label that holds a retired font the font now loaded under the same name, keeping its text, and retired
@@ -77,4 +78,5 @@ private:
     std::map<std::string, FFont*, std::less<>> fontsByName;
     std::map<std::string, Declaration, std::less<>> declared;
     std::vector<std::string> atlases;
+    int unloads = 0; // UnloadAll calls: page loaders of earlier loads load nothing
 };

@@ -79,13 +79,13 @@ FFacetRenderLayer* FLabel::pageRenderLayer(int page) const {
         return _renderLayer;
     }
     const std::size_t index = static_cast<std::size_t>(page - 1);
-    return page > 0 && index < _pageFacets.size() ? _pageFacets[index]->renderLayer() : nullptr;
+    return page > 0 && index < _pageFacets.size() && _pageFacets[index] ? _pageFacets[index]->renderLayer() : nullptr;
 }
 
 int FLabel::ExtraPageFacetCount() const {
     int count = 0;
     for (const std::unique_ptr<PageFacets>& page : _pageFacets) {
-        count += page->facetCount();
+        count += page ? page->facetCount() : 0;
     }
     return count;
 }
@@ -133,56 +133,49 @@ void FLabel::CreateTextQuads() {
 }
 
 void FLabel::CountPageFacets() {
-    const int pages = _font ? _font->pageCount() : 1;
-    int own = 0;
-    std::size_t extra = 0; // the last further page the text uses
-    for (int l = 0; l < _lineCount; ++l) {
-        const FLetterQuadLine& line = _letterQuadLines[static_cast<std::size_t>(l)];
-        for (int q = 0; q < line.letterCount; ++q) {
-            const int page = line.quads[static_cast<std::size_t>(q)].page;
-            if (page == 0) {
-                ++own;
-            } else if (page > 0 && page < pages) {
-                extra = std::max(extra, static_cast<std::size_t>(page));
-            }
-        }
-    }
-    _facetCount = own;
-    if (extra == 0 && _pageFacets.empty()) {
-        return;
-    }
-    while (_pageFacets.size() < extra) {
-        const int page = static_cast<int>(_pageFacets.size()) + 1;
-        FAtlasElement* element = _font->pageElement(page);
-        auto node = std::make_unique<PageFacets>();
-        FFacetRenderContext context(FFacetType::Quad, FShader::defaultShader, element ? element->atlas : nullptr,
-                                    _context.layer, -1, _context.transform);
-        node->Init(_partitionId, context, element, 0);
-        if (_isOnStage && _stage) {
-            node->Join(_stage);
-        }
-        _pageFacets.push_back(std::move(node));
-    }
-    // Counted apart and handed over at the end, so that a page whose count stays reports nothing.
+    const int pages = _font ? std::max(1, _font->pageCount()) : 1;
     std::vector<int>& counts = _pageCountScratch;
-    counts.assign(_pageFacets.size() + 1, 0);
+    counts.assign(static_cast<std::size_t>(pages), 0);
     for (int l = 0; l < _lineCount; ++l) {
         const FLetterQuadLine& line = _letterQuadLines[static_cast<std::size_t>(l)];
         for (int q = 0; q < line.letterCount; ++q) {
             const int page = line.quads[static_cast<std::size_t>(q)].page;
-            if (page > 0 && page < pages) {
+            if (page >= 0 && page < pages) {
                 ++counts[static_cast<std::size_t>(page)];
             }
         }
     }
-    for (std::size_t p = 0; p < _pageFacets.size(); ++p) {
-        _pageFacets[p]->SetFacetCount(counts[p + 1]);
+    _facetCount = counts[0];
+    if (pages == 1 && _pageFacets.empty()) {
+        return;
+    }
+    if (_pageFacets.size() < static_cast<std::size_t>(pages - 1)) {
+        _pageFacets.resize(static_cast<std::size_t>(pages - 1));
+    }
+    for (int p = 1; p < pages; ++p) {
+        std::unique_ptr<PageFacets>& node = _pageFacets[static_cast<std::size_t>(p - 1)];
+        const int count = counts[static_cast<std::size_t>(p)];
+        if (!node) {
+            // A page first used: asking for its element loads it. A page that cannot load draws nothing.
+            FAtlasElement* element = count > 0 ? _font->pageElement(p) : nullptr;
+            if (!element) {
+                continue;
+            }
+            node = std::make_unique<PageFacets>();
+            FFacetRenderContext context(FFacetType::Quad, FShader::defaultShader, element->atlas, _context.layer, -1,
+                                        _context.transform);
+            node->Init(_partitionId, context, element, 0);
+            if (_isOnStage && _stage) {
+                node->Join(_stage);
+            }
+        }
+        node->SetFacetCount(count);
     }
 }
 
 void FLabel::DropPageFacets() {
     for (std::unique_ptr<PageFacets>& page : _pageFacets) {
-        if (page->isOnStage()) {
+        if (page && page->isOnStage()) {
             page->Leave();
         }
     }
@@ -360,7 +353,9 @@ void FLabel::HandleAddedToStage() {
     FFacetElementNode::HandleAddedToStage();
     if (!was && _isOnStage) {
         for (std::unique_ptr<PageFacets>& page : _pageFacets) {
-            page->Join(_stage);
+            if (page) {
+                page->Join(_stage);
+            }
         }
         if (_font) {
             _font->AddLabel(this);
@@ -372,7 +367,9 @@ void FLabel::HandleRemovedFromStage() {
     const bool was = _isOnStage;
     if (was) {
         for (std::unique_ptr<PageFacets>& page : _pageFacets) {
-            page->Leave();
+            if (page) {
+                page->Leave();
+            }
         }
     }
     FFacetElementNode::HandleRemovedFromStage();
@@ -389,7 +386,7 @@ void FLabel::ReserveFacets() {
         UpdateFacets();
     }
     for (std::unique_ptr<PageFacets>& page : _pageFacets) {
-        if (page->IsPartitionRebuilding()) {
+        if (page && page->IsPartitionRebuilding()) {
             page->UpdateFacets();
             SetNeedsRedraw(true); // its quads are written with the label's
         }
@@ -423,6 +420,9 @@ void FLabel::Redraw(bool shouldForceDirty, bool shouldUpdateDepth, bool shouldUp
         PopulateRenderLayer();
     }
     for (int p = 0; p < static_cast<int>(_pageFacets.size()); ++p) {
+        if (!_pageFacets[static_cast<std::size_t>(p)]) {
+            continue;
+        }
         PageFacets& page = *_pageFacets[static_cast<std::size_t>(p)];
         if ((meshDirty || page.IsPartitionRebuilding()) && page.isOnStage() && page.renderLayer() &&
             page.firstFacetIndex() >= 0) {

@@ -107,7 +107,7 @@ private:
     static inline FLabel* lastLive = nullptr;
     FLabel* previousLive = nullptr;
     FLabel* nextLive = nullptr;
-    std::vector<std::unique_ptr<PageFacets>> _pageFacets; // [p - 1] draws font page p; kept for reuse
+    std::vector<std::unique_ptr<PageFacets>> _pageFacets; // [p - 1] draws font page p (null until used); kept
     std::vector<int> _pageCountScratch;                   // facets a page, while counting
 
     FFont* _font = nullptr; // owned by the font library; outlives its labels

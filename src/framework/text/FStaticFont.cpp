@@ -114,8 +114,8 @@ std::unique_ptr<FStaticFont> FStaticFont::FromConfigText(std::string name, std::
     return font;
 }
 
-std::vector<std::string> FStaticFont::ReadPageFiles(std::string_view configText) {
-    std::vector<std::string> files;
+std::vector<FStaticFont::PageFile> FStaticFont::ReadPageFiles(std::string_view configText) {
+    std::vector<PageFile> files;
     std::vector<std::string_view> pieces;
     for (std::string_view line : SplitLines(configText, "\n")) {
         SplitPieces(line, pieces);
@@ -124,9 +124,15 @@ std::vector<std::string> FStaticFont::ReadPageFiles(std::string_view configText)
         }
         long long id = -1;
         std::string_view file;
+        long long width = 0;
+        long long height = 0;
         for (std::size_t p = 1; p < pieces.size(); ++p) {
             if (KeyOf(pieces[p]) == "id") {
                 id = Integer(ValueOf(pieces[p]));
+            } else if (KeyOf(pieces[p]) == "width") {
+                width = Integer(ValueOf(pieces[p]));
+            } else if (KeyOf(pieces[p]) == "height") {
+                height = Integer(ValueOf(pieces[p]));
             } else if (KeyOf(pieces[p]) == "file") {
                 file = ValueOf(pieces[p]);
                 while (!file.empty() && (file.back() == '\r' || file.back() == '"')) {
@@ -141,13 +147,40 @@ std::vector<std::string> FStaticFont::ReadPageFiles(std::string_view configText)
         if (id != static_cast<long long>(files.size()) || file.empty() || files.size() >= MaxPages) {
             break;
         }
-        files.emplace_back(file);
+        const bool sized = width > 0 && height > 0 && width <= MaxPageSide && height <= MaxPageSide;
+        files.push_back({std::string(file), sized ? static_cast<int>(width) : 0, sized ? static_cast<int>(height) : 0});
     }
     return files;
 }
 
 FAtlasElement* FStaticFont::pageElement(int page) const {
-    return page >= 0 && page < static_cast<int>(_pages.size()) ? _pages[static_cast<std::size_t>(page)] : nullptr;
+    if (page < 0 || page >= static_cast<int>(_pages.size())) {
+        return nullptr;
+    }
+    FAtlasElement*& element = _pages[static_cast<std::size_t>(page)];
+    if (!element && page > 0 && _pageLoader) {
+        FAtlasElement* loaded = _pageLoader(page);
+        const Vector2 size =
+            page < static_cast<int>(_pageSizes.size()) ? _pageSizes[static_cast<std::size_t>(page)] : Vector2();
+        // Its glyphs' texture corners were worked out for the size the configuration gave.
+        if (loaded && loaded->atlas &&
+            (static_cast<float>(loaded->atlas->textureWidth()) != size.x ||
+             static_cast<float>(loaded->atlas->textureHeight()) != size.y || loaded->uvRect.x != 0.0f ||
+             loaded->uvRect.y != 0.0f)) {
+            Veldra::Debug::LogWarning("FStaticFont: page {0} of font {1} is not the size its configuration gives.",
+                                      page, _name);
+            loaded = nullptr;
+        }
+        element = loaded;
+        if (!element) {
+            _pageLoader = nullptr; // one warning, not one a layout
+        }
+    }
+    return element;
+}
+
+void FStaticFont::SetPageLoader(PageLoader loader) {
+    _pageLoader = std::move(loader);
 }
 
 void FStaticFont::ParseConfig(std::string_view text) {
@@ -172,6 +205,16 @@ void FStaticFont::ParseConfig(std::string_view text) {
         float textureHeight = 1.0f;
     };
     std::vector<PagePlace> places(std::max<std::size_t>(1, _pages.size()));
+    // A further page not loaded yet lies on its own texture of the size its "page" line gives.
+    const std::vector<PageFile> files = ReadPageFiles(text);
+    _pageSizes.assign(_pages.size(), Vector2());
+    for (std::size_t p = 0; p < _pages.size() && p < files.size(); ++p) {
+        _pageSizes[p] = Vector2(static_cast<float>(files[p].width), static_cast<float>(files[p].height));
+        if (!_pages[p] && p > 0 && files[p].width > 0) {
+            places[p].textureWidth = _pageSizes[p].x;
+            places[p].textureHeight = _pageSizes[p].y;
+        }
+    }
     for (std::size_t p = 0; p < _pages.size(); ++p) {
         const FAtlasElement* element = _pages[p];
         if (!element) {
@@ -250,9 +293,10 @@ void FStaticFont::ParseConfig(std::string_view text) {
                     }
                 }
             }
-            // A glyph on a further page the font was not given cannot be drawn: it is left out.
+            // A glyph on a further page the font was not given, and cannot load, cannot be drawn: it is left out.
             if (info->page < 0 || info->page >= static_cast<int>(places.size()) ||
-                (info->page > 0 && !_pages[static_cast<std::size_t>(info->page)])) {
+                (info->page > 0 && !_pages[static_cast<std::size_t>(info->page)] &&
+                 _pageSizes[static_cast<std::size_t>(info->page)].x <= 0.0f)) {
                 continue;
             }
             const PagePlace& place = places[static_cast<std::size_t>(info->page)];

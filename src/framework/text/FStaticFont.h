@@ -9,13 +9,16 @@
 // A font whose characters do not fit one texture has several pages, each an element of its own atlas. The
 // configuration's "page" lines name each page's atlas resource relative to the configuration's folder, numbered
 // from 0; the element is the atlas's one element, named as the resource's last part. The first page is the
-// font's `element`. A configuration without "page" lines has the one page it is given.
+// font's `element`. A configuration without "page" lines has the one page it is given. A "page" line may give
+// its texture's size ("width", "height"): such a further page may be left out at construction and is loaded by
+// the page loader the first time its element is asked for (a label's text uses one of its glyphs).
 //
 // The reader bounds what it keeps (glyphs, kerning pairs and marks by count) and throws CorvaneException on a
 // missing or unsplittable configuration; a damaged line reads as far as it makes sense. Main thread only.
 
 #include "framework/text/FFont.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,11 +32,23 @@ public:
     static constexpr int MaxKernings = 65536;
     static constexpr int MaxClusterMarks = 8;
     static constexpr std::size_t MaxPages = 16;
+    static constexpr int MaxPageSide = 16384;
+
+    // A "page" line: the atlas resource relative to the configuration's folder and, when given, its texture's
+    // size in texels (0 when not given).
+    struct PageFile {
+        std::string file;
+        int width = 0;
+        int height = 0;
+    };
+    // Gives the element of a further page that was left out (null when it cannot be loaded).
+    using PageLoader = std::function<FAtlasElement*(int page)>;
 
     // Reads the configuration text resource at `configPath`.
     FStaticFont(std::string name, FAtlasElement* element, const std::string& configPath, float offsetX, float offsetY,
                 FTextParams textParams);
-    // The same over several pages (`pages[0]` is the element; a glyph of a missing or null page is left out).
+    // The same over several pages (`pages[0]` is the element; a further page may be null when its "page" line
+    // gives its size and a page loader will bring it, else its glyphs are left out).
     FStaticFont(std::string name, std::vector<FAtlasElement*> pages, const std::string& configPath, float offsetX,
                 float offsetY, FTextParams textParams);
     // Reads `configText` itself (tests and the fuzz harness).
@@ -41,9 +56,13 @@ public:
                                                        std::string_view configText, FTextParams textParams = {});
     static std::unique_ptr<FStaticFont> FromConfigText(std::string name, std::vector<FAtlasElement*> pages,
                                                        std::string_view configText, FTextParams textParams = {});
-    // The atlas resources the "page" lines name, in page order (at most MaxPages; the list ends at the first line
-    // out of order or without a file).
-    static std::vector<std::string> ReadPageFiles(std::string_view configText);
+    // The "page" lines, in page order (at most MaxPages; the list ends at the first line out of order or without a
+    // file; a size past MaxPageSide reads as not given).
+    static std::vector<PageFile> ReadPageFiles(std::string_view configText);
+    // Brings the further pages left out at construction, the first time their element is asked for. A page that
+    // does not load, or whose texture is not the size its line gave, stays out (with a warning) and the loader
+    // is dropped.
+    void SetPageLoader(PageLoader loader);
 
     const FCharInfo* GetCharInfoForLetter(char32_t letter) override;
     using FFont::GetQuadInfoForText;
@@ -67,7 +86,9 @@ private:
     void CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
                    float a) const;
 
-    std::vector<FAtlasElement*> _pages;                      // owned by their atlases; [0] is the element
+    mutable std::vector<FAtlasElement*> _pages; // owned by their atlases; [0] is the element; null: not loaded yet
+    std::vector<Vector2> _pageSizes;            // the texture sizes the "page" lines give (0 when not given)
+    mutable PageLoader _pageLoader;
     std::vector<std::unique_ptr<FCharInfo>> _charInfos;      // in file order
     std::unordered_map<char32_t, FCharInfo*> _charInfosByID; // code 0: an empty glyph
     std::vector<FKerningInfo> _kerningInfos;

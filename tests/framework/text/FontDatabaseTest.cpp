@@ -62,7 +62,8 @@ protected:
 
     // A sheet as the baker writes it: its configuration naming `pages` pages, each page an atlas of its own under
     // "sheets/" with one element named as the file, and the glyphs "A" (page 0) and "B" (last page).
-    void WriteSheet(const std::string& suffix, const std::string& sheet, int pages, const std::string& firstFile = "") {
+    void WriteSheet(const std::string& suffix, const std::string& sheet, int pages, const std::string& firstFile = "",
+                    int givenSide = 16) {
         const std::filesystem::path folder = root / "Atlases" / BuildFlags::PlatformGroup / suffix;
         std::filesystem::create_directories(folder / "sheets");
         std::ofstream config(folder / (sheet + ".txt"));
@@ -70,7 +71,7 @@ protected:
         for (int p = 0; p < pages; ++p) {
             const std::string file = p == 0 ? sheet : sheet + "-" + std::to_string(p);
             config << "page id=" << p << " file=\"" << (p == 0 && !firstFile.empty() ? firstFile : "sheets/" + file)
-                   << "\"\n";
+                   << "\" width=" << givenSide << " height=" << givenSide << "\n";
             std::vector<std::uint8_t> bytes = RleImage::Encode(16, 16, std::vector<std::uint8_t>(16 * 16, 0));
             std::ofstream(folder / "sheets" / (file + "_rle.bytes"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -131,11 +132,13 @@ TEST_F(FontDatabaseTest, LoadsTheFontAtlasesOfEachSuffixOnce) {
 }
 
 // The baked layout: no shared pages, every sheet in atlases of its own. A font is declared by LoadFonts and read,
-// its pages' atlases loaded, at its first lookup; the database's end unloads them. A page outside the
-// configuration's folder is refused.
+// its first page's atlas loaded, at its first lookup, a further page's when its element is first asked for (a
+// label's text uses it); the database's end unloads them. A page outside the configuration's folder is refused,
+// and so is a page whose texture is not the size its line gives.
 TEST_F(FontDatabaseTest, ReadsASheetAndLoadsItsPagesWhenItsFontIsFirstAskedFor) {
     WriteSheet("sd", "helvetica-neue-18-regular-latin", 2);
     WriteSheet("sd", "helvetica-neue-22-regular-latin", 1, "../../../../Elsewhere/x");
+    WriteSheet("sd", "helvetica-neue-24-regular-latin", 2, "", 32);
     Corvane::resourceSuffix = "sd";
     FAtlasManager& atlases = FAtlasManager::Instance();
     const std::string folder = std::string("Atlases/") + BuildFlags::PlatformGroup + "/sd/sheets/";
@@ -151,6 +154,10 @@ TEST_F(FontDatabaseTest, ReadsASheetAndLoadsItsPagesWhenItsFontIsFirstAskedFor) 
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->pageCount(), 2);
         EXPECT_EQ(FFontLibrary::Instance().LoadedAtlases(),
+                  (std::vector<std::string>{folder + "helvetica-neue-18-regular-latin"}));
+        EXPECT_EQ(font->GetCharInfoForLetter('B')->page, 1); // laid out before its page is loaded
+        ASSERT_NE(font->pageElement(1), nullptr);
+        EXPECT_EQ(FFontLibrary::Instance().LoadedAtlases(),
                   (std::vector<std::string>{folder + "helvetica-neue-18-regular-latin",
                                             folder + "helvetica-neue-18-regular-latin-1"}));
         EXPECT_EQ(font->pageElement(1), atlases.GetElementWithName("helvetica-neue-18-regular-latin-1"));
@@ -161,6 +168,12 @@ TEST_F(FontDatabaseTest, ReadsASheetAndLoadsItsPagesWhenItsFontIsFirstAskedFor) 
         EXPECT_TRUE(log->Contains("FFontLibrary: font helvetica-neue-22-regular-latin names the page "
                                   "'../../../../Elsewhere/x' outside its folder."));
         EXPECT_FALSE(FFontLibrary::Instance().IsDeclared("helvetica-neue-22-regular-latin"));
+
+        FFont* wrong = FFontLibrary::Instance().FindFont("helvetica-neue-24-regular-latin");
+        ASSERT_NE(wrong, nullptr);
+        EXPECT_EQ(wrong->pageElement(1), nullptr);
+        EXPECT_TRUE(log->Contains("FStaticFont: page 1 of font helvetica-neue-24-regular-latin is not the size its "
+                                  "configuration gives."));
     }
     EXPECT_FALSE(atlases.IsLoaded(folder + "helvetica-neue-18-regular-latin"));
     EXPECT_FALSE(atlases.IsLoaded(folder + "helvetica-neue-18-regular-latin-1"));
@@ -281,12 +294,13 @@ TEST(FontDatabaseBaked, EveryCharacterOfTheChineseLocaleIsInEverySizesSheet) {
             const std::optional<std::string> text = Engine::Get().GetResources().LoadText(config);
             ASSERT_TRUE(text) << config;
             // Each page's atlas is baked; stand-in elements are enough to look the glyphs up.
-            const std::vector<std::string> pages = FStaticFont::ReadPageFiles(*text);
+            const std::vector<FStaticFont::PageFile> pages = FStaticFont::ReadPageFiles(*text);
             ASSERT_FALSE(pages.empty()) << config;
             std::vector<std::unique_ptr<FAtlasElement>> elements;
             std::vector<FAtlasElement*> pointers;
-            for (const std::string& page : pages) {
-                const std::string atlas = std::string("Atlases/mobile/") + suffix + "/" + page;
+            for (const FStaticFont::PageFile& page : pages) {
+                EXPECT_GT(page.width, 0) << page.file;
+                const std::string atlas = std::string("Atlases/mobile/") + suffix + "/" + page.file;
                 EXPECT_TRUE(Engine::Get().GetResources().Exists(atlas, ResourceKind::RleImage)) << atlas;
                 EXPECT_TRUE(Engine::Get().GetResources().Exists(atlas, ResourceKind::Text)) << atlas;
                 elements.push_back(std::make_unique<FAtlasElement>());
