@@ -269,8 +269,8 @@ OggFile::OggFile(std::unique_ptr<std::istream> source, std::string path) : decod
     const long long length = StreamLength(*source);
     decoder->stream = std::move(source);
     const ov_callbacks callbacks{&Decoder::Read, &Decoder::Seek, nullptr, &Decoder::Tell};
-    if (ov_open_callbacks(decoder.get(), &decoder->file, nullptr, 0, callbacks) != 0) {
-        throw TWKException("Not an Ogg Vorbis file.");
+    if (const int code = ov_open_callbacks(decoder.get(), &decoder->file, nullptr, 0, callbacks); code != 0) {
+        throw TWKException("Not an Ogg Vorbis file (" + std::to_string(code) + ").");
     }
     decoder->open = true;
     const vorbis_info* info = ov_info(&decoder->file, -1);

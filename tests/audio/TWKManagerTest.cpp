@@ -2,8 +2,11 @@
 
 #include "TestSupport.h"
 #include "audio/ATWKPanInfo.h"
+#include "audio/TWKAudioFile.h"
 #include "audio/TWKManager.h"
 #include "audio/TWKTrack.h"
+
+#include <sstream>
 
 using namespace Tonwerk;
 
@@ -145,4 +148,45 @@ TEST_F(ManagerTest, SecondManagerIsRefusedAndLeavesTheFirstInCharge) {
     EXPECT_TRUE(next->IsActive());
     EXPECT_NE(TWKManager::DefaultPlayer(), nullptr);
     EXPECT_DOUBLE_EQ(TWKInfo::SyncDspTime(), 3 * 1024.0 / 24000.0);
+}
+
+// A whole-file load the manager's allocator cannot serve returns nothing and leaves no chunk allocated; one it can
+// serve gives managed views of the file's channels.
+TEST_F(ManagerTest, LoadSyncGivesEverythingBackWhenTheAllocatorCannotServe) {
+    auto manager = Start("loader");
+    TWKDataAllocator* allocator = TWKManager::DefaultDataAllocator();
+    ASSERT_NE(allocator, nullptr);
+    const int largest = allocator->LargestFreeChunkSize();
+    const auto wavOf = [](int frames) {
+        std::string bytes("RIFF\0\0\0\0WAVEfmt ", 16);
+        const auto put = [&bytes](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) {
+                bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+            }
+        };
+        put(16, 4);
+        put(1, 2);
+        put(2, 2);
+        put(24000, 4);
+        put(96000, 4);
+        put(4, 2);
+        put(16, 2);
+        bytes += "data";
+        put(static_cast<std::uint32_t>(frames * 4), 4);
+        bytes.append(static_cast<std::size_t>(frames) * 4, '\x01');
+        return bytes;
+    };
+    // Each channel alone fits; both together do not.
+    auto tooLarge = ATWKAudioFile::OpenAudioFileFromStream(
+        std::make_unique<std::istringstream>(wavOf(largest * 3 / 4)), "wav");
+    EXPECT_TRUE(TWKAudioLoader::LoadSync(*tooLarge, TWKDataAllocationMode::Managed).empty());
+    EXPECT_EQ(allocator->LargestFreeChunkSize(), largest);
+
+    auto fits = ATWKAudioFile::OpenAudioFileFromStream(std::make_unique<std::istringstream>(wavOf(100)), "wav");
+    auto views = TWKAudioLoader::LoadSync(*fits, TWKDataAllocationMode::Managed);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0]->Count(), 100);
+    for (TWKData* view : views) {
+        view->Release();
+    }
 }
