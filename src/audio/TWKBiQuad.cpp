@@ -109,11 +109,11 @@ void ATWKBiQuad::ResetFilter() {
     inZeroState = true;
 }
 
-float ATWKBiQuad::Step(float input, float wet) {
+float ATWKBiQuad::Step(const Coefficients& c, float input, float wet) {
     const double x = input;
-    const double y = a0.load(std::memory_order_relaxed) * x + z1;
-    z1 = a1.load(std::memory_order_relaxed) * x + z2 - b1.load(std::memory_order_relaxed) * y;
-    z2 = a2.load(std::memory_order_relaxed) * x - b2.load(std::memory_order_relaxed) * y;
+    const double y = c.a0 * x + z1;
+    z1 = c.a1 * x + z2 - c.b1 * y;
+    z2 = c.a2 * x - c.b2 * y;
     if (wet >= 1.0f) {
         return static_cast<float>(y);
     }
@@ -131,8 +131,10 @@ bool ATWKBiQuad::ProcessChunk(float* data, int fromIndex, int length, bool empty
     if (wet <= 0.0f) {
         return true;
     }
+    // One set of coefficients per chunk: a change made meanwhile applies from the next chunk.
+    const Coefficients c = GetCoefficients();
     for (int i = fromIndex; i < fromIndex + length; ++i) {
-        data[i] = Step(data[i], wet);
+        data[i] = Step(c, data[i], wet);
     }
     inZeroState = false;
     return true;
@@ -143,8 +145,9 @@ bool ATWKBiQuad::ProcessChunk(float* data, int fromIndex, int length, int stride
     if (wet <= 0.0f) {
         return true;
     }
+    const Coefficients c = GetCoefficients();
     for (int i = fromIndex; i < fromIndex + length; i += stride) {
-        data[i] = Step(data[i], wet);
+        data[i] = Step(c, data[i], wet);
     }
     return true;
 }

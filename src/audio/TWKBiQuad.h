@@ -63,7 +63,7 @@ protected:
 
 private:
     // One sample through the filter (the mix rule of ProcessChunk applies).
-    float Step(float x, float wet);
+    float Step(const Coefficients& c, float x, float wet);
 
     std::atomic<float> fq{0.0f};
     std::atomic<float> frequency{440.0f};
