@@ -1,9 +1,11 @@
 #include "audio/TWKAudioFile.h"
 
 #include "audio/TWKException.h"
+#include "audio/TWKSampleBank.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKManager.h"
 #include "audio/TWKWavHelper.h"
+#include "engine/BoundedFile.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -13,7 +15,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace Tonwerk {
@@ -60,6 +61,36 @@ bool IdIs(const std::uint8_t* bytes, const TWKWavHelper::Id& id) {
     return TWKWavHelper::IsEqualTo(std::span<const std::uint8_t>(bytes, 4), id);
 }
 
+// A read-only stream over the bytes of a whole file, read at once through the bounded reader.
+class ByteStream final : public std::istream {
+public:
+    explicit ByteStream(std::vector<std::uint8_t> data) : std::istream(nullptr), buffer(std::move(data)) {
+        rdbuf(&view);
+        char* begin = reinterpret_cast<char*>(buffer.data());
+        view.Set(begin, begin + buffer.size());
+    }
+
+private:
+    struct View final : std::streambuf {
+        void Set(char* begin, char* end) { setg(begin, begin, end); }
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+            const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback()
+                                                                                             : egptr() - eback();
+            const off_type target = base + off;
+            if (target < 0 || target > egptr() - eback()) {
+                return pos_type(off_type(-1));
+            }
+            setg(eback(), eback() + target, egptr());
+            return pos_type(target);
+        }
+        pos_type seekpos(pos_type pos, std::ios_base::openmode mode) override {
+            return seekoff(off_type(pos), std::ios_base::beg, mode);
+        }
+    };
+    std::vector<std::uint8_t> buffer;
+    View view;
+};
+
 } // namespace
 
 // --- owned views ---
@@ -84,14 +115,14 @@ std::unique_ptr<ATWKAudioFile> ATWKAudioFile::OpenAudioFileAtPath(const std::str
     if (extension != ".wav" && extension != ".ogg") {
         throw TWKException("Unrecognized extension: " + extension);
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw TWKException("No such file!");
+    FileReadStatus status = FileReadStatus::Missing;
+    auto bytes = BoundedFile::ReadBytes(path, FileKind::Resource, "ATWKAudioFile", &status);
+    if (!bytes) {
+        throw TWKException(status == FileReadStatus::Missing || status == FileReadStatus::NotAFile
+                               ? "No such file!"
+                               : "Cannot read " + path + ".");
     }
-    auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*stream) {
-        throw TWKException("No such file!");
-    }
+    auto stream = std::make_unique<ByteStream>(std::move(*bytes));
     if (extension == ".wav") {
         return std::make_unique<WavFile>(std::move(stream), path);
     }
@@ -374,7 +405,289 @@ std::string TWKPathsHelper::PathForWavFile(const std::string& relativePath, Path
     return GetAbsolutePath(path, type, createDirectory);
 }
 
-// --- loading ---
+// --- background loading ---
+
+class TWKAudioLoader::LoadingOperation final : public ATWKLoadingOperation {
+public:
+    LoadingOperation(TWKDataAllocationMode mode, bool mono) : allocationMode(mode), forceMono(mono) {}
+
+    bool AddFile(const std::string& relativePath, PathRelativeType pathType) override {
+        if (Status() != LoadOperationStatus::Configuring) {
+            return false;
+        }
+        const std::string extension = LowerExtension(relativePath);
+        if (extension != ".wav" && extension != ".ogg") {
+            return false;
+        }
+        const std::string path = TWKPathsHelper::GetAbsolutePath(relativePath, pathType, false);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            return false;
+        }
+        paths.push_back(path);
+        return true;
+    }
+
+    std::vector<std::string> paths;
+    TWKDataAllocationMode allocationMode;
+    bool forceMono;
+    bool reportsProgress = false;
+
+    void SetStatus(LoadOperationStatus value) { status.store(value, std::memory_order_release); }
+    void Fail(LoadOperationFailReason reason) {
+        failReason = reason;
+        SetStatus(LoadOperationStatus::Failed);
+    }
+    void SetCurrentFileName(const std::string& name) { currentFileName = name; }
+};
+
+struct TWKAudioLoader::Event {
+    enum class Kind { Progress, File, Completed } kind;
+    std::shared_ptr<LoadingOperation> operation;
+    float progress = 0.0f;
+    std::string fileName;
+    std::vector<std::vector<float>> channels; // a finished file's samples, one list per channel
+};
+
+TWKAudioLoader& TWKAudioLoader::SharedInstance() {
+    static TWKAudioLoader loader;
+    return loader;
+}
+
+TWKAudioLoader::~TWKAudioLoader() {
+    cancel.store(true, std::memory_order_release);
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+bool TWKAudioLoader::IsIdle() const {
+    std::lock_guard<std::mutex> guard(eventsLock);
+    return !current && pending.empty() && events.empty();
+}
+
+std::shared_ptr<ATWKLoadingOperation> TWKAudioLoader::NewOperation(int, TWKDataAllocationMode allocationMode,
+                                                                   ATWKLoadingOperation::FileLoadedHandler onFileWasLoaded,
+                                                                   bool forceMono) {
+    auto operation = std::make_shared<LoadingOperation>(allocationMode, forceMono);
+    operation->OnFileWasLoaded = std::move(onFileWasLoaded);
+    return operation;
+}
+
+void TWKAudioLoader::EnqueueOperation(const std::shared_ptr<ATWKLoadingOperation>& operation) {
+    auto own = std::dynamic_pointer_cast<LoadingOperation>(operation);
+    if (!own || own->Status() != LoadOperationStatus::Configuring) {
+        return;
+    }
+    pending.push_back(own);
+    if (!current) {
+        StartNext();
+    }
+}
+
+void TWKAudioLoader::StartNext() {
+    if (worker.joinable()) {
+        worker.join();
+    }
+    if (pending.empty()) {
+        current.reset();
+        return;
+    }
+    current = pending.front();
+    pending.erase(pending.begin());
+    current->SetStatus(LoadOperationStatus::Loading);
+    current->reportsProgress = static_cast<bool>(current->OnFileLoadProgress);
+    cancel.store(false, std::memory_order_release);
+    worker = std::thread([this, operation = current] { Work(operation); });
+}
+
+void TWKAudioLoader::Post(Event event) {
+    std::lock_guard<std::mutex> guard(eventsLock);
+    events.push_back(std::move(event));
+}
+
+void TWKAudioLoader::Work(std::shared_ptr<LoadingOperation> operation) {
+    constexpr int ChunkFrames = 16384;
+    bool cancelled = cancel.load(std::memory_order_acquire);
+    for (const std::string& path : operation->paths) {
+        if (cancelled || operation->Status() == LoadOperationStatus::Failed) {
+            break;
+        }
+        std::unique_ptr<ATWKAudioFile> file;
+        try {
+            file = ATWKAudioFile::OpenAudioFileAtPath(path);
+        } catch (const TWKException&) {
+            operation->Fail(LoadOperationFailReason::CannotOpenFile);
+            break;
+        }
+        const std::string name = file->FileName();
+        const int frames = file->NumFrames();
+        const int channels = file->Channels();
+        const int kept = operation->forceMono ? 1 : channels;
+        std::vector<std::vector<float>> data(static_cast<std::size_t>(kept),
+                                             std::vector<float>(static_cast<std::size_t>(std::max(0, frames))));
+        std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames) * static_cast<std::size_t>(channels));
+        int done = 0;
+        while (done < frames) {
+            if (cancel.load(std::memory_order_acquire)) {
+                cancelled = true;
+                break;
+            }
+            const int ask = std::min(ChunkFrames, frames - done);
+            const int got = file->ReadNextChunk(chunk.data(), 0, ask);
+            for (int f = 0; f < got; ++f) {
+                const float* frame = chunk.data() + static_cast<std::ptrdiff_t>(f) * channels;
+                if (operation->forceMono) {
+                    data[0][static_cast<std::size_t>(done + f)] = channels > 1 ? frame[0] + frame[1] : frame[0];
+                } else {
+                    for (int c = 0; c < channels; ++c) {
+                        data[static_cast<std::size_t>(c)][static_cast<std::size_t>(done + f)] = frame[c];
+                    }
+                }
+            }
+            done += got;
+            if (operation->reportsProgress) {
+                Post({Event::Kind::Progress, operation, static_cast<float>(done) / static_cast<float>(frames), name, {}});
+            }
+            if (got < ask) {
+                break;
+            }
+        }
+        if (cancelled) {
+            break;
+        }
+        for (auto& channel : data) {
+            channel.resize(static_cast<std::size_t>(done));
+        }
+        Post({Event::Kind::File, operation, 1.0f, name, std::move(data)});
+    }
+    if (cancelled) {
+        operation->SetStatus(LoadOperationStatus::Cancelled);
+    }
+    Post({Event::Kind::Completed, operation, 1.0f, {}, {}});
+}
+
+void TWKAudioLoader::Update() {
+    std::vector<Event> due;
+    {
+        std::lock_guard<std::mutex> guard(eventsLock);
+        due.swap(events);
+    }
+    for (Event& event : due) {
+        LoadingOperation& operation = *event.operation;
+        switch (event.kind) {
+        case Event::Kind::Progress:
+            if (operation.OnFileLoadProgress) {
+                operation.OnFileLoadProgress(event.progress, event.fileName);
+            }
+            break;
+        case Event::Kind::File: {
+            if (operation.Status() == LoadOperationStatus::Failed) {
+                break;
+            }
+            operation.SetCurrentFileName(event.fileName);
+            std::vector<TWKData*> views;
+            bool failed = false;
+            for (const auto& channel : event.channels) {
+                const int length = static_cast<int>(channel.size());
+                TWKData* view = nullptr;
+                try {
+                    if (operation.allocationMode == TWKDataAllocationMode::Unmanaged) {
+                        view = TWKOwnedData::Make(length);
+                    } else if (operation.allocationMode == TWKDataAllocationMode::Managed) {
+                        view = length > 0 ? TWKManager::GetDataContainer(length) : nullptr;
+                    } else {
+                        view = length > 0 ? TWKManager::GetFixedDataContainer(length, event.fileName) : nullptr;
+                    }
+                } catch (const TWKException&) {
+                    view = nullptr;
+                }
+                if (!view) {
+                    failed = true;
+                    break;
+                }
+                view->CopyFrom(channel.data(), 0, 0, length);
+                views.push_back(view);
+            }
+            if (failed) {
+                for (TWKData* view : views) {
+                    view->Release();
+                }
+                operation.Fail(operation.allocationMode == TWKDataAllocationMode::Fixed
+                                   ? LoadOperationFailReason::OutOfPreAllocatedMemory
+                                   : LoadOperationFailReason::NoLargeEnoughChunkInAllocator);
+                cancel.store(true, std::memory_order_release); // the files after it are not loaded
+                break;
+            }
+            if (operation.OnFileWasLoaded) {
+                operation.OnFileWasLoaded(views, event.fileName);
+            }
+            break;
+        }
+        case Event::Kind::Completed:
+            if (operation.Status() == LoadOperationStatus::Loading) {
+                operation.SetStatus(LoadOperationStatus::Done);
+            }
+            if (operation.OnOperationCompleted) {
+                operation.OnOperationCompleted(operation);
+            }
+            if (event.operation == current) {
+                StartNext();
+            }
+            break;
+        }
+    }
+}
+
+void TWKAudioLoader::CancelPendingOperations() {
+    if (current) {
+        pending.clear();
+        cancel.store(true, std::memory_order_release);
+    }
+}
+
+std::shared_ptr<ATWKLoadingOperation> TWKAudioLoader::LoadFilesToSampleBank(
+    const std::vector<std::string>& filePaths, PathRelativeType pathType, TWKSampleBank& targetBank,
+    TWKDataAllocationMode allocationMode, ATWKLoadingOperation::OperationCompletedHandler onOperationCompleted,
+    bool forceMono) {
+    auto operation = NewOperation(
+        static_cast<int>(filePaths.size()), allocationMode,
+        [&targetBank](const std::vector<TWKData*>& views, const std::string& name) {
+            targetBank.AddLoadedFile(views, name);
+        },
+        forceMono);
+    for (const std::string& path : filePaths) {
+        operation->AddFile(path, pathType);
+    }
+    operation->OnOperationCompleted = std::move(onOperationCompleted);
+    EnqueueOperation(operation);
+    return operation;
+}
+
+std::shared_ptr<ATWKLoadingOperation> TWKAudioLoader::LoadFolderToSampleBank(
+    const std::string& folderPath, PathRelativeType pathType, TWKSampleBank& targetBank,
+    TWKDataAllocationMode allocationMode, ATWKLoadingOperation::OperationCompletedHandler onOperationCompleted,
+    bool forceMono) {
+    const std::string folder = TWKPathsHelper::GetAbsolutePath(folderPath, pathType, false);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw TWKException("No such directory!");
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) {
+            files.push_back(entry.path().string());
+        }
+    }
+    if (files.empty()) {
+        return nullptr;
+    }
+    std::sort(files.begin(), files.end());
+    return LoadFilesToSampleBank(files, PathRelativeType::Absolute, targetBank, allocationMode,
+                                 std::move(onOperationCompleted), forceMono);
+}
+
+// --- loading at once ---
 
 std::vector<TWKData*> TWKAudioLoader::LoadSync(ATWKAudioFile& file, TWKDataAllocationMode allocationMode) {
     const int frames = file.NumFrames();

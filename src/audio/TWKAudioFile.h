@@ -11,10 +11,14 @@
 #include "audio/TWKData.h"
 #include "audio/TWKDataAllocator.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tonwerk {
@@ -121,10 +125,90 @@ struct TWKPathsHelper {
     static std::string URLFromFilePath(const std::string& path) { return "file://" + path; }
 };
 
-struct TWKAudioLoader {
+enum class LoadOperationStatus { Configuring = 0, Scheduled = 1, Loading = 2, Cancelled = 3, Failed = 4, Done = 5 };
+enum class LoadOperationFailReason {
+    Unknown = 0,
+    CannotOpenFile = 1,
+    NoLargeEnoughChunkInAllocator = 2,
+    OutOfPreAllocatedMemory = 3
+};
+
+class TWKSampleBank;
+
+// A list of files loaded one after another by the loader's background worker. Callbacks run on the main thread
+// (in TWKAudioLoader::Update); each finished file hands over one unretained view per channel.
+class ATWKLoadingOperation {
+public:
+    using FileLoadProgressHandler = std::function<void(float progress, const std::string& fileName)>;
+    using FileLoadedHandler = std::function<void(const std::vector<TWKData*>& audioData, const std::string& fileName)>;
+    using OperationCompletedHandler = std::function<void(ATWKLoadingOperation& operation)>;
+
+    virtual ~ATWKLoadingOperation() = default;
+    // False unless configuring, the extension is ".wav" or ".ogg" (any case) and the file exists.
+    virtual bool AddFile(const std::string& relativePath, PathRelativeType pathType) = 0;
+
+    FileLoadProgressHandler OnFileLoadProgress;
+    FileLoadedHandler OnFileWasLoaded;
+    OperationCompletedHandler OnOperationCompleted;
+    LoadOperationStatus Status() const { return status.load(std::memory_order_acquire); }
+    LoadOperationFailReason FailReason() const { return failReason; }
+    const std::string& CurrentFileName() const { return currentFileName; }
+
+protected:
+    std::atomic<LoadOperationStatus> status{LoadOperationStatus::Configuring};
+    LoadOperationFailReason failReason = LoadOperationFailReason::Unknown;
+    std::string currentFileName;
+};
+
+// Loads files on a background worker, one operation at a time, each file after the other; reports progress and
+// finished files on the main thread when Update runs. The worker only reads and decodes into memory of its own:
+// views of the engine's allocator (managed or fixed modes) are taken on the main thread as each file is handed
+// over, since the allocator is the main thread's.
+class TWKAudioLoader {
+public:
+    class LoadingOperation;
+
+    static TWKAudioLoader& SharedInstance();
+    TWKAudioLoader() = default;
+    ~TWKAudioLoader();
+    TWKAudioLoader(const TWKAudioLoader&) = delete;
+    TWKAudioLoader& operator=(const TWKAudioLoader&) = delete;
+
+    std::shared_ptr<ATWKLoadingOperation> NewOperation(int numFilesToLoad, TWKDataAllocationMode allocationMode,
+                                                       ATWKLoadingOperation::FileLoadedHandler onFileWasLoaded,
+                                                       bool forceMono);
+    void EnqueueOperation(const std::shared_ptr<ATWKLoadingOperation>& operation);
+    // Every file that is accepted goes to the bank's AddLoadedFile as it finishes.
+    std::shared_ptr<ATWKLoadingOperation> LoadFilesToSampleBank(
+        const std::vector<std::string>& filePaths, PathRelativeType pathType, TWKSampleBank& targetBank,
+        TWKDataAllocationMode allocationMode, ATWKLoadingOperation::OperationCompletedHandler onOperationCompleted,
+        bool forceMono);
+    // Throws TWKException "No such directory!" for a missing folder; an empty one does nothing.
+    std::shared_ptr<ATWKLoadingOperation> LoadFolderToSampleBank(
+        const std::string& folderPath, PathRelativeType pathType, TWKSampleBank& targetBank,
+        TWKDataAllocationMode allocationMode, ATWKLoadingOperation::OperationCompletedHandler onOperationCompleted,
+        bool forceMono);
+    void CancelPendingOperations();
+    // Main thread, once per frame: delivers the worker's progress, files and completions.
+    void Update();
+    bool IsIdle() const;
+
     // One view per channel of the whole file, unretained and unnamed; empty when a container could not be had
     // (every container made is given back then). Unmanaged views own their array (TWKOwnedData).
     static std::vector<TWKData*> LoadSync(ATWKAudioFile& file, TWKDataAllocationMode allocationMode);
+
+private:
+    struct Event;
+    void StartNext();
+    void Work(std::shared_ptr<LoadingOperation> operation);
+    void Post(Event event);
+
+    std::shared_ptr<LoadingOperation> current;
+    std::vector<std::shared_ptr<LoadingOperation>> pending;
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    mutable std::mutex eventsLock;
+    std::vector<Event> events;
 };
 
 } // namespace Tonwerk

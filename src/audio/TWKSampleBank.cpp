@@ -258,6 +258,16 @@ void TWKSampleBank::LoadSamplesNamed(const std::vector<std::string>& names) {
     }
 }
 
+void TWKSampleBank::LoadStreamingAssetsAsync(const std::vector<std::string>& sampleNames,
+                                             ATWKLoadingOperation::OperationCompletedHandler onCompleted) {
+    if (!soundBank) {
+        return;
+    }
+    TWKAudioLoader::SharedInstance().LoadFilesToSampleBank(soundBank->GetFullPathsInStreamingAssets(sampleNames),
+                                                           PathRelativeType::Absolute, *this, allocationMode,
+                                                           std::move(onCompleted), false);
+}
+
 void TWKSampleBank::AddSample(TWKData* data, const std::string& sampleName) {
     if (!data) {
         throw std::invalid_argument("A sample bank takes no empty sample ('" + sampleName + "')");

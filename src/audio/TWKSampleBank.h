@@ -118,6 +118,10 @@ public:
 
     void LoadAll();
     void LoadSamplesNamed(const std::vector<std::string>& names);
+    // The named streaming-asset samples of the sound bank, loaded by the shared loader in the background; each is
+    // added as it finishes (TWKAudioLoader::Update runs the callbacks).
+    void LoadStreamingAssetsAsync(const std::vector<std::string>& sampleNames,
+                                  ATWKLoadingOperation::OperationCompletedHandler onCompleted);
     // Names the view and retains it. Throws std::invalid_argument for a name already in the bank.
     virtual void AddSample(TWKData* data, const std::string& sampleName);
     // One channel under the file's name without extension; several as "name_0", "name_1", ...

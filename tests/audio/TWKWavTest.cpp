@@ -5,6 +5,7 @@
 #include "audio/TWKException.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKManager.h"
+#include "audio/TWKSampleBank.h"
 #include "audio/TWKWavHelper.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <numbers>
 #include <sstream>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Tonwerk;
@@ -342,4 +345,95 @@ TEST(TWKAudioLoader, LoadSyncSplitsChannels) {
     if (!TWKManager::UniqueInstance()) {
         EXPECT_TRUE(TWKAudioLoader::LoadSync(*file, TWKDataAllocationMode::Managed).empty());
     }
+}
+
+namespace {
+
+// Runs the shared loader's main-thread step until it is idle (the worker is quick on these small files).
+void RunLoader() {
+    for (int i = 0; i < 2000 && !TWKAudioLoader::SharedInstance().IsIdle(); ++i) {
+        TWKAudioLoader::SharedInstance().Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+// A folder loads in the background into a bank, one file after the other, with progress on the main thread; a
+// stereo file forced to mono gives one view of left plus right.
+TEST(TWKAudioLoader, LoadsAFolderIntoABankInTheBackground) {
+    const auto folder = TempFolder() / "bank";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder / "a.wav", std::ios::binary) << MakeWav(1, 40000);
+        std::ofstream(folder / "b.wav", std::ios::binary) << MakeWav(2, 100);
+        std::ofstream(folder / "notes.txt") << "not audio";
+    }
+    TWKSampleBank bank({}, false);
+    bank.SetAllocationMode(TWKDataAllocationMode::Unmanaged);
+    std::vector<std::string> progressed;
+    int completed = 0;
+    auto operation = TWKAudioLoader::SharedInstance().LoadFolderToSampleBank(
+        folder.string(), PathRelativeType::Absolute, bank, TWKDataAllocationMode::Unmanaged,
+        [&completed](ATWKLoadingOperation& done) {
+            EXPECT_EQ(done.Status(), LoadOperationStatus::Done);
+            ++completed;
+        },
+        false);
+    ASSERT_NE(operation, nullptr);
+    RunLoader();
+    EXPECT_EQ(completed, 1);
+    ASSERT_TRUE(bank.ContainsSampleNamed("a"));
+    EXPECT_EQ(bank.GetAudioData("a").Count(), 40000);
+    EXPECT_TRUE(bank.ContainsSampleNamed("b_0"));
+    EXPECT_TRUE(bank.ContainsSampleNamed("b_1"));
+    EXPECT_FALSE(bank.ContainsSampleNamed("notes"));
+    bank.UnloadAll();
+
+    TWKSampleBank mono({}, false);
+    auto monoOperation = TWKAudioLoader::SharedInstance().NewOperation(
+        1, TWKDataAllocationMode::Unmanaged,
+        [&mono](const std::vector<TWKData*>& views, const std::string& name) { mono.AddLoadedFile(views, name); }, true);
+    monoOperation->OnFileLoadProgress = [&progressed](float, const std::string& name) { progressed.push_back(name); };
+    EXPECT_TRUE(monoOperation->AddFile((folder / "b.wav").string(), PathRelativeType::Absolute));
+    EXPECT_FALSE(monoOperation->AddFile((folder / "notes.txt").string(), PathRelativeType::Absolute));
+    EXPECT_FALSE(monoOperation->AddFile((folder / "gone.wav").string(), PathRelativeType::Absolute));
+    TWKAudioLoader::SharedInstance().EnqueueOperation(monoOperation);
+    EXPECT_FALSE(monoOperation->AddFile((folder / "a.wav").string(), PathRelativeType::Absolute)); // started
+    RunLoader();
+    ASSERT_TRUE(mono.ContainsSampleNamed("b"));
+    EXPECT_FLOAT_EQ(mono.GetAudioData("b")[1], ((2 * 7 - 1000) + (3 * 7 - 1000)) / 32767.0f);
+    EXPECT_FALSE(progressed.empty());
+    mono.UnloadAll();
+
+    EXPECT_THROW(TWKAudioLoader::SharedInstance().LoadFolderToSampleBank((folder / "none").string(),
+                                                                         PathRelativeType::Absolute, mono,
+                                                                         TWKDataAllocationMode::Unmanaged, {}, false),
+                 TWKException);
+    std::filesystem::remove_all(TempFolder());
+}
+
+// A file that cannot be opened fails the operation and the files after it are not loaded.
+TEST(TWKAudioLoader, AFileThatCannotBeOpenedFailsTheOperation) {
+    const auto folder = TempFolder() / "broken";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder / "1-bad.wav", std::ios::binary) << "RIFF, but nothing more";
+        std::ofstream(folder / "2-good.wav", std::ios::binary) << MakeWav(1, 10);
+    }
+    TWKSampleBank bank({}, false);
+    LoadOperationStatus status = LoadOperationStatus::Configuring;
+    LoadOperationFailReason reason = LoadOperationFailReason::Unknown;
+    TWKAudioLoader::SharedInstance().LoadFolderToSampleBank(
+        folder.string(), PathRelativeType::Absolute, bank, TWKDataAllocationMode::Unmanaged,
+        [&](ATWKLoadingOperation& done) {
+            status = done.Status();
+            reason = done.FailReason();
+        },
+        false);
+    RunLoader();
+    EXPECT_EQ(status, LoadOperationStatus::Failed);
+    EXPECT_EQ(reason, LoadOperationFailReason::CannotOpenFile);
+    EXPECT_FALSE(bank.ContainsSampleNamed("2-good"));
+    std::filesystem::remove_all(TempFolder());
 }
