@@ -687,6 +687,65 @@ std::shared_ptr<ATWKLoadingOperation> TWKAudioLoader::LoadFolderToSampleBank(
                                  std::move(onOperationCompleted), forceMono);
 }
 
+// --- engine clips ---
+
+namespace {
+
+TWKData* MakeView(int length, TWKDataAllocationMode mode, const std::string& fixedName) {
+    try {
+        switch (mode) {
+        case TWKDataAllocationMode::Unmanaged:
+            return TWKOwnedData::Make(length);
+        case TWKDataAllocationMode::Managed:
+            return length > 0 ? TWKManager::GetDataContainer(length) : nullptr;
+        case TWKDataAllocationMode::Fixed:
+            return length > 0 ? TWKManager::GetFixedDataContainer(length, fixedName) : nullptr;
+        }
+    } catch (const TWKException&) {
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TWKData* TWKAudioClipExtensions::ToTWKData(const IEngineAudioClip& clip, TWKDataAllocationMode mode) {
+    const int frames = std::max(0, clip.Samples());
+    std::vector<float> values(static_cast<std::size_t>(frames));
+    if (!clip.GetData(values)) {
+        return nullptr;
+    }
+    TWKData* view = MakeView(frames, mode, "ClipData: " + clip.Name());
+    if (view) {
+        view->CopyFrom(values.data(), 0, 0, frames);
+    }
+    return view;
+}
+
+std::vector<TWKData*> TWKAudioClipExtensions::ExtractChannels(const IEngineAudioClip& clip, TWKDataAllocationMode mode) {
+    const int frames = std::max(0, clip.Samples());
+    const int channels = std::max(1, clip.Channels());
+    std::vector<float> values(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    std::vector<TWKData*> views;
+    if (!clip.GetData(values)) {
+        return views;
+    }
+    for (int c = 0; c < channels; ++c) {
+        TWKData* view = MakeView(frames, mode, clip.Name() + " channel" + std::to_string(c) + " data");
+        if (!view) {
+            for (TWKData* made : views) {
+                made->Release();
+            }
+            views.clear();
+            return views;
+        }
+        for (int f = 0; f < frames; ++f) {
+            (*view)[f] = values[static_cast<std::size_t>(f * channels + c)];
+        }
+        views.push_back(view);
+    }
+    return views;
+}
+
 // --- loading at once ---
 
 std::vector<TWKData*> TWKAudioLoader::LoadSync(ATWKAudioFile& file, TWKDataAllocationMode allocationMode) {

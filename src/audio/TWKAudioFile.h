@@ -17,6 +17,7 @@
 #include <istream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,25 @@ struct TWKPathsHelper {
     // The path with ".wav" unless it ends in exactly ".wav", then resolved as GetAbsolutePath does.
     static std::string PathForWavFile(const std::string& relativePath, PathRelativeType type, bool createDirectory);
     static std::string URLFromFilePath(const std::string& path) { return "file://" + path; }
+};
+
+// What the audio toolkit reads of an engine audio clip: its frames, channels, name and interleaved float data.
+class IEngineAudioClip {
+public:
+    virtual ~IEngineAudioClip() = default;
+    virtual int Samples() const = 0; // frames
+    virtual int Channels() const = 0;
+    virtual const std::string& Name() const = 0;
+    // Up to `target.size()` interleaved values from the clip's start; false when the clip cannot be read.
+    virtual bool GetData(std::span<float> target) const = 0;
+};
+
+struct TWKAudioClipExtensions {
+    // As many values as the clip has frames, in one view (meant for one-channel clips); null when the clip cannot
+    // be read or no container could be had. Fixed views are named "ClipData: <name>".
+    static TWKData* ToTWKData(const IEngineAudioClip& clip, TWKDataAllocationMode mode);
+    // One view per channel ("<name> channel<i> data" when fixed); empty when any could not be had.
+    static std::vector<TWKData*> ExtractChannels(const IEngineAudioClip& clip, TWKDataAllocationMode mode);
 };
 
 enum class LoadOperationStatus { Configuring = 0, Scheduled = 1, Loading = 2, Cancelled = 3, Failed = 4, Done = 5 };

@@ -437,3 +437,38 @@ TEST(TWKAudioLoader, AFileThatCannotBeOpenedFailsTheOperation) {
     EXPECT_FALSE(bank.ContainsSampleNamed("2-good"));
     std::filesystem::remove_all(TempFolder());
 }
+
+namespace {
+
+struct Clip final : IEngineAudioClip {
+    int Samples() const override { return 4; }
+    int Channels() const override { return 2; }
+    const std::string& Name() const override { return name; }
+    bool GetData(std::span<float> target) const override {
+        for (std::size_t i = 0; i < target.size() && i < values.size(); ++i) {
+            target[i] = values[i];
+        }
+        return true;
+    }
+    std::string name = "clip";
+    std::vector<float> values = {0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f, 0.4f, -0.4f};
+};
+
+} // namespace
+
+// An engine clip's channels come apart into views of their own.
+TEST(TWKAudioClipExtensions, ExtractsChannels) {
+    const Clip clip;
+    auto views = TWKAudioClipExtensions::ExtractChannels(clip, TWKDataAllocationMode::Unmanaged);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_FLOAT_EQ((*views[0])[3], 0.4f);
+    EXPECT_FLOAT_EQ((*views[1])[3], -0.4f);
+    TWKData* first = TWKAudioClipExtensions::ToTWKData(clip, TWKDataAllocationMode::Unmanaged);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Count(), 4);
+    EXPECT_FLOAT_EQ((*first)[1], -0.1f); // the clip's first values, interleaved as they come
+    first->Release();
+    for (TWKData* view : views) {
+        view->Release();
+    }
+}
