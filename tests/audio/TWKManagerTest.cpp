@@ -1,3 +1,4 @@
+#include "ManagerTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "TestSupport.h"
@@ -13,62 +14,6 @@ using namespace Tonwerk;
 namespace {
 const float LeftOnly[2] = {1.0f, 0.0f};
 } // namespace
-
-// Managers of the test's own over an offline output of 1024-frame buffers at 24000 Hz; the output facts, the
-// engine's output and the default player are put back afterwards.
-class ManagerTest : public ::testing::Test {
-protected:
-    static constexpr int Frames = 1024;
-
-    void SetUp() override {
-        if (TWKManager::UniqueInstance()) {
-            GTEST_SKIP() << "an audio manager is already running in this process";
-        }
-        savedFacts = TWKInfo::Current();
-        TWKInfo::Restore(TWKInfo::Facts{});
-        savedOutput = Engine::Get().AudioPtr();
-        savedDefault = TWKPlayer::Default();
-        output = std::make_shared<OfflineAudioOutput>(24000, Frames);
-        Engine::Get().SetAudio(output);
-        settings.preAllocatedAudioDuration = 2.0f;
-        restore = true;
-    }
-    void TearDown() override {
-        if (!restore) {
-            return;
-        }
-        output->SetMixCallback({});
-        TWKPlayer::SetDefault(savedDefault);
-        Engine::Get().SetAudio(savedOutput);
-        TWKInfo::Restore(savedFacts);
-    }
-    std::unique_ptr<TWKManager> Start(const char* name) { return std::make_unique<TWKManager>(name, settings); }
-    // A retained chunk of the manager's allocator holding `value` everywhere; null without a manager.
-    static TWKData* FilledChunk(int length, float value) {
-        TWKData* chunk = TWKManager::GetDataContainer(length);
-        if (chunk) {
-            chunk->Retain();
-            for (int i = 0; i < length; ++i) {
-                (*chunk)[i] = value;
-            }
-        }
-        return chunk;
-    }
-    std::vector<float> Pump() {
-        std::vector<float> out(static_cast<std::size_t>(Frames) * 2);
-        output->Pump(out.data());
-        return out;
-    }
-
-    std::shared_ptr<OfflineAudioOutput> output;
-    TWKDataAllocator::InitializationSettings settings;
-
-private:
-    bool restore = false;
-    TWKInfo::Facts savedFacts;
-    std::shared_ptr<IAudioOutput> savedOutput;
-    std::shared_ptr<TWKPlayer> savedDefault;
-};
 
 TEST_F(ManagerTest, StartFixesTheOutputFactsAndMixesThroughItsDefaultPlayer) {
     for (int i = 0; i < 3; ++i) {

@@ -1,3 +1,4 @@
+#include "ManagerTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "TestSupport.h"
@@ -85,46 +86,10 @@ TEST(TWKSoundBank, NearestNoteAndSizes) {
     TWKInfo::Restore(saved);
 }
 
-class ProcessedCacheTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (TWKManager::UniqueInstance()) {
-            GTEST_SKIP() << "an audio manager is already running in this process";
-        }
-        savedFacts = TWKInfo::Current();
-        TWKInfo::Restore(TWKInfo::Facts{});
-        savedOutput = Engine::Get().AudioPtr();
-        savedDefault = TWKPlayer::Default();
-        output = std::make_shared<OfflineAudioOutput>(24000, 1024);
-        Engine::Get().SetAudio(output);
-        TWKDataAllocator::InitializationSettings settings;
-        settings.preAllocatedAudioDuration = 2.0f;
-        manager = std::make_unique<TWKManager>("cache", settings);
-        restore = true;
-    }
-    void TearDown() override {
-        if (!restore) {
-            return;
-        }
-        manager.reset();
-        TWKPlayer::SetDefault(savedDefault);
-        Engine::Get().SetAudio(savedOutput);
-        TWKInfo::Restore(savedFacts);
-    }
-
-    std::unique_ptr<TWKManager> manager;
-    std::shared_ptr<OfflineAudioOutput> output;
-
-private:
-    bool restore = false;
-    TWKInfo::Facts savedFacts;
-    std::shared_ptr<IAudioOutput> savedOutput;
-    std::shared_ptr<TWKPlayer> savedDefault;
-};
-
 // A copy once made is reused for the same sample, envelope and pitch; a different pitch, or a second request
 // before the first copy was ever filled, makes another. An envelope change refills the copy.
-TEST_F(ProcessedCacheTest, CopiesAreReusedAndRefilled) {
+TEST_F(ManagerTest, ProcessedCopiesAreReusedAndRefilled) {
+    auto manager = Start("cache");
     TestSamples source(4000, [](int i) { return std::sin(static_cast<float>(i) * 0.05f) * 0.5f; });
     TWKActiveSampleBank bank;
     bank.AddSample(source.get(), "tone");
