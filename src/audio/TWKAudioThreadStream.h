@@ -185,6 +185,8 @@ public:
 protected:
     virtual void HandleAudioDataUpdate() = 0;
     virtual void HandleNoMoreData() = 0;
+    // The copied buffer, for a client that transforms it in place during HandleAudioDataUpdate.
+    std::vector<float>& MutableData() { return data; }
 
 private:
     std::vector<float> data;
