@@ -26,6 +26,12 @@ struct FloatPropertyRange {
     float Max = 0.0f;
 };
 
+// The range an inspector offers for a whole-number setting.
+struct IntPropertyRange {
+    int Min = 0;
+    int Max = 0;
+};
+
 // The control switches a group: it and the `NbOfProperties` controls after it.
 struct ToggleGroupProperty {
     int NbOfProperties = 0;

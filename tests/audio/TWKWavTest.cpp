@@ -2,6 +2,7 @@
 
 #include "audio/TWKAsyncWavWriter.h"
 #include "audio/TWKAudioFile.h"
+#include "audio/TWKAudioInit.h"
 #include "audio/TWKException.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKManager.h"
@@ -471,4 +472,45 @@ TEST(TWKAudioClipExtensions, ExtractsChannels) {
     for (TWKData* view : views) {
         view->Release();
     }
+}
+
+namespace {
+
+struct FakePlatform final : ITWKAudioInitPlatform {
+    std::string PlatformId() const override { return "Android"; }
+    void RequestMicrophone(std::function<void(bool)> answer) override { pending = std::move(answer); }
+    bool LoadScene(int level) override {
+        loaded.push_back(level);
+        return true;
+    }
+    std::function<void(bool)> pending;
+    std::vector<int> loaded;
+};
+
+} // namespace
+
+// One start-up component per process; the scene loads at once, or once the microphone is granted, and never when
+// it is refused. The engine's own platform has neither and says so rather than pretending.
+TEST(TWKAudioInit, AsksForTheMicrophoneThenLoadsTheScene) {
+    auto platform = std::make_shared<FakePlatform>();
+    {
+        TWKAudioInit first(platform, {{"Android", TWKInfo::OutputSampleRate()}}, 2, true);
+        TWKAudioInit second(platform);
+        EXPECT_TRUE(second.IsInert());
+        EXPECT_EQ(TWKAudioInit::Instance(), &first);
+        first.Start();
+        EXPECT_TRUE(platform->loaded.empty());
+        platform->pending(true);
+        EXPECT_EQ(platform->loaded, std::vector<int>{2});
+    }
+    EXPECT_EQ(TWKAudioInit::Instance(), nullptr);
+    {
+        TWKAudioInit refused(platform, {}, 3, true);
+        refused.Start();
+        platform->pending(false);
+        EXPECT_EQ(platform->loaded, std::vector<int>{2});
+    }
+    TWKAudioInit own;
+    own.Start();
+    EXPECT_FALSE(own.SceneLoaded());
 }
