@@ -10,6 +10,31 @@ namespace Tonwerk {
 thread_local TWKManager* TWKManager::uniqueInstance = nullptr;
 thread_local std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
 
+namespace {
+// The output whose buffer this thread is mixing now (the audio thread's, or a headless game's offline output
+// pumped on the game's thread); null outside a mix.
+thread_local const IAudioOutput* mixingOutput = nullptr;
+
+class MixingScope {
+public:
+    explicit MixingScope(const IAudioOutput* output) : previous(mixingOutput) { mixingOutput = output; }
+    ~MixingScope() { mixingOutput = previous; }
+    MixingScope(const MixingScope&) = delete;
+    MixingScope& operator=(const MixingScope&) = delete;
+
+private:
+    const IAudioOutput* previous;
+};
+} // namespace
+
+double TWKManager::MixingDspTime() {
+    if (mixingOutput) {
+        return mixingOutput->MixingDspTime();
+    }
+    const TWKManager* manager = uniqueInstance;
+    return manager && manager->output ? manager->output->MixingDspTime() : 0.0;
+}
+
 TWKManager::TWKManager(std::string name) : TWKManager(std::move(name), TWKDataAllocator::InitializationSettings()) {}
 
 TWKManager::TWKManager(std::string name, const TWKDataAllocator::InitializationSettings& allocatorSettings)
@@ -69,7 +94,11 @@ void TWKManager::InitManager() {
     player->AddTrack();
     TWKPlayer::SetDefault(player);
     TWKPlayer* mixer = player.get();
-    output->SetMixCallback([mixer](float* data, int frames, int channels) { mixer->Mix(data, frames, channels); });
+    const IAudioOutput* mixed = output.get();
+    output->SetMixCallback([mixer, mixed](float* data, int frames, int channels) {
+        MixingScope scope(mixed);
+        mixer->Mix(data, frames, channels);
+    });
 }
 
 void TWKManager::HandleSceneLoaded() {
