@@ -5,10 +5,14 @@
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
 #include "cityview/AppServices.h"
+#include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
 #include "framework/Corvane.h"
+#include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/PostFx.h"
 #include "ingame/NotificationSystem.h"
@@ -182,6 +186,54 @@ TEST_F(MainTest, FxSupportTestingIsConfirmedOnTheNextFrame) {
     Frame();
     EXPECT_EQ(Profile::Instance().GetFxSupport(), FxSupport::Supported);
     EXPECT_TRUE((*log)->Contains("Main: Assuming BlurEffect is supported, frame 1"));
+}
+
+// The screen effects take the theme of what is shown: at once when they meet their first, with the theme tween
+// when the player turns night mode on.
+TEST_F(MainTest, ThemeChangesReachTheScreenEffects) {
+    const CityDefinition* menuCity = CityDatabase::Instance()["menu"];
+    ASSERT_TRUE(menuCity && menuCity->GetTheme());
+    const bool dayIsDark = menuCity->GetTheme()->IsDark();
+    PostFx& fx = *main->GetPostFx();
+    ASSERT_NE(fx.TintSprite(), nullptr);
+    EXPECT_EQ(fx.TintSprite()->alpha(), dayIsDark ? 0 : 255);
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), dayIsDark ? 1.0f : 0.0f);
+
+    Profile::Instance().SetIsNightModeOn(true);
+    const bool nightIsDark = menuCity->GetTheme()->IsDark();
+    ASSERT_NE(nightIsDark, dayIsDark);
+    EXPECT_EQ(fx.TintAlpha(), nightIsDark ? 0 : 255);
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), dayIsDark ? 1.0f : 0.0f); // tweened, not set at once
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(fx.TintSprite()->alpha(), nightIsDark ? 0 : 255);
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), nightIsDark ? 1.0f : 0.0f);
+}
+
+// The command line's effect switches reach the effects made at start-up.
+TEST_F(MainTest, EffectSwitchesLeaveOutWhatTheyName) {
+    main.reset();
+    main = std::make_unique<Main>();
+    main->SetEffectSwitches(true, true, true);
+    main->Start();
+    PostFx& fx = *main->GetPostFx();
+    EXPECT_EQ(fx.VignetteSprite(), nullptr);
+    EXPECT_EQ(fx.TintSprite(), nullptr);
+    EXPECT_EQ(fx.Blur()->GetTechnique(), BlurEffect::Technique::Levels);
+    EXPECT_TRUE((*log)->Contains("BlurEffect: Blur switched off on the command line; drawing the levels only."));
+    // Without a tint, theme changes do not reach the blur either.
+    Profile::Instance().SetIsNightModeOn(!Profile::Instance().IsNightModeOn());
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), 0.0f);
+
+    main.reset();
+    main = std::make_unique<Main>();
+    main->Start();
+    EXPECT_NE(main->GetPostFx()->VignetteSprite(), nullptr);
+    EXPECT_NE(main->GetPostFx()->TintSprite(), nullptr);
 }
 
 TEST_F(MainTest, MemoryReportComesAfterSixtySecondsOfFrames) {
