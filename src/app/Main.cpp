@@ -307,6 +307,11 @@ void Main::Begin() {
         });
         CityDatabase::Instance().LoadUgc(ugcPaths);
         CityDatabase::Instance().SetUgcFailureNotice(nullptr);
+        // The user loadouts once more, now that every folder's loadout has been read once: one that builds on a
+        // loadout of a folder read after its own finds that base this time (the first pass logged it missing).
+        if (AudioDatabase* audio = AudioSystem::Instance().Database()) {
+            audio->LoadUgc(ugcPaths);
+        }
     }
 
     ScenarioDatabase::Instance().Load();

@@ -17,6 +17,7 @@
 #include "framework/PostFx.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "music/AudioSystem.h"
 #include "save/Profile.h"
 
 #include <cstdlib>
@@ -462,5 +463,53 @@ TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
         EXPECT_TRUE(shown->link.empty());
         EXPECT_NE(shown->message.Text().find("broken"), std::string::npos) << shown->message.Text();
         EXPECT_EQ(shown->message.Text().find("{CITY}"), std::string::npos) << shown->message.Text();
+    }
+}
+
+// The user loadouts are read again once the cities have loaded: a loadout that builds on one of a folder read
+// after its own ("a" on "b"'s) has its base from then on.
+TEST(MainUgc, AUserLoadoutFindsItsBaseInALaterFolderOnTheSecondPass) {
+    GlobalStateGuard globals;
+    struct Restore {
+        std::string storageFolder = Engine::Get().GetStorage().Folder();
+        std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
+        bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("quelmir-main-ugc-audio-" + std::to_string(::getpid()));
+        ~Restore() {
+            Engine::Get().GetStorage().SetFolder(storageFolder);
+            if (hadPlatform) {
+                ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
+            } else {
+                ::unsetenv("QUELMIR_PLATFORM");
+            }
+            NotificationSystem::Instance().Clear();
+            Engine::Get().SetScreen(std::make_shared<NullScreen>());
+            std::filesystem::remove_all(folder);
+        }
+    } restore;
+    std::filesystem::remove_all(restore.folder);
+    for (const char* name : {"a", "b"}) {
+        std::filesystem::create_directories(restore.folder / "mod" / name);
+    }
+    std::ofstream(restore.folder / "mod" / "a" / "audio.json") << R"({"id": "music", "base": "b-theme"})";
+    std::ofstream(restore.folder / "mod" / "b" / "audio.json") << R"({"id": "theme"})";
+    Engine::Get().GetStorage().SetFolder(restore.folder.string());
+    ::setenv("QUELMIR_PLATFORM", "drmfree", 1);
+    Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
+    Profile::Instance().Reset();
+    {
+        LogCapture log;
+        Main main;
+        main.Start();
+        AudioDatabase* database = AudioSystem::Instance().Database();
+        ASSERT_NE(database, nullptr);
+        std::shared_ptr<AudioLoadout> a = database->GetLoadout("a-music");
+        std::shared_ptr<AudioLoadout> b = database->GetLoadout("b-theme");
+        ASSERT_TRUE(a && b);
+        // The second pass read "b" again after "a", so "a" builds on the first reading of it.
+        ASSERT_NE(a->BaseLoadout(), nullptr);
+        EXPECT_EQ(a->BaseLoadout()->Id(), "b-theme");
+        EXPECT_EQ(b->BaseLoadout(), nullptr);
     }
 }
