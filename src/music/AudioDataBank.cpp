@@ -205,7 +205,8 @@ bool AudioDataBank::Load() {
             bytes.resize(static_cast<std::size_t>(size));
             return bytes;
         }
-        if (expected >= 0 ? size != static_cast<std::uint64_t>(expected) : size % 2 != 0) {
+        // Whole 16-bit values only (a table may end on an odd byte), and exactly the table's bytes.
+        if (size % 2 != 0 || (expected >= 0 && size != static_cast<std::uint64_t>(expected))) {
             return {}; // turned down below, before anything is allocated
         }
         values.resize(static_cast<std::size_t>(size / 2));
@@ -220,7 +221,7 @@ bool AudioDataBank::Load() {
     } else if (usable && !compressed && (values.empty() || 2 * values.size() != fileBytes)) {
         // A bank that does not match its table (cut short, padded, or made from another manifest) would play its
         // samples from the wrong places: the game goes on without sound instead.
-        if (expected >= 0) {
+        if (expected >= 0 && fileBytes != static_cast<std::uint64_t>(expected)) {
             Veldra::Debug::LogWarning("AudioBank: '{0}' holds {1} bytes where its table needs {2}; it is not loaded.",
                                       resource, static_cast<long long>(fileBytes), expected);
         } else {

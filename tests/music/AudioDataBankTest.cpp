@@ -113,6 +113,21 @@ TEST_F(AudioDataBankTest, ReadsOnlyAFileThatHoldsExactlyItsTable) {
         EXPECT_TRUE(log->Contains("AudioBank: Failed to load audio data from 'Sounds/24000/t.raw.bytes'."));
     }
 
+    // A table that ends on an odd byte (a row at an odd offset) meets a file of as many bytes: no whole values.
+    {
+        log->Clear();
+        const std::vector<unsigned char> five(exact.begin(), exact.begin() + 5);
+        WriteBank(&five);
+        AudioDataBank bank("t", 24000, false);
+        bank.AddSampleData("a", 0, 2);
+        bank.AddSampleData("b", 1, 2);
+        EXPECT_EQ(bank.TableBytes(), 5);
+        EXPECT_FALSE(bank.Load());
+        EXPECT_TRUE(bank.UncompressedData().empty());
+        EXPECT_TRUE(log->Contains("AudioBank: 'Sounds/24000/t.raw.bytes' holds an odd 5 bytes, no whole 16-bit "
+                                  "samples; it is not loaded."));
+    }
+
     // A bank without a table takes any whole number of 16-bit values.
     for (std::size_t size : {std::size_t{9}, std::size_t{10}}) {
         log->Clear();
