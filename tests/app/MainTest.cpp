@@ -423,26 +423,35 @@ TEST(MainInstance, AskingBeforeStartIsACheckedError) {
 
 // With user-made content on, a city folder whose file fails to load is shown to the player as a notification at
 // the top centre naming the folder.
+namespace {
+
+// A start-up on the service-less platform (which reads user-made content) over a data folder of its own; the
+// storage folder, the platform setting, the notifications and the screen are put back when it goes.
+struct UgcStartUp {
+    std::string storageFolder = Engine::Get().GetStorage().Folder();
+    std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
+    bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
+    std::filesystem::path folder;
+    explicit UgcStartUp(const std::string& prefix)
+        : folder(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {}
+    ~UgcStartUp() {
+        Engine::Get().GetStorage().SetFolder(storageFolder);
+        if (hadPlatform) {
+            ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
+        } else {
+            ::unsetenv("QUELMIR_PLATFORM");
+        }
+        NotificationSystem::Instance().Clear();
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        std::filesystem::remove_all(folder);
+    }
+};
+
+} // namespace
+
 TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
     GlobalStateGuard globals;
-    struct Restore {
-        std::string storageFolder = Engine::Get().GetStorage().Folder();
-        std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
-        bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
-        std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("quelmir-main-ugc-" + std::to_string(::getpid()));
-        ~Restore() {
-            Engine::Get().GetStorage().SetFolder(storageFolder);
-            if (hadPlatform) {
-                ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
-            } else {
-                ::unsetenv("QUELMIR_PLATFORM");
-            }
-            NotificationSystem::Instance().Clear();
-            Engine::Get().SetScreen(std::make_shared<NullScreen>());
-            std::filesystem::remove_all(folder);
-        }
-    } restore;
+    UgcStartUp restore("quelmir-main-ugc-");
     std::filesystem::remove_all(restore.folder);
     std::filesystem::create_directories(restore.folder / "mod" / "broken");
     std::ofstream(restore.folder / "mod" / "broken" / "city.json") << "{ not a city";
@@ -470,24 +479,7 @@ TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
 // after its own ("a" on "b"'s) has its base from then on.
 TEST(MainUgc, AUserLoadoutFindsItsBaseInALaterFolderOnTheSecondPass) {
     GlobalStateGuard globals;
-    struct Restore {
-        std::string storageFolder = Engine::Get().GetStorage().Folder();
-        std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
-        bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
-        std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("quelmir-main-ugc-audio-" + std::to_string(::getpid()));
-        ~Restore() {
-            Engine::Get().GetStorage().SetFolder(storageFolder);
-            if (hadPlatform) {
-                ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
-            } else {
-                ::unsetenv("QUELMIR_PLATFORM");
-            }
-            NotificationSystem::Instance().Clear();
-            Engine::Get().SetScreen(std::make_shared<NullScreen>());
-            std::filesystem::remove_all(folder);
-        }
-    } restore;
+    UgcStartUp restore("quelmir-main-ugc-audio-");
     std::filesystem::remove_all(restore.folder);
     for (const char* name : {"a", "b"}) {
         std::filesystem::create_directories(restore.folder / "mod" / name);

@@ -16,6 +16,7 @@
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedSprite.h"
 #include "framework/FSpriteMesh.h"
+#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
@@ -138,13 +139,8 @@ TEST(DropShadowGl, DrawsSoftShadowsUnderButtonsAsTheExpectedImage) {
         shadows.back()->Release();
         TweenManager::Instance().Update(DropShadow::ReleaseDuration * 0.5f);
 
-        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-        corvane.Update();
-        corvane.LateUpdate();
-        device->Render(Width, Height);
-        image.width = Width;
-        image.height = Height;
-        ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, image.rgba));
+        std::string error;
+        ASSERT_TRUE(CaptureFrame(corvane, *device, Width, Height, image, error)) << error;
         TweenManager::Instance().StopAll();
         scene.OverlayStage().RemoveAllChildren();
         shadows.clear();
