@@ -18,8 +18,7 @@
 #include "framework/FSpriteMesh.h"
 #include "framework/FrameCapture.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "geometry/GeoFactory.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -86,14 +85,6 @@ TEST_F(DropShadowTest, SitsUnderItsButtonInTheMenuShadowPartitionAndFadesWhenRel
     EXPECT_FALSE(mesh.expired());
 }
 
-std::shared_ptr<FGeo> Disc(float radius) {
-    FPath path(true);
-    path.AddCircle(Vector2::Zero(), radius, 1.0f);
-    auto geo = path.Fill(FFillType::TriangleFanMidpoint, std::nullopt, true);
-    geo->Build();
-    return geo;
-}
-
 TEST(DropShadowGl, DrawsSoftShadowsUnderButtonsAsTheExpectedImage) {
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard guard;
@@ -129,8 +120,10 @@ TEST(DropShadowGl, DrawsSoftShadowsUnderButtonsAsTheExpectedImage) {
             shadow->SetPosition(b.x, b.y);
             scene.OverlayStage().AddChild(shadow.get());
             shadows.push_back(std::move(shadow));
-            auto disc = std::make_unique<FGeoSprite>(Disc(b.size), scene.MenuGeoPartitionId(), 1);
+            auto disc =
+                std::make_unique<FGeoSprite>(GeoFactory::Instance().UnitCircle(), scene.MenuGeoPartitionId(), 1);
             disc->SetColor({255, 255, 255, 255});
+            disc->SetScale(b.size);
             disc->SetPosition(b.x, b.y);
             scene.OverlayStage().AddChild(disc.get());
             discs.push_back(std::move(disc));
