@@ -127,8 +127,8 @@ TEST_F(AudioSystemTest, ABankThatCannotBeUsedDisablesAudioButThePulseRuns) {
         const char* line;
     } cases[] = {
         {"missing", -1, "AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."},
-        {"short", 9,
-         "AudioBank: 'Sounds/24000/core.raw.bytes' holds 9 bytes where its table needs 105471948; it is not "
+        {"short", 10,
+         "AudioBank: 'Sounds/24000/core.raw.bytes' holds 10 bytes where its table needs 105471948; it is not "
          "loaded."},
         {"empty", 0, "AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."},
         {"folder", -2, "AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."},
