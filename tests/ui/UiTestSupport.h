@@ -119,7 +119,7 @@ protected:
         }
         fonts = std::make_unique<FontDatabase>();
         fonts->LoadFonts();
-        if (fonts->LoadedAtlases().empty()) {
+        if (!FontDatabase::Helvetica22Bold->GetFFont(*LocaleDatabase::Instance().FallbackLocale())) {
             GTEST_SKIP() << "the fonts are not baked";
         }
     }
