@@ -220,6 +220,14 @@ TEST_F(UiTest, TheAlternateKeyTriggersTheShortcutItBelongsTo) {
     Engine::Get().Input().KeyDown(KeyCode::Backspace);
     Step();
     EXPECT_EQ(log, (Log{"b click", "b release (no touch)"}));
+
+    // An alternate key alone, with no shortcut key, never triggers.
+    log.clear();
+    Engine::Get().Input().KeyUp(KeyCode::Backspace);
+    b.SetShortcutKey(KeyCode::None);
+    Engine::Get().Input().KeyDown(KeyCode::Backspace);
+    Step();
+    EXPECT_TRUE(log.empty());
     Stage().RemoveChild(&b);
 }
 
