@@ -22,10 +22,6 @@ float LineHeightFor(const Font* font, const Locale* locale) {
 
 namespace FontMetrics {
 
-float FallbackLineHeight(const Font* font) {
-    return LineHeightFor(font, LocaleDatabase::Instance().FallbackLocale().get());
-}
-
 float CurrentLineHeight(const Font* font) {
     const auto& current = LocaleDatabase::Instance().CurrentLocale();
     return LineHeightFor(font, current ? current.get() : LocaleDatabase::Instance().FallbackLocale().get());

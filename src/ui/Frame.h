@@ -1,9 +1,7 @@
 #pragma once
-// The container of a screen's panels: it builds each panel it is given centred
-// on the panel's origin and hands lock state, theme, reset and touch
-// cancellation on to all of them in the order they were added. Panels are
-// linked, not owned (their screen owns them); one destroyed while still listed
-// is passed over.
+// The container of a screen's panels: it builds each panel it is given centred on the panel's origin and hands lock
+// state, theme, reset and touch cancellation on to all of them in the order they were added. Panels are linked, not
+// owned (their screen owns them); one destroyed while still listed is passed over.
 
 #include "engine/LifeToken.h"
 #include "engine/Vector2.h"
@@ -21,12 +19,11 @@ public:
     Frame() = default;
     ~Frame() override = default;
 
-    // The panel takes the frame's lock, is built anchored at its centre (a panel
-    // built before keeps its anchor) and becomes a child.
+    // The panel takes the frame's lock, is built anchored at its centre (a panel built before keeps its anchor) and
+    // becomes a child.
     void AddPanel(Panel& panel);
     void AddPanel(Panel& panel, Vector2 position);
-    // Unless `preservePanel`, the panel is released too, so its buttons stop
-    // taking touches.
+    // Unless `preservePanel`, the panel is released too, so its buttons stop taking touches.
     void RemovePanel(Panel& panel, bool preservePanel);
 
     void Reset(bool tween);

@@ -21,6 +21,7 @@
 #include "ui/RadioButton.h"
 #include "ui/ReplayButton.h"
 #include "ui/ScrollPanel.h"
+#include "ui/UISizes.h"
 
 #include <algorithm>
 
@@ -229,8 +230,7 @@ void Panel::AddText(Label& label, TextHeight height, float topMargin, float bott
     } else if (height == TextHeight::CHARACTER) {
         advance = rect.height;
         if (label.LineCount() <= 1 && !label.letterQuadLines().empty()) {
-            // A single line takes the height of its tallest letter, so a title
-            // without descenders is shorter.
+            // A single line takes the height of its tallest letter, so a title without descenders is shorter.
             float tallest = 0.0f;
             for (const FLetterQuad& quad : label.letterQuadLines().front().quads) {
                 tallest = std::max(tallest, quad.rect.height);
@@ -333,7 +333,7 @@ void Panel::AddButtonCore(LabelButton& button, TouchEventDelegate signalDelegate
 }
 
 float Panel::PrimaryIconSize(ButtonFlags flags) const {
-    return FontMetrics::FallbackLineHeight(GetButtonFont(flags)) / FontMetrics::AspectRatioFactor();
+    return UI::FallbackLineHeight(GetButtonFont(flags)) / FontMetrics::AspectRatioFactor();
 }
 
 LabelButton* Panel::AddButton(const StringKey& text, ButtonFlags flags, std::unique_ptr<Icon> icon,
@@ -433,8 +433,7 @@ PlatformConnectionWidget* Panel::AddPlatformConnectionWidget(const StringKey& la
     if (style != PlatformConnectionStyle::DAILYCHALLENGE) {
         ApplyTopMargin(Gap);
     }
-    // Leaderboards lay the other styles out at their own width; the panel's
-    // stands in for it here.
+    // Leaderboards lay the other styles out at their own width; the panel's stands in for it here.
     Font* font = GenericFont();
     const int layer = option ? 0 : 1;
     Label* label = MakeLabel(labelId, font, UI::Constants::BLACK,

@@ -1,19 +1,15 @@
 #pragma once
-// The one layout tool of the interface: a vertical flow of texts, buttons,
-// checkboxes, selectors and rules, built top to bottom with a cursor and then
-// anchored as one block by Build. Afterwards it is only locked, unlocked,
-// re-themed and reset by its frame, or cleared and built again.
+// The one layout tool of the interface: a vertical flow of texts, buttons, checkboxes, selectors and rules, built top
+// to bottom with a cursor and then anchored as one block by Build. Afterwards it is only locked, unlocked, re-themed
+// and reset by its frame, or cleared and built again.
 //
-// The cursor measures downwards from the top of the content (an item at the
-// cursor gets y = -cursor in the body). Items ask for a top margin and leave a
-// bottom margin; the two collapse to the larger, and the first item of a panel
-// gets no top margin. Texts may share a row, all starting at its top.
+// The cursor measures downwards from the top of the content (an item at the cursor gets y = -cursor in the body). Items
+// ask for a top margin and leave a bottom margin; the two collapse to the larger, and the first item of a panel gets no
+// top margin. Texts may share a row, all starting at its top.
 //
-// The panel owns the widgets its adders make (they live until Clear or the
-// panel goes); widgets handed to it (AddText of a label, AddLabel, AddElement)
-// stay their owner's. It owns its button context unless it was given a shared
-// one, and then updates it once a frame in the framework's early update while
-// unlocked.
+// The panel owns the widgets its adders make (they live until Clear or the panel goes); widgets handed to it (AddText
+// of a label, AddLabel, AddElement) stay their owner's. It owns its button context unless it was given a shared one,
+// and then updates it once a frame in the framework's early update while unlocked.
 
 #include "engine/EngineInput.h"
 #include "engine/Rect.h"
@@ -161,8 +157,7 @@ public:
     Select* AddSelect(StringId labelId, std::function<void(Select*)> changeDelegate, bool canLoop = false,
                       bool isEnabled = true, int layer = 1, float width = 200.0f, bool useDots = false);
     PlatformConnectionWidget* AddPlatformConnectionWidget(const StringKey& labelId, PlatformConnectionStyle style);
-    // A dashed rule across the panel, `overflow` past both edges; it takes no
-    // height itself.
+    // A dashed rule across the panel, `overflow` past both edges; it takes no height itself.
     FGeoSprite* AddLine(float overflow, float topMargin, float bottomMargin);
     void AddElement(Element& element, Vector2 position);
     void RemoveElement(Element& element);
@@ -174,9 +169,8 @@ public:
     std::vector<Label*> AddDoubleCredit(const LocalizedString& name, const LocalizedString& secondary);
     void AddCreditBreak() { cursor += 75.0f; }
 
-    // Anchors the block, once: (0.5, 0.5) centres it on the panel's origin, (0,
-    // 0) puts the origin at its top-left corner; anchorY is measured from the
-    // top.
+    // Anchors the block, once: (0.5, 0.5) centres it on the panel's origin, (0, 0) puts the origin at its top-left
+    // corner; anchorY is measured from the top.
     void Build(float anchorX, float anchorY);
 
     // ---- Afterwards ----

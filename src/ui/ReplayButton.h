@@ -1,7 +1,6 @@
 #pragma once
-// The replay button of the in-game screens' side panel: a film icon on a label
-// button, with a "live" dot that pulses from dark to red and back once a second
-// while a recording runs. A pulse that has begun always finishes its second;
+// The replay button of the in-game screens' side panel: a film icon on a label button, with a "live" dot that pulses
+// from dark to red and back once a second while a recording runs. A pulse that has begun always finishes its second;
 // Snap stops it at once.
 
 #include "engine/TweenHandle.h"

@@ -1,6 +1,5 @@
-// The panel's layout arithmetic with the game's fonts: margins that collapse,
-// the gap above buttons, rows of texts, the width rules, the select's advance
-// and the anchoring of the built block.
+// The panel's layout arithmetic with the game's fonts: margins that collapse, the gap above buttons, rows of texts, the
+// width rules, the select's advance and the anchoring of the built block.
 
 #include "ui/Panel.h"
 
@@ -19,8 +18,7 @@ protected:
     LocalizedString Text(const std::string& text) {
         return LocalizedString(LocaleDatabase::Instance().FallbackLocale(), text);
     }
-    // The top edge of a button placed at the cursor, in the body's units (y down
-    // from the top).
+    // The top edge of a button placed at the cursor, in the body's units (y down from the top).
     static float TopOf(LabelButton& b) { return -(b.y() - b.Dimensions().y); }
     static float BottomOf(LabelButton& b) { return TopOf(b) + b.Dimensions().height; }
 };
