@@ -125,4 +125,36 @@ TEST_F(PanelTest, LockingReachesItsButtonsAndStopsItsArbitrationAndClearStartsAg
     EXPECT_EQ(panel.Body().GetChildCount(), 0);
 }
 
+TEST_F(PanelTest, AnArrowKeyReachesTheButtonOfTheFirstUnlockedPanelOnly) {
+    // Two panels on the stage whose buttons share the right-arrow key: the first panel's early update sees it first.
+    Panel first(nullptr, 600.0f, false, nullptr);
+    Panel second(nullptr, 600.0f, false, nullptr);
+    int firstClicks = 0;
+    int secondClicks = 0;
+    first.AddButton(
+        StringKey(StringId::RESUME), ButtonFlags::DEFAULT, nullptr, [&](UI::Button*, const FTouch*) { ++firstClicks; },
+        0.0f, KeyCode::RightArrow);
+    second.AddButton(
+        StringKey(StringId::OPTIONS), ButtonFlags::DEFAULT, nullptr,
+        [&](UI::Button*, const FTouch*) { ++secondClicks; }, 0.0f, KeyCode::RightArrow);
+    first.Build(0.5f, 0.5f);
+    second.Build(0.5f, 0.5f);
+    Stage().AddChild(&first);
+    Stage().AddChild(&second);
+    Step();
+
+    PressKey(KeyCode::RightArrow);
+    EXPECT_EQ(firstClicks, 1);
+    EXPECT_EQ(secondClicks, 0);
+    PressKey(KeyCode::LeftArrow); // nobody's key
+    EXPECT_EQ(firstClicks + secondClicks, 1);
+
+    // A locked panel does not read keys; the other panel's button gets it.
+    first.SetIsLocked(true);
+    PressKey(KeyCode::RightArrow);
+    EXPECT_EQ(firstClicks, 1);
+    EXPECT_EQ(secondClicks, 1);
+    Stage().RemoveAllChildren();
+}
+
 } // namespace
