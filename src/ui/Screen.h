@@ -19,7 +19,7 @@
 
 class City;
 class FContainer;
-class FTouch;
+struct FTouch;
 class Game;
 class Icon;
 class Locale;

@@ -92,7 +92,7 @@ public:
     virtual void Release();
     void HandleThemeChanged(const Theme* newTheme) override;
     void HandleLockChanged() override;
-    std::string ToString() const { return "[UI.Select]"; }
+    std::string ToString() const override { return "[UI.Select]"; }
 
     Signal<Select*> SignalChange;
 

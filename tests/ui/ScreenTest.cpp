@@ -5,8 +5,10 @@
 #include "ui/Frame.h"
 #include "ui/Panel.h"
 
+#include "../simulation/HeadlessGameSupport.h"
 #include "ScreenTestSupport.h"
 #include "cityview/AppServices.h"
+#include "cityview/CityLayer.h"
 #include "content/UIConstants.h"
 #include "framework/FStage.h"
 #include "ui/Icon.h"
@@ -104,6 +106,34 @@ TEST_F(UIScreenTest, TheBackArrowSitsEighteenRightOfTheSafeEdgeAndThirteenBelowT
     const float arrowLeft = at.x - 20.0f; // the panel's origin is its left edge, the arrow's middle
     EXPECT_FLOAT_EQ(arrowLeft, -halfW / 2.0f + 18.0f);
     EXPECT_FLOAT_EQ(at.y + 20.0f, halfH / 2.0f - 13.0f);
+    AppServices::Uninstall(&app);
+}
+
+TEST_F(UIScreenTest, AnInGameScreenShowsOverItsCityAndKeepsTheArrowAtTheSameScreenSpot) {
+    ScaledApp app(2.0f);
+    AppServices::Install(&app);
+    ThemeDatabase::Instance().Load();
+    std::unique_ptr<CityDefinition> definition = SimTest::MakeUpgradeCity();
+    Randomator random{1u};
+    Game game(GameMode::CLASSIC, nullptr, std::make_unique<City>(*definition, &random, 0, false), &random, false, *hub);
+    CountingScreen screen;
+    screen.ConfigureBackButton(CardinalDirection::WEST, KeyCode::Escape, 0, 40.0f, KeyCode::None);
+    const Vector2 frontEnd = screen.BackPosition();
+    screen.AddToGame(game);
+    EXPECT_EQ(screen.GetGame(), &game);
+    screen.SetIsVisible(true);
+    FContainer& menuLayer = game.GetCity().GetCityLayer().MenuLayer();
+    EXPECT_EQ(screen.GetFrame().container(), &menuLayer);
+    EXPECT_EQ(screen.GlobalFrame().container(), &menuLayer);
+    // The game's layer is not scaled by the aspect scale: the corner is taken as it is.
+    const Vector2 inGame = screen.BackPosition();
+    EXPECT_FLOAT_EQ(inGame.x - 20.0f, -Corvane::screen->width * 0.5f + 18.0f);
+    EXPECT_FLOAT_EQ(inGame.x - 20.0f, 2.0f * (frontEnd.x - 20.0f - 18.0f) + 18.0f);
+    // Moved to the overlay, the screen forgets the game.
+    screen.AddToUI();
+    EXPECT_EQ(screen.GetGame(), nullptr);
+    EXPECT_EQ(screen.GetFrame().container(), &Stage());
+    screen.Release();
     AppServices::Uninstall(&app);
 }
 
