@@ -44,7 +44,8 @@ void CircleButton::SetRadius(float value) {
     if (value == radius) {
         return;
     }
-    if (circleContainer.scale() > radius) {
+    // A new button has no radius yet: it grows from scale 1.
+    if (radius > 0.0f && circleContainer.scale() > radius) {
         SnapRadius();
     }
     radius = value;

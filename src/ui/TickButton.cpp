@@ -1,5 +1,6 @@
 #include "ui/TickButton.h"
 
+#include "content/DisplayModes.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
 #include "framework/FGeoSprite.h"
@@ -35,7 +36,7 @@ void PaintButton(FSpriteGroup& icon, bool enabled, bool dark, const CircadianCol
 } // namespace
 
 TickButton::TickButton(const Theme* theme, float size, int layer, ButtonContext* context) : AnimButton(context) {
-    isDark = theme && theme->IsDark();
+    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
     icon = IconFactory::Instance().GetTickButton(Pick(UI::Constants::BLACK, isDark), size, layer);
     AddChild(icon.get());
     const float h = 0.85f * size;
@@ -48,12 +49,12 @@ TickButton::~TickButton() {
 }
 
 void TickButton::HandleThemeChanged(const Theme* theme) {
-    isDark = theme && theme->IsDark();
+    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
     PaintButton(*icon, IsEnabled(), isDark, nullptr);
 }
 
 CrossButton::CrossButton(const Theme* theme, float size, int layer, ButtonContext* context) : AnimButton(context) {
-    isDark = theme && theme->IsDark();
+    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
     icon = IconFactory::Instance().GetCrossButton(Pick(UI::Constants::WHITE, isDark), size, layer);
     AddChild(icon.get());
     const float h = 0.85f * size;
@@ -66,6 +67,6 @@ CrossButton::~CrossButton() {
 }
 
 void CrossButton::HandleThemeChanged(const Theme* theme) {
-    isDark = theme && theme->IsDark();
+    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
     PaintButton(*icon, IsEnabled(), isDark, &UI::Constants::WHITE);
 }

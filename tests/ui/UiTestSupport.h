@@ -5,11 +5,15 @@
 
 #include "../framework/FrameworkTestSupport.h"
 #include "TestSupport.h"
+#include "base/JSON.h"
 #include "engine/TweenManager.h"
 #include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
 #include "music/AudioEvent.h"
 #include "music/AudioEventFilter.h"
 #include "music/AudioSystem.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 
 #include <memory>
@@ -99,4 +103,33 @@ protected:
     std::vector<ButtonContext*> contexts;
     Connection early;
     int nextEventId = 0;
+};
+
+// With the game's locales and baked fonts loaded (skipped when the fonts are not baked), and Arabic, which the
+// game leaves out as incomplete, added for the right-to-left cases.
+class UiTextTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        LocaleDatabase::Instance().Load();
+        if (!LocaleDatabase::Instance().GetLocale("ar")) {
+            std::optional<JSON::Dictionary> json = JSON::ToDictionary(JSON::Load("Locales/ar"));
+            ASSERT_TRUE(json);
+            LocaleDatabase::Instance().AddLocale(Locale::FromJSON(*json));
+        }
+        fonts = std::make_unique<FontDatabase>();
+        fonts->LoadFonts();
+        if (fonts->LoadedAtlases().empty()) {
+            GTEST_SKIP() << "the fonts are not baked";
+        }
+    }
+    void TearDown() override {
+        fonts.reset();
+        UiTest::TearDown();
+    }
+    static std::shared_ptr<const Locale> LocaleOf(const char* id) { return LocaleDatabase::Instance().GetLocale(id); }
+    // Makes `id` current without telling the localized objects.
+    static void UseLocale(const char* id) { LocaleDatabase::Instance().SetCurrentLocale(LocaleOf(id)); }
+
+    std::unique_ptr<FontDatabase> fonts;
 };
