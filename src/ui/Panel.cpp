@@ -191,26 +191,6 @@ void Panel::EndRow(const CircadianColor* color) {
 
 // ---- Texts ----
 
-Label* Panel::MakeLabel(const StringKey& key, Font* font, const CircadianColor& color, TextJustification justify,
-                        int layer) {
-    const float breakWidth = justify == TextJustification::DontBreak ? -1.0f : dimensions.width;
-    auto label = std::make_unique<Label>(theme, key, font, color, justify, breakWidth, detailPartitionId, layer,
-                                         transformElementsLocally ? &body : nullptr);
-    Label* raw = Own(std::move(label));
-    labels.push_back(raw);
-    return raw;
-}
-
-Label* Panel::MakeLabel(const LocalizedString& text, Font* font, const CircadianColor& color, TextJustification justify,
-                        int layer) {
-    const float breakWidth = justify == TextJustification::DontBreak ? -1.0f : dimensions.width;
-    auto label = std::make_unique<Label>(theme, text, font, color, justify, breakWidth, detailPartitionId, layer,
-                                         transformElementsLocally ? &body : nullptr);
-    Label* raw = Own(std::move(label));
-    labels.push_back(raw);
-    return raw;
-}
-
 void Panel::AddText(Label& label, TextHeight height, float topMargin, float bottomMargin, bool alignToPixel) {
     AssertBuilding("AddText");
     const float remembered = cursor;

@@ -198,10 +198,17 @@ private:
     // The top margin rule, and the gap rule's first half.
     void ApplyTopMargin(float value);
     void AddButtonCore(LabelButton& button, TouchEventDelegate signalDelegate, bool useCursor);
-    Label* MakeLabel(const StringKey& key, Font* font, const CircadianColor& color, TextJustification justify,
-                     int layer);
-    Label* MakeLabel(const LocalizedString& text, Font* font, const CircadianColor& color, TextJustification justify,
-                     int layer);
+    // A label the panel owns and themes; justified texts wrap at the panel's width.
+    template <typename Text>
+    Label* MakeLabel(const Text& text, Font* font, const CircadianColor& color, TextJustification justify, int layer) {
+        const float breakWidth = justify == TextJustification::DontBreak ? -1.0f : dimensions.width;
+        Label* label = Own(std::make_unique<Label>(theme, text, font, color, justify, breakWidth, detailPartitionId,
+                                                   layer, transformElementsLocally ? &body : nullptr));
+        labels.push_back(label);
+        return label;
+    }
+    // A checkbox without a label of its own, right of the panel's left edge.
+    void PlaceCheckbox(Checkbox& box, bool isEnabled, std::function<void(Checkbox*)> changeDelegate);
     float PrimaryIconSize(ButtonFlags flags) const;
     template <typename T> T* Own(std::unique_ptr<T> node) {
         T* raw = node.get();

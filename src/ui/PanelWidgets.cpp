@@ -97,24 +97,28 @@ OutlineIconCheckbox* Panel::AddCheckbox(StringId labelId, CheckboxStyle style, b
     return box;
 }
 
+void Panel::PlaceCheckbox(Checkbox& box, bool isEnabled, std::function<void(Checkbox*)> changeDelegate) {
+    constexpr float Gap = 12.0f;
+    ApplyTopMargin(Gap);
+    box.SetIsEnabled(isEnabled);
+    const Rect dims = box.Dimensions();
+    box.SetPosition(dims.width / 2.0f + LABEL_SPACING, -cursor);
+    if (changeDelegate) {
+        box.SignalChange.Connect(std::move(changeDelegate));
+    }
+    body.AddChild(&box);
+    elements.push_back(&box);
+    cursor += dims.height + Gap;
+    margin = Gap;
+    SetAutoWidth(dims.width);
+}
+
 IconCheckbox* Panel::AddIconCheckbox(std::unique_ptr<Icon> icon, bool initialState,
                                      std::function<void(Checkbox*)> changeDelegate, bool isEnabled) {
     AssertBuilding("AddIconCheckbox");
     EnsureContext();
-    constexpr float Gap = 12.0f;
-    ApplyTopMargin(Gap);
     IconCheckbox* box = Own(std::make_unique<IconCheckbox>(theme, std::move(icon), initialState, buttonContext));
-    box->SetIsEnabled(isEnabled);
-    const Rect dims = box->Dimensions();
-    box->SetPosition(dims.width / 2.0f + LABEL_SPACING, -cursor);
-    if (changeDelegate) {
-        box->SignalChange.Connect(std::move(changeDelegate));
-    }
-    body.AddChild(box);
-    elements.push_back(box);
-    cursor += dims.height + Gap;
-    margin = Gap;
-    SetAutoWidth(dims.width);
+    PlaceCheckbox(*box, isEnabled, std::move(changeDelegate));
     return box;
 }
 
@@ -122,21 +126,9 @@ SliderCheckbox* Panel::AddSliderCheckbox(bool initialState, float width, float r
                                          std::function<void(Checkbox*)> changeDelegate, bool isEnabled) {
     AssertBuilding("AddSliderCheckbox");
     EnsureContext();
-    constexpr float Gap = 12.0f;
-    ApplyTopMargin(Gap);
     SliderCheckbox* box = Own(std::make_unique<SliderCheckbox>(theme, initialState, width, radius, UI::Constants::BLACK,
                                                                UI::Constants::GREEN, buttonContext));
-    box->SetIsEnabled(isEnabled);
-    const Rect dims = box->Dimensions();
-    box->SetPosition(dims.width / 2.0f + LABEL_SPACING, -cursor);
-    if (changeDelegate) {
-        box->SignalChange.Connect(std::move(changeDelegate));
-    }
-    body.AddChild(box);
-    elements.push_back(box);
-    cursor += dims.height + Gap;
-    margin = Gap;
-    SetAutoWidth(dims.width);
+    PlaceCheckbox(*box, isEnabled, std::move(changeDelegate));
     return box;
 }
 

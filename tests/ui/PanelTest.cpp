@@ -7,7 +7,9 @@
 #include "content/UIConstants.h"
 #include "text/LocalizedString.h"
 #include "ui/Icon.h"
+#include "ui/IconCheckbox.h"
 #include "ui/LabelButton.h"
+#include "ui/OutlineIconCheckbox.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,31 @@ TEST_F(PanelTest, LockingReachesItsButtonsAndStopsItsArbitrationAndClearStartsAg
     EXPECT_EQ(panel.Cursor(), 0.0f);
     EXPECT_TRUE(panel.Elements().empty());
     EXPECT_EQ(panel.Body().GetChildCount(), 0);
+}
+
+TEST_F(PanelTest, CheckboxesStandRightOfThePanelsEdgeWithTheirLabelsLeftOfIt) {
+    Panel panel(nullptr, 600.0f, false, nullptr);
+    panel.AddWhitespace(10.0f);
+    OutlineIconCheckbox* box = panel.AddCheckbox(StringId::NIGHT_MODE, CheckboxStyle::OPTION, true, {});
+    Label* label = panel.Labels().back();
+    const float h = label->textRect().height;
+    const float w = box->Dimensions().width;
+    ASSERT_GT(h, 0.0f);
+    EXPECT_FLOAT_EQ(box->x(), w / 2.0f + Panel::LABEL_SPACING);
+    EXPECT_FLOAT_EQ(box->y(), -0.5f * h - 22.0f); // 10, then the gap of 12
+    EXPECT_EQ(label->GetAnchor(), Vector2(1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(label->y(), -22.0f);
+    EXPECT_FLOAT_EQ(panel.Cursor(), 22.0f + 2.0f * h + 12.0f);
+    EXPECT_EQ(panel.Margin(), 12.0f);
+
+    // The next checkbox's gap collapses with the margin the first one left.
+    const float before = panel.Cursor();
+    IconCheckbox* icon = panel.AddIconCheckbox(
+        std::make_unique<Icon>(nullptr, Icon::Type::AUDIO_ON, UI::Constants::BLACK, false, 30.0f, 1), false, {});
+    EXPECT_FLOAT_EQ(icon->x(), 15.0f + Panel::LABEL_SPACING);
+    EXPECT_FLOAT_EQ(icon->y(), -before);
+    EXPECT_FLOAT_EQ(panel.Cursor(), before + 30.0f + 12.0f);
+    EXPECT_EQ(panel.Elements().size(), 2u);
 }
 
 TEST_F(PanelTest, AnArrowKeyReachesTheButtonOfTheFirstUnlockedPanelOnly) {
