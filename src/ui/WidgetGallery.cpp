@@ -69,7 +69,7 @@ std::shared_ptr<const Locale> ReadLocale(const char* id) {
 // their names, to unload them afterwards.
 std::vector<std::string> LoadCharsetSheets(FontDatabase& fonts, const std::string& charset) {
     std::vector<std::string> loaded;
-    fonts.LoadCharsetAtlases(charset);
+    fonts.LoadCharset(charset);
     for (const auto& font : fonts.Fonts()) {
         const std::string sheet = font->GetName(charset);
         if (font->HasMultipleCharsets() && !FFontLibrary::Instance().FindFont(sheet)) {
