@@ -231,37 +231,28 @@ void Panel::AddText(Label& label, TextHeight height, float topMargin, float bott
     }
 }
 
+// Titles and paragraphs are texts in the panel's black: titles on one line, paragraphs wrapped when justified.
 Label* Panel::AddTitle(const StringKey& titleText, Font* font, TextHeight height, float topMargin, float bottomMargin) {
-    AssertBuilding("AddTitle");
-    Label* label = MakeLabel(titleText, font ? font : FontDatabase::Helvetica110Bold, UI::Constants::BLACK,
-                             TextJustification::DontBreak, 1);
-    AddText(*label, height, topMargin, bottomMargin, false);
-    return label;
+    return AddText(titleText, font ? font : FontDatabase::Helvetica110Bold, UI::Constants::BLACK, height, topMargin,
+                   bottomMargin, false, TextJustification::DontBreak, 1);
 }
 
 Label* Panel::AddTitle(const LocalizedString& titleText, Font* font, TextHeight height, float topMargin,
                        float bottomMargin) {
-    AssertBuilding("AddTitle");
-    Label* label = MakeLabel(titleText, font ? font : FontDatabase::Helvetica110Bold, UI::Constants::BLACK,
-                             TextJustification::DontBreak, 1);
-    AddText(*label, height, topMargin, bottomMargin, false);
-    return label;
+    return AddText(titleText, font ? font : FontDatabase::Helvetica110Bold, UI::Constants::BLACK, height, topMargin,
+                   bottomMargin, false, TextJustification::DontBreak);
 }
 
 Label* Panel::AddParagraph(const StringKey& text, Font* font, TextJustification justify, float topMargin,
                            float bottomMargin, int layer) {
-    AssertBuilding("AddParagraph");
-    Label* label = MakeLabel(text, font ? font : FontDatabase::Helvetica18, UI::Constants::BLACK, justify, layer);
-    AddText(*label, TextHeight::LINE, topMargin, bottomMargin, false);
-    return label;
+    return AddText(text, font ? font : FontDatabase::Helvetica18, UI::Constants::BLACK, TextHeight::LINE, topMargin,
+                   bottomMargin, false, justify, layer);
 }
 
 Label* Panel::AddParagraph(const LocalizedString& text, Font* font, TextJustification justify, float topMargin,
                            float bottomMargin) {
-    AssertBuilding("AddParagraph");
-    Label* label = MakeLabel(text, font ? font : FontDatabase::Helvetica18, UI::Constants::BLACK, justify, 1);
-    AddText(*label, TextHeight::LINE, topMargin, bottomMargin, false);
-    return label;
+    return AddText(text, font ? font : FontDatabase::Helvetica18, UI::Constants::BLACK, TextHeight::LINE, topMargin,
+                   bottomMargin, false, justify);
 }
 
 Label* Panel::AddText(const StringKey& text, Font* font, const CircadianColor& color, TextHeight height,
