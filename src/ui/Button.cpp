@@ -145,23 +145,26 @@ void Button::HandleRadioSelect() {
     }
 }
 
-void Button::ClickWithTouch(const FTouch* touch) {
+bool Button::RunClick(const FTouch* touch) {
     LifeWatch self = Watch();
     HandleClick();
     if (!self) {
-        return;
+        return false;
     }
     if (isRadio) {
         HandleRadioSelect();
         if (!self) {
-            return;
+            return false;
         }
     }
     SignalRelease.Raise(this, touch);
-    if (!self) {
-        return;
+    return static_cast<bool>(self);
+}
+
+void Button::ClickWithTouch(const FTouch* touch) {
+    if (RunClick(touch)) {
+        ScheduleUIEvent(UIEventType::Click);
     }
-    ScheduleUIEvent(UIEventType::Click);
 }
 
 void Button::Click() {
@@ -175,19 +178,9 @@ void Button::HandleShortcutKeyDown() {
     if (isLocked || (!isEnabled && !alwaysListensForShortcutKey)) {
         return;
     }
+    // The key's sound comes before the click it makes.
     ScheduleUIEvent(UIEventType::Click);
-    LifeWatch self = Watch();
-    HandleClick();
-    if (!self) {
-        return;
-    }
-    if (isRadio) {
-        HandleRadioSelect();
-        if (!self) {
-            return;
-        }
-    }
-    SignalRelease.Raise(this, nullptr);
+    RunClick(nullptr);
 }
 
 bool Button::HandleSingleTouchBegan(const FTouch& touch) {

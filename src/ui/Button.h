@@ -106,6 +106,8 @@ protected:
     void HandleUpdate();
 
 private:
+    // The click's hook, radio selection and release signal; false when a listener destroyed the button.
+    bool RunClick(const FTouch* touch);
     void ClickWithTouch(const FTouch* touch);
 
     ButtonContext* groupContext = nullptr; // valid while contextWatch is alive

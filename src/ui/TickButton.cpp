@@ -10,6 +10,10 @@
 
 namespace {
 
+bool IsDark(const Theme* theme) {
+    return theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
+}
+
 Color32 Pick(const CircadianColor& c, bool dark) {
     return dark ? c.NightColor() : c.DayColor();
 }
@@ -22,51 +26,36 @@ void Paint(FNode* node, Color32 c) {
     }
 }
 
-// The ring or disc in black (dim grey while disabled), the mark in `mark`.
-void PaintButton(FSpriteGroup& icon, bool enabled, bool dark, const CircadianColor* mark) {
-    const Color32 p = Pick(enabled ? UI::Constants::BLACK : UI::Constants::DIM_GREY, dark);
-    if (icon.PartCount() > 0) {
-        Paint(icon.Part(0), p);
-    }
-    if (icon.PartCount() > 1) {
-        Paint(icon.Part(1), mark ? Pick(*mark, dark) : p);
-    }
-}
-
 } // namespace
 
-TickButton::TickButton(const Theme* theme, float size, int layer, ButtonContext* context) : AnimButton(context) {
-    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
-    icon = IconFactory::Instance().GetTickButton(Pick(UI::Constants::BLACK, isDark), size, layer);
+ConfirmationButton::ConfirmationButton(std::unique_ptr<FSpriteGroup> picture, const Theme* theme, float size,
+                                       const CircadianColor* mark, ButtonContext* context)
+    : AnimButton(context), icon(std::move(picture)), markColor(mark) {
     AddChild(icon.get());
     const float h = 0.85f * size;
     SetHitbox({-h, -h, 2.0f * h, 2.0f * h});
     HandleThemeChanged(theme);
 }
 
-TickButton::~TickButton() {
+ConfirmationButton::~ConfirmationButton() {
     RemoveAllChildren();
 }
 
-void TickButton::HandleThemeChanged(const Theme* theme) {
-    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
-    PaintButton(*icon, IsEnabled(), isDark, nullptr);
+void ConfirmationButton::HandleThemeChanged(const Theme* theme) {
+    isDark = IsDark(theme);
+    const Color32 p = Pick(IsEnabled() ? UI::Constants::BLACK : UI::Constants::DIM_GREY, isDark);
+    if (icon->PartCount() > 0) {
+        Paint(icon->Part(0), p);
+    }
+    if (icon->PartCount() > 1) {
+        Paint(icon->Part(1), markColor ? Pick(*markColor, isDark) : p);
+    }
 }
 
-CrossButton::CrossButton(const Theme* theme, float size, int layer, ButtonContext* context) : AnimButton(context) {
-    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
-    icon = IconFactory::Instance().GetCrossButton(Pick(UI::Constants::WHITE, isDark), size, layer);
-    AddChild(icon.get());
-    const float h = 0.85f * size;
-    SetHitbox({-h, -h, 2.0f * h, 2.0f * h});
-    HandleThemeChanged(theme);
-}
+TickButton::TickButton(const Theme* theme, float size, int layer, ButtonContext* context)
+    : ConfirmationButton(IconFactory::Instance().GetTickButton(Pick(UI::Constants::BLACK, IsDark(theme)), size, layer),
+                         theme, size, nullptr, context) {}
 
-CrossButton::~CrossButton() {
-    RemoveAllChildren();
-}
-
-void CrossButton::HandleThemeChanged(const Theme* theme) {
-    isDark = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
-    PaintButton(*icon, IsEnabled(), isDark, &UI::Constants::WHITE);
-}
+CrossButton::CrossButton(const Theme* theme, float size, int layer, ButtonContext* context)
+    : ConfirmationButton(IconFactory::Instance().GetCrossButton(Pick(UI::Constants::WHITE, IsDark(theme)), size, layer),
+                         theme, size, &UI::Constants::WHITE, context) {}

@@ -15,7 +15,6 @@
 #include "framework/FStage.h"
 #include "framework/FrameCapture.h"
 #include "framework/Scene.h"
-#include "framework/text/FFontLibrary.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
@@ -63,25 +62,6 @@ std::shared_ptr<const Locale> ReadLocale(const char* id) {
     }
     std::optional<JSON::Dictionary> json = JSON::ToDictionary(JSON::Load(std::string("Locales/") + id));
     return json ? Locale::FromJSON(*json) : nullptr;
-}
-
-// The sheets of a character set the database does not load, for every font that has one a character set;
-// their names, to unload them afterwards.
-std::vector<std::string> LoadCharsetSheets(FontDatabase& fonts, const std::string& charset) {
-    std::vector<std::string> loaded;
-    fonts.LoadCharset(charset);
-    for (const auto& font : fonts.Fonts()) {
-        const std::string sheet = font->GetName(charset);
-        if (font->HasMultipleCharsets() && !FFontLibrary::Instance().FindFont(sheet)) {
-            if (FFontLibrary::Instance().LoadFont(
-                    sheet, sheet,
-                    std::string("Atlases/") + BuildFlags::PlatformGroup + "/" + Corvane::resourceSuffix + "/" + sheet,
-                    0.0f, 0.0f, FTextParams(0.0f, Font::LetterSpacing(font->GetSize(), Corvane::resourceScale)))) {
-                loaded.push_back(sheet);
-            }
-        }
-    }
-    return loaded;
 }
 
 // One half of the page, built in the display mode it is drawn in.
@@ -328,10 +308,10 @@ bool WidgetGallery::RenderOffscreen(int width, int height, PngImage& image, std:
         {
             FontDatabase fonts;
             fonts.LoadFonts();
-            if (fonts.LoadedAtlases().empty()) {
+            if (!FontDatabase::Helvetica18Bold->GetFFont(*LocaleDatabase::Instance().FallbackLocale())) {
                 error = "the fonts are not baked";
             } else {
-                const std::vector<std::string> sheets = LoadCharsetSheets(fonts, "arabic");
+                fonts.LoadCharset("arabic");
                 const float w = static_cast<float>(width);
                 const float h = static_cast<float>(height);
                 const NightModes day(false);
@@ -342,12 +322,9 @@ bool WidgetGallery::RenderOffscreen(int width, int height, PngImage& image, std:
                 auto right = std::make_unique<Half>(scene, locales, 0.0f, h * 0.5f, w * 0.5f, h);
                 DisplayModes::Install(savedModes);
                 ok = CaptureFrame(corvane, *device, width, height, image, error);
-                // The labels leave their faces before the extra sheets go.
+                // The labels leave their faces before the fonts go.
                 left.reset();
                 right.reset();
-                for (const std::string& sheet : sheets) {
-                    FFontLibrary::Instance().UnloadFont(sheet);
-                }
             }
             scene.OverlayStage().RemoveAllChildren();
         }

@@ -32,19 +32,6 @@ public:
     int presses = 0;
 };
 
-class CityTarget : public FSingleTouchableInterface {
-public:
-    int touchPriority() const override { return -1; }
-    bool HandleSingleTouchBegan(const FTouch&) override {
-        ++began;
-        return true;
-    }
-    void HandleSingleTouchMoved(const FTouch&) override {}
-    void HandleSingleTouchEnded(const FTouch&) override {}
-    void HandleSingleTouchCanceled(const FTouch&) override {}
-    int began = 0;
-};
-
 } // namespace
 
 TEST_F(UiTest, TheFirstCreatedOfTwoOverlappingButtonsWinsUnlessTheOtherWasReachedFirst) {

@@ -31,20 +31,6 @@ public:
     std::string name;
 };
 
-class CityTarget : public FSingleTouchableInterface {
-public:
-    int touchPriority() const override { return -1; }
-    bool HandleSingleTouchBegan(const FTouch&) override {
-        ++began;
-        return true;
-    }
-    void HandleSingleTouchMoved(const FTouch&) override {}
-    void HandleSingleTouchEnded(const FTouch&) override { ++ended; }
-    void HandleSingleTouchCanceled(const FTouch&) override {}
-    int began = 0;
-    int ended = 0;
-};
-
 using Log = std::vector<std::string>;
 
 } // namespace

@@ -19,6 +19,22 @@
 #include <memory>
 #include <vector>
 
+// A touch target below every button, standing for the city's touch routing (priority -1): it takes every touch
+// it is offered.
+class CityTarget : public FSingleTouchableInterface {
+public:
+    int touchPriority() const override { return -1; }
+    bool HandleSingleTouchBegan(const FTouch&) override {
+        ++began;
+        return true;
+    }
+    void HandleSingleTouchMoved(const FTouch&) override {}
+    void HandleSingleTouchEnded(const FTouch&) override { ++ended; }
+    void HandleSingleTouchCanceled(const FTouch&) override {}
+    int began = 0;
+    int ended = 0;
+};
+
 class UiTest : public FrameworkTest {
 protected:
     void SetUp() override {
@@ -119,7 +135,7 @@ protected:
         }
         fonts = std::make_unique<FontDatabase>();
         fonts->LoadFonts();
-        if (fonts->LoadedAtlases().empty()) {
+        if (!FontDatabase::Helvetica22Bold->GetFFont(*LocaleDatabase::Instance().FallbackLocale())) {
             GTEST_SKIP() << "the fonts are not baked";
         }
     }
