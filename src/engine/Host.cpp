@@ -38,6 +38,7 @@ KeyCode MapKey(SDL_Keycode key) {
     case SDLK_RALT:
         return KeyCode::RightAlt;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // Android's back key is the game's back key, as Escape is on the desktop
         return KeyCode::Escape;
     case SDLK_RETURN:
         return KeyCode::Return;
