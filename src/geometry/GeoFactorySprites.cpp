@@ -7,6 +7,7 @@
 #include "content/UIConstants.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FSprite.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/FStationSprite.h"
 #include "framework/Scene.h"
@@ -66,6 +67,24 @@ std::unique_ptr<FStationSprite> GeoFactory::GetStationSprite(const Theme& theme,
     sprite->SetColor(outline);
     sprite->SetSecondaryColor(inner);
     return std::make_unique<FStationSprite>(std::move(sprite));
+}
+
+std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetStationPreviewSprite(Color32 color, StationType type,
+                                                                         int partitionId, int layer) {
+    std::shared_ptr<FGeo> geo = GetStationPreviewGeo(type);
+    if (!geo) {
+        return nullptr;
+    }
+    auto sprite = std::make_unique<FInstancedGeoSprite>(std::move(geo), partitionId, layer);
+    sprite->SetColor(color);
+    return sprite;
+}
+
+std::unique_ptr<FSprite> GeoFactory::GetShoutSprite(int frame, float size) {
+    auto sprite = std::make_unique<FSprite>(ShoutElementName(frame), ScenePartition(&Scene::PeepShoutPartitionId), 0);
+    sprite->SetScale(ShoutSpriteScale * size);
+    sprite->SetAlpha(ShoutSpriteAlpha);
+    return sprite;
 }
 
 std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetPeepSprite(StationType type, Color32 color, int partitionId,

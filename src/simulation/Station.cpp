@@ -479,8 +479,27 @@ void Station::ScheduleAlert() {
     }
 }
 
-void Station::DoAlert(float) {
+void Station::DoAlert(float delay) {
     ++alertCount;
+    if (appearance && !released) {
+        appearance->DoAlert(delay);
+    }
+}
+
+void Station::DoExplosion() {
+    ++explosionCount;
+    if (appearance && !released) {
+        appearance->DoExplosion();
+    }
+}
+
+void Station::PulseIn(const Line& line) {
+    if (line.Index() == -1) {
+        return;
+    }
+    lastPulse = PulsePhase::In;
+    lastPulseLineIndex = line.Index();
+    ++pulseSerial;
 }
 
 void Station::Update(const TimeInterval& time) {

@@ -152,8 +152,15 @@ public:
     bool HasHadBreachTriggered() const { return hasHadBreachTriggered; }
     void SetHasHadBreachTriggered(bool value) { hasHadBreachTriggered = value; }
     bool WasOverCapacity() const { return wasOverCapacity; }
+    // An open station rings its alert now; one not open yet rings it when it opens.
     void ScheduleAlert();
+    // A one-shot ring in the theme's selection colour swells out of the station after `delay` seconds.
     void DoAlert(float delay);
+    // The game-over burst: a black disc swelling out of the station and fading.
+    void DoExplosion();
+    int ExplosionCount() const { return explosionCount; }
+    // The line's pulse ring plays at the station (on devices that have the ring).
+    void PulseIn(const Line& line);
     bool AreEmbarksAllowed() const { return areEmbarksAllowed; }
     void SetAreEmbarksAllowed(bool value) { areEmbarksAllowed = value; }
     // The simulation's step (UpdateState), then the drawing.
@@ -435,6 +442,7 @@ private:
     float previewScale = 0.0f;
     bool isDimmed = false;
     int alertCount = 0;
+    int explosionCount = 0;
     PeepContainer peeps;
     // No waiting passenger gives up before this clock time: a lower bound, lowered by every passenger added and
     // set by each pass over the queue, so that the pass is skipped while nobody can give up. Whatever changes a

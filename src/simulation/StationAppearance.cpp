@@ -3,6 +3,7 @@
 #include "base/Constants.h"
 #include "cityview/CityLayer.h"
 #include "cityview/PeepAtlasMapping.h"
+#include "cityview/PulseWidget.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationPulse.h"
 #include "cityview/StationWarning.h"
@@ -10,6 +11,7 @@
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
+#include "engine/Easing.h"
 #include "framework/FBatchedGeo.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStationSprite.h"
@@ -164,6 +166,82 @@ void StationAppearance::Release() {
     if (pulse) {
         pulse->Release();
     }
+    alerts.clear();
+    explosionTime = -1.0f;
+    if (explosion && explosion->container()) {
+        explosion->RemoveFromContainer();
+    }
+}
+
+void StationAppearance::DoAlert(float delay) {
+    const Theme* theme = GetTheme();
+    auto ring = GeoFactory::Instance().GetStationPreviewSprite(theme ? theme->SelectionColor() : Color32(0, 0, 0, 255),
+                                                               StationType::CIRCLE,
+                                                               ScenePartition(&Scene::StationWarningPartitionId), 0);
+    if (!ring) {
+        return;
+    }
+    auto widget = std::make_unique<PulseWidget>(std::move(ring), false, delay);
+    widget->SetPosition(station.Position());
+    station.GetCity().GetCityLayer().StationWarningLayer().AddChild(widget.get());
+    alerts.push_back(std::move(widget));
+}
+
+float StationAppearance::ExplosionGrowthAt(float t) {
+    return 1.0f + 3.0f * Easing::Evaluate(EaseType::ExpoOut, std::clamp(t / ExplosionDuration, 0.0f, 1.0f));
+}
+
+int StationAppearance::ExplosionAlphaAt(float t) {
+    const float eased = Easing::Evaluate(EaseType::ExpoOut, std::clamp(t / ExplosionDuration, 0.0f, 1.0f));
+    return std::clamp(static_cast<int>(static_cast<float>(ExplosionAlpha) * (1.0f - eased)), 0, 255);
+}
+
+void StationAppearance::DoExplosion() {
+    if (!explosion) {
+        explosion = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircleLarge(),
+                                                          ScenePartition(&Scene::StationWarningPartitionId), 0);
+    }
+    const CityLayer& layers = station.GetCity().GetCityLayer();
+    const float zoom = layers.Zoom();
+    explosionStartScale = zoom > 0.0f ? ExplosionScale / zoom : ExplosionScale;
+    explosionTime = 0.0f;
+    const Theme* theme = GetTheme();
+    Color32 black = UI::Constants::BLACK.GetColor(theme);
+    black.a = ExplosionAlpha;
+    explosion->SetColor(black);
+    explosion->SetPosition(station.Position());
+    explosion->SetScale(explosionStartScale);
+    if (explosion->container() != &layers.StationLayer()) {
+        if (explosion->container()) {
+            explosion->RemoveFromContainer();
+        }
+        layers.StationLayer().AddChild(explosion.get());
+    }
+}
+
+void StationAppearance::UpdateEffects(float dt) {
+    for (std::size_t i = 0; i < alerts.size();) {
+        alerts[i]->Advance(dt);
+        if (alerts[i]->IsFinished()) {
+            alerts.erase(alerts.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (explosionTime < 0.0f) {
+        return;
+    }
+    explosionTime += std::max(0.0f, dt);
+    explosion->SetScale(explosionStartScale * ExplosionGrowthAt(explosionTime));
+    Color32 c = explosion->color();
+    c.a = static_cast<std::uint8_t>(ExplosionAlphaAt(explosionTime));
+    explosion->SetColor(c);
+    if (explosionTime >= ExplosionDuration) {
+        explosionTime = -1.0f;
+        if (explosion->container()) {
+            explosion->RemoveFromContainer();
+        }
+    }
 }
 
 void StationAppearance::Update(float dt) {
@@ -185,6 +263,7 @@ void StationAppearance::Update(float dt) {
     UpdatePeeps();
     UpdateTimer(dt);
     UpdateHighlight();
+    UpdateEffects(dt);
     if (pulse) {
         if (station.PulseSerial() != seenPulseSerial) {
             seenPulseSerial = station.PulseSerial();

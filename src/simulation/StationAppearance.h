@@ -12,10 +12,12 @@
 #include "framework/FContainer.h"
 
 #include <memory>
+#include <vector>
 
 class FBatchedGeoNode;
 class FInstancedGeoSprite;
 class FStationSprite;
+class PulseWidget;
 class Station;
 class StationHighlight;
 class StationPulse;
@@ -39,6 +41,16 @@ public:
     // theme's colours (night coming on) is picked up here too.
     void Update(float dt);
     void HandleThemeChanged();
+    // A one-shot alert ring at the station after `delay` seconds (Station::DoAlert).
+    void DoAlert(float delay);
+    // The game-over burst: a black disc of 45 / zoom swelling to four times that and fading out over 2 s.
+    void DoExplosion();
+    static constexpr float ExplosionScale = 45.0f;
+    static constexpr int ExplosionAlpha = 200;
+    static constexpr float ExplosionDuration = 2.0f;
+    // The burst's scale factor (of its first scale) and alpha `t` seconds in.
+    static float ExplosionGrowthAt(float t);
+    static int ExplosionAlphaAt(float t);
     // Everything leaves the layers.
     void Release();
 
@@ -51,6 +63,11 @@ public:
     const StationHighlight* Highlight() const { return highlight.get(); }
     const StationPulse* Pulse() const { return pulse.get(); }
     int DrawnPeepCount() const { return drawnPeeps; }
+    // Alert rings still pulsing.
+    int AlertRingCount() const { return static_cast<int>(alerts.size()); }
+    const PulseWidget* AlertRing(int i) const { return alerts.at(static_cast<std::size_t>(i)).get(); }
+    // The burst while it plays; null otherwise.
+    const FInstancedGeoSprite* Explosion() const { return explosionTime >= 0.0f ? explosion.get() : nullptr; }
 
 private:
     void BuildStationSprite();
@@ -60,6 +77,7 @@ private:
     void UpdateTimer(float dt);
     void UpdateWarning(float dt);
     void UpdateHighlight();
+    void UpdateEffects(float dt);
     const Theme* GetTheme() const;
 
     Station& station;
@@ -77,6 +95,10 @@ private:
     std::unique_ptr<StationHighlight> highlight;
     std::unique_ptr<StationHighlight> leavingHighlight; // scaling out
     std::unique_ptr<StationPulse> pulse;
+    std::vector<std::unique_ptr<PulseWidget>> alerts; // in the station-warning layer until each has pulsed
+    std::unique_ptr<FInstancedGeoSprite> explosion;
+    float explosionTime = -1.0f; // into the burst; -1 while none plays
+    float explosionStartScale = 0.0f;
     int seenPulseSerial = 0;
     int seenWarningPulses = 0;
     int drawnPeeps = 0;

@@ -11,10 +11,12 @@
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "cityview/CityLayer.h"
+#include "cityview/PulseWidget.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationWarning.h"
 #include "cityview/TimerSpriteBatched.h"
 #include "content/ThemeDatabase.h"
+#include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
@@ -28,6 +30,7 @@
 #include "framework/FStage.h"
 #include "framework/FStationSprite.h"
 #include "framework/Scene.h"
+#include "geometry/GeoFactory.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
@@ -206,6 +209,85 @@ TEST(StationAppearance, FollowsTheStationsStateOnItsLayers) {
     world.At(5).Release();
     EXPECT_EQ(world.At(5).Appearance()->GeoContainer().container(), nullptr);
     EXPECT_EQ(world.At(5).Appearance()->PeepNode().container(), nullptr);
+}
+
+TEST(StationAppearance, AlertRingsPlayAtTheStationAndAStationNotOpenRingsWhenItOpens) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    ASSERT_NE(world.theme, nullptr);
+    CityLayer& layers = world.city->GetCityLayer();
+    Station& open = world.At(1);
+    open.ScheduleAlert();
+    open.DoAlert(0.36f);
+    const StationAppearance& drawing = *open.Appearance();
+    ASSERT_EQ(drawing.AlertRingCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const PulseWidget& ring = *drawing.AlertRing(i);
+        EXPECT_EQ(ring.container(), &layers.StationWarningLayer()) << i;
+        EXPECT_EQ(ring.GetPosition(), open.Position()) << i;
+        const auto& sprite = static_cast<const FInstancedGeoSprite&>(ring.Sprite());
+        EXPECT_EQ(sprite.Geo(), GeoFactory::Instance().GetStationPreviewGeo(StationType::CIRCLE)) << i;
+        EXPECT_EQ(sprite.partitionId(), world.scene->StationWarningPartitionId()) << i;
+        const Color32 selection = world.theme->SelectionColor();
+        EXPECT_EQ(sprite.color(), selection) << i;
+    }
+    // The delayed one is still hidden when the first has begun to swell.
+    world.Frame(0.25f);
+    EXPECT_GT(drawing.AlertRing(0)->Sprite().scaleX(), 0.0f);
+    EXPECT_FLOAT_EQ(drawing.AlertRing(1)->Sprite().scaleX(), 0.0f);
+    for (int f = 0; f < 8; ++f) {
+        world.Frame(0.25f);
+    }
+    EXPECT_EQ(drawing.AlertRingCount(), 0);
+    EXPECT_EQ(layers.StationWarningLayer().GetChildCount(), 0);
+
+    // A station opening later keeps its alert for its opening.
+    Station* later = world.city->AddStation(StationType::STAR, 8, {0.0f, 0.0f}, false, -1, false);
+    ASSERT_FALSE(later->IsActive());
+    later->ScheduleAlert();
+    EXPECT_EQ(later->Appearance()->AlertRingCount(), 0);
+    for (int f = 0; f < 40 && !later->IsActive(); ++f) {
+        world.city->Clock().Update(SimTest::Step(0.1f));
+        later->Update(SimTest::Step(0.1f));
+    }
+    ASSERT_TRUE(later->IsActive());
+    // The opening rings once by itself and once more for the alert asked.
+    EXPECT_EQ(later->Appearance()->AlertRingCount(), 2);
+}
+
+TEST(StationAppearance, TheGameOverBurstSwellsFourfoldAndFadesOverTwoSeconds) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    ASSERT_NE(world.theme, nullptr);
+    CityLayer& layers = world.city->GetCityLayer();
+    layers.SetScale(0.5f, 1.0f);
+    Station& station = world.At(4);
+    station.DoExplosion();
+    const FInstancedGeoSprite* burst = station.Appearance()->Explosion();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->container(), &layers.StationLayer());
+    EXPECT_EQ(burst->partitionId(), world.scene->StationWarningPartitionId());
+    EXPECT_EQ(burst->Geo(), GeoFactory::Instance().UnitCircleLarge());
+    EXPECT_EQ(burst->GetPosition(), station.Position());
+    // 45 / zoom 0.5, four times that at the end, exponentially out; black at 200 fading to nothing.
+    const Color32 black = UI::Constants::BLACK.GetColor(world.theme);
+    EXPECT_EQ(burst->color(), Color32(black.r, black.g, black.b, 200));
+    const struct {
+        float at;
+        float scale;
+        int alpha;
+    } steps[] = {{0.0f, 90.0f, 200}, {0.5f, 312.27f, 35}, {1.0f, 351.56f, 6}, {1.75f, 359.37f, 0}};
+    float now = 0.0f;
+    for (const auto& step : steps) {
+        if (step.at > now) {
+            world.Frame(step.at - now);
+            now = step.at;
+        }
+        EXPECT_NEAR(burst->scaleX(), step.scale, 0.1f) << step.at;
+        EXPECT_NEAR(burst->color().a, step.alpha, 1) << step.at;
+    }
+    world.Frame(0.25f);
+    EXPECT_EQ(station.Appearance()->Explosion(), nullptr);
+    EXPECT_EQ(burst->container(), nullptr);
+    EXPECT_EQ(station.ExplosionCount(), 1);
 }
 
 TEST(StationAppearance, SteadyFramesAllocateNothing) {
