@@ -2,7 +2,6 @@
 
 #include "base/Constants.h"
 #include "cityview/CityLayer.h"
-#include "cityview/PeepAtlasMapping.h"
 #include "cityview/PulseWidget.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationPulse.h"
@@ -19,13 +18,12 @@
 #include "geometry/GeoFactory.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
+#include "simulation/PeepBatchSprite.h"
 #include "simulation/Station.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr float DegreesToRadians = 3.14159265358979f / 180.0f;
 
 int ScenePartition(int (Scene::*id)() const) {
     const Scene* scene = Scene::Current();
@@ -48,8 +46,7 @@ void Show(FNode& node, FContainer& layer, bool shown) {
 
 StationAppearance::StationAppearance(Station& owner) : station(owner) {
     const int capacity = station.Peeps().Capacity();
-    peepNode = std::make_unique<FBatchedGeoNode>(PeepTextureName, PeepAtlasMapping::GridSize,
-                                                 capacity >= 1 ? capacity : UnlimitedPeepSlots, PeepQuadExtent,
+    peepNode = std::make_unique<PeepBatchSprite>(capacity >= 1 ? capacity : UnlimitedPeepSlots,
                                                  ScenePartition(&Scene::PeepPartitionId), station.Peeps().SortOrder());
     if (!station.IsGhost()) {
         BuildStationSprite();
@@ -300,41 +297,10 @@ void StationAppearance::UpdateLayers() {
 }
 
 void StationAppearance::UpdatePeeps() {
-    const PeepContainer& peeps = station.Peeps();
     peepNode->SetPosition(station.PeepContainerPosition());
     peepNode->SetRotation(station.Rotation());
-    FBatchedGeoLayer* batch = peepNode->Batch();
-    if (!batch) {
-        drawnPeeps = 0;
-        return;
-    }
-    FBatchedGeoProvider& slots = batch->Provider();
-    const Theme* theme = GetTheme();
-    const int count = std::min(peeps.SlotCount(), slots.MaxInstances());
-    while (slots.AllocatedInstances() < count && slots.AllocateInstance() != -1) {
-    }
-    for (int i = slots.AllocatedInstances() - 1; i >= count; --i) {
-        slots.DeallocateInstance(i);
-    }
-    int drawn = 0;
-    FMatrix matrix;
-    for (int i = 0; i < count; ++i) {
-        const Peep* peep = peeps.GetSlot(i);
-        if (!peep || !peep->IsDrawn() || peep->Alpha() <= 0) {
-            slots.SetSlotColor(i, Color32(255, 255, 255, 0));
-            continue;
-        }
-        const Vector2 p = peep->NodePosition();
-        const float s = peep->SpriteScale();
-        matrix.SetScaleThenRotate(p.x, p.y, s, s, -peep->NodeRotation() * DegreesToRadians);
-        slots.SetSlotMatrix(i, matrix);
-        Color32 c = peep->Color().GetColor(theme);
-        c.a = static_cast<std::uint8_t>(std::clamp(peep->Alpha() * c.a / 255, 0, 255));
-        slots.SetSlotColor(i, c);
-        slots.SetSlotCustomParam1(i, static_cast<float>(std::max(0, PeepAtlasMapping::GetIndexFromType(peep->Type()))));
-        ++drawn;
-    }
-    drawnPeeps = drawn;
+    peepNode->Sync(station.Peeps(), GetTheme());
+    drawnPeeps = peepNode->DrawnCount();
 }
 
 void StationAppearance::UpdateTimer(float dt) {

@@ -10,11 +10,11 @@
 #include "content/StationType.h"
 #include "engine/Color.h"
 #include "framework/FContainer.h"
+#include "simulation/PeepBatchSprite.h"
 
 #include <memory>
 #include <vector>
 
-class FBatchedGeoNode;
 class FInstancedGeoSprite;
 class FStationSprite;
 class PulseWidget;
@@ -29,8 +29,6 @@ class StationAppearance {
 public:
     // Slots of a queue's batch: the first places of an unlimited queue; later ones are faded out anyway.
     static constexpr int UnlimitedPeepSlots = 19;
-    static constexpr float PeepQuadExtent = 11.5f;
-    static constexpr const char* PeepTextureName = "passengers";
 
     explicit StationAppearance(Station& station);
     ~StationAppearance();
@@ -57,7 +55,7 @@ public:
     // Inspection.
     const FContainer& GeoContainer() const { return geoContainer; }
     const FStationSprite* StationSprite() const { return stationSprite.get(); }
-    const FBatchedGeoNode& PeepNode() const { return *peepNode; }
+    const PeepBatchSprite& PeepNode() const { return *peepNode; }
     const TimerSpriteBatched* Timer() const { return timer.get(); }
     const StationWarning* Warning() const { return warning.get(); }
     const StationHighlight* Highlight() const { return highlight.get(); }
@@ -89,7 +87,7 @@ private:
     FContainer previewContainer;
     std::unique_ptr<FStationSprite> stationSprite;
     std::unique_ptr<FInstancedGeoSprite> previewSprite;
-    std::unique_ptr<FBatchedGeoNode> peepNode;
+    std::unique_ptr<PeepBatchSprite> peepNode;
     std::unique_ptr<TimerSpriteBatched> timer;
     std::unique_ptr<StationWarning> warning;
     std::unique_ptr<StationHighlight> highlight;

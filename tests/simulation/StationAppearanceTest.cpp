@@ -29,6 +29,9 @@
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"
 #include "framework/FStationSprite.h"
+#include "framework/FAtlasElement.h"
+#include "framework/FAtlasManager.h"
+#include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "save/Profile.h"
@@ -288,6 +291,53 @@ TEST(StationAppearance, TheGameOverBurstSwellsFourfoldAndFadesOverTwoSeconds) {
     EXPECT_EQ(station.Appearance()->Explosion(), nullptr);
     EXPECT_EQ(burst->container(), nullptr);
     EXPECT_EQ(station.ExplosionCount(), 1);
+}
+
+TEST(StationAppearance, AShoutingPassengerShowsItsBurstFrameByFrameBehindItsShape) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    ASSERT_NE(world.theme, nullptr);
+    ASSERT_TRUE(Corvane::atlasManager->LoadAtlas("Atlases/sprites"));
+    // The factory's burst: the frame's atlas element at 0.012 x the size, half transparent.
+    auto burst = GeoFactory::GetShoutSprite(3, 50.0f);
+    ASSERT_NE(burst->element(), nullptr);
+    EXPECT_EQ(burst->element()->name, "peepShout3");
+    EXPECT_FLOAT_EQ(burst->scaleX(), 0.6f);
+    EXPECT_EQ(burst->alpha(), 128);
+    EXPECT_EQ(burst->partitionId(), world.scene->PeepShoutPartitionId());
+
+    Station& station = world.At(0);
+    world.Fill(station, 3);
+    Peep& shouter = *station.GetPeep(1);
+    shouter.SetIsComplaintForced(true);
+    shouter.Complain();
+    station.UpdatePeepComplaintAnims(SimTest::Step(0.0f), PeepComplaintAnimPhase::Shout);
+    const PeepBatchSprite& queue = station.Appearance()->PeepNode();
+    int shouts = 0;
+    int last = -1;
+    for (int f = 0; f < 30; ++f) { // half a second at 60 frames a second
+        world.Frame(1.0f / 60.0f);
+        const FSprite* shown = queue.ShoutSprite(1);
+        EXPECT_EQ(queue.ShoutSprite(0), nullptr);
+        EXPECT_EQ(shown != nullptr, shouter.ShownShoutSprite() >= 0) << f;
+        if (!shown) {
+            last = -1;
+            continue;
+        }
+        shouts += shouter.ShownShoutSprite() == 0 && last != 0 ? 1 : 0;
+        last = shouter.ShownShoutSprite();
+        ASSERT_NE(shown->element(), nullptr);
+        EXPECT_EQ(shown->element()->name, GeoFactory::ShoutElementName(shouter.ShownShoutSprite())) << f;
+        EXPECT_EQ(shown->GetPosition(), shouter.NodePosition());
+        EXPECT_FLOAT_EQ(shown->scaleX(), 0.012f * 49.5f);
+        EXPECT_EQ(shown->alpha(), 128);
+        const Color32 colour = shouter.Color().GetColor(world.theme);
+        EXPECT_EQ(shown->color(), Color32(colour.r, colour.g, colour.b, 255));
+    }
+    EXPECT_EQ(shouts, 2); // at 0.033 s and at 0.333 s into the shout
+    for (int f = 0; f < 30; ++f) {
+        world.Frame(1.0f / 60.0f);
+    }
+    EXPECT_EQ(queue.ShoutingCount(), 0);
 }
 
 TEST(StationAppearance, SteadyFramesAllocateNothing) {

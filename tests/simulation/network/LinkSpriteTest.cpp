@@ -16,6 +16,8 @@
 #include "math/Direction.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/Peep.h"
+#include "simulation/PeepBatchSprite.h"
 #include "simulation/network/RailcarSprite.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Train.h"
@@ -333,7 +335,10 @@ TEST_F(NetworkFixture, CarsAreDrawnWhereTheyStandWithBodiesOfTheirSize) {
         EXPECT_NEAR(body.height, car.Length(), 1.5f);
         // A locomotive of the rectangular kind keeps its pointed body aside while the game runs.
         EXPECT_EQ(drawing->DirectionalSprite() != nullptr, i == 0);
-        EXPECT_EQ(drawing->GetChildCount(), 1);
+        // The body shown and the riders' batch.
+        EXPECT_EQ(drawing->GetChildCount(), 2);
+        ASSERT_NE(drawing->Riders(), nullptr);
+        EXPECT_EQ(drawing->firstChild(), static_cast<const FNode*>(drawing->BodySprite()));
     }
     // The cars stand one behind the other along the track, as far apart as their bogies.
     const Railcar& head = *train.GetRailcar(0);
@@ -348,7 +353,7 @@ TEST_F(NetworkFixture, CarsAreDrawnWhereTheyStandWithBodiesOfTheirSize) {
     const RailcarSprite* drawing = head.Drawing();
     ASSERT_NE(drawing->DirectionalSprite(), nullptr);
     EXPECT_EQ(drawing->firstChild(), static_cast<const FNode*>(drawing->DirectionalSprite()));
-    EXPECT_EQ(drawing->GetChildCount(), 1);
+    EXPECT_EQ(drawing->GetChildCount(), 2);
 
     // Without a scene to tween in, a released train's cars leave the train layer at once.
     line->RemoveTrain(&train, true);
@@ -390,4 +395,42 @@ TEST_F(NetworkFixture, ASelectedLineIsHighlightedAtItsStationsUntilDeselectedOut
     line->SetIsSelected(false);
     EXPECT_EQ(a->HighlightLineIndex(), -1);
     EXPECT_EQ(b->HighlightLineIndex(), -1);
+}
+
+TEST_F(NetworkFixture, RidersAreDrawnInTheirSeatsInTwoColumnsCentredOnTheCar) {
+    Station* a = At({0, 0});
+    Station* b = At({300, 0});
+    Line* line = city->AddLine(a, 0, false, nullptr);
+    line->FirstLink()->End().SetStation(b);
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 0);
+    Railcar& car = *train.GetRailcar(0);
+    const int capacity = car.Capacity();
+    ASSERT_GE(capacity, 6);
+    const int rows = (capacity + 1) / 2;
+    const float separation = car.PeepSeparation();
+    // Seats 0 (front left), 3 (second row right) and the last one.
+    for (int seat : {0, 3, capacity - 1}) {
+        car.AddPeep(std::make_unique<Peep>(nullptr, StationType::SQUARE, city->NextPeepId()), seat);
+    }
+    TimeInterval time = SimTest::Step(1.0f / 60.0f);
+    line->UpdateTrainLogic(time);
+    line->Update(time);
+    const PeepBatchSprite* riders = car.Drawing() ? car.Drawing()->Riders() : nullptr;
+    ASSERT_NE(riders, nullptr);
+    // The block at (-6.5, y0), y0 = s (rows - 1) / 2, drawn at 0.75.
+    EXPECT_FLOAT_EQ(riders->GetPosition().x, -6.5f);
+    EXPECT_FLOAT_EQ(riders->GetPosition().y, separation * static_cast<float>(rows - 1) / 2.0f);
+    EXPECT_FLOAT_EQ(riders->scaleX(), 0.75f);
+    // In the car's own units a seat is 13 across and one separation down from the one before it.
+    for (int seat : {0, 3, capacity - 1}) {
+        SCOPED_TRACE(seat);
+        const Peep* peep = car.Peeps().GetSlot(seat);
+        ASSERT_NE(peep, nullptr);
+        const Vector2 inCar = riders->GetPosition() + peep->NodePosition() * riders->scaleX();
+        EXPECT_NEAR(inCar.x, seat % 2 == 0 ? -6.5f : 6.5f, 1e-3f);
+        EXPECT_NEAR(inCar.y, separation * (static_cast<float>(rows - 1) / 2.0f - static_cast<float>(seat / 2)), 1e-3f);
+    }
+    // Riders sit just above their own car's body among the train partition's layers.
+    EXPECT_EQ(car.Drawing()->BodySprite()->SortOrder(), 2 * car.SortOrder() + 1);
 }
