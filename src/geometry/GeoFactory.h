@@ -116,6 +116,9 @@ public:
 
     // Copies of both joined and built.
     static CombinedGeo CombineGeo(FGeo& combine1, FGeo& combine2);
+    // Collates meshes into one: the first given becomes the collated mesh, each later one is appended to it;
+    // null ones are passed over.
+    static void Collate(std::shared_ptr<FGeo>& collated, std::shared_ptr<FGeo> geo);
 
     // The passenger's shout burst of a frame (0 .. 7; any other frame is the last), as geometry, and the name of
     // the atlas element that shows it.

@@ -32,6 +32,7 @@
 #include <vector>
 
 class City;
+class FGeo;
 class ITrainTimetable;
 class Line;
 class Link;
@@ -323,6 +324,10 @@ public:
     void AttachAppearance();
     // The city's theme or its day/night colours changed: the drawing takes them.
     void HandleThemeChanged();
+    // The inside and the outline of the station's shape in the city's theme, placed, turned and scaled as the
+    // station stands (new meshes; a map preview collates them). Null for a ghost or without a theme.
+    std::shared_ptr<FGeo> FillGeo() const;
+    std::shared_ptr<FGeo> OutlineGeo() const;
     // ---- Touches (StationTouch.cpp) ----
     // Passed to the installed line editor (LineEditing): a touch on the station starts a line edit, and the
     // finger entering and leaving it drives the edit. The sandbox's station editor and the upgrade drag are not

@@ -39,6 +39,8 @@
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/Link.h"
+#include "simulation/network/LinkSprite.h"
 
 #include <SDL.h>
 #include <array>
@@ -338,6 +340,33 @@ TEST(StationAppearance, AShoutingPassengerShowsItsBurstFrameByFrameBehindItsShap
         world.Frame(1.0f / 60.0f);
     }
     EXPECT_EQ(queue.ShoutingCount(), 0);
+}
+
+TEST(StationAppearance, AThemeChangeOfTheCityReachesItsStationsAndLines) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    ASSERT_NE(world.theme, nullptr);
+    const Theme* other = ThemeDatabase::Instance().Item("bvg");
+    ASSERT_NE(other, nullptr);
+    world.Stage();
+    const Color32 before = world.line->Color();
+    world.definition->SetTheme(other);
+    ASSERT_NE(world.line->Color(), before);
+    world.city->HandleThemeChanged();
+    // Stations at once, without waiting for their next frame.
+    const Theme::OutlinedColor& colours = other->StationColor();
+    const Color32 inner = colours.InternalColor().GetColor(other);
+    const Color32 outline = colours.OutlineColor() ? colours.OutlineColor()->GetColor(other) : inner;
+    for (int i = 0; i < 10; ++i) {
+        const FInstancedGeoSprite* sprite = world.At(i).Appearance()->StationSprite()->Sprite();
+        ASSERT_NE(sprite, nullptr) << i;
+        EXPECT_EQ(sprite->color(), outline) << i;
+    }
+    // Lines over the theme's tween.
+    TweenManager::Instance().Update(0.25f);
+    const Link* link = world.line->FirstLink();
+    ASSERT_NE(link->Sprite(), nullptr);
+    EXPECT_EQ(link->Sprite()->Color(), world.line->Color());
+    world.definition->SetTheme(world.theme);
 }
 
 TEST(StationAppearance, SteadyFramesAllocateNothing) {

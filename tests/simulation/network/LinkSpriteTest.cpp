@@ -13,6 +13,9 @@
 #include "geometry/FBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
+#include "content/Theme.h"
+#include "content/ThemeDatabase.h"
+#include "framework/Scene.h"
 #include "math/Direction.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/LineEditing.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using NetTest::NetworkFixture;
 
@@ -433,4 +437,93 @@ TEST_F(NetworkFixture, RidersAreDrawnInTheirSeatsInTwoColumnsCentredOnTheCar) {
     }
     // Riders sit just above their own car's body among the train partition's layers.
     EXPECT_EQ(car.Drawing()->BodySprite()->SortOrder(), 2 * car.SortOrder() + 1);
+}
+
+TEST_F(NetworkFixture, ALinesCollatedDrawingJoinsItsLinksAndTheCityCollatesItsStations) {
+    Station* a = At({0, 0});
+    Station* b = At({300, 100}, StationType::SQUARE);
+    Station* c = At({300, -200}, StationType::TRIANGLE);
+    Line* line = Through({a, b, c});
+    line->UpdateTrack();
+    ASSERT_EQ(line->Count(), 2);
+    // The union of two rectangles.
+    auto join = [](const Rect& p, const Rect& q) {
+        const float x0 = std::min(p.xMin(), q.xMin());
+        const float y0 = std::min(p.yMin(), q.yMin());
+        return Rect(x0, y0, std::max(p.xMax(), q.xMax()) - x0, std::max(p.yMax(), q.yMax()) - y0);
+    };
+    auto expectSameRect = [](const Rect& actual, const Rect& expected) {
+        EXPECT_NEAR(actual.xMin(), expected.xMin(), 1e-3f);
+        EXPECT_NEAR(actual.yMin(), expected.yMin(), 1e-3f);
+        EXPECT_NEAR(actual.xMax(), expected.xMax(), 1e-3f);
+        EXPECT_NEAR(actual.yMax(), expected.yMax(), 1e-3f);
+    };
+    std::size_t strokes = 0;
+    std::optional<Rect> covered;
+    for (int i = 0; i < line->Count(); ++i) {
+        std::shared_ptr<FGeo> geo = line->GetItem(i)->CollatedGeo();
+        ASSERT_TRUE(geo) << i;
+        strokes += geo->vertices().size();
+        covered = covered ? join(*covered, geo->rect()) : geo->rect();
+    }
+    // Both links' strokes, end bars left out.
+    std::shared_ptr<FGeo> collated = city->CollateLineGeo(0);
+    ASSERT_TRUE(collated);
+    EXPECT_EQ(collated->vertices().size(), strokes);
+    expectSameRect(collated->rect(), *covered);
+    EXPECT_EQ(city->CollateLineGeo(1), nullptr);
+    EXPECT_EQ(city->CollateLineGeo(-1), nullptr);
+
+    // Stations: each one's shape moved to where it stands.
+    ThemeDatabase::Instance().Load();
+    const Theme* theme = ThemeDatabase::Instance().Item("tube");
+    ASSERT_NE(theme, nullptr);
+    definition->SetTheme(theme);
+    std::shared_ptr<FGeo> fills = city->CollateStationFillGeo();
+    std::shared_ptr<FGeo> outlines = city->CollateStationOutlineGeo();
+    ASSERT_TRUE(fills);
+    ASSERT_TRUE(outlines);
+    std::size_t fillVertices = 0;
+    for (Station* s : {a, b, c}) {
+        fillVertices += GeoFactory::Instance().GetStationThemeGeo(*theme, s->Type())->InternalGeo->vertices().size();
+    }
+    EXPECT_EQ(fills->vertices().size(), fillVertices);
+    std::optional<Rect> stood;
+    for (Station* s : {a, b, c}) {
+        const Rect r = s->OutlineGeo()->rect();
+        const Rect shape = GeoFactory::Instance().GetStationThemeGeo(*theme, s->Type())->OutlineGeo->rect();
+        expectSameRect(r, Rect(shape.x + s->Position().x, shape.y + s->Position().y, shape.width, shape.height));
+        stood = stood ? join(*stood, r) : r;
+    }
+    expectSameRect(outlines->rect(), *stood);
+    definition->SetTheme(nullptr);
+}
+
+TEST_F(NetworkFixture, ATipOnALinkLiftsItsDrawingAndItsStationsAboveTheDimming) {
+    Scene scene; // the partitions
+    Station* a = At({0, 0});
+    Station* b = At({300, 100});
+    Line* line = Through({a, b});
+    line->UpdateTrack();
+    Link* link = line->FirstLink();
+    ASSERT_NE(link->Sprite(), nullptr);
+    link->OnMessageShow();
+    EXPECT_EQ(link->Sprite()->PartitionId(), scene.TipTargetPartitionId());
+    EXPECT_TRUE(a->IsTipTarget());
+    EXPECT_TRUE(b->IsTipTarget());
+    link->OnMessageHide();
+    EXPECT_EQ(link->Sprite()->PartitionId(), scene.StaticLinePartitionId());
+    EXPECT_FALSE(a->IsTipTarget());
+    EXPECT_FALSE(b->IsTipTarget());
+
+    // An end bar takes its bar along, and puts it back in the end-bar partition.
+    Terminator* bar = line->GetTerminator(0);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->Handle(), nullptr);
+    bar->OnMessageShow();
+    EXPECT_EQ(bar->Handle()->PartitionId(), scene.TipTargetPartitionId());
+    EXPECT_EQ(bar->Sprite()->PartitionId(), scene.TipTargetPartitionId());
+    bar->OnMessageHide();
+    EXPECT_EQ(bar->Handle()->PartitionId(), scene.TerminatorPartitionId());
+    city->Release(); // before the scene goes
 }
