@@ -39,6 +39,8 @@
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/RailcarSprite.h"
+#include "simulation/network/TrainTestSupport.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkSprite.h"
 
@@ -455,4 +457,90 @@ TEST(StationAppearance, APreviewCitysStationsDrawInThePreviewPartitionInsideAndO
     EXPECT_EQ(sprite->OutlineSprite()->partitionId(), world.scene->PreviewStationPartitionId());
     const Theme& theme = *world.theme;
     EXPECT_EQ(sprite->InternalSprite()->color(), theme.StationColor().InternalColor().GetColor(&theme));
+}
+
+namespace {
+
+// The city's moments drawn for real: an alert ring swelling out of a station, a crowd of passengers shouting, a
+// train whose two cars carry riders, and a station bursting at game over.
+void StageEffects(StationCity& world, Line*& line) {
+    for (int i = 0; i < 10; ++i) {
+        world.Fill(world.At(i), 2);
+    }
+    world.game.assets.AddAsset(AssetType::Line, 1);
+    Station* from = world.city->AddStation(StationType::CIRCLE, 0, {20.0f, -150.0f}, false, -1, false);
+    Station* to = world.city->AddStation(StationType::SQUARE, 0, {340.0f, -150.0f}, false, -1, false);
+    line = world.city->AddLine(from, 0, false, nullptr);
+    line->FirstLink()->End().SetStation(to);
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    const std::array<StationType, 5> riders = {StationType::SQUARE, StationType::TRIANGLE, StationType::STAR,
+                                               StationType::CROSS, StationType::DIAMOND};
+    for (int car = 0; car < train.RailcarCount(); ++car) {
+        Railcar& railcar = *train.GetRailcar(car);
+        for (int seat = 0; seat < railcar.Capacity() - 1 - car; ++seat) {
+            railcar.AddPeep(std::make_unique<Peep>(world.theme, riders[static_cast<std::size_t>(seat % 5)],
+                                                   world.city->NextPeepId()),
+                            seat);
+        }
+    }
+    train.LeaveStop();
+    Station& loud = world.At(2);
+    world.Fill(loud, 4);
+    auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f) {
+            const TimeInterval time = SimTest::Step(1.0f / 60.0f);
+            line->UpdateTrainLogic(time);
+            line->Update(time);
+            from->Update(time);
+            to->Update(time);
+            world.Frame(1.0f / 60.0f);
+        }
+    };
+    frames(150);
+    world.At(0).DoAlert(0.0f);
+    frames(12);
+    world.At(7).DoExplosion();
+    frames(6);
+    for (int p = 0; p < loud.PeepCount(); ++p) {
+        loud.GetPeep(p)->SetIsComplaintForced(true);
+        loud.GetPeep(p)->Complain();
+    }
+    loud.UpdatePeepComplaintAnims(SimTest::Step(0.0f), PeepComplaintAnimPhase::Shout);
+    frames(10);
+}
+
+} // namespace
+
+TEST(StationAppearance, DrawsAlertsShoutsRidersAndABurstAsTheExpectedImage) {
+    [[maybe_unused]] LeakCheckPause pause;
+    OffscreenGlContext gl(Width, Height);
+    if (!gl.Ok()) {
+        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+    }
+    auto device = std::make_shared<GlDevice>();
+    PngImage actual;
+    {
+        StationCity world(device);
+        ASSERT_NE(world.theme, nullptr);
+        ASSERT_TRUE(Corvane::atlasManager->LoadAtlas("Atlases/sprites"));
+        Line* line = nullptr;
+        StageEffects(world, line);
+        ASSERT_EQ(world.At(0).Appearance()->AlertRingCount(), 1);
+        ASSERT_NE(world.At(7).Appearance()->Explosion(), nullptr);
+        EXPECT_GT(world.At(2).Appearance()->PeepNode().ShoutingCount(), 0);
+        const Train& train = *line->GetTrain(0);
+        for (int car = 0; car < train.RailcarCount(); ++car) {
+            const RailcarSprite* drawing = train.GetRailcar(car)->Drawing();
+            ASSERT_NE(drawing, nullptr);
+            ASSERT_NE(drawing->Riders(), nullptr);
+            EXPECT_EQ(drawing->Riders()->DrawnCount(), train.GetRailcar(car)->PeepCount()) << car;
+        }
+        device->Render(Width, Height);
+        actual.width = Width;
+        actual.height = Height;
+        ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
+        world.city->Release();
+    }
+    EXPECT_MATCHES_STORED_IMAGE(actual, "city_effects");
 }
