@@ -1289,6 +1289,7 @@ void Station::RecalculatePeepAlphas(int startingIndex) {
 
 void Station::TweenIn() {
     SetTweenScale(1.0f);
+    ++tweenInSerial;
 }
 
 void Station::TweenOut() {

@@ -302,7 +302,10 @@ public:
     bool IsUnconnectedWarning() const { return unconnectedWarning; }
     int CalculatePeepAlpha(int peepIndex) const;
     void RecalculatePeepAlphas(int startingIndex);
+    // The simulation's scale is whole at once; the drawing scales the station in (elastic, 0.65 s) for each
+    // TweenIn, and a shape replaced with it scales out (back in, 0.45 s).
     void TweenIn();
+    int TweenInSerial() const { return tweenInSerial; }
     void TweenOut();
     float DistanceToPoint(Vector2 point) const;
     // The line-colour highlight: the index of the line it shows (-1: none); a pulse ring plays in or out for
@@ -448,6 +451,7 @@ private:
     bool isDimmed = false;
     int alertCount = 0;
     int explosionCount = 0;
+    int tweenInSerial = 0;
     PeepContainer peeps;
     // No waiting passenger gives up before this clock time: a lower bound, lowered by every passenger added and
     // set by each pass over the queue, so that the pass is skipped while nobody can give up. Whatever changes a

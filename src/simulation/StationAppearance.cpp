@@ -76,8 +76,14 @@ const Theme* StationAppearance::GetTheme() const {
     return station.GetCity().Definition().GetTheme();
 }
 
-void StationAppearance::BuildStationSprite() {
+void StationAppearance::BuildStationSprite(bool keepLeaving) {
     geoContainer.RemoveAllChildren();
+    leavingSprite.reset();
+    if (keepLeaving && stationSprite) {
+        leavingSprite = std::move(stationSprite);
+        leavingTime = 0.0f;
+        geoContainer.AddChild(leavingSprite.get());
+    }
     stationSprite.reset();
     shownType = station.Type();
     const City& city = station.GetCity();
@@ -241,9 +247,43 @@ void StationAppearance::UpdateEffects(float dt) {
     }
 }
 
+float StationAppearance::ScaleInAt(float t) {
+    return Easing::Evaluate(EaseType::ElasticOut, std::clamp(t / ScaleInDuration, 0.0f, 1.0f));
+}
+
+float StationAppearance::ScaleOutAt(float t) {
+    return 1.0f - Easing::Evaluate(EaseType::BackIn, std::clamp(t / ScaleOutDuration, 0.0f, 1.0f));
+}
+
+void StationAppearance::UpdateScaling(float dt) {
+    if (scaleInTime >= 0.0f) {
+        scaleInTime += std::max(0.0f, dt);
+        if (scaleInTime >= ScaleInDuration) {
+            scaleInTime = -1.0f;
+        }
+    }
+    if (leavingSprite) {
+        leavingTime += std::max(0.0f, dt);
+        if (leavingTime >= ScaleOutDuration) {
+            leavingSprite->RemoveFromContainer();
+            leavingSprite.reset();
+        } else {
+            leavingSprite->SetScale(ScaleOutAt(leavingTime));
+        }
+    }
+}
+
 void StationAppearance::Update(float dt) {
+    const bool tweenedIn = station.TweenInSerial() != seenTweenIn;
+    if (tweenedIn) {
+        seenTweenIn = station.TweenInSerial();
+        scaleInTime = 0.0f;
+    } else {
+        UpdateScaling(dt);
+    }
     if (!station.IsGhost() && (station.Type() != shownType)) {
-        BuildStationSprite();
+        // A change with the station's scale-in lets the old shape scale out beneath the new one.
+        BuildStationSprite(tweenedIn && station.IsOnLayer());
     } else if (shownDimmed != (station.IsDimmed() || station.IsDisabled())) {
         ApplyColors();
     }
@@ -286,7 +326,7 @@ void StationAppearance::UpdateLayers() {
     Show(*peepNode, layers.DynamicStationLayer(), onLayer && station.ArePeepsShown());
     geoContainer.SetPosition(station.Position());
     geoContainer.SetRotation(station.Rotation());
-    geoContainer.SetScale(station.Scale());
+    geoContainer.SetScale(scaleInTime >= 0.0f ? station.Scale() * ScaleInAt(scaleInTime) : station.Scale());
     if (previewSprite) {
         previewContainer.SetPosition(station.Position());
         previewSprite->SetScale(station.PreviewScale());

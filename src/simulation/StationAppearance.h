@@ -43,6 +43,11 @@ public:
     void DoAlert(float delay);
     // The game-over burst: a black disc of 45 / zoom swelling to four times that and fading out over 2 s.
     void DoExplosion();
+    static constexpr float ScaleInDuration = 0.65f;
+    static constexpr float ScaleOutDuration = 0.45f;
+    // The drawn scale factor `t` seconds into a station's scale-in, and of a replaced shape's scale-out.
+    static float ScaleInAt(float t);
+    static float ScaleOutAt(float t);
     static constexpr float ExplosionScale = 45.0f;
     static constexpr int ExplosionAlpha = 200;
     static constexpr float ExplosionDuration = 2.0f;
@@ -55,6 +60,8 @@ public:
     // Inspection.
     const FContainer& GeoContainer() const { return geoContainer; }
     const FStationSprite* StationSprite() const { return stationSprite.get(); }
+    // The shape a tweened change of type replaced, while it scales out.
+    const FStationSprite* LeavingSprite() const { return leavingSprite.get(); }
     const PeepBatchSprite& PeepNode() const { return *peepNode; }
     const TimerSpriteBatched* Timer() const { return timer.get(); }
     const StationWarning* Warning() const { return warning.get(); }
@@ -68,7 +75,9 @@ public:
     const FInstancedGeoSprite* Explosion() const { return explosionTime >= 0.0f ? explosion.get() : nullptr; }
 
 private:
-    void BuildStationSprite();
+    // `keepLeaving`: the shown shape stays in the container as the leaving one.
+    void BuildStationSprite(bool keepLeaving = false);
+    void UpdateScaling(float dt);
     void ApplyColors();
     void UpdateLayers();
     void UpdatePeeps();
@@ -86,6 +95,10 @@ private:
     FContainer geoContainer;
     FContainer previewContainer;
     std::unique_ptr<FStationSprite> stationSprite;
+    std::unique_ptr<FStationSprite> leavingSprite; // in geoContainer while it scales out
+    float leavingTime = 0.0f;
+    int seenTweenIn = 0;
+    float scaleInTime = -1.0f; // into the scale-in; -1 while none plays
     std::unique_ptr<FInstancedGeoSprite> previewSprite;
     std::unique_ptr<PeepBatchSprite> peepNode;
     std::unique_ptr<TimerSpriteBatched> timer;

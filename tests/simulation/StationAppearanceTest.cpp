@@ -371,6 +371,37 @@ TEST(StationAppearance, AThemeChangeOfTheCityReachesItsStationsAndLines) {
     world.definition->SetTheme(world.theme);
 }
 
+TEST(StationAppearance, ATweenedChangeOfShapeScalesTheOldOneOutAndTheStationBackIn) {
+    StationCity world(std::make_shared<RecordingDevice>());
+    ASSERT_NE(world.theme, nullptr);
+    Station& station = world.At(6);
+    const FStationSprite* old = station.Appearance()->StationSprite();
+    station.SetType(StationType::STAR, true);
+    world.Frame(0.0f);
+    const StationAppearance& drawing = *station.Appearance();
+    EXPECT_EQ(drawing.LeavingSprite(), old);
+    ASSERT_NE(drawing.StationSprite(), nullptr);
+    EXPECT_NE(drawing.StationSprite(), old);
+    EXPECT_EQ(old->container(), &drawing.GeoContainer());
+    EXPECT_FLOAT_EQ(drawing.GeoContainer().scaleX(), 0.0f);
+    // The station springs back elastically past its size; the old shape swells a little, then goes.
+    world.Frame(0.1f);
+    EXPECT_NEAR(drawing.LeavingSprite()->scaleX(), 1.054f, 1e-3f);
+    EXPECT_NEAR(drawing.GeoContainer().scaleX(), station.Scale() * 1.343f, 1e-3f);
+    world.Frame(0.25f);
+    EXPECT_NEAR(drawing.GeoContainer().scaleX(), station.Scale() * 0.993f, 1e-3f);
+    EXPECT_NEAR(drawing.LeavingSprite()->scaleX(), 0.758f, 1e-3f);
+    world.Frame(0.15f);
+    EXPECT_EQ(drawing.LeavingSprite(), nullptr);
+    world.Frame(0.2f);
+    EXPECT_FLOAT_EQ(drawing.GeoContainer().scaleX(), station.Scale());
+    // Without the tween the shape is simply exchanged.
+    station.SetType(StationType::CROSS, false);
+    world.Frame(0.0f);
+    EXPECT_EQ(drawing.LeavingSprite(), nullptr);
+    EXPECT_FLOAT_EQ(drawing.GeoContainer().scaleX(), station.Scale());
+}
+
 TEST(StationAppearance, SteadyFramesAllocateNothing) {
     StationCity world(std::make_shared<RecordingDevice>());
     world.Stage();
