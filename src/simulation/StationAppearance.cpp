@@ -177,6 +177,9 @@ void StationAppearance::Release() {
 }
 
 void StationAppearance::DoAlert(float delay) {
+    if (station.IsGhost()) {
+        return; // nothing of a ghost is drawn
+    }
     const Theme* theme = GetTheme();
     auto ring = GeoFactory::Instance().GetStationPreviewSprite(theme ? theme->SelectionColor() : Color32(0, 0, 0, 255),
                                                                StationType::CIRCLE,

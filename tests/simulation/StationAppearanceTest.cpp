@@ -12,6 +12,7 @@
 #include "audio/AllocationCounter.h"
 #include "cityview/CityLayer.h"
 #include "cityview/PulseWidget.h"
+#include "cityview/StationPulse.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationWarning.h"
 #include "cityview/TimerSpriteBatched.h"
@@ -259,6 +260,17 @@ TEST(StationAppearance, AlertRingsPlayAtTheStationAndAStationNotOpenRingsWhenItO
     ASSERT_TRUE(later->IsActive());
     // The opening rings once by itself and once more for the alert asked.
     EXPECT_EQ(later->Appearance()->AlertRingCount(), 2);
+
+    // A line's pulse ring plays at a station in the line's colour; a ghost station rings no alert.
+    world.game.assets.AddAsset(AssetType::Line, 1);
+    Line* line = world.city->AddLine(&world.At(3), 1, false, nullptr);
+    world.At(3).PulseIn(*line);
+    world.Frame(0.1f);
+    ASSERT_NE(world.At(3).Appearance()->Pulse(), nullptr);
+    EXPECT_TRUE(world.At(3).Appearance()->Pulse()->IsPlaying());
+    Station* ghost = world.city->AddStation(StationType::CIRCLE, 0, {300.0f, -200.0f}, false, -1, true);
+    ghost->DoAlert(0.0f);
+    EXPECT_EQ(ghost->Appearance()->AlertRingCount(), 0);
 }
 
 TEST(StationAppearance, TheGameOverBurstSwellsFourfoldAndFadesOverTwoSeconds) {
