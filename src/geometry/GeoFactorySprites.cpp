@@ -26,6 +26,17 @@ Color32 WithAlpha(Color32 c, int alpha) {
     return c;
 }
 
+// A sprite of a cached shape in the colour; null without the shape.
+std::unique_ptr<FInstancedGeoSprite> ColoredSprite(std::shared_ptr<FGeo> geo, Color32 color, int partitionId,
+                                                   int layer) {
+    if (!geo) {
+        return nullptr;
+    }
+    auto sprite = std::make_unique<FInstancedGeoSprite>(std::move(geo), partitionId, layer);
+    sprite->SetColor(color);
+    return sprite;
+}
+
 } // namespace
 
 std::unique_ptr<FGeoSprite> GeoFactory::GetErrorCircle(const Theme* theme) {
@@ -71,13 +82,7 @@ std::unique_ptr<FStationSprite> GeoFactory::GetStationSprite(const Theme& theme,
 
 std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetStationPreviewSprite(Color32 color, StationType type,
                                                                          int partitionId, int layer) {
-    std::shared_ptr<FGeo> geo = GetStationPreviewGeo(type);
-    if (!geo) {
-        return nullptr;
-    }
-    auto sprite = std::make_unique<FInstancedGeoSprite>(std::move(geo), partitionId, layer);
-    sprite->SetColor(color);
-    return sprite;
+    return ColoredSprite(GetStationPreviewGeo(type), color, partitionId, layer);
 }
 
 std::unique_ptr<FSprite> GeoFactory::GetShoutSprite(int frame, float size) {
@@ -89,13 +94,7 @@ std::unique_ptr<FSprite> GeoFactory::GetShoutSprite(int frame, float size) {
 
 std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetPeepSprite(StationType type, Color32 color, int partitionId,
                                                                int layer) {
-    std::shared_ptr<FGeo> geo = GetPeepGeo(type);
-    if (!geo) {
-        return nullptr;
-    }
-    auto sprite = std::make_unique<FInstancedGeoSprite>(std::move(geo), partitionId, layer);
-    sprite->SetColor(color);
-    return sprite;
+    return ColoredSprite(GetPeepGeo(type), color, partitionId, layer);
 }
 
 std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetPassenger(float size, const Theme* theme, int partitionId,

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class FAtlasElement;
+struct FAtlasElement;
 class FSprite;
 class PeepContainer;
 class Theme;

@@ -47,6 +47,7 @@
 
 #include <SDL.h>
 #include <array>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -443,23 +444,41 @@ TEST(StationAppearance, SteadyFramesAllocateNothing) {
     EXPECT_EQ(count.Count(), 0u);
 }
 
-TEST(StationAppearance, DrawsTheCityAsTheExpectedImage) {
-    [[maybe_unused]] LeakCheckPause pause;
+namespace {
+
+// The picture of a city that `stage` sets up, drawn for real on an offscreen OpenGL ES 3 context; width 0
+// without one.
+PngImage DrawOffscreen(const std::function<void(StationCity&)>& stage) {
+    PngImage picture;
     OffscreenGlContext gl(Width, Height);
     if (!gl.Ok()) {
-        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+        return picture;
     }
     auto device = std::make_shared<GlDevice>();
-    PngImage actual;
     {
         StationCity world(device);
+        stage(world);
+        device->Render(Width, Height);
+        picture.width = Width;
+        picture.height = Height;
+        if (!device->ReadPixels(0, 0, Width, Height, picture.rgba)) {
+            ADD_FAILURE() << "the frame could not be read back";
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+TEST(StationAppearance, DrawsTheCityAsTheExpectedImage) {
+    [[maybe_unused]] LeakCheckPause pause;
+    PngImage actual = DrawOffscreen([](StationCity& world) {
         ASSERT_NE(world.theme, nullptr);
         world.Stage();
         world.Frame(1.0f / 60.0f);
-        device->Render(Width, Height);
-        actual.width = Width;
-        actual.height = Height;
-        ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
+    });
+    if (actual.width == 0) {
+        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
     }
     EXPECT_MATCHES_STORED_IMAGE(actual, "station_drawing");
 }
@@ -557,14 +576,7 @@ void StageEffects(StationCity& world, Line*& line) {
 
 TEST(StationAppearance, DrawsAlertsShoutsRidersAndABurstAsTheExpectedImage) {
     [[maybe_unused]] LeakCheckPause pause;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
-    }
-    auto device = std::make_shared<GlDevice>();
-    PngImage actual;
-    {
-        StationCity world(device);
+    PngImage actual = DrawOffscreen([](StationCity& world) {
         ASSERT_NE(world.theme, nullptr);
         ASSERT_TRUE(Corvane::atlasManager->LoadAtlas("Atlases/sprites"));
         Line* line = nullptr;
@@ -579,11 +591,9 @@ TEST(StationAppearance, DrawsAlertsShoutsRidersAndABurstAsTheExpectedImage) {
             ASSERT_NE(drawing->Riders(), nullptr);
             EXPECT_EQ(drawing->Riders()->DrawnCount(), train.GetRailcar(car)->PeepCount()) << car;
         }
-        device->Render(Width, Height);
-        actual.width = Width;
-        actual.height = Height;
-        ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, actual.rgba));
-        world.city->Release();
+    });
+    if (actual.width == 0) {
+        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
     }
     EXPECT_MATCHES_STORED_IMAGE(actual, "city_effects");
 }
