@@ -28,7 +28,7 @@ const FSprite* PeepBatchSprite::ShoutSprite(int slot) const {
         return nullptr;
     }
     const FSprite* sprite = shouts[static_cast<std::size_t>(slot)].get();
-    return sprite && sprite->container() == this ? sprite : nullptr;
+    return sprite && sprite->isVisible() ? sprite : nullptr;
 }
 
 int PeepBatchSprite::ShoutingCount() const {
@@ -45,7 +45,10 @@ FSprite& PeepBatchSprite::ShoutSpriteFor(int slot) {
     }
     auto& sprite = shouts[static_cast<std::size_t>(slot)];
     if (!sprite) {
+        // Kept as a child from now on and hidden between shouts, so that a shout does not rebuild the partition.
         sprite = GeoFactory::GetShoutSprite(0, ShoutSize);
+        sprite->SetIsVisible(false);
+        AddChild(sprite.get());
         if (!shoutElements[0]) {
             for (int frame = 0; frame < Peep::ShoutSpriteCount; ++frame) {
                 shoutElements[static_cast<std::size_t>(frame)] =
@@ -89,12 +92,9 @@ void PeepBatchSprite::Sync(const PeepContainer& peeps, const Theme* theme) {
             sprite.SetRotation(peep->NodeRotation());
             sprite.SetColor(Color32(c.r, c.g, c.b, 255));
             sprite.SetAlpha(GeoFactory::ShoutSpriteAlpha * std::clamp(peep->Alpha(), 0, 255) / 255);
-            if (sprite.container() != this) {
-                AddChild(&sprite);
-            }
-        } else if (i < static_cast<int>(shouts.size()) && shouts[static_cast<std::size_t>(i)] &&
-                   shouts[static_cast<std::size_t>(i)]->container()) {
-            shouts[static_cast<std::size_t>(i)]->RemoveFromContainer();
+            sprite.SetIsVisible(true);
+        } else if (i < static_cast<int>(shouts.size()) && shouts[static_cast<std::size_t>(i)]) {
+            shouts[static_cast<std::size_t>(i)]->SetIsVisible(false);
         }
         if (!layer) {
             continue;
@@ -114,8 +114,8 @@ void PeepBatchSprite::Sync(const PeepContainer& peeps, const Theme* theme) {
         ++shown;
     }
     for (int i = count; i < static_cast<int>(shouts.size()); ++i) {
-        if (shouts[static_cast<std::size_t>(i)] && shouts[static_cast<std::size_t>(i)]->container()) {
-            shouts[static_cast<std::size_t>(i)]->RemoveFromContainer();
+        if (shouts[static_cast<std::size_t>(i)]) {
+            shouts[static_cast<std::size_t>(i)]->SetIsVisible(false);
         }
     }
     drawn = layer ? shown : 0;

@@ -2,7 +2,8 @@
 // The drawing of a group of passengers (a station's queue, a car's riders): one batch of textured quads from the
 // baked "passengers" texture, a slot a place of the container, written from each passenger's plain drawing
 // values (node place and rotation, shape scale, colour and alpha, shape), and the shout bursts of the passengers
-// shouting: an atlas sprite a place, made the first time that place shouts and kept, showing the burst frame
+// shouting: an atlas sprite a place, made the first time that place shouts and kept (hidden between shouts, so
+// that a shout does not rebuild the partition's quads), showing the burst frame
 // the passenger asks for (Peep::ShownShoutSprite) at the passenger's node, in the passenger's colour at alpha
 // 128. The node stands where the container's origin is drawn; whoever owns it places, turns and scales it.
 // Slots and bursts are rewritten every Sync; steady drawing allocates nothing. Main thread only.

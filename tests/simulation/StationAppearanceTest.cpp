@@ -423,6 +423,19 @@ TEST(StationAppearance, SteadyFramesAllocateNothing) {
     Station& crowded = world.At(2);
     std::vector<std::unique_ptr<Peep>> out;
     out.reserve(64);
+    // A queue that has shouted once shouts again without the heap.
+    Station& loud = world.At(5);
+    auto shout = [&] {
+        for (int p = 0; p < loud.PeepCount(); ++p) {
+            loud.GetPeep(p)->SetIsComplaintForced(true);
+            loud.GetPeep(p)->Complain();
+        }
+        loud.UpdatePeepComplaintAnims(SimTest::Step(0.0f), PeepComplaintAnimPhase::Shout);
+        for (int f = 0; f < 40; ++f) {
+            world.Frame(1.0f / 60.0f);
+        }
+    };
+    shout();
     for (int f = 0; f < 8; ++f) {
         world.Frame(0.25f);
     }
@@ -441,6 +454,7 @@ TEST(StationAppearance, SteadyFramesAllocateNothing) {
     for (int f = 0; f < 8; ++f) {
         world.Frame(0.25f);
     }
+    shout();
     EXPECT_EQ(count.Count(), 0u);
 }
 
