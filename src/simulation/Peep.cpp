@@ -38,24 +38,24 @@ Tween Build(std::span<const Step> steps) {
 }
 
 const Tween& PopTween() {
-    static const Step steps[] = {{0.0f, {0, 0, 0, 0}},      {0.067f, {0, 0, 20, 1.25f}}, {0.067f, {0, 0, -10, 0.9f}},
+    static const Step steps[] = {{0.0f, {0, 0, 0, 0}},       {0.067f, {0, 0, 20, 1.25f}}, {0.067f, {0, 0, -10, 0.9f}},
                                  {0.067f, {0, 0, 5, 1.05f}}, {0.067f, {0, 0, -2, 1}},     {0.033f, {0, 0, 0, 1}}};
     static const Tween tween = Build(steps);
     return tween;
 }
 
 const Tween& ShoutTween() {
-    static const Step steps[] = {{0.0f, {0, 0, 0, 1}},   {0.033f, {0, 0, 0, 1.2f}}, {0.067f, {0, 0, 0, 1.2f}},
-                                 {0.1f, {0, 0, 0, 1}},   {0.1f, {0, 0, 0, 1}},      {0.033f, {0, 0, 0, 1.2f}},
+    static const Step steps[] = {{0.0f, {0, 0, 0, 1}},      {0.033f, {0, 0, 0, 1.2f}}, {0.067f, {0, 0, 0, 1.2f}},
+                                 {0.1f, {0, 0, 0, 1}},      {0.1f, {0, 0, 0, 1}},      {0.033f, {0, 0, 0, 1.2f}},
                                  {0.067f, {0, 0, 0, 1.2f}}, {0.1f, {0, 0, 0, 1}}};
     static const Tween tween = Build(steps);
     return tween;
 }
 
 const Tween& JumpTween() {
-    static const Step steps[] = {{0.0f, {0, 0, 0, 1}},    {0.134f, {0, 5, -6, 1}}, {0.133f, {0, 0, 0, 1}},
-                                 {0.133f, {0, 5, 5, 1}},  {0.134f, {0, 0, 0, 1}},  {0.133f, {0, 5, -5, 1}},
-                                 {0.133f, {0, 0, 0, 1}},  {0.134f, {0, 5, 5, 1}},  {0.133f, {0, 0, 0, 1}}};
+    static const Step steps[] = {{0.0f, {0, 0, 0, 1}},   {0.134f, {0, 5, -6, 1}}, {0.133f, {0, 0, 0, 1}},
+                                 {0.133f, {0, 5, 5, 1}}, {0.134f, {0, 0, 0, 1}},  {0.133f, {0, 5, -5, 1}},
+                                 {0.133f, {0, 0, 0, 1}}, {0.134f, {0, 5, 5, 1}},  {0.133f, {0, 0, 0, 1}}};
     static const Tween tween = Build(steps);
     return tween;
 }

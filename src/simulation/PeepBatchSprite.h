@@ -46,6 +46,6 @@ private:
     FSprite& ShoutSpriteFor(int slot);
 
     int drawn = 0;
-    std::vector<std::unique_ptr<FSprite>> shouts;          // by place; made on the place's first shout
-    std::array<FAtlasElement*, 5> shoutElements{};         // the burst frames, looked up with the first sprite
+    std::vector<std::unique_ptr<FSprite>> shouts;  // by place; made on the place's first shout
+    std::array<FAtlasElement*, 5> shoutElements{}; // the burst frames, looked up with the first sprite
 };

@@ -7,10 +7,10 @@
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
-#include "framework/Scene.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
+#include "framework/Scene.h"
 #include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
 #include "math/Direction.h"
@@ -143,8 +143,8 @@ std::shared_ptr<FGeo> PlacedStationGeo(const Station& station, bool fill) {
         return shape->Duplicate(station.Position(), station.Scale(), white, 0.0f);
     }
     const float radians = -station.Rotation() * 3.14159265358979f / 180.0f;
-    return shape->Duplicate(Vector2::Zero(), station.Scale(), white, radians)->Duplicate(station.Position(), 1.0f, white,
-                                                                                         0.0f);
+    return shape->Duplicate(Vector2::Zero(), station.Scale(), white, radians)
+        ->Duplicate(station.Position(), 1.0f, white, 0.0f);
 }
 
 } // namespace

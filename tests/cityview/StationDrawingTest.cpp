@@ -275,8 +275,11 @@ TEST(PulseWidget, AOneShotRingWaitsItsDelaySwellsToSixFadesAndLeaves) {
         float at;
         float scale;
         int alpha;
-    } steps[] = {{0.25f, 0.0f, 255}, {0.5f, 0.0f, 255},     {0.5f + 0.1667f, 3.0f, 121},
-                 {1.3335f, 5.8125f, 6}, {2.067f, 5.9911f, 0}};
+    } steps[] = {{0.25f, 0.0f, 255},
+                 {0.5f, 0.0f, 255},
+                 {0.5f + 0.1667f, 3.0f, 121},
+                 {1.3335f, 5.8125f, 6},
+                 {2.067f, 5.9911f, 0}};
     float now = 0.0f;
     for (const auto& step : steps) {
         widget->Advance(step.at - now);

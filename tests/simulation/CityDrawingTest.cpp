@@ -15,9 +15,9 @@
 #include "framework/FGeoSprite.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
+#include "save/Profile.h"
 #include "simulation/CityArea.h"
 #include "simulation/CityPlanner.h"
-#include "save/Profile.h"
 #include "simulation/CityView.h"
 #include "simulation/Obstacle.h"
 

@@ -12,8 +12,8 @@
 #include "audio/AllocationCounter.h"
 #include "cityview/CityLayer.h"
 #include "cityview/PulseWidget.h"
-#include "cityview/StationPulse.h"
 #include "cityview/StationHighlight.h"
+#include "cityview/StationPulse.h"
 #include "cityview/StationWarning.h"
 #include "cityview/TimerSpriteBatched.h"
 #include "content/ThemeDatabase.h"
@@ -25,14 +25,14 @@
 #include "engine/RecordingDevice.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
+#include "framework/FAtlasElement.h"
+#include "framework/FAtlasManager.h"
 #include "framework/FBatchedGeo.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FSprite.h"
 #include "framework/FStage.h"
 #include "framework/FStationSprite.h"
-#include "framework/FAtlasElement.h"
-#include "framework/FAtlasManager.h"
-#include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "save/Profile.h"
@@ -40,16 +40,16 @@
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
-#include "simulation/network/RailcarSprite.h"
-#include "simulation/network/TrainTestSupport.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkSprite.h"
+#include "simulation/network/RailcarSprite.h"
+#include "simulation/network/TrainTestSupport.h"
 
 #include <SDL.h>
 #include <array>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
