@@ -1,6 +1,8 @@
 // The drawing rules of the city's station pieces: the passenger atlas cells, the countdown ring's darkening and
-// fades, the warning's jump and discs and its pulse credit, the line pulse, the highlight ring's scale.
+// fades, the warning's jump and discs and its pulse credit, the line pulse, the highlight ring's scale, the alert
+// ring's swell and fade.
 #include "cityview/PeepAtlasMapping.h"
+#include "cityview/PulseWidget.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationPulse.h"
 #include "cityview/StationWarning.h"
@@ -259,4 +261,53 @@ TEST(PeepAtlasMapping, TheBakedTextureHoldsEachShapeInItsCell) {
     const int d = cell / 4;
     EXPECT_GT(alpha(static_cast<int>(square.x) + d, static_cast<int>(square.y) + d), 200);
     EXPECT_LT(alpha(static_cast<int>(circle.x) + d, static_cast<int>(circle.y) + d), 60);
+}
+
+TEST(PulseWidget, AOneShotRingWaitsItsDelaySwellsToSixFadesAndLeaves) {
+    FContainer layer;
+    auto owned = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(), -1, 0);
+    const FInstancedGeoSprite* sprite = owned.get();
+    auto widget = std::make_unique<PulseWidget>(std::move(owned), false, 0.5f);
+    layer.AddChild(widget.get());
+    EXPECT_FALSE(widget->IsPulsing()); // one shot: the pulse under way is the last
+    // Seconds since the widget was made, and the sprite's scale and alpha then.
+    const struct {
+        float at;
+        float scale;
+        int alpha;
+    } steps[] = {{0.25f, 0.0f, 255},
+                 {0.5f, 0.0f, 255},
+                 {0.5f + 0.1667f, 3.0f, 121},
+                 {1.3335f, 5.8125f, 6},
+                 {2.067f, 5.9911f, 0}};
+    float now = 0.0f;
+    for (const auto& step : steps) {
+        widget->Advance(step.at - now);
+        now = step.at;
+        EXPECT_NEAR(sprite->scaleX(), step.scale, 2e-3f) << step.at;
+        EXPECT_NEAR(sprite->alpha(), step.alpha, 1) << step.at;
+        EXPECT_EQ(widget->container(), &layer) << step.at;
+    }
+    widget->Advance(0.2f); // past 0.5 + 1.667
+    EXPECT_TRUE(widget->IsFinished());
+    EXPECT_EQ(widget->container(), nullptr);
+    EXPECT_EQ(layer.GetChildCount(), 0);
+}
+
+TEST(PulseWidget, ARepeatingRingPulsesAgainUntilReleased) {
+    FContainer layer;
+    PulseWidget widget(std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(), -1, 0), true, 0.0f);
+    layer.AddChild(&widget);
+    for (int pulse = 0; pulse < 3; ++pulse) {
+        widget.Advance(PulseWidget::ScaleDuration);
+        EXPECT_FALSE(widget.IsFinished()) << pulse;
+        EXPECT_FLOAT_EQ(widget.Sprite().scaleX(), 0.0f) << pulse; // each pulse starts from nothing
+        EXPECT_EQ(widget.Sprite().alpha(), 255) << pulse;
+    }
+    widget.Advance(0.5f);
+    widget.Release();
+    EXPECT_EQ(widget.container(), &layer); // the running pulse ends first
+    widget.Advance(PulseWidget::ScaleDuration);
+    EXPECT_TRUE(widget.IsFinished());
+    EXPECT_EQ(widget.container(), nullptr);
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 class City;
+class FGeo;
 class Station;
 class TimeInterval;
 
@@ -71,6 +72,10 @@ public:
     Color32 PeepColor() const;
     // Links, end bars and trains take the line's colours, over Constants::THEME_TWEEN_DURATION with `tween`.
     void UpdateColor(bool tween);
+    // The city's theme changed: the colours follow, tweened.
+    void HandleThemeChanged() { UpdateColor(true); }
+    // Every link's drawing in one mesh (end bars left out), in list order; null when no link has strokes.
+    std::shared_ptr<FGeo> CollateGeo() const;
     // A drawing that leaves with a tween after its owner went (a removed link's strokes): kept until it has
     // left its container, looked at in each Update.
     void RetireDrawing(std::unique_ptr<FContainer> drawing);

@@ -567,6 +567,14 @@ void Railcar::SyncDrawing() {
                                                   NetworkScene::Partition(&Scene::TrainPartitionId));
     }
     drawing->Sync(sprite, directionalSprite, position, Rotation(), scale);
+    const City* city = train ? train->GetCity() : nullptr;
+    drawing->SyncRiders(*peeps, city ? city->Definition().GetTheme() : nullptr, RidersPosition(), 2 * sortOrder);
+}
+
+Vector2 Railcar::RidersPosition() const {
+    // Two columns either side of the car's axis, the first row at the front: the block centred on the car.
+    const int rows = std::max(1, (Capacity() + 1) / 2);
+    return {-Constants::PEEP_RAILCAR_SEPARATION_X / 2.0f, peepSeparation * static_cast<float>(rows - 1) / 2.0f};
 }
 
 // ---- Locomotive ----

@@ -107,6 +107,8 @@ public:
     float Length() const { return length; }
     void SetLength(float value);
     float PeepSeparation() const { return peepSeparation; }
+    // Where the riders' container sits in the car: (-6.5, the half length of its rows).
+    Vector2 RidersPosition() const;
     void SetPeepSeparation(float value);
     // Offset of the front bogie ahead of the car's centre (F), and of the rear bogie (-R).
     float FrontBogiePosition() const;

@@ -70,6 +70,20 @@ void Terminator::SetIsVisible(bool value) {
     }
 }
 
+void Terminator::OnMessageShow() {
+    Link::OnMessageShow();
+    if (handle) {
+        handle->SetPartitionId(NetworkScene::Partition(&Scene::TipTargetPartitionId));
+    }
+}
+
+void Terminator::OnMessageHide() {
+    Link::OnMessageHide();
+    if (handle && GetLine()) {
+        handle->SetPartitionId(GetPartitionId(*GetLine()));
+    }
+}
+
 void Terminator::UpdateColor(float duration) {
     Link::UpdateColor(duration);
     if (handle) {

@@ -53,6 +53,9 @@ public:
 
     bool Configure() override;
     void UpdateColor(float duration) override;
+    // The link's, and the bar goes with the drawing.
+    void OnMessageShow() override;
+    void OnMessageHide() override;
     void Remove(bool tween) override;
     void Release(bool tween) override;
     void HandleStopConnectionChanged(LinkStop& stop) override;
