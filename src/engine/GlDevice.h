@@ -26,8 +26,8 @@ public:
 private:
     struct GlMesh {
         unsigned vao = 0;
-        unsigned buffers[5] = {0, 0, 0, 0, 0}; // positions, normals, UVs, colours, indices
-        bool hasStream[4] = {false, false, false, false};
+        unsigned buffers[6] = {0, 0, 0, 0, 0, 0}; // positions, normals, UVs, colours, indices, second UVs
+        bool hasStream[5] = {false, false, false, false, false}; // the vertex streams, by attribute location
     };
     struct GlTexture {
         unsigned texture = 0;
@@ -36,7 +36,7 @@ private:
     struct GlProgram {
         bool tried = false;
         unsigned program = 0; // 0 when it failed
-        int mvp = -1, mainTex = -1, color = -1, fringeScale = -1;
+        int mvp = -1, mainTex = -1, fringeScale = -1;
         std::vector<int> locations; // by property id; -2 not looked up yet
     };
 
@@ -49,13 +49,19 @@ private:
     GlProgram& Program(int shaderIndex);
     int Location(GlProgram& program, int propertyId);
     void DrawCamera(int index, int screenWidth, int screenHeight);
+    void ApplyBlend(BlendMode blend);
+    void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);
 
     std::string version;
     std::vector<GlMesh> glMeshes;
     std::vector<GlTexture> glTextures;
     std::vector<GlProgram> programs;
     std::vector<DrawItem> scratch;
+    std::vector<DrawBatch> batches;
+    std::vector<float> instanceData; // a camera's per-object values, InstanceFloats an object, in draw order
     std::vector<int> cameraOrder;
+    unsigned instanceBuffer = 0;
+    int appliedBlend = -1; // the blend mode GL is in; -1 unknown (at the start of a Render)
     unsigned whiteTexture = 0;
     unsigned blitVao = 0;
     unsigned blitBuffers[3] = {0, 0, 0}; // positions, UVs, indices of the full-screen quad

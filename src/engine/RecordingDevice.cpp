@@ -45,6 +45,9 @@ void RecordingDevice::OnMeshData(std::uint32_t index, int stream, const void* da
         Store(m.colors, data, count);
         ++m.colorUploads;
         break;
+    case StreamUV2s:
+        Store(m.uv2s, data, count);
+        break;
     case StreamIndices:
         Store(m.indices, data, count);
         ++m.indexUploads;
@@ -54,6 +57,7 @@ void RecordingDevice::OnMeshData(std::uint32_t index, int stream, const void* da
         m.normals.clear();
         m.uvs.clear();
         m.colors.clear();
+        m.uv2s.clear();
         m.indices.clear();
         break;
     }
@@ -103,11 +107,15 @@ void RecordingDevice::Render(int pixelWidth, int pixelHeight) {
     for (int camera : cameraOrder) {
         RunPreRender(camera);
         BuildDrawList(camera, scratch);
-        for (const DrawItem& item : scratch) {
-            lastFrame.push_back(
-                DrawRecord{camera, item.object, item.mesh, item.material, item.renderQueue, item.world});
+        GroupDrawList(scratch, batches);
+        for (const DrawBatch& batch : batches) {
+            for (int i = batch.first; i < batch.first + batch.count; ++i) {
+                const DrawItem& item = scratch[static_cast<std::size_t>(i)];
+                lastFrame.push_back(
+                    DrawRecord{camera, item.object, item.mesh, item.material, item.renderQueue, item.world, drawCalls});
+            }
+            ++drawCalls;
         }
-        drawCalls += static_cast<int>(scratch.size());
     }
 }
 

@@ -14,6 +14,7 @@ public:
         std::vector<Vector3> normals;
         std::vector<Vector2> uvs;
         std::vector<Color32> colors;
+        std::vector<GfxVector4> uv2s;
         std::vector<std::int32_t> indices;
         // Uploads of each stream since creation.
         int vertexUploads = 0;
@@ -29,6 +30,7 @@ public:
         GfxHandle material;
         int renderQueue;
         GfxAffine world;
+        int drawCall; // objects drawn together share it; counts from 0 in each frame
     };
 
     // A blit as the device was asked for it.
@@ -75,6 +77,7 @@ private:
     std::vector<BlitRecord> blits;
     std::vector<int> unsupportedShaders; // engine shader indices
     std::vector<DrawItem> scratch;
+    std::vector<DrawBatch> batches;
     std::vector<int> cameraOrder;
     int renders = 0;
     int lastWidth = 0;
