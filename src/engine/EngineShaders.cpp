@@ -220,20 +220,25 @@ void main() {
 }
 )";
 
-// A station's waiting passengers in one mesh: quad i of the mesh carries i in its second UV, and its slot in
-// "_InstanceData" (three vectors a slot: a, b, c, d; tx, ty, atlas cell, 0; colour) places it relative to the
-// batch's object, picks its cell of the "_AtlasGrid" x "_AtlasGrid" texture (cell 0 bottom left, rows upwards) and
-// colours it. The texture's alpha is a distance field (0.5 on the edge); its ramp is rescaled to about one screen
-// pixel where a pixel covers less of it than the ramp, so that a passenger's edge stays soft but not blurred when
-// the city is zoomed in, and is left as it is otherwise.
+// A station's waiting passengers in one mesh: quad i of the mesh (corners +-"_QuadExtent") carries i in its
+// second UV, and its slot in "_InstanceData" (three vectors a slot: a, b, c, d; tx, ty, atlas cell, 0; colour)
+// places it relative to the batch's object, picks its cell of the "_AtlasGrid" x "_AtlasGrid" texture (cell 0
+// bottom left, rows upwards) and colours it. The texture's alpha is a distance field, 0.5 on the edge and a
+// quarter a texel across it (the baker's ramp); "_fringeScale" is the batch's units a screen pixel. Where a
+// screen pixel covers less than the whole ramp (the city zoomed in) the ramp is steepened to one pixel, so that
+// an edge stays soft but never blurred; elsewhere the texture's alpha is drawn as it is.
 constexpr const char* BatchedGeoVertex = QUELMIR_OBJECT_INPUTS R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 layout(location = 4) in vec4 a_uv2;
 uniform vec4 _InstanceData[192];
 uniform float _AtlasGrid;
+uniform float _QuadExtent;
+uniform float _fringeScale;
+uniform sampler2D _MainTex;
 out vec2 v_uv;
 out vec4 v_color;
+out float v_rampPerPixel;
 void main() {
     int slot = int(a_uv2.x + 0.5) * 3;
     vec4 m = _InstanceData[slot];
@@ -243,6 +248,10 @@ void main() {
     vec2 origin = vec2(mod(cell, grid), floor(cell / grid));
     v_uv = (origin + a_uv) / grid;
     v_color = _InstanceData[slot + 2] * i_color;
+    // Texels a unit of the slot: the cell's texels over the quad's width, less as the slot is scaled up.
+    float slotScale = max(length(m.xy), 0.0001);
+    float texelsPerUnit = float(textureSize(_MainTex, 0).x) / grid / (2.0 * max(_QuadExtent, 0.0001)) / slotScale;
+    v_rampPerPixel = 0.25 * texelsPerUnit * _fringeScale;
     vec2 p = vec2(m.x * a_position.x + m.z * a_position.y + t.x, m.y * a_position.x + m.w * a_position.y + t.y);
     gl_Position = ToClip(vec3(p, 0.0));
 }
@@ -253,12 +262,11 @@ precision mediump float;
 uniform sampler2D _MainTex;
 in vec2 v_uv;
 in vec4 v_color;
+in float v_rampPerPixel;
 out vec4 fragColor;
 void main() {
     vec4 texel = texture(_MainTex, v_uv);
-    float ramp = clamp(fwidth(texel.a), 0.0001, 1.0);
-    float edge = clamp(0.5 + (texel.a - 0.5) / ramp, 0.0, 1.0);
-    float a = ramp >= 1.0 ? texel.a : edge;
+    float a = v_rampPerPixel >= 1.0 ? texel.a : clamp(0.5 + (texel.a - 0.5) / max(v_rampPerPixel, 0.01), 0.0, 1.0);
     fragColor = vec4(texel.rgb, a) * v_color;
 }
 )";

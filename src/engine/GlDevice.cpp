@@ -55,6 +55,10 @@ constexpr GLuint TintAttribute = 7;
 GlDevice::GlDevice() {
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     version = v ? v : "";
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderer = r ? r : "";
+    const char* n = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    vendor = n ? n : "";
     glGenBuffers(1, &instanceBuffer);
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);

@@ -14,6 +14,8 @@ public:
     GlDevice& operator=(const GlDevice&) = delete;
 
     std::string VersionText() const override { return version; }
+    std::string DeviceName() const override { return renderer; }
+    std::string VendorName() const override { return vendor; }
     GfxHandle FindShader(std::string_view name) override;
     void Render(int pixelWidth, int pixelHeight) override;
     bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) override;
@@ -53,6 +55,8 @@ private:
     void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);
 
     std::string version;
+    std::string renderer;
+    std::string vendor;
     std::vector<GlMesh> glMeshes;
     std::vector<GlTexture> glTextures;
     std::vector<GlProgram> programs;

@@ -56,6 +56,9 @@ public:
 
     // The driver's version text ("OpenGL ES 3.0 Mesa ...").
     virtual std::string VersionText() const = 0;
+    // The GPU's device and vendor names, as the driver gives them.
+    virtual std::string DeviceName() const = 0;
+    virtual std::string VendorName() const = 0;
     // A small id for a named material property; the same name always gives the same id.
     virtual int PropertyToId(std::string_view name) = 0;
 

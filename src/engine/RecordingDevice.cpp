@@ -15,6 +15,10 @@ template <typename T> void Store(std::vector<T>& into, const void* data, int cou
 }
 } // namespace
 
+RecordingDevice::RecordingDevice() {
+    SetShaderSupported("BatchedGeo", false);
+}
+
 void RecordingDevice::OnMeshCreated(std::uint32_t index) {
     if (meshData.size() <= index) {
         meshData.resize(index + 1);

@@ -41,9 +41,15 @@ public:
         int pass;
     };
 
-    std::string VersionText() const override { return "OpenGL ES 3.0 (recording device)"; }
+    RecordingDevice();
 
-    // Every shader of the table runs, unless a test says one does not (a machine without the feature).
+    std::string VersionText() const override { return "OpenGL ES 3.0 (recording device)"; }
+    std::string DeviceName() const override { return "Recording device"; }
+    std::string VendorName() const override { return "Quelmir"; }
+
+    // Every shader of the table runs, unless a test says one does not (a machine without the feature), except
+    // "BatchedGeo": the batched passengers take their CPU path here, so that a recorded frame holds their
+    // vertices (a test may turn it on).
     bool IsShaderSupported(GfxHandle shader) override;
     void SetShaderSupported(std::string_view name, bool supported);
     // Recorded in order; the list is cleared at the start of each Render (blits outside one pile up).
