@@ -283,6 +283,20 @@ void GlDevice::Render(int pixelWidth, int pixelHeight) {
     glBindVertexArray(0);
 }
 
+bool GlDevice::RenderCamera(int index, int pixelWidth, int pixelHeight) {
+    if (index < 0 || index >= CameraCount) {
+        return false;
+    }
+    appliedBlend = -1;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    DrawCamera(index, pixelWidth, pixelHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    return true;
+}
+
 void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
     const CameraDesc& camera = cameras[static_cast<std::size_t>(index)];
     int width = screenWidth;

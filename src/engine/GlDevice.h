@@ -24,6 +24,7 @@ public:
     bool ShaderCompiled(std::string_view name);
     bool IsShaderSupported(GfxHandle shader) override;
     bool Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) override;
+    bool RenderCamera(int index, int pixelWidth, int pixelHeight) override;
 
 private:
     struct GlMesh {

@@ -123,6 +123,15 @@ void RecordingDevice::Render(int pixelWidth, int pixelHeight) {
     }
 }
 
+bool RecordingDevice::RenderCamera(int index, int, int) {
+    if (index < 0 || index >= CameraCount) {
+        return false;
+    }
+    BuildDrawList(index, scratch);
+    cameraRenders.push_back(CameraRender{index, Camera(index).target, static_cast<int>(scratch.size())});
+    return true;
+}
+
 bool RecordingDevice::IsShaderSupported(GfxHandle shader) {
     if (!shader) {
         return false;

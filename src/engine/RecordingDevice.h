@@ -56,6 +56,15 @@ public:
     bool Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) override;
     const std::vector<BlitRecord>& Blits() const { return blits; }
 
+    // A camera drawn outside a Render: what it drew is recorded as a frame of its own (CameraRenders()).
+    bool RenderCamera(int index, int pixelWidth, int pixelHeight) override;
+    struct CameraRender {
+        int camera;
+        GfxHandle target;
+        int objects; // what it drew
+    };
+    const std::vector<CameraRender>& CameraRenders() const { return cameraRenders; }
+
     void Render(int pixelWidth, int pixelHeight) override;
     // Recorded frames have no pixels.
     bool ReadPixels(int, int, int, int, std::vector<std::uint8_t>&) override { return false; }
@@ -81,6 +90,7 @@ private:
     std::vector<std::vector<std::uint8_t>> texels; // by texture pool index
     std::vector<DrawRecord> lastFrame;
     std::vector<BlitRecord> blits;
+    std::vector<CameraRender> cameraRenders;
     std::vector<int> unsupportedShaders; // engine shader indices
     std::vector<DrawItem> scratch;
     std::vector<DrawBatch> batches;
