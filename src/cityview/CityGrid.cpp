@@ -12,8 +12,8 @@
 #include "framework/FAtlasManager.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FScreen.h"
-#include "framework/FSprite.h"
 #include "framework/FShader.h"
+#include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "geometry/FFillType.h"
 #include "geometry/FGeo.h"
@@ -302,8 +302,8 @@ void CityGrid::GenerateObstacleMask(IObstacleMaskSource& game) {
         Corvane::atlasManager->LoadAtlasFromTexture(obstacleMaskAtlas, mask, ObstacleMaskSize, ObstacleMaskSize, false);
     FAtlasElement* element = atlas ? Corvane::atlasManager->GetElementWithName(obstacleMaskAtlas) : nullptr;
     const Scene* scene = Scene::Current();
-    obstacleMaskSprite = std::make_unique<FSprite>(element, scene ? scene->GridMaskPartitionId() : -1, layer,
-                                                   FShader::AlphaMask);
+    obstacleMaskSprite =
+        std::make_unique<FSprite>(element, scene ? scene->GridMaskPartitionId() : -1, layer, FShader::AlphaMask);
     const Rect area = game.ObstacleMaskArea();
     obstacleMaskSprite->SetWidth(area.width);
     obstacleMaskSprite->SetHeight(area.height);

@@ -136,9 +136,9 @@ void TimerSpriteBatched::UpdateGeo() {
     device.SetMaterialFloat(material, segmentsParam, static_cast<float>(totalSegments));
     device.SetMaterialFloat(material, radiusParam, OuterRadius());
     device.SetMaterialTexture(material, texture);
-    device.SetMaterialColor(material, alphaParam,
-                            Color(centreSpriteAlpha * static_cast<float>(alpha) / 255.0f,
-                                  static_cast<float>(alpha) / 255.0f, 0.0f, 0.0f));
+    device.SetMaterialColor(
+        material, alphaParam,
+        Color(centreSpriteAlpha * static_cast<float>(alpha) / 255.0f, static_cast<float>(alpha) / 255.0f, 0.0f, 0.0f));
     const int triangles =
         std::clamp(std::min(static_cast<int>(std::trunc(std::max(s, 0.0f))) + 1, totalSegments), 0, totalSegments);
     if (triangles != drawnTriangles) {

@@ -6,7 +6,7 @@ namespace {
 // (attributes 5 to 7, one set an object, so that objects alike draw in one call), u_mvp maps the world to clip
 // space.
 #define QUELMIR_OBJECT_INPUTS                                                                                          \
-    "#version 300 es\n"                                                                                               \
+    "#version 300 es\n"                                                                                                \
     "layout(location = 5) in vec4 i_matrix;\n" /* a, b, c, d */                                                        \
     "layout(location = 6) in vec4 i_offset;\n" /* tx, ty */                                                            \
     "layout(location = 7) in vec4 i_color;\n"  /* the material colour */                                               \
@@ -272,7 +272,8 @@ void main() {
 )";
 
 // A station's countdown: a unit disc (a fan of "_Segments" segments about its centre, rim vertex i at angle
-// t = 2 pi i / n at (-cos t, sin t), segment i from rim vertex i to i + 1: clockwise from the -x axis) filled up to "_CurrentSegment" segments, the last one partly; inside
+// t = 2 pi i / n at (-cos t, sin t), segment i from rim vertex i to i + 1: clockwise from the -x axis) filled up to
+// "_CurrentSegment" segments, the last one partly; inside
 // "_OuterRadius" at the centre's alpha "_Alpha".x, outside 0.8 at the ring's "_Alpha".y, between the two a soft
 // ramp. The "timer" texture's alpha rounds the disc's rim.
 constexpr const char* StationTimerVertex = QUELMIR_OBJECT_INPUTS R"(

@@ -328,8 +328,8 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         const MaterialInfo* material = Material(scratch[i].material);
         const Color color = material ? material->ColorValue(colorId, Color::White()) : Color::White();
         float* out = &instanceData[i * InstanceFloats];
-        const float values[InstanceFloats] = {w.a, w.b, w.c, w.d, w.tx, w.ty, 0.0f, 0.0f,
-                                              color.r, color.g, color.b, color.a};
+        const float values[InstanceFloats] = {w.a,  w.b,  w.c,     w.d,     w.tx,    w.ty,
+                                              0.0f, 0.0f, color.r, color.g, color.b, color.a};
         std::copy(values, values + InstanceFloats, out);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

@@ -435,8 +435,8 @@ void GraphicsDeviceBase::BuildDrawList(int index, std::vector<DrawItem>& out) co
 
 namespace {
 // Whether two property lists hold the same pairs (in any order), leaving out the key `skip`.
-template <typename V> bool SameProperties(const std::vector<std::pair<int, V>>& x, const std::vector<std::pair<int, V>>& y,
-                                          int skip) {
+template <typename V>
+bool SameProperties(const std::vector<std::pair<int, V>>& x, const std::vector<std::pair<int, V>>& y, int skip) {
     auto contains = [skip](const std::vector<std::pair<int, V>>& list, const std::pair<int, V>& entry) {
         if (entry.first == skip) {
             return true;

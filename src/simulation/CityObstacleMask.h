@@ -2,7 +2,8 @@
 // A city's obstacles as its grid's obstacle mask sees them (CityGrid::GenerateObstacleMask): for the span of
 // one picture, every city layer but the obstacles', the city's background grid and the obstacles the picture
 // leaves out are hidden, and the view stands at the definition's end zoom - 0.05 with no offset; EndObstacleImage
-// puts back what was changed (the obstacles shown before, in their order). The sandbox's editing grid is given one over its game's city and view.
+// puts back what was changed (the obstacles shown before, in their order). The sandbox's editing grid is given one over
+// its game's city and view.
 
 #include "cityview/ObstacleMaskSource.h"
 

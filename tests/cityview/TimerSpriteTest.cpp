@@ -56,11 +56,11 @@ TEST_F(TimerSpriteTest, DrawsTheSegmentsReachedTheLastOnePartly) {
         int triangles;
         float segment;
     } cases[] = {
-        {0.5f, 33, 32.0f},       // a whole segment reached: the next one drawn, the shader cuts it at its start
-        {0.01f, 1, 0.64f},       // the first segment, partly
-        {0.26f, 17, 16.64f},     // sixteen whole and the seventeenth partly
-        {0.999f, 64, 63.936f},   // every segment
-        {1.0f, 64, 64.0f},       // full: no segment past the last
+        {0.5f, 33, 32.0f},     // a whole segment reached: the next one drawn, the shader cuts it at its start
+        {0.01f, 1, 0.64f},     // the first segment, partly
+        {0.26f, 17, 16.64f},   // sixteen whole and the seventeenth partly
+        {0.999f, 64, 63.936f}, // every segment
+        {1.0f, 64, 64.0f},     // full: no segment past the last
     };
     for (const auto& c : cases) {
         timer.SetCompletion(c.completion);

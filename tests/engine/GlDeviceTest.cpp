@@ -1,9 +1,9 @@
 // The GL device drawing for real on an offscreen OpenGL ES 3 context: objects alike drawn together in one
 // instanced call each where they stand, and each camera starting from the blend its own objects ask for.
 
+#include "engine/GlDevice.h"
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
-#include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
 
 #include <SDL.h>

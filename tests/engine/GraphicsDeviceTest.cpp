@@ -191,15 +191,14 @@ TEST(RecordingDevice, DrawsNeighboursAlikeTogetherWithoutChangingTheOrder) {
     device.SetMaterialVectorArray(arrayTwin.material, device.PropertyToId("_InstanceData"), slots, 2);
     Drawable otherShader = MakeDrawable(device, 0, 0, 3000);
     device.SetObjectMesh(otherShader.object, first.mesh);
-    device.SetObjectMaterial(otherShader.object,
-                             device.CreateMaterial(device.FindShader("Corvane/Additive"), 0));
+    device.SetObjectMaterial(otherShader.object, device.CreateMaterial(device.FindShader("Corvane/Additive"), 0));
     device.SetMaterialRenderQueue(device.Object(otherShader.object)->material, 3000);
 
     device.Render(100, 50);
     const auto& frame = device.LastFrame();
-    const GfxHandle expectedOrder[] = {first.object,         tinted.object,   otherMesh.object,
-                                       sameAgain.object,     otherFringe.object, sharedMaterial.object,
-                                       withArray.object,     arrayTwin.object, otherShader.object};
+    const GfxHandle expectedOrder[] = {first.object,     tinted.object,      otherMesh.object,
+                                       sameAgain.object, otherFringe.object, sharedMaterial.object,
+                                       withArray.object, arrayTwin.object,   otherShader.object};
     const int expectedCall[] = {0, 0, 1, 2, 3, 3, 4, 5, 6};
     ASSERT_EQ(frame.size(), std::size(expectedOrder));
     for (std::size_t i = 0; i < frame.size(); ++i) {

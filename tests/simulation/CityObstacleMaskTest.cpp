@@ -82,10 +82,10 @@ public:
         scene = std::make_unique<Scene>();
         definition->SetTheme(theme);
         definition->SetEndZoom(0.6f);
-        definition->Obstacles().push_back(Water(*definition,
-                                                {{-900, -160}, {-900, -40}, {-300, 10}, {200, -30}, {900, 20},
-                                                 {900, -120}, {200, -170}, {-300, -130}},
-                                                false));
+        definition->Obstacles().push_back(Water(
+            *definition,
+            {{-900, -160}, {-900, -40}, {-300, 10}, {200, -30}, {900, 20}, {900, -120}, {200, -170}, {-300, -130}},
+            false));
         definition->Obstacles().push_back(
             Water(*definition, {{-90, -110}, {-80, -50}, {60, -40}, {110, -80}, {40, -120}}, true));
         city = std::make_unique<City>(*definition, &random, 0, false);
