@@ -4,11 +4,10 @@
 #include "cityview/TimerSpriteBatched.h"
 
 #include "../framework/FrameworkTestSupport.h"
+#include "../framework/GlFrameworkSupport.h"
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
 #include "base/Constants.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FShader.h"
 
@@ -113,28 +112,19 @@ TEST_F(TimerSpriteTest, EveryTimerSharesTheShaderAndTheTexture) {
 TEST(TimerSpriteGl, PiesAtSeveralCompletionsAsTheExpectedImage) {
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard guard;
-    constexpr int Width = 400;
-    constexpr int Height = 100;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
-    }
-    auto device = std::make_shared<GlDevice>();
-    ASSERT_TRUE(device->ShaderCompiled("StationTimer"));
-    Engine::Get().SetGraphics(device);
-    Engine::Get().SetScreen(std::make_shared<NullScreen>(Width, Height));
     const int savedResolution = Constants::CIRCLE_RESOLUTION;
     Constants::CIRCLE_RESOLUTION = Constants::DEFAULT_CIRCLE_RESOLUTION;
     PngImage image;
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(static_cast<float>(Width), 1.0f, 1.0f, "sd");
-        params.backgroundColor = Color(0.96f, 0.95f, 0.93f, 1.0f);
-        corvane.Init(params); // a point is a pixel
+        GlFramework gl(400, 100, Color(0.96f, 0.95f, 0.93f, 1.0f));
+        if (!gl.Ok()) {
+            Constants::CIRCLE_RESOLUTION = savedResolution;
+            GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+        }
+        ASSERT_TRUE(gl.device->ShaderCompiled("StationTimer"));
         FStage stage("timers");
         const int partition = stage.renderer().AddPartition("timers", true, -1);
-        corvane.AddStage(&stage);
+        gl.corvane->AddStage(&stage);
         // Left to right: a sliver, a quarter and a bit, two thirds, nearly full, full; then one running back
         // with its centre half faded (the ring shows) and one faded out.
         const float completions[] = {0.04f, 0.3f, 0.66f, 0.97f, 1.0f, 0.6f, 0.6f};
@@ -148,21 +138,10 @@ TEST(TimerSpriteGl, PiesAtSeveralCompletionsAsTheExpectedImage) {
         }
         timers[5]->SetCentreSpriteAlpha(0.5f);
         timers[6]->SetCentreSpriteAlpha(0.0f);
-        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-        corvane.Update();
-        corvane.LateUpdate();
-        device->Render(Width, Height);
-        image.width = Width;
-        image.height = Height;
-        ASSERT_TRUE(device->ReadPixels(0, 0, Width, Height, image.rgba));
+        EXPECT_TRUE(gl.Draw(image));
         stage.RemoveAllChildren();
-        corvane.RemoveStage(&stage);
+        gl.corvane->RemoveStage(&stage);
     }
-    FInstancedGeoSprite::ClearLayerPool();
-    FGeoMeshes::Clear();
     Constants::CIRCLE_RESOLUTION = savedResolution;
-    Engine::Get().SetGraphics(nullptr);
-    Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    Engine::Get().Time() = EngineTime();
     EXPECT_MATCHES_STORED_IMAGE(image, "station_timers");
 }

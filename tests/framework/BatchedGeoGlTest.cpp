@@ -1,17 +1,12 @@
 // A station's waiting passengers drawn for real on an offscreen OpenGL ES 3 context: the "BatchedGeo" shader
 // placing the quads from the slots' data must show what the CPU path, which writes every vertex, shows.
 
+#include "GlFrameworkSupport.h"
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "cityview/PeepAtlasMapping.h"
-#include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
-#include "engine/PngImage.h"
-#include "framework/Corvane.h"
 #include "framework/FBatchedGeo.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FStage.h"
 
 #include <SDL.h>
@@ -25,10 +20,10 @@ constexpr int Height = 120;
 
 // Eighteen passengers of every shape in three rows, turned, scaled and coloured apart, a few faded; the node
 // itself moved, turned and scaled as a station's queue is.
-PngImage DrawQueue(GlDevice& device, Corvane& corvane, bool allowShader, bool& usedShader) {
+PngImage DrawQueue(GlFramework& gl, bool allowShader, bool& usedShader) {
     FStage stage("queue");
     const int partition = stage.renderer().AddPartition("peeps", true, -1);
-    corvane.AddStage(&stage);
+    gl.corvane->AddStage(&stage);
     FContainer station;
     station.SetPosition(-10.0f, 5.0f);
     station.SetScale(1.25f);
@@ -50,19 +45,12 @@ PngImage DrawQueue(GlDevice& device, Corvane& corvane, bool allowShader, bool& u
         slots.SetSlotCustomParam1(slot, static_cast<float>(i % PeepAtlasMapping::PeepMappingsCount));
     }
     slots.DeallocateInstance(7); // a freed slot parks out of sight
-    EngineTime& time = Engine::Get().Time();
-    time.BeginFrame(1.0f / 60.0f);
-    corvane.Update();
-    corvane.LateUpdate();
-    device.Render(Width, Height);
-    usedShader = queue.Batch()->UsesShader();
     PngImage image;
-    image.width = Width;
-    image.height = Height;
-    EXPECT_TRUE(device.ReadPixels(0, 0, Width, Height, image.rgba));
+    EXPECT_TRUE(gl.Draw(image));
+    usedShader = queue.Batch()->UsesShader();
     stage.RemoveAllChildren();
     station.RemoveAllChildren();
-    corvane.RemoveStage(&stage);
+    gl.corvane->RemoveStage(&stage);
     return image;
 }
 
@@ -71,33 +59,21 @@ PngImage DrawQueue(GlDevice& device, Corvane& corvane, bool allowShader, bool& u
 TEST(BatchedGeoGl, TheShaderDrawsAQueueAsTheCpuPathDoes) {
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard guard;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
-    }
-    auto device = std::make_shared<GlDevice>();
-    ASSERT_TRUE(device->ShaderCompiled("BatchedGeo"));
-    Engine::Get().SetGraphics(device);
-    Engine::Get().SetScreen(std::make_shared<NullScreen>(Width, Height));
     PngImage byShader;
     PngImage byCpu;
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(static_cast<float>(Width), 1.0f, 1.0f, "sd");
-        params.backgroundColor = Color(0.96f, 0.95f, 0.93f, 1.0f);
-        corvane.Init(params); // a point is a pixel
+        GlFramework gl(Width, Height, Color(0.96f, 0.95f, 0.93f, 1.0f));
+        if (!gl.Ok()) {
+            GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+        }
+        ASSERT_TRUE(gl.device->ShaderCompiled("BatchedGeo"));
         bool shader = false;
-        byShader = DrawQueue(*device, corvane, true, shader);
+        byShader = DrawQueue(gl, true, shader);
         EXPECT_TRUE(shader) << "llvmpipe passes the support test";
-        byCpu = DrawQueue(*device, corvane, false, shader);
+        byCpu = DrawQueue(gl, false, shader);
         EXPECT_FALSE(shader);
     }
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    Engine::Get().SetGraphics(nullptr);
-    Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    Engine::Get().Time() = EngineTime();
+    // Both saved for a look; the CPU path's picture is the reference the shader's must match.
     byCpu.Write((std::filesystem::temp_directory_path() / "batched_passengers_cpu.png").string());
     EXPECT_LE(CountDifferingPixels(byCpu, byShader, 12), Width * Height / 200);
     EXPECT_MATCHES_STORED_IMAGE(byShader, "batched_passengers");
