@@ -7,6 +7,7 @@
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
+#include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
@@ -76,7 +77,8 @@ std::unique_ptr<Platform> CreatePlatform() {
 } // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY]";
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
+           "[-novignette] [-notint]";
 }
 
 LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
@@ -98,6 +100,10 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
         }
         if (arg == "--headless") {
             options.host.headless = true;
+            continue;
+        }
+        if (arg == "-noblur" || arg == "-novignette" || arg == "-notint") {
+            (arg == "-noblur" ? options.noBlur : arg == "-novignette" ? options.noVignette : options.noTint) = true;
             continue;
         }
         if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
@@ -301,6 +307,11 @@ void Main::Begin() {
         });
         CityDatabase::Instance().LoadUgc(ugcPaths);
         CityDatabase::Instance().SetUgcFailureNotice(nullptr);
+        // The user loadouts once more, now that every folder's loadout has been read once: one that builds on a
+        // loadout of a folder read after its own finds that base this time (the first pass logged it missing).
+        if (AudioDatabase* audio = AudioSystem::Instance().Database()) {
+            audio->LoadUgc(ugcPaths);
+        }
     }
 
     ScenarioDatabase::Instance().Load();
@@ -330,9 +341,10 @@ void Main::Begin() {
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
 
     // The blur's device-local record is the profile's FxSupport (the two enumerations share their values).
-    postFx = std::make_unique<PostFx>(PostFxOptions{
-        false, false, false, [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
-        [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
+    postFx = std::make_unique<PostFx>(
+        PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
+                      [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
+                      [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();
@@ -593,6 +605,8 @@ void Main::ApplyPendingController() {
         retiredControllers.push_back(std::move(controller));
     }
     controller = factory();
+    // The game's controller and the menu take their theme when they are made; so do the effects.
+    ThemeTheEffects(true);
 }
 
 void Main::DropRetired() {
@@ -667,6 +681,24 @@ void Main::StartMenu(Game* leftGame) {
 void Main::HandleThemeChanged() {
     if (controller) {
         controller->HandleThemeChanged();
+        ThemeTheEffects(true);
+    }
+}
+
+void Main::SetEffectSwitches(bool noBlur, bool noVignette, bool noTint) {
+    effectsNoBlur = noBlur;
+    effectsNoVignette = noVignette;
+    effectsNoTint = noTint;
+}
+
+void Main::ThemeTheEffects(bool tween) {
+    if (!postFx) {
+        return;
+    }
+    const CityDefinition* shown = IsInGame() && game ? &game->GetCity().Definition() : CityDatabase::Instance()["menu"];
+    if (const Theme* theme = shown ? shown->GetTheme() : nullptr) {
+        // The first theme the effects meet is set at once whatever is asked.
+        postFx->HandleThemeChanged(theme->IsDark(), tween);
     }
 }
 

@@ -36,6 +36,9 @@ enum class GameMode : int;
 struct LaunchOptions {
     HostOptions host;
     std::string startGameCityId; // empty: none
+    bool noBlur = false;         // -noblur: the screen effects lay the levels tint alone, never the blur
+    bool noVignette = false;     // -novignette: no vignette
+    bool noTint = false;         // -notint: no warm tint (theme changes then do not reach the effects)
     bool showUsage = false;      // --help or -h: print the usage and exit 0
     std::string error;           // not empty: the line is refused, and this says why
 
@@ -92,6 +95,8 @@ public:
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
+    // The command line's switches of the screen effects (-noblur, -novignette, -notint); before Start.
+    void SetEffectSwitches(bool noBlur, bool noVignette, bool noTint);
     void SetController(std::function<std::unique_ptr<IController>()> factory);
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
@@ -173,6 +178,8 @@ private:
     // The first engine call of a frame drops what a switch outside the frame set aside.
     void EnterFrame();
     void RunGuarded(const char* what, const std::function<void()>& body);
+    // The screen effects take the theme of what is shown: the game's city, else the menu city.
+    void ThemeTheEffects(bool tween);
     void UpdateCursorPulse();
 
     static Main* instance;
@@ -198,6 +205,9 @@ private:
     bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     bool startedAudio = false;       // the audio hub was started by this application (and goes with it)
     std::string startGameCityId;
+    bool effectsNoBlur = false;
+    bool effectsNoVignette = false;
+    bool effectsNoTint = false;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;
     float aspectRatio = 1.3333334f;
