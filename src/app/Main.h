@@ -123,6 +123,9 @@ public:
     Platform* GetPlatform() const { return platform.get(); }
     DeviceTraits GetDeviceTraits() const { return traits; }
     DeviceGraphicsProperties GetDeviceGraphicsProperties() const { return graphicsProperties; }
+    bool HasFastMemoryAccess() const override {
+        return HasFlag(graphicsProperties, DeviceGraphicsProperties::FastMemoryAccess);
+    }
     const std::string& PlatformGroup() const { return platformGroup; }
     const std::string& ApplicationDataPath() const { return dataPath; }
     float AspectRatio() const override { return aspectRatio; }

@@ -59,18 +59,15 @@ TEST(TimerSpriteBatched, RunningBackFadesThePieOutAndRunningUpFadesItIn) {
     TimerSpriteBatched timer({10.0f, 20.0f}, 45.0f, -1, 0);
     timer.ForceCompletion(0.6f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
-    EXPECT_FALSE(timer.RingSprite().isVisible());
     timer.SetCompletion(0.5f);
     EXPECT_EQ(timer.Direction(), TimerSpriteBatched::TimerDirection::DECREASING);
     EXPECT_TRUE(timer.IsFading());
     timer.Advance(1.33f * 0.5f);
     EXPECT_NEAR(timer.CentreSpriteAlpha(), 0.5f, 1e-4f);
-    EXPECT_TRUE(timer.RingSprite().isVisible());
     timer.Advance(1.33f * 0.5f);
     EXPECT_NEAR(timer.CentreSpriteAlpha(), 0.0f, 1e-4f);
     EXPECT_FALSE(timer.IsFading());
     EXPECT_FLOAT_EQ(timer.OuterRadius(), 0.75f);
-    EXPECT_FALSE(timer.PieSprite().isVisible());
     // Up again: back in over the time matching the alpha reached.
     timer.SetCompletion(0.55f);
     EXPECT_EQ(timer.Direction(), TimerSpriteBatched::TimerDirection::INCREASING);
@@ -79,14 +76,11 @@ TEST(TimerSpriteBatched, RunningBackFadesThePieOutAndRunningUpFadesItIn) {
     timer.Advance(0.34f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
     EXPECT_FLOAT_EQ(timer.OuterRadius(), 0.8f);
-    // The pie shows the completion's step at the filled radius, in the ring's darkness.
-    GeoFactory& factory = GeoFactory::Instance();
-    EXPECT_EQ(timer.PieSprite().Geo(), factory.TimerPieGeo(factory.TimerStep(0.55f)));
-    EXPECT_FLOAT_EQ(timer.PieSprite().scaleX(), 45.0f * 0.8f);
-    EXPECT_EQ(timer.PieSprite().color().a, TimerSpriteBatched::GetAlpha(0.55f));
+    // The disc is the timer's size, turned to start at 12 o'clock.
+    EXPECT_FLOAT_EQ(timer.Sprite().scaleX(), 45.0f);
+    EXPECT_FLOAT_EQ(timer.Sprite().rotation(), 90.0f);
     // From empty the pie starts solid again.
     timer.SetCompletion(0.0f);
-    EXPECT_FALSE(timer.PieSprite().isVisible());
     timer.SetCompletion(0.1f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
     EXPECT_FALSE(timer.IsFading());
