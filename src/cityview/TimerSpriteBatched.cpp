@@ -51,53 +51,41 @@ TimerSpriteBatched::~TimerSpriteBatched() {
     RemoveAllChildren();
 }
 
-int TimerSpriteBatched::GetAlpha(float c) {
-    float opacity;
-    if (c < 0.5f) {
-        opacity = 0.3f + 0.2f * 2.0f * c;
-    } else if (c < 0.75f) {
-        opacity = 0.5f + 0.2f * 4.0f * (c - 0.5f);
-    } else {
-        opacity = 0.7f + 0.2f * 4.0f * (c - 0.75f);
-    }
-    return static_cast<int>(255.0f * opacity);
-}
-
 void TimerSpriteBatched::SetCompletion(float value) {
-    if (value == completion) {
+    if (value == Completion()) {
         return;
     }
-    if (completion == 0.0f) {
-        centreSpriteAlpha = 1.0f;
-        direction = TimerDirection::INCREASING;
-        fadeTarget = -1.0f;
-    } else if (value < completion && direction == TimerDirection::INCREASING) {
-        direction = TimerDirection::DECREASING;
+    const bool fromZero = Completion() == 0.0f;
+    switch (countdown.SetCompletion(value)) {
+    case TimerCountdown::Fade::Out:
         FadeCentreSprite(0.0f);
-    } else if (value > completion && direction == TimerDirection::DECREASING) {
-        direction = TimerDirection::INCREASING;
+        break;
+    case TimerCountdown::Fade::In:
         FadeCentreSprite(1.0f);
+        break;
+    case TimerCountdown::Fade::None:
+        if (fromZero) {
+            fadeTarget = -1.0f;
+        }
+        break;
     }
-    completion = value;
     UpdateGeo();
 }
 
 void TimerSpriteBatched::ForceCompletion(float value) {
-    completion = value;
-    centreSpriteAlpha = 1.0f;
-    direction = TimerDirection::INCREASING;
+    countdown.Force(value);
     fadeTarget = -1.0f;
     UpdateGeo();
 }
 
 void TimerSpriteBatched::SetCentreSpriteAlpha(float value) {
-    centreSpriteAlpha = std::clamp(value, 0.0f, 1.0f);
+    countdown.SetCentreAlpha(std::clamp(value, 0.0f, 1.0f));
     timerSprite->SetAlpha(255);
     UpdateGeo();
 }
 
 void TimerSpriteBatched::FadeCentreSprite(float targetAlpha) {
-    fadeTarget = std::abs(targetAlpha - centreSpriteAlpha) > 0.0f ? targetAlpha : -1.0f;
+    fadeTarget = countdown.FadeDuration(targetAlpha) > 0.0f ? targetAlpha : -1.0f;
 }
 
 void TimerSpriteBatched::Advance(float dt) {
@@ -105,18 +93,19 @@ void TimerSpriteBatched::Advance(float dt) {
         return;
     }
     const float step = dt / SPRITE_FADE_TIME;
-    if (std::abs(fadeTarget - centreSpriteAlpha) <= step) {
-        centreSpriteAlpha = fadeTarget;
+    const float alpha = CentreSpriteAlpha();
+    if (std::abs(fadeTarget - alpha) <= step) {
+        countdown.SetCentreAlpha(fadeTarget);
         fadeTarget = -1.0f;
     } else {
-        centreSpriteAlpha += fadeTarget > centreSpriteAlpha ? step : -step;
+        countdown.SetCentreAlpha(alpha + (fadeTarget > alpha ? step : -step));
     }
     UpdateGeo();
 }
 
 float TimerSpriteBatched::OuterRadius() const {
-    if (centreSpriteAlpha <= 0.5f) {
-        return CENTRE_DIAMETER - 0.05f * (0.5f - centreSpriteAlpha) * 2.0f;
+    if (CentreSpriteAlpha() <= 0.5f) {
+        return CENTRE_DIAMETER - 0.05f * (0.5f - CentreSpriteAlpha()) * 2.0f;
     }
     return CENTRE_DIAMETER;
 }
@@ -126,11 +115,11 @@ void TimerSpriteBatched::UpdateGeo() {
         return;
     }
     // Nothing reached draws nothing (and costs no draw call).
-    timerSprite->SetIsVisible(completion > 0.0f);
+    timerSprite->SetIsVisible(Completion() > 0.0f);
     timerSprite->AssignNewShader(fshader);
     IGraphicsDevice& device = timerSprite->GeoLayer()->Device();
     const GfxHandle material = timerSprite->GeoLayer()->Material();
-    const float s = completion * static_cast<float>(totalSegments);
+    const float s = Completion() * static_cast<float>(totalSegments);
     const int alpha = GetAlpha();
     device.SetMaterialFloat(material, segmentParam, s);
     device.SetMaterialFloat(material, segmentsParam, static_cast<float>(totalSegments));
@@ -138,7 +127,7 @@ void TimerSpriteBatched::UpdateGeo() {
     device.SetMaterialTexture(material, texture);
     device.SetMaterialColor(
         material, alphaParam,
-        Color(centreSpriteAlpha * static_cast<float>(alpha) / 255.0f, static_cast<float>(alpha) / 255.0f, 0.0f, 0.0f));
+        Color(CentreSpriteAlpha() * static_cast<float>(alpha) / 255.0f, static_cast<float>(alpha) / 255.0f, 0.0f, 0.0f));
     const int triangles =
         std::clamp(std::min(static_cast<int>(std::trunc(std::max(s, 0.0f))) + 1, totalSegments), 0, totalSegments);
     if (triangles != drawnTriangles) {
@@ -146,7 +135,7 @@ void TimerSpriteBatched::UpdateGeo() {
         device.SetMeshIndices(FGeoMeshes::Get(disc, timerSprite->GeoLayer()->DevicePtr(), 0), indices.data(),
                               triangles * 3);
     }
-    if (completion >= 1.0f) {
+    if (Completion() >= 1.0f) {
         timerSprite->SetColor(color);
     }
 }

@@ -10,6 +10,7 @@
 // disc's triangle list to the segments reached: no geometry is made while it runs. The fades advance with
 // Advance (the caller's frame time).
 
+#include "cityview/TimerCountdown.h"
 #include "engine/Color.h"
 #include "engine/GraphicsDevice.h"
 #include "engine/Vector2.h"
@@ -25,8 +26,8 @@ class Theme;
 
 class TimerSpriteBatched : public FContainer {
 public:
-    enum class TimerDirection : int { INCREASING = 0, DECREASING = 1 };
-    static constexpr float SPRITE_FADE_TIME = 1.33f;
+    using TimerDirection = TimerCountdown::TimerDirection;
+    static constexpr float SPRITE_FADE_TIME = TimerCountdown::SPRITE_FADE_TIME;
     static constexpr float CENTRE_DIAMETER = 0.8f;
     static constexpr const char* TextureName = "timer";
     static constexpr int TextureSize = 128;
@@ -34,22 +35,20 @@ public:
     TimerSpriteBatched(Vector2 position, float radius, int partitionId, int layer);
     ~TimerSpriteBatched() override;
 
-    // 255 x (0.3 + 0.4 c) below 0.5, 255 x (0.5 + 0.8 (c - 0.5)) below 0.75, else 255 x (0.7 + 0.8 (c - 0.75));
-    // truncated.
-    static int GetAlpha(float completion);
-    int GetAlpha() const { return GetAlpha(completion); }
+    static int GetAlpha(float completion) { return TimerCountdown::GetAlpha(completion); }
+    int GetAlpha() const { return GetAlpha(Completion()); }
 
-    float Completion() const { return completion; }
+    float Completion() const { return countdown.Completion(); }
     // Running back fades the pie out, running up again fades it in; from 0 the pie starts solid.
     void SetCompletion(float value);
     // Solid pie at `value`, no fade.
     void ForceCompletion(float value);
-    float CentreSpriteAlpha() const { return centreSpriteAlpha; }
+    float CentreSpriteAlpha() const { return countdown.CentreAlpha(); }
     void SetCentreSpriteAlpha(float value);
     // Towards `targetAlpha` at 1 / SPRITE_FADE_TIME a second.
     void FadeCentreSprite(float targetAlpha);
     bool IsFading() const { return fadeTarget >= 0.0f; }
-    TimerDirection Direction() const { return direction; }
+    TimerDirection Direction() const { return countdown.Direction(); }
     // The filled part's radius relative to the disc: 0.8, shrinking to 0.75 as the pie fades out.
     float OuterRadius() const;
     float Radius() const { return radius; }
@@ -71,10 +70,8 @@ public:
 
 private:
     float radius;
-    float completion = 0.0f;
-    float centreSpriteAlpha = 1.0f;
+    TimerCountdown countdown;
     float fadeTarget = -1.0f; // below 0: no fade
-    TimerDirection direction = TimerDirection::INCREASING;
     Color32 color{54, 50, 55, 255};
     std::shared_ptr<FGeo> disc;
     std::unique_ptr<FInstancedGeoSprite> timerSprite;

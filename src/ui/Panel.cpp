@@ -1,5 +1,7 @@
 #include "ui/Panel.h"
 
+#include "cityview/TimerSprite.h"
+
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "content/Theme.h"
@@ -456,6 +458,13 @@ FGeoSprite* Panel::AddLine(float overflow, float topMargin, float bottomMargin) 
     margin = bottomMargin;
     cursor += bottomMargin;
     return line;
+}
+
+TimerSprite* Panel::AddTimer(Vector2 position, float radius) {
+    AssertBuilding("AddTimer");
+    TimerSprite* timer = Own(std::make_unique<TimerSprite>(position, radius, detailPartitionId, 1));
+    body.AddChild(timer);
+    return timer;
 }
 
 void Panel::AddElement(Element& element, Vector2 position) {

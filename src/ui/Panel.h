@@ -28,6 +28,7 @@ class CircadianColor;
 class Checkbox;
 class Element;
 class FGeoSprite;
+class TimerSprite;
 class Font;
 class Icon;
 class IconButton;
@@ -159,6 +160,8 @@ public:
     PlatformConnectionWidget* AddPlatformConnectionWidget(const StringKey& labelId, PlatformConnectionStyle style);
     // A dashed rule across the panel, `overflow` past both edges; it takes no height itself.
     FGeoSprite* AddLine(float overflow, float topMargin, float bottomMargin);
+    // A countdown ring of `radius` at `position`, in the body only (it takes no room in the layout).
+    TimerSprite* AddTimer(Vector2 position, float radius);
     void AddElement(Element& element, Vector2 position);
     void RemoveElement(Element& element);
 

@@ -6,6 +6,7 @@
 #include "cityview/StationHighlight.h"
 #include "cityview/StationPulse.h"
 #include "cityview/StationWarning.h"
+#include "cityview/TimerSprite.h"
 #include "cityview/TimerSpriteBatched.h"
 
 #include "engine/Engine.h"
@@ -13,6 +14,7 @@
 #include "engine/Resources.h"
 #include "engine/TweenManager.h"
 #include "framework/FContainer.h"
+#include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "geometry/GeoFactory.h"
 
@@ -84,6 +86,39 @@ TEST(TimerSpriteBatched, RunningBackFadesThePieOutAndRunningUpFadesItIn) {
     timer.SetCompletion(0.1f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
     EXPECT_FALSE(timer.IsFading());
+}
+
+// The interface's timer draws the same countdown from vector meshes: a full disc when complete, the pie alone
+// while running up, and ring and fringe beside a fading pie while running back; nothing when empty. Its centre
+// fades through the tween manager.
+TEST(TimerSprite, DrawsPieRingAndFringeAndFadesThroughTweens) {
+    TimerSprite timer({0.0f, 0.0f}, 30.0f, -1, 1);
+    EXPECT_EQ(timer.Completion(), 1.0f);
+    ASSERT_NE(timer.CentreSprite(), nullptr);
+    EXPECT_EQ(timer.CentreSprite()->geo(), GeoFactory::Instance().UnitCircle());
+    EXPECT_EQ(timer.CentreSprite()->alpha(), TimerSprite::GetAlpha(1.0f));
+    EXPECT_EQ(timer.RingSprite(), nullptr);
+
+    timer.ForceCompletion(0.6f);
+    ASSERT_NE(timer.CentreSprite(), nullptr);
+    EXPECT_EQ(timer.RingSprite(), nullptr) << "a solid pie has no ring";
+    timer.SetCompletion(0.5f);
+    EXPECT_EQ(timer.Direction(), TimerSprite::TimerDirection::DECREASING);
+    TweenManager::Instance().Update(1.33f * 0.5f);
+    EXPECT_NEAR(timer.CentreSpriteAlpha(), 0.5f, 1e-3f);
+    timer.UpdateGeo();
+    EXPECT_NE(timer.RingSprite(), nullptr);
+    EXPECT_NE(timer.FringeSprite(), nullptr);
+    ASSERT_NE(timer.CentreSprite(), nullptr);
+    EXPECT_EQ(timer.CentreSprite()->alpha(), static_cast<int>(0.5f * TimerSprite::GetAlpha(0.5f)) );
+    TweenManager::Instance().Update(1.0f);
+    EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 0.0f);
+    timer.UpdateGeo();
+    EXPECT_EQ(timer.CentreSprite(), nullptr) << "a faded pie is not drawn";
+
+    timer.SetCompletion(0.0f);
+    EXPECT_EQ(timer.GetChildCount(), 0);
+    TweenManager::Instance().StopAll();
 }
 
 TEST(TimerSpriteBatched, StepsRoundUpAndAreKept) {

@@ -2,6 +2,7 @@
 // width rules, the select's advance and the anchoring of the built block.
 
 #include "ui/Panel.h"
+#include "cityview/TimerSprite.h"
 
 #include "ScreenTestSupport.h"
 #include "content/UIConstants.h"
@@ -43,6 +44,19 @@ TEST_F(PanelTest, TheFirstItemTakesNoTopMarginAndABottomMarginCollapsesWithTheBu
     panel.Build(0.0f, 0.0f);
     EXPECT_FLOAT_EQ(panel.Dimensions().height, BottomOf(*second));
     EXPECT_FLOAT_EQ(first->x(), 0.0f);
+}
+
+// A timer sits in the body where it is put and takes no room in the layout.
+TEST_F(PanelTest, ATimerTakesNoRoomInTheLayout) {
+    Panel panel(nullptr, 600.0f, false, nullptr);
+    panel.AddTitle(Text("Menu"), nullptr, TextHeight::CHARACTER, 50.0f, 3.0f);
+    const float cursor = panel.Cursor();
+    TimerSprite* timer = panel.AddTimer({120.0f, -40.0f}, 25.0f);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(panel.Cursor(), cursor);
+    EXPECT_FLOAT_EQ(timer->x(), 120.0f);
+    EXPECT_FLOAT_EQ(timer->Radius(), 25.0f);
+    EXPECT_EQ(timer->Completion(), 1.0f);
 }
 
 TEST_F(PanelTest, ATextOfNoHeightLeavesCursorAndMarginAlone) {
