@@ -31,6 +31,8 @@ class CityLayer;
 class ICityGame;
 class ITrainTimetable;
 class Line;
+class ITouchable;
+class ILineEditor;
 class LineArchive;
 class LineDefinition;
 class Link;
@@ -178,6 +180,17 @@ public:
     Line* GetLine(int index) const { return lines.at(static_cast<std::size_t>(index)).get(); }
     Line* GetLineByIndex(int index) const;
     Line* SelectedLine() const;
+
+    // ---- Touches (CityTouch.cpp) ----
+    // The object a finger at `point` (city coordinates) acts on: of the kinds in `touchableTypes`
+    // (ITouchable's bits), a station the point lies inside at once, else the nearest within each kind's reach.
+    // With `favourSelectedLine` only the selected line's end bars, cars and links count, and they win over
+    // stations. `focus` (the object under the finger until now) keeps a station a little longer; `lineEditor`
+    // (may be null) says which lines may be touched. Null when nothing is within reach.
+    ITouchable* GetTouchableAt(Vector2 point, int touchableTypes, bool isPlacingAsset, const ITouchable* focus,
+                               bool favourSelectedLine, const ILineEditor* lineEditor) const;
+    // Whether `touchable` is still one of the city's stations, lines, end bars or cars.
+    bool HasTouchable(const ITouchable* touchable) const;
     int DefaultMaxLocomotivesPerLine() const;
     int GetMaxLocomotivesPerLine(int lineIndex) const;
     // Builds a line through the stations tagged as the definition's stops and starts it (not looped).
