@@ -214,6 +214,9 @@ public:
     static constexpr float EdgeBandFraction = 0.06f; // of the screen width: the edge-scroll band
     // Each notch of the mouse wheel multiplies the zoom by this (within the zoom's limits).
     static constexpr float WheelZoomStep = 1.1f;
+    // A touchpad's pinch: the zoom times e^(this x the spread's change in touchpad widths), so a quarter of the
+    // pad's width doubles it.
+    static constexpr float TouchpadPinchZoom = 2.77f;
     const InertialValue& ZoomValue() const { return zoom; }
     const InertialValue& PanX() const { return x; }
     const InertialValue& PanY() const { return y; }

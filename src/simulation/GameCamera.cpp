@@ -282,10 +282,6 @@ void Game::UpdateCamera(const TimeInterval& interval) {
             x.SetRawValue(x.RawValue() + damping(ex) * scrollingDirection.x * bufferDistance * 0.2f / z);
             y.SetRawValue(y.RawValue() + damping(ey) * scrollingDirection.y * bufferDistance * 0.2f / z);
         }
-        if (cachePosition.x != 0.0f || cachePosition.y != 0.0f) {
-            // The line's loose end keeps following the finger over the moving map.
-            LineEditorOfGame().HandleTouchMove(cachePosition);
-        }
     }
 
     // 4. Springs and limits.
@@ -304,7 +300,8 @@ void Game::UpdateCamera(const TimeInterval& interval) {
             y.Update(dt);
             isGesturing = isPanning || isZooming || zoom.IsSpringing() || x.IsSpringing() || y.IsSpringing() ||
                           !zoom.IsWithinConstraints() || !x.IsWithinConstraints() || !y.IsWithinConstraints();
-        } else if (zoom.RawValue() <= zoom.Min()) {
+        } else if (!isFocusing && !shouldReturnZoom && zoom.RawValue() <= zoom.Min()) {
+            // At rest on the whole view, the camera stays on its centre (a focus moves it itself).
             x.SetRawValue(boundsCentre.x);
             y.SetRawValue(boundsCentre.y);
         }
@@ -317,5 +314,10 @@ void Game::UpdateCamera(const TimeInterval& interval) {
     const Vector2 offset{(x.ConstrainedValue() - v.x) * s, (y.ConstrainedValue() - v.y) * s};
     if (shown != view->Zoom() || !(offset == view->Offset())) {
         view->SetZoomAndOffset(shown, offset);
+    }
+    if (isScrolling && (cachePosition.x != 0.0f || cachePosition.y != 0.0f)) {
+        // The line's loose end keeps following the finger over the moving map (told once the view has moved,
+        // so that it lands under the finger and not where the finger was on the map a frame ago).
+        LineEditorOfGame().HandleTouchMove(cachePosition);
     }
 }

@@ -17,6 +17,7 @@
 #include "simulation/network/Terminator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -318,14 +319,22 @@ void Game::HandleTouchCanceled() {
 
 void Game::UpdateTouches(const TimeInterval& interval) {
     if (doubleTapTimer > 0.0f) {
-        doubleTapTimer -= interval.Delta();
+        // The player's real time: the second tap is as quick at any speed and while paused.
+        doubleTapTimer -= interval.UnsyncedDelta();
         if (doubleTapTimer <= 0.0f) {
             doubleTapTimer = 0.0f;
             tappedObject = nullptr;
         }
     }
-    // A gesture whose finger is gone (released outside the window, lost with the focus) ends as a touch end.
     const EngineInput& input = Engine::Get().Input();
+    if (isTouchRouted && (input.WheelDelta() != 0.0f || input.PinchDelta() != 0.0f)) {
+        // The desktop's zoom: the wheel (or a touchpad's pinch) about the pointer.
+        const MousePosition mouse = input.Mouse();
+        const Vector2 pointer = FTouchManager::MouseToCorvane(Vector2(mouse.x, mouse.y), true);
+        ZoomAbout(pointer,
+                  std::pow(WheelZoomStep, input.WheelDelta()) * std::exp(TouchpadPinchZoom * input.PinchDelta()));
+    }
+    // A gesture whose finger is gone (released outside the window, lost with the focus) ends as a touch end.
     if (isTouchRouted && LineEditorOfGame().IsBuilding() && !input.GetMouseButton() &&
         std::none_of(input.Touches().begin(), input.Touches().end(),
                      [](const EngineTouch& t) { return t.phase != 3 && t.phase != 4; })) {
