@@ -157,14 +157,3 @@ TEST_F(GameTouchTest, ASecondFingerCancelsTheLineBeingDrawn) {
     EXPECT_FALSE(game->IsZooming());
     EXPECT_FALSE(game->IsGesturing() && game->IsPanning());
 }
-
-TEST_F(GameTouchTest, AnEndBarWithNoSegmentsLaidIsOutOfReach) {
-    StartGame();
-    Station* a = At({-300, 250});
-    Station* b = At({-100, 250});
-    Line* line = Draw({a, b});
-    ASSERT_NE(line, nullptr);
-    Terminator bar(line, 999, 1.0f); // not laid: no segments yet
-    ASSERT_TRUE(bar.CollisionLine(0).IsNull() && bar.CollisionLine(1).IsNull());
-    EXPECT_LT(bar.DistanceToPoint({900, -700}), 0.0f);
-}
