@@ -11,10 +11,12 @@
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CityDefinition;
@@ -36,8 +38,11 @@ enum class GameMode : int;
 struct LaunchOptions {
     HostOptions host;
     std::string startGameCityId; // empty: none
-    bool showUsage = false;      // --help or -h: print the usage and exit 0
-    std::string error;           // not empty: the line is refused, and this says why
+    // Writes each open station's place in the window to stdout whenever it changes (for scripts that drive the
+    // window with a real pointer).
+    bool printStationScreenPositions = false;
+    bool showUsage = false; // --help or -h: print the usage and exit 0
+    std::string error;      // not empty: the line is refused, and this says why
 
     // Every option is checked whole: a number that is not one, or out of range, is refused with a message.
     static LaunchOptions Parse(int argc, const char* const* argv);
@@ -92,6 +97,9 @@ public:
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
+    // "station ID at X Y" on stdout (window pixels, y down) for every open station of the game being played, once
+    // and again whenever its place in the window changes.
+    void SetPrintStationScreenPositions(bool value) { printStationScreenPositions = value; }
     void SetController(std::function<std::unique_ptr<IController>()> factory);
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
@@ -195,6 +203,9 @@ private:
     bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     bool startedAudio = false;       // the audio hub was started by this application (and goes with it)
     std::string startGameCityId;
+    bool printStationScreenPositions = false;
+    std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
+    void PrintStationScreenPositions();
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;
     float aspectRatio = 1.3333334f;
