@@ -394,6 +394,8 @@ public:
     void HandleLineOpened(Line&) override {}
     void HandleLineClosed(Line&) override {}
     void HandleLineMothballed(Line&) override {}
+    // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
+    void HandleLinkErrorAdded(LinkError&) override {}
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.

@@ -190,7 +190,12 @@ void Game::SetActiveObject(ITouchable* touchable, Vector2 position) {
     activeObject = focusObject = touchable;
     if (touchable) {
         touchable->HandleTouchBegan(*this, position);
-        touchable->HandleTouchOver(*this, position);
+        // The touch may take the object away (an end bar is removed as its line is extended from it).
+        if (city->HasTouchable(touchable)) {
+            touchable->HandleTouchOver(*this, position);
+        } else {
+            ForgetTouchable(touchable);
+        }
     }
     didAction = true;
 }
@@ -294,6 +299,13 @@ void Game::HandleTouchEnded(Vector2 position) {
     if (isOver || isLocked) {
         didAction = false;
         return;
+    }
+    // Objects gone since they were touched (a line removed, a station closed) take no taps.
+    if (!city->HasTouchable(activeObject)) {
+        activeObject = nullptr;
+    }
+    if (!city->HasTouchable(tappedObject)) {
+        tappedObject = nullptr;
     }
     if (activeObject && activeObject == GetTouchableAt(position)) {
         if (!tappedObject) {

@@ -27,6 +27,5 @@ public:
     // True: the object becomes active only once the finger has moved (TouchMovementThreshold).
     virtual bool OnlyTouchOnMove() const = 0;
 
-protected:
-    ~ITouchable() = default;
+    virtual ~ITouchable() = default;
 };

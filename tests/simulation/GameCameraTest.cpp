@@ -12,13 +12,7 @@
 
 namespace {
 
-FTouch Touch(int finger, Vector2 position, FTouchPhase phase) {
-    FTouch t;
-    t.fingerId = finger;
-    t.position = position;
-    t.phase = phase;
-    return t;
-}
+using EditTest::Touch;
 
 class GameCameraTest : public EditTest::LondonGame {
 protected:

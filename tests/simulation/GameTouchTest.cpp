@@ -11,13 +11,7 @@
 
 namespace {
 
-FTouch Touch(int finger, Vector2 position, FTouchPhase phase) {
-    FTouch t;
-    t.fingerId = finger;
-    t.position = position;
-    t.phase = phase;
-    return t;
-}
+using EditTest::Touch;
 
 class GameTouchTest : public EditTest::LondonGame {
 protected:
@@ -131,8 +125,11 @@ TEST_F(GameTouchTest, AnEndBarIsTakenOnlyOnceTheFingerHasMovedFromWhereItPressed
     EXPECT_FALSE(Builder().IsBuilding()); // 1 unit on screen is not enough
     game->HandleTouchMoved(Screen(press + away * 10.0f));
     EXPECT_EQ(game->PendingTouchedObject(), nullptr);
-    EXPECT_EQ(game->ActiveObject(), static_cast<ITouchable*>(bar));
     EXPECT_TRUE(Builder().IsBuilding());
+    // The extension took the bar away; the routing holds on to nothing of it.
+    EXPECT_FALSE(GetCity().HasTouchable(bar));
+    EXPECT_EQ(game->ActiveObject(), nullptr);
+    EXPECT_EQ(game->FocusObject(), nullptr);
     EXPECT_EQ(Builder().LinkModify(), LineBuilder::LinkModifyType::LINE_EXTEND);
     game->HandleTouchEnded(Screen(press + away * 10.0f));
 }
