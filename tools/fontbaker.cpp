@@ -7,15 +7,19 @@
 // their texts which characters (every character they use, plus printable ASCII).
 //
 // For each resolution level ("sd" at 1 pixel a point, "hd" at 2) it writes into Atlases/mobile/<suffix>/:
-//   <font>-<charset>.txt   the glyph sheet's configuration (text lines "common", "chars", "char", "kernings",
-//                          "kerning", "clusters", "cluster"; positions in pixels of the sheet, y down)
-//   fonts-<n>_rle.bytes    the alpha-only pages (run-length image), each holding several glyph sheets of the
-//                          character sets of the locales the game loads
-//   fonts-<n>.json         the element table of page n: one untrimmed element per sheet, named as the sheet
-//   fonts-<charset>-<n>... the same for a character set only locales the game skips (incomplete ones) use
-// A sheet holds at most 4096 x 4096 pixels; when a large font's characters do not all fit, the least used ones
-// are left out and named on stdout. Kerning pairs come from the first face's pair-adjustment table; clusters
-// (a Thai base letter with the marks that follow it in the locale texts) stack a second mark above the first.
+//   <font>-<charset>.txt   the glyph sheet's configuration (text lines "common", "page", "chars", "char",
+//                          "kernings", "kerning", "clusters", "cluster"; positions in pixels of the glyph's page,
+//                          y down)
+//   sheets/<font>-<charset>[-<k>]_rle.bytes, .json
+//                          one alpha-only atlas (run-length image and element table) per page of the sheet, as
+//                          large as its glyphs need, with one untrimmed element named as the file; the
+//                          configuration's "page" lines name them ("sheets/<font>-<charset>" for page 0,
+//                          "...-1" and on for the next) with their sizes
+// A page holds at most 4096 x 4096 pixels; a large font whose characters do not fit one has further pages, the
+// most used characters on the first. The game loads a sheet's first page when a label first asks for its font,
+// a further one when a label's text first uses one of its characters.
+// Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai base letter with the marks
+// that follow it in the locale texts) stack a second mark above the first. The same inputs give the same bytes.
 //
 // It also copies the dynamic font's faces to Fonts/ and writes "Fonts/HelveticaLTCom-Roman.json", the fallback
 // chain the dynamic font reads (regular and bold, the first face that has a character draws it). Exits non-zero
@@ -61,9 +65,8 @@ struct Level {
 };
 constexpr Level Levels[] = {{"sd", 1}, {"hd", 2}};
 constexpr int MaxSheetSide = 4096;
-constexpr int PageSide = 4096;
 constexpr int GlyphPadding = 3; // empty pixels between glyphs: labels sample one texel beyond a glyph's box
-constexpr int SheetPadding = 2;
+constexpr int MaxPages = 16;    // what the game reads of a configuration
 
 struct FontSpec {
     std::string family;
@@ -359,14 +362,21 @@ struct Glyph {
     int uses = 0;
 };
 
-struct Sheet {
-    std::string name; // font name and charset
+struct Page {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels; // top row first
-    std::string config;
-    std::vector<std::string> dropped;
-    int page = 0, x = 0, y = 0; // place on its page
 };
+
+struct Sheet {
+    std::string name; // font name and charset
+    std::vector<Page> pages;
+    std::string config;
+};
+
+// The atlas (and element) name of a sheet's page.
+std::string PageName(const std::string& sheet, std::size_t page) {
+    return page == 0 ? sheet : sheet + "-" + std::to_string(page);
+}
 
 // Packs glyphs in rows by height into a sheet `width` wide; the height used, or -1 past MaxSheetSide.
 int PackRows(std::vector<Glyph*>& glyphs, int width) {
@@ -441,7 +451,8 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         }
     }
 
-    // Least used first out when the sheet cannot hold them all.
+    // Pages in order of use: the most used characters on the first page, the rest on further pages when a large
+    // font's characters do not fit one.
     std::vector<Glyph*> order;
     for (Glyph& g : glyphs) {
         order.push_back(&g);
@@ -449,48 +460,74 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
     std::sort(order.begin(), order.end(), [](const Glyph* a, const Glyph* b) {
         return a->uses != b->uses ? a->uses > b->uses : a->code < b->code;
     });
-    std::vector<Glyph*> packed;
-    int kept = static_cast<int>(order.size());
-    for (;;) {
-        packed.assign(order.begin(), order.begin() + kept);
-        long long area = 0;
-        for (const Glyph* g : packed) {
-            area += static_cast<long long>(g->width + GlyphPadding) * (g->height + GlyphPadding);
+    std::map<const Glyph*, int> pageOf;
+    std::size_t placed = 0;
+    while (placed < order.size() || sheet.pages.empty()) {
+        if (static_cast<int>(sheet.pages.size()) == MaxPages) {
+            throw std::runtime_error(sheet.name + " needs more than " + std::to_string(MaxPages) + " pages");
         }
-        int width = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area) * 1.1)));
-        width = std::clamp((width + 15) / 16 * 16, 64, MaxSheetSide);
-        const int height = PackRows(packed, width);
-        if (height > 0) {
-            sheet.width = width;
-            sheet.height = height;
-            break;
+        auto widthFor = [&](std::size_t end) {
+            long long area = 0;
+            for (std::size_t k = placed; k < end; ++k) {
+                area += static_cast<long long>(order[k]->width + GlyphPadding) * (order[k]->height + GlyphPadding);
+            }
+            const int width = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area) * 1.1)));
+            return std::clamp((width + 15) / 16 * 16, 64, MaxSheetSide);
+        };
+        auto packs = [&](std::size_t end, int width) {
+            std::vector<Glyph*> part(order.begin() + static_cast<std::ptrdiff_t>(placed),
+                                     order.begin() + static_cast<std::ptrdiff_t>(end));
+            return PackRows(part, width);
+        };
+        // All that is left, on a page as wide as its area asks; else as many as a full-width page holds.
+        std::size_t end = order.size();
+        int width = widthFor(end);
+        if (packs(end, width) < 0) {
+            width = MaxSheetSide;
+            std::size_t low = placed + 1, high = order.size(); // low fits (one glyph always does), high does not
+            while (high - low > 1) {
+                const std::size_t middle = low + (high - low) / 2;
+                (packs(middle, width) > 0 ? low : high) = middle;
+            }
+            end = low;
         }
-        kept = kept * 95 / 100;
+        std::vector<Glyph*> part(order.begin() + static_cast<std::ptrdiff_t>(placed),
+                                 order.begin() + static_cast<std::ptrdiff_t>(end));
+        Page page;
+        page.width = width;
+        page.height = std::max(1, PackRows(part, width));
+        page.pixels.assign(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height), 0);
+        for (const Glyph* g : part) {
+            pageOf[g] = static_cast<int>(sheet.pages.size());
+            for (int row = 0; row < g->height; ++row) {
+                std::copy(g->pixels.begin() + row * g->width, g->pixels.begin() + (row + 1) * g->width,
+                          page.pixels.begin() + static_cast<std::ptrdiff_t>((g->y + row) * page.width + g->x));
+            }
+        }
+        sheet.pages.push_back(std::move(page));
+        placed = end;
     }
-    for (std::size_t i = static_cast<std::size_t>(kept); i < order.size(); ++i) {
-        sheet.dropped.push_back(Utf8Of(order[i]->code));
-    }
+    std::vector<Glyph*> packed = order;
 
-    sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height), 0);
     std::ostringstream config;
     std::sort(packed.begin(), packed.end(), [](const Glyph* a, const Glyph* b) { return a->code < b->code; });
     config << "info face=\"" << font.family << "\" size=" << pixelSize << " bold=" << (font.bold ? 1 : 0)
            << " charset=\"" << charset << "\"\n";
-    config << "common lineHeight=" << lineHeight << " base=" << ascender << " scaleW=" << sheet.width
-           << " scaleH=" << sheet.height << " pages=1\n";
+    config << "common lineHeight=" << lineHeight << " base=" << ascender << " scaleW=" << sheet.pages[0].width
+           << " scaleH=" << sheet.pages[0].height << " pages=" << sheet.pages.size() << "\n";
+    for (std::size_t p = 0; p < sheet.pages.size(); ++p) {
+        config << "page id=" << p << " file=\"sheets/" << PageName(sheet.name, p) << "\" width=" << sheet.pages[p].width
+               << " height=" << sheet.pages[p].height << "\n";
+    }
     config << "chars count=" << packed.size() << "\n";
     std::map<char32_t, const Glyph*> byCode;
     for (const Glyph* g : packed) {
         byCode[g->code] = g;
-        for (int row = 0; row < g->height; ++row) {
-            std::copy(g->pixels.begin() + row * g->width, g->pixels.begin() + (row + 1) * g->width,
-                      sheet.pixels.begin() + static_cast<std::ptrdiff_t>((g->y + row) * sheet.width + g->x));
-        }
         const std::string letter = g->code == ' ' ? "space" : Utf8Of(g->code);
         config << "char id=" << static_cast<std::uint32_t>(g->code) << " x=" << g->x << " y=" << g->y
                << " width=" << g->width << " height=" << g->height << " xoffset=" << g->left
-               << " yoffset=" << ascender - g->top << " xadvance=" << g->advance << " page=0 chnl=15 letter=\""
-               << letter << "\"\n";
+               << " yoffset=" << ascender - g->top << " xadvance=" << g->advance << " page=" << pageOf[g]
+               << " chnl=15 letter=\"" << letter << "\"\n";
     }
 
     // Kerning of the first face's own glyphs, between the Latin and punctuation characters of the sheet.
@@ -595,78 +632,64 @@ bool WriteText(const fs::path& path, const std::string& text) {
     return WriteFile(path, text.data(), text.size());
 }
 
-// Places the sheets on pages in rows, tallest first; writes the pages and their element tables.
-bool WritePages(std::vector<Sheet>& sheets, const fs::path& folder, const std::string& series) {
-    std::vector<Sheet*> order;
-    for (Sheet& s : sheets) {
-        order.push_back(&s);
-    }
-    std::sort(order.begin(), order.end(), [](const Sheet* a, const Sheet* b) {
-        return a->height != b->height ? a->height > b->height : a->name < b->name;
-    });
-    int page = 0, x = 0, y = 0, row = 0;
-    std::vector<int> pageHeights(1, 0);
-    for (Sheet* s : order) {
-        if (x + s->width > PageSide) {
-            x = 0;
-            y += row + SheetPadding;
-            row = 0;
+// Writes each page of a sheet as an atlas of its own under `folder`: the run-length image (bottom row first, as
+// textures take it) and its element table with the one element.
+bool WriteSheet(const Sheet& sheet, const fs::path& folder) {
+    for (std::size_t p = 0; p < sheet.pages.size(); ++p) {
+        const Page& page = sheet.pages[p];
+        const std::string name = PageName(sheet.name, p);
+        std::vector<std::uint8_t> pixels(page.pixels.size());
+        for (int r = 0; r < page.height; ++r) {
+            std::copy(page.pixels.begin() + static_cast<std::ptrdiff_t>(r) * page.width,
+                      page.pixels.begin() + static_cast<std::ptrdiff_t>(r + 1) * page.width,
+                      pixels.begin() + static_cast<std::ptrdiff_t>(page.height - 1 - r) * page.width);
         }
-        if (y + s->height > PageSide) {
-            ++page;
-            pageHeights.push_back(0);
-            x = y = row = 0;
-        }
-        s->page = page;
-        s->x = x;
-        s->y = y;
-        x += s->width + SheetPadding;
-        row = std::max(row, s->height);
-        pageHeights[static_cast<std::size_t>(page)] =
-            std::max(pageHeights[static_cast<std::size_t>(page)], y + s->height);
-    }
-    for (int p = 0; p <= page; ++p) {
-        const int height = pageHeights[static_cast<std::size_t>(p)];
-        const int width = PageSide;
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         std::ostringstream json;
-        json << "{\"frames\": {\n";
-        bool first = true;
-        for (const Sheet* s : order) {
-            if (s->page != p) {
-                continue;
-            }
-            for (int r = 0; r < s->height; ++r) {
-                // Pages are stored bottom row first, as textures take them.
-                std::uint8_t* dst = pixels.data() + static_cast<std::size_t>(height - 1 - (s->y + r)) * width + s->x;
-                std::copy(s->pixels.begin() + r * s->width, s->pixels.begin() + (r + 1) * s->width, dst);
-            }
-            json << (first ? "" : ",\n") << "  \"" << s->name << "\": {\"frame\": {\"x\": " << s->x
-                 << ", \"y\": " << s->y << ", \"w\": " << s->width << ", \"h\": " << s->height
-                 << "}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": "
-                 << s->width << ", \"h\": " << s->height << "}, \"sourceSize\": {\"w\": " << s->width
-                 << ", \"h\": " << s->height << "}}";
-            first = false;
-        }
-        json << "\n},\n\"meta\": {\"image\": \"" << series << "-" << p
-             << "\", \"format\": \"A8\", \"size\": {\"w\": " << width << ", \"h\": " << height << "}}}\n";
-        const std::vector<std::uint8_t> rle = RleImage::Encode(width, height, pixels);
-        const std::string base = series + "-" + std::to_string(p);
-        if (rle.empty() || !WriteFile(folder / (base + "_rle.bytes"), rle.data(), rle.size()) ||
-            !WriteText(folder / (base + ".json"), json.str())) {
+        json << "{\"frames\": {\n  \"" << name << "\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": " << page.width
+             << ", \"h\": " << page.height
+             << "}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": "
+             << page.width << ", \"h\": " << page.height << "}, \"sourceSize\": {\"w\": " << page.width
+             << ", \"h\": " << page.height << "}}\n},\n\"meta\": {\"image\": \"" << name
+             << "\", \"format\": \"A8\", \"size\": {\"w\": " << page.width << ", \"h\": " << page.height << "}}}\n";
+        const std::vector<std::uint8_t> rle = RleImage::Encode(page.width, page.height, pixels);
+        if (rle.empty() || !WriteFile(folder / (name + "_rle.bytes"), rle.data(), rle.size()) ||
+            !WriteText(folder / (name + ".json"), json.str())) {
             return false;
         }
     }
-    // Pages of an earlier bake beyond this one's count would extend the series.
-    for (int p = page + 1;; ++p) {
-        const fs::path stale = folder / (series + "-" + std::to_string(p) + "_rle.bytes");
-        if (!fs::exists(stale)) {
-            break;
-        }
-        fs::remove(stale);
-        fs::remove(folder / (series + "-" + std::to_string(p) + ".json"));
-    }
     return true;
+}
+
+// Removes what an earlier bake wrote into a level's folder and this one does not: the shared pages of the
+// former layout ("fonts-<n>", "fonts-<charset>-<n>") and sheets' pages no longer made.
+void RemoveStale(const fs::path& folder, const std::set<std::string>& written) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        return;
+    }
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && file.starts_with("fonts-") &&
+            (file.ends_with("_rle.bytes") || file.ends_with(".json"))) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "sheets", error)) {
+        std::string file = entry.path().filename().string();
+        for (const char* ending : {"_rle.bytes", ".json"}) {
+            if (file.ends_with(ending)) {
+                file.resize(file.size() - std::string(ending).size());
+                break;
+            }
+        }
+        if (entry.is_regular_file() && written.count(file) == 0) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : stale) {
+        fs::remove(path, error);
+    }
 }
 
 // The dynamic font's faces: copied under Fonts/ with the chain that names them.
@@ -728,8 +751,7 @@ int main(int argc, char** argv) {
     // Every character set a locale file declares, those of the locales the game loads first; a locale the game
     // skips (incomplete) still gets its sheets, so that it can be switched on without a new bake.
     LocaleDatabase::Instance().Load();
-    const std::vector<std::string> loadedCharsets = LocaleDatabase::Instance().Charsets();
-    std::vector<std::string> charsets = loadedCharsets;
+    std::vector<std::string> charsets = LocaleDatabase::Instance().Charsets();
     std::map<std::string, CharsetText> texts;
     for (std::string_view id : LocaleDatabase::LocaleFiles) {
         const std::string path = "Locales/" + std::string(id);
@@ -800,44 +822,26 @@ int main(int argc, char** argv) {
     long long pixels = 0;
     for (int level = 0; level < 2; ++level) {
         const fs::path folder = root / "Atlases" / "mobile" / Levels[level].suffix;
-        std::vector<Sheet> levelSheets;
+        std::set<std::string> written;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (jobs[i].level != level) {
                 continue;
             }
-            if (!sheets[i].dropped.empty()) {
-                std::string list;
-                for (std::size_t k = 0; k < sheets[i].dropped.size() && k < 12; ++k) {
-                    list += sheets[i].dropped[k];
-                }
-                std::printf("fontbaker: %s/%s leaves out %zu rarely used characters (%s...)\n", Levels[level].suffix,
-                            sheets[i].name.c_str(), sheets[i].dropped.size(), list.c_str());
+            const Sheet& sheet = sheets[i];
+            if (sheet.pages.size() > 1) {
+                std::printf("fontbaker: %s/%s takes %zu pages\n", Levels[level].suffix, sheet.name.c_str(),
+                            sheet.pages.size());
             }
-            if (!WriteText(folder / (sheets[i].name + ".txt"), sheets[i].config)) {
-                std::fprintf(stderr, "fontbaker: cannot write %s\n", (folder / sheets[i].name).string().c_str());
+            if (!WriteText(folder / (sheet.name + ".txt"), sheet.config) || !WriteSheet(sheet, folder / "sheets")) {
+                std::fprintf(stderr, "fontbaker: cannot write %s\n", (folder / sheet.name).string().c_str());
                 return 1;
             }
-            pixels += static_cast<long long>(sheets[i].width) * sheets[i].height;
-            levelSheets.push_back(std::move(sheets[i]));
-        }
-        // The pages of the character sets the game loads form the series "fonts"; every other character set has
-        // a series of its own, "fonts-<charset>", read only when a locale of it is loaded.
-        std::map<std::string, std::vector<Sheet>> series;
-        for (std::size_t i = 0, k = 0; i < jobs.size(); ++i) {
-            if (jobs[i].level != level) {
-                continue;
-            }
-            const std::string& charset = jobs[i].charset;
-            const bool loaded =
-                std::find(loadedCharsets.begin(), loadedCharsets.end(), charset) != loadedCharsets.end();
-            series[loaded ? "fonts" : "fonts-" + charset].push_back(std::move(levelSheets[k++]));
-        }
-        for (auto& [name, list] : series) {
-            if (!WritePages(list, folder, name)) {
-                std::fprintf(stderr, "fontbaker: cannot write the pages of %s\n", folder.string().c_str());
-                return 1;
+            for (std::size_t p = 0; p < sheet.pages.size(); ++p) {
+                written.insert(PageName(sheet.name, p));
+                pixels += static_cast<long long>(sheet.pages[p].width) * sheet.pages[p].height;
             }
         }
+        RemoveStale(folder, written);
     }
     FT_Library library = nullptr;
     FT_Init_FreeType(&library);

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace Tonwerk {
@@ -22,6 +24,12 @@ class ATWKFilter;
 struct FloatPropertyRange {
     float Min = 0.0f;
     float Max = 0.0f;
+};
+
+// The range an inspector offers for a whole-number setting.
+struct IntPropertyRange {
+    int Min = 0;
+    int Max = 0;
 };
 
 // The control switches a group: it and the `NbOfProperties` controls after it.
@@ -101,6 +109,23 @@ public:
     virtual bool ProcessChunk(float* data, int fromIndex, int length, int stride) = 0;
     using ATWKFilter::ProcessChunk;
     virtual std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) = 0;
+
+    // The registry of filter kinds by display name ("Low Pass", "Delay", "Gain and Clip", ...), which an editing
+    // interface offers and a saved setup names. The engine's own kinds are registered on first use, in the
+    // order of their family. Main thread.
+    using Factory = std::unique_ptr<ATWKMonoFilter> (*)();
+    struct FilterType {
+        std::type_index Type;
+        Factory Make;
+    };
+    // Throws std::invalid_argument when the name or the type is registered already.
+    static void RegisterMonoFilter(const std::string& filterName, FilterType filterType);
+    static std::optional<std::string> FilterNameForType(std::type_index type);
+    static std::optional<FilterType> FilterTyperForName(std::string_view filterName);
+    static const std::vector<std::string>& GetAllFilterNames();
+    template <class Filter> static FilterType TypeOf() {
+        return {std::type_index(typeid(Filter)), [] { return std::unique_ptr<ATWKMonoFilter>(new Filter()); }};
+    }
 };
 
 } // namespace Tonwerk

@@ -8,6 +8,11 @@
 namespace Tonwerk {
 
 TWKManager* TWKManager::uniqueInstance = nullptr;
+
+double TWKManager::MixingDspTime() {
+    const TWKManager* manager = uniqueInstance;
+    return manager && manager->output ? manager->output->MixingDspTime() : 0.0;
+}
 std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
 
 TWKManager::TWKManager(std::string name) : TWKManager(std::move(name), TWKDataAllocator::InitializationSettings()) {}

@@ -36,6 +36,9 @@ public:
     // A managed view of `length` samples, or a fixed one labelled `description` (see TWKDataAllocator).
     static TWKData* GetDataContainer(int length);
     static TWKData* GetFixedDataContainer(int length, const std::string& description);
+    // The DSP time as the mixing thread sees it (inside a mix: the start of the buffer being mixed); 0 while no
+    // manager runs. Filters that time their tails read it.
+    static double MixingDspTime();
 
     // False for a manager refused because another one was already in charge.
     bool IsActive() const { return active; }

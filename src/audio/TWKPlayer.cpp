@@ -1,5 +1,7 @@
 #include "audio/TWKPlayer.h"
 
+#include "audio/TWKAudioThreadStream.h"
+
 #include "audio/TWKGainFilter.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKTrack.h"
@@ -205,6 +207,8 @@ TWKPlayer::TWKPlayer(IAudioOutput* audioOutput, TWKData* processingBuffer)
         ownProcessingView->SampleName = "Player Processing Buffer";
         processing = ownProcessingView.get();
     }
+    stream = std::make_unique<TWKAudioThreadStreamProxy>(TWKInfo::AudioBufferSizePerChannel(), TWKInfo::NbOfChannels(),
+                                                         "TWKPlayer default");
     gainFilter = filters.AddFilter<TWKGainFilter>(999);
     gainFilter->SetGain(gainValue);
     gainFilter->SetThreshold(clipThresholdValue);
@@ -236,6 +240,10 @@ TWKPlayer::~TWKPlayer() {
     }
     playing.ReleaseAllAndPool(*this);
     ClearTracks();
+}
+
+ITWKAudioThreadStream& TWKPlayer::Stream() const {
+    return *stream;
 }
 
 double TWKPlayer::DspTime() const {
@@ -529,6 +537,7 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
         for (ITWKPlayerListener* listener : didMix) {
             listener->PlayerDidMixInto(data);
         }
+        stream->BroadcastStream(data.data(), 0, empty);
         return;
     }
 
@@ -553,6 +562,7 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
         for (ITWKPlayerListener* listener : didMix) {
             listener->PlayerDidMixInto(data);
         }
+        stream->BroadcastStream(data.data(), 0, false);
     }
     if (releasePlaying.exchange(false, std::memory_order_acq_rel)) {
         playing.ReleaseAllAndPool(*this);

@@ -36,6 +36,8 @@ namespace Tonwerk {
 class TWKPlayer;
 class TWKTrack;
 class TWKGainFilter;
+class ITWKAudioThreadStream;
+class TWKAudioThreadStreamProxy;
 
 // A per-chunk callback: true lets the player mix the chunk from the sample's data; false means the callback
 // handled the chunk (and the player neither mixes nor advances the sample).
@@ -183,6 +185,8 @@ public:
     void AddDidMix(ITWKPlayerListener* listener) { AddListener(didMix, listener); }
     void RemoveDidMix(ITWKPlayerListener* listener) { RemoveListener(didMix, listener); }
 
+    // The mixed output after the filters, one interleaved buffer per mix ("TWKPlayer <name>").
+    ITWKAudioThreadStream& Stream() const;
     // Main thread: the output's DSP time.
     double DspTime() const;
     // Audio thread, inside Mix: the DSP time at the start of the buffer being mixed.
@@ -242,6 +246,7 @@ private:
     std::vector<ITWKPlayerListener*> didMix;       // written by the main thread under structureLock
 
     TWKFiltersHandler filters;
+    std::unique_ptr<TWKAudioThreadStreamProxy> stream;
     TWKGainFilter* gainFilter = nullptr;
     float gainValue = 1.0f;
     bool clipValue = true;

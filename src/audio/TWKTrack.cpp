@@ -1,5 +1,7 @@
 #include "audio/TWKTrack.h"
 
+#include "audio/TWKAudioThreadStream.h"
+
 #include "audio/TWKData.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKPlayer.h"
@@ -9,6 +11,10 @@ namespace Tonwerk {
 std::atomic<int> TWKTrack::mixedSamples{0};
 
 TWKTrack::TWKTrack() = default;
+
+ITWKAudioThreadStream* TWKTrack::Stream() const {
+    return stream.get();
+}
 
 TWKTrack::~TWKTrack() {
     Disable();
@@ -21,6 +27,8 @@ void TWKTrack::InitTrack(TWKPlayer* parentPlayer, int trackNb) {
     player = parentPlayer;
     trackNumber = trackNb;
     filters = std::make_unique<TWKFiltersHandler>(1);
+    stream = std::make_unique<TWKAudioThreadStreamProxy>(TWKInfo::AudioBufferSizePerChannel(), 1,
+                                                         "Track " + std::to_string(trackNb) + " stream");
     gains.assign(static_cast<std::size_t>(TWKInfo::NbOfChannels()), 0.5f);
     Enable();
 }
@@ -167,6 +175,9 @@ bool TWKTrack::FXAndMixTo(std::span<float> audioBuffer) {
     if (filters && filters->HasFilters()) {
         const bool wrote = filters->ApplyFilters(buffer->ParentArray(), buffer->MemOffset(), frames, empty);
         empty = empty && !wrote;
+    }
+    if (stream) {
+        stream->BroadcastStream(buffer->Samples(), 0, empty);
     }
     if (empty) {
         return false;

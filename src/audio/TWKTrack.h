@@ -20,6 +20,8 @@ namespace Tonwerk {
 
 class TWKData;
 class TWKPlayer;
+class ITWKAudioThreadStream;
+class TWKAudioThreadStreamProxy;
 
 class ITWKTrackContributor {
 public:
@@ -54,6 +56,8 @@ public:
     TWKDynamicPanInfo* PanInfo() const { return panInfo.get(); }
     TWKData* TrackBuffer() const { return buffer.get(); }
     TWKFiltersHandler& FiltersHandler() { return *filters; }
+    // The track's buffer after its filters, one mono buffer per mix ("Track N stream"); null before InitTrack.
+    ITWKAudioThreadStream* Stream() const;
     static int NbOfMixedSamples() { return mixedSamples.load(std::memory_order_relaxed); }
 
     // Audio thread.
@@ -71,6 +75,7 @@ private:
     std::vector<float> bufferStorage;
     std::unique_ptr<TWKData> buffer;
     std::unique_ptr<TWKFiltersHandler> filters;
+    std::unique_ptr<TWKAudioThreadStreamProxy> stream;
     std::atomic<ITWKTrackContributor*> contributor{nullptr};
     std::atomic<bool> nextMute{false};
     std::atomic<bool> shouldToggleMute{false};

@@ -4,16 +4,28 @@
 #include "TestSupport.h"
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
+#include "base/Utf8.h"
 #include "cityview/AppServices.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
 #include "framework/Corvane.h"
+#include "framework/FAtlas.h"
+#include "framework/FAtlasElement.h"
+#include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FStage.h"
 #include "framework/PostFx.h"
+#include "framework/Scene.h"
+#include "framework/text/FFont.h"
+#include "framework/text/FFontLibrary.h"
+#include "framework/text/FLabel.h"
+#include "framework/text/FontDatabase.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +246,54 @@ TEST_F(MainTest, ResolutionChangeRunsOverItsFramesAndReachesTheController) {
     EXPECT_FALSE(Profile::Instance().IsScreenWindowed());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "A.HandleResolutionChanged 1920x1080"), calls.end());
     EXPECT_TRUE((*log)->Contains("ResolutionChange: Did resolution change? 1280x720 to 1920x1080."));
+}
+
+// Labels made at "sd" hold that level's fonts; a change to a screen that takes "hd" reloads the fonts, and every
+// live label, on a stage or not, takes the "hd" font of the same name, keeps its text and draws from the new sheet.
+TEST_F(MainTest, ResolutionChangeHandsEveryLabelTheNewLevelsFont) {
+    UseRecorder("A");
+    Frame();
+    ASSERT_EQ(Corvane::resourceSuffix, "sd");
+    const std::shared_ptr<const Locale> locale = LocaleDatabase::Instance().CurrentLocale();
+    ASSERT_TRUE(locale);
+    FFont* sd = FontDatabase::Helvetica24Bold->GetFFont(*locale);
+    ASSERT_NE(sd, nullptr);
+    if (!sd->element()) {
+        GTEST_SKIP() << "the fonts are not baked";
+    }
+    const std::string name = sd->name();
+    EXPECT_NE(sd->element()->atlas->name().find("/sd/"), std::string::npos);
+    Scene& scene = *main->GetScene();
+    FLabel shown(sd, "周一 2026", TextDirection::LEFT_TO_RIGHT, scene.MenuGeoPartitionId(), 1);
+    FLabel waiting(FontDatabase::Helvetica15->GetFFont(*locale), "柏林", TextDirection::LEFT_TO_RIGHT,
+                   scene.MenuGeoPartitionId(), 1);
+    scene.OverlayStage().AddChild(&shown);
+    Frame();
+    const float sdWidth = shown.textRect().width;
+
+    main->SetResolution(2400, 1080, false, 0);
+    Frame();
+    Frame();
+    ASSERT_EQ(main->PendingResolutionChange(), nullptr);
+    ASSERT_EQ(Corvane::resourceSuffix, "hd");
+    for (FLabel* label : {&shown, &waiting}) {
+        ASSERT_NE(label->font(), nullptr);
+        ASSERT_NE(label->font()->element(), nullptr);
+        EXPECT_NE(label->font()->element()->atlas->name().find("/hd/"), std::string::npos) << label->font()->name();
+        EXPECT_EQ(label->facetCount(), static_cast<int>(Utf8::ToCodePoints(label->GetText()).size()) -
+                                           (label == &shown ? 1 : 0)); // the space draws nothing
+    }
+    EXPECT_EQ(shown.font()->name(), name);
+    EXPECT_EQ(shown.font(), FontDatabase::Helvetica24Bold->GetFFont(*locale));
+    EXPECT_EQ(shown.GetText(), "周一 2026");
+    EXPECT_EQ(waiting.GetText(), "柏林");
+    EXPECT_EQ(FFontLibrary::Instance().RetiredCount(), 0);
+    // The same points from the new sheet (letter spacing differs by level), drawn in the new sheet's layer.
+    EXPECT_NEAR(shown.textRect().width, sdWidth, sdWidth * 0.1f);
+    Frame();
+    ASSERT_NE(shown.renderLayer(), nullptr);
+    EXPECT_EQ(shown.renderLayer()->Context().atlas, shown.font()->element()->atlas);
+    scene.OverlayStage().RemoveChild(&shown);
 }
 
 TEST_F(MainTest, ResolutionChangeToTheCurrentScreenCompletesAtOnce) {

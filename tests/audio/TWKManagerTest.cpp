@@ -1,71 +1,19 @@
+#include "ManagerTestSupport.h"
 #include "MixerTestSupport.h"
 
 #include "TestSupport.h"
 #include "audio/ATWKPanInfo.h"
+#include "audio/TWKAudioFile.h"
 #include "audio/TWKManager.h"
 #include "audio/TWKTrack.h"
+
+#include <sstream>
 
 using namespace Tonwerk;
 
 namespace {
 const float LeftOnly[2] = {1.0f, 0.0f};
 } // namespace
-
-// Managers of the test's own over an offline output of 1024-frame buffers at 24000 Hz; the output facts, the
-// engine's output and the default player are put back afterwards.
-class ManagerTest : public ::testing::Test {
-protected:
-    static constexpr int Frames = 1024;
-
-    void SetUp() override {
-        if (TWKManager::UniqueInstance()) {
-            GTEST_SKIP() << "an audio manager is already running in this process";
-        }
-        savedFacts = TWKInfo::Current();
-        TWKInfo::Restore(TWKInfo::Facts{});
-        savedOutput = Engine::Get().AudioPtr();
-        savedDefault = TWKPlayer::Default();
-        output = std::make_shared<OfflineAudioOutput>(24000, Frames);
-        Engine::Get().SetAudio(output);
-        settings.preAllocatedAudioDuration = 2.0f;
-        restore = true;
-    }
-    void TearDown() override {
-        if (!restore) {
-            return;
-        }
-        output->SetMixCallback({});
-        TWKPlayer::SetDefault(savedDefault);
-        Engine::Get().SetAudio(savedOutput);
-        TWKInfo::Restore(savedFacts);
-    }
-    std::unique_ptr<TWKManager> Start(const char* name) { return std::make_unique<TWKManager>(name, settings); }
-    // A retained chunk of the manager's allocator holding `value` everywhere; null without a manager.
-    static TWKData* FilledChunk(int length, float value) {
-        TWKData* chunk = TWKManager::GetDataContainer(length);
-        if (chunk) {
-            chunk->Retain();
-            for (int i = 0; i < length; ++i) {
-                (*chunk)[i] = value;
-            }
-        }
-        return chunk;
-    }
-    std::vector<float> Pump() {
-        std::vector<float> out(static_cast<std::size_t>(Frames) * 2);
-        output->Pump(out.data());
-        return out;
-    }
-
-    std::shared_ptr<OfflineAudioOutput> output;
-    TWKDataAllocator::InitializationSettings settings;
-
-private:
-    bool restore = false;
-    TWKInfo::Facts savedFacts;
-    std::shared_ptr<IAudioOutput> savedOutput;
-    std::shared_ptr<TWKPlayer> savedDefault;
-};
 
 TEST_F(ManagerTest, StartFixesTheOutputFactsAndMixesThroughItsDefaultPlayer) {
     for (int i = 0; i < 3; ++i) {
@@ -145,4 +93,45 @@ TEST_F(ManagerTest, SecondManagerIsRefusedAndLeavesTheFirstInCharge) {
     EXPECT_TRUE(next->IsActive());
     EXPECT_NE(TWKManager::DefaultPlayer(), nullptr);
     EXPECT_DOUBLE_EQ(TWKInfo::SyncDspTime(), 3 * 1024.0 / 24000.0);
+}
+
+// A whole-file load the manager's allocator cannot serve returns nothing and leaves no chunk allocated; one it can
+// serve gives managed views of the file's channels.
+TEST_F(ManagerTest, LoadSyncGivesEverythingBackWhenTheAllocatorCannotServe) {
+    auto manager = Start("loader");
+    TWKDataAllocator* allocator = TWKManager::DefaultDataAllocator();
+    ASSERT_NE(allocator, nullptr);
+    const int largest = allocator->LargestFreeChunkSize();
+    const auto wavOf = [](int frames) {
+        std::string bytes("RIFF\0\0\0\0WAVEfmt ", 16);
+        const auto put = [&bytes](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) {
+                bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+            }
+        };
+        put(16, 4);
+        put(1, 2);
+        put(2, 2);
+        put(24000, 4);
+        put(96000, 4);
+        put(4, 2);
+        put(16, 2);
+        bytes += "data";
+        put(static_cast<std::uint32_t>(frames * 4), 4);
+        bytes.append(static_cast<std::size_t>(frames) * 4, '\x01');
+        return bytes;
+    };
+    // Each channel alone fits; both together do not.
+    auto tooLarge = ATWKAudioFile::OpenAudioFileFromStream(
+        std::make_unique<std::istringstream>(wavOf(largest * 3 / 4)), "wav");
+    EXPECT_TRUE(TWKAudioLoader::LoadSync(*tooLarge, TWKDataAllocationMode::Managed).empty());
+    EXPECT_EQ(allocator->LargestFreeChunkSize(), largest);
+
+    auto fits = ATWKAudioFile::OpenAudioFileFromStream(std::make_unique<std::istringstream>(wavOf(100)), "wav");
+    auto views = TWKAudioLoader::LoadSync(*fits, TWKDataAllocationMode::Managed);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0]->Count(), 100);
+    for (TWKData* view : views) {
+        view->Release();
+    }
 }

@@ -145,6 +145,12 @@ char16_t ArabicHelper::NextJoiner(std::u16string_view text, std::size_t at, std:
 
 std::u16string ArabicHelper::ConvertArabic(std::u16string_view normal) const {
     std::u16string shaped;
+    ConvertArabic(normal, shaped);
+    return shaped;
+}
+
+void ArabicHelper::ConvertArabic(std::u16string_view normal, std::u16string& shaped) const {
+    shaped.clear();
     shaped.reserve(normal.size());
     std::size_t i = 0;
     while (i < normal.size()) {
@@ -177,7 +183,6 @@ std::u16string ArabicHelper::ConvertArabic(std::u16string_view normal) const {
         }
         ++i;
     }
-    return shaped;
 }
 
 std::string ArabicHelper::ConvertArabic(std::string_view normalUtf8) const {

@@ -45,6 +45,8 @@ public:
     // that are not letters of the table, marks among them, are copied unchanged; the result is never longer than
     // the text (a lam-alef pair becomes one character).
     std::u16string ConvertArabic(std::u16string_view normal) const;
+    // The same into `shaped` (cleared first), reusing its storage.
+    void ConvertArabic(std::u16string_view normal, std::u16string& shaped) const;
     // The same for UTF-8 text (malformed bytes become U+FFFD).
     std::string ConvertArabic(std::string_view normalUtf8) const;
 

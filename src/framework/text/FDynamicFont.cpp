@@ -75,7 +75,7 @@ void FDynamicFont::Update() {
     std::u32string one;
     for (FLabel* label : labels) {
         DecodeUtf8(label->GetText(), one);
-        ShapeArabicLetters(one);
+        ShapeArabicLetters(one, arabicUnits, arabicShaped);
         requested += one;
     }
     RequestCharactersInFont(requested);
@@ -124,7 +124,7 @@ float FDynamicFont::Baseline() const {
 void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& labelTextParams,
                                       TextDirection direction, std::vector<FLetterQuadLine>& lines) {
     DecodeUtf8(text, decoded);
-    ShapeArabicLetters(decoded);
+    ShapeArabicLetters(decoded, arabicUnits, arabicShaped);
     if (!batching) {
         RequestCharactersInFont(decoded);
     }
@@ -178,6 +178,7 @@ void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& 
 
         FLetterQuad& quad = lines[lineIndex].quads[static_cast<std::size_t>(quadCount++)];
         quad.charInfo = glyph;
+        quad.page = 0;
         float r = 0.0f;
         if (glyph->uvTopLeft.x != glyph->uvTopRight.x) {
             quad.uvTopLeft = glyph->uvTopLeft + Vector2(0.5f / w, -1.5f / h);

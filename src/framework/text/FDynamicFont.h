@@ -46,7 +46,6 @@ public:
     int RequestCount() const { return requestCount; }
 
 private:
-
     std::shared_ptr<DynamicFontFace> dynamicFont;
     int size = 0;
     bool bold = false;

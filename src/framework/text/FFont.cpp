@@ -14,6 +14,11 @@ FFont::FFont(std::string name, float offsetX, float offsetY, FTextParams textPar
       _offsetX(Corvane::displayScale * offsetX / Corvane::resourceScale),
       _offsetY(Corvane::displayScale * offsetY / Corvane::resourceScale) {}
 
+void FFont::SetOffsets(float offsetX, float offsetY) {
+    _offsetX = Corvane::displayScale * offsetX / Corvane::resourceScale;
+    _offsetY = Corvane::displayScale * offsetY / Corvane::resourceScale;
+}
+
 FFont::FFont(std::string name, FAtlasElement* element) : _name(std::move(name)), _element(element) {}
 
 void FFont::GetQuadInfoForText(const LocalizedString& text, const FTextParams& labelTextParams,
@@ -101,24 +106,89 @@ std::u32string FFont::PrepareText(std::u32string_view text, TextDirection direct
     return out;
 }
 
+bool FFont::isHebrew(char32_t c) {
+    return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F);
+}
+
+bool FFont::isCombiningMark(char32_t c) {
+    return (c >= 0x0591 && c <= 0x05BD) || c == 0x05BF || c == 0x05C1 || c == 0x05C2 || c == 0x05C4 || c == 0x05C5 ||
+           c == 0x05C7 || (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+           (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 ||
+           (c >= 0x06EA && c <= 0x06ED);
+}
+
+namespace {
+
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+
+// Appends text[start, end) read from its end: letters with the marks after them stay together, and so do the
+// digits of a number, so that a right-to-left span drawn from left to right reads from right to left while its
+// numbers still read from left to right.
+void AppendReversed(std::u32string_view text, std::size_t start, std::size_t end, std::u32string& out) {
+    std::size_t k = end;
+    while (k > start) {
+        std::size_t unit = k - 1;
+        if (IsDigit(text[unit])) {
+            while (unit > start && IsDigit(text[unit - 1])) {
+                --unit;
+            }
+        } else {
+            while (unit > start && FFont::isCombiningMark(text[unit])) {
+                --unit;
+            }
+        }
+        out.append(text.substr(unit, k - unit));
+        k = unit;
+    }
+}
+
+} // namespace
+
 void FFont::PrepareText(std::u32string_view text, TextDirection direction, std::u32string& out) {
     out.clear();
-    if (direction == TextDirection::LEFT_TO_RIGHT || text.empty()) {
-        out.append(text);
+    if (text.empty()) {
         return;
     }
-    // Runs: Arabic ones stay in logical order, the others are reversed. Neutral characters join the run before
-    // them, except those between an other run and a following Arabic character, which go to the Arabic run; a
-    // trailing group of neutrals after a final other run is reversed on its own.
+    if (direction == TextDirection::LEFT_TO_RIGHT) {
+        // Left-to-right text stays as it is, except its right-to-left spans (a Hebrew or Arabic name among
+        // Chinese or Latin text): from the first to the last right-to-left letter of a span, with the spaces,
+        // punctuation and numbers between them, each span is turned round in place.
+        std::size_t i = 0;
+        const std::size_t n = text.size();
+        while (i < n) {
+            if (!isRightToLeft(text[i])) {
+                out.push_back(text[i++]);
+                continue;
+            }
+            std::size_t end = i + 1; // one past the span's last right-to-left letter and its marks
+            for (std::size_t k = i + 1; k < n; ++k) {
+                const char32_t c = text[k];
+                if (isRightToLeft(c)) {
+                    end = k + 1;
+                } else if (!isNeutralCharacter(c) && !IsDigit(c)) {
+                    break;
+                }
+            }
+            AppendReversed(text, i, end, out);
+            i = end;
+        }
+        return;
+    }
+    // Runs: right-to-left ones (Arabic, Hebrew) stay in logical order, the others are reversed. Neutral
+    // characters join the run before them, except those between an other run and a following right-to-left
+    // character, which go to the right-to-left run; a trailing group of neutrals after a final other run is
+    // reversed on its own.
     const std::size_t n = text.size();
     std::size_t i = 0;
-    bool arabicRun = true; // a text starting with a neutral starts in an Arabic run
+    bool rtlRun = true; // a text starting with a neutral starts in a right-to-left run
     std::size_t runStart = 0;
-    auto flush = [&](std::size_t end, bool arabic) {
+    auto flush = [&](std::size_t end, bool rtl) {
         if (end <= runStart) {
             return;
         }
-        if (arabic) {
+        if (rtl) {
             out.append(text.substr(runStart, end - runStart));
         } else {
             for (std::size_t k = end; k > runStart; --k) {
@@ -127,15 +197,15 @@ void FFont::PrepareText(std::u32string_view text, TextDirection direction, std::
         }
         runStart = end;
     };
-    if (n > 0 && !isNeutralCharacter(text[0])) {
-        arabicRun = isArabic(text[0]);
+    if (!isNeutralCharacter(text[0])) {
+        rtlRun = isRightToLeft(text[0]);
     }
     while (i < n) {
         const char32_t c = text[i];
-        if (isArabic(c)) {
-            if (!arabicRun) {
+        if (isRightToLeft(c)) {
+            if (!rtlRun) {
                 flush(i, false);
-                arabicRun = true;
+                rtlRun = true;
             }
             ++i;
         } else if (isNeutralCharacter(c)) {
@@ -144,10 +214,10 @@ void FFont::PrepareText(std::u32string_view text, TextDirection direction, std::
             while (end < n && isNeutralCharacter(text[end])) {
                 ++end;
             }
-            if (!arabicRun) {
-                if (end < n && isArabic(text[end])) {
+            if (!rtlRun) {
+                if (end < n && isRightToLeft(text[end])) {
                     flush(i, false);
-                    arabicRun = true;
+                    rtlRun = true;
                 } else if (end == n) {
                     flush(i, false);
                     flush(end, false);
@@ -155,14 +225,14 @@ void FFont::PrepareText(std::u32string_view text, TextDirection direction, std::
             }
             i = end;
         } else {
-            if (arabicRun) {
+            if (rtlRun) {
                 flush(i, true);
-                arabicRun = false;
+                rtlRun = false;
             }
             ++i;
         }
     }
-    flush(n, arabicRun);
+    flush(n, rtlRun);
     out.erase(std::remove(out.begin(), out.end(), RIGHT_TO_LEFT_MARK), out.end());
 }
 
@@ -190,10 +260,16 @@ void FLetterQuad::CalculateVectorsToWholePixels(float offsetX, float offsetY) {
 }
 
 void FFont::ShapeArabicLetters(std::u32string& text) {
+    std::u16string units;
+    std::u16string shaped;
+    ShapeArabicLetters(text, units, shaped);
+}
+
+void FFont::ShapeArabicLetters(std::u32string& text, std::u16string& utf16, std::u16string& shaped) {
     if (std::none_of(text.begin(), text.end(), [](char32_t c) { return isArabic(c); })) {
         return;
     }
-    std::u16string utf16;
+    utf16.clear();
     for (char32_t c : text) {
         if (c < 0x10000) {
             utf16.push_back(static_cast<char16_t>(c));
@@ -202,7 +278,7 @@ void FFont::ShapeArabicLetters(std::u32string& text) {
             utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
         }
     }
-    const std::u16string shaped = ArabicHelper::Instance().ConvertArabic(utf16);
+    ArabicHelper::Instance().ConvertArabic(utf16, shaped);
     text.clear();
     for (std::size_t i = 0; i < shaped.size(); ++i) {
         const char32_t c = shaped[i];

@@ -3,9 +3,11 @@
 // draws. Two kinds: bitmap fonts baked into a glyph sheet (FStaticFont) and fonts rasterised on demand
 // (FDynamicFont). Texts are UTF-8; layouts work on code points.
 //
-// Right-to-left text is put in drawing order first (PrepareText): Arabic runs stay in logical order, every other
-// run is reversed, so that the layouts, which place right-to-left text from right to left, show Arabic in
-// reading order and keep embedded numbers and Latin words readable. Main thread only.
+// Text is put in drawing order first (PrepareText). In right-to-left text, Arabic and Hebrew runs stay in logical
+// order and every other run is reversed, so that the layouts, which place right-to-left text from right to left,
+// show those scripts in reading order and keep embedded numbers and Latin words readable. In left-to-right text
+// only the right-to-left spans are turned round (a Hebrew or Arabic name among Chinese text). Hebrew is never
+// shaped; only Arabic letters take joining forms. Main thread only.
 
 #include "framework/text/FTextTypes.h"
 
@@ -51,15 +53,22 @@ public:
     // The widest line's width; 0 for no lines.
     float GetTextWidth(std::string_view text, const FTextParams& labelTextParams, TextDirection direction);
 
-    // `text` in drawing order for `direction` into `out` (left-to-right text unchanged; right-to-left marks
-    // removed).
+    // `text` in drawing order for `direction` into `out` (left-to-right text without right-to-left letters
+    // unchanged; right-to-left marks removed from right-to-left text).
     static void PrepareText(std::u32string_view text, TextDirection direction, std::u32string& out);
     static std::u32string PrepareText(std::u32string_view text, TextDirection direction);
     static bool isNeutralCharacter(char32_t c) { return c <= 47 || (c >= 58 && c <= 64); }
     static bool isArabic(char32_t c);
+    static bool isHebrew(char32_t c);
+    // The letters whose script is written from right to left.
+    static bool isRightToLeft(char32_t c) { return isArabic(c) || isHebrew(c); }
+    // Hebrew points and Arabic marks: drawn with the letter before them, and kept after it when a span turns.
+    static bool isCombiningMark(char32_t c);
     // Arabic letters in their joining forms, for faces and sheets drawn without shaping of their own (logical
     // order kept). Leaves text without Arabic letters alone, without allocating.
     static void ShapeArabicLetters(std::u32string& text);
+    // The same through the caller's scratch texts (a layout's own), allocating nothing once they are large enough.
+    static void ShapeArabicLetters(std::u32string& text, std::u16string& units, std::u16string& shaped);
     static bool isCJK(char32_t c);
     static bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
     static bool isHindi(char32_t c);
@@ -75,8 +84,14 @@ public:
     const std::string& name() const { return _name; }
     FAtlasElement* element() const { return _element; }
     void SetElement(FAtlasElement* value) { _element = value; }
+    // The sheet a glyph of `page` lies on (FCharInfo::page, FLetterQuad::page); the element for page 0, null for
+    // a page the font does not have.
+    virtual FAtlasElement* pageElement(int page) const { return page == 0 ? _element : nullptr; }
+    virtual int pageCount() const { return 1; }
     const FTextParams& textParams() const { return _textParams; }
     void SetTextParams(const FTextParams& value) { _textParams = value; }
+    // Offsets in display points, stored as the constructor stores them.
+    void SetOffsets(float offsetX, float offsetY);
     float offsetX() const { return _offsetX; }
     float offsetY() const { return _offsetY; }
     float LineHeightScale = 1.0f; // multiplies a static font's line step
@@ -94,5 +109,7 @@ protected:
     float _offsetY = 0.0f;
     std::u32string decoded;                  // scratch of the layouts
     std::u32string prepared;                 // scratch of the layouts
+    std::u16string arabicUnits;              // scratch of the layouts' Arabic shaping
+    std::u16string arabicShaped;             // scratch of the layouts' Arabic shaping
     std::vector<FLetterQuadLine> widthLines; // scratch of GetTextWidth
 };

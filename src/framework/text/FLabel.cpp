@@ -16,9 +16,34 @@
 #include <cmath>
 #include <limits>
 
+// The quads of one further font page: a facet node of that page's atlas in the label's partition, layer and
+// transform, joined to the label's stage while the label is on it. The label counts, reserves and writes its
+// facets; it is in no container.
+class FLabel::PageFacets : public FFacetElementNode {
+public:
+    void SetFacetCount(int count) {
+        if (count == _facetCount) {
+            return;
+        }
+        _facetCount = count;
+        Rebuild();
+    }
+    void Join(FStage* stage) {
+        SetStage(stage);
+        HandleAddedToStage();
+    }
+    void Leave() {
+        HandleRemovedFromStage();
+        SetStage(nullptr);
+    }
+};
+
 FLabel::FLabel(FFont* font, std::string text, FTextParams textParams, TextDirection direction, int partitionId,
                int layer, FNode* transform)
     : _font(font), _text(std::move(text)), _hasText(true), _direction(direction), _textParams(textParams) {
+    previousLive = lastLive;
+    (lastLive ? lastLive->nextLive : firstLive) = this;
+    lastLive = this;
     _firstFacetIndex = -1;
     if (_font) {
         InitContext(partitionId, layer, transform);
@@ -39,6 +64,30 @@ FLabel::~FLabel() {
     if (_container) {
         RemoveFromContainer();
     }
+    (previousLive ? previousLive->nextLive : firstLive) = nextLive;
+    (nextLive ? nextLive->previousLive : lastLive) = previousLive;
+}
+
+int FLabel::LiveLabelCount() {
+    int count = 0;
+    ForEachLiveLabel([&](FLabel&) { ++count; });
+    return count;
+}
+
+FFacetRenderLayer* FLabel::pageRenderLayer(int page) const {
+    if (page == 0) {
+        return _renderLayer;
+    }
+    const std::size_t index = static_cast<std::size_t>(page - 1);
+    return page > 0 && index < _pageFacets.size() && _pageFacets[index] ? _pageFacets[index]->renderLayer() : nullptr;
+}
+
+int FLabel::ExtraPageFacetCount() const {
+    int count = 0;
+    for (const std::unique_ptr<PageFacets>& page : _pageFacets) {
+        count += page ? page->facetCount() : 0;
+    }
+    return count;
 }
 
 void FLabel::InitContext(int partitionId, int layer, FNode* transform) {
@@ -76,15 +125,61 @@ void FLabel::CreateTextQuads() {
     const int oldFacetCount = _facetCount;
     _font->GetQuadInfoForText(_text, _textParams, _direction, _letterQuadLines);
     _lineCount = static_cast<int>(_letterQuadLines.size());
-    int count = 0;
-    for (const FLetterQuadLine& line : _letterQuadLines) {
-        count += line.letterCount;
-    }
-    _facetCount = count;
-    if (_isOnStage && _stage && _hasInited && count != oldFacetCount) {
+    CountPageFacets();
+    if (_isOnStage && _stage && _hasInited && _facetCount != oldFacetCount) {
         ReportFacetsChanged(_partitionId);
     }
     UpdateLocalPosition();
+}
+
+void FLabel::CountPageFacets() {
+    const int pages = _font ? std::max(1, _font->pageCount()) : 1;
+    std::vector<int>& counts = _pageCountScratch;
+    counts.assign(static_cast<std::size_t>(pages), 0);
+    for (int l = 0; l < _lineCount; ++l) {
+        const FLetterQuadLine& line = _letterQuadLines[static_cast<std::size_t>(l)];
+        for (int q = 0; q < line.letterCount; ++q) {
+            const int page = line.quads[static_cast<std::size_t>(q)].page;
+            if (page >= 0 && page < pages) {
+                ++counts[static_cast<std::size_t>(page)];
+            }
+        }
+    }
+    _facetCount = counts[0];
+    if (pages == 1 && _pageFacets.empty()) {
+        return;
+    }
+    if (_pageFacets.size() < static_cast<std::size_t>(pages - 1)) {
+        _pageFacets.resize(static_cast<std::size_t>(pages - 1));
+    }
+    for (int p = 1; p < pages; ++p) {
+        std::unique_ptr<PageFacets>& node = _pageFacets[static_cast<std::size_t>(p - 1)];
+        const int count = counts[static_cast<std::size_t>(p)];
+        if (!node) {
+            // A page first used: asking for its element loads it. A page that cannot load draws nothing.
+            FAtlasElement* element = count > 0 ? _font->pageElement(p) : nullptr;
+            if (!element) {
+                continue;
+            }
+            node = std::make_unique<PageFacets>();
+            FFacetRenderContext context(FFacetType::Quad, FShader::defaultShader, element->atlas, _context.layer, -1,
+                                        _context.transform);
+            node->Init(_partitionId, context, element, 0);
+            if (_isOnStage && _stage) {
+                node->Join(_stage);
+            }
+        }
+        node->SetFacetCount(count);
+    }
+}
+
+void FLabel::DropPageFacets() {
+    for (std::unique_ptr<PageFacets>& page : _pageFacets) {
+        if (page && page->isOnStage()) {
+            page->Leave();
+        }
+    }
+    _pageFacets.clear();
 }
 
 void FLabel::UpdateLocalPosition() {
@@ -208,6 +303,7 @@ void FLabel::SetFont(FFont* value) {
     if (onStage && _font) {
         _font->RemoveLabel(this);
     }
+    DropPageFacets();
     FAtlas* newAtlas = value && value->element() ? value->element()->atlas : nullptr;
     if (onStage && _hasInited && old.atlas != newAtlas) {
         _stage->renderer().RebuildPartition(_partitionId, old);
@@ -220,12 +316,31 @@ void FLabel::SetFont(FFont* value) {
         if (onStage) {
             ReportFacetsChanged(_partitionId);
         }
+    } else if (_facetCount != 0) {
+        // Without a font nothing is drawn: the facets of the old text go with the next rebuild.
+        _facetCount = 0;
+        if (onStage && _hasInited) {
+            ReportFacetsChanged(_partitionId);
+        }
     }
     _text.clear();
     _hasText = false;
     _lineCount = 0;
     if (onStage && _font) {
         _font->AddLabel(this);
+    }
+}
+
+void FLabel::ReplaceFont(FFont* value) {
+    if (value == _font) {
+        return;
+    }
+    const std::string text = _text;
+    const bool hadText = _hasText;
+    const TextDirection direction = _direction;
+    SetFont(value);
+    if (hadText && _font) {
+        SetText(text, direction);
     }
 }
 
@@ -236,13 +351,27 @@ std::string FLabel::ToString() const {
 void FLabel::HandleAddedToStage() {
     const bool was = _isOnStage;
     FFacetElementNode::HandleAddedToStage();
-    if (!was && _isOnStage && _font) {
-        _font->AddLabel(this);
+    if (!was && _isOnStage) {
+        for (std::unique_ptr<PageFacets>& page : _pageFacets) {
+            if (page) {
+                page->Join(_stage);
+            }
+        }
+        if (_font) {
+            _font->AddLabel(this);
+        }
     }
 }
 
 void FLabel::HandleRemovedFromStage() {
     const bool was = _isOnStage;
+    if (was) {
+        for (std::unique_ptr<PageFacets>& page : _pageFacets) {
+            if (page) {
+                page->Leave();
+            }
+        }
+    }
     FFacetElementNode::HandleRemovedFromStage();
     if (was && _font) {
         _font->RemoveLabel(this);
@@ -250,10 +379,18 @@ void FLabel::HandleRemovedFromStage() {
 }
 
 void FLabel::ReserveFacets() {
-    if (!_hasInited || !IsPartitionRebuilding()) {
+    if (!_hasInited) {
         return;
     }
-    UpdateFacets();
+    if (IsPartitionRebuilding()) {
+        UpdateFacets();
+    }
+    for (std::unique_ptr<PageFacets>& page : _pageFacets) {
+        if (page && page->IsPartitionRebuilding()) {
+            page->UpdateFacets();
+            SetNeedsRedraw(true); // its quads are written with the label's
+        }
+    }
 }
 
 void FLabel::Redraw(bool shouldForceDirty, bool shouldUpdateDepth, bool shouldUpdateAlpha) {
@@ -278,8 +415,19 @@ void FLabel::Redraw(bool shouldForceDirty, bool shouldUpdateDepth, bool shouldUp
     if (_doesLocalPositionNeedUpdate) {
         UpdateLocalPosition();
     }
+    const bool meshDirty = _isMeshDirty;
     if (_isMeshDirty) {
         PopulateRenderLayer();
+    }
+    for (int p = 0; p < static_cast<int>(_pageFacets.size()); ++p) {
+        if (!_pageFacets[static_cast<std::size_t>(p)]) {
+            continue;
+        }
+        PageFacets& page = *_pageFacets[static_cast<std::size_t>(p)];
+        if ((meshDirty || page.IsPartitionRebuilding()) && page.isOnStage() && page.renderLayer() &&
+            page.firstFacetIndex() >= 0) {
+            PopulateQuads(*page.renderLayer(), page.firstFacetIndex(), page.facetCount(), p + 1);
+        }
     }
 }
 
@@ -287,40 +435,51 @@ void FLabel::PopulateRenderLayer() {
     if (!_isOnStage || !_stage || !_renderLayer || _firstFacetIndex < 0) {
         return;
     }
-    FFacetRenderLayer& layer = *_renderLayer;
+    _isMeshDirty = false;
+    PopulateQuads(*_renderLayer, _firstFacetIndex, _facetCount, 0);
+}
+
+void FLabel::PopulateQuads(FFacetRenderLayer& layer, int firstFacet, int facetCount, int page) {
     Vector3* vertices = layer.vertices();
     Vector2* uvs = layer.uvs();
     Color32* colors = layer.colors();
     if (!vertices || !uvs || !colors) {
         return;
     }
-    _isMeshDirty = false;
     const FMatrix& m = _context.transform ? matrix() : concatenatedMatrix();
-    const FAtlas* atlas = _context.atlas;
+    const FAtlas* atlas = layer.Context().atlas;
     const float tx = atlas && atlas->textureWidth() > 0 ? 1.0f / static_cast<float>(atlas->textureWidth()) : 0.0f;
     const float ty = atlas && atlas->textureHeight() > 0 ? 1.0f / static_cast<float>(atlas->textureHeight()) : 0.0f;
     const bool snap = _alignToPixel && _context.transform;
     const int vertexLimit = layer.LocalMesh() ? layer.LocalMesh()->VertexCount() : 0;
-    int v = _firstFacetIndex * 4;
+    int v = firstFacet * 4;
     int written = 0;
-    for (int l = 0; l < _lineCount; ++l) {
+    for (int l = 0; l < _lineCount && written < facetCount; ++l) {
         const FLetterQuadLine& line = _letterQuadLines[static_cast<std::size_t>(l)];
+        // A line moves onto whole pixels by its first quad, whichever page that quad is on.
         Vector2 shift;
-        for (int q = 0; q < line.letterCount && written < _facetCount; ++q, ++written) {
+        if (snap && line.letterCount > 0) {
+            const FLetterQuad& first = line.quads[0];
+            const Vector2 tl =
+                m.GetNewTransformedVector({first.topLeft.x - GlyphPadding, first.topLeft.y + GlyphPadding});
+            shift.x = std::nearbyint(tl.x * Corvane::displayScale) * Corvane::displayScaleInverse - tl.x;
+            shift.y = std::nearbyint(tl.y * Corvane::displayScale) * Corvane::displayScaleInverse - tl.y;
+        }
+        for (int q = 0; q < line.letterCount && written < facetCount; ++q) {
+            const FLetterQuad& quad = line.quads[static_cast<std::size_t>(q)];
+            if (quad.page != page) {
+                continue;
+            }
             if (v + 4 > vertexLimit) {
                 return;
             }
-            const FLetterQuad& quad = line.quads[static_cast<std::size_t>(q)];
+            ++written;
             Vector2 tl = m.GetNewTransformedVector({quad.topLeft.x - GlyphPadding, quad.topLeft.y + GlyphPadding});
             Vector2 tr = m.GetNewTransformedVector({quad.topRight.x + GlyphPadding, quad.topRight.y + GlyphPadding});
             Vector2 br =
                 m.GetNewTransformedVector({quad.bottomRight.x + GlyphPadding, quad.bottomRight.y - GlyphPadding});
             Vector2 bl =
                 m.GetNewTransformedVector({quad.bottomLeft.x - GlyphPadding, quad.bottomLeft.y - GlyphPadding});
-            if (snap && q == 0) {
-                shift.x = std::nearbyint(tl.x * Corvane::displayScale) * Corvane::displayScaleInverse - tl.x;
-                shift.y = std::nearbyint(tl.y * Corvane::displayScale) * Corvane::displayScaleInverse - tl.y;
-            }
             tl += shift;
             tr += shift;
             br += shift;

@@ -6,12 +6,20 @@
 //
 // Setting a text of the same glyph count again rewrites only the label's own quads; another count rebuilds the
 // label's context in its partition. Anchor changes only move corners; colour and alpha changes only rewrite the
-// quads' colours. Laying out a text of the same length again allocates nothing. Main thread only.
+// quads' colours. Laying out a text of the same length again allocates nothing.
+//
+// A font with several pages (a large font whose characters need more than one texture) draws the glyphs of its
+// first page in the label's own context and those of every further page the text uses through a facet node of
+// that page's atlas that the label keeps, joins to its stage and writes with its own quads.
+//
+// Every label that exists is listed (ForEachLiveLabel), so that a change of resolution level can hand each the
+// new level's font of the same name (FFontLibrary::HandLabelsNewFonts). Main thread only.
 
 #include "engine/Color.h"
 #include "framework/FFacetNode.h"
 #include "framework/text/FTextTypes.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +67,20 @@ public:
     FFont* font() const { return _font; }
     // Another font clears the text: callers set the text again afterwards.
     void SetFont(FFont* value);
+    // Another font keeping the text and direction, laid out again; null leaves the label drawing nothing.
+    void ReplaceFont(FFont* value);
+    // Calls `visit(label)` for every label that exists, oldest first (labels must not be made or destroyed
+    // meanwhile).
+    template <typename Visit> static void ForEachLiveLabel(Visit&& visit) {
+        for (FLabel* label = firstLive; label; label = label->nextLive) {
+            visit(*label);
+        }
+    }
+    static int LiveLabelCount();
+    // The facets drawn from font pages past the first (0 when the text uses only the first page).
+    int ExtraPageFacetCount() const;
+    // The layer that draws the glyphs of font page `page` (the label's own for page 0); null while none.
+    FFacetRenderLayer* pageRenderLayer(int page) const;
     const std::vector<FLetterQuadLine>& letterQuadLines() const { return _letterQuadLines; }
     // Lines of the last layout (the vector may hold more, kept for reuse).
     int LineCount() const { return _lineCount; }
@@ -71,9 +93,22 @@ public:
     void ReserveFacets() override;
 
 private:
+    class PageFacets;
+
     void InitContext(int partitionId, int layer, FNode* transform);
     void UpdateLocalPosition();
     void PopulateRenderLayer();
+    // Writes the quads of font page `page` into `layer` from facet `firstFacet` on, at most `facetCount`.
+    void PopulateQuads(FFacetRenderLayer& layer, int firstFacet, int facetCount, int page);
+    void CountPageFacets();
+    void DropPageFacets();
+
+    static inline FLabel* firstLive = nullptr;
+    static inline FLabel* lastLive = nullptr;
+    FLabel* previousLive = nullptr;
+    FLabel* nextLive = nullptr;
+    std::vector<std::unique_ptr<PageFacets>> _pageFacets; // [p - 1] draws font page p (null until used); kept
+    std::vector<int> _pageCountScratch;                   // facets a page, while counting
 
     FFont* _font = nullptr; // owned by the font library; outlives its labels
     std::string _text;

@@ -82,15 +82,19 @@ bool UsesDefaultLetterSpacing(char32_t c) {
 
 } // namespace
 
-FStaticFont::FStaticFont(Tag, std::string name, FAtlasElement* element, FTextParams textParams)
-    : FFont(std::move(name), 0.0f, 0.0f, textParams) {
-    _element = element;
+FStaticFont::FStaticFont(Tag, std::string name, std::vector<FAtlasElement*> pages, FTextParams textParams)
+    : FFont(std::move(name), 0.0f, 0.0f, textParams), _pages(std::move(pages)) {
+    _element = _pages.empty() ? nullptr : _pages[0];
 }
 
 FStaticFont::FStaticFont(std::string name, FAtlasElement* element, const std::string& configPath, float offsetX,
                          float offsetY, FTextParams textParams)
-    : FFont(std::move(name), offsetX, offsetY, textParams) {
-    _element = element;
+    : FStaticFont(std::move(name), std::vector<FAtlasElement*>{element}, configPath, offsetX, offsetY, textParams) {}
+
+FStaticFont::FStaticFont(std::string name, std::vector<FAtlasElement*> pages, const std::string& configPath,
+                         float offsetX, float offsetY, FTextParams textParams)
+    : FFont(std::move(name), offsetX, offsetY, textParams), _pages(std::move(pages)) {
+    _element = _pages.empty() ? nullptr : _pages[0];
     std::optional<std::string> text = Engine::Get().GetResources().LoadText(configPath);
     if (!text) {
         throw CorvaneException("Couldn't find font config file " + configPath);
@@ -100,9 +104,83 @@ FStaticFont::FStaticFont(std::string name, FAtlasElement* element, const std::st
 
 std::unique_ptr<FStaticFont> FStaticFont::FromConfigText(std::string name, FAtlasElement* element,
                                                          std::string_view configText, FTextParams textParams) {
-    std::unique_ptr<FStaticFont> font(new FStaticFont(Tag{}, std::move(name), element, textParams));
+    return FromConfigText(std::move(name), std::vector<FAtlasElement*>{element}, configText, textParams);
+}
+
+std::unique_ptr<FStaticFont> FStaticFont::FromConfigText(std::string name, std::vector<FAtlasElement*> pages,
+                                                         std::string_view configText, FTextParams textParams) {
+    std::unique_ptr<FStaticFont> font(new FStaticFont(Tag{}, std::move(name), std::move(pages), textParams));
     font->ParseConfig(configText);
     return font;
+}
+
+std::vector<FStaticFont::PageFile> FStaticFont::ReadPageFiles(std::string_view configText) {
+    std::vector<PageFile> files;
+    std::vector<std::string_view> pieces;
+    for (std::string_view line : SplitLines(configText, "\n")) {
+        SplitPieces(line, pieces);
+        if (pieces.empty() || pieces[0] != "page") {
+            continue;
+        }
+        long long id = -1;
+        std::string_view file;
+        long long width = 0;
+        long long height = 0;
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            if (KeyOf(pieces[p]) == "id") {
+                id = Integer(ValueOf(pieces[p]));
+            } else if (KeyOf(pieces[p]) == "width") {
+                width = Integer(ValueOf(pieces[p]));
+            } else if (KeyOf(pieces[p]) == "height") {
+                height = Integer(ValueOf(pieces[p]));
+            } else if (KeyOf(pieces[p]) == "file") {
+                file = ValueOf(pieces[p]);
+                while (!file.empty() && (file.back() == '\r' || file.back() == '"')) {
+                    file.remove_suffix(1);
+                }
+                if (!file.empty() && file.front() == '"') {
+                    file.remove_prefix(1);
+                }
+            }
+        }
+        // Pages are numbered from 0 in order; a gap, a repeat or one past the bound ends the list.
+        if (id != static_cast<long long>(files.size()) || file.empty() || files.size() >= MaxPages) {
+            break;
+        }
+        const bool sized = width > 0 && height > 0 && width <= MaxPageSide && height <= MaxPageSide;
+        files.push_back({std::string(file), sized ? static_cast<int>(width) : 0, sized ? static_cast<int>(height) : 0});
+    }
+    return files;
+}
+
+FAtlasElement* FStaticFont::pageElement(int page) const {
+    if (page < 0 || page >= static_cast<int>(_pages.size())) {
+        return nullptr;
+    }
+    FAtlasElement*& element = _pages[static_cast<std::size_t>(page)];
+    if (!element && page > 0 && _pageLoader) {
+        FAtlasElement* loaded = _pageLoader(page);
+        const Vector2 size =
+            page < static_cast<int>(_pageSizes.size()) ? _pageSizes[static_cast<std::size_t>(page)] : Vector2();
+        // Its glyphs' texture corners were worked out for the size the configuration gave.
+        if (loaded && loaded->atlas &&
+            (static_cast<float>(loaded->atlas->textureWidth()) != size.x ||
+             static_cast<float>(loaded->atlas->textureHeight()) != size.y || loaded->uvRect.x != 0.0f ||
+             loaded->uvRect.y != 0.0f)) {
+            Veldra::Debug::LogWarning("FStaticFont: page {0} of font {1} is not the size its configuration gives.",
+                                      page, _name);
+            loaded = nullptr;
+        }
+        element = loaded;
+        if (!element) {
+            _pageLoader = nullptr; // one warning, not one a layout
+        }
+    }
+    return element;
+}
+
+void FStaticFont::SetPageLoader(PageLoader loader) {
+    _pageLoader = std::move(loader);
 }
 
 void FStaticFont::ParseConfig(std::string_view text) {
@@ -118,17 +196,41 @@ void FStaticFont::ParseConfig(std::string_view text) {
     }
     const float scaleInverse = Corvane::resourceScaleInverse;
     const float elementSourceWidth = _element ? _element->sourcePixelSize.x : 0.0f;
-    const Rect elementUV = _element ? _element->uvRect : Rect(0.0f, 0.0f, 1.0f, 1.0f);
-    const float sourceX = _element ? _element->sourceRect.x * Corvane::resourceScale : 0.0f;
-    const float sourceY = _element ? _element->sourceRect.y * Corvane::resourceScale : 0.0f;
-    float textureWidth = 1.0f;
-    float textureHeight = 1.0f;
-    if (_element && _element->atlas) {
-        textureWidth = static_cast<float>(std::max(1, _element->atlas->textureWidth()));
-        textureHeight = static_cast<float>(std::max(1, _element->atlas->textureHeight()));
-    } else if (_element && _element->sourcePixelSize.x > 0.0f && _element->sourcePixelSize.y > 0.0f) {
-        textureWidth = _element->sourcePixelSize.x;
-        textureHeight = _element->sourcePixelSize.y;
+    // Where each page's sheet lies on its texture. Every page is packed at the scale of the first.
+    struct PagePlace {
+        Rect uv = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+        float sourceX = 0.0f;
+        float sourceY = 0.0f;
+        float textureWidth = 1.0f;
+        float textureHeight = 1.0f;
+    };
+    std::vector<PagePlace> places(std::max<std::size_t>(1, _pages.size()));
+    // A further page not loaded yet lies on its own texture of the size its "page" line gives.
+    const std::vector<PageFile> files = ReadPageFiles(text);
+    _pageSizes.assign(_pages.size(), Vector2());
+    for (std::size_t p = 0; p < _pages.size() && p < files.size(); ++p) {
+        _pageSizes[p] = Vector2(static_cast<float>(files[p].width), static_cast<float>(files[p].height));
+        if (!_pages[p] && p > 0 && files[p].width > 0) {
+            places[p].textureWidth = _pageSizes[p].x;
+            places[p].textureHeight = _pageSizes[p].y;
+        }
+    }
+    for (std::size_t p = 0; p < _pages.size(); ++p) {
+        const FAtlasElement* element = _pages[p];
+        if (!element) {
+            continue;
+        }
+        PagePlace& place = places[p];
+        place.uv = element->uvRect;
+        place.sourceX = element->sourceRect.x * Corvane::resourceScale;
+        place.sourceY = element->sourceRect.y * Corvane::resourceScale;
+        if (element->atlas) {
+            place.textureWidth = static_cast<float>(std::max(1, element->atlas->textureWidth()));
+            place.textureHeight = static_cast<float>(std::max(1, element->atlas->textureHeight()));
+        } else if (element->sourcePixelSize.x > 0.0f && element->sourcePixelSize.y > 0.0f) {
+            place.textureWidth = element->sourcePixelSize.x;
+            place.textureHeight = element->sourcePixelSize.y;
+        }
     }
 
     _charInfosByID[0] = &_emptyGlyph;
@@ -158,15 +260,17 @@ void FStaticFont::ParseConfig(std::string_view text) {
                 continue;
             }
             auto info = std::make_unique<FCharInfo>();
+            long long x = 0;
+            long long y = 0;
             for (std::size_t p = 1; p < pieces.size(); ++p) {
                 const std::string_view key = KeyOf(pieces[p]);
                 const std::string_view value = ValueOf(pieces[p]);
                 if (key == "id") {
                     info->charID = ClampedInt(Integer(value));
                 } else if (key == "x") {
-                    info->x = _configRatio * static_cast<float>(Integer(value)) - sourceX;
+                    x = Integer(value);
                 } else if (key == "y") {
-                    info->y = _configRatio * static_cast<float>(Integer(value)) - sourceY;
+                    y = Integer(value);
                 } else if (key == "width") {
                     info->width = _configRatio * static_cast<float>(Integer(value));
                 } else if (key == "height") {
@@ -189,8 +293,20 @@ void FStaticFont::ParseConfig(std::string_view text) {
                     }
                 }
             }
+            // A glyph on a further page the font was not given, and cannot load, cannot be drawn: it is left out.
+            if (info->page < 0 || info->page >= static_cast<int>(places.size()) ||
+                (info->page > 0 && !_pages[static_cast<std::size_t>(info->page)] &&
+                 _pageSizes[static_cast<std::size_t>(info->page)].x <= 0.0f)) {
+                continue;
+            }
+            const PagePlace& place = places[static_cast<std::size_t>(info->page)];
+            info->x = _configRatio * static_cast<float>(x) - place.sourceX;
+            info->y = _configRatio * static_cast<float>(y) - place.sourceY;
             const char32_t code = static_cast<char32_t>(info->charID);
             info->usesDefaultLetterSpacing = UsesDefaultLetterSpacing(code);
+            const float textureWidth = place.textureWidth;
+            const float textureHeight = place.textureHeight;
+            const Rect& elementUV = place.uv;
             info->uvRect = Rect(elementUV.x + info->x / textureWidth,
                                 (textureHeight - info->y - info->height) / textureHeight - (1.0f - elementUV.yMax()),
                                 info->width / textureWidth, info->height / textureHeight);
@@ -305,7 +421,7 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     DecodeUtf8(text, decoded);
     // The locale files hold Arabic in its plain letters; the sheets carry their joining forms (the baker bakes the
     // shaped texts), so a sheet draws joined Arabic as the dynamic faces do.
-    ShapeArabicLetters(decoded);
+    ShapeArabicLetters(decoded, arabicUnits, arabicShaped);
     PrepareText(decoded, direction, prepared);
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 
@@ -327,6 +443,7 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     auto place = [&](const FCharInfo& glyph, float px, float offX, float offY) {
         FLetterQuad& quad = lines[lineIndex].quads[static_cast<std::size_t>(quadCount++)];
         quad.charInfo = &glyph;
+        quad.page = glyph.page;
         quad.uvTopLeft = glyph.uvTopLeft;
         quad.uvTopRight = glyph.uvTopRight;
         quad.uvBottomRight = glyph.uvBottomRight;

@@ -61,6 +61,7 @@ struct FKerningInfo {
 // after the label's offsets. `charInfo` points into the font, which outlives the layout's use.
 struct FLetterQuad {
     const FCharInfo* charInfo = nullptr;
+    int page = 0; // the font page whose sheet it is drawn from
     Rect rect;
     // The texture corners drawn (the glyph's own, or a dynamic font's moved inwards against bleeding).
     Vector2 uvTopLeft;

@@ -3,6 +3,7 @@
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "framework/Corvane.h"
+#include "framework/FAtlasManager.h"
 #include "framework/text/FFont.h"
 #include "framework/text/FFontLibrary.h"
 #include "text/Locale.h"
@@ -92,24 +93,33 @@ bool Font::Load() {
     if (isDynamic) {
         return library.LoadDynamicFont(name, resourceName, size, style == Style::Bold, 0.0f, 0.0f, params);
     }
-    auto loadSheet = [&](const std::string& charset) {
-        const std::string sheet = GetName(charset);
-        const std::string config =
-            Veldra::FormatV("Atlases/{0}/{1}/{2}", BuildFlags::PlatformGroup, Corvane::resourceSuffix, sheet);
-        const bool loaded = library.LoadFont(sheet, sheet, config, 0.0f, 0.0f, params);
-        if (loaded && size < 30) {
-            library.FindFont(sheet)->LineHeightScale = LineHeightScaleFor(charset);
-        }
-        return loaded;
-    };
     if (!hasMultipleCharsets) {
-        return loadSheet(DefaultCharset);
+        return LoadSheet(DefaultCharset);
     }
     bool all = true;
     for (const std::string& charset : LocaleDatabase::Instance().Charsets()) {
-        all = loadSheet(charset) && all;
+        all = LoadSheet(charset) && all;
     }
     return all;
+}
+
+bool Font::LoadSheet(const std::string& charset) const {
+    const std::string sheet = GetName(charset);
+    const std::string config =
+        Veldra::FormatV("Atlases/{0}/{1}/{2}", BuildFlags::PlatformGroup, Corvane::resourceSuffix, sheet);
+    const FTextParams params(0.0f, LetterSpacing(size, Corvane::resourceScale));
+    const float lineHeightScale = size < 30 ? LineHeightScaleFor(charset) : 1.0f;
+    FFontLibrary& library = FFontLibrary::Instance();
+    // A sheet in an atlas loaded already is read now; the baked sheets, each in atlases of its own, are read
+    // and their atlases loaded when a label first asks for the font.
+    if (FAtlasManager::Instance().GetElementWithName(sheet)) {
+        const bool loaded = library.LoadFont(sheet, sheet, config, 0.0f, 0.0f, params);
+        if (loaded) {
+            library.FindLoadedFont(sheet)->LineHeightScale = lineHeightScale;
+        }
+        return loaded;
+    }
+    return library.DeclareFont(sheet, sheet, config, 0.0f, 0.0f, params, lineHeightScale);
 }
 
 void Font::Unload() {

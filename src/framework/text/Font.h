@@ -40,8 +40,11 @@ public:
     float GetTextWidth(const Locale& locale, std::string_view text) const;
 
     // Loads the framework fonts of this font for the current resolution level (every character set of the locale
-    // database); false when one did not load.
+    // database); false when one did not load. A bitmap sheet whose atlas is not loaded yet is declared, to be
+    // read with its atlases when it is first looked up.
     bool Load();
+    // The same for one character set (of a locale the database skips, or the default one).
+    bool LoadSheet(const std::string& charset) const;
     void Unload();
 
     // The letter spacing of a font of `size` points at resource scale `resourceScale`.

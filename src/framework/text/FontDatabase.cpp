@@ -93,32 +93,35 @@ void FontDatabase::Unload() {
     loadedAtlases.clear();
 }
 
-int FontDatabase::LoadSeries(const std::string& series) {
-    int loaded = 0;
+void FontDatabase::LoadSeries() {
     for (int i = 0; i < MaxAtlases; ++i) {
-        std::string name = Veldra::FormatV("Atlases/{0}/{1}/{2}-{3}", BuildFlags::PlatformGroup,
-                                           loadedSuffix.value_or(Corvane::resourceSuffix), series, i);
-        if (series != "fonts" && i == 0 && !Engine::Get().GetResources().Exists(name, ResourceKind::RleImage)) {
-            break; // most character sets have no series of their own
+        std::string name = Veldra::FormatV("Atlases/{0}/{1}/fonts-{2}", BuildFlags::PlatformGroup,
+                                           loadedSuffix.value_or(Corvane::resourceSuffix), i);
+        if (i == 0 && !Engine::Get().GetResources().Exists(name, ResourceKind::RleImage)) {
+            break; // the baked sheets are in atlases of their own
         }
         Veldra::Debug::Log("Loaded {0}", name);
         if (!FAtlasManager::Instance().LoadAtlas(name, TextureFormat::Alpha8)) {
             break;
         }
         loadedAtlases.push_back(std::move(name));
-        ++loaded;
     }
-    return loaded;
 }
 
-bool FontDatabase::LoadCharsetAtlases(const std::string& charset) {
-    const bool any = LoadSeries("fonts-" + charset) > 0;
-    quelmirx::releaseRLEDecompressor();
+bool FontDatabase::LoadCharset(const std::string& charset) {
+    bool any = false;
+    for (const std::unique_ptr<Font>& font : fonts) {
+        if (font->HasMultipleCharsets() && !FFontLibrary::Instance().IsDeclared(font->GetName(charset)) &&
+            !FFontLibrary::Instance().FindLoadedFont(font->GetName(charset))) {
+            any = font->LoadSheet(charset) || any;
+        }
+    }
     return any;
 }
 
 void FontDatabase::LoadFonts() {
     const std::string suffix = Corvane::resourceSuffix;
+    const bool reload = loadedSuffix.has_value();
     if (loadedSuffix) {
         if (*loadedSuffix == suffix) {
             return;
@@ -127,13 +130,7 @@ void FontDatabase::LoadFonts() {
     }
     const double start = Engine::Get().Time().RealtimeSinceStartup();
     loadedSuffix = suffix;
-    if (LoadSeries("fonts") == 0) {
-        Veldra::Debug::LogWarning("FontDatabase: no font atlas found for resource suffix '{0}'; text cannot be drawn.",
-                                  suffix);
-    }
-    for (const std::string& charset : LocaleDatabase::Instance().Charsets()) {
-        LoadSeries("fonts-" + charset);
-    }
+    LoadSeries();
     quelmirx::releaseRLEDecompressor();
     int missing = 0;
     for (const std::unique_ptr<Font>& font : fonts) {
@@ -142,6 +139,12 @@ void FontDatabase::LoadFonts() {
     if (missing > 0) {
         Veldra::Debug::LogWarning("FontDatabase: {0} fonts did not load completely for resource suffix '{1}'.", missing,
                                   suffix);
+    }
+    if (reload) {
+        // The labels made for the old level still hold its fonts, whose sheets are gone: each takes the font of
+        // the same name at the new level and draws its text again.
+        FFontLibrary::Instance().HandLabelsNewFonts();
+        FFontLibrary::Instance().ReleaseRetired();
     }
     Veldra::Debug::Log("FontDatabase: Loaded fonts for resource suffix '{0}' in {1}s.", suffix,
                        Engine::Get().Time().RealtimeSinceStartup() - start);

@@ -1,11 +1,14 @@
 #pragma once
 // The game's fonts. The constructor makes the fixed set below; LoadFonts, called at start-up and after every
-// change of resolution level, reads the alpha-only font atlases "Atlases/{group}/{suffix}/fonts-{n}" (n from 0
-// until one does not load) of the framework's current resource suffix into the atlas manager, then loads every
-// font's framework fonts (a bitmap font per character set, or a dynamic font) into the font library. A new
-// suffix unloads the previous set first; the same suffix again does nothing. A font whose sheet or
-// configuration is missing or damaged is left out with a warning; text in it falls back to the default
-// character set's sheet (Font::GetFFont). The atlases and fonts loaded go with the database.
+// change of resolution level, reads the shared alpha-only font atlases "Atlases/{group}/{suffix}/fonts-{n}" (n
+// from 0 until one does not load; the baker writes none, each of its sheets has atlases of its own) of the
+// framework's current resource suffix into the atlas manager, then loads every font's framework fonts (a bitmap
+// font per character set, or a dynamic font) into the font library. A bitmap font whose sheet is not in a loaded
+// atlas is declared there and read, with its pages' atlases, when it is first looked up, so that only the sheets
+// in use take texture memory. A new suffix unloads the previous set first and hands every live label the new
+// level's font of the same name; the same suffix again does nothing. A font whose sheet or configuration is
+// missing or damaged is left out with a warning; text in it falls back to the default character set's sheet
+// (Font::GetFFont). The atlases and fonts loaded go with the database.
 
 #include "framework/text/Font.h"
 
@@ -24,10 +27,9 @@ public:
     static FontDatabase* Instance() { return instance; }
 
     void LoadFonts();
-    // Loads the font atlases of a character set's own series "Atlases/{group}/{suffix}/fonts-{charset}-{n}" (the
-    // sheets of character sets that only locales the game skips use); LoadFonts reads those of the locale
-    // database's character sets. False when the series has no first atlas.
-    bool LoadCharsetAtlases(const std::string& charset);
+    // Declares the sheets of `charset` for every font with several character sets (those of locales the
+    // database skips; LoadFonts declares the database's). False when none of them exists.
+    bool LoadCharset(const std::string& charset);
     // The suffix the fonts were last loaded for; none before the first load.
     const std::optional<std::string>& LoadedSuffix() const { return loadedSuffix; }
     const std::vector<std::string>& LoadedAtlases() const { return loadedAtlases; }
@@ -79,8 +81,8 @@ public:
 
 private:
     void Unload();
-    // Loads "<series>-0", "<series>-1", ... until one does not load; how many loaded.
-    int LoadSeries(const std::string& series);
+    // Loads "fonts-0", "fonts-1", ... until one does not load.
+    void LoadSeries();
 
     static FontDatabase* instance;
     std::vector<std::unique_ptr<Font>> fonts;

@@ -56,6 +56,7 @@ struct DrawnLabel {
     Color32 color;
     Vector2 position;
     FTextParams params;
+    int furtherPageQuads = 0; // glyphs drawn from the font's pages past the first
 };
 
 // Draws the labels with the baked fonts of `suffix` on a white screen of Width x Height pixels (1024 x 1024 points
@@ -83,15 +84,7 @@ PngImage Draw(const char* suffix, const std::vector<std::string>& charsets, cons
             FontDatabase fonts;
             fonts.LoadFonts();
             for (const std::string& charset : charsets) {
-                fonts.LoadCharsetAtlases(charset);
-                for (const auto& font : fonts.Fonts()) {
-                    if (font->HasMultipleCharsets() && !FFontLibrary::Instance().FindFont(font->GetName(charset))) {
-                        const std::string sheet = font->GetName(charset);
-                        FFontLibrary::Instance().LoadFont(
-                            sheet, sheet, std::string("Atlases/mobile/") + suffix + "/" + sheet, 0.0f, 0.0f,
-                            FTextParams(0.0f, Font::LetterSpacing(font->GetSize(), Corvane::resourceScale)));
-                    }
-                }
+                fonts.LoadCharset(charset);
             }
             std::vector<std::unique_ptr<FLabel>> drawn;
             for (const DrawnLabel& l : labels) {
@@ -102,6 +95,7 @@ PngImage Draw(const char* suffix, const std::vector<std::string>& charsets, cons
                 }
                 auto label =
                     std::make_unique<FLabel>(font, l.text, l.params, l.direction, scene.MenuGeoPartitionId(), 1);
+                EXPECT_EQ(label->ExtraPageFacetCount(), l.furtherPageQuads) << l.font << " " << l.text;
                 label->SetColor(l.color);
                 label->SetPosition(l.position.x, l.position.y);
                 scene.OverlayStage().AddChild(label.get());
@@ -154,6 +148,24 @@ TEST_P(LabelImageTest, CentresMultiLineLabelsInEveryScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LabelImageTest, ::testing::Values("sd", "hd"));
+
+// The four largest Chinese sizes at "hd", whose characters take more than one texture: each line mixes characters
+// of the sheet's first page with some of its further pages (the 110-point line one of each of its three).
+TEST(LabelImage, LargeChineseSizesDrawCharactersOfEveryPage) {
+    [[maybe_unused]] LeakCheckPause pause;
+    GlobalStateGuard guard;
+    const std::vector<DrawnLabel> labels = {
+        {"helvetica-110-bold-zh-hans", "高颜说", TextDirection::LEFT_TO_RIGHT, {200, 40, 40, 255}, {0, 180}, {}, 2},
+        {"helvetica-100-bold-zh-hans", "首麻龄", TextDirection::LEFT_TO_RIGHT, {30, 30, 30, 255}, {0, 60}, {}, 2},
+        {"helvetica-90-bold-zh-hans", "高陡陵", TextDirection::LEFT_TO_RIGHT, {40, 120, 40, 255}, {0, -55}, {}, 2},
+        {"helvetica-85-bold-zh-hans", "高跑跳", TextDirection::LEFT_TO_RIGHT, {30, 60, 200, 255}, {0, -165}, {}, 2},
+    };
+    const PngImage picture = Draw("hd", {"zh-hans"}, labels);
+    if (picture.width == 0) {
+        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+    }
+    EXPECT_MATCHES_STORED_IMAGE(picture, "labels_large_chinese_hd");
+}
 
 // Letter spacing and line height as labels set them, kerned pairs, Thai clusters and a right-to-left line with
 // digits, side by side with the plain setting.
@@ -214,7 +226,7 @@ TEST(LabelImage, DynamicFontDrawsNamesInEveryScript) {
         {font, "김민준 さくら", TextDirection::LEFT_TO_RIGHT, {200, 110, 20, 255}, {128, 120}, {}},
         {font, "สมชาย ใจดี", TextDirection::LEFT_TO_RIGHT, {40, 120, 40, 255}, {-128, 40}, {}},
         {font, "देवनागरी", TextDirection::LEFT_TO_RIGHT, {30, 60, 200, 255}, {128, 40}, {}},
-        {font, "דוד 77", TextDirection::RIGHT_TO_LEFT, {30, 60, 200, 255}, {-128, -40}, {}},
+        {font, "שרה 77", TextDirection::RIGHT_TO_LEFT, {30, 60, 200, 255}, {-128, -40}, {}},
         {font, "محمد 42", TextDirection::RIGHT_TO_LEFT, {30, 60, 200, 255}, {128, -40}, {}},
         {"Helvetica-dynamic-80-bold", "Ана 99", TextDirection::LEFT_TO_RIGHT, {30, 30, 30, 255}, {0, -160}, {}},
     };
