@@ -154,3 +154,19 @@ TEST_F(GameTouchTest, ASecondFingerCancelsTheLineBeingDrawn) {
     EXPECT_FALSE(game->IsZooming());
     EXPECT_FALSE(game->IsGesturing() && game->IsPanning());
 }
+
+TEST_F(GameTouchTest, AGestureWhoseFingerIsGoneEndsOnlyInARoutedGame) {
+    for (const bool routed : {false, true}) {
+        StartGame();
+        Station* a = At({-300, 250});
+        game->SetIsTouchTarget(routed);
+        ASSERT_TRUE(game->HandleSmartTouchBegan(0, Touch(0, Screen(*a), FTouchPhase::Began)));
+        ASSERT_TRUE(Builder().IsBuilding());
+        // No button and no finger held: the press was lost (released outside the window, the focus gone).
+        ASSERT_FALSE(Engine::Get().Input().GetMouseButton());
+        game->Update(1.0f / 60.0f);
+        EXPECT_EQ(Builder().IsBuilding(), !routed) << routed;
+        EXPECT_EQ(game->IsFollowingFinger(0), !routed) << routed;
+        game->SetIsTouchTarget(false);
+    }
+}
