@@ -139,6 +139,7 @@ void Game::Release() {
     }
     released = true;
     SetIsTouchTarget(false);
+    ResetTouches();
     if (lineBuilder && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
     }
@@ -166,6 +167,11 @@ void Game::Restart() {
         SwitchToNextMap();
     }
     ForEachScreen(&IGameScreen::HandleGameRestarted);
+    if (lineBuilder->IsBuilding()) {
+        lineBuilder->HandleTouchCanceled();
+    }
+    // The stations and lines touched so far go with the restart.
+    ResetTouches();
 
     city->Restart();
     view->SetOffset(Vector2());

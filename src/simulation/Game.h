@@ -52,10 +52,7 @@ class ILineEditor;
 class Station;
 enum class GameArchiveMotive : std::int32_t;
 
-class Game : public ICityGame,
-             public IAssetGame,
-             public FSmartTouchableInterface,
-             public FMultiTouchableInterface {
+class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterface, public FMultiTouchableInterface {
 public:
     static constexpr int ScreenCount = static_cast<int>(GameScreen::Count);
     // Pulses held before the frame consumes them; a stalled frame drops the oldest beyond this.
@@ -209,8 +206,8 @@ public:
     static constexpr float DoubleTapGap = 0.5f;     // seconds between the two taps
     static constexpr float ScrollDamping = 100.0f;  // overshoot (city units) at which edge scrolling stops
     static constexpr float GestureMoveThreshold = 5.0f;
-    static constexpr float PanRange = 150.0f;  // rubber band of x and y (city units)
-    static constexpr float ZoomRange = 0.5f;   // rubber band of the zoom
+    static constexpr float PanRange = 150.0f;        // rubber band of x and y (city units)
+    static constexpr float ZoomRange = 0.5f;         // rubber band of the zoom
     static constexpr float EdgeBandFraction = 0.06f; // of the screen width: the edge-scroll band
     // Each notch of the mouse wheel multiplies the zoom by this (within the zoom's limits).
     static constexpr float WheelZoomStep = 1.1f;
@@ -295,6 +292,8 @@ public:
     bool IsTouchTarget() const { return isTouchRouted; }
     // Forgets every touch target that refers to `touchable` (it is going away).
     void ForgetTouchable(const ITouchable* touchable);
+    // Forgets every finger, object and gesture in progress (the game restarts or is released).
+    void ResetTouches();
 
     // ---- Mode texts ----
     // "DAILY_CHALLENGE" for a daily challenge, else the mode's name.

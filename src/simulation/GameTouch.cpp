@@ -354,6 +354,18 @@ void Game::UpdateTouches(const TimeInterval& interval) {
     }
 }
 
+void Game::ResetTouches() {
+    touches.clear();
+    activeObject = focusObject = tappedObject = pendingTouchedObject = nullptr;
+    ambiguouslyTouchedStation = nullptr;
+    doubleTapTimer = 0.0f;
+    didAction = false;
+    isGesturing = isPanning = isZooming = isScrolling = false;
+    hasGestureMoved = hasMovedFinger = false;
+    scrollingDirection = cachePosition = Vector2();
+    isFocusing = shouldReturnZoom = false;
+}
+
 void Game::ForgetTouchable(const ITouchable* touchable) {
     if (!touchable) {
         return;

@@ -170,3 +170,17 @@ TEST_F(GameTouchTest, AGestureWhoseFingerIsGoneEndsOnlyInARoutedGame) {
         game->SetIsTouchTarget(false);
     }
 }
+
+TEST_F(GameTouchTest, ARestartForgetsWhatWasTouchedAndTheGestureInProgress) {
+    StartGame();
+    Station* a = At({-300, 250});
+    TapStation(*a, 0.0f);
+    ASSERT_EQ(game->TappedObject(), static_cast<ITouchable*>(a));
+    ASSERT_TRUE(game->HandleSmartTouchBegan(0, Touch(0, Screen(*a), FTouchPhase::Began)));
+    ASSERT_TRUE(Builder().IsBuilding());
+    game->Restart();
+    EXPECT_FALSE(Builder().IsBuilding());
+    EXPECT_EQ(game->TappedObject(), nullptr);
+    EXPECT_EQ(game->ActiveObject(), nullptr);
+    EXPECT_FALSE(game->IsFollowingFinger(0));
+}
