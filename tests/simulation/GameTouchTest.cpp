@@ -5,7 +5,9 @@
 #include "editing/LondonGameFixture.h"
 #include "simulation/DeviceClass.h"
 #include "simulation/ITouchable.h"
+#include "simulation/network/Railcar.h"
 #include "simulation/network/Terminator.h"
+#include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +185,35 @@ TEST_F(GameTouchTest, ARestartForgetsWhatWasTouchedAndTheGestureInProgress) {
     EXPECT_EQ(game->TappedObject(), nullptr);
     EXPECT_EQ(game->ActiveObject(), nullptr);
     EXPECT_FALSE(game->IsFollowingFinger(0));
+}
+
+TEST_F(GameTouchTest, WithTheSelectedLineFavouredItsCarWinsOverANearerStation) {
+    SimulationDevice::SetIsPhone(false);
+    StartGame();
+    Station* a = At({-400, 250});
+    Station* b = At({0, 250});
+    Line* line = Draw({a, b});
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->TrainCount(), 1);
+    game->Update(1.0f / 60.0f); // the train's cars take their places
+    Railcar* car = line->GetTrain(0)->GetRailcar(0);
+    ASSERT_NE(car, nullptr);
+    const Vector2 at = car->Position();
+    Station* c = At(at + Vector2(0, 65), StationType::SQUARE);
+    const Vector2 p = at + Vector2(0, 38);
+    // 2 outside the station's radius; 5 beyond the car's touch size (half its width and 20 more): both within
+    // reach, the station nearer.
+    ASSERT_NEAR(c->DistanceToPoint(p), 2.0f, 0.5f);
+    ASSERT_GT(car->DistanceToPoint(p) - Game::RailcarTouchSizeExpansion, 3.0f);
+    ASSERT_LE(car->DistanceToPoint(p) - Game::RailcarTouchSizeExpansion, Game::RailcarTouchBuffer);
+    line->SetIsSelected(true);
+    City& city = GetCity();
+    EXPECT_EQ(city.GetTouchableAt(p, ITouchable::AllTypes, false, nullptr, false, nullptr),
+              static_cast<ITouchable*>(c));
+    EXPECT_EQ(city.GetTouchableAt(p, ITouchable::AllTypes, false, nullptr, true, nullptr),
+              static_cast<ITouchable*>(car));
+    // Inside the station's radius the station is taken at once, favoured line or not.
+    EXPECT_EQ(city.GetTouchableAt(c->Position(), ITouchable::AllTypes, false, nullptr, true, nullptr),
+              static_cast<ITouchable*>(c));
+    line->SetIsSelected(false);
 }
