@@ -8,6 +8,7 @@
 #include "base/Debug.h"
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tonwerk {
@@ -292,6 +293,23 @@ void StreamToWavModule::HandleAudioThreadStream(const float* data, int offset, b
     }
     writer->WriteStreamAsync(all, offset, frames);
     writtenFrames += frames;
+}
+
+// --- an engine source as a stream ---
+
+SourceToStreamModule::SourceToStreamModule(IEngineAudioSource& engineSource)
+    : source(&engineSource),
+      proxy(TWKInfo::AudioBufferSizePerChannel(), TWKInfo::NbOfChannels(), "MicrophoneStream") {
+    source->SetRenderCallback([this](float* data, int length, int) {
+        proxy.BroadcastStream(data, 0, false);
+        if (!playThrough.load(std::memory_order_relaxed)) {
+            std::fill(data, data + length, 0.0f);
+        }
+    });
+}
+
+SourceToStreamModule::~SourceToStreamModule() {
+    source->SetRenderCallback({});
 }
 
 } // namespace Tonwerk

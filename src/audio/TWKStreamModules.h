@@ -8,6 +8,8 @@
 #include "audio/TWKAudioFile.h"
 #include "audio/TWKAudioThreadStream.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -122,6 +124,34 @@ private:
     double targetDspTime = 0.0;
     int writtenFrames = 0;
     int recFixedFrames = 0;
+};
+
+// An engine audio source: something that renders interleaved buffers of its own on the audio thread and hands
+// each to a callback before it is heard.
+class IEngineAudioSource {
+public:
+    using RenderCallback = std::function<void(float* data, int length, int channels)>;
+    virtual ~IEngineAudioSource() = default;
+    // An empty callback removes it; the source waits for a render under way before it returns.
+    virtual void SetRenderCallback(RenderCallback callback) = 0;
+};
+
+// Offers the audio of an engine source as a stream ("MicrophoneStream"); without `playThrough` the source itself
+// is heard only through the stream's clients.
+class SourceToStreamModule final : public ITWKAudioThreadStreamOwner {
+public:
+    explicit SourceToStreamModule(IEngineAudioSource& source);
+    ~SourceToStreamModule() override;
+    SourceToStreamModule(const SourceToStreamModule&) = delete;
+    SourceToStreamModule& operator=(const SourceToStreamModule&) = delete;
+
+    std::atomic<bool> playThrough{false};
+    ITWKAudioThreadStream* GetAudioThreadStream(int) override { return &proxy; }
+    int NbOfStreams() const override { return 1; }
+
+private:
+    IEngineAudioSource* source;
+    TWKAudioThreadStreamProxy proxy;
 };
 
 } // namespace Tonwerk

@@ -4,6 +4,7 @@
 #include "audio/TWKAudioFile.h"
 #include "audio/TWKAudioThreadStream.h"
 #include "audio/TWKException.h"
+#include "audio/TWKInfo.h"
 #include "audio/TWKStreamModules.h"
 #include "audio/TWKTrack.h"
 
@@ -187,4 +188,41 @@ TEST_F(StreamTest, PlayerOutputRecordsToAWavFile) {
         ASSERT_NEAR(back[i], played[first + i], 1.0f / 32767.0f) << i;
     }
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+struct FakeSource final : IEngineAudioSource {
+    void SetRenderCallback(RenderCallback value) override { callback = std::move(value); }
+    // One rendered buffer of the source, as the audio thread would hand it over.
+    std::vector<float> Render(float value) {
+        std::vector<float> data(static_cast<std::size_t>(TWKInfo::AudioBufferSizePerChannel() * TWKInfo::NbOfChannels()),
+                                value);
+        if (callback) {
+            callback(data.data(), static_cast<int>(data.size()), TWKInfo::NbOfChannels());
+        }
+        return data;
+    }
+    RenderCallback callback;
+};
+
+} // namespace
+
+// A source's audio reaches the stream's clients; without play-through the source itself falls silent.
+TEST(SourceToStreamModule, OffersTheSourceAsAStream) {
+    FakeSource source;
+    {
+        SourceToStreamModule module(source);
+        EXPECT_EQ(module.GetAudioThreadStream(0)->StreamName(), "MicrophoneStream");
+        Listener listener;
+        module.GetAudioThreadStream(0)->AddAudioThreadStreamClient(&listener);
+        const auto silenced = source.Render(0.5f);
+        ASSERT_EQ(listener.buffers.size(), 1u);
+        EXPECT_EQ(listener.buffers[0][3], 0.5f);
+        EXPECT_EQ(silenced[3], 0.0f);
+        module.playThrough = true;
+        EXPECT_EQ(source.Render(0.25f)[3], 0.25f);
+        module.GetAudioThreadStream(0)->RemoveAudioThreadStreamClient(&listener);
+    }
+    EXPECT_FALSE(source.callback);
 }
