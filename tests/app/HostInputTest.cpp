@@ -128,6 +128,25 @@ protected:
         Button(false, at);
         Frames(1);
     }
+    // A stage point over empty ground: no open station within 150 city units of it (the city's origin, so where
+    // its stations stand on the screen, is drawn at random).
+    Vector2 EmptyGround() {
+        for (float y = -200.0f; y <= 200.0f; y += 50.0f) {
+            for (float x = -300.0f; x <= 300.0f; x += 50.0f) {
+                const Vector2 city = game->View().ScreenToCity({x, y});
+                bool clear = true;
+                for (const auto& station : game->GetCity().StationSlots()) {
+                    clear = clear &&
+                            (!station || !station->IsActive() || Vector2::Distance(station->Position(), city) > 150.0f);
+                }
+                if (clear && !game->GetTouchableAt({x, y})) {
+                    return {x, y};
+                }
+            }
+        }
+        ADD_FAILURE() << "no empty ground on the screen";
+        return {};
+    }
     // The game's three first stations, once they have opened.
     bool WaitForStations() {
         for (int i = 0; i < 3000 && game->GetCity().StationCount() < 3; ++i) {
@@ -205,8 +224,7 @@ TEST_F(HostInputTest, ADragOnEmptyGroundPansInsideTheRubberBandAndSpringsBack) {
     Frames(2);
     const Vector2 centre = game->GestureBounds().Center();
     ASSERT_EQ(game->PanX().RawValue(), centre.x);
-    // Far off the first stations: the south-east of the map, which the view shows at its corner.
-    const Vector2 start = game->View().ScreenToCity({150, -120});
+    const Vector2 start = game->View().ScreenToCity(EmptyGround());
     ASSERT_EQ(game->GetTouchableAt(game->View().CityToScreen(start)), nullptr);
     Motion(Window(start));
     Button(true, Window(start));
@@ -247,7 +265,7 @@ TEST_F(HostInputTest, TheWheelZoomsWithinTheLimitsAndADoubleClickZoomsBackOut) {
     Wheel(3);
     Frames(30);
     ASSERT_GT(game->GetZoom(), floor);
-    const SDL_Point ground = Window(game->View().ScreenToCity({150, -120}));
+    const SDL_Point ground = Window(game->View().ScreenToCity(EmptyGround()));
     Click(ground);
     Frames(6);
     Click(ground);
