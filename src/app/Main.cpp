@@ -7,6 +7,7 @@
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
+#include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
@@ -80,8 +81,8 @@ std::unique_ptr<Platform> CreatePlatform() {
 } // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] "
-           "[--print-station-screen-positions]";
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
+           "[-novignette] [-notint] [--print-station-screen-positions]";
 }
 
 LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
@@ -107,6 +108,10 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
         }
         if (arg == "--print-station-screen-positions") {
             options.printStationScreenPositions = true;
+            continue;
+        }
+        if (arg == "-noblur" || arg == "-novignette" || arg == "-notint") {
+            (arg == "-noblur" ? options.noBlur : arg == "-novignette" ? options.noVignette : options.noTint) = true;
             continue;
         }
         if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
@@ -310,6 +315,11 @@ void Main::Begin() {
         });
         CityDatabase::Instance().LoadUgc(ugcPaths);
         CityDatabase::Instance().SetUgcFailureNotice(nullptr);
+        // The user loadouts once more, now that every folder's loadout has been read once: one that builds on a
+        // loadout of a folder read after its own finds that base this time (the first pass logged it missing).
+        if (AudioDatabase* audio = AudioSystem::Instance().Database()) {
+            audio->LoadUgc(ugcPaths);
+        }
     }
 
     ScenarioDatabase::Instance().Load();
@@ -340,7 +350,8 @@ void Main::Begin() {
 
     // The blur's device-local record is the profile's FxSupport (the two enumerations share their values).
     postFx = std::make_unique<PostFx>(
-        PostFxOptions{false, false, false, [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
+        PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
+                      [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
                       [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
@@ -629,6 +640,8 @@ void Main::ApplyPendingController() {
         retiredControllers.push_back(std::move(controller));
     }
     controller = factory();
+    // The game's controller and the menu take their theme when they are made; so do the effects.
+    ThemeTheEffects(true);
 }
 
 void Main::DropRetired() {
@@ -703,6 +716,24 @@ void Main::StartMenu(Game* leftGame) {
 void Main::HandleThemeChanged() {
     if (controller) {
         controller->HandleThemeChanged();
+        ThemeTheEffects(true);
+    }
+}
+
+void Main::SetEffectSwitches(bool noBlur, bool noVignette, bool noTint) {
+    effectsNoBlur = noBlur;
+    effectsNoVignette = noVignette;
+    effectsNoTint = noTint;
+}
+
+void Main::ThemeTheEffects(bool tween) {
+    if (!postFx) {
+        return;
+    }
+    const CityDefinition* shown = IsInGame() && game ? &game->GetCity().Definition() : CityDatabase::Instance()["menu"];
+    if (const Theme* theme = shown ? shown->GetTheme() : nullptr) {
+        // The first theme the effects meet is set at once whatever is asked.
+        postFx->HandleThemeChanged(theme->IsDark(), tween);
     }
 }
 

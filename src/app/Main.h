@@ -38,6 +38,9 @@ enum class GameMode : int;
 struct LaunchOptions {
     HostOptions host;
     std::string startGameCityId; // empty: none
+    bool noBlur = false;         // -noblur: the screen effects lay the levels tint alone, never the blur
+    bool noVignette = false;     // -novignette: no vignette
+    bool noTint = false;         // -notint: no warm tint (theme changes then do not reach the effects)
     // Writes each open station's place in the window to stdout whenever it changes (for scripts that drive the
     // window with a real pointer).
     bool printStationScreenPositions = false;
@@ -100,6 +103,8 @@ public:
     // "station ID at X Y" on stdout (window pixels, y down) for every open station of the game being played, once
     // and again whenever its place in the window changes.
     void SetPrintStationScreenPositions(bool value) { printStationScreenPositions = value; }
+    // The command line's switches of the screen effects (-noblur, -novignette, -notint); before Start.
+    void SetEffectSwitches(bool noBlur, bool noVignette, bool noTint);
     void SetController(std::function<std::unique_ptr<IController>()> factory);
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
@@ -178,6 +183,8 @@ private:
     // The first engine call of a frame drops what a switch outside the frame set aside.
     void EnterFrame();
     void RunGuarded(const char* what, const std::function<void()>& body);
+    // The screen effects take the theme of what is shown: the game's city, else the menu city.
+    void ThemeTheEffects(bool tween);
     void UpdateCursorPulse();
 
     static Main* instance;
@@ -206,6 +213,9 @@ private:
     bool printStationScreenPositions = false;
     std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
     void PrintStationScreenPositions();
+    bool effectsNoBlur = false;
+    bool effectsNoVignette = false;
+    bool effectsNoTint = false;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;
     float aspectRatio = 1.3333334f;
