@@ -34,6 +34,8 @@ class CityLayer;
 class ICityGame;
 class ITrainTimetable;
 class Line;
+class ITouchable;
+class ILineEditor;
 class LineArchive;
 class LineDefinition;
 class Link;
@@ -186,6 +188,17 @@ public:
     std::shared_ptr<FGeo> CollateStationFillGeo() const;
     std::shared_ptr<FGeo> CollateStationOutlineGeo() const;
     Line* SelectedLine() const;
+
+    // ---- Touches (CityTouch.cpp) ----
+    // The object a finger at `point` (city coordinates) acts on: of the kinds in `touchableTypes`
+    // (ITouchable's bits), a station the point lies inside at once, else the nearest within each kind's reach.
+    // With `favourSelectedLine` only the selected line's end bars, cars and links count, and they win over
+    // stations. `focus` (the object under the finger until now) keeps a station a little longer; `lineEditor`
+    // (may be null) says which lines may be touched. Null when nothing is within reach.
+    ITouchable* GetTouchableAt(Vector2 point, int touchableTypes, bool isPlacingAsset, const ITouchable* focus,
+                               bool favourSelectedLine, const ILineEditor* lineEditor) const;
+    // Whether `touchable` is still one of the city's stations, lines, end bars or cars.
+    bool HasTouchable(const ITouchable* touchable) const;
     int DefaultMaxLocomotivesPerLine() const;
     int GetMaxLocomotivesPerLine(int lineIndex) const;
     // Builds a line through the stations tagged as the definition's stops and starts it (not looped).

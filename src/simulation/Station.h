@@ -17,6 +17,7 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
+#include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
@@ -56,7 +57,7 @@ enum class PeepArrival {
     Refused,
 };
 
-class Station {
+class Station : public ITouchable {
 public:
     static constexpr float ExpiryDuration = 45.0f;
     static constexpr float ExpiryGracePeriod = 2.0f;
@@ -338,6 +339,16 @@ public:
     void HandleTouchBegan(Vector2 screenPosition);
     void HandleTouchOver();
     void HandleTouchOut();
+    // ITouchable: the game's touch routing (screen positions).
+    void HandleTouchBegan(Game& game, Vector2 position) override;
+    void HandleTouchMoved(Game&, Vector2) override {}
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game& game, Vector2 position) override;
+    void HandleTouchOut(Game& game, Vector2 position) override;
+    // Taps on a station belong to the sandbox's station editor, not built.
+    void HandleSingleTap(Game&) override {}
+    void HandleDoubleTap(Game&) override {}
+    bool OnlyTouchOnMove() const override { return false; }
 
     // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.
     void OnInterchangeTouchOver();

@@ -29,7 +29,7 @@ class FGeo;
 class Station;
 class TimeInterval;
 
-class Line {
+class Line : public ITouchable {
 public:
     // Passes of track laying a restored line takes at most before its trains are placed.
     static constexpr int MaxTrackPasses = 4;
@@ -219,9 +219,16 @@ public:
     void HandleTouchOut(Vector2 point);
     // Whether the city lets the player edit this line (false for a permanent line of a user-made city).
     bool IsEditable() const;
-    void HandleSingleTap() {}
-    void HandleDoubleTap() {}
-    bool OnlyTouchOnMove() const { return false; }
+    // ITouchable: the game's touch routing (screen positions, taken to the city's coordinates).
+    void HandleTouchBegan(Game& game, Vector2 position) override;
+    void HandleTouchMoved(Game&, Vector2) override {}
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game& game, Vector2 position) override;
+    void HandleTouchOut(Game& game, Vector2 position) override;
+    // Taps on a line belong to the sandbox's station editor, not built.
+    void HandleSingleTap(Game&) override {}
+    void HandleDoubleTap(Game&) override {}
+    bool OnlyTouchOnMove() const override { return false; }
 
     // One line sound event now, unless the city schedules none or this mothballed line's index belongs to a
     // newer live line.

@@ -12,6 +12,7 @@
 #include "math/PlaneGeometry.h"
 #include "save/RailcarArchive.h"
 #include "simulation/City.h"
+#include "simulation/Game.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/TimeInterval.h"
@@ -836,6 +837,14 @@ float Railcar::Rotation() const {
 
 float Railcar::DistanceToPoint(Vector2 globalPoint) const {
     return std::max(0.0f, Geometry::GetDistance(footprint, globalPoint) - Constants::DEFAULT_RAILCAR_WIDTH / 2.0f);
+}
+
+void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
+    HandleTouchBegan(static_cast<ICityGame*>(&game), screenPosition);
+}
+
+void Railcar::HandleTouchMoved(Game& game, Vector2 screenPosition) {
+    HandleTouchMoved(static_cast<ICityGame*>(&game), screenPosition);
 }
 
 // ---- Sound ----
