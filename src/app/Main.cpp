@@ -20,6 +20,7 @@
 #include "framework/FClearSprite.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FScreen.h"
 #include "framework/FStage.h"
 #include "framework/PostFx.h"
 #include "framework/Scene.h"
@@ -37,11 +38,13 @@
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
 #include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
 #include "simulation/Scenario.h"
+#include "simulation/Station.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/routes/AStar.h"
 #include "text/Locale.h"
@@ -52,6 +55,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -78,7 +82,7 @@ std::unique_ptr<Platform> CreatePlatform() {
 
 const char* LaunchOptions::Usage() {
     return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
-           "[-novignette] [-notint]";
+           "[-novignette] [-notint] [--print-station-screen-positions]";
 }
 
 LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
@@ -100,6 +104,10 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
         }
         if (arg == "--headless") {
             options.host.headless = true;
+            continue;
+        }
+        if (arg == "--print-station-screen-positions") {
+            options.printStationScreenPositions = true;
             continue;
         }
         if (arg == "-noblur" || arg == "-novignette" || arg == "-notint") {
@@ -465,7 +473,34 @@ void Main::Update() {
     RunGuarded("Update", [this] {
         corvane->Update();
         TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
+        if (printStationScreenPositions) {
+            PrintStationScreenPositions();
+        }
     });
+}
+
+void Main::PrintStationScreenPositions() {
+    if (!game || !Corvane::screen) {
+        return;
+    }
+    const FScreen& s = *Corvane::screen;
+    const int height = Engine::Get().Screen().Height();
+    for (const auto& station : game->GetCity().StationSlots()) {
+        if (!station || !station->IsActive() || station->Id() < 0 ||
+            station->Id() >= static_cast<int>(printedStationPositions.size())) {
+            continue;
+        }
+        // City units to the stage's points, to pixels from the bottom-left, to the window's y down.
+        const Vector2 p = game->View().CityToScreen(station->Position());
+        const int x = static_cast<int>(std::lround(p.x * Corvane::displayScale + s.originX() * s.pixelWidth));
+        const int y = height - static_cast<int>(std::lround(p.y * Corvane::displayScale + s.originY() * s.pixelHeight));
+        auto& printed = printedStationPositions[static_cast<std::size_t>(station->Id())];
+        if (printed != std::pair<int, int>(x + 1, y + 1)) {
+            printed = {x + 1, y + 1}; // {0, 0}: not printed yet
+            std::printf("station %d at %d %d\n", station->Id(), x, y);
+            std::fflush(stdout);
+        }
+    }
 }
 
 void Main::LateUpdate() {

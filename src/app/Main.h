@@ -11,10 +11,12 @@
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CityDefinition;
@@ -39,8 +41,11 @@ struct LaunchOptions {
     bool noBlur = false;         // -noblur: the screen effects lay the levels tint alone, never the blur
     bool noVignette = false;     // -novignette: no vignette
     bool noTint = false;         // -notint: no warm tint (theme changes then do not reach the effects)
-    bool showUsage = false;      // --help or -h: print the usage and exit 0
-    std::string error;           // not empty: the line is refused, and this says why
+    // Writes each open station's place in the window to stdout whenever it changes (for scripts that drive the
+    // window with a real pointer).
+    bool printStationScreenPositions = false;
+    bool showUsage = false; // --help or -h: print the usage and exit 0
+    std::string error;      // not empty: the line is refused, and this says why
 
     // Every option is checked whole: a number that is not one, or out of range, is refused with a message.
     static LaunchOptions Parse(int argc, const char* const* argv);
@@ -95,6 +100,9 @@ public:
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
+    // "station ID at X Y" on stdout (window pixels, y down) for every open station of the game being played, once
+    // and again whenever its place in the window changes.
+    void SetPrintStationScreenPositions(bool value) { printStationScreenPositions = value; }
     // The command line's switches of the screen effects (-noblur, -novignette, -notint); before Start.
     void SetEffectSwitches(bool noBlur, bool noVignette, bool noTint);
     void SetController(std::function<std::unique_ptr<IController>()> factory);
@@ -123,6 +131,9 @@ public:
     Platform* GetPlatform() const { return platform.get(); }
     DeviceTraits GetDeviceTraits() const { return traits; }
     DeviceGraphicsProperties GetDeviceGraphicsProperties() const { return graphicsProperties; }
+    bool HasFastMemoryAccess() const override {
+        return HasFlag(graphicsProperties, DeviceGraphicsProperties::FastMemoryAccess);
+    }
     const std::string& PlatformGroup() const { return platformGroup; }
     const std::string& ApplicationDataPath() const { return dataPath; }
     float AspectRatio() const override { return aspectRatio; }
@@ -202,6 +213,9 @@ private:
     bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     bool startedAudio = false;       // the audio hub was started by this application (and goes with it)
     std::string startGameCityId;
+    bool printStationScreenPositions = false;
+    std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
+    void PrintStationScreenPositions();
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;
     bool effectsNoTint = false;

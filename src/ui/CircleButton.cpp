@@ -1,6 +1,9 @@
 #include "ui/CircleButton.h"
 
 #include "engine/TweenFlow.h"
+
+#include <algorithm>
+#include "framework/DropShadow.h"
 #include "engine/TweenManager.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/Scene.h"
@@ -18,6 +21,7 @@ CircleButton::CircleButton(const Theme* buttonTheme, ButtonContext* context, int
         partitionId = Scene::Current() ? Scene::Current()->MenuGeoPartitionId() : -1;
     }
     AddChild(&circleContainer);
+    circleLayer = layer;
     if (layer >= 0) {
         GeoFactory& geo = GeoFactory::Instance();
         circle = std::make_unique<FInstancedGeoSprite>(useSmallCircle ? geo.UnitCircleSmall() : geo.UnitCircle(),
@@ -33,6 +37,27 @@ CircleButton::~CircleButton() {
     colorTween.Stop();
     TweenManager::Instance().StopTweensOf(this);
     circleContainer.RemoveAllChildren();
+    shadow.reset();
+}
+
+bool CircleButton::HasShadow() const {
+    return shadow && !shadow->IsReleased();
+}
+
+void CircleButton::SetHasShadow(bool value) {
+    if (value) {
+        if (shadow && !shadow->IsReleased()) {
+            return;
+        }
+        if (shadow) {
+            circleContainer.RemoveChild(shadow.get());
+            shadow.reset();
+        }
+        shadow = std::make_unique<DropShadow>(1.0f, std::max(0, circleLayer));
+        circleContainer.AddChildAtStart(shadow.get()); // behind the disc
+    } else if (shadow) {
+        shadow->Release();
+    }
 }
 
 void CircleButton::SnapRadius() {
@@ -163,4 +188,7 @@ void CircleButton::Pulse() {
 
 void CircleButton::HandleThemeChanged(const Theme* newTheme) {
     theme = newTheme;
+    if (shadow) {
+        shadow->HandleThemeChanged();
+    }
 }

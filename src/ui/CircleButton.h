@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class DropShadow;
 class FInstancedGeoSprite;
 
 class CircleButton : public HitboxButton {
@@ -38,9 +39,10 @@ public:
     bool IsActive() const { return isActive; }
     void SetIsActive(bool value);
     void SnapRadius();
-    // The soft shadow under the disc is not drawn in this build: always false.
-    bool HasShadow() const { return false; }
-    void SetHasShadow(bool value) { (void)value; }
+    // A soft shadow under the disc, inside the container behind it; turning it off fades it out.
+    bool HasShadow() const;
+    void SetHasShadow(bool value);
+    DropShadow* Shadow() const { return shadow.get(); }
 
     float ActiveRadius() const { return activeRadius; }
     void SetActiveRadius(float value) { activeRadius = value; }
@@ -69,6 +71,8 @@ public:
 protected:
     FContainer circleContainer;
     std::unique_ptr<FInstancedGeoSprite> circle;
+    std::unique_ptr<DropShadow> shadow;
+    int circleLayer = 0;
     float radius = 0.0f;
     Color32 color{255, 255, 255, 255};
     bool isOverState = false; // the button's own copy of its hover

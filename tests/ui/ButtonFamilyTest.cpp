@@ -3,6 +3,7 @@
 
 #include "UiTestSupport.h"
 #include "base/BuildFlags.h"
+#include "framework/DropShadow.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "ui/AnimButton.h"
 #include "ui/Checkbox.h"
@@ -152,6 +153,28 @@ TEST_F(UiTest, ARoundButtonGrowsToItsRadiusAndFollowsItsState) {
     // A colour change in red alone is a change.
     b.SetColor(Color32(10, 20, 30, 255), false);
     b.SetColor(Color32(11, 20, 30, 255), false);
+    Stage().RemoveChild(&b);
+}
+
+// A round button's shadow sits behind its disc; turning it off fades it out, and turning it on again after that
+// makes a fresh one.
+TEST_F(UiTest, ARoundButtonsShadowFadesOutAndComesBackAnew) {
+    CircleButton b(nullptr, nullptr, 1, -1, true, 1.0f, false);
+    Stage().AddChild(&b);
+    EXPECT_FALSE(b.HasShadow());
+    b.SetHasShadow(true);
+    ASSERT_TRUE(b.HasShadow());
+    DropShadow* first = b.Shadow();
+    EXPECT_EQ(b.CircleContainer().GetChildAt(0), first) << "behind the disc";
+    b.SetHasShadow(true);
+    EXPECT_EQ(b.Shadow(), first) << "one shadow at a time";
+    b.SetHasShadow(false);
+    EXPECT_FALSE(b.HasShadow());
+    EXPECT_TRUE(first->IsReleased());
+    b.SetHasShadow(true);
+    EXPECT_TRUE(b.HasShadow());
+    EXPECT_EQ(b.CircleContainer().GetChildAt(0), b.Shadow());
+    EXPECT_EQ(b.CircleContainer().GetChildCount(), 2);
     Stage().RemoveChild(&b);
 }
 
