@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
+#include "ingame/MessageSystem.h"
 #include "audio/TWKAudioBuffer.h"
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
@@ -74,6 +75,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the profile's screen", Text(profile.ScreenWidth) + "x" + Text(profile.ScreenHeight) + " display " +
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
+    add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
     // A context left current or a reader of the shared content left holding it would follow the next tests.
     add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
     add("the shared content's readers", Text(SharedReadOnly::IsHeld()));

@@ -188,7 +188,8 @@ Main::~Main() {
         Platform::Uninstall(*platform);
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
-    MessageSystem::Instance().SetRemoteApi(nullptr);
+    // The news messages this run loaded, and whether it entered a game, go with the application.
+    MessageSystem::Instance().Reset();
     Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
