@@ -8,6 +8,7 @@
 #include "music/MusicPlaybacks.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
+#include "simulation/Station.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Train.h"
@@ -92,9 +93,18 @@ void StationCountdown::OnPulse() {
         return;
     }
     if (!audioEvents.empty()) {
-        audioEvents.erase(std::remove_if(audioEvents.begin(), audioEvents.end(),
-                                         [](const auto& ev) { return !ev->IsStationOvercrowded(); }),
-                          audioEvents.end());
+        // A station the city still has tells whether it is over capacity now; otherwise the event's word holds.
+        auto isCalm = [city](const std::shared_ptr<AudioEvent>& ev) {
+            if (city) {
+                for (const auto& slot : city->StationSlots()) {
+                    if (slot && slot.get() == ev->GetStationObject() && slot->Id() == ev->StationId()) {
+                        return slot->NumPeepsOverCapacity() == 0;
+                    }
+                }
+            }
+            return !ev->IsStationOvercrowded();
+        };
+        audioEvents.erase(std::remove_if(audioEvents.begin(), audioEvents.end(), isCalm), audioEvents.end());
         if (!audioEvents.empty()) {
             pan = audioEvents.back()->Pan();
         }
