@@ -367,6 +367,7 @@ TEST_F(MusicGameTest, TheLinesPlayTheirNotesOnThePulseAndOtherLinesDimWhileOneIs
     EXPECT_FLOAT_EQ(environment->GetLineGain(city.GetLine(0)->Index()), 1.0f);
     environment->Update(TimeInterval(0.125f, TimeScale::Single));
     EXPECT_FLOAT_EQ(environment->GetLineGain(city.GetLine(1)->Index()), 0.25f);
+    EXPECT_FLOAT_EQ(city.GetLine(1)->Gain(), 0.25f); // what the line's train chimes are scaled by
     city.GetLine(0)->SetIsSelected(false);
     environment->Update(TimeInterval(0.25f, TimeScale::Single));
     EXPECT_FLOAT_EQ(environment->GetLineGain(city.GetLine(1)->Index()), 1.0f);
