@@ -1,12 +1,13 @@
 // A drawn frame of a full city: the benchmarks' full-load game (128 stations, seven lines of six trains, about
-// 2,800 passengers; bench/FullLoadGame.h) shown through its city layer on the scene's city stage, as the game
-// controller shows it. BM_CityDrawFrame: on the recording device at 1280 x 720, each iteration plays one game
-// frame and then updates and submits the drawing (the framework's update and late update, the device's draw
-// list); it reports the CPU time of the drawing part (median and 99th percentile), the draw calls of a frame and
-// the heap allocations the drawing makes in a steady frame (a replaced global operator new), which must be 0.
-// BM_CityDrawGl: the same game drawn by the real GL device on an offscreen OpenGL ES 3 context (this machine's
-// software renderer) at 1280 x 720, each frame read back, reported as frames per second. Each warms a game of its
-// own (the drawing's framework must stand before the game's city is made).
+// 2,500 passengers, a river with an island, so that the obstacles are drawn too; bench/FullLoadGame.h) shown through
+// its city layer on the scene's city stage, as the game controller shows it. BM_CityDrawFrame: on the recording device
+// at 1280 x 720, each iteration plays one game frame and then updates and submits the drawing (the framework's update
+// and late update, the device's draw list); it reports the CPU time of the drawing part (median and 99th percentile),
+// the draw calls of a frame (objects alike drawn together count once) and the heap allocations the drawing makes in a
+// steady frame (a replaced global operator new), which must be 0. BM_CityDrawGl: the same game drawn by the real GL
+// device on an offscreen OpenGL ES 3 context (this machine's software renderer) at 1280 x 720, each frame read back,
+// reported as frames per second. Each warms a game of its own (the drawing's framework must stand before the game's
+// city is made).
 
 #include "BenchFramework.h"
 #include "BenchSupport.h"

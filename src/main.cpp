@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<Main>();
     app->SetStartGameCityId(startGameCity);
+    app->SetPrintStationScreenPositions(launch.printStationScreenPositions);
+    app->SetEffectSwitches(launch.noBlur, launch.noVignette, launch.noTint);
     int code = host.Run(*app);
     // The mixer runs on the audio thread and captures the game's audio objects: it is taken out (and has
     // stopped) before the application object and what it owns are destroyed; the device closes after them.

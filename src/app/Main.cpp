@@ -7,6 +7,7 @@
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
+#include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
@@ -19,6 +20,7 @@
 #include "framework/FClearSprite.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FScreen.h"
 #include "framework/FStage.h"
 #include "framework/PostFx.h"
 #include "framework/Scene.h"
@@ -36,11 +38,13 @@
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
 #include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
 #include "simulation/GameAudio.h"
 #include "simulation/GameController.h"
 #include "simulation/Scenario.h"
+#include "simulation/Station.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/routes/AStar.h"
 #include "text/Locale.h"
@@ -51,6 +55,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -76,7 +81,8 @@ std::unique_ptr<Platform> CreatePlatform() {
 } // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY]";
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
+           "[-novignette] [-notint] [--print-station-screen-positions]";
 }
 
 LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
@@ -98,6 +104,14 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
         }
         if (arg == "--headless") {
             options.host.headless = true;
+            continue;
+        }
+        if (arg == "--print-station-screen-positions") {
+            options.printStationScreenPositions = true;
+            continue;
+        }
+        if (arg == "-noblur" || arg == "-novignette" || arg == "-notint") {
+            (arg == "-noblur" ? options.noBlur : arg == "-novignette" ? options.noVignette : options.noTint) = true;
             continue;
         }
         if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
@@ -301,6 +315,11 @@ void Main::Begin() {
         });
         CityDatabase::Instance().LoadUgc(ugcPaths);
         CityDatabase::Instance().SetUgcFailureNotice(nullptr);
+        // The user loadouts once more, now that every folder's loadout has been read once: one that builds on a
+        // loadout of a folder read after its own finds that base this time (the first pass logged it missing).
+        if (AudioDatabase* audio = AudioSystem::Instance().Database()) {
+            audio->LoadUgc(ugcPaths);
+        }
     }
 
     ScenarioDatabase::Instance().Load();
@@ -330,9 +349,10 @@ void Main::Begin() {
     corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
 
     // The blur's device-local record is the profile's FxSupport (the two enumerations share their values).
-    postFx = std::make_unique<PostFx>(PostFxOptions{
-        false, false, false, [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
-        [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
+    postFx = std::make_unique<PostFx>(
+        PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
+                      [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
+                      [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();
@@ -453,7 +473,34 @@ void Main::Update() {
     RunGuarded("Update", [this] {
         corvane->Update();
         TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
+        if (printStationScreenPositions) {
+            PrintStationScreenPositions();
+        }
     });
+}
+
+void Main::PrintStationScreenPositions() {
+    if (!game || !Corvane::screen) {
+        return;
+    }
+    const FScreen& s = *Corvane::screen;
+    const int height = Engine::Get().Screen().Height();
+    for (const auto& station : game->GetCity().StationSlots()) {
+        if (!station || !station->IsActive() || station->Id() < 0 ||
+            station->Id() >= static_cast<int>(printedStationPositions.size())) {
+            continue;
+        }
+        // City units to the stage's points, to pixels from the bottom-left, to the window's y down.
+        const Vector2 p = game->View().CityToScreen(station->Position());
+        const int x = static_cast<int>(std::lround(p.x * Corvane::displayScale + s.originX() * s.pixelWidth));
+        const int y = height - static_cast<int>(std::lround(p.y * Corvane::displayScale + s.originY() * s.pixelHeight));
+        auto& printed = printedStationPositions[static_cast<std::size_t>(station->Id())];
+        if (printed != std::pair<int, int>(x + 1, y + 1)) {
+            printed = {x + 1, y + 1}; // {0, 0}: not printed yet
+            std::printf("station %d at %d %d\n", station->Id(), x, y);
+            std::fflush(stdout);
+        }
+    }
 }
 
 void Main::LateUpdate() {
@@ -593,6 +640,8 @@ void Main::ApplyPendingController() {
         retiredControllers.push_back(std::move(controller));
     }
     controller = factory();
+    // The game's controller and the menu take their theme when they are made; so do the effects.
+    ThemeTheEffects(true);
 }
 
 void Main::DropRetired() {
@@ -667,6 +716,24 @@ void Main::StartMenu(Game* leftGame) {
 void Main::HandleThemeChanged() {
     if (controller) {
         controller->HandleThemeChanged();
+        ThemeTheEffects(true);
+    }
+}
+
+void Main::SetEffectSwitches(bool noBlur, bool noVignette, bool noTint) {
+    effectsNoBlur = noBlur;
+    effectsNoVignette = noVignette;
+    effectsNoTint = noTint;
+}
+
+void Main::ThemeTheEffects(bool tween) {
+    if (!postFx) {
+        return;
+    }
+    const CityDefinition* shown = IsInGame() && game ? &game->GetCity().Definition() : CityDatabase::Instance()["menu"];
+    if (const Theme* theme = shown ? shown->GetTheme() : nullptr) {
+        // The first theme the effects meet is set at once whatever is asked.
+        postFx->HandleThemeChanged(theme->IsDark(), tween);
     }
 }
 

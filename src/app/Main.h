@@ -11,10 +11,12 @@
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CityDefinition;
@@ -36,8 +38,14 @@ enum class GameMode : int;
 struct LaunchOptions {
     HostOptions host;
     std::string startGameCityId; // empty: none
-    bool showUsage = false;      // --help or -h: print the usage and exit 0
-    std::string error;           // not empty: the line is refused, and this says why
+    bool noBlur = false;         // -noblur: the screen effects lay the levels tint alone, never the blur
+    bool noVignette = false;     // -novignette: no vignette
+    bool noTint = false;         // -notint: no warm tint (theme changes then do not reach the effects)
+    // Writes each open station's place in the window to stdout whenever it changes (for scripts that drive the
+    // window with a real pointer).
+    bool printStationScreenPositions = false;
+    bool showUsage = false; // --help or -h: print the usage and exit 0
+    std::string error;      // not empty: the line is refused, and this says why
 
     // Every option is checked whole: a number that is not one, or out of range, is refused with a message.
     static LaunchOptions Parse(int argc, const char* const* argv);
@@ -92,6 +100,11 @@ public:
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
+    // "station ID at X Y" on stdout (window pixels, y down) for every open station of the game being played, once
+    // and again whenever its place in the window changes.
+    void SetPrintStationScreenPositions(bool value) { printStationScreenPositions = value; }
+    // The command line's switches of the screen effects (-noblur, -novignette, -notint); before Start.
+    void SetEffectSwitches(bool noBlur, bool noVignette, bool noTint);
     void SetController(std::function<std::unique_ptr<IController>()> factory);
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
@@ -118,6 +131,9 @@ public:
     Platform* GetPlatform() const { return platform.get(); }
     DeviceTraits GetDeviceTraits() const { return traits; }
     DeviceGraphicsProperties GetDeviceGraphicsProperties() const { return graphicsProperties; }
+    bool HasFastMemoryAccess() const override {
+        return HasFlag(graphicsProperties, DeviceGraphicsProperties::FastMemoryAccess);
+    }
     const std::string& PlatformGroup() const { return platformGroup; }
     const std::string& ApplicationDataPath() const { return dataPath; }
     float AspectRatio() const override { return aspectRatio; }
@@ -170,6 +186,8 @@ private:
     // The first engine call of a frame drops what a switch outside the frame set aside.
     void EnterFrame();
     void RunGuarded(const char* what, const std::function<void()>& body);
+    // The screen effects take the theme of what is shown: the game's city, else the menu city.
+    void ThemeTheEffects(bool tween);
     void UpdateCursorPulse();
 
     static Main* instance;
@@ -195,6 +213,12 @@ private:
     bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     bool startedAudio = false;       // the audio hub was started by this application (and goes with it)
     std::string startGameCityId;
+    bool printStationScreenPositions = false;
+    std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
+    void PrintStationScreenPositions();
+    bool effectsNoBlur = false;
+    bool effectsNoVignette = false;
+    bool effectsNoTint = false;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<FontDatabase> fontDatabase;
     float aspectRatio = 1.3333334f;

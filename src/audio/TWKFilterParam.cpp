@@ -1,5 +1,6 @@
 #include "audio/TWKFilterParam.h"
 
+#include "audio/TWKBindedProperty.h"
 #include "audio/TWKException.h"
 #include "audio/TWKInfo.h"
 #include "audio/TWKManager.h"
@@ -118,6 +119,40 @@ void LFOFilterParam::PlayerWillMix() {
     if (phase > TwoPi) {
         phase -= TwoPi;
     }
+}
+
+void LFOFilterParam::RegisterMembers() {
+    const std::type_index self(typeid(LFOFilterParam));
+    const auto of = [](void* owner) -> LFOFilterParam& { return *static_cast<LFOFilterParam*>(owner); };
+    TWKMemberTable::Register(self, {"TrackNb", false, typeid(int), [of](void* o) { return std::any(of(o).TrackNb()); },
+                                    [of](void* o, const std::any& v) { of(o).SetTrackNb(std::any_cast<int>(v)); }, {}});
+    TWKMemberTable::Register(self, {"_trackNb", true, typeid(int), [of](void* o) { return std::any(of(o).trackNb); },
+                                    [of](void* o, const std::any& v) { of(o).trackNb = std::any_cast<int>(v); }, {}});
+    TWKMemberTable::Register(self,
+                             {"Frequency", false, typeid(float), [of](void* o) { return std::any(of(o).Frequency()); },
+                              [of](void* o, const std::any& v) { of(o).SetFrequency(std::any_cast<float>(v)); }, {}});
+    TWKMemberTable::Register(self,
+                             {"_frequency", true, typeid(float), [of](void* o) { return std::any(of(o).frequency); },
+                              [of](void* o, const std::any& v) { of(o).frequency = std::any_cast<float>(v); }, {}});
+    TWKMemberTable::Register(self,
+                             {"isTrackFilter", true, typeid(bool), [of](void* o) { return std::any(of(o).isTrackFilter); },
+                              [of](void* o, const std::any& v) { of(o).isTrackFilter = std::any_cast<bool>(v); }, {}});
+}
+
+const BindedValueProperty& LFOFilterParam::TrackNbBinding() {
+    static const BindedIntProperty binding = [] {
+        RegisterMembers();
+        return BindedIntProperty("TrackNb", typeid(LFOFilterParam), "isTrackFilter");
+    }();
+    return binding;
+}
+
+const BindedValueProperty& LFOFilterParam::FrequencyBinding() {
+    static const BindedFloatProperty binding = [] {
+        RegisterMembers();
+        return BindedFloatProperty("Frequency", typeid(LFOFilterParam));
+    }();
+    return binding;
 }
 
 } // namespace Tonwerk

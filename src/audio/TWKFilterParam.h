@@ -18,6 +18,7 @@
 namespace Tonwerk {
 
 class TWKPlayer;
+class BindedValueProperty;
 
 class TWKFilterParam {
 public:
@@ -73,7 +74,14 @@ public:
     // Audio thread, before the player's mix.
     void PlayerWillMix() override;
 
+    // How an inspector edits the sweep: the track number (shown only while `isTrackFilter`) and the frequency,
+    // each through its property so that the setter's work runs.
+    static const BindedValueProperty& TrackNbBinding();
+    static const BindedValueProperty& FrequencyBinding();
+
 private:
+    static void RegisterMembers();
+
     int trackNb = 0;
     float frequency = 1.0f;
     std::optional<TWKFilterParam> filterParam;

@@ -15,6 +15,9 @@ public:
     virtual float AspectScale() const = 0;
     // Switches to the menu, leaving `leftGame` behind (released once its controller is).
     virtual void StartMenu(Game* leftGame) = 0;
+    // The device's FastMemoryAccess graphics property: render-to-texture work (the grid's obstacle mask) is
+    // cheap enough to do.
+    virtual bool HasFastMemoryAccess() const { return false; }
 
 protected:
     ~IAppServices() = default;

@@ -1,10 +1,19 @@
 #include "cityview/CityGrid.h"
 
 #include "base/Constants.h"
+#include "base/Debug.h"
+#include "base/Format.h"
+#include "cityview/AppServices.h"
+#include "cityview/ObstacleMaskSource.h"
 #include "content/Theme.h"
 #include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FAtlas.h"
+#include "framework/FAtlasManager.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FScreen.h"
 #include "framework/FShader.h"
+#include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "geometry/FFillType.h"
 #include "geometry/FGeo.h"
@@ -21,6 +30,7 @@ CityGrid::CityGrid(float size, float gridThickness, const CircadianColor& color,
 
 CityGrid::~CityGrid() {
     RemoveAllChildren();
+    ReleaseObstacleMask();
 }
 
 int CityGrid::LowestFactorGreaterThan(float multiple, float minValue) {
@@ -121,6 +131,13 @@ void CityGrid::GenerateStationCircles(std::span<const Vector2> stations, bool di
 
 void CityGrid::SetMaskEnabled(bool enabled) {
     isMaskEnabled = enabled;
+    if (obstacleMaskSprite) {
+        if (enabled && !obstacleMaskSprite->container()) {
+            AddChild(obstacleMaskSprite.get());
+        } else if (!enabled) {
+            obstacleMaskSprite->RemoveFromContainer();
+        }
+    }
     for (auto& circle : circleSprites) {
         if (enabled) {
             if (!circle->container()) {
@@ -183,10 +200,131 @@ void CityGrid::HandleThemeChanged(const Theme& theme, bool sandboxGrid) {
 void CityGrid::Release() {
     SetMaskEnabled(false);
     circleSprites.clear();
+    ReleaseObstacleMask();
     if (sprite) {
         TweenManager::Instance().StopTweensOf(sprite.get());
         RemoveChild(sprite.get());
         sprite.reset();
     }
     RemoveFromContainer();
+}
+
+// --- The obstacle mask ---
+
+namespace {
+
+// Atlas names of masks: each grid's its own, so that releasing one grid never unloads another's element.
+int& NextMaskAtlas() {
+    static int next = 0;
+    return next;
+}
+
+} // namespace
+
+GfxHandle CityGrid::GetObstacleImage(IObstacleMaskSource& game, bool exclusivelyInvertedObstacles) {
+    Corvane* corvane = Corvane::instance;
+    if (!corvane || !Corvane::screen) {
+        return 0;
+    }
+    IGraphicsDevice& device = corvane->Device();
+    const int width = static_cast<int>(Corvane::screen->pixelWidth);
+    const int height = static_cast<int>(Corvane::screen->pixelHeight);
+    const GfxHandle image = device.CreateRenderTexture(width, height);
+    if (!image) {
+        return 0;
+    }
+    // Camera 0 as the framework set it, drawing into the texture over transparent white.
+    const CameraDesc remembered = corvane->camera(0);
+    CameraDesc camera = remembered;
+    camera.clearsColor = true;
+    camera.clearColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    camera.target = image;
+    game.BeginObstacleImage(exclusivelyInvertedObstacles);
+    device.SetCamera(0, camera);
+    corvane->Redraw();
+    const bool drawn = device.RenderCamera(0, width, height);
+    game.EndObstacleImage();
+    device.SetCamera(0, remembered);
+    corvane->Redraw();
+    if (!drawn) {
+        device.DestroyTexture(image);
+        return 0;
+    }
+    return image;
+}
+
+void CityGrid::GenerateObstacleMask(IObstacleMaskSource& game) {
+    if (obstacleMaskSprite) {
+        return;
+    }
+    const IAppServices* app = AppServices::Installed();
+    if (!app || !app->HasFastMemoryAccess()) {
+        return;
+    }
+    Corvane* corvane = Corvane::instance;
+    if (!corvane || !Corvane::atlasManager) {
+        return;
+    }
+    const std::shared_ptr<IGraphicsDevice> device = corvane->DevicePtr();
+    IGraphicsDevice& d = *device;
+    const GfxHandle islands = GetObstacleImage(game, true);
+    const GfxHandle obstacles = islands ? GetObstacleImage(game, false) : 0;
+    const GfxHandle blur = d.CreateMaterial(d.FindShader("AlphaBlur"), 0);
+    const GfxHandle subtract = d.CreateMaterial(d.FindShader("SubtractShader"), 0);
+    const float texel = 1.0f / static_cast<float>(ObstacleMaskSize);
+    d.SetMaterialFloat(blur, d.PropertyToId("_Strength"), 1.0f);
+    for (int n = 1; n <= 2; ++n) {
+        d.SetMaterialFloat(blur, d.PropertyToId(Veldra::FormatV("_OffsetX{0}", n)), static_cast<float>(n) * texel);
+        d.SetMaterialFloat(blur, d.PropertyToId(Veldra::FormatV("_OffsetY{0}", n)), static_cast<float>(n) * texel);
+    }
+    d.SetMaterialTextureProperty(subtract, d.PropertyToId("_ObstacleTex"), obstacles);
+    const GfxHandle mask = d.CreateRenderTexture(ObstacleMaskSize, ObstacleMaskSize);
+    const GfxHandle temporary = d.CreateRenderTexture(ObstacleMaskSize, ObstacleMaskSize);
+    // The water (the obstacles without the islands), then blurred twice each way.
+    bool ok = islands && obstacles && blur && subtract && mask && temporary && d.Blit(islands, mask, subtract, 0);
+    for (int round = 0; ok && round < 2; ++round) {
+        ok = d.Blit(mask, temporary, blur, 0) && d.Blit(temporary, mask, blur, 1);
+    }
+    d.DestroyMaterial(blur);
+    d.DestroyMaterial(subtract);
+    d.DestroyTexture(temporary);
+    d.DestroyTexture(islands);
+    d.DestroyTexture(obstacles);
+    if (!ok) {
+        d.DestroyTexture(mask);
+        Veldra::Debug::LogWarning("CityGrid: the obstacle mask could not be drawn.");
+        return;
+    }
+    obstacleMaskTexture = mask;
+    obstacleMaskDevice = device;
+    obstacleMaskAtlas = Veldra::FormatV("ObstacleMask{0}", NextMaskAtlas()++);
+    FAtlas* atlas =
+        Corvane::atlasManager->LoadAtlasFromTexture(obstacleMaskAtlas, mask, ObstacleMaskSize, ObstacleMaskSize, false);
+    FAtlasElement* element = atlas ? Corvane::atlasManager->GetElementWithName(obstacleMaskAtlas) : nullptr;
+    const Scene* scene = Scene::Current();
+    obstacleMaskSprite =
+        std::make_unique<FSprite>(element, scene ? scene->GridMaskPartitionId() : -1, layer, FShader::AlphaMask);
+    const Rect area = game.ObstacleMaskArea();
+    obstacleMaskSprite->SetWidth(area.width);
+    obstacleMaskSprite->SetHeight(area.height);
+    obstacleMaskSprite->SetPosition(area.x + area.width * 0.5f, area.y + area.height * 0.5f);
+    if (isMaskEnabled) {
+        AddChild(obstacleMaskSprite.get());
+    }
+}
+
+void CityGrid::ReleaseObstacleMask() {
+    if (obstacleMaskSprite) {
+        obstacleMaskSprite->RemoveFromContainer();
+        obstacleMaskSprite.reset();
+    }
+    if (!obstacleMaskAtlas.empty() && Corvane::atlasManager) {
+        Corvane::atlasManager->UnloadAtlas(obstacleMaskAtlas);
+    }
+    obstacleMaskAtlas.clear();
+    if (obstacleMaskDevice) {
+        obstacleMaskDevice->DestroyTexture(obstacleMaskTexture);
+    }
+    obstacleMaskDevice.reset();
+    obstacleMaskTexture = 0;
 }

@@ -135,13 +135,14 @@ void CityLayer::SetScaleY(float value) {
     }
 }
 
-void CityLayer::SetScale(float zoom) {
+void CityLayer::SetScale(float value) {
     const IAppServices* app = AppServices::Installed();
     const float aspectScale = app ? app->AspectScale() : 1.0f;
-    SetScale(zoom, aspectScale);
+    SetScale(value, aspectScale);
 }
 
-void CityLayer::SetScale(float zoom, float aspectScale) {
+void CityLayer::SetScale(float value, float aspectScale) {
+    zoom = value;
     RootTransform().SetScale(aspectScale * zoom);
     messageLayer->SetDescaleFor(zoom);
 }

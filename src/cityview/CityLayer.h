@@ -68,6 +68,8 @@ public:
     void SetScale(float zoom);
     // The same with the aspect scale given.
     void SetScale(float zoom, float aspectScale);
+    // The zoom last given to SetScale (1 until then): what sizes meant to look the same at any zoom divide by.
+    float Zoom() const { return zoom; }
     float rotation() const;
     void SetRotation(float value);
     void SetRotationOrigin(float x, float y);
@@ -98,6 +100,7 @@ private:
     FContainer offsetContainer;
     std::array<std::unique_ptr<FContainer>, Constants::NUM_CITY_LAYERS> layers;
     FDescaleContainer* messageLayer = nullptr;
+    float zoom = 1.0f;
     bool isTransformingStage = false;
 };
 

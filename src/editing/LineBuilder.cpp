@@ -227,6 +227,8 @@ void LineBuilder::HandleLinkTouchBegan(Link& link, Vector2 point) {
     SetLine(linkLine);
     linkModify = LinkModifyType::MIDDLE_LINE;
     ShowStationHighlights();
+    // The tip system's word on the edit is not built.
+    linkLine->ScheduleAudioEvent(LineChangeType::Edited, nullptr);
     PrepareHaptics();
 }
 

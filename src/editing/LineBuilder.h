@@ -61,20 +61,20 @@ public:
     // `point` in city coordinates.
     void HandleLinkTouchBegan(Link& link, Vector2 point) override;
     // `screenPosition` on the screen.
-    void HandleTouchMove(Vector2 screenPosition);
+    void HandleTouchMove(Vector2 screenPosition) override;
     void HandleStationTouchOver(Station& station) override;
     void HandleStationTouchOut(Station& station) override;
     bool IsEditingLine(const Line& edited) const override { return line == &edited; }
     // Ends the gesture. False when a middle edit could not be re-joined, or when nothing was being edited.
-    bool HandleTouchEnded();
-    bool HandleTouchCanceled() { return HandleTouchEnded(); }
+    bool HandleTouchEnded() override;
+    bool HandleTouchCanceled() override { return HandleTouchEnded(); }
     bool HandleGameOver() { return HandleTouchEnded(); }
 
     // Once per frame: moves the no-free-line marker along the loose link after the finger moved.
     void Update(const TimeInterval& time);
 
     // ---- State ----
-    bool IsBuilding() const { return line != nullptr; }
+    bool IsBuilding() const override { return line != nullptr; }
     Line* GetLine() const { return line; }
     LinkModifyType LinkModify() const { return linkModify; }
     bool DoesUseHaptics() const { return doesUseHaptics; }
@@ -87,7 +87,7 @@ public:
     // ---- Lines the gesture may touch (scripted examples) ----
     // With a list while one is held, adds its indices; otherwise holds the given list (null: every line).
     void AllocateLines(const std::vector<int>* indices);
-    bool IsAllocatedLine(int index) const;
+    bool IsAllocatedLine(int index) const override;
     // Removes at once (`instantly`) or mothballs every line of the city whose index is allocated.
     void RemoveAllocatedLines(City& city, bool instantly);
 

@@ -78,6 +78,7 @@ void LinkError::DoShow(City& city) {
         event.dspTime = city.AudioDspTime();
         event.clockTime = city.Clock().Time();
         event.gain = 1.0f;
+        event.pan = city.GetPan(Position());
         city.ScheduleAudioEvent(event);
     }
     markerShown = true;

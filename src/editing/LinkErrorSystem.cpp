@@ -1,6 +1,8 @@
 #include "editing/LinkErrorSystem.h"
 
 #include "base/Debug.h"
+#include "simulation/City.h"
+#include "simulation/ICityGame.h"
 #include "simulation/network/Link.h"
 
 #include <algorithm>
@@ -61,8 +63,12 @@ void LinkErrorSystem::AddError(Link* link, std::unique_ptr<LinkError> error) {
         }
     }
     list.push_back(std::move(error));
+    LinkError& added = *list.back();
     if (show) {
-        list.back()->Show(*city);
+        added.Show(*city);
+    }
+    if (ICityGame* game = city->Game()) {
+        game->HandleLinkErrorAdded(added);
     }
 }
 

@@ -4,7 +4,9 @@
 // the preferences, user-made content folders and authored sources all come through here.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,15 @@ public:
     // Reads the whole file into `out` (cleared first) when it is a regular file of at most `maxBytes`. Silent;
     // `out` is left empty on anything but Read.
     static FileReadStatus Read(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out);
+
+    // Reads a regular file of at most `maxBytes` straight into room its caller gives once the file's size is
+    // known, so that a large file is held once: `room(size)` returns where the bytes go, and at most that span's
+    // size is read (an empty span reads nothing, so a caller may turn a file down by its size before it
+    // allocates anything). `bytesRead` is what was read: fewer than the room when the file ended early (it
+    // shrank while being read); a file that grew is read only as far as the room. Silent.
+    static FileReadStatus ReadInto(const std::string& path, std::uint64_t maxBytes,
+                                   const std::function<std::span<std::uint8_t>(std::uint64_t size)>& room,
+                                   std::uint64_t& bytesRead);
 
     // The file as text (bytes unchanged), capped for its kind. A file that exists but is refused (too large, not
     // a regular file, unreadable) logs one line that starts with `owner` (the reading class) and names the file;

@@ -105,6 +105,10 @@ public:
     bool GetMouseButton() const { return mouseHeld; }
     bool GetMouseButtonUp() const { return mouseUp; }
     const std::vector<EngineTouch>& Touches() const { return touches; }
+    // The mouse wheel's notches this frame (positive: turned away from the player, to zoom in) and a touchpad's
+    // pinch (the change of the fingers' spread, in touchpad widths; positive: spread apart).
+    float WheelDelta() const { return wheel; }
+    float PinchDelta() const { return pinch; }
     bool TouchPressureSupported() const { return touchPressureSupported; }
 
     // Host side.
@@ -112,6 +116,8 @@ public:
         pressed.reset();
         mouseDown = false;
         mouseUp = false;
+        wheel = 0.0f;
+        pinch = 0.0f;
         // Fingers that ended last frame are gone; the others stand still until they move again.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < touches.size(); ++i) {
@@ -132,6 +138,8 @@ public:
     }
     void KeyUp(KeyCode key) { held.reset(Index(key)); }
     void ReleaseAll() { held.reset(); }
+    void AddWheel(float notches) { wheel += notches; }
+    void AddPinch(float spread) { pinch += spread; }
     void SetMousePosition(float x, float y) { mouse = {x, y}; }
     void SetMousePresent(bool value) { mousePresent = value; }
     void MouseButtonDown() {
@@ -203,5 +211,7 @@ private:
     bool mouseHeld = false;
     bool mouseUp = false;
     bool touchPressureSupported = false;
+    float wheel = 0.0f;
+    float pinch = 0.0f;
     std::vector<EngineTouch> touches;
 };

@@ -2,18 +2,33 @@
 
 namespace {
 
+// What every object's program starts with: the object's placement and material colour come per instance
+// (attributes 5 to 7, one set an object, so that objects alike draw in one call), u_mvp maps the world to clip
+// space.
+#define QUELMIR_OBJECT_INPUTS                                                                                          \
+    "#version 300 es\n"                                                                                                \
+    "layout(location = 5) in vec4 i_matrix;\n" /* a, b, c, d */                                                        \
+    "layout(location = 6) in vec4 i_offset;\n" /* tx, ty */                                                            \
+    "layout(location = 7) in vec4 i_color;\n"  /* the material colour */                                               \
+    "uniform mat4 u_mvp;\n"                                                                                            \
+    "vec4 ToClip(vec3 p) {\n"                                                                                          \
+    "    return u_mvp * vec4(i_matrix.x * p.x + i_matrix.z * p.y + i_offset.x,\n"                                      \
+    "                        i_matrix.y * p.x + i_matrix.w * p.y + i_offset.y, p.z, 1.0);\n"                           \
+    "}\n"
+
 // Texture x vertex colour: sprites and text.
-constexpr const char* TexturedVertex = R"(#version 300 es
+constexpr const char* TexturedVertex = QUELMIR_OBJECT_INPUTS R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
-uniform mat4 u_mvp;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_tint;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
-    gl_Position = u_mvp * vec4(a_position, 1.0);
+    v_tint = i_color;
+    gl_Position = ToClip(a_position);
 }
 )";
 
@@ -43,12 +58,12 @@ void main() {
 constexpr const char* ColoredFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D _MainTex;
-uniform vec4 _Color;
 in vec2 v_uv;
 in vec4 v_color;
+in vec4 v_tint;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(_MainTex, v_uv) * v_color * _Color;
+    fragColor = texture(_MainTex, v_uv) * v_color * v_tint;
 }
 )";
 
@@ -56,29 +71,28 @@ void main() {
 constexpr const char* InstancedSpriteFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D _MainTex;
-uniform vec4 _Color;
 in vec2 v_uv;
 in vec4 v_color;
+in vec4 v_tint;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(_MainTex, v_uv) * _Color;
+    fragColor = texture(_MainTex, v_uv) * v_tint;
 }
 )";
 
 // Vector geometry with an anti-aliasing fringe: every vertex moves along its fringe normal by _fringeScale (stage
 // units per device pixel), so that the band where the alpha falls to 0 is as wide on screen whatever the zoom.
 // Inner vertices have a zero normal and stay put.
-constexpr const char* AlphaFringeVertex = R"(#version 300 es
+constexpr const char* AlphaFringeVertex = QUELMIR_OBJECT_INPUTS R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 3) in vec4 a_color;
-uniform mat4 u_mvp;
 uniform float _fringeScale;
 out vec4 v_color;
 void main() {
     v_color = a_color;
     vec3 p = a_position + vec3(a_normal.xy * _fringeScale, 0.0);
-    gl_Position = u_mvp * vec4(p, 1.0);
+    gl_Position = ToClip(p);
 }
 )";
 
@@ -95,43 +109,44 @@ void main() {
 // Instanced vector geometry: the shared mesh's colour stream carries the vertex alphas (white otherwise), the
 // material colour the sprite's colour. The secondary form draws the vertices whose UV x is 1 (the inside of a
 // two-colour station) in _SecondaryColor instead.
-constexpr const char* AlphaFringeInstancedVertex = R"(#version 300 es
+constexpr const char* AlphaFringeInstancedVertex = QUELMIR_OBJECT_INPUTS R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
-uniform mat4 u_mvp;
 uniform float _fringeScale;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_tint;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
+    v_tint = i_color;
     vec3 p = a_position + vec3(a_normal.xy * _fringeScale, 0.0);
-    gl_Position = u_mvp * vec4(p, 1.0);
+    gl_Position = ToClip(p);
 }
 )";
 
 constexpr const char* AlphaFringeInstancedFragment = R"(#version 300 es
 precision mediump float;
-uniform vec4 _Color;
 in vec2 v_uv;
 in vec4 v_color;
+in vec4 v_tint;
 out vec4 fragColor;
 void main() {
-    fragColor = v_color * _Color;
+    fragColor = v_color * v_tint;
 }
 )";
 
 constexpr const char* AlphaFringeInstancedSecondaryFragment = R"(#version 300 es
 precision mediump float;
-uniform vec4 _Color;
 uniform vec4 _SecondaryColor;
 in vec2 v_uv;
 in vec4 v_color;
+in vec4 v_tint;
 out vec4 fragColor;
 void main() {
-    fragColor = v_color * (v_uv.x > 0.5 ? _SecondaryColor : _Color);
+    fragColor = v_color * (v_uv.x > 0.5 ? _SecondaryColor : v_tint);
 }
 )";
 
@@ -205,6 +220,140 @@ void main() {
 }
 )";
 
+// A station's waiting passengers in one mesh: quad i of the mesh (corners +-"_QuadExtent") carries i in its
+// second UV, and its slot in "_InstanceData" (three vectors a slot: a, b, c, d; tx, ty, atlas cell, 0; colour)
+// places it relative to the batch's object, picks its cell of the "_AtlasGrid" x "_AtlasGrid" texture (cell 0
+// bottom left, rows upwards) and colours it. The texture's alpha is a distance field, 0.5 on the edge and a
+// quarter a texel across it (the baker's ramp); "_fringeScale" is the batch's units a screen pixel. Where a
+// screen pixel covers less than the whole ramp (the city zoomed in) the ramp is steepened to one pixel, so that
+// an edge stays soft but never blurred; elsewhere the texture's alpha is drawn as it is.
+constexpr const char* BatchedGeoVertex = QUELMIR_OBJECT_INPUTS R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+layout(location = 4) in vec4 a_uv2;
+uniform vec4 _InstanceData[192];
+uniform float _AtlasGrid;
+uniform float _QuadExtent;
+uniform float _fringeScale;
+uniform sampler2D _MainTex;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_rampPerPixel;
+void main() {
+    int slot = int(a_uv2.x + 0.5) * 3;
+    vec4 m = _InstanceData[slot];
+    vec4 t = _InstanceData[slot + 1];
+    float grid = max(_AtlasGrid, 1.0);
+    float cell = floor(t.z + 0.5);
+    vec2 origin = vec2(mod(cell, grid), floor(cell / grid));
+    v_uv = (origin + a_uv) / grid;
+    v_color = _InstanceData[slot + 2] * i_color;
+    // Texels a unit of the slot: the cell's texels over the quad's width, less as the slot is scaled up.
+    float slotScale = max(length(m.xy), 0.0001);
+    float texelsPerUnit = float(textureSize(_MainTex, 0).x) / grid / (2.0 * max(_QuadExtent, 0.0001)) / slotScale;
+    v_rampPerPixel = 0.25 * texelsPerUnit * _fringeScale;
+    vec2 p = vec2(m.x * a_position.x + m.z * a_position.y + t.x, m.y * a_position.x + m.w * a_position.y + t.y);
+    gl_Position = ToClip(vec3(p, 0.0));
+}
+)";
+
+constexpr const char* BatchedGeoFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+in float v_rampPerPixel;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(_MainTex, v_uv);
+    float a = v_rampPerPixel >= 1.0 ? texel.a : clamp(0.5 + (texel.a - 0.5) / max(v_rampPerPixel, 0.01), 0.0, 1.0);
+    fragColor = vec4(texel.rgb, a) * v_color;
+}
+)";
+
+// A station's countdown: a unit disc (a fan of "_Segments" segments about its centre, rim vertex i at angle
+// t = 2 pi i / n at (-cos t, sin t), segment i from rim vertex i to i + 1: clockwise from the -x axis) filled up to
+// "_CurrentSegment" segments, the last one partly; inside
+// "_OuterRadius" at the centre's alpha "_Alpha".x, outside 0.8 at the ring's "_Alpha".y, between the two a soft
+// ramp. The "timer" texture's alpha rounds the disc's rim.
+constexpr const char* StationTimerVertex = QUELMIR_OBJECT_INPUTS R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+out vec2 v_uv;
+out vec2 v_local;
+out vec4 v_tint;
+void main() {
+    v_uv = a_uv;
+    v_local = a_position.xy;
+    v_tint = i_color;
+    gl_Position = ToClip(a_position);
+}
+)";
+
+constexpr const char* StationTimerFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D _MainTex;
+uniform float _CurrentSegment;
+uniform float _Segments;
+uniform float _OuterRadius;
+uniform vec4 _Alpha;
+in vec2 v_uv;
+in vec2 v_local;
+in vec4 v_tint;
+out vec4 fragColor;
+void main() {
+    float angle = atan(v_local.y, -v_local.x);
+    if (angle < 0.0) {
+        angle += 6.28318531;
+    }
+    float segment = angle / 6.28318531 * max(_Segments, 1.0);
+    if (segment > _CurrentSegment) {
+        discard;
+    }
+    float r = length(v_local);
+    float inner = _OuterRadius < 0.8 ? smoothstep(_OuterRadius, 0.8, r) : step(0.8, r);
+    float a = mix(_Alpha.x, _Alpha.y, inner) * texture(_MainTex, v_uv).a;
+    fragColor = vec4(v_tint.rgb, v_tint.a * a);
+}
+)";
+
+// The grid's obstacle mask. "AlphaBlur": one direction of a separable five-tap blur of the texture's alpha
+// ("_Pass" 0 along x, 1 along y), taps 1 and 2 texels away ("_OffsetX1", "_OffsetX2", "_OffsetY1",
+// "_OffsetY2" in UV units), mixed with the unblurred alpha by "_Strength". "SubtractShader": the obstacles' alpha
+// ("_ObstacleTex") with the islands' ("_MainTex") taken out: where the water is. Both write white.
+constexpr const char* AlphaBlurFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform float _Pass;
+uniform float _Strength;
+uniform float _OffsetX1;
+uniform float _OffsetX2;
+uniform float _OffsetY1;
+uniform float _OffsetY2;
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    vec2 near = _Pass < 0.5 ? vec2(_OffsetX1, 0.0) : vec2(0.0, _OffsetY1);
+    vec2 far = _Pass < 0.5 ? vec2(_OffsetX2, 0.0) : vec2(0.0, _OffsetY2);
+    float centre = texture(_MainTex, v_uv).a;
+    float blurred = centre * 0.375 + (texture(_MainTex, v_uv - near).a + texture(_MainTex, v_uv + near).a) * 0.25
+        + (texture(_MainTex, v_uv - far).a + texture(_MainTex, v_uv + far).a) * 0.0625;
+    fragColor = vec4(1.0, 1.0, 1.0, mix(centre, blurred, clamp(_Strength, 0.0, 1.0)));
+}
+)";
+
+constexpr const char* SubtractFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D _ObstacleTex;
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    float a = clamp(texture(_ObstacleTex, v_uv).a - texture(_MainTex, v_uv).a, 0.0, 1.0);
+    fragColor = vec4(1.0, 1.0, 1.0, a);
+}
+)";
+
 // "Mask", "AlphaMask" and "Canvas" draw as their unmasked counterparts: the masking scheme is not built.
 const EngineShaderSource Shaders[] = {
     {"Corvane/Basic", BlendMode::Alpha, TexturedVertex, TexturedFragment},
@@ -226,6 +375,11 @@ const EngineShaderSource Shaders[] = {
     {"Corvane/BlitCopy", BlendMode::Alpha, ScreenVertex, BlitCopyFragment},
     {"Blur3", BlendMode::Alpha, ScreenVertex, Blur3Fragment},
     {"Levels", BlendMode::Alpha, ScreenVertex, LevelsFragment},
+    {"AlphaBlur", BlendMode::Opaque, ScreenVertex, AlphaBlurFragment},
+    {"SubtractShader", BlendMode::Opaque, ScreenVertex, SubtractFragment},
+    // Batched and countdown drawing.
+    {"BatchedGeo", BlendMode::Alpha, BatchedGeoVertex, BatchedGeoFragment},
+    {"StationTimer", BlendMode::Alpha, StationTimerVertex, StationTimerFragment},
 };
 
 } // namespace

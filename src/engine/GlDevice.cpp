@@ -23,7 +23,12 @@ unsigned Compile(GLenum kind, const char* source, std::string& error) {
     return shader;
 }
 
-void ApplyBlend(BlendMode blend) {
+void SetBlendFunction(BlendMode blend) {
+    if (blend == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
     switch (blend) {
     case BlendMode::Alpha:
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -34,14 +39,27 @@ void ApplyBlend(BlendMode blend) {
     case BlendMode::Multiplicative:
         glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
         break;
+    case BlendMode::Opaque:
+        break;
     }
 }
+
+// Per object: the placement's a, b, c, d; tx, ty, 0, 0; the material colour (attributes 5, 6 and 7).
+constexpr int InstanceFloats = 12;
+constexpr GLuint MatrixAttribute = 5;
+constexpr GLuint OffsetAttribute = 6;
+constexpr GLuint TintAttribute = 7;
 
 } // namespace
 
 GlDevice::GlDevice() {
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     version = v ? v : "";
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderer = r ? r : "";
+    const char* n = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    vendor = n ? n : "";
+    glGenBuffers(1, &instanceBuffer);
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -58,9 +76,10 @@ GlDevice::~GlDevice() {
     for (auto& m : glMeshes) {
         if (m.vao) {
             glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(5, m.buffers);
+            glDeleteBuffers(6, m.buffers);
         }
     }
+    glDeleteBuffers(1, &instanceBuffer);
     for (auto& t : glTextures) {
         if (t.framebuffer) {
             glDeleteFramebuffers(1, &t.framebuffer);
@@ -129,7 +148,6 @@ GlDevice::GlProgram& GlDevice::Program(int shaderIndex) {
     p.program = program;
     p.mvp = glGetUniformLocation(program, "u_mvp");
     p.mainTex = glGetUniformLocation(program, "_MainTex");
-    p.color = glGetUniformLocation(program, "_Color");
     p.fringeScale = glGetUniformLocation(program, "_fringeScale");
     return p;
 }
@@ -154,7 +172,7 @@ void GlDevice::OnMeshCreated(std::uint32_t index) {
     }
     GlMesh& m = glMeshes[index];
     glGenVertexArrays(1, &m.vao);
-    glGenBuffers(5, m.buffers);
+    glGenBuffers(6, m.buffers);
     for (bool& s : m.hasStream) {
         s = false;
     }
@@ -163,7 +181,7 @@ void GlDevice::OnMeshCreated(std::uint32_t index) {
 void GlDevice::OnMeshDestroyed(std::uint32_t index) {
     GlMesh& m = glMeshes[index];
     glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(5, m.buffers);
+    glDeleteBuffers(6, m.buffers);
     m = GlMesh{};
 }
 
@@ -186,10 +204,13 @@ void GlDevice::OnMeshData(std::uint32_t index, int stream, const void* data, int
         glBindVertexArray(0);
         return;
     }
-    static constexpr GLsizeiptr Sizes[4] = {12, 12, 8, 4};
-    glBindBuffer(GL_ARRAY_BUFFER, m.buffers[stream]);
-    glBufferData(GL_ARRAY_BUFFER, Sizes[stream] * count, data, usage);
-    m.hasStream[stream] = count > 0 && data;
+    // Streams by attribute location: positions, normals, UVs, colours, second UVs (buffer 5).
+    const int location = stream == StreamUV2s ? 4 : stream;
+    const int buffer = stream == StreamUV2s ? 5 : stream;
+    static constexpr GLsizeiptr Sizes[5] = {12, 12, 8, 4, 16};
+    glBindBuffer(GL_ARRAY_BUFFER, m.buffers[buffer]);
+    glBufferData(GL_ARRAY_BUFFER, Sizes[location] * count, data, usage);
+    m.hasStream[location] = count > 0 && data;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -247,6 +268,7 @@ void GlDevice::OnTextureDestroyed(std::uint32_t index) {
 
 void GlDevice::Render(int pixelWidth, int pixelHeight) {
     drawCalls = 0;
+    appliedBlend = -1;
     renderWidth = pixelWidth;
     renderHeight = pixelHeight;
     CameraOrder(cameraOrder);
@@ -259,6 +281,20 @@ void GlDevice::Render(int pixelWidth, int pixelHeight) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
+}
+
+bool GlDevice::RenderCamera(int index, int pixelWidth, int pixelHeight) {
+    if (index < 0 || index >= CameraCount) {
+        return false;
+    }
+    appliedBlend = -1;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    DrawCamera(index, pixelWidth, pixelHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    return true;
 }
 
 void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
@@ -281,12 +317,49 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     BuildDrawList(index, scratch);
+    GroupDrawList(scratch, batches);
+    if (scratch.empty()) {
+        return;
+    }
+    // Every object's placement and colour, in one stream the draw calls take their instances from.
+    instanceData.resize(scratch.size() * InstanceFloats);
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
+        const GfxAffine& w = scratch[i].world;
+        const MaterialInfo* material = Material(scratch[i].material);
+        const Color color = material ? material->ColorValue(colorId, Color::White()) : Color::White();
+        float* out = &instanceData[i * InstanceFloats];
+        const float values[InstanceFloats] = {w.a,  w.b,  w.c,     w.d,     w.tx,    w.ty,
+                                              0.0f, 0.0f, color.r, color.g, color.b, color.a};
+        std::copy(values, values + InstanceFloats, out);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    // World to clip space: the orthographic view of a camera at z -10 with near plane 0 and far plane 500 (z
+    // beyond them is clipped).
     const float halfHeight = camera.orthographicSize > 0.0f ? camera.orthographicSize : 1.0f;
     const float halfWidth = halfHeight * static_cast<float>(width) / static_cast<float>(height);
-    glEnable(GL_BLEND);
+    const float view[16] = {1.0f / halfWidth,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            1.0f / halfHeight,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            2.0f / 500.0f,
+                            0.0f,
+                            -camera.x / halfWidth,
+                            -camera.y / halfHeight,
+                            20.0f / 500.0f - 1.0f,
+                            1.0f};
     int currentShader = -1;
-    BlendMode currentBlend = BlendMode::Alpha;
-    for (const DrawItem& item : scratch) {
+    for (const DrawBatch& batch : batches) {
+        const DrawItem& item = scratch[static_cast<std::size_t>(batch.first)];
         const MaterialInfo* material = Material(item.material);
         const MeshInfo* meshInfo = Mesh(item.mesh);
         GlProgram& program = Program(material->shaderIndex);
@@ -296,53 +369,12 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         if (material->shaderIndex != currentShader) {
             currentShader = material->shaderIndex;
             glUseProgram(program.program);
-            BlendMode blend = EngineShaderAt(currentShader).blend;
-            if (blend != currentBlend || drawCalls == 0) {
-                currentBlend = blend;
-                ApplyBlend(blend);
-            }
         }
-        // Object to clip space: the object's world placement, then the orthographic view of a camera at z -10
-        // with near plane 0 and far plane 500 (z beyond them is clipped).
-        const GfxAffine& w = item.world;
-        const float mvp[16] = {w.a / halfWidth,
-                               w.b / halfHeight,
-                               0.0f,
-                               0.0f,
-                               w.c / halfWidth,
-                               w.d / halfHeight,
-                               0.0f,
-                               0.0f,
-                               0.0f,
-                               0.0f,
-                               2.0f / 500.0f,
-                               0.0f,
-                               (w.tx - camera.x) / halfWidth,
-                               (w.ty - camera.y) / halfHeight,
-                               20.0f / 500.0f - 1.0f,
-                               1.0f};
-        glUniformMatrix4fv(program.mvp, 1, GL_FALSE, mvp);
-        Color color = material->ColorValue(colorId, Color::White());
-        if (program.color >= 0) {
-            glUniform4f(program.color, color.r, color.g, color.b, color.a);
-        }
-        if (program.fringeScale >= 0) {
-            glUniform1f(program.fringeScale, material->Float(fringeScaleId));
-        }
-        for (const auto& [id, value] : material->colors) {
-            if (id != colorId) {
-                if (int location = Location(program, id); location >= 0) {
-                    glUniform4f(location, value.r, value.g, value.b, value.a);
-                }
-            }
-        }
-        for (const auto& [id, value] : material->floats) {
-            if (id != fringeScaleId) {
-                if (int location = Location(program, id); location >= 0) {
-                    glUniform1f(location, value);
-                }
-            }
-        }
+        // Compared with what GL is in, not with the last shader of this camera: a camera starts in the state
+        // the one before it (or a blit) left.
+        ApplyBlend(EngineShaderAt(currentShader).blend);
+        glUniformMatrix4fv(program.mvp, 1, GL_FALSE, view);
+        SetUniforms(program, *material, true);
         glActiveTexture(GL_TEXTURE0);
         GLuint texture = whiteTexture;
         if (Texture(material->texture)) {
@@ -352,32 +384,86 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         if (program.mainTex >= 0) {
             glUniform1i(program.mainTex, 0);
         }
+        int unit = 1;
+        for (const auto& [id, extra] : material->textureProperties) {
+            if (int location = Location(program, id); location >= 0 && unit < 8) {
+                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+                glBindTexture(GL_TEXTURE_2D, Texture(extra) ? glTextures[IndexOf(extra)].texture : whiteTexture);
+                glUniform1i(location, unit);
+                ++unit;
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
 
         GlMesh& m = glMeshes[IndexOf(item.mesh)];
         glBindVertexArray(m.vao);
-        static constexpr GLint Components[4] = {3, 3, 2, 4};
-        for (GLuint s = 0; s < 4; ++s) {
+        static constexpr GLint Components[5] = {3, 3, 2, 4, 4};
+        for (GLuint s = 0; s < 5; ++s) {
             if (m.hasStream[s]) {
-                glBindBuffer(GL_ARRAY_BUFFER, m.buffers[s]);
+                glBindBuffer(GL_ARRAY_BUFFER, m.buffers[s == 4 ? 5 : s]);
                 glEnableVertexAttribArray(s);
                 if (s == 3) {
                     glVertexAttribPointer(s, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
                 } else {
                     glVertexAttribPointer(s, Components[s], GL_FLOAT, GL_FALSE, 0, nullptr);
                 }
+                glVertexAttribDivisor(s, 0);
             } else {
                 glDisableVertexAttribArray(s);
             }
         }
+        // The batch's objects, one instance each.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const std::size_t base = static_cast<std::size_t>(batch.first) * InstanceFloats * sizeof(float);
+        const GLsizei stride = InstanceFloats * sizeof(float);
+        for (GLuint a = 0; a < 3; ++a) {
+            glEnableVertexAttribArray(MatrixAttribute + a);
+            glVertexAttribPointer(MatrixAttribute + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+            glVertexAttribDivisor(MatrixAttribute + a, 1);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        // Defaults of streams a mesh does not have: no normal, UV (0, 0), opaque white.
+        // Defaults of streams a mesh does not have: no normal, UV (0, 0), opaque white, second UV 0.
         glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 0.0f);
         glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
         glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
-        glDrawElements(GL_TRIANGLES, meshInfo->indexCount, GL_UNSIGNED_INT, nullptr);
+        glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
+        glDrawElementsInstanced(GL_TRIANGLES, meshInfo->indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
         ++drawCalls;
     }
     glBindVertexArray(0);
+}
+
+void GlDevice::ApplyBlend(BlendMode blend) {
+    if (appliedBlend != static_cast<int>(blend)) {
+        appliedBlend = static_cast<int>(blend);
+        SetBlendFunction(blend);
+    }
+}
+
+void GlDevice::SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale) {
+    if (withFringeScale && program.fringeScale >= 0) {
+        glUniform1f(program.fringeScale, material.Float(fringeScaleId));
+    }
+    for (const auto& [id, value] : material.colors) {
+        if (id != colorId) {
+            if (int location = Location(program, id); location >= 0) {
+                glUniform4f(location, value.r, value.g, value.b, value.a);
+            }
+        }
+    }
+    for (const auto& [id, value] : material.floats) {
+        if (!withFringeScale || id != fringeScaleId) {
+            if (int location = Location(program, id); location >= 0) {
+                glUniform1f(location, value);
+            }
+        }
+    }
+    for (const auto& [id, values] : material.vectorArrays) {
+        if (int location = Location(program, id); location >= 0 && !values.empty()) {
+            glUniform4fv(location, static_cast<GLsizei>(values.size()), values.data()->data());
+        }
+    }
 }
 
 bool GlDevice::ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
@@ -447,24 +533,15 @@ bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material,
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glUseProgram(program.program);
-    glEnable(GL_BLEND);
     ApplyBlend(EngineShaderAt(m->shaderIndex).blend);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, identity);
-    if (program.color >= 0) {
-        const Color color = m->ColorValue(colorId, Color::White());
-        glUniform4f(program.color, color.r, color.g, color.b, color.a);
-    }
-    for (const auto& [id, value] : m->colors) {
-        if (int location = id != colorId ? Location(program, id) : -1; location >= 0) {
-            glUniform4f(location, value.r, value.g, value.b, value.a);
-        }
-    }
-    for (const auto& [id, value] : m->floats) {
-        if (int location = Location(program, id); location >= 0) {
-            glUniform1f(location, value);
-        }
-    }
+    // The quad is one object at the identity placement, in the material's colour.
+    const Color color = m->ColorValue(colorId, Color::White());
+    glVertexAttrib4f(MatrixAttribute, 1.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(OffsetAttribute, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(TintAttribute, color.r, color.g, color.b, color.a);
+    SetUniforms(program, *m, false);
     if (int location = Location(program, passId); location >= 0) {
         glUniform1f(location, static_cast<float>(pass));
     }
@@ -488,8 +565,6 @@ bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material,
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
-    // Camera drawing starts from the alpha blend.
-    ApplyBlend(BlendMode::Alpha);
     ++drawCalls;
     return true;
 }

@@ -14,6 +14,8 @@ public:
     GlDevice& operator=(const GlDevice&) = delete;
 
     std::string VersionText() const override { return version; }
+    std::string DeviceName() const override { return renderer; }
+    std::string VendorName() const override { return vendor; }
     GfxHandle FindShader(std::string_view name) override;
     void Render(int pixelWidth, int pixelHeight) override;
     bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) override;
@@ -22,12 +24,13 @@ public:
     bool ShaderCompiled(std::string_view name);
     bool IsShaderSupported(GfxHandle shader) override;
     bool Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) override;
+    bool RenderCamera(int index, int pixelWidth, int pixelHeight) override;
 
 private:
     struct GlMesh {
         unsigned vao = 0;
-        unsigned buffers[5] = {0, 0, 0, 0, 0}; // positions, normals, UVs, colours, indices
-        bool hasStream[4] = {false, false, false, false};
+        unsigned buffers[6] = {0, 0, 0, 0, 0, 0}; // positions, normals, UVs, colours, indices, second UVs
+        bool hasStream[5] = {false, false, false, false, false}; // the vertex streams, by attribute location
     };
     struct GlTexture {
         unsigned texture = 0;
@@ -36,7 +39,7 @@ private:
     struct GlProgram {
         bool tried = false;
         unsigned program = 0; // 0 when it failed
-        int mvp = -1, mainTex = -1, color = -1, fringeScale = -1;
+        int mvp = -1, mainTex = -1, fringeScale = -1;
         std::vector<int> locations; // by property id; -2 not looked up yet
     };
 
@@ -49,13 +52,21 @@ private:
     GlProgram& Program(int shaderIndex);
     int Location(GlProgram& program, int propertyId);
     void DrawCamera(int index, int screenWidth, int screenHeight);
+    void ApplyBlend(BlendMode blend);
+    void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);
 
     std::string version;
+    std::string renderer;
+    std::string vendor;
     std::vector<GlMesh> glMeshes;
     std::vector<GlTexture> glTextures;
     std::vector<GlProgram> programs;
     std::vector<DrawItem> scratch;
+    std::vector<DrawBatch> batches;
+    std::vector<float> instanceData; // a camera's per-object values, InstanceFloats an object, in draw order
     std::vector<int> cameraOrder;
+    unsigned instanceBuffer = 0;
+    int appliedBlend = -1; // the blend mode GL is in; -1 unknown (at the start of a Render)
     unsigned whiteTexture = 0;
     unsigned blitVao = 0;
     unsigned blitBuffers[3] = {0, 0, 0}; // positions, UVs, indices of the full-screen quad

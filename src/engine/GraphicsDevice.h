@@ -3,6 +3,10 @@
 // tree of 2D placements, two cameras with layer masks, and read-back of the screen. Objects draw in the order of
 // their material's render queue (3000 + depth for the framework's layers), ties in creation order.
 //
+// Consecutive draw objects (in that order) that share a mesh and a material's shader, textures and properties,
+// apart from the material colour "_Color" and the placement, are drawn together as one instanced draw call; the
+// order of drawing never changes.
+//
 // Handles are generation-checked: a handle of a destroyed resource, or of another device, is ignored by every
 // call (a setter does nothing, a query answers "none"). GlDevice draws with OpenGL ES 3; RecordingDevice keeps
 // the state and what a frame would draw, so that scene code can be tested without GL.
@@ -11,6 +15,7 @@
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +23,7 @@
 #include <vector>
 
 using GfxHandle = std::uint32_t; // 0 is none
+using GfxVector4 = std::array<float, 4>;
 
 enum class TextureFormat : int { RGBA32 = 0, Alpha8 = 1 };
 enum class TextureFilter : int { Point = 0, Bilinear = 1 };
@@ -27,6 +33,7 @@ enum class BlendMode : int {
     Alpha = 0,          // src x srcAlpha + dst x (1 - srcAlpha)
     Additive = 1,       // src x srcAlpha + dst
     Multiplicative = 2, // src x dst
+    Opaque = 3,         // src replaces dst (colour and alpha): passes that build a texture
 };
 
 struct CameraDesc {
@@ -49,6 +56,9 @@ public:
 
     // The driver's version text ("OpenGL ES 3.0 Mesa ...").
     virtual std::string VersionText() const = 0;
+    // The GPU's device and vendor names, as the driver gives them.
+    virtual std::string DeviceName() const = 0;
+    virtual std::string VendorName() const = 0;
     // A small id for a named material property; the same name always gives the same id.
     virtual int PropertyToId(std::string_view name) = 0;
 
@@ -72,6 +82,8 @@ public:
     virtual void SetMeshNormals(GfxHandle mesh, const Vector3* normals, int count) = 0;
     virtual void SetMeshUVs(GfxHandle mesh, const Vector2* uvs, int count) = 0;
     virtual void SetMeshColors(GfxHandle mesh, const Color32* colors, int count) = 0;
+    // The second texture coordinates, four values a vertex (the shaders' a_uv2, location 4; (0, 0, 0, 0) without).
+    virtual void SetMeshUV2s(GfxHandle mesh, const GfxVector4* uvs, int count) = 0;
     // Triangles, three indices each.
     virtual void SetMeshIndices(GfxHandle mesh, const std::int32_t* indices, int count) = 0;
 
@@ -81,6 +93,9 @@ public:
     virtual void SetMaterialFloat(GfxHandle material, int propertyId, float value) = 0;
     virtual void SetMaterialColor(GfxHandle material, int propertyId, Color value) = 0;
     virtual void SetMaterialTexture(GfxHandle material, GfxHandle texture) = 0;
+    // A uniform array of 4-vectors; a shader takes no more of it than it declares. A material with an array is
+    // never drawn together with another material.
+    virtual void SetMaterialVectorArray(GfxHandle material, int propertyId, const GfxVector4* values, int count) = 0;
 
     // A draw object: a placement under its parent (0: the world), on an engine layer, optionally drawing a mesh
     // with a material. An object is drawn when it and every ancestor are active. Created active.
@@ -117,4 +132,7 @@ public:
     // Draws `source` over the whole of `destination` (a render texture; 0 the screen of the Render in progress)
     // through the material's shader, its blend mode, and the float "_Pass" = `pass`. False when it cannot.
     virtual bool Blit(GfxHandle, GfxHandle, GfxHandle, int) { return false; }
+    // Draws camera `index` now, outside a Render, into its target (a render texture; 0 the screen, pixelWidth x
+    // pixelHeight), as Render would (its pre-render function is not run). False when it cannot.
+    virtual bool RenderCamera(int, int, int) { return false; }
 };

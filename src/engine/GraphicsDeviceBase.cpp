@@ -201,6 +201,13 @@ void GraphicsDeviceBase::SetMeshColors(GfxHandle mesh, const Color32* colors, in
     }
 }
 
+void GraphicsDeviceBase::SetMeshUV2s(GfxHandle mesh, const GfxVector4* uvs, int count) {
+    if (MeshInfo* m = Lookup(meshes, KindMesh, mesh); m && count >= 0) {
+        m->hasUV2s = count > 0;
+        OnMeshData(IndexOf(mesh), StreamUV2s, uvs, count);
+    }
+}
+
 void GraphicsDeviceBase::SetMeshIndices(GfxHandle mesh, const std::int32_t* indices, int count) {
     if (MeshInfo* m = Lookup(meshes, KindMesh, mesh); m && count >= 0) {
         m->indexCount = count - count % 3;
@@ -257,6 +264,22 @@ void GraphicsDeviceBase::SetMaterialTexture(GfxHandle material, GfxHandle textur
     if (MaterialInfo* m = Lookup(materials, KindMaterial, material)) {
         m->texture = Lookup(textures, KindTexture, texture) ? texture : 0;
     }
+}
+
+void GraphicsDeviceBase::SetMaterialVectorArray(GfxHandle material, int propertyId, const GfxVector4* values,
+                                                int count) {
+    MaterialInfo* m = Lookup(materials, KindMaterial, material);
+    if (!m || propertyId < 0 || count < 0 || (count > 0 && !values)) {
+        return;
+    }
+    for (auto& [key, stored] : m->vectorArrays) {
+        if (key == propertyId) {
+            // Same length every frame: the room is kept.
+            stored.assign(values, values + count);
+            return;
+        }
+    }
+    m->vectorArrays.emplace_back(propertyId, std::vector<GfxVector4>(values, values + count));
 }
 
 GfxHandle GraphicsDeviceBase::CreateObject(GfxHandle parent, int layer) {
@@ -408,6 +431,64 @@ void GraphicsDeviceBase::BuildDrawList(int index, std::vector<DrawItem>& out) co
     std::sort(out.begin(), out.end(), [](const DrawItem& x, const DrawItem& y) {
         return x.renderQueue != y.renderQueue ? x.renderQueue < y.renderQueue : x.sequence < y.sequence;
     });
+}
+
+namespace {
+// Whether two property lists hold the same pairs (in any order), leaving out the key `skip`.
+template <typename V>
+bool SameProperties(const std::vector<std::pair<int, V>>& x, const std::vector<std::pair<int, V>>& y, int skip) {
+    auto contains = [skip](const std::vector<std::pair<int, V>>& list, const std::pair<int, V>& entry) {
+        if (entry.first == skip) {
+            return true;
+        }
+        for (const auto& other : list) {
+            if (other.first == entry.first) {
+                return other.second == entry.second;
+            }
+        }
+        return false;
+    };
+    for (const auto& entry : x) {
+        if (!contains(y, entry)) {
+            return false;
+        }
+    }
+    for (const auto& entry : y) {
+        if (!contains(x, entry)) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool GraphicsDeviceBase::CanDrawTogether(const DrawItem& first, const DrawItem& next) const {
+    if (first.mesh != next.mesh) {
+        return false;
+    }
+    if (first.material == next.material) {
+        return true;
+    }
+    const MaterialInfo* x = Material(first.material);
+    const MaterialInfo* y = Material(next.material);
+    return x && y && x->shaderIndex == y->shaderIndex && x->texture == y->texture && x->vectorArrays.empty() &&
+           y->vectorArrays.empty() && SameProperties(x->floats, y->floats, -1) &&
+           SameProperties(x->colors, y->colors, 0 /* "_Color" */) &&
+           SameProperties(x->textureProperties, y->textureProperties, -1);
+}
+
+void GraphicsDeviceBase::GroupDrawList(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out) const {
+    out.clear();
+    const int count = static_cast<int>(items.size());
+    for (int i = 0; i < count;) {
+        int n = 1;
+        while (i + n < count && n < MaxBatchInstances &&
+               CanDrawTogether(items[static_cast<std::size_t>(i)], items[static_cast<std::size_t>(i + n)])) {
+            ++n;
+        }
+        out.push_back(DrawBatch{i, n});
+        i += n;
+    }
 }
 
 void GraphicsDeviceBase::CameraOrder(std::vector<int>& order) const {

@@ -27,6 +27,7 @@ public:
         bool hasNormals = false;
         bool hasUVs = false;
         bool hasColors = false;
+        bool hasUV2s = false;
     };
     struct TextureInfo {
         int width = 0;
@@ -43,6 +44,7 @@ public:
         std::vector<std::pair<int, float>> floats;
         std::vector<std::pair<int, Color>> colors;
         std::vector<std::pair<int, GfxHandle>> textureProperties;
+        std::vector<std::pair<int, std::vector<GfxVector4>>> vectorArrays;
 
         // 0 (or white for "_Color") when never set.
         float Float(int id) const;
@@ -65,6 +67,13 @@ public:
         std::uint64_t sequence;
         GfxAffine world;
     };
+    // Items first .. first + count - 1 of a draw list, drawn as one (instanced) draw call.
+    struct DrawBatch {
+        int first;
+        int count;
+    };
+    // Objects a single draw call takes at most.
+    static constexpr int MaxBatchInstances = 1024;
 
     // "_Color", "_fringeScale" and "_MainTex" have the ids 0, 1 and 2 on every device.
     GraphicsDeviceBase();
@@ -87,6 +96,7 @@ public:
     void SetMeshNormals(GfxHandle mesh, const Vector3* normals, int count) override;
     void SetMeshUVs(GfxHandle mesh, const Vector2* uvs, int count) override;
     void SetMeshColors(GfxHandle mesh, const Color32* colors, int count) override;
+    void SetMeshUV2s(GfxHandle mesh, const GfxVector4* uvs, int count) override;
     void SetMeshIndices(GfxHandle mesh, const std::int32_t* indices, int count) override;
 
     GfxHandle CreateMaterial(GfxHandle shader, GfxHandle mainTexture) override;
@@ -95,6 +105,7 @@ public:
     void SetMaterialFloat(GfxHandle material, int propertyId, float value) override;
     void SetMaterialColor(GfxHandle material, int propertyId, Color value) override;
     void SetMaterialTexture(GfxHandle material, GfxHandle texture) override;
+    void SetMaterialVectorArray(GfxHandle material, int propertyId, const GfxVector4* values, int count) override;
 
     GfxHandle CreateObject(GfxHandle parent, int layer) override;
     void DestroyObject(GfxHandle object) override;
@@ -154,12 +165,25 @@ protected:
 
     // Fills `out` (reused; never shrinks its capacity) with what camera `index` draws, in draw order.
     void BuildDrawList(int index, std::vector<DrawItem>& out) const;
+    // Splits a draw list into draw calls: runs of neighbours that CanDrawTogether (`out` reused).
+    void GroupDrawList(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out) const;
+    // Same mesh, and materials alike in everything but "_Color" (the same material always is, unless it holds
+    // a vector array, which is not per object).
+    bool CanDrawTogether(const DrawItem& first, const DrawItem& next) const;
     // Cameras by ascending depth (enabled only), in `order` (reused).
     void CameraOrder(std::vector<int>& order) const;
     // The camera's pre-render callback, when one is set.
     void RunPreRender(int index) const;
 
-    enum Stream : int { StreamVertices = 0, StreamNormals, StreamUVs, StreamColors, StreamIndices, StreamClear };
+    enum Stream : int {
+        StreamVertices = 0,
+        StreamNormals,
+        StreamUVs,
+        StreamColors,
+        StreamIndices,
+        StreamClear,
+        StreamUV2s
+    };
 
     Pool<MeshInfo> meshes;
     Pool<TextureInfo> textures;

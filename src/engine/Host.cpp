@@ -38,6 +38,7 @@ KeyCode MapKey(SDL_Keycode key) {
     case SDLK_RALT:
         return KeyCode::RightAlt;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // Android's back key is the game's back key, as Escape is on the desktop
         return KeyCode::Escape;
     case SDLK_RETURN:
         return KeyCode::Return;
@@ -199,20 +200,43 @@ void Host::PumpEvents(IHostApplication& app) {
                 input.MouseButtonUp();
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) {
+                break;
+            }
+            const float notches = static_cast<float>(e.wheel.y);
+            input.AddWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+            break;
+        }
+        case SDL_MULTIGESTURE:
+            // A touchpad's fingers are not on the screen: its pinch zooms about the pointer, as the wheel does.
+            // A touch screen's fingers arrive as touches and pinch through them.
+            if (SDL_GetTouchDeviceType(e.mgesture.touchId) != SDL_TOUCH_DEVICE_DIRECT) {
+                input.AddPinch(e.mgesture.dDist);
+            }
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (SDL_GetTouchDeviceType(e.tfinger.touchId) == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE ||
+                SDL_GetTouchDeviceType(e.tfinger.touchId) == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE) {
+                break; // touchpad fingers: their gesture above, their pointer as the mouse
+            }
             // Normalised window coordinates (y down) to drawable pixels with y up.
             IEngineScreen& screen = Engine::Get().Screen();
             float x = e.tfinger.x * static_cast<float>(screen.Width());
             float y = (1.0f - e.tfinger.y) * static_cast<float>(screen.Height());
-            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            const int id = SmallFingerId(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+            if (id < 0) {
+                break;
+            }
             if (e.type == SDL_FINGERDOWN) {
                 input.FingerDown(id, x, y, e.tfinger.pressure);
             } else if (e.type == SDL_FINGERMOTION) {
                 input.FingerMotion(id, x, y, e.tfinger.pressure);
             } else {
                 input.FingerUp(id, x, y);
+                ForgetFinger(static_cast<long long>(e.tfinger.fingerId));
             }
             break;
         }
@@ -251,6 +275,33 @@ void Host::PumpEvents(IHostApplication& app) {
     }
 }
 
+int Host::SmallFingerId(long long sdlFinger, bool add) {
+    for (int i = 0; i < MaxFingers; ++i) {
+        if (fingerUsed[i] && fingers[i] == sdlFinger) {
+            return i;
+        }
+    }
+    if (!add) {
+        return -1;
+    }
+    for (int i = 0; i < MaxFingers; ++i) {
+        if (!fingerUsed[i]) {
+            fingerUsed[i] = true;
+            fingers[i] = sdlFinger;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Host::ForgetFinger(long long sdlFinger) {
+    for (int i = 0; i < MaxFingers; ++i) {
+        if (fingerUsed[i] && fingers[i] == sdlFinger) {
+            fingerUsed[i] = false;
+        }
+    }
+}
+
 void Host::Present(const IHostApplication& app) {
     if (!glContext) {
         return;
@@ -262,6 +313,16 @@ void Host::Present(const IHostApplication& app) {
     glClear(GL_COLOR_BUFFER_BIT);
     Engine::Get().Graphics().Render(Engine::Get().Screen().Width(), Engine::Get().Screen().Height());
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
+
+bool Host::RunFrame(IHostApplication& app, float delta) {
+    PumpEvents(app);
+    if (quitRequested) {
+        return false;
+    }
+    stepper.Step(app, delta);
+    Present(app);
+    return true;
 }
 
 int Host::Run(IHostApplication& app) {
@@ -280,19 +341,16 @@ int Host::Run(IHostApplication& app) {
         return 1;
     }
 
-    FrameStepper stepper;
+    stepper.Reset();
     auto last = Clock::now();
     int frames = 0;
     while (!quitRequested) {
-        PumpEvents(app);
-        if (quitRequested) {
-            break;
-        }
         auto now = Clock::now();
         float delta = std::chrono::duration<float>(now - last).count();
         last = now;
-        stepper.Step(app, delta);
-        Present(app);
+        if (!RunFrame(app, delta)) {
+            break;
+        }
         ++frames;
         if (options.maxFrames >= 0 && frames >= options.maxFrames) {
             break;

@@ -58,6 +58,10 @@ public:
     // Runs until the window is closed, a quit is requested or maxFrames have run. Returns the exit code: 0, or 1
     // when the application's start-up threw (logged; no frame runs then).
     int Run(IHostApplication& app);
+    // One frame of the loop with the given delta (seconds): the events SDL has queued, the frame's callbacks and
+    // the picture. False once a quit was asked for (nothing more ran). Run uses it; a test drives the host
+    // frame by frame with it after starting the application itself.
+    bool RunFrame(IHostApplication& app, float delta);
     void RequestQuit() { quitRequested = true; }
     bool HasGLContext() const { return glContext != nullptr; }
     // Whether presenting waits for the display; without it the loop sleeps to the target frame rate.
@@ -65,6 +69,13 @@ public:
 
 private:
     void PumpEvents(IHostApplication& app);
+    // SDL's finger ids are arbitrary numbers; the game's are small (0 the first finger down, 1 the second...),
+    // as the pinch expects. -1 when no id is free (or, without `add`, when the finger is not known).
+    int SmallFingerId(long long sdlFinger, bool add);
+    void ForgetFinger(long long sdlFinger);
+    static constexpr int MaxFingers = 16;
+    long long fingers[MaxFingers] = {};
+    bool fingerUsed[MaxFingers] = {};
     void Present(const IHostApplication& app);
 
     HostOptions options;
@@ -74,4 +85,5 @@ private:
     bool paused = false;
     bool vsyncActive = false; // set by Open when the swap interval took on a real display
     bool sdlStarted = false;
+    FrameStepper stepper;
 };

@@ -15,6 +15,10 @@ template <typename T> void Store(std::vector<T>& into, const void* data, int cou
 }
 } // namespace
 
+RecordingDevice::RecordingDevice() {
+    SetShaderSupported("BatchedGeo", false);
+}
+
 void RecordingDevice::OnMeshCreated(std::uint32_t index) {
     if (meshData.size() <= index) {
         meshData.resize(index + 1);
@@ -45,6 +49,9 @@ void RecordingDevice::OnMeshData(std::uint32_t index, int stream, const void* da
         Store(m.colors, data, count);
         ++m.colorUploads;
         break;
+    case StreamUV2s:
+        Store(m.uv2s, data, count);
+        break;
     case StreamIndices:
         Store(m.indices, data, count);
         ++m.indexUploads;
@@ -54,6 +61,7 @@ void RecordingDevice::OnMeshData(std::uint32_t index, int stream, const void* da
         m.normals.clear();
         m.uvs.clear();
         m.colors.clear();
+        m.uv2s.clear();
         m.indices.clear();
         break;
     }
@@ -103,12 +111,25 @@ void RecordingDevice::Render(int pixelWidth, int pixelHeight) {
     for (int camera : cameraOrder) {
         RunPreRender(camera);
         BuildDrawList(camera, scratch);
-        for (const DrawItem& item : scratch) {
-            lastFrame.push_back(
-                DrawRecord{camera, item.object, item.mesh, item.material, item.renderQueue, item.world});
+        GroupDrawList(scratch, batches);
+        for (const DrawBatch& batch : batches) {
+            for (int i = batch.first; i < batch.first + batch.count; ++i) {
+                const DrawItem& item = scratch[static_cast<std::size_t>(i)];
+                lastFrame.push_back(
+                    DrawRecord{camera, item.object, item.mesh, item.material, item.renderQueue, item.world, drawCalls});
+            }
+            ++drawCalls;
         }
-        drawCalls += static_cast<int>(scratch.size());
     }
+}
+
+bool RecordingDevice::RenderCamera(int index, int, int) {
+    if (index < 0 || index >= CameraCount) {
+        return false;
+    }
+    BuildDrawList(index, scratch);
+    cameraRenders.push_back(CameraRender{index, Camera(index).target, static_cast<int>(scratch.size())});
+    return true;
 }
 
 bool RecordingDevice::IsShaderSupported(GfxHandle shader) {

@@ -14,6 +14,7 @@ public:
         std::vector<Vector3> normals;
         std::vector<Vector2> uvs;
         std::vector<Color32> colors;
+        std::vector<GfxVector4> uv2s;
         std::vector<std::int32_t> indices;
         // Uploads of each stream since creation.
         int vertexUploads = 0;
@@ -29,6 +30,7 @@ public:
         GfxHandle material;
         int renderQueue;
         GfxAffine world;
+        int drawCall; // objects drawn together share it; counts from 0 in each frame
     };
 
     // A blit as the device was asked for it.
@@ -39,14 +41,29 @@ public:
         int pass;
     };
 
-    std::string VersionText() const override { return "OpenGL ES 3.0 (recording device)"; }
+    RecordingDevice();
 
-    // Every shader of the table runs, unless a test says one does not (a machine without the feature).
+    std::string VersionText() const override { return "OpenGL ES 3.0 (recording device)"; }
+    std::string DeviceName() const override { return "Recording device"; }
+    std::string VendorName() const override { return "Quelmir"; }
+
+    // Every shader of the table runs, unless a test says one does not (a machine without the feature), except
+    // "BatchedGeo": the batched passengers take their CPU path here, so that a recorded frame holds their
+    // vertices (a test may turn it on).
     bool IsShaderSupported(GfxHandle shader) override;
     void SetShaderSupported(std::string_view name, bool supported);
     // Recorded in order; the list is cleared at the start of each Render (blits outside one pile up).
     bool Blit(GfxHandle source, GfxHandle destination, GfxHandle material, int pass) override;
     const std::vector<BlitRecord>& Blits() const { return blits; }
+
+    // A camera drawn outside a Render: what it drew is recorded as a frame of its own (CameraRenders()).
+    bool RenderCamera(int index, int pixelWidth, int pixelHeight) override;
+    struct CameraRender {
+        int camera;
+        GfxHandle target;
+        int objects; // what it drew
+    };
+    const std::vector<CameraRender>& CameraRenders() const { return cameraRenders; }
 
     void Render(int pixelWidth, int pixelHeight) override;
     // Recorded frames have no pixels.
@@ -73,8 +90,10 @@ private:
     std::vector<std::vector<std::uint8_t>> texels; // by texture pool index
     std::vector<DrawRecord> lastFrame;
     std::vector<BlitRecord> blits;
+    std::vector<CameraRender> cameraRenders;
     std::vector<int> unsupportedShaders; // engine shader indices
     std::vector<DrawItem> scratch;
+    std::vector<DrawBatch> batches;
     std::vector<int> cameraOrder;
     int renders = 0;
     int lastWidth = 0;

@@ -6,14 +6,54 @@
 #include "framework/FAtlasManager.h"
 #include "framework/FStage.h"
 
+#include "engine/EngineShaders.h"
+
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace {
 
-constexpr const char* BatchShaderName = "Corvane/Basic";
+constexpr const char* BatchShaderName = "BatchedGeo";
+constexpr const char* CpuShaderName = "Corvane/Basic";
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
 
 } // namespace
+
+// --- Support ---
+
+bool FBatchedGeoSprite::IsSupported(const std::string& deviceName, const std::string& vendorName) {
+    const std::string name = Lower(deviceName);
+    const std::string vendor = Lower(vendorName);
+    bool supported = true;
+    for (const char* part : {"vivante", "broadcom", "videocore", "sgx"}) {
+        supported = supported && name.find(part) == std::string::npos;
+    }
+    for (const char* part : {"vivante", "broadcom", "videocore"}) {
+        supported = supported && vendor.find(part) == std::string::npos;
+    }
+    static std::string loggedName;
+    static std::string loggedVendor;
+    static bool logged = false;
+    if (!logged || loggedName != deviceName || loggedVendor != vendorName) {
+        logged = true;
+        loggedName = deviceName;
+        loggedVendor = vendorName;
+        Veldra::Debug::Log("GPU {0}, vendor {1} supports FBatchedGeoSprite? {2}", deviceName, vendorName, supported);
+    }
+    return supported;
+}
+
+bool FBatchedGeoSprite::IsSupported(IGraphicsDevice& device) {
+    return IsSupported(device.DeviceName(), device.VendorName()) &&
+           device.IsShaderSupported(device.FindShader(BatchShaderName));
+}
 
 // --- Slots ---
 
@@ -124,19 +164,15 @@ FBatchedGeoLayer::~FBatchedGeoLayer() {
     Deinitialise();
 }
 
-void FBatchedGeoLayer::Initialise(int instances, float quadExtent, FStage& onStage) {
+void FBatchedGeoLayer::Initialise(int instances, float quadExtent, FStage& onStage, bool allowShader) {
     Deinitialise();
     stage = &onStage;
     provider.Initialise(instances, quadExtent);
     IGraphicsDevice& d = *device;
-    GfxHandle shader = d.FindShader(BatchShaderName);
-    material = d.CreateMaterial(shader, texture);
+    usesShader = allowShader && provider.MaxInstances() <= BatchedGeoMaxInstances && FBatchedGeoSprite::IsSupported(d);
+    material = d.CreateMaterial(d.FindShader(usesShader ? BatchShaderName : CpuShaderName), texture);
     d.SetMaterialColor(material, d.PropertyToId("_Color"), ::Color(1.0f, 1.0f, 1.0f, 1.0f));
-    mesh = d.CreateMesh(true);
-    const std::size_t count = static_cast<std::size_t>(provider.MaxInstances()) * 4;
-    vertices.assign(count, Vector3(0, 0, 0));
-    uvs.assign(count, Vector2(0, 0));
-    colors.assign(count, Color32(255, 255, 255, 255));
+    mesh = d.CreateMesh(!usesShader);
     // Two triangles a slot; the indices never change.
     std::vector<std::int32_t> indices;
     indices.reserve(static_cast<std::size_t>(provider.MaxInstances()) * 6);
@@ -144,7 +180,20 @@ void FBatchedGeoLayer::Initialise(int instances, float quadExtent, FStage& onSta
         const std::int32_t v = i * 4;
         indices.insert(indices.end(), {v, v + 1, v + 2, v + 2, v + 3, v});
     }
-    WriteVertices();
+    if (usesShader) {
+        instanceDataId = d.PropertyToId("_InstanceData");
+        fringeScaleId = d.PropertyToId("_fringeScale");
+        d.SetMaterialFloat(material, d.PropertyToId("_AtlasGrid"), static_cast<float>(gridSize));
+        d.SetMaterialFloat(material, d.PropertyToId("_QuadExtent"), provider.DefaultQuadExtent());
+        d.SetMaterialFloat(material, fringeScaleId, Corvane::displayScaleInverse);
+        WriteInstanceMesh();
+    } else {
+        const std::size_t count = static_cast<std::size_t>(provider.MaxInstances()) * 4;
+        vertices.assign(count, Vector3(0, 0, 0));
+        uvs.assign(count, Vector2(0, 0));
+        colors.assign(count, Color32(255, 255, 255, 255));
+        WriteVertices();
+    }
     d.SetMeshIndices(mesh, indices.data(), static_cast<int>(indices.size()));
     object = d.CreateObject(stage->transform(), layer);
     d.SetObjectMesh(object, mesh);
@@ -170,6 +219,10 @@ void FBatchedGeoLayer::Deinitialise() {
     device->DestroyMaterial(material);
     object = mesh = material = 0;
     provider.Deinitialise();
+    vertices.clear();
+    uvs.clear();
+    colors.clear();
+    usesShader = false;
     stage = nullptr;
     shown = false;
 }
@@ -201,7 +254,9 @@ void FBatchedGeoLayer::SetColor(Color32 value) {
             device->SetMaterialColor(material, device->PropertyToId("_Color"),
                                      ::Color(value.r / 255.0f, value.g / 255.0f, value.b / 255.0f, value.a / 255.0f));
         }
-        provider.MarkDirty(); // the batch colour is in every vertex
+        if (!usesShader) {
+            provider.MarkDirty(); // the batch colour is in every vertex
+        }
         UpdateVisibility();
     }
 }
@@ -225,6 +280,13 @@ void FBatchedGeoLayer::UpdateTransform(FNode& transformNode) {
         rotation += n->rotation();
     }
     device->SetObjectPlacement(object, m.tx, m.ty, -rotation, m.GetScaleX(), m.GetScaleY());
+    if (usesShader) {
+        float scale = 1.0f;
+        for (const FNode* n = &transformNode; n; n = n->container()) {
+            scale *= n->scale();
+        }
+        device->SetMaterialFloat(material, fringeScaleId, scale > 0.0f ? std::min(1.0f / scale, 2.0f) : 2.0f);
+    }
 }
 
 void FBatchedGeoLayer::Update(FRenderPartition&, int newDepth) {
@@ -236,9 +298,40 @@ void FBatchedGeoLayer::Update(FRenderPartition&, int newDepth) {
         device->SetMaterialRenderQueue(material, depth + Corvane::baseRenderQueueDepth);
     }
     if (provider.IsDirty()) {
-        WriteVertices();
+        if (usesShader) {
+            // The device keeps the array with the material: it goes again only when a slot changed.
+            const auto& data = provider.PerInstanceData();
+            device->SetMaterialVectorArray(material, instanceDataId, data.data(), static_cast<int>(data.size()));
+            provider.ClearDirty();
+            ++uploads;
+        } else {
+            WriteVertices();
+        }
     }
     UpdateVisibility();
+}
+
+void FBatchedGeoLayer::WriteInstanceMesh() {
+    const float e = provider.DefaultQuadExtent();
+    const std::size_t count = static_cast<std::size_t>(provider.MaxInstances()) * 4;
+    std::vector<Vector3> quadVertices(count);
+    std::vector<Vector2> quadUvs(count);
+    std::vector<GfxVector4> slotIndices(count);
+    const Vector3 corners[4] = {{-e, -e, 0}, {-e, e, 0}, {e, e, 0}, {e, -e, 0}};
+    const Vector2 cornerUvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (std::size_t v = 0; v < count; ++v) {
+        quadVertices[v] = corners[v % 4];
+        quadUvs[v] = cornerUvs[v % 4];
+        slotIndices[v] = GfxVector4{static_cast<float>(v / 4), 0.0f, 0.0f, 0.0f};
+    }
+    const int n = static_cast<int>(count);
+    device->SetMeshVertices(mesh, quadVertices.data(), n);
+    device->SetMeshUVs(mesh, quadUvs.data(), n);
+    device->SetMeshUV2s(mesh, slotIndices.data(), n);
+    const auto& data = provider.PerInstanceData();
+    device->SetMaterialVectorArray(material, instanceDataId, data.data(), static_cast<int>(data.size()));
+    provider.ClearDirty();
+    ++uploads;
 }
 
 void FBatchedGeoLayer::WriteVertices() {
@@ -305,7 +398,7 @@ void FBatchedGeoNode::HandleAddedToStage() {
     batch = std::make_unique<FBatchedGeoLayer>(_stage->DevicePtr(), texture, gridSize);
     batch->SetSortOrder(sortOrder);
     batch->SetPartitionId(_partitionId);
-    batch->Initialise(instances, quadExtent, *_stage);
+    batch->Initialise(instances, quadExtent, *_stage, allowsShader);
     batch->UpdateTransform(*this);
 }
 

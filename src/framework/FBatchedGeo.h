@@ -5,9 +5,13 @@
 // draw call, and moving, fading or recolouring a passenger rewrites only its slot.
 //
 // The slots' data (three 4-float vectors a slot: matrix a, b, c, d; tx, ty, cell, 0; colour r, g, b, a in 0..1)
-// is kept on the CPU and turned into the mesh's vertices when it changed, at the frame's render pass, so a frame
-// in which nothing moved uploads nothing. The streams are sized when the batch is initialised: steady drawing
-// allocates nothing. Free slots are parked far outside any view.
+// is kept on the CPU. Where the device runs the "BatchedGeo" shader (FBatchedGeoSprite::IsSupported) the mesh is
+// made once, quad i carrying i in its second UV, and the slots go to the material as its "_InstanceData" array,
+// which the shader applies to the quads; elsewhere (the recording device, GPUs that fail the support test, more
+// slots than the shader holds) the data is turned into the mesh's vertices on the CPU. Either way it is sent at
+// the frame's render pass only when it changed, so a frame in which nothing moved uploads nothing. The streams
+// are sized when the batch is initialised: steady drawing allocates nothing. Free slots are parked far outside
+// any view.
 //
 // FBatchedGeoNode is a container that owns a batch and keeps it in step with the stage: initialised when it joins
 // one, torn down when it leaves, and following the node's transform. Main thread only.
@@ -26,6 +30,16 @@
 #include <vector>
 
 class FStage;
+
+// Whether a GPU can draw batched passengers with the "BatchedGeo" shader.
+class FBatchedGeoSprite {
+public:
+    // False for the devices named "vivante", "broadcom", "videocore" or "sgx" and the vendors named "vivante",
+    // "broadcom" or "videocore" (in any letter case); logs its answer the first time it is asked of a name.
+    static bool IsSupported(const std::string& deviceName, const std::string& vendorName);
+    // The GPU's names, and the device runs the shader.
+    static bool IsSupported(IGraphicsDevice& device);
+};
 
 class FBatchedGeoProvider {
 public:
@@ -79,8 +93,9 @@ public:
     FBatchedGeoLayer(const FBatchedGeoLayer&) = delete;
     FBatchedGeoLayer& operator=(const FBatchedGeoLayer&) = delete;
 
-    // Makes the provider and the object under the stage's transform; joins the partition when one is set.
-    void Initialise(int instances, float quadExtent, FStage& stage);
+    // Makes the provider and the object under the stage's transform; joins the partition when one is set. The
+    // shader draws the slots where the device supports it and `allowShader`.
+    void Initialise(int instances, float quadExtent, FStage& stage, bool allowShader = true);
     void Deinitialise();
     bool IsInitialised() const { return stage != nullptr; }
 
@@ -102,13 +117,17 @@ public:
 
     // Whether the object draws: the colour is not transparent and a slot is taken.
     bool IsShown() const { return shown; }
+    // Whether the "BatchedGeo" shader places the quads (else the CPU writes them).
+    bool UsesShader() const { return usesShader; }
     GfxHandle Object() const { return object; }
+    GfxHandle Material() const { return material; }
     GfxHandle Mesh() const { return mesh; }
     int Uploads() const { return uploads; }
 
 private:
     void UpdateVisibility();
     void WriteVertices();
+    void WriteInstanceMesh();
 
     std::shared_ptr<IGraphicsDevice> device;
     GfxHandle texture = 0;
@@ -123,8 +142,11 @@ private:
     int sortOrder = 0;
     int depth = -1;
     int uploads = 0;
+    int instanceDataId = -1;
+    int fringeScaleId = -1;
     Color32 color{255, 255, 255, 255};
     bool shown = false;
+    bool usesShader = false;
     std::vector<Vector3> vertices;
     std::vector<Vector2> uvs;
     std::vector<Color32> colors;
@@ -142,6 +164,8 @@ public:
     int Instances() const { return instances; }
     int partitionId() const { return _partitionId; }
     void SetPartitionId(int value);
+    // Off: the batch writes its vertices on the CPU even where the shader runs (takes effect on joining a stage).
+    void SetAllowsShader(bool value) { allowsShader = value; }
 
     void HandleAddedToStage() override;
     void HandleRemovedFromStage() override;
@@ -154,5 +178,6 @@ private:
     float quadExtent;
     int _partitionId;
     int sortOrder;
+    bool allowsShader = true;
     std::unique_ptr<FBatchedGeoLayer> batch;
 };

@@ -14,7 +14,8 @@ FInstancedLayer::~FInstancedLayer() {
     device->DestroyMaterial(material);
 }
 
-void FInstancedLayer::PlaceUnder(FStage& stage, GfxHandle mesh) {
+void FInstancedLayer::PlaceUnder(FStage& stage, GfxHandle shape) {
+    shapeMesh = shape;
     if (!object || parent != stage.transform()) {
         device->DestroyObject(object);
         parent = stage.transform();
@@ -23,7 +24,7 @@ void FInstancedLayer::PlaceUnder(FStage& stage, GfxHandle mesh) {
     }
     device->SetObjectActive(object, false);
     rendererEnabled = false;
-    device->SetObjectMesh(object, mesh);
+    device->SetObjectMesh(object, shape);
     device->SetMaterialColor(material, colorId, ::Color(1.0f, 1.0f, 1.0f, 1.0f));
     color = Color32(255, 255, 255, 255);
     UpdateVisibility();

@@ -25,6 +25,8 @@ public:
 
     void Update(FRenderPartition& partition, int depth) override;
     int SortOrder() const override { return sortOrder; }
+    // The mesh it draws: objects of one mesh and sort order are kept together in their partition.
+    std::uint32_t BatchKey() const override { return shapeMesh; }
     void SetSortOrder(int value) { sortOrder = value; }
     bool IsVisible() const { return isVisible; }
     void SetIsVisible(bool value);
@@ -51,8 +53,8 @@ public:
 
 protected:
     // The object under `stage`'s innermost placement (the device cannot move an object to another parent: a new
-    // stage takes a new object), drawing `mesh`, inactive until shown, coloured white.
-    void PlaceUnder(FStage& stage, GfxHandle mesh);
+    // stage takes a new object), drawing `shape`, inactive until shown, coloured white.
+    void PlaceUnder(FStage& stage, GfxHandle shape);
     // `replacement` takes the material's place (its draw position restored); the old one is destroyed.
     void ReplaceMaterial(GfxHandle replacement);
     static ::Color ToColor(Color32 c) { return ::Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
@@ -61,6 +63,7 @@ protected:
     GfxHandle object = 0;
     GfxHandle parent = 0;
     GfxHandle material = 0;
+    GfxHandle shapeMesh = 0;
     int colorId = -1;
     int depth = -1;
     int renderQueue = -1;

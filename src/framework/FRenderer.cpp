@@ -160,6 +160,15 @@ bool FRenderPartition::AddLooseLayer(FRenderableLayerInterface* layer) {
     while (position > 0 && looseLayers[position - 1]->SortOrder() < layer->SortOrder()) {
         --position;
     }
+    // Among its equals (whose order is only the order they came in) it goes after the last one of its key.
+    if (const std::uint32_t key = layer->BatchKey(); key != 0) {
+        for (std::size_t i = position; i > 0 && looseLayers[i - 1]->SortOrder() == layer->SortOrder(); --i) {
+            if (looseLayers[i - 1]->BatchKey() == key) {
+                position = i;
+                break;
+            }
+        }
+    }
     looseLayers.insert(looseLayers.begin() + static_cast<std::ptrdiff_t>(position), layer);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "framework/FFacetRenderContext.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     virtual void Update(class FRenderPartition& partition, int depth) = 0;
     // The key of its place among a partition's loose layers (descending).
     virtual int SortOrder() const = 0;
+    // Layers of one sort order that the device could draw together (the same mesh) share a key other than 0;
+    // a partition keeps them next to each other, so that they become one draw call.
+    virtual std::uint32_t BatchKey() const { return 0; }
 };
 
 class FRenderPartition {

@@ -192,7 +192,8 @@ public:
     // wash, strongest at the top.
     static std::shared_ptr<FGeo> BuildVignetteGeo();
     static std::shared_ptr<FGeo> BuildTintGeo();
-    static constexpr Color32 TintColor{52, 34, 10, 255};
+    // Added at most (at the top of the screen): faint, so that a light theme keeps its own colour.
+    static constexpr Color32 TintColor{16, 10, 3, 255};
 
 private:
     void FitToScreen(int width, int height);

@@ -216,6 +216,17 @@ GeoFactory::CombinedGeo GeoFactory::CombineGeo(FGeo& combine1, FGeo& combine2) {
     return result;
 }
 
+void GeoFactory::Collate(std::shared_ptr<FGeo>& collated, std::shared_ptr<FGeo> geo) {
+    if (!geo) {
+        return;
+    }
+    if (!collated) {
+        collated = std::move(geo);
+    } else {
+        collated->AddGeo(*geo);
+    }
+}
+
 std::shared_ptr<FGeo> GeoFactory::BuildShoutGeo(int frame) {
     // (outer a, inner b) radii of the six rays by frame.
     static constexpr std::array<Vector2, 8> rays = {{{0.5f, 0.1f},

@@ -23,6 +23,7 @@
 class FGeo;
 class FGeoSprite;
 class FInstancedGeoSprite;
+class FSprite;
 class FSpriteGroup;
 class FStationSprite;
 class FPath;
@@ -115,6 +116,9 @@ public:
 
     // Copies of both joined and built.
     static CombinedGeo CombineGeo(FGeo& combine1, FGeo& combine2);
+    // Collates meshes into one: the first given becomes the collated mesh, each later one is appended to it;
+    // null ones are passed over.
+    static void Collate(std::shared_ptr<FGeo>& collated, std::shared_ptr<FGeo> geo);
 
     // The passenger's shout burst of a frame (0 .. 7; any other frame is the last), as geometry, and the name of
     // the atlas element that shows it.
@@ -206,6 +210,13 @@ public:
     // One of the ten shapes in the theme's station colours, in the station partition at the layer: one
     // two-colour sprite, or for a preview the inside and the outline as two sprites. Null for any other value.
     std::unique_ptr<FStationSprite> GetStationSprite(const Theme& theme, StationType type, int layer, bool forPreview);
+    // The filled station shape of a type (the opening preview's), in the colour. Null for any other value.
+    std::unique_ptr<FInstancedGeoSprite> GetStationPreviewSprite(Color32 color, StationType type, int partitionId,
+                                                                 int layer);
+    // The passenger's shout burst of a frame from the sprite atlas (element ShoutElementName(frame)), in the
+    // passenger-shout partition, layer 0, at ShoutSpriteScale x size and alpha 128. An atlas without the
+    // element gives a sprite that draws nothing.
+    static std::unique_ptr<FSprite> GetShoutSprite(int frame, float size);
     // The passenger shape of a station type (size 15 built in), in the colour.
     std::unique_ptr<FInstancedGeoSprite> GetPeepSprite(StationType type, Color32 color, int partitionId, int layer);
     // The person pictogram scaled by `size`, in the theme's black; partition below 0: the static menu geometry.

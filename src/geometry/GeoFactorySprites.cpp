@@ -7,6 +7,7 @@
 #include "content/UIConstants.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FSprite.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/FStationSprite.h"
 #include "framework/Scene.h"
@@ -23,6 +24,17 @@ template <typename F> int ScenePartition(F id) {
 Color32 WithAlpha(Color32 c, int alpha) {
     c.a = static_cast<std::uint8_t>(alpha);
     return c;
+}
+
+// A sprite of a cached shape in the colour; null without the shape.
+std::unique_ptr<FInstancedGeoSprite> ColoredSprite(std::shared_ptr<FGeo> geo, Color32 color, int partitionId,
+                                                   int layer) {
+    if (!geo) {
+        return nullptr;
+    }
+    auto sprite = std::make_unique<FInstancedGeoSprite>(std::move(geo), partitionId, layer);
+    sprite->SetColor(color);
+    return sprite;
 }
 
 } // namespace
@@ -68,15 +80,21 @@ std::unique_ptr<FStationSprite> GeoFactory::GetStationSprite(const Theme& theme,
     return std::make_unique<FStationSprite>(std::move(sprite));
 }
 
+std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetStationPreviewSprite(Color32 color, StationType type,
+                                                                         int partitionId, int layer) {
+    return ColoredSprite(GetStationPreviewGeo(type), color, partitionId, layer);
+}
+
+std::unique_ptr<FSprite> GeoFactory::GetShoutSprite(int frame, float size) {
+    auto sprite = std::make_unique<FSprite>(ShoutElementName(frame), ScenePartition(&Scene::PeepShoutPartitionId), 0);
+    sprite->SetScale(ShoutSpriteScale * size);
+    sprite->SetAlpha(ShoutSpriteAlpha);
+    return sprite;
+}
+
 std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetPeepSprite(StationType type, Color32 color, int partitionId,
                                                                int layer) {
-    std::shared_ptr<FGeo> geo = GetPeepGeo(type);
-    if (!geo) {
-        return nullptr;
-    }
-    auto sprite = std::make_unique<FInstancedGeoSprite>(std::move(geo), partitionId, layer);
-    sprite->SetColor(color);
-    return sprite;
+    return ColoredSprite(GetPeepGeo(type), color, partitionId, layer);
 }
 
 std::unique_ptr<FInstancedGeoSprite> GeoFactory::GetPassenger(float size, const Theme* theme, int partitionId,

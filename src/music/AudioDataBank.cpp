@@ -2,9 +2,11 @@
 
 #include "audio/TWKInfo.h"
 #include "base/Debug.h"
+#include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -74,11 +76,14 @@ AudioSampleData::AudioSampleData(AudioDataBank& owner, std::string sampleName, i
     : bank(owner), name(std::move(sampleName)), offset(byteOffset), nativeLength(native), length(resampled) {}
 
 std::span<const std::int16_t> AudioSampleData::SampleBuffer() {
+    const double now = std::max(NowDsp(), 0.0);
     if (!bank.IsCompressed()) {
+        // The bank's whole array, read once at start-up; the stamp says when the sample was last played.
+        lastUseTime.store(now, std::memory_order_relaxed);
         return bank.UncompressedData();
     }
-    std::span<const std::int16_t> buffer = lastUseTime < 0.0 ? bank.DecompressSample(*this) : decoded;
-    lastUseTime = std::max(NowDsp(), 0.0);
+    std::span<const std::int16_t> buffer = !HasBuffer() ? bank.DecompressSample(*this) : decoded;
+    lastUseTime.store(now, std::memory_order_relaxed);
     return buffer;
 }
 
@@ -97,7 +102,7 @@ std::span<const std::int16_t> AudioSampleData::Values() {
 
 void AudioSampleData::ReleaseBuffer() {
     decoded = {};
-    lastUseTime = -1.0;
+    lastUseTime.store(-1.0, std::memory_order_relaxed);
 }
 
 TWKData* AudioSampleData::AudioData() {
@@ -122,6 +127,19 @@ AudioDataBank::AudioDataBank(std::string bankId, int frequency, bool isCompresse
     if (shared.MaxDecompressedSamples() < 0) {
         shared.SetMaxDecompressedSamples(
             static_cast<int>(std::floor(static_cast<double>(outputSampleRate) / 48000.0 * 10485760.0)));
+    }
+}
+
+AudioDataBank::~AudioDataBank() {
+    if (!compressed) {
+        return;
+    }
+    DecodedSampleBuffers& shared = SharedBuffers();
+    std::lock_guard<std::mutex> guard(shared.Lock());
+    for (const auto& sample : samples) {
+        if (sample->HasBuffer()) {
+            shared.Forget(sample->Length());
+        }
     }
 }
 
@@ -160,38 +178,79 @@ void AudioDataBank::SetUncompressedData(std::vector<std::int16_t> values) {
     loaded = true;
 }
 
+long long AudioDataBank::TableBytes() const {
+    if (samples.empty()) {
+        return -1;
+    }
+    const AudioSampleData& last = *samples.back();
+    return static_cast<long long>(last.Offset()) + 2LL * last.NativeLength();
+}
+
 bool AudioDataBank::Load() {
     auto started = std::chrono::steady_clock::now();
-    std::string resource = ResourceName();
+    const std::string resource = ResourceName();
     // The engine's log names the asset as the platform's asset reader does.
     Veldra::Debug::Log("sound path\xEF\xBC\x9A" + resource);
-    std::string name = resource.substr(0, resource.size() - std::string(".bytes").size());
-    auto bytes = Engine::Get().GetResources().LoadBytes(name, ResourceKind::Binary);
-    if (!bytes || bytes->empty()) {
+    const std::string name = resource.substr(0, resource.size() - std::string(".bytes").size());
+    const std::string path = Engine::Get().GetResources().Resolve(name, ResourceKind::Binary);
+    const long long expected = compressed ? -1 : TableBytes();
+
+    // Read once, straight into the array the samples play from: the bank is about 105 MB.
+    std::vector<std::int16_t> values;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t fileBytes = 0;
+    auto room = [&](std::uint64_t size) -> std::span<std::uint8_t> {
+        fileBytes = size;
+        if (compressed) {
+            bytes.resize(static_cast<std::size_t>(size));
+            return bytes;
+        }
+        // Whole 16-bit values only (a table may end on an odd byte), and exactly the table's bytes.
+        if (size % 2 != 0 || (expected >= 0 && size != static_cast<std::uint64_t>(expected))) {
+            return {}; // turned down below, before anything is allocated
+        }
+        values.resize(static_cast<std::size_t>(size / 2));
+        return {reinterpret_cast<std::uint8_t*>(values.data()), static_cast<std::size_t>(size)};
+    };
+    std::uint64_t read = 0;
+    const FileReadStatus status =
+        path.empty() ? FileReadStatus::Missing : BoundedFile::ReadInto(path, Resources::MaxResourceBytes, room, read);
+    bool usable = status == FileReadStatus::Read && fileBytes > 0;
+    if (status != FileReadStatus::Read && status != FileReadStatus::Missing) {
+        Veldra::Debug::LogWarning(BoundedFile::RefusalLine("AudioBank", path, status, Resources::MaxResourceBytes));
+    } else if (usable && !compressed && (values.empty() || 2 * values.size() != fileBytes)) {
+        // A bank that does not match its table (cut short, padded, or made from another manifest) would play its
+        // samples from the wrong places: the game goes on without sound instead.
+        if (expected >= 0 && fileBytes != static_cast<std::uint64_t>(expected)) {
+            Veldra::Debug::LogWarning("AudioBank: '{0}' holds {1} bytes where its table needs {2}; it is not loaded.",
+                                      resource, static_cast<long long>(fileBytes), expected);
+        } else {
+            Veldra::Debug::LogWarning("AudioBank: '{0}' holds an odd {1} bytes, no whole 16-bit samples; it is not "
+                                      "loaded.",
+                                      resource, static_cast<long long>(fileBytes));
+        }
+        usable = false;
+    } else if (usable && read != fileBytes) {
+        Veldra::Debug::LogWarning("AudioBank: Only read {0} bytes of an expected {1} from {2}.",
+                                  static_cast<long long>(read), static_cast<long long>(fileBytes), resource);
+        // The file shrank while it was read: what is left is as damaged as a short bank.
+        usable = compressed && read > 0;
+        bytes.resize(static_cast<std::size_t>(read));
+    }
+    if (!usable) {
         Veldra::Debug::LogWarning("AudioBank: Failed to load audio data from '{0}'.", resource);
         return false;
     }
     if (compressed) {
-        compressedData = std::move(*bytes);
+        compressedData = std::move(bytes);
     } else {
-        // 16-bit little-endian samples; an odd last byte leaves the last value at 0.
-        uncompressedData.assign((bytes->size() + 1) / 2, 0);
-        for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-            uncompressedData[i / 2] = static_cast<std::int16_t>(static_cast<std::uint16_t>((*bytes)[i]) |
-                                                                static_cast<std::uint16_t>((*bytes)[i + 1] << 8));
-        }
-        bytes.reset();
-        // A bank shorter than its table: the samples past its end play only what there is (or nothing).
-        if (!samples.empty()) {
-            const AudioSampleData& last = *samples.back();
-            long long needed = static_cast<long long>(last.Offset()) + 2LL * last.NativeLength();
-            long long have = 2LL * static_cast<long long>(uncompressedData.size());
-            if (have < needed) {
-                Veldra::Debug::LogWarning("AudioBank: '{0}' holds {1} bytes, fewer than the {2} of its table; the "
-                                          "samples past its end are cut short.",
-                                          resource, have, needed);
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::int16_t& v : values) {
+                const auto u = static_cast<std::uint16_t>(v);
+                v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
             }
         }
+        uncompressedData = std::move(values);
     }
     loaded = true;
     float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
@@ -209,7 +268,8 @@ std::span<const std::int16_t> AudioDataBank::DecompressSample(AudioSampleData& s
         // Only this bank's samples unused for long give their buffers back; the decode goes ahead regardless.
         double now = NowDsp();
         for (auto& other : samples) {
-            if (other.get() != &sample && other->lastUseTime > 0.0 && now - other->lastUseTime > MaxSampleAge) {
+            const double lastUse = other->LastUseTime();
+            if (other.get() != &sample && lastUse > 0.0 && now - lastUse > MaxSampleAge) {
                 shared.Give(std::move(other->decoded), other->Length());
                 other->ReleaseBuffer();
             }

@@ -14,6 +14,7 @@
 #include "audio/ITWKSampleData16.h"
 #include "audio/TWKData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
     std::vector<std::int16_t> Take(int length);
     // A sample gives back its buffer (of a sample of `length` samples): it joins the free list.
     void Give(std::vector<std::int16_t>&& buffer, int length);
+    // A buffer of a sample of `length` samples went with its bank: it is no longer counted.
+    void Forget(int length) { totalDecompressedSamples -= length; }
     // Drops every free buffer when the samples held are fewer than twice the free samples, then logs the memory.
     void Prune();
 
@@ -60,20 +63,20 @@ public:
     int Offset() const { return offset; } // bytes from the bank data's start
     int NativeLength() const { return nativeLength; }
     int Length() const override { return length; }
-    // -1 while the sample has no buffer. A raw bank's samples always share its array and are not stamped (the
-    // audio thread reads them without asking the clock).
-    double LastUseTime() const { return lastUseTime; }
+    // DSP seconds of the last access to SampleBuffer (on either thread); -1 while the sample has no buffer (before
+    // its first use, and once a compressed sample's buffer was given back). A raw bank's samples share its array.
+    double LastUseTime() const { return lastUseTime.load(std::memory_order_relaxed); }
     AudioDataBank& Bank() const { return bank; }
 
     // The 16-bit buffer the sample lies in (a raw bank's whole array, else its own decoded buffer, decoded on
-    // first access and stamped with the DSP time at every access).
+    // first access); every access stamps the DSP time (the engine's audio clock).
     std::span<const std::int16_t> SampleBuffer() override;
     // Index of the sample's first value in SampleBuffer.
     int SampleBufferOffset() const override;
     // The sample's values (at most Length; fewer when the bank's data ends early).
     std::span<const std::int16_t> Values();
     void ReleaseBuffer();
-    bool HasBuffer() const { return lastUseTime >= 0.0; }
+    bool HasBuffer() const { return LastUseTime() >= 0.0; }
 
     // ITWKDataOwner: the 16-bit view the voices play. Made on the first call (main thread) and kept.
     Tonwerk::TWKData* AudioData() override;
@@ -86,8 +89,8 @@ private:
     int offset;
     int nativeLength;
     int length;
-    double lastUseTime = -1.0;
-    std::vector<std::int16_t> decoded; // a compressed bank's decoded buffer
+    std::atomic<double> lastUseTime{-1.0}; // stamped by the mixer on the audio thread and by the main thread
+    std::vector<std::int16_t> decoded;     // a compressed bank's decoded buffer
     std::unique_ptr<Tonwerk::TWKData> view;
 };
 
@@ -96,6 +99,8 @@ public:
     static constexpr double MaxSampleAge = 30.0; // seconds a decoded buffer is kept unused under pressure
 
     AudioDataBank(std::string bankId, int frequency, bool isCompressed);
+    // The decoded buffers its samples hold leave the shared pool's count with them.
+    ~AudioDataBank();
     AudioDataBank(const AudioDataBank&) = delete;
     AudioDataBank& operator=(const AudioDataBank&) = delete;
 
@@ -112,8 +117,12 @@ public:
     const std::vector<std::unique_ptr<AudioSampleData>>& Samples() const { return samples; }
     AudioSampleData* GetSampleData(const std::string& name) const;
 
-    // Reads the bank's resource ("Sounds/<rate>/<id>.raw.bytes" or ".flac.bytes"); false when it cannot be read.
+    // Reads the bank's resource ("Sounds/<rate>/<id>.raw.bytes" or ".flac.bytes") once, straight into the array
+    // the samples play from. False (logged) when it is missing, cannot be read, is larger than a resource may be,
+    // or is a raw bank that does not hold exactly the bytes of its table (a bank without a table: an even count).
     bool Load();
+    // The bytes a raw bank's table says it holds (the last sample's end); -1 without samples.
+    long long TableBytes() const;
     bool IsLoaded() const { return loaded; }
     // A raw bank's values (16-bit mono, as read).
     std::span<const std::int16_t> UncompressedData() const { return uncompressedData; }

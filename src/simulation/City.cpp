@@ -4,10 +4,15 @@
 #include "base/Debug.h"
 #include "cityview/CityGrid.h"
 #include "cityview/CityLayer.h"
+#include "cityview/DebugView.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
+#include "framework/FGeoSprite.h"
+#include "framework/Scene.h"
+#include "geometry/FGeo.h"
+#include "geometry/GeoFactory.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
 #include "save/CityArchive.h"
@@ -112,10 +117,48 @@ void City::HandleThemeChanged() {
     for (auto& obstacle : obstacles) {
         obstacle->HandleThemeChanged();
     }
+    for (auto& station : stations) {
+        if (station) {
+            station->HandleThemeChanged();
+        }
+    }
+    for (auto& line : lines) {
+        line->HandleThemeChanged();
+    }
     const Theme* theme = definition->GetTheme();
     if (cityGrid && theme) {
         cityGrid->HandleThemeChanged(*theme, false);
     }
+}
+
+std::shared_ptr<FGeo> City::CollateLineGeo(int index) const {
+    if (index < 0 || index >= LineCount()) {
+        return nullptr;
+    }
+    return lines[static_cast<std::size_t>(index)]->CollateGeo();
+}
+
+namespace {
+
+std::shared_ptr<FGeo> CollateStations(std::span<const std::unique_ptr<Station>> stations, bool fill) {
+    std::shared_ptr<FGeo> collated;
+    for (const auto& station : stations) {
+        if (!station) {
+            continue;
+        }
+        GeoFactory::Collate(collated, fill ? station->FillGeo() : station->OutlineGeo());
+    }
+    return collated;
+}
+
+} // namespace
+
+std::shared_ptr<FGeo> City::CollateStationFillGeo() const {
+    return CollateStations(stations, true);
+}
+
+std::shared_ptr<FGeo> City::CollateStationOutlineGeo() const {
+    return CollateStations(stations, false);
 }
 
 void City::RefreshLoopTerminators() {
@@ -425,6 +468,8 @@ void City::Release() {
         cityGrid->Release();
         cityGrid.reset();
     }
+    debugView.reset();
+    transitionSprites.clear();
 }
 
 std::unique_ptr<CityArchive> City::CreateArchive() const {
@@ -1255,11 +1300,54 @@ void City::SetAreObstaclesVisible(bool value) {
     cityLayerStack->ObstacleLayer().SetIsVisible(value);
 }
 
+void City::SetIsStationGridVisible(bool value) {
+    if (value == isStationGridVisible) {
+        return;
+    }
+    isStationGridVisible = value;
+    if (value) {
+        planner->ShowGrid(GetDebugView());
+    } else if (debugView) {
+        debugView->RemoveAllMarkers();
+    }
+}
+
+DebugView& City::GetDebugView() {
+    if (!debugView) {
+        const Scene* scene = Scene::Current();
+        debugView = std::make_unique<DebugView>(scene ? scene->CityDebugPartitionId() : -1);
+        cityLayerStack->DebugLayer().AddChild(debugView.get());
+    }
+    return *debugView;
+}
+
 void City::SetIsInTransition(bool value) {
     if (value == isInTransition) {
         return;
     }
     isInTransition = value;
+    FContainer& background = cityLayerStack->BackgroundLayer();
+    if (value) {
+        const Theme* theme = definition->GetTheme();
+        const Color32 color = theme ? theme->BackgroundColor().GetColor(theme) : Color32(255, 255, 255, 255);
+        if (transitionSprites.empty()) {
+            const Scene* scene = Scene::Current();
+            for (const auto& geo : definition->TransitionGeos()) {
+                if (geo) {
+                    transitionSprites.push_back(
+                        std::make_unique<FGeoSprite>(geo, scene ? scene->BackgroundPartitionId() : -1, 0));
+                }
+            }
+        }
+        for (auto& sprite : transitionSprites) {
+            sprite->SetColor(color);
+            if (sprite->container() != &background) {
+                background.AddChild(sprite.get());
+            }
+        }
+    } else {
+        background.RemoveAllChildren();
+    }
     for (auto& obstacle : obstacles) {
         if (obstacle->IsTransitional()) {
             obstacle->SetIsVisible(value);

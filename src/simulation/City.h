@@ -27,10 +27,15 @@
 class CityArchive;
 class CityDefinition;
 class CityGrid;
+class DebugView;
+class FGeo;
+class FGeoSprite;
 class CityLayer;
 class ICityGame;
 class ITrainTimetable;
 class Line;
+class ITouchable;
+class ILineEditor;
 class LineArchive;
 class LineDefinition;
 class Link;
@@ -177,7 +182,23 @@ public:
     int MaxLineCount() const;
     Line* GetLine(int index) const { return lines.at(static_cast<std::size_t>(index)).get(); }
     Line* GetLineByIndex(int index) const;
+    // The collated drawing of the line at `index` of the list (Line::CollateGeo); null outside the list.
+    std::shared_ptr<FGeo> CollateLineGeo(int index) const;
+    // Every slotted station's inside (outline) as it stands, in one mesh; null without stations.
+    std::shared_ptr<FGeo> CollateStationFillGeo() const;
+    std::shared_ptr<FGeo> CollateStationOutlineGeo() const;
     Line* SelectedLine() const;
+
+    // ---- Touches (CityTouch.cpp) ----
+    // The object a finger at `point` (city coordinates) acts on: of the kinds in `touchableTypes`
+    // (ITouchable's bits), a station the point lies inside at once, else the nearest within each kind's reach.
+    // With `favourSelectedLine` only the selected line's end bars, cars and links count, and they win over
+    // stations. `focus` (the object under the finger until now) keeps a station a little longer; `lineEditor`
+    // (may be null) says which lines may be touched. Null when nothing is within reach.
+    ITouchable* GetTouchableAt(Vector2 point, int touchableTypes, bool isPlacingAsset, const ITouchable* focus,
+                               bool favourSelectedLine, const ILineEditor* lineEditor) const;
+    // Whether `touchable` is still one of the city's stations, lines, end bars or cars.
+    bool HasTouchable(const ITouchable* touchable) const;
     int DefaultMaxLocomotivesPerLine() const;
     int GetMaxLocomotivesPerLine(int lineIndex) const;
     // Builds a line through the stations tagged as the definition's stops and starts it (not looped).
@@ -317,8 +338,18 @@ public:
     // The obstacle layer (water and the grid).
     bool AreObstaclesVisible() const;
     void SetAreObstaclesVisible(bool value);
+    // The planner's candidate points as developer markers on the debug layer; hiding removes every marker of
+    // the city's developer view.
+    bool IsStationGridVisible() const { return isStationGridVisible; }
+    void SetIsStationGridVisible(bool value);
+    // The developer markers over the city, on its debug layer; made on first use.
+    DebugView& GetDebugView();
+    // Entering a transition lays the definition's transition shapes over the background in the theme's
+    // background colour (the sprites are made once and kept); leaving takes every child off the background
+    // layer. Either way the transitional obstacles show exactly while in transition.
     bool IsInTransition() const { return isInTransition; }
     void SetIsInTransition(bool value);
+    int TransitionSpriteCount() const { return static_cast<int>(transitionSprites.size()); }
     void SetObstacleAlpha(int alpha);
 
 private:
@@ -347,6 +378,8 @@ private:
     int layer = 0;
     std::unique_ptr<CityLayer> cityLayerStack; // the city's CityLayer
     std::unique_ptr<CityGrid> cityGrid;
+    std::unique_ptr<DebugView> debugView;                       // on the debug layer once made
+    std::vector<std::unique_ptr<FGeoSprite>> transitionSprites; // one a transition shape, made on first use
     Vector2 origin;
     ::Clock clock{::Clock::CityStartTime};
     ICityGame* game = nullptr; // owns the city when set
@@ -357,6 +390,7 @@ private:
     std::unique_ptr<ICityAudioEnvironment> audioEnvironment; // null until started, and for a silent city
     bool isConnectivityDirty = true;
     bool isInTransition = false;
+    bool isStationGridVisible = false;
     bool isGameVisible = true;
     int newTripCount = 0;
     int tripCount = 0;

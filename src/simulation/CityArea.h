@@ -25,6 +25,8 @@ public:
     const CityAreaDefinition& Definition() const { return *definition; }
     int FilteredPositionCount() const { return filteredGridCount; }
     const Vector2* FilteredPositions() const { return filteredGrid.data(); }
+    // Every candidate point of the area's definition.
+    const std::vector<Vector2>& Grid() const { return *grid; }
     bool HasFallbackPosition() const { return fallbackIndex >= 0; }
     int FallbackIndex() const { return fallbackIndex; }
     float FallbackDistance() const { return fallbackDistance; }

@@ -4,6 +4,7 @@
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/ScratchList.h"
+#include "cityview/DebugView.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
@@ -403,4 +404,12 @@ CityPlannerArchive CityPlanner::CreateArchive() const {
     archive.SetLastStationSpawnTime(lastStationSpawnTime);
     archive.PeepSpawnBoostTimes() = peepSpawnBoostTimes;
     return archive;
+}
+
+void CityPlanner::ShowGrid(DebugView& view) const {
+    for (const CityArea& area : cityAreas) {
+        for (Vector2 point : area.Grid()) {
+            view.SetSquare(point, 5.0f, Color32(255, 0, 0, 255));
+        }
+    }
 }

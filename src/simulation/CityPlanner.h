@@ -16,6 +16,7 @@
 #include <vector>
 
 class City;
+class DebugView;
 class ICityGame;
 class Station;
 class TimeInterval;
@@ -60,6 +61,8 @@ public:
     void RemoveStation(const Station& station);
 
     void Reset();
+    // A red square of side 5 on every candidate point of every area, in `view`.
+    void ShowGrid(DebugView& view) const;
     void Release() { city = nullptr; }
     CityPlannerArchive CreateArchive() const;
 

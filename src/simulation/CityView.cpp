@@ -69,6 +69,20 @@ void CityView::SetOffset(Vector2 value) {
     ApplyZoom();
 }
 
+void CityView::SetZoomAndOffset(float zoomValue, Vector2 offsetValue) {
+    zoom = zoomValue;
+    offset = offsetValue;
+    ApplyZoom();
+}
+
+Vector2 CityView::ScreenToCity(Vector2 screenPosition) const {
+    return layerScale != 0.0f ? (screenPosition - layerPosition) / layerScale : screenPosition;
+}
+
+Vector2 CityView::CityToScreen(Vector2 cityPosition) const {
+    return cityPosition * layerScale + layerPosition;
+}
+
 void CityView::ApplyZoom() {
     const float k = screen.aspectScale * zoom;
     layerScale = k;

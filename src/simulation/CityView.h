@@ -55,6 +55,11 @@ public:
     void SetOrigin(Vector2 value);
     Vector2 Offset() const { return offset; }
     void SetOffset(Vector2 value);
+    // Both at once (the camera's frame step), applied once.
+    void SetZoomAndOffset(float zoomValue, Vector2 offsetValue);
+    // A screen (stage) point to the city's coordinates through the layer's transform, and back.
+    Vector2 ScreenToCity(Vector2 screenPosition) const;
+    Vector2 CityToScreen(Vector2 cityPosition) const;
     Vector2 CanonicalPosition() const { return canonicalPosition; }
     float LayerScale() const { return layerScale; }
     Vector2 LayerPosition() const { return layerPosition; }

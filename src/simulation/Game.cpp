@@ -113,6 +113,8 @@ Game::~Game() {
 void Game::AttachCity() {
     city->SetGame(this);
     view = std::make_unique<CityView>(*city, this, CityViewScreen::Current());
+    zoom.SetRawValue(1.0f);
+    touches.reserve(MaxFollowedFingers);
 }
 
 void Game::SetUpZoom() {
@@ -122,9 +124,9 @@ void Game::SetUpZoom() {
     }
     const CityDefinition& definition = city->Definition();
     reachedEndZoom = false;
-    zoomMinimum = definition.StartZoom();
-    rawZoom = zoomMinimum;
-    zoomMaximum = definition.MaxZoom();
+    zoom.SetMin(definition.StartZoom());
+    zoom.SetRawValue(zoom.Min());
+    zoom.SetMax(definition.MaxZoom());
     // Duration and delay are given in days.
     BeginZoom(definition.EndZoom(), static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
               static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, definition.EarlyZoomCoefficient(),
@@ -136,6 +138,8 @@ void Game::Release() {
         return;
     }
     released = true;
+    SetIsTouchTarget(false);
+    ResetTouches();
     if (lineBuilder && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
     }
@@ -163,6 +167,11 @@ void Game::Restart() {
         SwitchToNextMap();
     }
     ForEachScreen(&IGameScreen::HandleGameRestarted);
+    if (lineBuilder->IsBuilding()) {
+        lineBuilder->HandleTouchCanceled();
+    }
+    // The stations and lines touched so far go with the restart.
+    ResetTouches();
 
     city->Restart();
     view->SetOffset(Vector2());
@@ -261,6 +270,7 @@ void Game::Update(float deltaTime) {
             screen->Update(time);
         }
     }
+    UpdateTouches(time);
     lineBuilder->Update(time);
     city->Update(time);
 
@@ -285,23 +295,7 @@ void Game::Update(float deltaTime) {
         }
     }
 
-    if (!reachedEndZoom) {
-        const float z = GetZoomAtTime(clock.ZoomTime());
-        if (z != zoomMinimum) {
-            // A camera resting on the floor goes down with it.
-            if (std::fabs(rawZoom - zoomMinimum) <= 0.001f) {
-                rawZoom = z;
-            }
-            zoomMinimum = z;
-        }
-        if (z <= zoomEnd) {
-            reachedEndZoom = true;
-        }
-    }
-    const float constrained = std::clamp(rawZoom, std::min(zoomMinimum, zoomMaximum), zoomMaximum);
-    if (constrained != view->Zoom()) {
-        view->SetZoom(constrained);
-    }
+    UpdateCamera(time);
     scoreController->Update();
     if (mode == GameMode::ZEN) {
         while (scoreController->DiscreteRollingScore() >= NextMilestone()) {
@@ -656,9 +650,9 @@ void Game::BeginZoom(float target, float duration, float delay, float earlyCoeff
     zoomEndTime = zoomStartTime + duration;
     zoomEarlyCoefficient = earlyCoefficient;
     zoomLateCoefficient = lateCoefficient;
-    zoomStart = zoomMinimum;
+    zoomStart = zoom.Min();
     zoomEnd = target;
-    view->SetZoom(zoomMinimum);
+    view->SetZoom(zoom.Min());
 }
 
 float Game::GetZoomAtTime(float t) const {
@@ -685,6 +679,10 @@ void Game::SetIsLocked(bool value) {
 
 void Game::HandleLineTouchMoved(Vector2 screenPosition) {
     lineBuilder->HandleTouchMove(screenPosition);
+}
+
+ILineEditor& Game::LineEditorOfGame() {
+    return *lineBuilder;
 }
 
 bool Game::HandleLineTouchEnded() {

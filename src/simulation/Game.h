@@ -14,8 +14,11 @@
 #include "audio/AudioEventType.h"
 #include "content/GameMode.h"
 #include "content/GameScreen.h"
+#include "engine/Rect.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
+#include "framework/FTouch.h"
+#include "math/InertialValue.h"
 #include "music/AudioSync.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/CityServices.h"
@@ -44,9 +47,12 @@ class Randomator;
 class GameArchive;
 class MovieArchive;
 class LineBuilder;
+class ITouchable;
+class ILineEditor;
+class Station;
 enum class GameArchiveMotive : std::int32_t;
 
-class Game : public ICityGame, public IAssetGame {
+class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterface, public FMultiTouchableInterface {
 public:
     static constexpr int ScreenCount = static_cast<int>(GameScreen::Count);
     // Pulses held before the frame consumes them; a stalled frame drops the oldest beyond this.
@@ -188,10 +194,106 @@ public:
     void BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient);
     float GetZoomAtTime(float t) const override;
     float ZoomEndTime() const override { return zoomEndTime; }
-    float ZoomMinimum() const { return zoomMinimum; }
+    float ZoomMinimum() const { return zoom.Min(); }
     // The camera's zoom before it is held within its limits.
-    float RawZoom() const { return rawZoom; }
+    float RawZoom() const { return zoom.RawValue(); }
     bool ReachedEndZoom() const { return reachedEndZoom; }
+
+    // ---- Camera (GameCamera.cpp) ----
+    // The camera is three springy values: the zoom and the pan position x and y (city units). Gestures may push
+    // them past their limits; they spring back when the gesture ends.
+    static constexpr float DoubleTapLength = 0.25f; // seconds a tap of a double tap may last
+    static constexpr float DoubleTapGap = 0.5f;     // seconds between the two taps
+    static constexpr float ScrollDamping = 100.0f;  // overshoot (city units) at which edge scrolling stops
+    static constexpr float GestureMoveThreshold = 5.0f;
+    static constexpr float PanRange = 150.0f;        // rubber band of x and y (city units)
+    static constexpr float ZoomRange = 0.5f;         // rubber band of the zoom
+    static constexpr float EdgeBandFraction = 0.06f; // of the screen width: the edge-scroll band
+    // Each notch of the mouse wheel multiplies the zoom by this (within the zoom's limits).
+    static constexpr float WheelZoomStep = 1.1f;
+    // A touchpad's pinch: the zoom times e^(this x the spread's change in touchpad widths), so a quarter of the
+    // pad's width doubles it.
+    static constexpr float TouchpadPinchZoom = 2.77f;
+    const InertialValue& ZoomValue() const { return zoom; }
+    const InertialValue& PanX() const { return x; }
+    const InertialValue& PanY() const { return y; }
+    float GetZoom() const { return zoom.RawValue(); }
+    float GetMinZoom() const { return zoom.Min(); }
+    float GetDefaultZoomScale() const { return zoom.Min(); }
+    // The zoom the view shows: the raw zoom held by its rubber band.
+    float ConstrainedZoom() const;
+    void GetDefaultOffsetPosition(Vector2& position, float& scale) const;
+    void RestoreZoom(bool updateZoomScales);
+    const Rect& GestureBounds() const { return gestureBounds; }
+    void UpdateGestureBounds();
+    Rect GetSafeVisibleArea(float atTime) const;
+    void SetFocusPoint(Vector2 point, bool overwritePreviousZoom);
+    void ResetFocusPoint();
+    bool IsFocusing() const { return isFocusing; }
+    void BeginGesture(Vector2 screenPosition);
+    void BeginPanGesture(Vector2 screenPosition);
+    void UpdateGesture(Vector2 screenPosition);
+    void EndGesture();
+    bool IsGesturing() const { return isGesturing; }
+    bool HasGestureMoved() const { return hasGestureMoved; }
+    bool IsPanning() const { return isPanning; }
+    bool IsZooming() const { return isZooming; }
+    bool IsScrolling() const { return isScrolling; }
+    bool DidDoubleTap() const { return didDoubleTap; }
+    Vector2 ScrollingDirection() const { return scrollingDirection; }
+    float BufferDistance() const { return bufferDistance; }
+    // The mouse wheel (or a touchpad's pinch) about `screenPosition`: the zoom times `factor`, held within its
+    // limits, with the city point under the pointer kept where it is.
+    void ZoomAbout(Vector2 screenPosition, float factor);
+    // The camera's frame step, after the city's update: automatic zoom-out, focus, edge scrolling, springs,
+    // and the zoom and offset handed to the view.
+    void UpdateCamera(const TimeInterval& interval);
+
+    // ---- Touch routing (GameTouch.cpp) ----
+    // The game as the touch manager's target: one finger acts on what lies under it or pans, two pinch.
+    static constexpr float TouchMovementThreshold = 5.0f;
+    static constexpr float TapDistanceThreshold = 20.0f;
+    static constexpr float DoubleTapDelay = 0.35f;
+    static constexpr float StationTouchBuffer = 10.0f;
+    static constexpr float FocusTouchBuffer = 20.0f;
+    static constexpr float TerminatorTouchBuffer = 30.0f;
+    static constexpr float RailcarTouchBuffer = 10.0f;
+    static constexpr float RailcarTouchSizeExpansion = 20.0f;
+    static constexpr float RouteTouchBuffer = 25.0f;
+    static constexpr float PhoneTouchBuffer = 10.0f;
+    static constexpr float AssetPlacementTouchBuffer = 30.0f;
+    static constexpr Vector2 TouchOffset() { return {25.0f, 50.0f}; }
+    int touchPriority() const override { return -1; }
+    bool HandleSmartTouchBegan(int slotIndex, const FTouch& touch) override;
+    void HandleSmartTouchMoved(int slotIndex, const FTouch& touch) override;
+    void HandleSmartTouchEnded(int slotIndex, const FTouch& touch) override;
+    // Every followed finger at once (the frame update's end of a gesture whose finger is gone).
+    void EndAllTouches();
+    void HandleSmartTouchCanceled(int slotIndex, const FTouch& touch) override;
+    void HandleMultiTouch(const std::vector<FTouch>& touches) override;
+    bool HandleTouchBegan(Vector2 position);
+    void HandleTouchMoved(Vector2 position);
+    void HandleTouchEnded(Vector2 position);
+    void HandleTouchCanceled();
+    ITouchable* GetTouchableAt(Vector2 position);
+    void SetActiveObject(ITouchable* touchable, Vector2 position);
+    // Set by the upgrade drag (not built yet): touches are then offset from the finger.
+    bool HasTouchOffset() const;
+    void SetHasTouchOffset(bool value) { hasTouchOffset = value; }
+    ITouchable* ActiveObject() const { return activeObject; }
+    ITouchable* FocusObject() const { return focusObject; }
+    ITouchable* TappedObject() const { return tappedObject; }
+    ITouchable* PendingTouchedObject() const { return pendingTouchedObject; }
+    Station* AmbiguouslyTouchedStation() const { return ambiguouslyTouchedStation; }
+    bool IsFollowingFinger(int fingerId) const;
+    // Registers the game with the framework's touch manager (a smart-touch target at priority -1 and, on touch
+    // devices, a multi-touch target), or takes it off; the game controller does it for the game's whole run.
+    void SetIsTouchTarget(bool value);
+    bool IsTouchTarget() const { return isTouchRouted; }
+    // Forgets every touch target that refers to `touchable` (it is going away).
+    void ForgetTouchable(const ITouchable* touchable);
+    // Forgets every finger, object and gesture in progress (the game restarts or is released).
+    void ResetTouches();
 
     // ---- Mode texts ----
     // "DAILY_CHALLENGE" for a daily challenge, else the mode's name.
@@ -291,6 +393,8 @@ public:
     void HandleLineOpened(Line&) override {}
     void HandleLineClosed(Line&) override {}
     void HandleLineMothballed(Line&) override {}
+    // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
+    void HandleLinkErrorAdded(LinkError&) override {}
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -345,9 +449,62 @@ private:
     int lastHourScheduled = -1;
     int pendingAssetCount = 0;
     int lastWeekAwardsProcessed = -1;
-    float zoomMinimum = 0.0f;
-    float zoomMaximum = 1.0f;
-    float rawZoom = 1.0f;
+    // The camera: the zoom's limits are the automatic zoom-out's floor and the definition's MaxZoom.
+    InertialValue zoom{0.0f, 1.0f, ZoomRange};
+    InertialValue x{0.0f, 0.0f, PanRange};
+    InertialValue y{0.0f, 0.0f, PanRange};
+    Rect gestureBounds;
+    bool isGesturing = false;
+    bool hasGestureMoved = false;
+    bool isPanning = false;
+    bool isZooming = false;
+    bool isScrolling = false;
+    double currentGestureStartTime = 0.0;
+    double previousGestureLength = -1.0;
+    double previousGestureEndTime = -1.0;
+    Vector2 gestureScreenCentre;
+    Vector2 rawOffsetAtStartOfGesture;
+    float constrainedZoomAtStartOfGesture = 1.0f;
+    float pinchZoomScreenDistance = 0.0f;
+    float rawZoomAtStartOfPinchZoom = 1.0f;
+    bool didDoubleTap = false;
+    bool isFocusing = false;
+    Vector2 focusPoint;
+    bool shouldReturnZoom = false;
+    float previousZoom = 1.0f;
+    float bufferDistance = 0.0f;
+    Vector2 scrollingDirection;
+    Vector2 cachePosition;
+    bool hasMovedFinger = false;
+    // Gestures are timed by the engine's real time since start-up (seconds).
+    double GestureNow() const;
+    // The edge-scroll step of a finger move while drawing or dragging (`position` without the touch offset).
+    void DetectEdgeScroll(Vector2 position);
+    void StopEdgeScroll();
+    // Touch routing state.
+    static constexpr int MaxFollowedFingers = 12;
+    std::vector<int> touches; // finger ids followed, room for MaxFollowedFingers
+    ITouchable* activeObject = nullptr;
+    ITouchable* focusObject = nullptr;
+    ITouchable* tappedObject = nullptr;
+    float doubleTapTimer = 0.0f;
+    Vector2 firstTouchPosition;
+    Vector2 lastTouchPosition;
+    Station* ambiguouslyTouchedStation = nullptr;
+    ITouchable* pendingTouchedObject = nullptr;
+    float pendingTouchMovement = 0.0f;
+    Vector2 pendingTouchOrigin;
+    Vector2 pendingTouchPosition;
+    bool didAction = false;
+    bool hasTouchOffset = false;
+    bool isTouchRouted = false;
+    // The frame's part of the touch routing: the double-tap timer, and the end of a gesture whose finger is no
+    // longer held.
+    void UpdateTouches(const TimeInterval& interval);
+    // The line builder as the routing drives it (Game.cpp, where the builder's header is known).
+    ILineEditor& LineEditorOfGame();
+    // The end of the touch the smart-touch layer hands on; `position` null when every finger is ended at once.
+    void EndTouch(const Vector2* position);
     bool reachedEndZoom = false;
     float zoomStart = -1.0f;
     float zoomEnd = -1.0f;

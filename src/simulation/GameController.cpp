@@ -29,6 +29,8 @@ GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(
     TakeTheme(false);
     city.SetIsInTransition(false);
     AttachCity(Scene::Current());
+    // The game hears the fingers (and the mouse) for its whole run, after anything drawn over it.
+    game->SetIsTouchTarget(true);
     game->Hub().SetScheduledPulseTimeScale(TimeScale::Single);
     game->SetRichPresence(0);
     if (!game->HasScenario()) {
@@ -81,6 +83,9 @@ void GameController::Release() {
         attachedLayer->SetIsTransformingStage(false);
     }
     attachedLayer = nullptr;
+    if (game) {
+        game->SetIsTouchTarget(false);
+    }
     game = nullptr;
 }
 

@@ -127,9 +127,9 @@ void Game::ContinuePulsesOf(const Game& previous) {
 
 void Game::RestoreZoom(const GameArchive& archive) {
     const CityDefinition& definition = city->Definition();
-    zoomMinimum = archive.ZoomStart();
-    rawZoom = zoomMinimum;
-    zoomMaximum = definition.MaxZoom();
+    zoom.SetMin(archive.ZoomStart());
+    zoom.SetRawValue(zoom.Min());
+    zoom.SetMax(definition.MaxZoom());
     const float target = archive.ZoomEnd() > 0.0f ? archive.ZoomEnd() : definition.EndZoom();
     BeginZoom(target, static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
               static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, archive.ZoomEarlyCoefficient(),
@@ -138,9 +138,9 @@ void Game::RestoreZoom(const GameArchive& archive) {
     zoomEndTime = archive.ZoomEndTime();
     // A zoom-out that had finished stays finished.
     reachedEndZoom = archive.ReachedEndZoom();
-    zoomMinimum = GetZoomAtTime(city->Clock().ZoomTime());
-    rawZoom = zoomMinimum;
-    view->SetZoom(zoomMinimum);
+    zoom.SetMin(GetZoomAtTime(city->Clock().ZoomTime()));
+    zoom.SetRawValue(zoom.Min());
+    view->SetZoom(zoom.Min());
 }
 
 void Game::PrepareMode(bool changeCityZoom) {
@@ -149,12 +149,12 @@ void Game::PrepareMode(bool changeCityZoom) {
     }
     zoomStartTime = 0.0f;
     zoomEndTime = 0.0f;
-    zoomMinimum = city->Definition().EndZoom();
-    rawZoom = zoomMinimum;
-    zoomMaximum = city->Definition().StartZoom();
+    zoom.SetMin(city->Definition().EndZoom());
+    zoom.SetRawValue(zoom.Min());
+    zoom.SetMax(city->Definition().StartZoom());
     reachedEndZoom = true;
     if (changeCityZoom) {
-        view->SetZoom(zoomMinimum);
+        view->SetZoom(zoom.Min());
     }
     city->RemoveInactiveStations();
 }

@@ -76,10 +76,10 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         break;
     case ScenarioEventType::SET_ZOOM:
         IsAutoZoomEnabled = false;
-        zoomMinimum = event.Zoom();
-        rawZoom = event.Zoom();
+        zoom.SetMin(event.Zoom());
+        zoom.SetRawValue(event.Zoom());
         zoomEnd = event.Zoom();
-        zoomMaximum = std::max(event.Zoom(), city->Definition().MaxZoom());
+        zoom.SetMax(std::max(event.Zoom(), city->Definition().MaxZoom()));
         zoomStartTime = -1.0f;
         zoomEndTime = -1.0f;
         view->SetZoom(event.Zoom());
@@ -286,7 +286,7 @@ bool Game::AreWaitConditionsMet(const ScenarioEvent& event, float eventTime) {
     if (event.ActiveLineCount() > 0.0f && static_cast<float>(ActiveLineCount()) < event.ActiveLineCount()) {
         return false;
     }
-    if (event.Zoom() > 0.0f && zoomMinimum > event.Zoom()) {
+    if (event.Zoom() > 0.0f && zoom.Min() > event.Zoom()) {
         return false;
     }
     if (event.CrossingsOnActiveLinks() > -1.0f &&

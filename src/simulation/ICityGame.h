@@ -7,6 +7,7 @@
 #include "content/GameMode.h"
 
 class Line;
+class LinkError;
 class Station;
 class TimeScale;
 namespace Veldra {
@@ -69,6 +70,8 @@ public:
     virtual void HandleLineOpened(Line& line) = 0;
     virtual void HandleLineClosed(Line& line) = 0;
     virtual void HandleLineMothballed(Line& line) = 0;
+    // A link error was added (not one merged into an error already listed): the tip system shows its tip once.
+    virtual void HandleLinkErrorAdded(LinkError&) {}
 
     // ---- What a touch on a train asks of the game ----
     // Input is locked (a cut scene, a screen in front).

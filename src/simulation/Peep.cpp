@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "content/Theme.h"
 #include "framework/KQRandom.h"
+#include "framework/Tween.h"
 #include "save/PeepArchive.h"
 #include "simulation/City.h"
 #include "simulation/PeepContainer.h"
@@ -21,44 +22,42 @@
 
 namespace {
 
-// One keyframe of a passenger animation: seconds from the start, node offset, rotation in degrees, scale.
-struct Keyframe {
-    float time;
-    Vector2 offset;
-    float rotation;
-    float scale;
+// The passengers' three keyframe animations, shared by every passenger and built on first use. Each keyframe
+// comes the given seconds after the one before (offset, rotation in degrees, scale).
+struct Step {
+    float after;
+    TweenKeyframe pose;
 };
 
-// Keyframe times are the running sums of the steps the animations are authored in.
-constexpr Keyframe popFrames[] = {
-    {0.0f, {0, 0}, 0, 0},       {0.067f, {0, 0}, 20, 1.25f}, {0.134f, {0, 0}, -10, 0.9f},
-    {0.201f, {0, 0}, 5, 1.05f}, {0.268f, {0, 0}, -2, 1},     {0.301f, {0, 0}, 0, 1},
-};
-constexpr Keyframe shoutFrames[] = {
-    {0.0f, {0, 0}, 0, 1}, {0.033f, {0, 0}, 0, 1.2f}, {0.1f, {0, 0}, 0, 1.2f}, {0.2f, {0, 0}, 0, 1},
-    {0.3f, {0, 0}, 0, 1}, {0.333f, {0, 0}, 0, 1.2f}, {0.4f, {0, 0}, 0, 1.2f}, {0.5f, {0, 0}, 0, 1},
-};
-constexpr Keyframe jumpFrames[] = {
-    {0.0f, {0, 0}, 0, 1}, {0.134f, {0, 5}, -6, 1}, {0.267f, {0, 0}, 0, 1},
-    {0.4f, {0, 5}, 5, 1}, {0.534f, {0, 0}, 0, 1},  {0.667f, {0, 5}, -5, 1},
-    {0.8f, {0, 0}, 0, 1}, {0.934f, {0, 5}, 5, 1},  {1.067f, {0, 0}, 0, 1},
-};
+Tween Build(std::span<const Step> steps) {
+    Tween tween;
+    for (const Step& step : steps) {
+        tween.AddKeyframe(step.after, step.pose);
+    }
+    return tween;
+}
 
-// Linear between the keyframes around t; the first before it, the last after it.
-Keyframe Sample(std::span<const Keyframe> frames, float t) {
-    if (t <= frames.front().time) {
-        return frames.front();
-    }
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-        if (t <= frames[i].time) {
-            const Keyframe& a = frames[i - 1];
-            const Keyframe& b = frames[i];
-            float f = (t - a.time) / (b.time - a.time);
-            return {t, a.offset + (b.offset - a.offset) * f, a.rotation + (b.rotation - a.rotation) * f,
-                    a.scale + (b.scale - a.scale) * f};
-        }
-    }
-    return frames.back();
+const Tween& PopTween() {
+    static const Step steps[] = {{0.0f, {0, 0, 0, 0}},       {0.067f, {0, 0, 20, 1.25f}}, {0.067f, {0, 0, -10, 0.9f}},
+                                 {0.067f, {0, 0, 5, 1.05f}}, {0.067f, {0, 0, -2, 1}},     {0.033f, {0, 0, 0, 1}}};
+    static const Tween tween = Build(steps);
+    return tween;
+}
+
+const Tween& ShoutTween() {
+    static const Step steps[] = {{0.0f, {0, 0, 0, 1}},      {0.033f, {0, 0, 0, 1.2f}}, {0.067f, {0, 0, 0, 1.2f}},
+                                 {0.1f, {0, 0, 0, 1}},      {0.1f, {0, 0, 0, 1}},      {0.033f, {0, 0, 0, 1.2f}},
+                                 {0.067f, {0, 0, 0, 1.2f}}, {0.1f, {0, 0, 0, 1}}};
+    static const Tween tween = Build(steps);
+    return tween;
+}
+
+const Tween& JumpTween() {
+    static const Step steps[] = {{0.0f, {0, 0, 0, 1}},   {0.134f, {0, 5, -6, 1}}, {0.133f, {0, 0, 0, 1}},
+                                 {0.133f, {0, 5, 5, 1}}, {0.134f, {0, 0, 0, 1}},  {0.133f, {0, 5, -5, 1}},
+                                 {0.133f, {0, 0, 0, 1}}, {0.134f, {0, 5, 5, 1}},  {0.133f, {0, 0, 0, 1}}};
+    static const Tween tween = Build(steps);
+    return tween;
 }
 
 } // namespace
@@ -184,11 +183,11 @@ void Peep::Animate(const TimeInterval& time, float containerZoomScale) {
     float dt = time.UnpausedScaledDelta();
     if (playingPopTween) {
         tweenTime += dt;
-        Keyframe k = Sample(popFrames, tweenTime);
-        nodePosition = position + k.offset;
+        const TweenKeyframe k = PopTween().Sample(tweenTime);
+        nodePosition = position + k.position;
         nodeRotation = k.rotation;
         popScale = k.scale;
-        if (tweenTime >= popFrames[std::size(popFrames) - 1].time) {
+        if (tweenTime >= PopTween().Duration()) {
             playingPopTween = false;
         }
     } else {
@@ -196,8 +195,7 @@ void Peep::Animate(const TimeInterval& time, float containerZoomScale) {
     }
     if (playingShoutTween) {
         tweenTime += dt;
-        Keyframe k = Sample(shoutFrames, tweenTime);
-        shoutScale = k.scale;
+        shoutScale = ShoutTween().Sample(tweenTime).scale;
         if (shoutFrameCount == 0 && tweenTime >= 0.033f) {
             ++shoutFrameCount;
             DoShout();
@@ -205,7 +203,7 @@ void Peep::Animate(const TimeInterval& time, float containerZoomScale) {
             ++shoutFrameCount;
             DoShout();
         }
-        if (tweenTime >= shoutFrames[std::size(shoutFrames) - 1].time) {
+        if (tweenTime >= ShoutTween().Duration()) {
             playingShoutTween = false;
         }
     } else {
@@ -213,10 +211,10 @@ void Peep::Animate(const TimeInterval& time, float containerZoomScale) {
     }
     if (playingJumpTween) {
         tweenTime += dt;
-        Keyframe k = Sample(jumpFrames, tweenTime);
-        nodePosition = position + k.offset;
+        const TweenKeyframe k = JumpTween().Sample(tweenTime);
+        nodePosition = position + k.position;
         nodeRotation = k.rotation;
-        if (tweenTime >= jumpFrames[std::size(jumpFrames) - 1].time) {
+        if (tweenTime >= JumpTween().Duration()) {
             playingJumpTween = false;
         }
     }

@@ -7,10 +7,12 @@
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
-#include "framework/Scene.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
 #include "framework/KQRandom.h"
+#include "framework/Scene.h"
+#include "geometry/FGeo.h"
+#include "geometry/GeoFactory.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
 #include "save/StationArchive.h"
@@ -120,6 +122,39 @@ void Station::HandleThemeChanged() {
     if (appearance) {
         appearance->HandleThemeChanged();
     }
+}
+
+namespace {
+
+std::shared_ptr<FGeo> PlacedStationGeo(const Station& station, bool fill) {
+    const Theme* theme = station.GetCity().Definition().GetTheme();
+    if (station.IsGhost() || !theme) {
+        return nullptr;
+    }
+    const GeoFactory::StationThemeGeo* geo = GeoFactory::Instance().GetStationThemeGeo(*theme, station.Type());
+    const std::shared_ptr<FGeo>& shape = geo ? (fill ? geo->InternalGeo : geo->OutlineGeo) : nullptr;
+    if (!shape) {
+        return nullptr;
+    }
+    // Node rotations turn clockwise in degrees, a copy counter-clockwise in radians about the origin after
+    // moving: turned about the shape's centre first, then moved.
+    const Color32 white(255, 255, 255, 255);
+    if (station.Rotation() == 0.0f) {
+        return shape->Duplicate(station.Position(), station.Scale(), white, 0.0f);
+    }
+    const float radians = -station.Rotation() * 3.14159265358979f / 180.0f;
+    return shape->Duplicate(Vector2::Zero(), station.Scale(), white, radians)
+        ->Duplicate(station.Position(), 1.0f, white, 0.0f);
+}
+
+} // namespace
+
+std::shared_ptr<FGeo> Station::FillGeo() const {
+    return PlacedStationGeo(*this, true);
+}
+
+std::shared_ptr<FGeo> Station::OutlineGeo() const {
+    return PlacedStationGeo(*this, false);
 }
 
 void Station::AttachAppearance() {
@@ -479,8 +514,27 @@ void Station::ScheduleAlert() {
     }
 }
 
-void Station::DoAlert(float) {
+void Station::DoAlert(float delay) {
     ++alertCount;
+    if (appearance && !released) {
+        appearance->DoAlert(delay);
+    }
+}
+
+void Station::DoExplosion() {
+    ++explosionCount;
+    if (appearance && !released) {
+        appearance->DoExplosion();
+    }
+}
+
+void Station::PulseIn(const Line& line) {
+    if (line.Index() == -1) {
+        return;
+    }
+    lastPulse = PulsePhase::In;
+    lastPulseLineIndex = line.Index();
+    ++pulseSerial;
 }
 
 void Station::Update(const TimeInterval& time) {
@@ -1235,6 +1289,7 @@ void Station::RecalculatePeepAlphas(int startingIndex) {
 
 void Station::TweenIn() {
     SetTweenScale(1.0f);
+    ++tweenInSerial;
 }
 
 void Station::TweenOut() {

@@ -17,6 +17,7 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
+#include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
@@ -32,6 +33,7 @@
 #include <vector>
 
 class City;
+class FGeo;
 class ITrainTimetable;
 class Line;
 class Link;
@@ -55,7 +57,7 @@ enum class PeepArrival {
     Refused,
 };
 
-class Station {
+class Station : public ITouchable {
 public:
     static constexpr float ExpiryDuration = 45.0f;
     static constexpr float ExpiryGracePeriod = 2.0f;
@@ -152,8 +154,15 @@ public:
     bool HasHadBreachTriggered() const { return hasHadBreachTriggered; }
     void SetHasHadBreachTriggered(bool value) { hasHadBreachTriggered = value; }
     bool WasOverCapacity() const { return wasOverCapacity; }
+    // An open station rings its alert now; one not open yet rings it when it opens.
     void ScheduleAlert();
+    // A one-shot ring in the theme's selection colour swells out of the station after `delay` seconds.
     void DoAlert(float delay);
+    // The game-over burst: a black disc swelling out of the station and fading.
+    void DoExplosion();
+    int ExplosionCount() const { return explosionCount; }
+    // The line's pulse ring plays at the station (on devices that have the ring).
+    void PulseIn(const Line& line);
     bool AreEmbarksAllowed() const { return areEmbarksAllowed; }
     void SetAreEmbarksAllowed(bool value) { areEmbarksAllowed = value; }
     // The simulation's step (UpdateState), then the drawing.
@@ -294,7 +303,10 @@ public:
     bool IsUnconnectedWarning() const { return unconnectedWarning; }
     int CalculatePeepAlpha(int peepIndex) const;
     void RecalculatePeepAlphas(int startingIndex);
+    // The simulation's scale is whole at once; the drawing scales the station in (elastic, 0.65 s) for each
+    // TweenIn, and a shape replaced with it scales out (back in, 0.45 s).
     void TweenIn();
+    int TweenInSerial() const { return tweenInSerial; }
     void TweenOut();
     float DistanceToPoint(Vector2 point) const;
     // The line-colour highlight: the index of the line it shows (-1: none); a pulse ring plays in or out for
@@ -316,6 +328,10 @@ public:
     void AttachAppearance();
     // The city's theme or its day/night colours changed: the drawing takes them.
     void HandleThemeChanged();
+    // The inside and the outline of the station's shape in the city's theme, placed, turned and scaled as the
+    // station stands (new meshes; a map preview collates them). Null for a ghost or without a theme.
+    std::shared_ptr<FGeo> FillGeo() const;
+    std::shared_ptr<FGeo> OutlineGeo() const;
     // ---- Touches (StationTouch.cpp) ----
     // Passed to the installed line editor (LineEditing): a touch on the station starts a line edit, and the
     // finger entering and leaving it drives the edit. The sandbox's station editor and the upgrade drag are not
@@ -323,6 +339,16 @@ public:
     void HandleTouchBegan(Vector2 screenPosition);
     void HandleTouchOver();
     void HandleTouchOut();
+    // ITouchable: the game's touch routing (screen positions).
+    void HandleTouchBegan(Game& game, Vector2 position) override;
+    void HandleTouchMoved(Game&, Vector2) override {}
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game& game, Vector2 position) override;
+    void HandleTouchOut(Game& game, Vector2 position) override;
+    // Taps on a station belong to the sandbox's station editor, not built.
+    void HandleSingleTap(Game&) override {}
+    void HandleDoubleTap(Game&) override {}
+    bool OnlyTouchOnMove() const override { return false; }
 
     // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.
     void OnInterchangeTouchOver();
@@ -435,6 +461,8 @@ private:
     float previewScale = 0.0f;
     bool isDimmed = false;
     int alertCount = 0;
+    int explosionCount = 0;
+    int tweenInSerial = 0;
     PeepContainer peeps;
     // No waiting passenger gives up before this clock time: a lower bound, lowered by every passenger added and
     // set by each pass over the queue, so that the pass is skipped while nobody can give up. Whatever changes a

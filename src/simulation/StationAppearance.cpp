@@ -2,7 +2,7 @@
 
 #include "base/Constants.h"
 #include "cityview/CityLayer.h"
-#include "cityview/PeepAtlasMapping.h"
+#include "cityview/PulseWidget.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationPulse.h"
 #include "cityview/StationWarning.h"
@@ -10,6 +10,7 @@
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
+#include "engine/Easing.h"
 #include "framework/FBatchedGeo.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStationSprite.h"
@@ -17,13 +18,12 @@
 #include "geometry/GeoFactory.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
+#include "simulation/PeepBatchSprite.h"
 #include "simulation/Station.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr float DegreesToRadians = 3.14159265358979f / 180.0f;
 
 int ScenePartition(int (Scene::*id)() const) {
     const Scene* scene = Scene::Current();
@@ -46,8 +46,7 @@ void Show(FNode& node, FContainer& layer, bool shown) {
 
 StationAppearance::StationAppearance(Station& owner) : station(owner) {
     const int capacity = station.Peeps().Capacity();
-    peepNode = std::make_unique<FBatchedGeoNode>(PeepTextureName, PeepAtlasMapping::GridSize,
-                                                 capacity >= 1 ? capacity : UnlimitedPeepSlots, PeepQuadExtent,
+    peepNode = std::make_unique<PeepBatchSprite>(capacity >= 1 ? capacity : UnlimitedPeepSlots,
                                                  ScenePartition(&Scene::PeepPartitionId), station.Peeps().SortOrder());
     if (!station.IsGhost()) {
         BuildStationSprite();
@@ -77,8 +76,14 @@ const Theme* StationAppearance::GetTheme() const {
     return station.GetCity().Definition().GetTheme();
 }
 
-void StationAppearance::BuildStationSprite() {
+void StationAppearance::BuildStationSprite(bool keepLeaving) {
     geoContainer.RemoveAllChildren();
+    leavingSprite.reset();
+    if (keepLeaving && stationSprite) {
+        leavingSprite = std::move(stationSprite);
+        leavingTime = 0.0f;
+        geoContainer.AddChild(leavingSprite.get());
+    }
     stationSprite.reset();
     shownType = station.Type();
     const City& city = station.GetCity();
@@ -164,11 +169,124 @@ void StationAppearance::Release() {
     if (pulse) {
         pulse->Release();
     }
+    alerts.clear();
+    explosionTime = -1.0f;
+    if (explosion && explosion->container()) {
+        explosion->RemoveFromContainer();
+    }
+}
+
+void StationAppearance::DoAlert(float delay) {
+    if (station.IsGhost()) {
+        return; // nothing of a ghost is drawn
+    }
+    const Theme* theme = GetTheme();
+    auto ring = GeoFactory::Instance().GetStationPreviewSprite(theme ? theme->SelectionColor() : Color32(0, 0, 0, 255),
+                                                               StationType::CIRCLE,
+                                                               ScenePartition(&Scene::StationWarningPartitionId), 0);
+    if (!ring) {
+        return;
+    }
+    auto widget = std::make_unique<PulseWidget>(std::move(ring), false, delay);
+    widget->SetPosition(station.Position());
+    station.GetCity().GetCityLayer().StationWarningLayer().AddChild(widget.get());
+    alerts.push_back(std::move(widget));
+}
+
+float StationAppearance::ExplosionGrowthAt(float t) {
+    return 1.0f + 3.0f * Easing::Evaluate(EaseType::ExpoOut, std::clamp(t / ExplosionDuration, 0.0f, 1.0f));
+}
+
+int StationAppearance::ExplosionAlphaAt(float t) {
+    const float eased = Easing::Evaluate(EaseType::ExpoOut, std::clamp(t / ExplosionDuration, 0.0f, 1.0f));
+    return std::clamp(static_cast<int>(static_cast<float>(ExplosionAlpha) * (1.0f - eased)), 0, 255);
+}
+
+void StationAppearance::DoExplosion() {
+    if (!explosion) {
+        explosion = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircleLarge(),
+                                                          ScenePartition(&Scene::StationWarningPartitionId), 0);
+    }
+    const CityLayer& layers = station.GetCity().GetCityLayer();
+    const float zoom = layers.Zoom();
+    explosionStartScale = zoom > 0.0f ? ExplosionScale / zoom : ExplosionScale;
+    explosionTime = 0.0f;
+    const Theme* theme = GetTheme();
+    Color32 black = UI::Constants::BLACK.GetColor(theme);
+    black.a = ExplosionAlpha;
+    explosion->SetColor(black);
+    explosion->SetPosition(station.Position());
+    explosion->SetScale(explosionStartScale);
+    if (explosion->container() != &layers.StationLayer()) {
+        if (explosion->container()) {
+            explosion->RemoveFromContainer();
+        }
+        layers.StationLayer().AddChild(explosion.get());
+    }
+}
+
+void StationAppearance::UpdateEffects(float dt) {
+    for (std::size_t i = 0; i < alerts.size();) {
+        alerts[i]->Advance(dt);
+        if (alerts[i]->IsFinished()) {
+            alerts.erase(alerts.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (explosionTime < 0.0f) {
+        return;
+    }
+    explosionTime += std::max(0.0f, dt);
+    explosion->SetScale(explosionStartScale * ExplosionGrowthAt(explosionTime));
+    Color32 c = explosion->color();
+    c.a = static_cast<std::uint8_t>(ExplosionAlphaAt(explosionTime));
+    explosion->SetColor(c);
+    if (explosionTime >= ExplosionDuration) {
+        explosionTime = -1.0f;
+        if (explosion->container()) {
+            explosion->RemoveFromContainer();
+        }
+    }
+}
+
+float StationAppearance::ScaleInAt(float t) {
+    return Easing::Evaluate(EaseType::ElasticOut, std::clamp(t / ScaleInDuration, 0.0f, 1.0f));
+}
+
+float StationAppearance::ScaleOutAt(float t) {
+    return 1.0f - Easing::Evaluate(EaseType::BackIn, std::clamp(t / ScaleOutDuration, 0.0f, 1.0f));
+}
+
+void StationAppearance::UpdateScaling(float dt) {
+    if (scaleInTime >= 0.0f) {
+        scaleInTime += std::max(0.0f, dt);
+        if (scaleInTime >= ScaleInDuration) {
+            scaleInTime = -1.0f;
+        }
+    }
+    if (leavingSprite) {
+        leavingTime += std::max(0.0f, dt);
+        if (leavingTime >= ScaleOutDuration) {
+            leavingSprite->RemoveFromContainer();
+            leavingSprite.reset();
+        } else {
+            leavingSprite->SetScale(ScaleOutAt(leavingTime));
+        }
+    }
 }
 
 void StationAppearance::Update(float dt) {
+    const bool tweenedIn = station.TweenInSerial() != seenTweenIn;
+    if (tweenedIn) {
+        seenTweenIn = station.TweenInSerial();
+        scaleInTime = 0.0f;
+    } else {
+        UpdateScaling(dt);
+    }
     if (!station.IsGhost() && (station.Type() != shownType)) {
-        BuildStationSprite();
+        // A change with the station's scale-in lets the old shape scale out beneath the new one.
+        BuildStationSprite(tweenedIn && station.IsOnLayer());
     } else if (shownDimmed != (station.IsDimmed() || station.IsDisabled())) {
         ApplyColors();
     }
@@ -185,6 +303,7 @@ void StationAppearance::Update(float dt) {
     UpdatePeeps();
     UpdateTimer(dt);
     UpdateHighlight();
+    UpdateEffects(dt);
     if (pulse) {
         if (station.PulseSerial() != seenPulseSerial) {
             seenPulseSerial = station.PulseSerial();
@@ -210,7 +329,7 @@ void StationAppearance::UpdateLayers() {
     Show(*peepNode, layers.DynamicStationLayer(), onLayer && station.ArePeepsShown());
     geoContainer.SetPosition(station.Position());
     geoContainer.SetRotation(station.Rotation());
-    geoContainer.SetScale(station.Scale());
+    geoContainer.SetScale(scaleInTime >= 0.0f ? station.Scale() * ScaleInAt(scaleInTime) : station.Scale());
     if (previewSprite) {
         previewContainer.SetPosition(station.Position());
         previewSprite->SetScale(station.PreviewScale());
@@ -221,41 +340,10 @@ void StationAppearance::UpdateLayers() {
 }
 
 void StationAppearance::UpdatePeeps() {
-    const PeepContainer& peeps = station.Peeps();
     peepNode->SetPosition(station.PeepContainerPosition());
     peepNode->SetRotation(station.Rotation());
-    FBatchedGeoLayer* batch = peepNode->Batch();
-    if (!batch) {
-        drawnPeeps = 0;
-        return;
-    }
-    FBatchedGeoProvider& slots = batch->Provider();
-    const Theme* theme = GetTheme();
-    const int count = std::min(peeps.SlotCount(), slots.MaxInstances());
-    while (slots.AllocatedInstances() < count && slots.AllocateInstance() != -1) {
-    }
-    for (int i = slots.AllocatedInstances() - 1; i >= count; --i) {
-        slots.DeallocateInstance(i);
-    }
-    int drawn = 0;
-    FMatrix matrix;
-    for (int i = 0; i < count; ++i) {
-        const Peep* peep = peeps.GetSlot(i);
-        if (!peep || !peep->IsDrawn() || peep->Alpha() <= 0) {
-            slots.SetSlotColor(i, Color32(255, 255, 255, 0));
-            continue;
-        }
-        const Vector2 p = peep->NodePosition();
-        const float s = peep->SpriteScale();
-        matrix.SetScaleThenRotate(p.x, p.y, s, s, -peep->NodeRotation() * DegreesToRadians);
-        slots.SetSlotMatrix(i, matrix);
-        Color32 c = peep->Color().GetColor(theme);
-        c.a = static_cast<std::uint8_t>(std::clamp(peep->Alpha() * c.a / 255, 0, 255));
-        slots.SetSlotColor(i, c);
-        slots.SetSlotCustomParam1(i, static_cast<float>(std::max(0, PeepAtlasMapping::GetIndexFromType(peep->Type()))));
-        ++drawn;
-    }
-    drawnPeeps = drawn;
+    peepNode->Sync(station.Peeps(), GetTheme());
+    drawnPeeps = peepNode->DrawnCount();
 }
 
 void StationAppearance::UpdateTimer(float dt) {

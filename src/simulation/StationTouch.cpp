@@ -21,3 +21,17 @@ void Station::HandleTouchOut() {
         editor->HandleStationTouchOut(*this);
     }
 }
+
+// ---- The game's touch routing ----
+
+void Station::HandleTouchBegan(Game&, Vector2 screenPosition) {
+    HandleTouchBegan(screenPosition);
+}
+
+void Station::HandleTouchOver(Game&, Vector2) {
+    HandleTouchOver();
+}
+
+void Station::HandleTouchOut(Game&, Vector2) {
+    HandleTouchOut();
+}

@@ -23,14 +23,20 @@ TEST(MainCommandLine, TakesEachOption) {
     EXPECT_EQ(none.host.maxFrames, -1); // no limit
     EXPECT_FALSE(none.host.headless);
 
-    const LaunchOptions all =
-        Parse({"--headless", "--frames", "0", "--width", "100", "--height", "900", "--start-game", "london"});
+    EXPECT_FALSE(none.noBlur || none.noVignette || none.noTint);
+    const LaunchOptions all = Parse({"--headless", "--frames", "0", "--width", "100", "--height", "900", "--start-game",
+                                     "london", "-noblur", "-novignette", "-notint"});
     EXPECT_TRUE(all.error.empty()) << all.error;
     EXPECT_TRUE(all.host.headless);
     EXPECT_EQ(all.host.maxFrames, 0);
     EXPECT_EQ(all.host.width, 320); // raised to the smallest window
     EXPECT_EQ(all.host.height, 900);
     EXPECT_EQ(all.startGameCityId, "london");
+    EXPECT_TRUE(all.noBlur && all.noVignette && all.noTint);
+    // Each switch alone names only its own effect.
+    const LaunchOptions tintless = Parse({"-notint"});
+    EXPECT_TRUE(tintless.noTint);
+    EXPECT_FALSE(tintless.noBlur || tintless.noVignette);
 
     for (const char* help : {"--help", "-h"}) {
         const LaunchOptions asked = Parse({"--frames", "10", help, "--bogus"});
@@ -56,6 +62,7 @@ TEST(MainCommandLine, RefusesWhatItCannotTakeWithAMessage) {
         {{"--start-game", ""}, "quelmir: --start-game needs a city id"},
         {{"--start-game"}, "quelmir: --start-game needs a value"},
         {{"--headless", "--fast"}, "quelmir: unknown option '--fast'"},
+        {{"--noblur"}, "quelmir: unknown option '--noblur'"},
     };
     for (const auto& c : cases) {
         const LaunchOptions options = Parse(c.args);

@@ -12,16 +12,20 @@
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/PostFx.h"
 #include "save/Profile.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Draws the application's first frame, after `cityId`'s game was started when one is named, and checks that it
-// shows the background of that city's theme (the menu city's without a game).
-void ExpectFirstFrameBackground(const char* cityId) {
+// shows the background of that city's theme (the menu city's without a game). With `tint` the screen effects'
+// warm tint lies over it (a light theme takes it), which may lift each channel by at most the tint's colour;
+// without, the colours are the theme's exactly.
+void ExpectFirstFrameBackground(const char* cityId, bool tint) {
     [[maybe_unused]] LeakCheckPause pause;
     constexpr int Width = 128;
     constexpr int Height = 64;
@@ -41,6 +45,7 @@ void ExpectFirstFrameBackground(const char* cityId) {
         {
             LogCapture log;
             Main main;
+            main.SetEffectSwitches(false, false, !tint);
             main.Start();
             if (cityId) {
                 const CityDefinition* city = CityDatabase::Instance().Item(cityId);
@@ -83,8 +88,23 @@ void ExpectFirstFrameBackground(const char* cityId) {
             // A corner, the middle, and the colour the host clears the window to before the cameras draw.
             for (auto [x, y] : {std::pair{1, 1}, std::pair{Width / 2, Height / 2}, std::pair{Width - 2, Height - 2}}) {
                 const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * Width + x) * 4];
-                EXPECT_EQ(Color32(p[0], p[1], p[2], p[3]), Color32(background.r, background.g, background.b, 255))
-                    << x << ", " << y;
+                const Color32 seen(p[0], p[1], p[2], p[3]);
+                if (!tint) {
+                    EXPECT_EQ(seen, Color32(background.r, background.g, background.b, 255)) << x << ", " << y;
+                    continue;
+                }
+                const std::uint8_t added[3] = {PostFx::TintColor.r, PostFx::TintColor.g, PostFx::TintColor.b};
+                const std::uint8_t base[3] = {background.r, background.g, background.b};
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_GE(p[k], base[k]) << x << ", " << y << " channel " << k;
+                    EXPECT_LE(p[k], std::min(255, base[k] + added[k] + 1)) << x << ", " << y << " channel " << k;
+                }
+            }
+            if (tint) {
+                // Warmer at the top (the last row read) than at the bottom.
+                const std::uint8_t* top = &pixels[(static_cast<std::size_t>(Height - 2) * Width + 1) * 4];
+                const std::uint8_t* bottom = &pixels[(static_cast<std::size_t>(1) * Width + 1) * 4];
+                EXPECT_GT(top[0] + top[1], bottom[0] + bottom[1]);
             }
         }
         EXPECT_NEAR(cleared[0] * 255.0f, background.r, 0.5f);
@@ -96,9 +116,13 @@ void ExpectFirstFrameBackground(const char* cityId) {
 } // namespace
 
 TEST(MainFirstFrame, ShowsTheMenuThemesBackground) {
-    ExpectFirstFrameBackground(nullptr);
+    ExpectFirstFrameBackground(nullptr, false);
+}
+
+TEST(MainFirstFrame, ShowsTheMenuThemesBackgroundUnderTheWarmTint) {
+    ExpectFirstFrameBackground(nullptr, true);
 }
 
 TEST(MainFirstFrame, ShowsTheGameCitysThemeBackground) {
-    ExpectFirstFrameBackground("london");
+    ExpectFirstFrameBackground("london", false);
 }

@@ -6,6 +6,9 @@
 #include "base/Constants.h"
 #include "base/Utf8.h"
 #include "cityview/AppServices.h"
+#include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
@@ -13,6 +16,7 @@
 #include "framework/FAtlas.h"
 #include "framework/FAtlasElement.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"
 #include "framework/PostFx.h"
@@ -23,6 +27,7 @@
 #include "framework/text/FontDatabase.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "music/AudioSystem.h"
 #include "save/Profile.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
@@ -194,6 +199,54 @@ TEST_F(MainTest, FxSupportTestingIsConfirmedOnTheNextFrame) {
     Frame();
     EXPECT_EQ(Profile::Instance().GetFxSupport(), FxSupport::Supported);
     EXPECT_TRUE((*log)->Contains("Main: Assuming BlurEffect is supported, frame 1"));
+}
+
+// The screen effects take the theme of what is shown: at once when they meet their first, with the theme tween
+// when the player turns night mode on.
+TEST_F(MainTest, ThemeChangesReachTheScreenEffects) {
+    const CityDefinition* menuCity = CityDatabase::Instance()["menu"];
+    ASSERT_TRUE(menuCity && menuCity->GetTheme());
+    const bool dayIsDark = menuCity->GetTheme()->IsDark();
+    PostFx& fx = *main->GetPostFx();
+    ASSERT_NE(fx.TintSprite(), nullptr);
+    EXPECT_EQ(fx.TintSprite()->alpha(), dayIsDark ? 0 : 255);
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), dayIsDark ? 1.0f : 0.0f);
+
+    Profile::Instance().SetIsNightModeOn(true);
+    const bool nightIsDark = menuCity->GetTheme()->IsDark();
+    ASSERT_NE(nightIsDark, dayIsDark);
+    EXPECT_EQ(fx.TintAlpha(), nightIsDark ? 0 : 255);
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), dayIsDark ? 1.0f : 0.0f); // tweened, not set at once
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(fx.TintSprite()->alpha(), nightIsDark ? 0 : 255);
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), nightIsDark ? 1.0f : 0.0f);
+}
+
+// The command line's effect switches reach the effects made at start-up.
+TEST_F(MainTest, EffectSwitchesLeaveOutWhatTheyName) {
+    main.reset();
+    main = std::make_unique<Main>();
+    main->SetEffectSwitches(true, true, true);
+    main->Start();
+    PostFx& fx = *main->GetPostFx();
+    EXPECT_EQ(fx.VignetteSprite(), nullptr);
+    EXPECT_EQ(fx.TintSprite(), nullptr);
+    EXPECT_EQ(fx.Blur()->GetTechnique(), BlurEffect::Technique::Levels);
+    EXPECT_TRUE((*log)->Contains("BlurEffect: Blur switched off on the command line; drawing the levels only."));
+    // Without a tint, theme changes do not reach the blur either.
+    Profile::Instance().SetIsNightModeOn(!Profile::Instance().IsNightModeOn());
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(fx.Blur()->LevelsThemeParameter(), 0.0f);
+
+    main.reset();
+    main = std::make_unique<Main>();
+    main->Start();
+    EXPECT_NE(main->GetPostFx()->VignetteSprite(), nullptr);
+    EXPECT_NE(main->GetPostFx()->TintSprite(), nullptr);
 }
 
 TEST_F(MainTest, MemoryReportComesAfterSixtySecondsOfFrames) {
@@ -430,26 +483,35 @@ TEST(MainInstance, AskingBeforeStartIsACheckedError) {
 
 // With user-made content on, a city folder whose file fails to load is shown to the player as a notification at
 // the top centre naming the folder.
+namespace {
+
+// A start-up on the service-less platform (which reads user-made content) over a data folder of its own; the
+// storage folder, the platform setting, the notifications and the screen are put back when it goes.
+struct UgcStartUp {
+    std::string storageFolder = Engine::Get().GetStorage().Folder();
+    std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
+    bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
+    std::filesystem::path folder;
+    explicit UgcStartUp(const std::string& prefix)
+        : folder(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {}
+    ~UgcStartUp() {
+        Engine::Get().GetStorage().SetFolder(storageFolder);
+        if (hadPlatform) {
+            ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
+        } else {
+            ::unsetenv("QUELMIR_PLATFORM");
+        }
+        NotificationSystem::Instance().Clear();
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        std::filesystem::remove_all(folder);
+    }
+};
+
+} // namespace
+
 TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
     GlobalStateGuard globals;
-    struct Restore {
-        std::string storageFolder = Engine::Get().GetStorage().Folder();
-        std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
-        bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
-        std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("quelmir-main-ugc-" + std::to_string(::getpid()));
-        ~Restore() {
-            Engine::Get().GetStorage().SetFolder(storageFolder);
-            if (hadPlatform) {
-                ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
-            } else {
-                ::unsetenv("QUELMIR_PLATFORM");
-            }
-            NotificationSystem::Instance().Clear();
-            Engine::Get().SetScreen(std::make_shared<NullScreen>());
-            std::filesystem::remove_all(folder);
-        }
-    } restore;
+    UgcStartUp restore("quelmir-main-ugc-");
     std::filesystem::remove_all(restore.folder);
     std::filesystem::create_directories(restore.folder / "mod" / "broken");
     std::ofstream(restore.folder / "mod" / "broken" / "city.json") << "{ not a city";
@@ -470,5 +532,36 @@ TEST(MainUgc, AUserMadeCityThatFailsToLoadIsReportedToThePlayer) {
         EXPECT_TRUE(shown->link.empty());
         EXPECT_NE(shown->message.Text().find("broken"), std::string::npos) << shown->message.Text();
         EXPECT_EQ(shown->message.Text().find("{CITY}"), std::string::npos) << shown->message.Text();
+    }
+}
+
+// The user loadouts are read again once the cities have loaded: a loadout that builds on one of a folder read
+// after its own ("a" on "b"'s) has its base from then on.
+TEST(MainUgc, AUserLoadoutFindsItsBaseInALaterFolderOnTheSecondPass) {
+    GlobalStateGuard globals;
+    UgcStartUp restore("quelmir-main-ugc-audio-");
+    std::filesystem::remove_all(restore.folder);
+    for (const char* name : {"a", "b"}) {
+        std::filesystem::create_directories(restore.folder / "mod" / name);
+    }
+    std::ofstream(restore.folder / "mod" / "a" / "audio.json") << R"({"id": "music", "base": "b-theme"})";
+    std::ofstream(restore.folder / "mod" / "b" / "audio.json") << R"({"id": "theme"})";
+    Engine::Get().GetStorage().SetFolder(restore.folder.string());
+    ::setenv("QUELMIR_PLATFORM", "drmfree", 1);
+    Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
+    Profile::Instance().Reset();
+    {
+        LogCapture log;
+        Main main;
+        main.Start();
+        AudioDatabase* database = AudioSystem::Instance().Database();
+        ASSERT_NE(database, nullptr);
+        std::shared_ptr<AudioLoadout> a = database->GetLoadout("a-music");
+        std::shared_ptr<AudioLoadout> b = database->GetLoadout("b-theme");
+        ASSERT_TRUE(a && b);
+        // The second pass read "b" again after "a", so "a" builds on the first reading of it.
+        ASSERT_NE(a->BaseLoadout(), nullptr);
+        EXPECT_EQ(a->BaseLoadout()->Id(), "b-theme");
+        EXPECT_EQ(b->BaseLoadout(), nullptr);
     }
 }

@@ -17,16 +17,19 @@
 #include <unistd.h>
 #include <vector>
 
-// A resource folder named after the running test that holds a tiny "core" sample bank, so that an audio hub
-// started over it is pulsed by its master pulse rather than by the fake clock. The caller removes it.
+// A resource folder named after the running test that holds the build's "core" sample bank (linked from the
+// resource root as it stands when this is called, before the caller points the resources at the folder), so that
+// an audio hub started over it is pulsed by its master pulse rather than by the fake clock: a bank that does not
+// match its table is refused. The caller removes the folder.
 inline std::filesystem::path MakeSampleBankFolder(const std::string& prefix) {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
         (prefix + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder / "Sounds" / "24000");
-    std::ofstream out(folder / "Sounds" / "24000" / "core.raw.bytes", std::ios::binary);
-    const char samples[] = {1, 0, 2, 0, 3, 0, -1, -1, 5};
-    out.write(samples, sizeof samples);
+    const std::filesystem::path bank = std::filesystem::path("Sounds") / "24000" / "core.raw.bytes";
+    std::error_code ec;
+    std::filesystem::remove(folder / bank, ec);
+    std::filesystem::create_symlink(std::filesystem::path(Engine::Get().GetResources().Root()) / bank, folder / bank);
     return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "MixerTestSupport.h"
 
 #include "audio/TWKBiQuad.h"
+#include "audio/TWKBindedProperty.h"
 #include "audio/TWKEffects.h"
 #include "audio/TWKException.h"
 #include "audio/TWKFilterParam.h"
@@ -222,4 +223,22 @@ TEST_F(MixerTest, FilterParamsReachControlsByName) {
     missing.paramName = "Freq";
     EXPECT_THROW(missing.Enable(), TWKException);
     EXPECT_FALSE(missing.IsEnabled());
+}
+
+// An inspector's bindings edit the sweep through its properties: the frequency's setter recomputes the step,
+// and the track number shows only for a track filter. A path through an unknown member is refused.
+TEST(LFOFilterParam, InspectorBindingsGoThroughTheProperties) {
+    LFOFilterParam sweep;
+    const BindedValueProperty& frequency = LFOFilterParam::FrequencyBinding();
+    frequency.SetValue(&sweep, std::any(4.0f));
+    EXPECT_EQ(sweep.Frequency(), 4.0f);
+    EXPECT_EQ(std::any_cast<float>(frequency.GetValue(&sweep)), 4.0f);
+    const BindedValueProperty& track = LFOFilterParam::TrackNbBinding();
+    EXPECT_TRUE(track.CheckToggle(&sweep));
+    sweep.isTrackFilter = false;
+    EXPECT_FALSE(track.CheckToggle(&sweep));
+    track.SetValue(&sweep, std::any(3));
+    EXPECT_EQ(sweep.TrackNb(), 3);
+    EXPECT_EQ(track.FieldFlags(), std::vector<bool>{false});
+    EXPECT_THROW(BindedIntProperty("Nothing.Here", typeid(LFOFilterParam)), std::invalid_argument);
 }

@@ -1,9 +1,12 @@
 // The drawing rules of the city's station pieces: the passenger atlas cells, the countdown ring's darkening and
-// fades, the warning's jump and discs and its pulse credit, the line pulse, the highlight ring's scale.
+// fades, the warning's jump and discs and its pulse credit, the line pulse, the highlight ring's scale, the alert
+// ring's swell and fade.
 #include "cityview/PeepAtlasMapping.h"
+#include "cityview/PulseWidget.h"
 #include "cityview/StationHighlight.h"
 #include "cityview/StationPulse.h"
 #include "cityview/StationWarning.h"
+#include "cityview/TimerSprite.h"
 #include "cityview/TimerSpriteBatched.h"
 
 #include "engine/Engine.h"
@@ -11,6 +14,7 @@
 #include "engine/Resources.h"
 #include "engine/TweenManager.h"
 #include "framework/FContainer.h"
+#include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "geometry/GeoFactory.h"
 
@@ -57,18 +61,15 @@ TEST(TimerSpriteBatched, RunningBackFadesThePieOutAndRunningUpFadesItIn) {
     TimerSpriteBatched timer({10.0f, 20.0f}, 45.0f, -1, 0);
     timer.ForceCompletion(0.6f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
-    EXPECT_FALSE(timer.RingSprite().isVisible());
     timer.SetCompletion(0.5f);
     EXPECT_EQ(timer.Direction(), TimerSpriteBatched::TimerDirection::DECREASING);
     EXPECT_TRUE(timer.IsFading());
     timer.Advance(1.33f * 0.5f);
     EXPECT_NEAR(timer.CentreSpriteAlpha(), 0.5f, 1e-4f);
-    EXPECT_TRUE(timer.RingSprite().isVisible());
     timer.Advance(1.33f * 0.5f);
     EXPECT_NEAR(timer.CentreSpriteAlpha(), 0.0f, 1e-4f);
     EXPECT_FALSE(timer.IsFading());
     EXPECT_FLOAT_EQ(timer.OuterRadius(), 0.75f);
-    EXPECT_FALSE(timer.PieSprite().isVisible());
     // Up again: back in over the time matching the alpha reached.
     timer.SetCompletion(0.55f);
     EXPECT_EQ(timer.Direction(), TimerSpriteBatched::TimerDirection::INCREASING);
@@ -77,17 +78,47 @@ TEST(TimerSpriteBatched, RunningBackFadesThePieOutAndRunningUpFadesItIn) {
     timer.Advance(0.34f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
     EXPECT_FLOAT_EQ(timer.OuterRadius(), 0.8f);
-    // The pie shows the completion's step at the filled radius, in the ring's darkness.
-    GeoFactory& factory = GeoFactory::Instance();
-    EXPECT_EQ(timer.PieSprite().Geo(), factory.TimerPieGeo(factory.TimerStep(0.55f)));
-    EXPECT_FLOAT_EQ(timer.PieSprite().scaleX(), 45.0f * 0.8f);
-    EXPECT_EQ(timer.PieSprite().color().a, TimerSpriteBatched::GetAlpha(0.55f));
+    // The disc is the timer's size, turned to start at 12 o'clock.
+    EXPECT_FLOAT_EQ(timer.Sprite().scaleX(), 45.0f);
+    EXPECT_FLOAT_EQ(timer.Sprite().rotation(), 90.0f);
     // From empty the pie starts solid again.
     timer.SetCompletion(0.0f);
-    EXPECT_FALSE(timer.PieSprite().isVisible());
     timer.SetCompletion(0.1f);
     EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 1.0f);
     EXPECT_FALSE(timer.IsFading());
+}
+
+// The interface's timer draws the same countdown from vector meshes: a full disc when complete, the pie alone
+// while running up, and ring and fringe beside a fading pie while running back; nothing when empty. Its centre
+// fades through the tween manager.
+TEST(TimerSprite, DrawsPieRingAndFringeAndFadesThroughTweens) {
+    TimerSprite timer({0.0f, 0.0f}, 30.0f, -1, 1);
+    EXPECT_EQ(timer.Completion(), 1.0f);
+    ASSERT_NE(timer.CentreSprite(), nullptr);
+    EXPECT_EQ(timer.CentreSprite()->geo(), GeoFactory::Instance().UnitCircle());
+    EXPECT_EQ(timer.CentreSprite()->alpha(), TimerSprite::GetAlpha(1.0f));
+    EXPECT_EQ(timer.RingSprite(), nullptr);
+
+    timer.ForceCompletion(0.6f);
+    ASSERT_NE(timer.CentreSprite(), nullptr);
+    EXPECT_EQ(timer.RingSprite(), nullptr) << "a solid pie has no ring";
+    timer.SetCompletion(0.5f);
+    EXPECT_EQ(timer.Direction(), TimerSprite::TimerDirection::DECREASING);
+    TweenManager::Instance().Update(1.33f * 0.5f);
+    EXPECT_NEAR(timer.CentreSpriteAlpha(), 0.5f, 1e-3f);
+    timer.UpdateGeo();
+    EXPECT_NE(timer.RingSprite(), nullptr);
+    EXPECT_NE(timer.FringeSprite(), nullptr);
+    ASSERT_NE(timer.CentreSprite(), nullptr);
+    EXPECT_EQ(timer.CentreSprite()->alpha(), static_cast<int>(0.5f * TimerSprite::GetAlpha(0.5f)) );
+    TweenManager::Instance().Update(1.0f);
+    EXPECT_FLOAT_EQ(timer.CentreSpriteAlpha(), 0.0f);
+    timer.UpdateGeo();
+    EXPECT_EQ(timer.CentreSprite(), nullptr) << "a faded pie is not drawn";
+
+    timer.SetCompletion(0.0f);
+    EXPECT_EQ(timer.GetChildCount(), 0);
+    TweenManager::Instance().StopAll();
 }
 
 TEST(TimerSpriteBatched, StepsRoundUpAndAreKept) {
@@ -259,4 +290,53 @@ TEST(PeepAtlasMapping, TheBakedTextureHoldsEachShapeInItsCell) {
     const int d = cell / 4;
     EXPECT_GT(alpha(static_cast<int>(square.x) + d, static_cast<int>(square.y) + d), 200);
     EXPECT_LT(alpha(static_cast<int>(circle.x) + d, static_cast<int>(circle.y) + d), 60);
+}
+
+TEST(PulseWidget, AOneShotRingWaitsItsDelaySwellsToSixFadesAndLeaves) {
+    FContainer layer;
+    auto owned = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(), -1, 0);
+    const FInstancedGeoSprite* sprite = owned.get();
+    auto widget = std::make_unique<PulseWidget>(std::move(owned), false, 0.5f);
+    layer.AddChild(widget.get());
+    EXPECT_FALSE(widget->IsPulsing()); // one shot: the pulse under way is the last
+    // Seconds since the widget was made, and the sprite's scale and alpha then.
+    const struct {
+        float at;
+        float scale;
+        int alpha;
+    } steps[] = {{0.25f, 0.0f, 255},
+                 {0.5f, 0.0f, 255},
+                 {0.5f + 0.1667f, 3.0f, 121},
+                 {1.3335f, 5.8125f, 6},
+                 {2.067f, 5.9911f, 0}};
+    float now = 0.0f;
+    for (const auto& step : steps) {
+        widget->Advance(step.at - now);
+        now = step.at;
+        EXPECT_NEAR(sprite->scaleX(), step.scale, 2e-3f) << step.at;
+        EXPECT_NEAR(sprite->alpha(), step.alpha, 1) << step.at;
+        EXPECT_EQ(widget->container(), &layer) << step.at;
+    }
+    widget->Advance(0.2f); // past 0.5 + 1.667
+    EXPECT_TRUE(widget->IsFinished());
+    EXPECT_EQ(widget->container(), nullptr);
+    EXPECT_EQ(layer.GetChildCount(), 0);
+}
+
+TEST(PulseWidget, ARepeatingRingPulsesAgainUntilReleased) {
+    FContainer layer;
+    PulseWidget widget(std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(), -1, 0), true, 0.0f);
+    layer.AddChild(&widget);
+    for (int pulse = 0; pulse < 3; ++pulse) {
+        widget.Advance(PulseWidget::ScaleDuration);
+        EXPECT_FALSE(widget.IsFinished()) << pulse;
+        EXPECT_FLOAT_EQ(widget.Sprite().scaleX(), 0.0f) << pulse; // each pulse starts from nothing
+        EXPECT_EQ(widget.Sprite().alpha(), 255) << pulse;
+    }
+    widget.Advance(0.5f);
+    widget.Release();
+    EXPECT_EQ(widget.container(), &layer); // the running pulse ends first
+    widget.Advance(PulseWidget::ScaleDuration);
+    EXPECT_TRUE(widget.IsFinished());
+    EXPECT_EQ(widget.container(), nullptr);
 }

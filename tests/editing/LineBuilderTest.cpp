@@ -606,4 +606,11 @@ TEST_F(LineBuilderTest, EachStepOfTheGestureHasItsLineSound) {
     ASSERT_TRUE(bar->HandleTouchBegan(b->Position() + Vector2(30, 0)));
     EXPECT_EQ(sounds.events, (Sounds{{LineChangeType::Extended, nullptr}}));
     Builder().HandleTouchEnded();
+
+    // Pressing the middle of a link pulls it apart: the edit sounds at once.
+    sounds.events.clear();
+    ASSERT_TRUE(line->HandleTouchBegan(Vector2(-200, 250)));
+    ASSERT_EQ(Builder().LinkModify(), LineBuilder::LinkModifyType::MIDDLE_LINE);
+    EXPECT_EQ(sounds.events, (Sounds{{LineChangeType::Edited, nullptr}}));
+    Builder().HandleTouchEnded();
 }

@@ -69,6 +69,7 @@ TEST_F(NetworkFixture, ErrorsMergeAndLeaveOnTheNextFrame) {
     LinkErrorSystem& errors = city->LinkErrors();
     link->AddError(std::make_unique<NoPlatformAvailable>(a));
     link->AddError(std::make_unique<NoPlatformAvailable>(a));
+    EXPECT_EQ(game.linkErrorsAdded, 1); // the merged one is not news to the game
     EXPECT_TRUE(errors.AnyLinkErrors(link));
     EXPECT_TRUE(link->HasError(NoPlatformAvailable::Type()));
     EXPECT_FALSE(link->HasError(NoCrossing::Type()));
@@ -92,7 +93,9 @@ TEST_F(NetworkFixture, AnErrorMarkerGrowsOvershootsAndSettles) {
     LinkErrorSystem& errors = city->LinkErrors();
     errors.Update(SimTest::Step(0.0f)); // the delay (0) runs out: the markers come up
     EXPECT_TRUE(crossing->IsMarkerShown());
-    EXPECT_EQ(audio.Count(AudioEventType::LineError), 1); // only the error with an upgrade sounds
+    EXPECT_EQ(audio.Count(AudioEventType::LineError), 1);            // only the error with an upgrade sounds
+    EXPECT_FLOAT_EQ(audio.pans.back(), city->GetPan(Vector2(5, 5))); // placed where the marker stands
+    EXPECT_EQ(game.linkErrorsAdded, 2);
     errors.Update(SimTest::Step(0.125f));
     EXPECT_NEAR(crossing->MarkerScale(), 1.0f - std::cos(3.14159265f / 4.0f), 1e-4f);
     EXPECT_EQ(crossing->MarkerAlpha(), static_cast<int>(crossing->MarkerScale() * 255.0f));

@@ -28,6 +28,15 @@ namespace EditTest {
 
 using Stops = std::vector<std::pair<Station*, Station*>>;
 
+// A framework touch as the touch manager hands it to the game.
+inline FTouch Touch(int finger, Vector2 position, FTouchPhase phase) {
+    FTouch t;
+    t.fingerId = finger;
+    t.position = position;
+    t.phase = phase;
+    return t;
+}
+
 class HapticRecorder : public Platform {
 public:
     void TriggerHapticEvent(HapticEventType type) override { events.push_back(type); }

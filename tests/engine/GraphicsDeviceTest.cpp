@@ -159,3 +159,52 @@ TEST(EngineInput, FingersBeginMoveStandStillEndAndGo) {
     ASSERT_EQ(input.Touches().size(), 1u);
     EXPECT_EQ(input.Touches()[0].phase, 3);
 }
+
+TEST(RecordingDevice, DrawsNeighboursAlikeTogetherWithoutChangingTheOrder) {
+    RecordingDevice device;
+    CameraDesc camera;
+    camera.enabled = true;
+    camera.cullingMask = 1u;
+    device.SetCamera(0, camera);
+    const int colorId = device.PropertyToId("_Color");
+    const int fringeId = device.PropertyToId("_fringeScale");
+    // Objects in draw order (one render queue, creation order); each entry says what sets it apart.
+    Drawable first = MakeDrawable(device, 0, 0, 3000);
+    Drawable tinted = MakeDrawable(device, 0, 0, 3000); // another colour only: drawn with the first
+    device.SetObjectMesh(tinted.object, first.mesh);
+    device.SetMaterialColor(tinted.material, colorId, Color(1, 0, 0, 1));
+    Drawable otherMesh = MakeDrawable(device, 0, 0, 3000);
+    Drawable sameAgain = MakeDrawable(device, 0, 0, 3000); // alike the first, but after another mesh
+    device.SetObjectMesh(sameAgain.object, first.mesh);
+    Drawable otherFringe = MakeDrawable(device, 0, 0, 3000);
+    device.SetObjectMesh(otherFringe.object, first.mesh);
+    device.SetMaterialFloat(otherFringe.material, fringeId, 0.5f);
+    Drawable sharedMaterial = MakeDrawable(device, 0, 0, 3000); // the same material: always together
+    device.SetObjectMesh(sharedMaterial.object, first.mesh);
+    device.SetObjectMaterial(sharedMaterial.object, otherFringe.material);
+    Drawable withArray = MakeDrawable(device, 0, 0, 3000); // a material with an array is its own
+    device.SetObjectMesh(withArray.object, first.mesh);
+    const GfxVector4 slots[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    device.SetMaterialVectorArray(withArray.material, device.PropertyToId("_InstanceData"), slots, 2);
+    Drawable arrayTwin = MakeDrawable(device, 0, 0, 3000);
+    device.SetObjectMesh(arrayTwin.object, first.mesh);
+    device.SetMaterialVectorArray(arrayTwin.material, device.PropertyToId("_InstanceData"), slots, 2);
+    Drawable otherShader = MakeDrawable(device, 0, 0, 3000);
+    device.SetObjectMesh(otherShader.object, first.mesh);
+    device.SetObjectMaterial(otherShader.object, device.CreateMaterial(device.FindShader("Corvane/Additive"), 0));
+    device.SetMaterialRenderQueue(device.Object(otherShader.object)->material, 3000);
+
+    device.Render(100, 50);
+    const auto& frame = device.LastFrame();
+    const GfxHandle expectedOrder[] = {first.object,     tinted.object,      otherMesh.object,
+                                       sameAgain.object, otherFringe.object, sharedMaterial.object,
+                                       withArray.object, arrayTwin.object,   otherShader.object};
+    const int expectedCall[] = {0, 0, 1, 2, 3, 3, 4, 5, 6};
+    ASSERT_EQ(frame.size(), std::size(expectedOrder));
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        EXPECT_EQ(frame[i].object, expectedOrder[i]) << i;
+        EXPECT_EQ(frame[i].drawCall, expectedCall[i]) << i;
+    }
+    EXPECT_EQ(device.DrawCallCount(), 7);
+    EXPECT_EQ(device.Material(withArray.material)->vectorArrays.at(0).second.at(1)[3], 8.0f);
+}

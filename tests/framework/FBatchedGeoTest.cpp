@@ -131,3 +131,48 @@ TEST_F(BatchedGeoTest, AllSlotsDrawInOneCallAndOnlyChangesUpload) {
     EXPECT_EQ(node.Batch()->Provider().AllocatedInstances(), 0);
     parent.RemoveChild(&node);
 }
+
+TEST_F(BatchedGeoTest, WhereTheShaderRunsTheSlotsGoToItAndTheMeshIsMadeOnce) {
+    device->SetShaderSupported("BatchedGeo", true);
+    const int arrayId = device->PropertyToId("_InstanceData");
+    auto slotArray = [&](const FBatchedGeoLayer& batch) -> const std::vector<GfxVector4>& {
+        return device->Material(batch.Material())->vectorArrays.at(0).second;
+    };
+    FBatchedGeoNode node("", 4, 19, 11.5f, partition, 0);
+    stage->AddChild(&node);
+    FBatchedGeoLayer& batch = *node.Batch();
+    ASSERT_TRUE(batch.UsesShader());
+    ASSERT_EQ(device->Material(batch.Material())->vectorArrays.at(0).first, arrayId);
+    const auto* mesh = device->Data(batch.Mesh());
+    ASSERT_EQ(mesh->uv2s.size(), 19u * 4u);
+    EXPECT_FLOAT_EQ(mesh->uv2s[4 * 7 + 2][0], 7.0f); // quad 7 names slot 7
+    EXPECT_FLOAT_EQ(mesh->vertices[4 * 7 + 2].x, 11.5f);
+    FBatchedGeoProvider& slots = batch.Provider();
+    ASSERT_EQ(slots.AllocateInstance(), 0);
+    FMatrix m;
+    m.tx = 30.0f;
+    slots.SetSlotMatrix(0, m);
+    slots.SetSlotCustomParam1(0, 5.0f);
+    Frame();
+    EXPECT_EQ(DrawsOf(batch.Object()), 1);
+    EXPECT_FLOAT_EQ(slotArray(batch)[1][0], 30.0f);
+    EXPECT_FLOAT_EQ(slotArray(batch)[1][2], 5.0f);
+    EXPECT_FLOAT_EQ(slotArray(batch)[4][0], FBatchedGeoProvider::ParkedPosition); // slot 1, free
+    // Steady frames send nothing and never touch the mesh again.
+    const int uploads = batch.Uploads();
+    {
+        CountAllocations count;
+        Frame();
+        EXPECT_EQ(count.Count(), 0u);
+    }
+    EXPECT_EQ(batch.Uploads(), uploads);
+    EXPECT_EQ(mesh->vertexUploads, 1);
+    stage->RemoveChild(&node);
+
+    // More slots than the shader holds: the CPU writes them.
+    FBatchedGeoNode crowd("", 4, 65, 11.5f, partition, 0);
+    stage->AddChild(&crowd);
+    EXPECT_FALSE(crowd.Batch()->UsesShader());
+    EXPECT_EQ(device->Data(crowd.Batch()->Mesh())->uv2s.size(), 0u);
+    stage->RemoveChild(&crowd);
+}

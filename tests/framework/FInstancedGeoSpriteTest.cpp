@@ -184,6 +184,34 @@ TEST_F(InstancedSpriteTest, LooseLayersOrderBySortOrderWhenAddedAndMoveBetweenPa
     stage->RemoveAllChildren();
 }
 
+TEST_F(InstancedSpriteTest, SpritesOfOneShapeAndSortOrderStandTogetherAndDrawInOneCall) {
+    auto square = GeoFactory::Instance().UnitSquare();
+    auto circle = GeoFactory::Instance().UnitCircle();
+    // Joining in the order square, circle, square, circle, and a square of a higher sort order.
+    FInstancedGeoSprite s1(square, partition, 0);
+    FInstancedGeoSprite c1(circle, partition, 0);
+    FInstancedGeoSprite s2(square, partition, 0);
+    FInstancedGeoSprite c2(circle, partition, 0);
+    FInstancedGeoSprite first(square, partition, 0);
+    first.SetSortOrder(3);
+    for (FInstancedGeoSprite* sprite : {&s1, &c1, &s2, &c2, &first}) {
+        sprite->SetColor(Color32(static_cast<std::uint8_t>(40 * sprite->SortOrder()), 90, 200, 255));
+        stage->AddChild(sprite);
+    }
+    Frame();
+    const auto& loose = stage->renderer().Partition(partition)->LooseLayers();
+    ASSERT_EQ(loose.size(), 5u);
+    // The sort order still comes first; among equals each shape keeps its order of joining.
+    const FRenderableLayerInterface* expected[] = {first.GeoLayer(), s1.GeoLayer(), s2.GeoLayer(), c1.GeoLayer(),
+                                                   c2.GeoLayer()};
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+        EXPECT_EQ(loose[i], expected[i]) << i;
+    }
+    // The higher square apart only by its colour: it joins the two squares after it.
+    EXPECT_EQ(device->DrawCallCount(), 2);
+    stage->RemoveAllChildren();
+}
+
 TEST_F(FrameworkTest, StationSpriteOfOneSpriteTogglesBetweenStationAndTipTargetPartitions) {
     Scene scene;
     ASSERT_EQ(Scene::Current(), &scene);

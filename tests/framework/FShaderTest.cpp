@@ -37,6 +37,8 @@ namespace {
 class DeviceWithoutFringe final : public GraphicsDeviceBase {
 public:
     std::string VersionText() const override { return "OpenGL ES 3.0 (test)"; }
+    std::string DeviceName() const override { return "test"; }
+    std::string VendorName() const override { return "test"; }
     GfxHandle FindShader(std::string_view name) override {
         return name == "Corvane/AlphaFringe" ? 0 : GraphicsDeviceBase::FindShader(name);
     }

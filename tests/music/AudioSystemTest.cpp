@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -45,11 +46,11 @@ protected:
         PulseClockTest::TearDown();
     }
 
+    // The build's bank, linked into the folder (a bank that does not match its table is refused).
     void WriteBank() {
         std::filesystem::create_directories(folder / "Sounds" / "24000");
-        std::ofstream out(folder / "Sounds" / "24000" / "core.raw.bytes", std::ios::binary);
-        const char samples[] = {1, 0, 2, 0, 3, 0, -1, -1, 5};
-        out.write(samples, sizeof samples);
+        std::filesystem::create_symlink(std::filesystem::path(savedRoot) / "Sounds" / "24000" / "core.raw.bytes",
+                                        folder / "Sounds" / "24000" / "core.raw.bytes");
     }
 
     void StartHub(bool isAudioRunning) {
@@ -116,17 +117,50 @@ TEST_F(AudioSystemTest, ALongFakeFrameRaisesEveryDuePulse) {
     EXPECT_EQ(&hub->ActivePulseTimeScale(), &TimeScale::Double);
 }
 
-TEST_F(AudioSystemTest, AMissingBankDisablesAudioButThePulseRuns) {
-    StartHub(true);
-    EXPECT_FALSE(hub->IsPulsed());
-    EXPECT_TRUE(log->Contains("AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."));
-    EXPECT_TRUE(log->Contains("AudioSystem: Failed to load sample banks, disabling audio."));
-    EXPECT_FLOAT_EQ(hub->PulseLatency(), 0.15f);
-    for (int frame = 0; frame < 120; ++frame) {
-        hub->Update(1.0f / 60.0f); // the output is never pumped
+// A bank that is missing, cut short, padded or not a file leaves the game silent on the fake clock, with a line
+// that says why.
+TEST_F(AudioSystemTest, ABankThatCannotBeUsedDisablesAudioButThePulseRuns) {
+    const std::filesystem::path bank = folder / "Sounds" / "24000" / "core.raw.bytes";
+    const struct {
+        const char* name;
+        int bytes; // -1: no file; -2: a folder in its place
+        const char* line;
+    } cases[] = {
+        {"missing", -1, "AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."},
+        {"short", 10,
+         "AudioBank: 'Sounds/24000/core.raw.bytes' holds 10 bytes where its table needs 105471948; it is not "
+         "loaded."},
+        {"empty", 0, "AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."},
+        {"folder", -2, "AudioBank: Failed to load audio data from 'Sounds/24000/core.raw.bytes'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        std::filesystem::remove_all(folder / "Sounds", ec);
+        std::filesystem::create_directories(bank.parent_path());
+        if (c.bytes == -2) {
+            std::filesystem::create_directories(bank);
+        } else if (c.bytes >= 0) {
+            std::ofstream(bank, std::ios::binary) << std::string(static_cast<std::size_t>(c.bytes), '\x01');
+        }
+        log->Clear();
+        signals.clear();
+        connection.Disconnect();
+        StartHub(true);
+        EXPECT_FALSE(hub->IsPulsed());
+        EXPECT_FALSE(hub->Database()->IsBankLoaded());
+        const std::vector<std::string> lines = log->Texts();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.line) != std::string::npos;
+        })) << c.line;
+        EXPECT_TRUE(log->Contains("AudioSystem: Failed to load sample banks, disabling audio."));
+        EXPECT_FLOAT_EQ(hub->PulseLatency(), 0.15f);
+        for (int frame = 0; frame < 120; ++frame) {
+            hub->Update(1.0f / 60.0f); // the output is never pumped
+        }
+        EXPECT_EQ(signals.size(), 2u);
+        EXPECT_NEAR(hub->DspTime(), 2.0, 1e-5);
     }
-    EXPECT_EQ(signals.size(), 2u);
-    EXPECT_NEAR(hub->DspTime(), 2.0, 1e-5);
 }
 
 TEST_F(AudioSystemTest, TheMasterPulseDrivesTheHubOnTheAudioClock) {
@@ -135,7 +169,7 @@ TEST_F(AudioSystemTest, TheMasterPulseDrivesTheHubOnTheAudioClock) {
     ASSERT_TRUE(hub->IsPulsed());
     ASSERT_NE(hub->Database(), nullptr);
     ASSERT_EQ(hub->Database()->ActiveDataBanks().size(), 1u);
-    EXPECT_EQ(hub->Database()->ActiveDataBanks()[0]->UncompressedData().size(), 5u);
+    EXPECT_EQ(hub->Database()->ActiveDataBanks()[0]->UncompressedData().size(), 105471948u / 2);
     EXPECT_FLOAT_EQ(hub->PulseLatency(), 0.15f);
     EXPECT_DOUBLE_EQ(hub->PulsePeriod(), Hour);
     RunPulsedUntil(12.0);

@@ -7,13 +7,17 @@
 #include "TestSupport.h"
 #include "cityview/CityGrid.h"
 #include "cityview/CityLayer.h"
+#include "cityview/DebugView.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "framework/FGeoSprite.h"
 #include "geometry/FGeo.h"
+#include "geometry/FPath.h"
 #include "save/Profile.h"
+#include "simulation/CityArea.h"
+#include "simulation/CityPlanner.h"
 #include "simulation/CityView.h"
 #include "simulation/Obstacle.h"
 
@@ -198,4 +202,73 @@ TEST(CityDrawing, ACityWhoseThemeHasAGridDrawsItOverTheWholeScreenAtHalfZoom) {
     Randomator again(5u);
     City london(BuiltIn("london"), &again, 0, false);
     EXPECT_EQ(london.GetCityGrid(), nullptr) << "the tube theme has none";
+}
+
+TEST(CityDrawing, TheStationGridShowsEveryCandidatePointAndHidingItClearsTheMarkers) {
+    const CityDefinition& london = BuiltIn("london");
+    Randomator random(5u);
+    City city(london, &random, 0, false);
+    std::size_t points = 0;
+    for (const CityArea& area : city.Planner().CityAreas()) {
+        points += area.Grid().size();
+    }
+    ASSERT_GT(points, 0u);
+    EXPECT_FALSE(city.IsStationGridVisible());
+    city.SetIsStationGridVisible(true);
+    const DebugView& view = city.GetDebugView();
+    EXPECT_EQ(view.container(), &city.GetCityLayer().DebugLayer());
+    EXPECT_EQ(static_cast<std::size_t>(view.MarkerCount()), points);
+    // A red square of side 5 on the first area's first point.
+    const Vector2 first = city.Planner().CityAreas().front().Grid().front();
+    const auto* marker = static_cast<const FGeoSprite*>(view.Marker(1));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetPosition(), first);
+    EXPECT_EQ(marker->color(), Color32(255, 0, 0, 255));
+    EXPECT_NEAR(marker->geo()->rect().width, 5.0f, 1e-4f);
+    EXPECT_NEAR(marker->geo()->rect().height, 5.0f, 1e-4f);
+    // Only a change acts: showing it again draws no second set.
+    city.SetIsStationGridVisible(true);
+    EXPECT_EQ(static_cast<std::size_t>(view.MarkerCount()), points);
+    city.SetIsStationGridVisible(false);
+    EXPECT_EQ(view.MarkerCount(), 0);
+    EXPECT_EQ(view.GetChildCount(), 0);
+    city.SetIsStationGridVisible(true);
+    EXPECT_EQ(static_cast<std::size_t>(view.MarkerCount()), points);
+    city.Release();
+}
+
+TEST(CityDrawing, ATransitionLaysItsShapesOverTheBackgroundInTheBackgroundColour) {
+    ThemeDatabase::Instance().Load();
+    const Theme* theme = ThemeDatabase::Instance().Item("tube");
+    ASSERT_NE(theme, nullptr);
+    std::unique_ptr<CityDefinition> definition = SimTest::MakeDefinition();
+    definition->SetTheme(theme);
+    for (float x : {-300.0f, 300.0f}) {
+        FPath path(true);
+        path.AddPoint({x - 50.0f, -50.0f});
+        path.AddPoint({x - 50.0f, 50.0f});
+        path.AddPoint({x + 50.0f, 50.0f});
+        path.AddPoint({x + 50.0f, -50.0f});
+        auto geo = path.Fill(FFillType::TriangleFan, std::nullopt, false);
+        geo->Build();
+        definition->TransitionGeos().push_back(std::move(geo));
+    }
+    Randomator random(5u);
+    City city(*definition, &random, 0, false);
+    FContainer& background = city.GetCityLayer().BackgroundLayer();
+    city.SetIsInTransition(true);
+    ASSERT_EQ(background.GetChildCount(), 2);
+    EXPECT_EQ(city.TransitionSpriteCount(), 2);
+    const Color32 colour = theme->BackgroundColor().GetColor(theme);
+    for (const FNode* child = background.firstChild(); child; child = child->next()) {
+        EXPECT_EQ(static_cast<const FGeoSprite*>(child)->color(), colour);
+    }
+    const FNode* firstSprite = background.firstChild();
+    city.SetIsInTransition(false);
+    EXPECT_EQ(background.GetChildCount(), 0);
+    // The same sprites come back.
+    city.SetIsInTransition(true);
+    EXPECT_EQ(city.TransitionSpriteCount(), 2);
+    EXPECT_EQ(background.firstChild(), firstSprite);
+    city.Release();
 }

@@ -109,7 +109,10 @@ public:
     RecordingAudio() : previous(SimulationAudio::Installed()) { SimulationAudio::Install(this); }
     ~RecordingAudio() override { SimulationAudio::Install(previous); }
     double DspTime() const override { return 3.0; }
-    void ScheduleEvent(const SimulationAudioEvent& event) override { events.push_back(event.type); }
+    void ScheduleEvent(const SimulationAudioEvent& event) override {
+        events.push_back(event.type);
+        pans.push_back(event.pan);
+    }
     int Count(AudioEventType type) const {
         int n = 0;
         for (AudioEventType t : events) {
@@ -118,6 +121,7 @@ public:
         return n;
     }
     std::vector<AudioEventType> events;
+    std::vector<float> pans; // by event
 
 private:
     ISimulationAudio* previous;

@@ -2,7 +2,8 @@
 # The whole road in a real window: the game starts on an X server (Xvfb) with its GL window, is shown London,
 # takes mouse and keyboard input from xdotool, quits on the desktop's quit request (SIGTERM, which SDL turns into
 # its quit event) with the game saved, and resumes that game in a second window. Screenshots of both windows go to
-# the output folder, so a person can look at what the player saw.
+# the output folder, so a person can look at what the player saw. A third game has a line drawn by the mouse between
+# two of its stations, found on the screenshot in the line's colour.
 #
 #   tests/window/window-road.sh GAME_BINARY OUTPUT_DIR
 #
@@ -130,5 +131,60 @@ start_game second
 grep -q "Game: Resumed CLASSIC game on london" "$out/game-second.log" || fail "second: the saved game was not resumed"
 screenshot second
 quit_game second
+
+# 3. A line drawn by hand: a new game prints where its stations stand in the window; the mouse is pressed on one,
+# dragged to another and lifted. The screenshot after shows a new colour along the way between them that the one
+# before did not.
+start_game draw --start-game london --print-station-screen-positions
+positions=""
+for _ in $(seq 1 100); do
+    positions=$(grep -E '^station [0-9]+ at -?[0-9]+ -?[0-9]+$' "$out/game-draw.log" | awk '{last[$2] = $4 " " $5} END {for (id in last) print id, last[id]}' | sort -n | head -n 2)
+    [ "$(echo "$positions" | grep -c .)" -ge 2 ] && break
+    sleep 0.2
+done
+[ "$(echo "$positions" | grep -c .)" -ge 2 ] || fail "draw: the game printed fewer than two station positions"
+read -r _ ax ay <<<"$(echo "$positions" | sed -n 1p)"
+read -r _ bx by <<<"$(echo "$positions" | sed -n 2p)"
+echo "window road: drawing from ($ax, $ay) to ($bx, $by)"
+import -window "$window" "$out/draw-before.png" 2>>"$out/import.log" || fail "draw: no screenshot before the drag"
+drag=(mousemove --window "$window" "$ax" "$ay" mousedown 1)
+for step in $(seq 1 12); do
+    drag+=(sleep 0.03 mousemove --window "$window" $((ax + (bx - ax) * step / 12)) $((ay + (by - ay) * step / 12)))
+done
+drag+=(sleep 0.1 mouseup 1)
+xdotool "${drag[@]}" || fail "draw: xdotool could not drag the mouse"
+sleep 1.5
+kill -0 "$game_pid" 2>/dev/null || fail "draw: the game ended after the drag"
+import -window "$window" "$out/draw-after.png" 2>>"$out/import.log" || fail "draw: no screenshot after the drag"
+
+# The box around both stations (a line bends on its way, so the whole box), pixel by pixel before and after.
+left=$(( (ax < bx ? ax : bx) - 30 )); top=$(( (ay < by ? ay : by) - 30 ))
+width=$(( (ax > bx ? ax - bx : bx - ax) + 60 )); height=$(( (ay > by ? ay - by : by - ay) + 60 ))
+[ "$left" -lt 0 ] && left=0
+[ "$top" -lt 0 ] && top=0
+box="${width}x${height}+${left}+${top}"
+pixels() { convert "$1" -crop "$box" +repage -depth 8 txt:- | awk 'NR > 1 {print $3}'; }
+pixels "$out/draw-before.png" >"$out/draw-before.txt"
+pixels "$out/draw-after.png" >"$out/draw-after.txt"
+# The colour most often new in the box, if it is a strong colour (a line's, not a grey shade): how often it
+# stands in the box after the drag and before it.
+read -r colour after before <<<"$(paste -d ' ' "$out/draw-before.txt" "$out/draw-after.txt" | awk '
+    function hex(s,    i, v) { v = 0; s = toupper(s); for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
+    { seen_after[$2]++; seen_before[$1]++; if ($1 != $2) changed[$2]++ }
+    END {
+        best = ""; n = 0
+        for (c in changed) {
+            r = hex(substr(c, 2, 2)); g = hex(substr(c, 4, 2)); b = hex(substr(c, 6, 2))
+            hi = r > g ? (r > b ? r : b) : (g > b ? g : b); lo = r < g ? (r < b ? r : b) : (g < b ? g : b)
+            if (hi - lo >= 60 && changed[c] > n) { best = c; n = changed[c] }
+        }
+        print (best == "" ? "none" : best), seen_after[best] + 0, seen_before[best] + 0
+    }')"
+distance=$(awk -v x="$((bx - ax))" -v y="$((by - ay))" 'BEGIN {print int(sqrt(x * x + y * y))}')
+echo "window road: draw: line colour $colour on $after pixels after the drag, $before before (stations $distance px apart)"
+[ "$colour" != "none" ] || fail "draw: no new strong colour between the stations after the drag"
+[ "$after" -ge $((distance * 3)) ] || fail "draw: only $after pixels of $colour between the stations, not a line"
+[ "$before" -le $((after / 10)) ] || fail "draw: $colour was there before the drag already ($before pixels)"
+quit_game draw
 
 echo "window road: passed (screenshots in $out)"

@@ -9,6 +9,8 @@
 #include "content/UIConstants.h"
 #include "editing/LinkBuilder.h"
 #include "framework/KQRandom.h"
+#include "geometry/FGeo.h"
+#include "geometry/GeoFactory.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/ICityGame.h"
@@ -193,6 +195,14 @@ Color32 Line::PeepColor() const {
         return Color32(255, 255, 255, 255);
     }
     return theme->GetPeepColor(ColorIndex(), false).ToColor32();
+}
+
+std::shared_ptr<FGeo> Line::CollateGeo() const {
+    std::shared_ptr<FGeo> collated;
+    for (const auto& link : links) {
+        GeoFactory::Collate(collated, link->CollatedGeo());
+    }
+    return collated;
 }
 
 void Line::UpdateColor(bool tween) {

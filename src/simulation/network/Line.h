@@ -25,10 +25,11 @@
 #include <vector>
 
 class City;
+class FGeo;
 class Station;
 class TimeInterval;
 
-class Line {
+class Line : public ITouchable {
 public:
     // Passes of track laying a restored line takes at most before its trains are placed.
     static constexpr int MaxTrackPasses = 4;
@@ -71,6 +72,10 @@ public:
     Color32 PeepColor() const;
     // Links, end bars and trains take the line's colours, over Constants::THEME_TWEEN_DURATION with `tween`.
     void UpdateColor(bool tween);
+    // The city's theme changed: the colours follow, tweened.
+    void HandleThemeChanged() { UpdateColor(true); }
+    // Every link's drawing in one mesh (end bars left out), in list order; null when no link has strokes.
+    std::shared_ptr<FGeo> CollateGeo() const;
     // A drawing that leaves with a tween after its owner went (a removed link's strokes): kept until it has
     // left its container, looked at in each Update.
     void RetireDrawing(std::unique_ptr<FContainer> drawing);
@@ -214,9 +219,16 @@ public:
     void HandleTouchOut(Vector2 point);
     // Whether the city lets the player edit this line (false for a permanent line of a user-made city).
     bool IsEditable() const;
-    void HandleSingleTap() {}
-    void HandleDoubleTap() {}
-    bool OnlyTouchOnMove() const { return false; }
+    // ITouchable: the game's touch routing (screen positions, taken to the city's coordinates).
+    void HandleTouchBegan(Game& game, Vector2 position) override;
+    void HandleTouchMoved(Game&, Vector2) override {}
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game& game, Vector2 position) override;
+    void HandleTouchOut(Game& game, Vector2 position) override;
+    // Taps on a line belong to the sandbox's station editor, not built.
+    void HandleSingleTap(Game&) override {}
+    void HandleDoubleTap(Game&) override {}
+    bool OnlyTouchOnMove() const override { return false; }
 
     // One line sound event now, unless the city schedules none or this mothballed line's index belongs to a
     // newer live line.

@@ -35,6 +35,15 @@ public:
     virtual void HandleStationTouchBegan(Station&, Vector2) {}
     virtual void HandleStationTouchOver(Station&) {}
     virtual void HandleStationTouchOut(Station&) {}
+
+    // The gesture as the game's touch routing drives it: whether an edit runs, the finger's movement (screen
+    // position), and the end or cancellation of the touch (false when nothing was edited or the edit failed).
+    virtual bool IsBuilding() const { return false; }
+    virtual void HandleTouchMove(Vector2) {}
+    virtual bool HandleTouchEnded() { return false; }
+    virtual bool HandleTouchCanceled() { return false; }
+    // Whether the lines of slot `index` may be touched (scripted examples allow only some).
+    virtual bool IsAllocatedLine(int) const { return true; }
 };
 
 namespace LineEditing {

@@ -7,6 +7,8 @@
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
 #include "simulation/CityAudioEnvironment.h"
+#include "simulation/CityView.h"
+#include "simulation/Game.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/network/LineEditing.h"
@@ -246,6 +248,18 @@ void Line::HandleTouchOut(Vector2) {
     if (ILineEditor* editor = city->LineEditor()) {
         editor->HandleLineTouchOut(*this);
     }
+}
+
+void Line::HandleTouchBegan(Game& game, Vector2 position) {
+    HandleTouchBegan(game.View().ScreenToCity(position));
+}
+
+void Line::HandleTouchOver(Game& game, Vector2 position) {
+    HandleTouchOver(game.View().ScreenToCity(position));
+}
+
+void Line::HandleTouchOut(Game& game, Vector2 position) {
+    HandleTouchOut(game.View().ScreenToCity(position));
 }
 
 // ---- Sound ----

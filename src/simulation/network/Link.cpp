@@ -361,6 +361,31 @@ void Link::SetIsVisible(bool value) {
     }
 }
 
+void Link::OnMessageShow() {
+    if (sprite) {
+        sprite->SetPartitionId(NetworkScene::Partition(&Scene::TipTargetPartitionId));
+    }
+    for (const auto& stop : stops) {
+        if (Station* station = stop->GetStation()) {
+            stationsWhenAnchoringMessage.push_back(station->Id());
+            station->OnMessageShow();
+        }
+    }
+}
+
+void Link::OnMessageHide() {
+    if (sprite) {
+        sprite->SetPartitionId(NetworkScene::Partition(&Scene::StaticLinePartitionId));
+    }
+    City* city = GetCity();
+    for (int stationId : stationsWhenAnchoringMessage) {
+        if (Station* station = city ? city->GetStationById(stationId) : nullptr) {
+            station->OnMessageHide();
+        }
+    }
+    stationsWhenAnchoringMessage.clear();
+}
+
 void Link::UpdateColor(float duration) {
     if (!sprite) {
         return;

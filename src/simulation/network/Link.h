@@ -137,6 +137,11 @@ public:
     // Every stroke of the drawing in one mesh, in the link's colour; null without strokes.
     std::shared_ptr<FGeo> CollatedGeo() const { return sprite ? sprite->CollatedGeo() : nullptr; }
     bool IsValid() const { return true; } // errors live in the city's error system
+    // A tip pointing at the link: its drawing moves to the tip-target partition (above the tip's dimming) and
+    // its end stations are marked as targets; hiding the tip puts the drawing back in the static line
+    // partition and unmarks the stations marked.
+    virtual void OnMessageShow();
+    virtual void OnMessageHide();
 
     // ---- Trains and railcars ----
     void AddTrain(Train* train);
@@ -222,6 +227,9 @@ protected:
     bool spriteDirty = false;
     // The drawing, and a way to hand it on when it must outlive the link (a tweened removal).
     std::unique_ptr<LinkSprite> sprite;
+    // The ids of the stations OnMessageShow marked: looked up again when unmarking, as a station may have left the
+    // city meanwhile.
+    std::vector<int> stationsWhenAnchoringMessage;
     void ReleaseSprite(std::unique_ptr<LinkSprite>& drawing, bool tween);
 
 private:

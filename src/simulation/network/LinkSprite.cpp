@@ -6,6 +6,7 @@
 #include "geometry/FDashedBorderBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/FSolidBrush.h"
+#include "geometry/GeoFactory.h"
 #include "simulation/network/NetworkScene.h"
 
 LinkSprite::StrokeStyle LinkSprite::StyleFor(const Section& section, float strokeWidth, float invalidSoFar) {
@@ -208,12 +209,7 @@ std::shared_ptr<FGeo> LinkSprite::CollatedGeo() const {
         if (!sprite->geo()) {
             continue;
         }
-        std::shared_ptr<FGeo> copy = sprite->geo()->Duplicate(Vector2::Zero(), 1.0f, color, 0.0f);
-        if (!collated) {
-            collated = std::move(copy);
-        } else if (copy) {
-            collated->AddGeo(*copy);
-        }
+        GeoFactory::Collate(collated, sprite->geo()->Duplicate(Vector2::Zero(), 1.0f, color, 0.0f));
     }
     return collated;
 }

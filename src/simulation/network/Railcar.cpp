@@ -12,6 +12,7 @@
 #include "math/PlaneGeometry.h"
 #include "save/RailcarArchive.h"
 #include "simulation/City.h"
+#include "simulation/Game.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/TimeInterval.h"
@@ -567,6 +568,14 @@ void Railcar::SyncDrawing() {
                                                   NetworkScene::Partition(&Scene::TrainPartitionId));
     }
     drawing->Sync(sprite, directionalSprite, position, Rotation(), scale);
+    const City* city = train ? train->GetCity() : nullptr;
+    drawing->SyncRiders(*peeps, city ? city->Definition().GetTheme() : nullptr, RidersPosition(), 2 * sortOrder);
+}
+
+Vector2 Railcar::RidersPosition() const {
+    // Two columns either side of the car's axis, the first row at the front: the block centred on the car.
+    const int rows = std::max(1, (Capacity() + 1) / 2);
+    return {-Constants::PEEP_RAILCAR_SEPARATION_X / 2.0f, peepSeparation * static_cast<float>(rows - 1) / 2.0f};
 }
 
 // ---- Locomotive ----
@@ -828,6 +837,14 @@ float Railcar::Rotation() const {
 
 float Railcar::DistanceToPoint(Vector2 globalPoint) const {
     return std::max(0.0f, Geometry::GetDistance(footprint, globalPoint) - Constants::DEFAULT_RAILCAR_WIDTH / 2.0f);
+}
+
+void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
+    HandleTouchBegan(static_cast<ICityGame*>(&game), screenPosition);
+}
+
+void Railcar::HandleTouchMoved(Game& game, Vector2 screenPosition) {
+    HandleTouchMoved(static_cast<ICityGame*>(&game), screenPosition);
 }
 
 // ---- Sound ----

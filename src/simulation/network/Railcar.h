@@ -13,6 +13,7 @@
 #include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
+#include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/network/DirectedTrack.h"
 #include "simulation/network/RailcarState.h"
@@ -57,7 +58,7 @@ struct RailcarTween {
 
 class RailcarSprite;
 
-class Railcar {
+class Railcar : public ITouchable {
 public:
     // Sizes and spacings of a car, city units.
     static constexpr float RowSpacing = 13.0f; // the body length each passenger row adds, and the column spacing
@@ -107,6 +108,8 @@ public:
     float Length() const { return length; }
     void SetLength(float value);
     float PeepSeparation() const { return peepSeparation; }
+    // Where the riders' container sits in the car: (-6.5, the half length of its rows).
+    Vector2 RidersPosition() const;
     void SetPeepSeparation(float value);
     // Offset of the front bogie ahead of the car's centre (F), and of the rear bogie (-R).
     float FrontBogiePosition() const;
@@ -254,7 +257,15 @@ public:
     void HandleTouchOut(ICityGame*, Vector2) {}
     void HandleSingleTap(ICityGame*) {}
     void HandleDoubleTap(ICityGame*) {}
-    bool OnlyTouchOnMove() const { return false; }
+    bool OnlyTouchOnMove() const override { return false; }
+    // ITouchable: the game's touch routing (screen positions).
+    void HandleTouchBegan(Game& game, Vector2 position) override;
+    void HandleTouchMoved(Game& game, Vector2 position) override;
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game&, Vector2) override {}
+    void HandleTouchOut(Game&, Vector2) override {}
+    void HandleSingleTap(Game&) override {}
+    void HandleDoubleTap(Game&) override {}
     bool IsTouched() const { return isTouched; }
 
 protected:

@@ -2,7 +2,11 @@
 
 #include "framework/FInstancedGeoSprite.h"
 #include "geometry/GeoFactory.h"
+#include "simulation/PeepBatchSprite.h"
+#include "simulation/PeepContainer.h"
 #include "simulation/network/Railcar.h"
+
+#include <algorithm>
 
 RailcarSprite::RailcarSprite(FContainer* layer, AssetType carKind, int carCapacity, int partition)
     : kind(carKind), capacity(carCapacity), partitionId(partition) {
@@ -43,4 +47,21 @@ void RailcarSprite::Sync(const RailcarBody& bodyValues, const RailcarBody& direc
     SetScale(scale);
     SyncBody(body, bodyValues, false);
     SyncBody(directionalBody, directional, true);
+}
+
+void RailcarSprite::SyncRiders(const PeepContainer& peeps, const Theme* theme, Vector2 at, int sortOrder) {
+    // Made again only when the car's place among the trains or its room changes.
+    const int slots = std::max(1, peeps.Capacity());
+    if (riders && (ridersSortOrder != sortOrder || riders->Instances() < slots)) {
+        RemoveChild(riders.get());
+        riders.reset();
+    }
+    if (!riders) {
+        riders = std::make_unique<PeepBatchSprite>(slots, partitionId, sortOrder);
+        ridersSortOrder = sortOrder;
+        AddChild(riders.get());
+    }
+    riders->SetPosition(at);
+    riders->SetScale(peeps.Scale());
+    riders->Sync(peeps, theme);
 }

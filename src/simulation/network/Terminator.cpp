@@ -8,6 +8,8 @@
 #include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 #include "simulation/City.h"
+#include "simulation/CityView.h"
+#include "simulation/Game.h"
 #include "simulation/ICityGame.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
@@ -70,6 +72,20 @@ void Terminator::SetIsVisible(bool value) {
     }
 }
 
+void Terminator::OnMessageShow() {
+    Link::OnMessageShow();
+    if (handle) {
+        handle->SetPartitionId(NetworkScene::Partition(&Scene::TipTargetPartitionId));
+    }
+}
+
+void Terminator::OnMessageHide() {
+    Link::OnMessageHide();
+    if (handle && GetLine()) {
+        handle->SetPartitionId(GetPartitionId(*GetLine()));
+    }
+}
+
 void Terminator::UpdateColor(float duration) {
     Link::UpdateColor(duration);
     if (handle) {
@@ -106,7 +122,8 @@ float Terminator::DistanceToPoint(Vector2 point) const {
             best = best < 0.0f ? d : std::min(best, d);
         }
     }
-    return std::max(best - Line::LineWidth / 2.0f, 0.0f);
+    // A bar with no segments laid yet is nowhere: no touch reaches it.
+    return best < 0.0f ? -1.0f : std::max(best - Line::LineWidth / 2.0f, 0.0f);
 }
 
 float Terminator::StemLengthFor(int platform) const {
@@ -121,6 +138,10 @@ bool Terminator::HandleTouchBegan(Vector2 point) {
     }
     editor->HandleTerminatorTouchBegan(*this, point);
     return true;
+}
+
+void Terminator::HandleTouchBegan(Game& game, Vector2 position) {
+    HandleTouchBegan(game.View().ScreenToCity(position));
 }
 
 bool Terminator::Configure() {

@@ -5,11 +5,12 @@
 // link is (never as a tunnel); the bar across the free stop is a drawing of its own in the city's terminator
 // layer, and both are kept as segments for touches. Made only by Line::GenerateTerminators. Main thread only.
 
+#include "simulation/ITouchable.h"
 #include "simulation/network/Link.h"
 
 #include <array>
 
-class Terminator : public Link {
+class Terminator : public Link, public ITouchable {
 public:
     static constexpr float StemLength = 54.0f;
     static constexpr float BarLength = 39.15f;
@@ -49,10 +50,21 @@ public:
     // the line (or opening the loop). True when it was handed on.
     bool HandleTouchBegan(Vector2 point);
     // The bar is taken by a touch only once it moves.
-    bool OnlyTouchOnMove() const { return true; }
+    bool OnlyTouchOnMove() const override { return true; }
+    // ITouchable: the game's touch routing (screen positions, taken to the city's coordinates).
+    void HandleTouchBegan(Game& game, Vector2 position) override;
+    void HandleTouchMoved(Game&, Vector2) override {}
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game&, Vector2) override {}
+    void HandleTouchOut(Game&, Vector2) override {}
+    void HandleSingleTap(Game&) override {}
+    void HandleDoubleTap(Game&) override {}
 
     bool Configure() override;
     void UpdateColor(float duration) override;
+    // The link's, and the bar goes with the drawing.
+    void OnMessageShow() override;
+    void OnMessageHide() override;
     void Remove(bool tween) override;
     void Release(bool tween) override;
     void HandleStopConnectionChanged(LinkStop& stop) override;

@@ -6,14 +6,19 @@
 #include "NetworkTestSupport.h"
 #include "TrainTestSupport.h"
 #include "cityview/CityLayer.h"
+#include "content/Theme.h"
+#include "content/ThemeDatabase.h"
 #include "content/UIConstants.h"
 #include "editing/LinkError.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/Scene.h"
 #include "geometry/FBrush.h"
 #include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
 #include "math/Direction.h"
+#include "simulation/Peep.h"
+#include "simulation/PeepBatchSprite.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/RailcarSprite.h"
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using NetTest::NetworkFixture;
 
@@ -333,7 +339,10 @@ TEST_F(NetworkFixture, CarsAreDrawnWhereTheyStandWithBodiesOfTheirSize) {
         EXPECT_NEAR(body.height, car.Length(), 1.5f);
         // A locomotive of the rectangular kind keeps its pointed body aside while the game runs.
         EXPECT_EQ(drawing->DirectionalSprite() != nullptr, i == 0);
-        EXPECT_EQ(drawing->GetChildCount(), 1);
+        // The body shown and the riders' batch.
+        EXPECT_EQ(drawing->GetChildCount(), 2);
+        ASSERT_NE(drawing->Riders(), nullptr);
+        EXPECT_EQ(drawing->firstChild(), static_cast<const FNode*>(drawing->BodySprite()));
     }
     // The cars stand one behind the other along the track, as far apart as their bogies.
     const Railcar& head = *train.GetRailcar(0);
@@ -348,7 +357,7 @@ TEST_F(NetworkFixture, CarsAreDrawnWhereTheyStandWithBodiesOfTheirSize) {
     const RailcarSprite* drawing = head.Drawing();
     ASSERT_NE(drawing->DirectionalSprite(), nullptr);
     EXPECT_EQ(drawing->firstChild(), static_cast<const FNode*>(drawing->DirectionalSprite()));
-    EXPECT_EQ(drawing->GetChildCount(), 1);
+    EXPECT_EQ(drawing->GetChildCount(), 2);
 
     // Without a scene to tween in, a released train's cars leave the train layer at once.
     line->RemoveTrain(&train, true);
@@ -390,4 +399,131 @@ TEST_F(NetworkFixture, ASelectedLineIsHighlightedAtItsStationsUntilDeselectedOut
     line->SetIsSelected(false);
     EXPECT_EQ(a->HighlightLineIndex(), -1);
     EXPECT_EQ(b->HighlightLineIndex(), -1);
+}
+
+TEST_F(NetworkFixture, RidersAreDrawnInTheirSeatsInTwoColumnsCentredOnTheCar) {
+    Station* a = At({0, 0});
+    Station* b = At({300, 0});
+    Line* line = city->AddLine(a, 0, false, nullptr);
+    line->FirstLink()->End().SetStation(b);
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 0);
+    Railcar& car = *train.GetRailcar(0);
+    const int capacity = car.Capacity();
+    ASSERT_GE(capacity, 6);
+    const int rows = (capacity + 1) / 2;
+    const float separation = car.PeepSeparation();
+    // Seats 0 (front left), 3 (second row right) and the last one.
+    for (int seat : {0, 3, capacity - 1}) {
+        car.AddPeep(std::make_unique<Peep>(nullptr, StationType::SQUARE, city->NextPeepId()), seat);
+    }
+    TimeInterval time = SimTest::Step(1.0f / 60.0f);
+    line->UpdateTrainLogic(time);
+    line->Update(time);
+    const PeepBatchSprite* riders = car.Drawing() ? car.Drawing()->Riders() : nullptr;
+    ASSERT_NE(riders, nullptr);
+    // The block at (-6.5, y0), y0 = s (rows - 1) / 2, drawn at 0.75.
+    EXPECT_FLOAT_EQ(riders->GetPosition().x, -6.5f);
+    EXPECT_FLOAT_EQ(riders->GetPosition().y, separation * static_cast<float>(rows - 1) / 2.0f);
+    EXPECT_FLOAT_EQ(riders->scaleX(), 0.75f);
+    // In the car's own units a seat is 13 across and one separation down from the one before it.
+    for (int seat : {0, 3, capacity - 1}) {
+        SCOPED_TRACE(seat);
+        const Peep* peep = car.Peeps().GetSlot(seat);
+        ASSERT_NE(peep, nullptr);
+        const Vector2 inCar = riders->GetPosition() + peep->NodePosition() * riders->scaleX();
+        EXPECT_NEAR(inCar.x, seat % 2 == 0 ? -6.5f : 6.5f, 1e-3f);
+        EXPECT_NEAR(inCar.y, separation * (static_cast<float>(rows - 1) / 2.0f - static_cast<float>(seat / 2)), 1e-3f);
+    }
+    // Riders sit just above their own car's body among the train partition's layers.
+    EXPECT_EQ(car.Drawing()->BodySprite()->SortOrder(), 2 * car.SortOrder() + 1);
+}
+
+TEST_F(NetworkFixture, ALinesCollatedDrawingJoinsItsLinksAndTheCityCollatesItsStations) {
+    Station* a = At({0, 0});
+    Station* b = At({300, 100}, StationType::SQUARE);
+    Station* c = At({300, -200}, StationType::TRIANGLE);
+    Line* line = Through({a, b, c});
+    line->UpdateTrack();
+    ASSERT_EQ(line->Count(), 2);
+    // The union of two rectangles.
+    auto join = [](const Rect& p, const Rect& q) {
+        const float x0 = std::min(p.xMin(), q.xMin());
+        const float y0 = std::min(p.yMin(), q.yMin());
+        return Rect(x0, y0, std::max(p.xMax(), q.xMax()) - x0, std::max(p.yMax(), q.yMax()) - y0);
+    };
+    auto expectSameRect = [](const Rect& actual, const Rect& expected) {
+        EXPECT_NEAR(actual.xMin(), expected.xMin(), 1e-3f);
+        EXPECT_NEAR(actual.yMin(), expected.yMin(), 1e-3f);
+        EXPECT_NEAR(actual.xMax(), expected.xMax(), 1e-3f);
+        EXPECT_NEAR(actual.yMax(), expected.yMax(), 1e-3f);
+    };
+    std::size_t strokes = 0;
+    std::optional<Rect> covered;
+    for (int i = 0; i < line->Count(); ++i) {
+        std::shared_ptr<FGeo> geo = line->GetItem(i)->CollatedGeo();
+        ASSERT_TRUE(geo) << i;
+        strokes += geo->vertices().size();
+        covered = covered ? join(*covered, geo->rect()) : geo->rect();
+    }
+    // Both links' strokes, end bars left out.
+    std::shared_ptr<FGeo> collated = city->CollateLineGeo(0);
+    ASSERT_TRUE(collated);
+    EXPECT_EQ(collated->vertices().size(), strokes);
+    expectSameRect(collated->rect(), *covered);
+    EXPECT_EQ(city->CollateLineGeo(1), nullptr);
+    EXPECT_EQ(city->CollateLineGeo(-1), nullptr);
+
+    // Stations: each one's shape moved to where it stands.
+    ThemeDatabase::Instance().Load();
+    const Theme* theme = ThemeDatabase::Instance().Item("tube");
+    ASSERT_NE(theme, nullptr);
+    definition->SetTheme(theme);
+    std::shared_ptr<FGeo> fills = city->CollateStationFillGeo();
+    std::shared_ptr<FGeo> outlines = city->CollateStationOutlineGeo();
+    ASSERT_TRUE(fills);
+    ASSERT_TRUE(outlines);
+    std::size_t fillVertices = 0;
+    for (Station* s : {a, b, c}) {
+        fillVertices += GeoFactory::Instance().GetStationThemeGeo(*theme, s->Type())->InternalGeo->vertices().size();
+    }
+    EXPECT_EQ(fills->vertices().size(), fillVertices);
+    std::optional<Rect> stood;
+    for (Station* s : {a, b, c}) {
+        const Rect r = s->OutlineGeo()->rect();
+        const Rect shape = GeoFactory::Instance().GetStationThemeGeo(*theme, s->Type())->OutlineGeo->rect();
+        expectSameRect(r, Rect(shape.x + s->Position().x, shape.y + s->Position().y, shape.width, shape.height));
+        stood = stood ? join(*stood, r) : r;
+    }
+    expectSameRect(outlines->rect(), *stood);
+    definition->SetTheme(nullptr);
+}
+
+TEST_F(NetworkFixture, ATipOnALinkLiftsItsDrawingAndItsStationsAboveTheDimming) {
+    Scene scene; // the partitions
+    Station* a = At({0, 0});
+    Station* b = At({300, 100});
+    Line* line = Through({a, b});
+    line->UpdateTrack();
+    Link* link = line->FirstLink();
+    ASSERT_NE(link->Sprite(), nullptr);
+    link->OnMessageShow();
+    EXPECT_EQ(link->Sprite()->PartitionId(), scene.TipTargetPartitionId());
+    EXPECT_TRUE(a->IsTipTarget());
+    EXPECT_TRUE(b->IsTipTarget());
+    link->OnMessageHide();
+    EXPECT_EQ(link->Sprite()->PartitionId(), scene.StaticLinePartitionId());
+    EXPECT_FALSE(a->IsTipTarget());
+    EXPECT_FALSE(b->IsTipTarget());
+
+    // An end bar takes its bar along, and puts it back in the end-bar partition.
+    Terminator* bar = line->GetTerminator(0);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->Handle(), nullptr);
+    bar->OnMessageShow();
+    EXPECT_EQ(bar->Handle()->PartitionId(), scene.TipTargetPartitionId());
+    EXPECT_EQ(bar->Sprite()->PartitionId(), scene.TipTargetPartitionId());
+    bar->OnMessageHide();
+    EXPECT_EQ(bar->Handle()->PartitionId(), scene.TerminatorPartitionId());
+    city->Release(); // before the scene goes
 }

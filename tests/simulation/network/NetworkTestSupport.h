@@ -46,6 +46,8 @@ public:
     void HandleLineOpened(Line&) override { ++opened; }
     void HandleLineClosed(Line&) override { ++closed; }
     void HandleLineMothballed(Line&) override { ++mothballed; }
+    int linkErrorsAdded = 0;
+    void HandleLinkErrorAdded(LinkError&) override { ++linkErrorsAdded; }
 };
 
 struct NetworkFixture : ::testing::Test {

@@ -33,8 +33,8 @@ TEST_F(NetworkFixture, StemAndBarSizes) {
     EXPECT_FLOAT_EQ(unit.StemLengthFor(-1), 66.0f);
     Terminator scaled(line, 998, 1.5f);
     EXPECT_FLOAT_EQ(scaled.StemLengthFor(1), 54.0f * 1.5f - 12.0f);
-    // Never built: no stem, no bar, distance 0, centre at zero (no anchored stop).
-    EXPECT_FLOAT_EQ(unit.DistanceToPoint({500, 500}), 0.0f);
+    // Never built: no stem, no bar, out of every touch's reach (-1), centre at zero (no anchored stop).
+    EXPECT_FLOAT_EQ(unit.DistanceToPoint({500, 500}), -1.0f);
     EXPECT_EQ(unit.HandleCentre(), Vector2());
     EXPECT_TRUE(unit.CollisionLine(0).IsNull());
 }

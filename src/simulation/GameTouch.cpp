@@ -1,0 +1,401 @@
+// The game's touch routing: one finger acts on the station, line, end bar or railcar under it, or pans the
+// camera over empty ground; a second finger turns the touch into a pinch. The object under the finger hears of
+// the touch through ITouchable, and the line builder does the editing. The HUD, the upgrade drag and the
+// sandbox's station editor are not built: where the routing would ask them, it goes on as if they took nothing.
+
+#include "base/BuildFlags.h"
+#include "engine/Engine.h"
+#include "framework/Corvane.h"
+#include "framework/FTouchManager.h"
+#include "simulation/City.h"
+#include "simulation/CityView.h"
+#include "simulation/Game.h"
+#include "simulation/ITouchable.h"
+#include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "simulation/network/LineEditing.h"
+#include "simulation/network/Terminator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const FTouch* FindFinger(const std::vector<FTouch>& touches, int fingerId) {
+    for (const FTouch& t : touches) {
+        if (t.fingerId == fingerId) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+bool IsInProgress(const FTouch& t) {
+    return t.phase != FTouchPhase::Ended && t.phase != FTouchPhase::Canceled;
+}
+
+} // namespace
+
+bool Game::IsFollowingFinger(int fingerId) const {
+    return std::find(touches.begin(), touches.end(), fingerId) != touches.end();
+}
+
+bool Game::HasTouchOffset() const {
+    return hasTouchOffset && BuildFlags::IsTouch;
+}
+
+// ---- The smart-touch layer ----
+
+bool Game::HandleSmartTouchBegan(int, const FTouch& touch) {
+    if (isZooming || IsFollowingFinger(touch.fingerId)) {
+        return true;
+    }
+    if (touches.size() < static_cast<std::size_t>(MaxFollowedFingers)) {
+        touches.push_back(touch.fingerId);
+    }
+    if (touches.size() > 1) {
+        // A second finger: whatever the first was doing stops (the pinch takes over in the multi-touch pass).
+        HandleTouchCanceled();
+    }
+    // The HUD would be offered the touch first here; it is not built. A game that is over or locked (a screen
+    // over it) edits nothing.
+    if (!isOver && !isLocked) {
+        HandleTouchBegan(touch.position);
+    }
+    return true;
+}
+
+void Game::HandleSmartTouchMoved(int, const FTouch& touch) {
+    if (isZooming || !IsFollowingFinger(touch.fingerId) || isOver || isLocked) {
+        return;
+    }
+    const Vector2 offset = HasTouchOffset() ? TouchOffset() : Vector2();
+    if (isPanning) {
+        UpdateGesture(touch.position + offset);
+    } else {
+        HandleTouchMoved(touch.position + offset);
+    }
+}
+
+void Game::HandleSmartTouchEnded(int, const FTouch& touch) {
+    if (isZooming || !IsFollowingFinger(touch.fingerId)) {
+        return;
+    }
+    touches.erase(std::find(touches.begin(), touches.end(), touch.fingerId));
+    EndTouch(&touch.position);
+}
+
+void Game::EndAllTouches() {
+    if (isZooming) {
+        return;
+    }
+    touches.clear();
+    EndTouch(nullptr);
+}
+
+void Game::EndTouch(const Vector2* position) {
+    if (isPanning) {
+        EndGesture();
+        isPanning = false;
+        // A pan that went somewhere is only a pan; one that stayed within reach is a tap on empty ground. Without
+        // a finger there is no place to tap.
+        if (!position || Vector2::Distance(*position, firstTouchPosition) > TapDistanceThreshold) {
+            return;
+        }
+    }
+    HandleTouchEnded(position ? *position : Vector2());
+}
+
+void Game::HandleSmartTouchCanceled(int, const FTouch& touch) {
+    if (isZooming || !IsFollowingFinger(touch.fingerId)) {
+        return;
+    }
+    touches.erase(std::find(touches.begin(), touches.end(), touch.fingerId));
+    if (isPanning) {
+        EndGesture();
+        isPanning = false;
+    } else {
+        HandleTouchCanceled();
+    }
+}
+
+// ---- The pinch ----
+
+void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
+    if (isOver || isLocked || mode == GameMode::FAQ) {
+        if (isZooming) {
+            EndGesture();
+            isZooming = false;
+        }
+        return;
+    }
+    const FTouch* first = FindFinger(frameTouches, 0);
+    const FTouch* second = FindFinger(frameTouches, 1);
+    if (isZooming) {
+        if (std::none_of(frameTouches.begin(), frameTouches.end(), IsInProgress)) {
+            EndGesture();
+            isZooming = false;
+            return;
+        }
+        if (!first || !second || !IsInProgress(*first) || !IsInProgress(*second)) {
+            // One finger lifted: the other pans on from where it is, at the zoom the pinch left.
+            isZooming = false;
+            const FTouch* staying = nullptr;
+            for (const FTouch& t : frameTouches) {
+                if (IsInProgress(t)) {
+                    staying = &t;
+                    break;
+                }
+            }
+            touches.clear();
+            if (staying) {
+                touches.push_back(staying->fingerId);
+                firstTouchPosition = lastTouchPosition = staying->position;
+                BeginPanGesture(staying->position);
+            } else {
+                EndGesture();
+            }
+            return;
+        }
+        if (first->phase == FTouchPhase::Moved || second->phase == FTouchPhase::Moved) {
+            const float distance = Vector2::Distance(first->position, second->position);
+            if (pinchZoomScreenDistance > 0.0f) {
+                zoom.SetRawValue(distance * rawZoomAtStartOfPinchZoom / pinchZoomScreenDistance);
+            }
+            UpdateGesture((first->position + second->position) / 2.0f);
+        }
+        return;
+    }
+    if (first && second && frameTouches.size() >= 2 && IsInProgress(*first) && IsInProgress(*second)) {
+        HandleTouchCanceled();
+        touches.clear();
+        isPanning = false;
+        BeginGesture((first->position + second->position) / 2.0f);
+        shouldReturnZoom = false;
+        isZooming = true;
+        pinchZoomScreenDistance = Vector2::Distance(first->position, second->position);
+        rawZoomAtStartOfPinchZoom = zoom.RawValue();
+    }
+}
+
+// ---- Touches on the map ----
+
+ITouchable* Game::GetTouchableAt(Vector2 position) {
+    // While an upgrade is dragged the upgrade builder picks the kinds and the favouring; it is not built.
+    return city->GetTouchableAt(view->ScreenToCity(position), ITouchable::AllTypes, false, focusObject, false,
+                                &LineEditorOfGame());
+}
+
+void Game::SetActiveObject(ITouchable* touchable, Vector2 position) {
+    activeObject = focusObject = touchable;
+    if (touchable) {
+        touchable->HandleTouchBegan(*this, position);
+        // The touch may take the object away (an end bar is removed as its line is extended from it).
+        if (city->HasTouchable(touchable)) {
+            touchable->HandleTouchOver(*this, position);
+        } else {
+            ForgetTouchable(touchable);
+        }
+    }
+    didAction = true;
+}
+
+bool Game::HandleTouchBegan(Vector2 position) {
+    if (isZooming || isPanning) {
+        return true;
+    }
+    ambiguouslyTouchedStation = nullptr;
+    ITouchable* target = GetTouchableAt(position);
+    if (target) {
+        if (tappedObject && tappedObject != target) {
+            tappedObject = nullptr;
+            doubleTapTimer = 0.0f;
+        }
+        if (target->OnlyTouchOnMove()) {
+            pendingTouchedObject = target;
+            pendingTouchOrigin = pendingTouchPosition = position;
+            pendingTouchMovement = 0.0f;
+        } else {
+            pendingTouchedObject = nullptr;
+            SetActiveObject(target, position);
+        }
+        if (dynamic_cast<Line*>(target) || dynamic_cast<Terminator*>(target)) {
+            ITouchable* station = city->GetTouchableAt(view->ScreenToCity(position), ITouchable::StationBit, false,
+                                                       nullptr, true, nullptr);
+            ambiguouslyTouchedStation = dynamic_cast<Station*>(station);
+        }
+    } else {
+        // The station editor's menus would close here; it is not built.
+        if (BuildFlags::IsTouch) {
+            BeginPanGesture(position);
+        }
+    }
+    firstTouchPosition = lastTouchPosition = position;
+    return true;
+}
+
+void Game::HandleTouchMoved(Vector2 position) {
+    if (pendingTouchedObject) {
+        pendingTouchMovement += Vector2::Distance(position, pendingTouchPosition);
+        pendingTouchPosition = position;
+        if (pendingTouchMovement >= TouchMovementThreshold) {
+            ITouchable* pending = pendingTouchedObject;
+            pendingTouchedObject = nullptr;
+            SetActiveObject(pending, pendingTouchOrigin);
+        }
+    }
+    // An object that left the city during the touch (a line removed, a station closed) hears nothing more.
+    if (focusObject && !city->HasTouchable(focusObject)) {
+        focusObject = nullptr;
+    }
+    if (focusObject) {
+        focusObject->HandleTouchMoved(*this, position);
+    }
+    ITouchable* target = GetTouchableAt(position);
+    if (ambiguouslyTouchedStation) {
+        if (target == ambiguouslyTouchedStation) {
+            const Vector2 movement = (position - lastTouchPosition).Normalized();
+            const Vector2 towards =
+                (view->CityToScreen(ambiguouslyTouchedStation->Position()) - lastTouchPosition).Normalized();
+            if (Vector2::Dot(movement, towards) >= 0.75f) {
+                ambiguouslyTouchedStation = nullptr; // heading into the station
+            } else {
+                target = nullptr; // sliding along the line past it
+            }
+        } else if (target != pendingTouchedObject) {
+            ambiguouslyTouchedStation = nullptr;
+        }
+    }
+    if (target != focusObject) {
+        if (focusObject) {
+            focusObject->HandleTouchOut(*this, position);
+        }
+        if (target) {
+            target->HandleTouchOver(*this, position);
+        }
+        focusObject = target;
+    }
+    Vector2 last = position;
+    ILineEditor& editor = LineEditorOfGame();
+    if (editor.IsBuilding()) {
+        editor.HandleTouchMove(position);
+        // The upgrade builder's drag would be the other case here; it is not built.
+        if (zoom.RawValue() > zoom.Min() && BuildFlags::IsTouch) {
+            last = position - (HasTouchOffset() ? TouchOffset() : Vector2());
+            DetectEdgeScroll(last);
+        }
+    }
+    lastTouchPosition = last;
+}
+
+void Game::HandleTouchEnded(Vector2 position) {
+    // An empty-ground tap (nothing became active, no double tap, nothing under the finger, within reach of
+    // where it began) would go to the sandbox's station editor; it is not built.
+    focusObject = nullptr;
+    hasMovedFinger = false;
+    StopEdgeScroll();
+    LineEditorOfGame().HandleTouchEnded();
+    // The upgrade builder's end of the drag and the achievements' carriage count are not built.
+    if (isOver || isLocked) {
+        didAction = false;
+        return;
+    }
+    // Objects gone since they were touched (a line removed, a station closed) take no taps.
+    if (!city->HasTouchable(activeObject)) {
+        activeObject = nullptr;
+    }
+    if (!city->HasTouchable(tappedObject)) {
+        tappedObject = nullptr;
+    }
+    if (activeObject && activeObject == GetTouchableAt(position)) {
+        if (!tappedObject) {
+            tappedObject = activeObject;
+            activeObject->HandleSingleTap(*this);
+            doubleTapTimer = DoubleTapDelay;
+        } else if (tappedObject == activeObject) {
+            ITouchable* tapped = tappedObject;
+            tappedObject = nullptr;
+            doubleTapTimer = 0.0f;
+            tapped->HandleDoubleTap(*this);
+        }
+    }
+    didAction = false;
+}
+
+void Game::HandleTouchCanceled() {
+    focusObject = nullptr;
+    LineEditorOfGame().HandleTouchCanceled();
+    // The upgrade builder and the station editor would cancel too; they are not built.
+    pendingTouchedObject = nullptr;
+}
+
+void Game::UpdateTouches(const TimeInterval& interval) {
+    if (doubleTapTimer > 0.0f) {
+        // The player's real time: the second tap is as quick at any speed and while paused.
+        doubleTapTimer -= interval.UnsyncedDelta();
+        if (doubleTapTimer <= 0.0f) {
+            doubleTapTimer = 0.0f;
+            tappedObject = nullptr;
+        }
+    }
+    const EngineInput& input = Engine::Get().Input();
+    if (isTouchRouted && (input.WheelDelta() != 0.0f || input.PinchDelta() != 0.0f)) {
+        // The desktop's zoom: the wheel (or a touchpad's pinch) about the pointer.
+        const MousePosition mouse = input.Mouse();
+        const Vector2 pointer = FTouchManager::MouseToCorvane(Vector2(mouse.x, mouse.y), true);
+        ZoomAbout(pointer,
+                  std::pow(WheelZoomStep, input.WheelDelta()) * std::exp(TouchpadPinchZoom * input.PinchDelta()));
+    }
+    // A gesture whose finger is gone (released outside the window, lost with the focus) ends as a touch end.
+    if (isTouchRouted && LineEditorOfGame().IsBuilding() && !input.GetMouseButton() &&
+        std::none_of(input.Touches().begin(), input.Touches().end(),
+                     [](const EngineTouch& t) { return t.phase != 3 && t.phase != 4; })) {
+        EndAllTouches();
+    }
+}
+
+void Game::ResetTouches() {
+    touches.clear();
+    activeObject = focusObject = tappedObject = pendingTouchedObject = nullptr;
+    ambiguouslyTouchedStation = nullptr;
+    doubleTapTimer = 0.0f;
+    didAction = false;
+    isGesturing = isPanning = isZooming = isScrolling = false;
+    hasGestureMoved = hasMovedFinger = false;
+    scrollingDirection = cachePosition = Vector2();
+    isFocusing = shouldReturnZoom = false;
+}
+
+void Game::ForgetTouchable(const ITouchable* touchable) {
+    if (!touchable) {
+        return;
+    }
+    for (ITouchable** held : {&activeObject, &focusObject, &tappedObject, &pendingTouchedObject}) {
+        if (*held == touchable) {
+            *held = nullptr;
+        }
+    }
+    if (ambiguouslyTouchedStation && static_cast<const ITouchable*>(ambiguouslyTouchedStation) == touchable) {
+        ambiguouslyTouchedStation = nullptr;
+    }
+}
+
+void Game::SetIsTouchTarget(bool value) {
+    if (value == isTouchRouted) {
+        return;
+    }
+    isTouchRouted = value;
+    FTouchManager* manager = Corvane::touchManager;
+    if (!manager) {
+        return;
+    }
+    if (value) {
+        manager->AddSmartTouchTarget(this);
+        if (BuildFlags::IsTouch) {
+            manager->AddMultiTouchTarget(this);
+        }
+    } else {
+        manager->RemoveSmartTouchTarget(this);
+        manager->RemoveMultiTouchTarget(this);
+    }
+}
