@@ -2,6 +2,7 @@
 
 #include "music/AudioLoadout.h"
 #include "music/AudioSystem.h"
+#include "music/MenuPlayback.h"
 #include "music/MusicPlaybacks.h"
 
 namespace {
@@ -169,6 +170,21 @@ std::unique_ptr<IAudioModule> MakeBeat(const Definition& d, AudioLoadout& l) {
     return Pulsed(d, l, std::move(beat));
 }
 
+std::unique_ptr<IAudioModule> MakeMenuLine(const Definition& d, AudioLoadout& l) {
+    std::unique_ptr<MenuScreenPan> screenPan;
+    std::string screen = d.GetString(&l, "panScreen", std::nullopt).value_or("");
+    if (!screen.empty()) {
+        std::vector<float> offset = d.GetFloatArray(&l, "panScreenOffset", std::nullopt).value_or(std::vector<float>{});
+        Vector2 at = offset.size() == 2 ? Vector2{offset[0], offset[1]} : Vector2{0.0f, 0.0f};
+        screenPan = std::make_unique<MenuScreenPan>(screen, at, d.GetFloat(&l, "panListenerRadius", -1.0f),
+                                                    d.GetFloat(&l, "panFalloffRadius", -1.0f));
+    }
+    Playback::Transpositions = Ints(d, l, "Transpositions");
+    return Pulsed(d, l,
+                  std::make_unique<MenuLinePlayback>(d.Filter(), Important(d, l), d.GetFloat(&l, "gain", 1.0f),
+                                                     std::move(screenPan), d.GetInt(&l, "index", -1)));
+}
+
 } // namespace
 
 namespace MusicModules {
@@ -188,6 +204,7 @@ std::map<AudioModuleType, AudioModuleDefinition::Factory> Register() {
         {AudioModuleType::StationCountdown, MakeStationCountdown},
         {AudioModuleType::Arpeggio, MakeArpeggio},
         {AudioModuleType::Beat, MakeBeat},
+        {AudioModuleType::MenuLine, MakeMenuLine},
     };
     std::map<AudioModuleType, AudioModuleDefinition::Factory> previous;
     for (const auto& [type, factory] : kinds) {

@@ -9,6 +9,7 @@
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "music/AudioUtility.h"
+#include "music/MenuPlayback.h"
 #include "music/MusicModules.h"
 #include "music/MusicPlaybacks.h"
 #include "play/ScriptedGame.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -281,6 +283,45 @@ TEST_F(MusicPlaybackTest, NotesTransposeWithinTheBanksOctaves) {
     EXPECT_EQ(Note::RemoveOctave("D#4"), "D#");
     EXPECT_EQ(Audio::ToPalindrome({1, 2, 3, 4}), (std::vector<int>{1, 2, 3, 4, 3, 2}));
     EXPECT_EQ(Audio::ToPalindrome({1, 2}), (std::vector<int>{1, 2}));
+}
+
+TEST_F(MusicPlaybackTest, MenuLinesPanWithTheirScreenAndStartOnTheirRhythmsBeat) {
+    // A point at the right edge of the view, within the listener's radius: all in the right channel.
+    EXPECT_EQ(MenuScreenPan::ChannelGains(1.0f, 1.0f), (std::pair<float, float>{0.0f, 1.0f}));
+    EXPECT_EQ(MenuScreenPan::ChannelGains(0.25f, 0.5f), (std::pair<float, float>{0.375f, 0.125f}));
+    // The offset turns against the screen's rotation and grows with its scale.
+    Vector2 point = MenuScreenPan::PointOf({{100.0f, 50.0f}, 90.0f, 2.0f}, {10.0f, 0.0f});
+    EXPECT_NEAR(point.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(point.y, 30.0f, 1e-4f);
+
+    struct Case {
+        int rhythm;
+        std::vector<int> starts;
+    };
+    for (const Case& c : {Case{16, {0, 4, 8}}, Case{21, {0, 3, 6, 9}}, Case{12, {0, 3, 4, 6, 8, 9}},
+                          Case{20, {0, 4, 8}}, Case{7, {0}}}) {
+        std::set<int> seen;
+        for (int i = 0; i < 200; ++i) {
+            seen.insert(MenuLinePlayback::PickStartingStep(c.rhythm));
+        }
+        EXPECT_EQ(seen, std::set<int>(c.starts.begin(), c.starts.end())) << "rhythm " << c.rhythm;
+    }
+
+    // A menu line plays its phrase until a game starts.
+    MenuLinePlayback line(AudioEventFilter(AudioEventType::LineChanged), false, 0.5f, nullptr, 0);
+    line.Activate(nullptr);
+    line.Reset();
+    ASSERT_GT(line.Rhythm(), 0);
+    FakePulse pulse;
+    pulse.steps = 12;
+    Pulses(line, pulse, 3 * line.Rhythm());
+    EXPECT_EQ(line.PlayCount(), 3); // no environment: no note names, so nothing sounds, but the phrase moves on
+    hub->ScheduleEvent(AudioEvent::CreateUIEvent(UIEventType::Click, UIAudioProfile::StartGame, nullptr, -1.0f,
+                                                 GameScreen::None, false));
+    EXPECT_TRUE(line.IsStopped());
+    Pulses(line, pulse, 2 * line.Rhythm());
+    EXPECT_EQ(line.PlayCount(), 3);
+    line.Deactivate();
 }
 
 // A London game with two lines, its music followed note by note.
