@@ -122,37 +122,26 @@ TEST_F(MusicPlaybackTest, ALineLoopsRhythmFollowsItsLinksAndPicksItsStartingStep
     EXPECT_EQ(chosen, (std::vector<int>{4, 6, 8, 6, 4, 3}));
 
     // Each list of starting steps names itself by its one entry; the earlier of two lists that fit wins.
-    LineLoop steps(AudioEventFilter(AudioEventType::LineChanged), false, {}, 0.0f);
-    steps.Steps_Double = {1};
-    steps.Steps_5BarTriplet = {2};
-    steps.Steps_DottedWhole = {3};
-    steps.Steps_4BarTriplet = {4};
-    steps.Steps_Whole = {5};
-    steps.Steps_DottedHalf = {6};
-    steps.Steps_Half = {7};
-    steps.Steps_2BarTriplet = {8};
-    steps.Steps_1BarTriplet = {9};
-    steps.Steps_Quarter = {10};
-    steps.Steps_4BarQuintuplet = {11};
-    steps.Steps_3BarQuintuplet = {12};
-    steps.Steps_3BarSeptuplet = {15};
+    auto label = [](LineLoop& loop) {
+        loop.Steps_Double = {1};
+        loop.Steps_5BarTriplet = {2};
+        loop.Steps_DottedWhole = {3};
+        loop.Steps_4BarTriplet = {4};
+        loop.Steps_Whole = {5};
+        loop.Steps_DottedHalf = {6};
+        loop.Steps_Half = {7};
+        loop.Steps_2BarTriplet = {8};
+        loop.Steps_1BarTriplet = {9};
+        loop.Steps_Quarter = {10};
+        loop.Steps_4BarQuintuplet = {11};
+        loop.Steps_3BarQuintuplet = {12};
+        loop.Steps_3BarSeptuplet = {15};
+    };
     const std::pair<int, int> cases[] = {{24, 1}, {20, 2}, {18, 3}, {16, 4}, {12, 5}, {9, 6}, {6, 7},
                                          {8, 8},  {4, 9},  {3, 10}, {7, 12}, {5, 15}, {11, 0}};
     for (const auto& [rhythm, list] : cases) {
         LineLoop one(AudioEventFilter(AudioEventType::LineChanged), false, {rhythm}, 0.0f);
-        one.Steps_Double = steps.Steps_Double;
-        one.Steps_5BarTriplet = steps.Steps_5BarTriplet;
-        one.Steps_DottedWhole = steps.Steps_DottedWhole;
-        one.Steps_4BarTriplet = steps.Steps_4BarTriplet;
-        one.Steps_Whole = steps.Steps_Whole;
-        one.Steps_DottedHalf = steps.Steps_DottedHalf;
-        one.Steps_Half = steps.Steps_Half;
-        one.Steps_2BarTriplet = steps.Steps_2BarTriplet;
-        one.Steps_1BarTriplet = steps.Steps_1BarTriplet;
-        one.Steps_Quarter = steps.Steps_Quarter;
-        one.Steps_4BarQuintuplet = steps.Steps_4BarQuintuplet;
-        one.Steps_3BarQuintuplet = steps.Steps_3BarQuintuplet;
-        one.Steps_3BarSeptuplet = steps.Steps_3BarSeptuplet;
+        label(one);
         one.UpdateRhythm(1, 12);
         EXPECT_EQ(one.Steps(), std::vector<int>{list}) << "rhythm " << rhythm;
     }

@@ -416,9 +416,9 @@ public:
         Engine::Get().SetAudio(previousAudio);
     }
     // The city's music is made from the run's hub during the run's calls only.
-    void InstallMusic(Scopes& scopes) {
-        if (scopes.musicHub && !musicInstalled) {
-            previousCityAudio = AudioEnvironment::InstallCityFactory(scopes.musicHub);
+    void InstallMusic(Scopes& runScopes) {
+        if (runScopes.musicHub && !musicInstalled) {
+            previousCityAudio = AudioEnvironment::InstallCityFactory(runScopes.musicHub);
             musicInstalled = true;
         }
     }
