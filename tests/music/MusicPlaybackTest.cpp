@@ -122,20 +122,20 @@ TEST_F(MusicPlaybackTest, ALineLoopsRhythmFollowsItsLinksAndPicksItsStartingStep
     EXPECT_EQ(chosen, (std::vector<int>{4, 6, 8, 6, 4, 3}));
 
     // Each list of starting steps names itself by its one entry; the earlier of two lists that fit wins.
-    auto label = [](LineLoop& loop) {
-        loop.Steps_Double = {1};
-        loop.Steps_5BarTriplet = {2};
-        loop.Steps_DottedWhole = {3};
-        loop.Steps_4BarTriplet = {4};
-        loop.Steps_Whole = {5};
-        loop.Steps_DottedHalf = {6};
-        loop.Steps_Half = {7};
-        loop.Steps_2BarTriplet = {8};
-        loop.Steps_1BarTriplet = {9};
-        loop.Steps_Quarter = {10};
-        loop.Steps_4BarQuintuplet = {11};
-        loop.Steps_3BarQuintuplet = {12};
-        loop.Steps_3BarSeptuplet = {15};
+    auto label = [](LineLoop& labelled) {
+        labelled.Steps_Double = {1};
+        labelled.Steps_5BarTriplet = {2};
+        labelled.Steps_DottedWhole = {3};
+        labelled.Steps_4BarTriplet = {4};
+        labelled.Steps_Whole = {5};
+        labelled.Steps_DottedHalf = {6};
+        labelled.Steps_Half = {7};
+        labelled.Steps_2BarTriplet = {8};
+        labelled.Steps_1BarTriplet = {9};
+        labelled.Steps_Quarter = {10};
+        labelled.Steps_4BarQuintuplet = {11};
+        labelled.Steps_3BarQuintuplet = {12};
+        labelled.Steps_3BarSeptuplet = {15};
     };
     const std::pair<int, int> cases[] = {{24, 1}, {20, 2}, {18, 3}, {16, 4}, {12, 5}, {9, 6}, {6, 7},
                                          {8, 8},  {4, 9},  {3, 10}, {7, 12}, {5, 15}, {11, 0}};
