@@ -109,7 +109,7 @@ void BM_CityDrawGl(benchmark::State& state) {
             break;
         }
         const auto t0 = std::chrono::steady_clock::now();
-        if (!drawing->Draw(*player->GetGame(), image)) {
+        if (!drawing->Draw(*player, image)) {
             state.SkipWithError("the frame could not be read back");
             break;
         }

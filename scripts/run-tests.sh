@@ -3,7 +3,8 @@
 #   - the test suite with AddressSanitizer and UndefinedBehaviorSanitizer (g++): every test in its own process,
 #     then the whole program once in one process in shuffled order, the locale checks and the game's start-up;
 #   - the same suite optimised with clang++;
-#   - the audio stress tests alone under ThreadSanitizer (g++), which must give no report;
+#   - the audio stress tests and two scripted games on two threads under ThreadSanitizer (g++), which must
+#     give no report;
 #   - the fuzzing harnesses (clang++, libFuzzer, ASan and UBSan), each for a bounded run from its corpus;
 #   - the optimised game, tools and benchmarks (built; the benchmarks are not run);
 #   - the whole road in a real window: that game under Xvfb, driven by xdotool (tests/window/window-road.sh).
@@ -63,7 +64,7 @@ run_ctest() {
 
 if build test; then run_ctest "g++, sanitizers" --preset test -j "$jobs"; fi
 if build test-clang; then run_ctest "clang++, optimised" --preset test-clang -j "$jobs"; fi
-if build tsan; then run_ctest "audio stress, ThreadSanitizer" --test-dir build/tsan -j "$jobs" --output-on-failure; fi
+if build tsan; then run_ctest "audio stress and games on threads, ThreadSanitizer" --test-dir build/tsan -j "$jobs" --output-on-failure; fi
 if [ -f fuzz/CMakeLists.txt ] && build fuzz; then run_ctest "fuzzing" --test-dir build/fuzz -j "$jobs" --output-on-failure; fi
 # One check that counts as one test.
 run_check() {

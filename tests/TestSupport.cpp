@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "audio/TWKAudioBuffer.h"
 #include "base/Constants.h"
+#include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
@@ -73,6 +74,9 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the profile's screen", Text(profile.ScreenWidth) + "x" + Text(profile.ScreenHeight) + " display " +
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
+    // A context left current or a reader of the shared content left holding it would follow the next tests.
+    add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
+    add("the shared content's readers", Text(SharedReadOnly::IsHeld()));
     Engine& engine = Engine::Get();
     const ILogSink& log = engine.Log();
     const IEngineScreen& screen = engine.Screen();

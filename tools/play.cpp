@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
             const int hour = options->drawHours[nextDraw++];
             PngImage image;
             const std::string path = options->drawDir + "/hour-" + std::to_string(hour) + ".png";
-            if (!drawing->Draw(*player.GetGame(), image) || !image.Write(path)) {
+            if (!drawing->Draw(player, image) || !image.Write(path)) {
                 std::cerr << "quelmir-play: cannot draw hour " << hour << " to " << path << "\n";
                 drawFailed = true;
                 continue;

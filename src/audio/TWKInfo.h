@@ -1,11 +1,13 @@
 #pragma once
-// The audio engine's output facts, fixed once per process, and the few process-wide values the manager keeps
-// (the pulse latency and the DSP time at which an automatic pulse start is measured). Every part of the audio
-// engine reads these instead of asking the output again.
+// The audio engine's output facts, fixed once per process, and the few values the manager keeps (the pulse
+// latency, the DSP time at which an automatic pulse start is measured, its channel count). Every part of the
+// audio engine reads these instead of asking the output again.
 //
-// Main thread only: the values are written before anything reads them on the audio thread, and the audio
-// thread never writes them.
+// The output facts are the process's: Init sets them once (under a lock; the first caller wins) and they are
+// read-only after, from any thread (the mixer reads them on the audio thread). The manager's values are its
+// thread's, as the manager is (one a thread: the game's on the main thread, a headless game's on its own).
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tonwerk {
@@ -29,7 +31,9 @@ public:
     // Reads channels, buffer length and rate from the engine's audio output. A second call warns and changes
     // nothing.
     static void Init();
-    static bool IsInitialized() { return facts.initialized; }
+    // Init, unless the facts are already set (quietly: another thread's manager may have set them).
+    static void EnsureInitialized();
+    static bool IsInitialized() { return ready.load(std::memory_order_acquire); }
 
     static int NbOfChannels() { return facts.nbOfChannels; }
     static int AudioBufferSizePerChannel() { return facts.audioBufferSizePerChannel; }
@@ -37,22 +41,33 @@ public:
     static int OutputSampleRate() { return facts.outputSampleRate; }
     static float MaxGainDelta() { return facts.maxGainDelta; }
     // DSP seconds at manager start (and after every scene load): the reference of an automatic pulse start.
-    static double SyncDspTime() { return facts.syncDspTime; }
+    static double SyncDspTime() { return manager.syncDspTime; }
     // Seconds ahead of the DSP clock at which pulses are emitted.
-    static double PulseLatency() { return facts.pulseLatency; }
+    static double PulseLatency() { return manager.pulseLatency; }
     static int RequestedSampleRate() { return facts.requestedSampleRate; }
-    static int MaxIOChannels() { return facts.maxIOChannels; }
+    static int MaxIOChannels() { return manager.maxIOChannels; }
 
-    static void SetSyncDspTime(double value) { facts.syncDspTime = value; }
-    static void SetPulseLatency(double value) { facts.pulseLatency = value; }
-    static void SetMaxIOChannels(int value) { facts.maxIOChannels = value; }
+    static void SetSyncDspTime(double value) { manager.syncDspTime = value; }
+    static void SetPulseLatency(double value) { manager.pulseLatency = value; }
+    static void SetMaxIOChannels(int value) { manager.maxIOChannels = value; }
+    // Before Init only (it is one of the process's facts).
     static void SetRequestedSampleRate(int value) { facts.requestedSampleRate = value; }
 
-    static Facts Current() { return facts; }
-    static void Restore(const Facts& value) { facts = value; }
+    // The process's facts with the calling thread's manager values.
+    static Facts Current();
+    // Main thread only, with no other thread's manager running (tests).
+    static void Restore(const Facts& value);
 
 private:
-    static Facts facts;
+    static void InitLocked();
+    struct ManagerValues {
+        double syncDspTime = 0.0;
+        double pulseLatency = 0.0;
+        int maxIOChannels = 2;
+    };
+    static Facts facts; // the manager values in it are unused
+    static std::atomic<bool> ready;
+    static thread_local ManagerValues manager;
 };
 
 } // namespace Tonwerk

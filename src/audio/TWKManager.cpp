@@ -7,13 +7,33 @@
 
 namespace Tonwerk {
 
-TWKManager* TWKManager::uniqueInstance = nullptr;
+thread_local TWKManager* TWKManager::uniqueInstance = nullptr;
+thread_local std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
+
+namespace {
+// The output whose buffer this thread is mixing now (the audio thread's, or a headless game's offline output
+// pumped on the game's thread); null outside a mix.
+thread_local const IAudioOutput* mixingOutput = nullptr;
+
+class MixingScope {
+public:
+    explicit MixingScope(const IAudioOutput* output) : previous(mixingOutput) { mixingOutput = output; }
+    ~MixingScope() { mixingOutput = previous; }
+    MixingScope(const MixingScope&) = delete;
+    MixingScope& operator=(const MixingScope&) = delete;
+
+private:
+    const IAudioOutput* previous;
+};
+} // namespace
 
 double TWKManager::MixingDspTime() {
+    if (mixingOutput) {
+        return mixingOutput->MixingDspTime();
+    }
     const TWKManager* manager = uniqueInstance;
     return manager && manager->output ? manager->output->MixingDspTime() : 0.0;
 }
-std::unique_ptr<TWKDataAllocator> TWKManager::allocator;
 
 TWKManager::TWKManager(std::string name) : TWKManager(std::move(name), TWKDataAllocator::InitializationSettings()) {}
 
@@ -55,9 +75,7 @@ TWKData* TWKManager::GetFixedDataContainer(int length, const std::string& descri
 void TWKManager::InitManager() {
     uniqueInstance = this;
     active = true;
-    if (!TWKInfo::IsInitialized()) {
-        TWKInfo::Init();
-    }
+    TWKInfo::EnsureInitialized();
     output = Engine::Get().AudioPtr();
     TWKInfo::SetSyncDspTime(output->DspTime());
     TWKInfo::SetPulseLatency(pulseLatency);
@@ -76,7 +94,11 @@ void TWKManager::InitManager() {
     player->AddTrack();
     TWKPlayer::SetDefault(player);
     TWKPlayer* mixer = player.get();
-    output->SetMixCallback([mixer](float* data, int frames, int channels) { mixer->Mix(data, frames, channels); });
+    const IAudioOutput* mixed = output.get();
+    output->SetMixCallback([mixer, mixed](float* data, int frames, int channels) {
+        MixingScope scope(mixed);
+        mixer->Mix(data, frames, channels);
+    });
 }
 
 void TWKManager::HandleSceneLoaded() {

@@ -53,8 +53,9 @@ public:
 private:
     void InitManager();
 
-    static TWKManager* uniqueInstance;
-    static std::unique_ptr<TWKDataAllocator> allocator;
+    // One manager a thread: the game's on the main thread, a headless game's on its own.
+    static thread_local TWKManager* uniqueInstance;
+    static thread_local std::unique_ptr<TWKDataAllocator> allocator;
     std::string objectName;
     TWKDataAllocator::InitializationSettings allocatorInitSettings;
     double pulseLatency = DefaultPulseLatency;

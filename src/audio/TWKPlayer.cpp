@@ -14,7 +14,7 @@
 
 namespace Tonwerk {
 
-std::shared_ptr<TWKPlayer> TWKPlayer::defaultPlayer;
+thread_local std::shared_ptr<TWKPlayer> TWKPlayer::defaultPlayer;
 std::atomic<long long> TWKPlayer::audioLockWaits{0};
 std::atomic<int> TWKBufferedSample::counter{0};
 

@@ -219,7 +219,7 @@ private:
     void RemoveListener(std::vector<ITWKPlayerListener*>& list, ITWKPlayerListener* listener);
     void MixBuffer(std::span<float> data, int frames, double now);
 
-    static std::shared_ptr<TWKPlayer> defaultPlayer; // main thread
+    static thread_local std::shared_ptr<TWKPlayer> defaultPlayer; // the thread's manager's player
     static std::atomic<long long> audioLockWaits;
 
     IAudioOutput* output;

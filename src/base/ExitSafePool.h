@@ -6,7 +6,8 @@
 // The pool is made on first use and destroyed at exit. An object deleted after that (by something destroyed
 // later) is left where it is: its chunk was kept for the leak checker since it was still live. One made after
 // that comes from the heap and is left there when deleted. Any other size (a class derived from T) always takes
-// the heap, and is handed back with its size. Main thread only, like the objects it serves.
+// the heap, and is handed back with its size. Any thread may use it (the block pool takes its lock), so games
+// on two threads share the pools.
 
 #include "base/FixedBlockPool.h"
 

@@ -3,6 +3,7 @@
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/JSON.h"
+#include "base/SharedReadOnly.h"
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 
@@ -100,6 +101,8 @@ CityDatabase& CityDatabase::Instance() {
 }
 
 void CityDatabase::ReleaseInstance() {
+    SharedReadOnly::AssertWritable("the city database");
+    SharedReadOnly::AssertWritable("the city database");
     Holder().reset();
 }
 
@@ -121,6 +124,8 @@ bool CityDatabase::Load(bool /*loadCache*/) {
         Veldra::Debug::Log("CityDatabase: Built-in cities are already loaded.");
         return true;
     }
+    SharedReadOnly::AssertWritable("the city database");
+    SharedReadOnly::AssertWritable("the city database");
     builtInLoaded = true;
     double start = Engine::Get().Time().RealtimeSinceStartup();
     for (const std::string& name : BuiltInFileNames(BuildFlags::IsMobile)) {
@@ -138,6 +143,8 @@ bool CityDatabase::Load(bool /*loadCache*/) {
 }
 
 void CityDatabase::AddCity(std::unique_ptr<CityDefinition> city) {
+    SharedReadOnly::AssertWritable("the city database");
+    SharedReadOnly::AssertWritable("the city database");
     CityDefinition* added = city.get();
     cities.push_back(std::move(city));
     if (added->Order() < 0) {
@@ -149,6 +156,8 @@ void CityDatabase::AddCity(std::unique_ptr<CityDefinition> city) {
 }
 
 void CityDatabase::LinkAlternateCities() {
+    SharedReadOnly::AssertWritable("the city database");
+    SharedReadOnly::AssertWritable("the city database");
     for (const auto& city : cities) {
         if (!city->BaseCityId()) {
             continue;
@@ -190,6 +199,8 @@ std::string CityDatabase::GenerateLeaderboardHash(const std::string& ugcPath) {
 }
 
 bool CityDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
+    SharedReadOnly::AssertWritable("the city database");
+    SharedReadOnly::AssertWritable("the city database");
     double start = Engine::Get().Time().RealtimeSinceStartup();
     for (const std::string& path : ugcPaths) {
         std::filesystem::path folder(path);

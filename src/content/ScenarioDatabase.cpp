@@ -1,6 +1,7 @@
 #include "content/ScenarioDatabase.h"
 
 #include "base/Debug.h"
+#include "base/SharedReadOnly.h"
 
 ScenarioDatabase& ScenarioDatabase::Instance() {
     static ScenarioDatabase instance;
@@ -12,6 +13,7 @@ bool ScenarioDatabase::Load() {
 }
 
 bool ScenarioDatabase::LoadResources(const std::vector<std::string>& resources) {
+    SharedReadOnly::AssertWritable("the scenario database");
     using Veldra::Debug;
     Debug::Log("ScenarioDatabase: Loading scenarios.");
     for (const std::string& path : resources) {

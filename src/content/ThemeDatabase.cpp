@@ -1,6 +1,7 @@
 #include "content/ThemeDatabase.h"
 
 #include "base/Debug.h"
+#include "base/SharedReadOnly.h"
 #include "engine/BoundedFile.h"
 
 #include <filesystem>
@@ -11,6 +12,7 @@ ThemeDatabase& ThemeDatabase::Instance() {
 }
 
 bool ThemeDatabase::Add(std::unique_ptr<Theme> theme) {
+    SharedReadOnly::AssertWritable("the theme database");
     const std::string& name = theme->Name();
     if (themes.find(name) != themes.end()) {
         Veldra::Debug::LogWarning("ThemeDatabase: a second theme named '{0}' is ignored.", name);
@@ -24,6 +26,7 @@ bool ThemeDatabase::Load() {
     if (loaded) {
         return true;
     }
+    SharedReadOnly::AssertWritable("the theme database");
     loaded = true;
     for (std::string_view id : ThemeFiles) {
         const std::string path = "Themes/" + std::string(id);
@@ -42,6 +45,7 @@ bool ThemeDatabase::Load() {
 }
 
 bool ThemeDatabase::LoadUgc(const std::vector<std::string>& folders) {
+    SharedReadOnly::AssertWritable("the theme database");
     for (const std::string& folder : folders) {
         const std::filesystem::path folderPath(folder);
         const std::filesystem::path file = folderPath / "theme.json";
@@ -70,6 +74,7 @@ bool ThemeDatabase::LoadUgc(const std::vector<std::string>& folders) {
 }
 
 void ThemeDatabase::UnloadUgc() {
+    SharedReadOnly::AssertWritable("the theme database");
     for (const std::string& name : ugcThemeNames) {
         themes.erase(name);
     }

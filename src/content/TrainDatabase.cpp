@@ -2,6 +2,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "base/SharedReadOnly.h"
 #include "engine/BoundedFile.h"
 
 #include <filesystem>
@@ -43,10 +44,12 @@ TrainDatabase& TrainDatabase::InstantiateWithUgc(const std::vector<std::string>&
 }
 
 void TrainDatabase::ReleaseInstance() {
+    SharedReadOnly::AssertWritable("the train database");
     Single().reset();
 }
 
 bool TrainDatabase::Load() {
+    SharedReadOnly::AssertWritable("the train database");
     for (const char* resource : {"Trains/default", "Trains/small"}) {
         try {
             JSON::Value value = JSON::Load(resource);
@@ -69,6 +72,7 @@ bool TrainDatabase::Load() {
 }
 
 void TrainDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
+    SharedReadOnly::AssertWritable("the train database");
     for (const std::string& folder : ugcPaths) {
         std::string file = Veldra::FormatV("{0}/{1}", folder, "trains.json");
         std::error_code error;
@@ -89,6 +93,7 @@ void TrainDatabase::LoadUgc(const std::vector<std::string>& ugcPaths) {
 }
 
 bool TrainDatabase::Add(std::unique_ptr<TrainDefinition> definition) {
+    SharedReadOnly::AssertWritable("the train database");
     if (!definition) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "editing/LinkBuilder.h"
 
+#include "base/ScratchList.h"
+
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "editing/LinkError.h"
@@ -36,6 +38,10 @@ void Bracket(Vector2 v, CardinalDirection& n, CardinalDirection& nPrime) {
     nPrime = Direction::Rotate(n, s);
 }
 
+} // namespace
+
+namespace {
+struct AnchorDirectionsTag {};
 } // namespace
 
 LinkBuilder& LinkBuilder::Instance() {
@@ -157,8 +163,9 @@ bool LinkBuilder::ConfigureAngledLink(Link& link) {
     std::vector<int> startRange = link.Start().GetStation() ? std::vector<int>{-1, 0, 1} : std::vector<int>{0};
     std::vector<int> endRange = link.End().GetStation() ? std::vector<int>{-1, 0, 1} : std::vector<int>{0};
 
-    Veldra::Debug::Assert(anchorDirections.empty(), "LinkBuilder: the anchor list was not empty.");
-    anchorDirections.clear();
+    // The thread's list (a search never re-enters another: a second lease asserts).
+    ScratchList<CardinalDirection, AnchorDirectionsTag>::Lease anchors;
+    std::vector<CardinalDirection>& anchorDirections = *anchors;
     CardinalDirection n;
     CardinalDirection nPrime;
     Bracket(l.Position() - a.Position(), n, nPrime);
@@ -206,7 +213,6 @@ bool LinkBuilder::ConfigureAngledLink(Link& link) {
             }
         }
     }
-    anchorDirections.clear();
     a.SetDirection(anchorDirection);
     link.Start().SetPlatform(startPlatform);
     link.End().SetPlatform(endPlatform);

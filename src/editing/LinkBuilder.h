@@ -2,8 +2,9 @@
 // Chooses the directions and platforms of a link's two stops whenever a stop gets a station or moves: it
 // generates the candidate configurations that fit the geometry, scores each by applying it to the link, keeps
 // the best, raises or clears the no-platform and no-crossing errors and reserves or releases the link's
-// crossing. It also places a line's end bars. One instance, created on first use; searches run one at a time
-// on the main thread and must not re-enter one another.
+// crossing. It also places a line's end bars. One instance, created on first use, that keeps no state: a search's
+// scratch list is its thread's, so that games on two threads search at once; searches on one thread must not
+// re-enter one another.
 
 #include "content/LinkStopConfiguration.h"
 #include "math/CardinalDirection.h"
@@ -72,7 +73,4 @@ private:
     static void CalculateAngledLinkDirection(const Link& link, bool ignorePlatforms, bool reverseAngle,
                                              CardinalDirection& start, CardinalDirection& end);
     static bool DoesLinkCross(Link& link);
-
-    std::vector<CardinalDirection> anchorDirections; // empty between searches
-    std::vector<LinkConfiguration> candidates;       // scratch, reused
 };

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/RecordingDevice.h"
+#include "engine/TweenManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +19,49 @@ std::string DefaultResourceRoot() {
     return QUELMIR_DEFAULT_RESOURCE_DIR;
 }
 
-Engine& Engine::Get() {
+namespace {
+// The context a Scope made current on this thread; null: the process's engine.
+thread_local Engine* currentEngine = nullptr;
+} // namespace
+
+Engine& Engine::Process() {
     static Engine engine;
     return engine;
+}
+
+Engine& Engine::Get() {
+    return currentEngine ? *currentEngine : Process();
+}
+
+std::unique_ptr<Engine> Engine::CreateContext() {
+    const Engine& from = Get();
+    std::unique_ptr<Engine> context(new Engine());
+    context->log = from.log;
+    context->time = from.time;
+    context->input = from.input;
+    context->screen = from.screen;
+    context->resources = from.resources;
+    context->storage = from.storage;
+    context->audio = std::make_shared<OfflineAudioOutput>();
+    context->graphics = from.graphics;
+    context->random = from.random;
+    context->hasWindow = false;
+    context->tweens = std::make_unique<TweenManager>();
+    return context;
+}
+
+Engine::~Engine() = default;
+
+TweenManager* Engine::CurrentContextTweens() {
+    return currentEngine ? currentEngine->tweens.get() : nullptr;
+}
+
+Engine::Scope::Scope(Engine& engine) : previous(currentEngine) {
+    currentEngine = &engine;
+}
+
+Engine::Scope::~Scope() {
+    currentEngine = previous;
 }
 
 Engine::Engine()

@@ -1,6 +1,11 @@
 #pragma once
 // The one object through which game code reaches the engine's services. The host fills it with real services;
 // tests install null and recording ones. Services are owned here and replaced whole.
+//
+// The process has one engine, the platform's (the host's window, screen, audio output and frame clock). A game
+// played without the host (the scripted player) may run on an engine context of its own: made by CreateContext
+// and made the thread's current one for a span by Engine::Scope, so that Get() on that thread answers it. Two
+// such games on two threads never share a frame clock, an audio output, a screen or a resource loader.
 
 #include "engine/AudioOutput.h"
 #include "engine/EngineInput.h"
@@ -16,9 +21,41 @@
 #include <memory>
 #include <string>
 
+class TweenManager;
+
 class Engine {
 public:
+    // The calling thread's current engine: the innermost context a Scope made current here, else the process's.
     static Engine& Get();
+    // The process's engine, whatever the thread's current one is.
+    static Engine& Process();
+
+    // A headless context taken from the calling thread's current engine: a copy of its frame clock, input and
+    // random source, resources and storage at the same places, its log sink, screen and graphics device (shared:
+    // a headless game only reads the screen and draws nothing without a scene), non-persistent preferences, an
+    // offline audio output and a tween manager of its own (which nothing advances, as in a headless game before).
+    // Replacing a service of the context leaves the other engines alone.
+    static std::unique_ptr<Engine> CreateContext();
+
+    // Makes `engine` the calling thread's current one until the scope ends; scopes nest.
+    class Scope {
+    public:
+        explicit Scope(Engine& engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Engine* previous;
+    };
+
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The tween manager of the thread's current context, null on the process's engine (whose manager is
+    // TweenManager::Instance's own, which the application advances): what TweenManager::Instance answers.
+    static TweenManager* CurrentContextTweens();
 
     ILogSink& Log() { return *log; }
     EngineTime& Time() { return time; }
@@ -70,6 +107,7 @@ private:
     std::shared_ptr<IGraphicsDevice> graphics;
     EngineRandom random;
     bool hasWindow = false;
+    std::unique_ptr<TweenManager> tweens; // a context's own; null on the process's engine
 };
 
 // The resource root: $QUELMIR_RESOURCES when set, else the build's resources folder.

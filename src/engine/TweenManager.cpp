@@ -1,8 +1,13 @@
 #include "engine/TweenManager.h"
 
+#include "engine/Engine.h"
+
 #include <algorithm>
 
 TweenManager& TweenManager::Instance() {
+    if (TweenManager* own = Engine::CurrentContextTweens()) {
+        return *own;
+    }
     static TweenManager instance;
     return instance;
 }

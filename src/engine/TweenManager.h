@@ -16,7 +16,8 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The game's one manager.
+    // The manager the calling thread's games use: the engine context's own while a context is current
+    // (Engine::Scope: a headless game's), else the application's one.
     static TweenManager& Instance();
 
     TweenHandle Add(std::shared_ptr<TweenBase> tween);

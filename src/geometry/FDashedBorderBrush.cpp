@@ -12,7 +12,7 @@ namespace {
 constexpr float MinPiece = 0.1f;
 
 // Cross-sections (2 or 4 points each), their alphas and the number of cross-sections of each dash; reused
-// between strokes (main thread only).
+// between strokes (the thread's: games on two threads stroke at once).
 struct DashedBrushScratch {
     std::vector<Vector2> sections;
     std::vector<int> alphas;
@@ -21,7 +21,7 @@ struct DashedBrushScratch {
 };
 
 DashedBrushScratch& Scratch() {
-    static DashedBrushScratch scratch;
+    thread_local DashedBrushScratch scratch;
     return scratch;
 }
 

@@ -16,21 +16,23 @@
 
 static_assert(FGeo::ScaffoldCapacity == quelmirx::FringeBufferCapacity);
 
-int FGeo::nextId = 0;
+std::atomic<int> FGeo::nextId{0};
 
 namespace {
 
 constexpr std::size_t SharedScaffoldCount = 3;
 
 // Created on the first construction of a building geometry and kept for the whole run (never freed, so that
-// geometry destroyed during static destruction can still release its scaffold).
+// geometry destroyed during static destruction can still release its scaffold). Any thread may claim one: a
+// claim is one atomic exchange, and a scaffold is touched only by the geometry that holds it.
 std::array<FGeo::FGeoScaffold*, SharedScaffoldCount>& SharedScaffolds() {
-    static std::array<FGeo::FGeoScaffold*, SharedScaffoldCount> scaffolds{};
-    if (scaffolds[0] == nullptr) {
-        for (auto& s : scaffolds) {
+    static std::array<FGeo::FGeoScaffold*, SharedScaffoldCount> scaffolds = [] {
+        std::array<FGeo::FGeoScaffold*, SharedScaffoldCount> made{};
+        for (auto& s : made) {
             s = new FGeo::FGeoScaffold();
         }
-    }
+        return made;
+    }();
     return scaffolds;
 }
 
@@ -54,7 +56,7 @@ struct EdgeHash {
     std::size_t operator()(const FGeo::Edge& e) const { return e.Hash(); }
 };
 
-// Scratch of the builders below, reused between calls (main thread only).
+// Scratch of the builders below, reused between calls (the thread's: games on two threads build at once).
 struct FGeoScratch {
     std::vector<Vector2> clipped;
     std::vector<Vector2> clippedTriangle;
@@ -66,7 +68,7 @@ struct FGeoScratch {
 };
 
 FGeoScratch& Scratch() {
-    static FGeoScratch scratch;
+    thread_local FGeoScratch scratch;
     return scratch;
 }
 
@@ -79,19 +81,16 @@ FGeo::FGeoScaffold::FGeoScaffold()
 }
 
 bool FGeo::FGeoScaffold::Claim(FGeo* claimant) {
-    if (geo != nullptr) {
-        return false;
-    }
-    geo = claimant;
-    return true;
+    FGeo* free = nullptr;
+    return geo.compare_exchange_strong(free, claimant, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
 void FGeo::FGeoScaffold::Release() {
-    geo = nullptr;
     vertexCount = 0;
     indexCount = 0;
     overflowed = false;
     lookup.Reset();
+    geo.store(nullptr, std::memory_order_release);
 }
 
 // --- Vertex lookup --------------------------------------------------------------------------------------------

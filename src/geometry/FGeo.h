@@ -14,6 +14,7 @@
 #include "geometry/FVertexType.h"
 #include "math/LineSegment.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,7 +63,7 @@ public:
         bool Claim(FGeo* claimant);
         // Clears the claimant and both counts; the array contents are left as they are.
         void Release();
-        const FGeo* Geo() const { return geo; }
+        const FGeo* Geo() const { return geo.load(std::memory_order_acquire); }
 
         std::vector<Vector2> vertices;
         std::vector<Vector2> fringeNormals;
@@ -75,7 +76,7 @@ public:
         VertexLookup lookup;
 
     private:
-        FGeo* geo = nullptr;
+        std::atomic<FGeo*> geo{nullptr}; // claimed by one geometry at a time, from any thread
     };
 
     // An undirected edge: equal to another with the same endpoints in either order (within the point tolerance).
@@ -171,7 +172,7 @@ private:
     void ReleaseScaffold();
     void MarkOverflow(const char* what);
 
-    static int nextId;
+    static std::atomic<int> nextId; // ids are unique in the process, whichever thread makes a geometry
 
     int id;
     FFacetType facet;

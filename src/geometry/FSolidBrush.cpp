@@ -9,7 +9,8 @@
 
 namespace {
 
-// Corner points of the band's two sides and the fringe outline; reused between strokes (main thread only).
+// Corner points of the band's two sides and the fringe outline; reused between strokes (the thread's:
+// games on two threads stroke at once).
 struct SolidBrushScratch {
     std::vector<Vector2> sideA;
     std::vector<Vector2> sideB;
@@ -17,7 +18,7 @@ struct SolidBrushScratch {
 };
 
 SolidBrushScratch& Scratch() {
-    static SolidBrushScratch scratch;
+    thread_local SolidBrushScratch scratch;
     return scratch;
 }
 

@@ -27,6 +27,13 @@ std::int64_t Integer64(const JSON::Dictionary& json, std::string_view key, std::
 
 MessageSystem::MessageSystem() {
     LocaleDatabase::Instance().AddLocalizedObject(*this);
+    GameEntry::InstallListener(this);
+}
+
+MessageSystem::~MessageSystem() {
+    if (GameEntry::InstalledListener() == this) {
+        GameEntry::InstallListener(nullptr);
+    }
 }
 
 MessageSystem& MessageSystem::Instance() {

@@ -8,6 +8,7 @@
 // come only from replies handed to `ProcessReply`.
 
 #include "base/JSON.h"
+#include "simulation/GameEntry.h"
 #include "text/ILocalized.h"
 #include "text/LocalizedString.h"
 
@@ -19,7 +20,7 @@
 
 class RemoteApi;
 
-class MessageSystem : public ILocalized {
+class MessageSystem : public ILocalized, public IGameEntryListener {
 public:
     struct Message {
         int Id = -1;
@@ -48,8 +49,8 @@ public:
     // Message::FromJSON accepts joins the list, in reply order. Anything malformed adds nothing.
     void ProcessReply(std::string_view replyText, std::int64_t now);
 
-    // A game without a scenario has been started this run.
-    void OnEnterGame() { enteredGame = true; }
+    // A game without a scenario has been started this run (the game controller tells the installed listener).
+    void OnEnterGame() override { enteredGame = true; }
     // The menus started. Only the first call after a game was entered counts: when messages are waiting, the
     // countdown starts.
     void OnEnterMenu();
@@ -70,8 +71,9 @@ public:
     void Reset();
 
 private:
-    // Registers with the locale database.
+    // Registers with the locale database and listens for games entered (GameEntry).
     MessageSystem();
+    ~MessageSystem() override;
 
     const RemoteApi* api = nullptr; // owned by the application
     std::vector<Message> messages;

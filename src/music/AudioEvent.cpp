@@ -23,9 +23,10 @@ thread_local int AudioEvent::nextId = 1;
 
 namespace {
 
-// Spare events, reused before new ones are made. Main thread only, like every event.
+// Spare events, reused before new ones are made: the thread's, as every event is its game's and a game lives on
+// one thread.
 std::vector<std::shared_ptr<AudioEvent>>& Pool() {
-    static std::vector<std::shared_ptr<AudioEvent>> pool = [] {
+    thread_local std::vector<std::shared_ptr<AudioEvent>> pool = [] {
         std::vector<std::shared_ptr<AudioEvent>> v;
         v.reserve(AudioEvent::MaxPooledEvents);
         return v;

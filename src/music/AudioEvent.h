@@ -79,7 +79,8 @@ public:
     // The event a simulation report stands for, made by the factory of its kind.
     static std::shared_ptr<AudioEvent> FromSimulation(const SimulationAudioEvent& report);
 
-    // Gives an event that nobody refers to any more back for reuse, so that steady play allocates no events.
+    // Gives an event that nobody refers to any more back for reuse, so that steady play allocates no events. The
+    // pool is the calling thread's (a game and its hub live on one thread).
     static void Recycle(std::shared_ptr<AudioEvent>&& audioEvent);
     static std::size_t PooledCount();
     // Makes spare events until `count` are pooled (at most MaxPooledEvents). A hub fills the pool with as many

@@ -12,7 +12,7 @@
 
 using namespace Tonwerk;
 
-int AudioSample::nextId = 1;
+std::atomic<int> AudioSample::nextId{1};
 
 void AudioSample::PanInfo::Mix(const TWKData& source, int sourceIndex, int frameOffset, int length,
                                std::span<float> audioBuffer, float gain) const {

@@ -98,7 +98,7 @@ public:
     std::string ToString() const;
 
 private:
-    static int nextId; // process-wide, from 1
+    static std::atomic<int> nextId; // process-wide, from 1, whichever thread's hub makes the voice
 
     AudioSystem& hub;
     IAudioSamplePlayback* playback = nullptr;

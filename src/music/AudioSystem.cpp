@@ -10,7 +10,7 @@
 
 using namespace Tonwerk;
 
-AudioSystem* AudioSystem::active = nullptr;
+thread_local AudioSystem* AudioSystem::active = nullptr;
 thread_local int AudioSystem::nextListenerId = 1;
 
 AudioSystem& AudioSystem::Instance() {

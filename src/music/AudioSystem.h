@@ -146,5 +146,5 @@ private:
     std::vector<std::unique_ptr<AudioSample>> allSamples; // every voice made, for the life of the hub
     std::vector<AudioSample*> playingSamples;             // handed out, in order
     std::vector<AudioSample*> freeSamples;
-    static AudioSystem* active;
+    static thread_local AudioSystem* active; // the hub started last on this thread
 };

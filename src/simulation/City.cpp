@@ -1362,7 +1362,8 @@ void City::SetObstacleAlpha(int alpha) {
 }
 
 const std::vector<Vector2>& City::GetLinkIntersections(const LinkFootprint& footprint, bool reverse) const {
-    static std::vector<Vector2> shared; // one list for every city, as the network's searches run one at a time
+    // One list a thread (every city of a thread shares it, as its network's searches run one at a time).
+    thread_local std::vector<Vector2> shared;
     shared.clear();
     for (const auto& line : lines) {
         line->GetLinkIntersections(footprint, reverse, shared);

@@ -9,7 +9,6 @@
 #include "framework/FClearSprite.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "ingame/MessageSystem.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
@@ -17,6 +16,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/GameEntry.h"
 
 GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(&installed), clearSprite(clearQuad) {
     City& city = game->GetCity();
@@ -34,7 +34,7 @@ GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(
     game->Hub().SetScheduledPulseTimeScale(TimeScale::Single);
     game->SetRichPresence(0);
     if (!game->HasScenario()) {
-        MessageSystem::Instance().OnEnterGame();
+        GameEntry::NotifyEntered();
     }
 }
 

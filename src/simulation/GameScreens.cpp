@@ -8,7 +8,8 @@
 #include "simulation/Game.h"
 
 namespace {
-IGameScreenFactory* installedFactory = nullptr;
+// The thread's: the application's on the main thread, a headless game's on its own.
+thread_local IGameScreenFactory* installedFactory = nullptr;
 
 std::size_t SlotIndex(GameScreen slot) {
     return static_cast<std::size_t>(slot);

@@ -39,7 +39,8 @@ public:
 };
 
 namespace GameScreens {
-// Installed by the in-game interface (and by tests, which put the previous one back); not owned. Null: none.
+// Installed by the in-game interface (and by tests and the headless player, which put the previous one back);
+// not owned. Null: none. One a thread: a game lives on one thread and reads the factory of its own.
 void InstallFactory(IGameScreenFactory* factory);
 IGameScreenFactory* InstalledFactory();
 } // namespace GameScreens

@@ -1,17 +1,23 @@
 #include "simulation/StationDatabase.h"
 
 #include "base/Debug.h"
+#include "base/SharedReadOnly.h"
 
 StationDatabase& StationDatabase::Instance() {
     static StationDatabase instance = [] {
         StationDatabase database;
-        database.Load();
+        database.Fill();
         return database;
     }();
     return instance;
 }
 
 bool StationDatabase::Load() {
+    SharedReadOnly::AssertWritable("the station schedules");
+    return Fill();
+}
+
+bool StationDatabase::Fill() {
     using S = StationType;
     using D = DayType;
     schedules.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in passenger schedule of every station shape: which passengers a station of that shape sends off,
-// from which hour, on which days and how many. The table lives in code; it is filled once and read-only after.
+// from which hour, on which days and how many. The table lives in code; it is filled once and read-only after
+// (games on several threads read the single instance; a Load while they do is asserted, SharedReadOnly).
 
 #include "content/StationType.h"
 #include "simulation/StationSchedule.h"
@@ -22,5 +23,7 @@ public:
     bool HasStationSchedule(StationType type) const { return schedules.count(type) != 0; }
 
 private:
+    bool Fill();
+
     std::map<StationType, StationSchedule> schedules;
 };

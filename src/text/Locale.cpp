@@ -3,7 +3,6 @@
 #include "base/Debug.h"
 #include "text/LocaleDatabase.h"
 #include "base/Utf8.h"
-#include "framework/text/Font.h"
 
 #include <cstdlib>
 
@@ -56,7 +55,7 @@ std::shared_ptr<Locale> Locale::FromJSON(const JSON::Dictionary& json) {
     if (json.ContainsKey("charset")) {
         locale->charset = json.GetString("charset");
     } else {
-        locale->charset = std::string(Font::DefaultCharset);
+        locale->charset = std::string(DefaultCharset);
     }
     locale->name = json.GetString("name");
     if (std::optional<JSON::Dictionary> rules = json.GetDictionary("lineBreakRules")) {

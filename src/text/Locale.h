@@ -37,6 +37,8 @@ public:
     ::StartOfWeek StartOfWeek() const { return startOfWeek; }
     ::PluralForm PluralForm() const { return pluralForm; }
     bool CapitaliseNouns() const { return capitaliseNouns; }
+    // The character set of locales whose file names none (and of the fonts that have only one, Font's).
+    static constexpr const char* DefaultCharset = "latin";
     // The font character set the locale needs; none when the file gave a charset that is not a string.
     const std::optional<std::string>& Charset() const { return charset; }
     const std::optional<std::string>& CannotStartLines() const { return cannotStartLines; }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-class Font;
 class Locale;
 
 class LocalizedString {
@@ -20,9 +19,11 @@ public:
     const std::shared_ptr<const Locale>& GetLocale() const { return locale; }
     const std::string& Text() const { return localString; }
 
-    // Width of the widest line of the text set in `font` for the string's locale; 0 when the font has no face for
-    // it.
-    float GetWidth(const Font& font) const;
+    // Width of the widest line of the text set in `font` (a Font, or anything that measures a text for a locale
+    // with GetTextWidth) for the string's locale; 0 without a locale or when the font has no face for it.
+    template <typename Measure> float GetWidth(const Measure& font) const {
+        return locale ? font.GetTextWidth(*locale, localString) : 0.0f;
+    }
 
     // Equal when both come from the very same locale object and the texts are equal byte for byte.
     bool operator==(const LocalizedString& other) const {

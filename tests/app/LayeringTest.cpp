@@ -111,12 +111,10 @@ struct UpwardEdge {
 
 const std::vector<UpwardEdge>& AllowedUpwardEdges() {
     static const std::vector<UpwardEdge> edges = {
-        {"text", "framework", 2},     // framework/text/Font.h
         {"framework", "geometry", 4}, // geometry/GeoFactory.h, geometry/FGeo.h
         {"geometry", "content", 6},   // themes, colours and shape kinds for the shape factory
         {"simulation", "editing", 7}, // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
         {"simulation", "music", 7},   // music/AudioSystem.h, AudioEvent.h, AudioSync.h
-        {"simulation", "ingame", 1},  // ingame/MessageSystem.h
     };
     return edges;
 }

@@ -8,6 +8,7 @@
 #include "audio/TWKTrack.h"
 
 #include <sstream>
+#include <thread>
 
 using namespace Tonwerk;
 
@@ -55,6 +56,32 @@ TEST_F(ManagerTest, StartFixesTheOutputFactsAndMixesThroughItsDefaultPlayer) {
     for (float v : Pump()) {
         ASSERT_EQ(v, 0.0f); // the mixer left the output
     }
+}
+
+// Filters that time their tails read the mixing clock inside a mix: it is the clock of the output being mixed,
+// whichever thread mixes it (the audio thread's, not the manager's), and the manager's outside a mix.
+TEST_F(ManagerTest, TheMixingClockInsideAMixIsTheMixedOutputsOnAnyThread) {
+    for (int i = 0; i < 3; ++i) {
+        Pump();
+    }
+    auto manager = Start("TWKManager");
+    struct Recorder : ITWKMixCallback {
+        bool PlayerWillMixSample(TWKBufferedSample&, int, std::span<float>) override {
+            seen = TWKManager::MixingDspTime();
+            return true;
+        }
+        double seen = -1.0;
+    } recorder;
+    TWKData* chunk = FilledChunk(3000, 0.5f);
+    ASSERT_NE(chunk, nullptr);
+    TWKFixedPanInfo pan(LeftOnly);
+    TWKManager::DefaultPlayer()->PlayData(chunk, &pan, 0.5f, &recorder);
+    std::thread([this] { Pump(); }).join();
+    const double buffer = 1024.0 / 24000.0;
+    EXPECT_GE(recorder.seen, 3 * buffer - 1e-9);
+    EXPECT_LE(recorder.seen, 4 * buffer + 1e-9);
+    EXPECT_DOUBLE_EQ(TWKManager::MixingDspTime(), output->MixingDspTime());
+    chunk->Release();
 }
 
 // Only one manager is in charge at a time: a second one says which is, and neither its start nor its destruction

@@ -61,7 +61,7 @@ TEST(PlayDrawing, DrawsTheLondonGameAtThreeHoursAsStoredWithoutChangingIt) {
         auto drawDue = [&] {
             while (next < std::size(hours) && player.Now().hour >= hours[next]) {
                 PngImage image;
-                ASSERT_TRUE(drawing.Draw(*player.GetGame(), image));
+                ASSERT_TRUE(drawing.Draw(player, image));
                 frames.push_back(std::move(image));
                 ++next;
             }

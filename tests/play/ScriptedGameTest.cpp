@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -319,10 +321,17 @@ TEST_F(ScriptedGameTest, AResumedGameWritesTheRecordItCameFrom) {
                   {"hour": 60, "stations": [6, 1, 7]}]})");
     ScriptedGame player(script, [](const std::string&) {});
     ASSERT_TRUE(player.Start());
-    // The engine's frame clock moves with the game's frames, as the host moves it.
-    const int firstFrame = Engine::Get().Time().FrameCount();
+    // The frame clock of the run's engine moves with the game's frames, as the host moves it; the process's
+    // stays where it was.
+    const int processFrame = Engine::Get().Time().FrameCount();
+    const int firstFrame = player.EngineContext().Time().FrameCount();
     ASSERT_TRUE(player.Frame());
-    EXPECT_EQ(Engine::Get().Time().FrameCount(), firstFrame + 1);
+    EXPECT_EQ(player.EngineContext().Time().FrameCount(), firstFrame + 1);
+    EXPECT_EQ(Engine::Get().Time().FrameCount(), processFrame);
+    // A run not started has no game to put a record in: it refuses, saying so.
+    ScriptedGame unstarted(script, [](const std::string&) {});
+    EXPECT_FALSE(unstarted.Restore(player.Save()));
+    EXPECT_EQ(unstarted.Error(), "the run has not started");
     // The record's header: version (4 bytes), length (8), then the time it was written.
     auto body = [](const std::vector<std::uint8_t>& bytes) {
         BinaryReader reader(bytes.data(), bytes.size());
@@ -346,19 +355,22 @@ TEST_F(ScriptedGameTest, AResumedGameWritesTheRecordItCameFrom) {
     EXPECT_EQ(player.Now().lines, 3);
 }
 
+// A London classic game and a Paris zen game that is saved and resumed on the way.
+static std::array<PlayScript, 2> TwoGameScripts() {
+    return {ScriptedGameTest::Parse(R"({"seed": 20260101, "weeks": 2, "speed": [{"hour": 0, "speed": "double"}],
+                  "offer": ["Locomotive", "Carriage", "Line"],
+                  "lines": [{"hour": 1, "stations": [1, 2]}, {"hour": 1, "stations": [2, 3]},
+                            {"hour": 30, "stations": [1, 3]}]})"),
+            ScriptedGameTest::Parse(R"({"city": "paris", "mode": "ZEN", "seed": 77, "weeks": 2, "save": 50,
+                  "offer": ["Carriage", "Line", "Locomotive"],
+                  "lines": [{"hour": 2, "stations": [1, 2, 3]}, {"hour": 40, "stations": [3, 4]}]})")};
+}
+
 // Two games in one process, on one thread, taking turns frame by frame: each prints exactly what it prints when
 // played alone, so neither draws the other's random numbers, asks the other's route search, hears the other's
 // sounds or touches or reads the other's audio clock. One of them is saved and resumed on the way.
 TEST_F(ScriptedGameTest, TwoGamesTakingTurnsPlayAsEachPlaysAlone) {
-    const PlayScript scripts[2] = {
-        Parse(R"({"seed": 20260101, "weeks": 2, "speed": [{"hour": 0, "speed": "double"}],
-                  "offer": ["Locomotive", "Carriage", "Line"],
-                  "lines": [{"hour": 1, "stations": [1, 2]}, {"hour": 1, "stations": [2, 3]},
-                            {"hour": 30, "stations": [1, 3]}]})"),
-        Parse(R"({"city": "paris", "mode": "ZEN", "seed": 77, "weeks": 2, "save": 50,
-                  "offer": ["Carriage", "Line", "Locomotive"],
-                  "lines": [{"hour": 2, "stations": [1, 2, 3]}, {"hour": 40, "stations": [3, 4]}]})"),
-    };
+    const std::array<PlayScript, 2> scripts = TwoGameScripts();
     const std::vector<std::string> alone[2] = {Play(scripts[0]), Play(scripts[1])};
     ASSERT_NE(alone[0], alone[1]);
 
@@ -377,4 +389,22 @@ TEST_F(ScriptedGameTest, TwoGamesTakingTurnsPlayAsEachPlaysAlone) {
     EXPECT_FALSE(second.Failed()) << second.Error();
     EXPECT_EQ(together[0], alone[0]);
     EXPECT_EQ(together[1], alone[1]);
+}
+
+// The same two games on two threads at once, three times over: each prints exactly what it prints alone, so
+// neither moves the other's frame clock or shares a pool, builder, counter or audio manager with it (also run
+// under ThreadSanitizer by the tsan preset).
+TEST_F(ScriptedGameTest, TwoGamesOnTwoThreadsPlayAsEachPlaysAlone) {
+    const std::array<PlayScript, 2> scripts = TwoGameScripts();
+    const std::vector<std::string> alone[2] = {Play(scripts[0]), Play(scripts[1])};
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> together[2];
+        std::thread first([&] { together[0] = Play(scripts[0]); });
+        std::thread second([&] { together[1] = Play(scripts[1]); });
+        first.join();
+        second.join();
+        EXPECT_EQ(together[0], alone[0]) << "round " << round;
+        EXPECT_EQ(together[1], alone[1]) << "round " << round;
+    }
 }

@@ -1,4 +1,5 @@
 #include "play/PlayDrawing.h"
+#include "play/ScriptedGame.h"
 
 #include "base/Constants.h"
 #include "content/CityDefinition.h"
@@ -71,6 +72,14 @@ PlayDrawing::~PlayDrawing() {
     Engine::Get().SetGraphics(parts->savedDevice);
     parts->device.reset();
     parts->gl.reset();
+}
+
+bool PlayDrawing::Draw(ScriptedGame& run, PngImage& image) {
+    bool drawn = false;
+    if (Game* game = run.GetGame()) {
+        run.WithinRun([&] { drawn = Draw(*game, image); });
+    }
+    return drawn;
 }
 
 int PlayDrawing::DrawCalls() const {

@@ -14,6 +14,7 @@
 #include <string>
 
 class Game;
+class ScriptedGame;
 
 class PlayDrawing {
 public:
@@ -28,6 +29,8 @@ public:
 
     // One frame of `game`'s city, width x height pixels; false when the frame cannot be read back.
     bool Draw(Game& game, PngImage& image);
+    // One frame of the run's game, drawn with the run's engine context current (the engine its game plays on).
+    bool Draw(ScriptedGame& run, PngImage& image);
     // Draw calls of the last frame drawn.
     int DrawCalls() const;
 

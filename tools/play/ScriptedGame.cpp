@@ -7,6 +7,7 @@
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/JSONTree.h"
+#include "base/SharedReadOnly.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
@@ -364,17 +365,13 @@ public:
 } // namespace
 
 // What the run gives its game in place of the process's own, so that several runs can be played in one process:
-// the random sources (seeded from the script), the route search, the seam to its audio hub, and the engine's
-// audio output and the screen factory, which the run installs only for each of its calls (Active).
+// the random sources (seeded from the script), the route search, the seam to its audio hub, the engine's audio
+// output (its engine context's) and the screen factory, which the run installs only for each of its calls
+// (Active).
 struct ScriptedGame::Scopes {
     explicit Scopes(std::uint32_t seed)
-        : engineRandom(seed), sharedRandom(seed), random(seed), routes(TrainTimetable::Trains()),
-          previousFrameCount(Engine::Get().Time().FrameCount()), previousDeltaTime(Engine::Get().Time().DeltaTime()) {
+        : engineRandom(seed), sharedRandom(seed), random(seed), routes(TrainTimetable::Trains()) {
         output = std::make_shared<OfflineAudioOutput>(AudioSystem::OutputSampleRate, 1024);
-    }
-    ~Scopes() {
-        Engine::Get().Time().SetFrameCount(previousFrameCount);
-        Engine::Get().Time().SetDeltaTime(previousDeltaTime);
     }
     Scopes(const Scopes&) = delete;
     Scopes& operator=(const Scopes&) = delete;
@@ -382,14 +379,14 @@ struct ScriptedGame::Scopes {
     // The city's line editor is its game's line builder, given once the game exists (InstallGame).
     CityServices Services() { return {&engineRandom, &sharedRandom, audio.get(), &routes, nullptr}; }
 
+    // The content the game reads may be read by runs on other threads too: nothing reloads it while runs live.
+    SharedReadOnly::Hold contentReaders;
     EngineRandom engineRandom;
     // The shared kind picks some passengers' shapes and station openings: it replays from the seed too.
     KQRandomSource sharedRandom;
     Randomator random;
     // Passengers find their routes as in the game.
     AStar routes;
-    int previousFrameCount;
-    float previousDeltaTime;
     std::shared_ptr<OfflineAudioOutput> output;
     OfferOnlyFactory screens;
     std::unique_ptr<GameAudio> audio;
@@ -398,22 +395,21 @@ struct ScriptedGame::Scopes {
     std::unique_ptr<Tonwerk::TWKAsyncWavWriter> recorder;
 };
 
-// The engine's audio output and the application's screen factory are one a process: the run's own stand for the
-// span of each of its calls, and the previous ones come back after it, so that runs take turns.
+// The run's engine context is the thread's current engine for the span of each of its calls, and so is its
+// screen factory (one a thread): the previous ones come back after it, so that runs take turns.
 class ScriptedGame::Active {
 public:
-    explicit Active(Scopes& scopes)
-        : previousAudio(Engine::Get().AudioPtr()), previousFactory(GameScreens::InstalledFactory()) {
-        Engine::Get().SetAudio(scopes.output);
-        GameScreens::InstallFactory(&scopes.screens);
-        InstallMusic(scopes);
+    explicit Active(ScriptedGame& run) : engineScope(*run.engine), previousFactory(GameScreens::InstalledFactory()) {
+        if (run.scopes) {
+            GameScreens::InstallFactory(&run.scopes->screens);
+            InstallMusic(*run.scopes);
+        }
     }
     ~Active() {
         if (musicInstalled) {
             CityAudio::Install(std::move(previousCityAudio));
         }
         GameScreens::InstallFactory(previousFactory);
-        Engine::Get().SetAudio(previousAudio);
     }
     // The city's music is made from the run's hub during the run's calls only.
     void InstallMusic(Scopes& runScopes) {
@@ -426,22 +422,22 @@ public:
     Active& operator=(const Active&) = delete;
 
 private:
-    std::shared_ptr<IAudioOutput> previousAudio;
+    Engine::Scope engineScope;
     IGameScreenFactory* previousFactory;
     CityAudio::Factory previousCityAudio;
     bool musicInstalled = false;
 };
 
 ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
-    : script(std::move(playScript)), sink(std::move(lineSink)), isSilent(!sink) {
+    : script(std::move(playScript)), sink(std::move(lineSink)), isSilent(!sink), engine(Engine::CreateContext()) {
     if (isSilent) {
         sink = [](const std::string&) {};
     }
 }
 
 ScriptedGame::~ScriptedGame() {
-    if (scopes) {
-        Active active(*scopes);
+    {
+        Active active(*this);
         ReleaseGame();
     }
     FinishRecording();
@@ -481,6 +477,7 @@ bool ScriptedGame::UseCity(std::unique_ptr<CityDefinition> city) {
 }
 
 bool ScriptedGame::Start() {
+    Active active(*this);
     // The built-in city's file read as the city database reads it, but owned by the run: the database's
     // definitions refer to train sets that a reload of the train database replaces. A city given through
     // UseCity stands in for it.
@@ -518,7 +515,8 @@ bool ScriptedGame::Start() {
     firstOpenLine = 0;
     linesToDraw = static_cast<int>(script.lines.size());
     scopes = std::make_unique<Scopes>(script.seed);
-    Active active(*scopes);
+    engine->SetAudio(scopes->output);
+    GameScreens::InstallFactory(&scopes->screens);
     hub = std::make_unique<AudioSystem>();
     if (isMusical) {
         // The music needs the audio clock running, and the sample bank and loadouts the hub then reads.
@@ -564,6 +562,11 @@ bool ScriptedGame::Start() {
 int ScriptedGame::ElapsedHours() const {
     const float elapsed = game->GetCity().Clock().Time() - Clock::CityStartTime;
     return std::max(0, static_cast<int>(std::floor(elapsed / Constants::HOUR_LENGTH)));
+}
+
+void ScriptedGame::WithinRun(const std::function<void()>& call) {
+    Active active(*this);
+    call();
 }
 
 const AStar* ScriptedGame::RouteSearch() const {
@@ -924,7 +927,7 @@ bool ScriptedGame::Frame() {
         return false;
     }
     const float dt = static_cast<float>(FrameSeconds);
-    Active active(*scopes);
+    Active active(*this);
     if (script.saveHour && !saved && ElapsedHours() >= *script.saveHour && IsLastFrameOfDay()) {
         saved = true;
         SaveAndResume();
@@ -1024,6 +1027,7 @@ std::vector<std::uint8_t> ScriptedGame::Save() const {
     if (!game) {
         return {};
     }
+    Engine::Scope engineScope(*engine);
     std::unique_ptr<GameArchive> archive = game->CreateArchive(GameArchiveMotive::Autosave);
     if (!archive) {
         return {};
@@ -1036,6 +1040,10 @@ std::vector<std::uint8_t> ScriptedGame::Save() const {
 }
 
 bool ScriptedGame::Restore(const std::vector<std::uint8_t>& bytes) {
+    if (!scopes) {
+        Fail("the run has not started");
+        return false;
+    }
     BinaryReader reader(bytes.data(), bytes.size());
     // The record names its city; the run's own definition stands for it.
     std::unique_ptr<GameArchive> archive =
@@ -1047,7 +1055,7 @@ bool ScriptedGame::Restore(const std::vector<std::uint8_t>& bytes) {
         return false;
     }
     std::unique_ptr<Game> resumed;
-    Active active(*scopes);
+    Active active(*this);
     // Restoring draws from the shared source for what the record holds anyway (each passenger's patience) and
     // for looks only; the uninterrupted game never drew those numbers, so the source is put back after.
     const std::mt19937_64 shared = scopes->sharedRandom.State();

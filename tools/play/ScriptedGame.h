@@ -10,12 +10,13 @@
 // the record holds the game (it leaves out seat reservations and each station's service, which a resumed game
 // starts afresh).
 //
-// Used by the headless player tool, the end-to-end tests and the simulation benchmark. One thread. Each run gives
-// its city random sources of its own (seeded from the script), its own route search, audio seam and line editor,
-// so that several runs may take turns frame by frame in one process and each plays as it plays alone. The
-// engine's audio output and the screen factory, of which the process has one, are the run's only during each of
-// its calls (Start, Frame, Restore) and put back after; the engine's frame clock moves on with every frame of
-// any run and comes back to where it stood when the run goes.
+// Used by the headless player tool, the end-to-end tests and the simulation benchmark. A run lives on one thread
+// (the one that calls it). Each run gives its city random sources of its own (seeded from the script), its own
+// route search, audio seam and line editor, and plays on an engine context of its own (Engine::CreateContext,
+// taken from the engine current where the run is made: its own frame clock and offline audio output), so that
+// several runs may take turns frame by frame on one thread, or play at once on threads of their own, and each
+// plays as it plays alone. The context and the screen factory are the thread's current ones only during each
+// of the run's calls (Start, Frame, Save, Restore, WithinRun) and put back after.
 
 #include "content/AssetType.h"
 #include "content/GameMode.h"
@@ -30,6 +31,7 @@
 
 class AStar;
 class AudioSystem;
+class Engine;
 class CityDefinition;
 class Game;
 class GameArchive;
@@ -145,8 +147,13 @@ public:
     const MusicMeter& Music() const { return meter; }
     // Ends the recording and waits for the file; true when it was written whole (and when nothing is recorded).
     bool FinishRecording();
+    // Calls `call` with the run's engine context current (to draw the run's game, say, as its frames see it).
+    void WithinRun(const std::function<void()>& call);
+
     // ---- State ----
     Game* GetGame() const { return game.get(); }
+    // The engine context the run's game plays on (its frame clock, audio output).
+    Engine& EngineContext() const { return *engine; }
     // The run's route search (its questions asked, for the benchmark); null before Start.
     const AStar* RouteSearch() const;
     Snapshot Now() const;
@@ -200,7 +207,8 @@ private:
     MusicMeter meter;
     std::vector<double> hourSquares;
     std::vector<long long> hourValues;
-    bool isSilent; // no sink was given
+    bool isSilent;                  // no sink was given
+    std::unique_ptr<Engine> engine; // goes last
     std::unique_ptr<Scopes> scopes;
     std::unique_ptr<AudioSystem> hub;
     std::unique_ptr<CityDefinition> definition;

@@ -9,6 +9,11 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
+#include <string_view>
+
+// A locale that names no character set is set in the default sheet.
+static_assert(std::string_view(Font::DefaultCharset) == std::string_view(Locale::DefaultCharset));
+
 namespace {
 
 const char* StyleName(Font::Style style) {
