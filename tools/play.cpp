@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
             std::cout << line << '\n';
         }
     });
+    if (!options->renderWav.empty()) {
+        player.EnableMusic(options->renderWav);
+    }
     const auto t0 = std::chrono::steady_clock::now();
     bool ok = player.Start();
     std::size_t nextDraw = 0;
@@ -102,6 +105,14 @@ int main(int argc, char** argv) {
         drawFailed = true;
     }
     ok = ok && !drawFailed;
+    if (!options->renderWav.empty()) {
+        const bool recorded = player.FinishRecording();
+        const ScriptedGame::MusicMeter& music = player.Music();
+        std::fprintf(stderr, "quelmir-play: %s %s (%lld frames, peak %.3f, %lld clipped values)\n",
+                     recorded ? "music recorded to" : "cannot record the music to", options->renderWav.c_str(),
+                     music.frames, static_cast<double>(music.peak), music.clipped);
+        ok = ok && recorded;
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameSeconds = static_cast<double>(player.FrameCount()) * ScriptedGame::FrameSeconds;
     std::cout.flush();

@@ -55,6 +55,9 @@ AudioDatabase::AudioDatabase() : manager(std::make_unique<TWKManager>()) {
 AudioDatabase::~AudioDatabase() {
     // Sub-pulses leave their parents before the parents go.
     allSubPulses.clear();
+    // The player lets go of the voices it still holds (each releases its sample's data) while the banks that own
+    // the data are still here.
+    manager.reset();
 }
 
 SubPulseModule* AudioDatabase::CreateSubPulse(const std::string& name, int stepCount, PulseModule* parent) {

@@ -8,8 +8,12 @@
 #include "simulation/CityAudioEnvironment.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
+class AudioSample;
 class AudioSystem;
+struct AudioHarmony;
 
 class AudioEnvironment final : public ICityAudioEnvironment {
 public:
@@ -41,6 +45,38 @@ public:
     int BassIndex() const override { return bassIndex; }
     void SetBassIndex(int value) override { bassIndex = value; }
 
+    // ---- Harmony ----
+    int Transposition() const { return transposition; }
+    void SetTransposition(int value) { transposition = value; }
+    // The harmony playing now, or null.
+    const AudioHarmony* CurrentHarmony() const;
+    // Notes of the current harmony, transposed; empty without a harmony.
+    std::string GetLineNote(int lineIndex);
+    std::string GetSecondaryNote(int lineIndex);
+    std::string GetBassNote();
+    std::vector<std::string> GetScreenSequence(GameScreen screen);
+    void UpdateLineNote(int lineIndex);
+    void RecycleLineNote(int lineIndex);
+    int GetStablestLineIndex(int lineIndexInSequence) const;
+    const std::vector<int>& LineNotes() const { return lineNotes; }
+    // Harmony reads of the loadout chain.
+    std::vector<int> HarmonySequenceAssignments() const;
+    bool PedalingBass() const;
+    int GetSequenceAssignment(int lineIndex) const;
+    int GetStaticSequenceOffset(int lineIndex) const;
+
+    // ---- Voices and line gains ----
+    void AddVoice(AudioSample* voice);
+    // Stops the oldest voice when at least `voiceLimit` are held (below 1: the city's line count).
+    void LimitVoices(double fadeTime, int voiceLimit);
+    std::size_t VoiceCount() const { return voices.size(); }
+    float GetLineGain(int lineIndex) const override;
+    int LineSlotCount() const { return static_cast<int>(lineGains.size()); }
+    // The sum of the live links of the city's lines.
+    int CityLinkCount() const;
+    // Stations per 100 units of track of the line over the best line's (`max`), or the worst line's over it.
+    float GetLineEfficiency(int lineIndex, bool max) const;
+
     // Cities make their environments from the loadouts of `hub`'s database as it stands when they start their
     // audio (null: no music). Returns the factory it replaced, for putting back.
     static CityAudio::Factory InstallCityFactory(AudioSystem* hub);
@@ -54,4 +90,13 @@ private:
     bool isGainDynamic = false;
     int weekIndex = 0;
     int bassIndex = 0;
+    int transposition = 0;
+    std::vector<int> lineNotes;
+    std::vector<int> recycledLineNotes;
+    std::vector<AudioSample*> voices;
+    std::vector<float> oldLineGains;
+    std::vector<float> lineGains;
+    int selectedLineIndex = -1;
+    int editingLineIndex = -1;
+    float gainChangeTime = -1.0f;
 };

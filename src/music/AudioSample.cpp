@@ -146,6 +146,17 @@ AudioSample* LoopSample(AudioSample* sample, double dspTime, double fadeTime, fl
 
 namespace {
 
+NoteObserver noteObserver = nullptr;
+void* noteObserverContext = nullptr;
+
+AudioSample* Told(AudioSample* sample, double dspTime, float gain, float pan, double fadeTime, bool isLoop) {
+    if (sample && noteObserver) {
+        noteObserver(noteObserverContext,
+                     {sample->Name(), dspTime, std::clamp(gain, 0.0f, 1.0f), pan, sample->Pitch(), fadeTime, isLoop});
+    }
+    return sample;
+}
+
 // A voice for the sample with its pan set: the fixed pan `pan`, or the dynamic pan `dynamic` when `isDynamic`.
 AudioSample* Panned(const std::string& sampleName, bool isImportant, bool isDynamic, float pan,
                     TWKDynamicPanInfo* dynamic) {
@@ -168,24 +179,35 @@ AudioSample* Played(AudioSample* sample, double dspTime, float gain, float pitch
 
 } // namespace
 
+std::pair<NoteObserver, void*> SetNoteObserver(NoteObserver observer, void* context) {
+    std::pair<NoteObserver, void*> previous{noteObserver, noteObserverContext};
+    noteObserver = observer;
+    noteObserverContext = context;
+    return previous;
+}
+
 AudioSample* PlayStatic(const std::string& sampleName, bool isImportant, float pan, double dspTime, float gain,
                         float pitch, double fadeTime) {
-    return Played(Panned(sampleName, isImportant, false, pan, nullptr), dspTime, gain, pitch, fadeTime);
+    return Told(Played(Panned(sampleName, isImportant, false, pan, nullptr), dspTime, gain, pitch, fadeTime), dspTime,
+                gain, std::clamp(pan, 0.0f, 1.0f), fadeTime, false);
 }
 
 AudioSample* PlayDynamic(const std::string& sampleName, bool isImportant, TWKDynamicPanInfo* pan, double dspTime,
                          float gain, float pitch, double fadeTime) {
-    return Played(Panned(sampleName, isImportant, true, 0.0f, pan), dspTime, gain, pitch, fadeTime);
+    return Told(Played(Panned(sampleName, isImportant, true, 0.0f, pan), dspTime, gain, pitch, fadeTime), dspTime, gain,
+                -1.0f, fadeTime, false);
 }
 
 AudioSample* LoopStatic(const std::string& sampleName, bool isImportant, float pan, double dspTime, double fadeTime,
                         float gain, float pitch) {
-    return LoopSample(Panned(sampleName, isImportant, false, pan, nullptr), dspTime, fadeTime, gain, pitch);
+    return Told(LoopSample(Panned(sampleName, isImportant, false, pan, nullptr), dspTime, fadeTime, gain, pitch),
+                dspTime, gain, std::clamp(pan, 0.0f, 1.0f), fadeTime, true);
 }
 
 AudioSample* LoopDynamic(const std::string& sampleName, bool isImportant, TWKDynamicPanInfo* pan, double dspTime,
                          double fadeTime, float gain, float pitch) {
-    return LoopSample(Panned(sampleName, isImportant, true, 0.0f, pan), dspTime, fadeTime, gain, pitch);
+    return Told(LoopSample(Panned(sampleName, isImportant, true, 0.0f, pan), dspTime, fadeTime, gain, pitch), dspTime,
+                gain, -1.0f, fadeTime, true);
 }
 
 } // namespace AudioPlayer

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 class AudioSample;
 class AudioSystem;
@@ -125,4 +126,18 @@ AudioSample* GetSample(const std::string& sampleName, bool isImportant);
 AudioSample* PlaySample(AudioSample* sample, double dspTime, float gain, float pitch);
 AudioSample* LoopSample(AudioSample* sample, double dspTime, double fadeTime, float gain, float pitch);
 float IsAlpha(float value);
+
+// A note that started (or was scheduled): what the tools and tests that follow the music are told.
+struct PlayedNote {
+    const std::string& sampleName;
+    double dspTime; // below 0: at once
+    float gain;
+    float pan; // the fixed pan; below 0 for a dynamic pan
+    float pitch;
+    double fadeTime;
+    bool isLoop;
+};
+// Told of every note that plays, on the main thread; null: none. Returns the observer it replaced.
+using NoteObserver = void (*)(void* context, const PlayedNote& note);
+std::pair<NoteObserver, void*> SetNoteObserver(NoteObserver observer, void* context);
 } // namespace AudioPlayer

@@ -34,6 +34,8 @@ public:
     virtual void SetWeekIndex(int value) = 0;
     virtual int BassIndex() const = 0;
     virtual void SetBassIndex(int value) = 0;
+    // The loudness of a line's sounds, dimmed while another line is selected or edited.
+    virtual float GetLineGain(int lineIndex) const = 0;
 };
 
 namespace CityAudio {

@@ -45,7 +45,7 @@ std::optional<std::vector<int>> ReadHours(std::string_view text, int high, std::
 
 std::string PlayOptions::Usage() {
     return "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet] [--draw-at HOUR[,HOUR...]]\n"
-           "       [--draw-dir DIR] [--draw-size WxH]\n"
+           "       [--draw-dir DIR] [--draw-size WxH] [--render-wav FILE]\n"
            "Plays a game without a player from a JSON script, as fast as the machine allows, printing a line per\n"
            "game day and a summary (README.md describes the script).\n"
            "  --weeks N       plays N weeks (1 to " +
@@ -64,6 +64,8 @@ std::string PlayOptions::Usage() {
            "  --draw-size WxH the pictures' size in pixels (default 1280x720; each side " +
            std::to_string(MinDrawSide) + " to " + std::to_string(MaxDrawSide) +
            ")\n"
+           "  --render-wav FILE plays the city's music on the offline audio clock and records the mix to FILE\n"
+           "                  (16-bit stereo WAV, 24 kHz); the game's clock starts one audio buffer later\n"
            "  --help          prints this text\n"
            "Exit status: 0 when the run ended (game over, the weeks played, the scenario complete), 1 when it\n"
            "failed, 2 on bad arguments.\n";
@@ -99,6 +101,14 @@ std::optional<PlayOptions> PlayOptions::Parse(std::span<const std::string_view> 
                 return std::nullopt;
             }
             (isWeeks ? options.weeks : options.saveHour) = *value;
+            continue;
+        }
+        if (arg == "--render-wav") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--render-wav needs a file";
+                return std::nullopt;
+            }
+            options.renderWav = args[++i];
             continue;
         }
         if (arg == "--draw-at" || arg == "--draw-dir" || arg == "--draw-size") {

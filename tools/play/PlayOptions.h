@@ -22,6 +22,8 @@ struct PlayOptions {
     static constexpr int MaxDrawHours = 64;
     static constexpr int MinDrawSide = 16;
     static constexpr int MaxDrawSide = 4096;
+    // Plays the city's music and records the mix to this WAV file (empty: no music, as the game ran before).
+    std::string renderWav;
     bool isHelp = false; // print the usage and stop
 
     // What --help prints (several lines, ending in a newline).

@@ -1,5 +1,7 @@
 #include "play/ScriptedGame.h"
 
+#include "audio/TWKAsyncWavWriter.h"
+#include "audio/TWKException.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/BuildFlags.h"
@@ -16,6 +18,7 @@
 #include "engine/EngineRandom.h"
 #include "engine/EnumTable.h"
 #include "framework/KQRandom.h"
+#include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "save/GameArchive.h"
 #include "simulation/Asset.h"
@@ -387,6 +390,9 @@ struct ScriptedGame::Scopes {
     std::shared_ptr<OfflineAudioOutput> output;
     OfferOnlyFactory screens;
     std::unique_ptr<GameAudio> audio;
+    // With music: the hub whose loadouts the city plays, and the recording of the mix.
+    AudioSystem* musicHub = nullptr;
+    std::unique_ptr<Tonwerk::TWKAsyncWavWriter> recorder;
 };
 
 // The run's engine context is the thread's current engine for the span of each of its calls, and so is its
@@ -396,15 +402,30 @@ public:
     explicit Active(ScriptedGame& run) : engineScope(*run.engine), previousFactory(GameScreens::InstalledFactory()) {
         if (run.scopes) {
             GameScreens::InstallFactory(&run.scopes->screens);
+            InstallMusic(*run.scopes);
         }
     }
-    ~Active() { GameScreens::InstallFactory(previousFactory); }
+    ~Active() {
+        if (musicInstalled) {
+            CityAudio::Install(std::move(previousCityAudio));
+        }
+        GameScreens::InstallFactory(previousFactory);
+    }
+    // The city's music is made from the run's hub during the run's calls only.
+    void InstallMusic(Scopes& runScopes) {
+        if (runScopes.musicHub && !musicInstalled) {
+            previousCityAudio = AudioEnvironment::InstallCityFactory(runScopes.musicHub);
+            musicInstalled = true;
+        }
+    }
     Active(const Active&) = delete;
     Active& operator=(const Active&) = delete;
 
 private:
     Engine::Scope engineScope;
     IGameScreenFactory* previousFactory;
+    CityAudio::Factory previousCityAudio;
+    bool musicInstalled = false;
 };
 
 ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
@@ -415,8 +436,11 @@ ScriptedGame::ScriptedGame(PlayScript playScript, Sink lineSink)
 }
 
 ScriptedGame::~ScriptedGame() {
-    Active active(*this);
-    ReleaseGame();
+    {
+        Active active(*this);
+        ReleaseGame();
+    }
+    FinishRecording();
     if (scopes) {
         scopes->audio.reset();
     }
@@ -494,8 +518,29 @@ bool ScriptedGame::Start() {
     engine->SetAudio(scopes->output);
     GameScreens::InstallFactory(&scopes->screens);
     hub = std::make_unique<AudioSystem>();
-    // The offline clock has not run yet, so the hub runs its own clock from frame time, as the game does then.
-    hub->Start(Engine::Get().Audio().DspTime() > 0.0);
+    if (isMusical) {
+        // The music needs the audio clock running, and the sample bank and loadouts the hub then reads.
+        scopes->output->Pump();
+        hub->Start(true);
+        if (!hub->IsPulsed()) {
+            Fail("the music cannot play: the sample bank did not load");
+            return false;
+        }
+        scopes->musicHub = hub.get();
+        active.InstallMusic(*scopes);
+        if (!wavPath.empty()) {
+            try {
+                scopes->recorder = std::make_unique<Tonwerk::TWKAsyncWavWriter>(wavPath, 2, true);
+                scopes->recorder->PrepareToWrite();
+            } catch (const Tonwerk::TWKException& e) {
+                Fail("cannot record to " + wavPath + ": " + e.what());
+                return false;
+            }
+        }
+    } else {
+        // The offline clock has not run yet, so the hub runs its own clock from frame time, as the game does then.
+        hub->Start(Engine::Get().Audio().DspTime() > 0.0);
+    }
     scopes->audio = std::make_unique<GameAudio>(*hub);
     std::unique_ptr<Scenario> scenario;
     if (scenarioDefinition) {
@@ -559,6 +604,51 @@ void ScriptedGame::Fail(const std::string& message) {
     finished = true;
     error = message;
     sink("error: " + message);
+}
+
+bool ScriptedGame::EnableMusic(std::string recordingPath) {
+    if (scopes) {
+        return false;
+    }
+    isMusical = true;
+    wavPath = std::move(recordingPath);
+    mixBuffer.assign(2048, 0.0f); // one offline buffer, two channels
+    return true;
+}
+
+void ScriptedGame::MeasureMusic(const float* buffer, int frameCount) {
+    const std::size_t hour = static_cast<std::size_t>(std::max(0, ElapsedHours()));
+    if (hour >= hourSquares.size()) {
+        hourSquares.resize(hour + 1, 0.0);
+        hourValues.resize(hour + 1, 0);
+        meter.hourRms.resize(hour + 1, 0.0);
+    }
+    const int values = frameCount * 2;
+    double squares = 0.0;
+    for (int i = 0; i < values; ++i) {
+        const float x = buffer[i];
+        squares += static_cast<double>(x) * x;
+        meter.peak = std::max(meter.peak, std::fabs(x));
+        meter.clipped += std::fabs(x) >= 1.0f ? 1 : 0;
+    }
+    hourSquares[hour] += squares;
+    hourValues[hour] += values;
+    meter.hourRms[hour] = std::sqrt(hourSquares[hour] / static_cast<double>(hourValues[hour]));
+    meter.frames += frameCount;
+    if (scopes->recorder) {
+        scopes->recorder->WriteStreamAsync(std::span<const float>(buffer, static_cast<std::size_t>(values)), 0,
+                                           frameCount);
+    }
+}
+
+bool ScriptedGame::FinishRecording() {
+    if (!scopes || !scopes->recorder) {
+        return true;
+    }
+    scopes->recorder->StopAndFinalize();
+    const bool whole = scopes->recorder->WaitUntilFinished();
+    scopes->recorder.reset();
+    return whole;
 }
 
 void ScriptedGame::Finish(const char* why) {
@@ -827,8 +917,8 @@ void ScriptedGame::ReportLinesNotDrawn() {
         const PlayScript::LineStep& step = script.lines[i];
         bool neverOpens = false;
         const PlayScript::StationRef* closed = FirstClosedStation(step, neverOpens);
-        sink("line through" + NamesOf(step) + " not drawn: " +
-             (closed ? closed->ToString() + " never opened" : "the run ended as its stations opened"));
+        sink("line through" + NamesOf(step) +
+             " not drawn: " + (closed ? closed->ToString() + " never opened" : "the run ended as its stations opened"));
     }
 }
 
@@ -848,7 +938,12 @@ bool ScriptedGame::Frame() {
     // The engine's frame clock moves on as the host moves it: what the game works out at most once a frame
     // (the trains' timetable for route finding, say) is worked out afresh each frame.
     Engine::Get().Time().BeginFrame(dt);
-    scopes->output->Pump();
+    if (isMusical) {
+        scopes->output->Pump(mixBuffer.data());
+        MeasureMusic(mixBuffer.data(), scopes->output->BufferFrames());
+    } else {
+        scopes->output->Pump();
+    }
     hub->Update(dt);
     game->Update(dt);
     game->LateUpdate();

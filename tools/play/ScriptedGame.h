@@ -132,6 +132,21 @@ public:
     // Starts and plays to the end; true when the run ended without a failure (game over counts as an end).
     bool Run();
 
+    // ---- Music ----
+    // Before Start() only (false once started): the city plays the music of its loadout on the audio clock (the
+    // hub waits for the offline clock to run, so the game's clock starts a buffer later than without music), and
+    // the mixed output is measured per game hour and, when `wavPath` is not empty, recorded to that WAV file
+    // (written whole, or not at all, once the run ends or the player goes).
+    bool EnableMusic(std::string wavPath);
+    struct MusicMeter {
+        std::vector<double> hourRms; // per game hour since the start, over both channels
+        float peak = 0.0f;           // the largest magnitude of any output value
+        long long clipped = 0;       // output values of magnitude 1 or more
+        long long frames = 0;        // frames mixed
+    };
+    const MusicMeter& Music() const { return meter; }
+    // Ends the recording and waits for the file; true when it was written whole (and when nothing is recorded).
+    bool FinishRecording();
     // Calls `call` with the run's engine context current (to draw the run's game, say, as its frames see it).
     void WithinRun(const std::function<void()>& call);
 
@@ -182,8 +197,16 @@ private:
     Station* Find(const PlayScript::StationRef& ref) const;
     bool DrawLine(const PlayScript::LineStep& step);
 
+    void MeasureMusic(const float* buffer, int frameCount);
+
     PlayScript script;
     Sink sink;
+    bool isMusical = false;
+    std::string wavPath;
+    std::vector<float> mixBuffer;
+    MusicMeter meter;
+    std::vector<double> hourSquares;
+    std::vector<long long> hourValues;
     bool isSilent;                  // no sink was given
     std::unique_ptr<Engine> engine; // goes last
     std::unique_ptr<Scopes> scopes;

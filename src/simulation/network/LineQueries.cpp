@@ -6,6 +6,7 @@
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
+#include "simulation/CityAudioEnvironment.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/SimulationAudio.h"
@@ -316,6 +317,10 @@ void Line::ResumeAudio() {
 }
 
 float Line::Gain() const {
-    // The city's audio environment, which holds a gain per line slot, is not part of the city yet.
-    return 1.0f;
+    // The music dims the other lines while one is selected or edited.
+    const ICityAudioEnvironment* music = city ? city->AudioEnvironment() : nullptr;
+    if (!music || index < 0 || index >= city->Definition().LineCount()) {
+        return 1.0f;
+    }
+    return music->GetLineGain(index);
 }
