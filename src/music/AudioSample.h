@@ -51,6 +51,7 @@ public:
 
     // A voice of `hub`'s pool, whose clock it is stamped by.
     explicit AudioSample(AudioSystem& hub);
+    const AudioSystem& Hub() const { return hub; }
     ~AudioSample();
     AudioSample(const AudioSample&) = delete;
     AudioSample& operator=(const AudioSample&) = delete;

@@ -1,5 +1,7 @@
 #include "music/AudioSystem.h"
 
+#include "music/MusicPlaybacks.h"
+
 #include "audio/TWKInfo.h"
 #include "audio/TWKPlayer.h"
 #include "base/Debug.h"
@@ -38,6 +40,7 @@ AudioSystem::AudioSystem() {
 
 AudioSystem::~AudioSystem() {
     LeaveMasterPulse();
+    StationAdded::ForgetVoicesOf(*this);
     // Voices still queued or playing are let go by the player before they are destroyed.
     bool busy = std::any_of(playingSamples.begin(), playingSamples.end(), [](const AudioSample* s) {
         return s->Voice().PlayingStatus() != ATWKWrappedSample::Status::ReadyToPlay;
@@ -58,6 +61,7 @@ void AudioSystem::Shutdown() {
         TWKPlayer::Default()->ClearScheduledSamples();
         TWKPlayer::Default()->ClearPlayingSamples();
     }
+    StationAdded::ForgetVoicesOf(*this);
     playingSamples.clear();
     freeSamples.clear();
     allSamples.clear();
@@ -180,6 +184,8 @@ void AudioSystem::Update(float elapsedTime) {
         }
     }
     playingSamples.resize(kept);
+    // The station voices that may go back to the pool leave their list too.
+    StationAdded::CullVoices();
 }
 
 AudioSample* AudioSystem::GetSample(ITWKDataOwner* sampleData) {

@@ -77,7 +77,10 @@ public:
     void Reset() override;
     void OnPulse() override;
     static void CullVoices();
+    // The station voices of this thread's hubs (a hub and its games live on one thread).
     static std::vector<AudioSample*>& StaticVoices();
+    // A hub that goes takes its voices out of the list.
+    static void ForgetVoicesOf(const AudioSystem& hub);
 
     float Gain;
     std::string Scenario;

@@ -19,8 +19,14 @@
 // ---- StationAdded ----
 
 std::vector<AudioSample*>& StationAdded::StaticVoices() {
-    static std::vector<AudioSample*> voices;
+    thread_local std::vector<AudioSample*> voices;
     return voices;
+}
+
+void StationAdded::ForgetVoicesOf(const AudioSystem& hub) {
+    auto& voices = StaticVoices();
+    voices.erase(std::remove_if(voices.begin(), voices.end(), [&hub](AudioSample* v) { return &v->Hub() == &hub; }),
+                 voices.end());
 }
 
 void StationAdded::CullVoices() {

@@ -6,6 +6,7 @@
 #include "audio/PulseTestSupport.h"
 #include "audio/TWKPlayer.h"
 #include "music/AudioSystem.h"
+#include "music/MusicPlaybacks.h"
 #include "save/Profile.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,29 @@ TEST_F(AudioSampleTest, AnEndedVoiceReturnsNoSoonerThanASecondAfterItWasHandedOu
     for (int i = 0; i < 60; ++i) {
         Frame();
     }
+}
+
+// A station voice leaves the shared list once it may go back to the pool, at the hub's update; a hub that goes
+// takes its voices out of the list.
+TEST_F(AudioSampleTest, StationVoicesLeaveTheListWhenRecycledAndWithTheirHub) {
+    AudioSample* voice = AudioPlayer::PlayStatic("tone", true, 0.5f, -1.0, 1.0f, 1.0f, 0.0);
+    ASSERT_NE(voice, nullptr);
+    StationAdded::StaticVoices().push_back(voice);
+    Frame();
+    EXPECT_EQ(StationAdded::StaticVoices().size(), 1u) << "still playing";
+    while (Now() < 2.0 && !StationAdded::StaticVoices().empty()) {
+        Frame();
+    }
+    EXPECT_TRUE(StationAdded::StaticVoices().empty());
+
+    AudioSample* held = AudioPlayer::PlayStatic("tone", true, 0.5f, -1.0, 1.0f, 1.0f, 0.0);
+    ASSERT_NE(held, nullptr);
+    StationAdded::StaticVoices().push_back(held);
+    for (int i = 0; i < 30; ++i) {
+        Frame(); // let it end, so that the hub may go
+    }
+    hub.reset();
+    EXPECT_TRUE(StationAdded::StaticVoices().empty());
 }
 
 // The decoded-buffer pool of compressed banks: reuse by exact or next-larger length, and pruning.
