@@ -43,6 +43,19 @@ private:
 
 } // namespace
 
+// The leak checker at exit: the software GL driver, loaded by the image tests, keeps thread-local storage that the
+// checker's walk of the main thread's dynamic TLS vector can fault on ("Tracer caught signal 11"), failing a
+// test that passed. Thread-local storage is not scanned as a root: the main thread's own thread_local objects are
+// destroyed before the check runs, and what GLib and the dynamic loader keep only from thread-local slots (GLib's
+// per-thread allocation, the loader's records of a library opened at run time) is suppressed. Leaks anywhere else
+// are still reported.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\nleak:_dl_map_object_deps\n";
+}
+
 int main(int argc, char** argv) {
     // However the program is started: no window and no sound device, and the software GL driver draws on this
     // thread with no shader cache, so that a GL test leaves no driver threads for the leak checker to stop at exit.
