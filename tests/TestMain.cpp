@@ -46,14 +46,14 @@ private:
 // The leak checker at exit: the software GL driver, loaded by the image tests, keeps thread-local storage that the
 // checker's walk of the main thread's dynamic TLS vector can fault on ("Tracer caught signal 11"), failing a
 // test that passed. Thread-local storage is not scanned as a root: the main thread's own thread_local objects are
-// destroyed before the check runs, and what GLib and the dynamic loader keep only from thread-local slots (GLib's
-// per-thread allocation, the loader's records of a library opened at run time) is suppressed. Leaks anywhere else
-// are still reported.
+// destroyed before the check runs, and what the C library, GLib and the dynamic loader keep only from
+// thread-local slots (the records of thread_local destructors, GLib's per-thread allocation, the loader's records
+// of a library opened at run time) is suppressed. Leaks anywhere else are still reported.
 extern "C" const char* __lsan_default_options() {
     return "use_tls=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libglib-2.0.so\nleak:_dl_map_object_deps\n";
+    return "leak:__cxa_thread_atexit_impl\nleak:libglib-2.0.so\nleak:_dl_map_object_deps\n";
 }
 
 int main(int argc, char** argv) {
