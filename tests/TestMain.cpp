@@ -50,7 +50,7 @@ private:
 // thread-local slots (the records of thread_local destructors, GLib's per-thread allocation, the loader's records
 // of a library opened at run time) is suppressed. Leaks anywhere else are still reported.
 extern "C" const char* __lsan_default_options() {
-    return "use_tls=0";
+    return "use_tls=0:print_suppressions=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:__cxa_thread_atexit_impl\nleak:libglib-2.0.so\nleak:_dl_map_object_deps\n";

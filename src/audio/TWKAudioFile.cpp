@@ -98,6 +98,26 @@ private:
 TWKOwnedData::TWKOwnedData(std::unique_ptr<float[]> values, int length)
     : TWKData(values.get(), length), storage(std::move(values)) {}
 
+namespace {
+
+// A view of `length` samples in the allocation mode asked for; null when none could be had.
+TWKData* MakeView(int length, TWKDataAllocationMode mode, const std::string& fixedName) {
+    try {
+        switch (mode) {
+        case TWKDataAllocationMode::Unmanaged:
+            return TWKOwnedData::Make(length);
+        case TWKDataAllocationMode::Managed:
+            return length > 0 ? TWKManager::GetDataContainer(length) : nullptr;
+        case TWKDataAllocationMode::Fixed:
+            return length > 0 ? TWKManager::GetFixedDataContainer(length, fixedName) : nullptr;
+        }
+    } catch (const TWKException&) {
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TWKOwnedData* TWKOwnedData::Make(int length) {
     const int count = std::max(0, length);
     auto values = std::make_unique<float[]>(static_cast<std::size_t>(count));
@@ -590,18 +610,7 @@ void TWKAudioLoader::Update() {
             bool failed = false;
             for (const auto& channel : event.channels) {
                 const int length = static_cast<int>(channel.size());
-                TWKData* view = nullptr;
-                try {
-                    if (operation.allocationMode == TWKDataAllocationMode::Unmanaged) {
-                        view = TWKOwnedData::Make(length);
-                    } else if (operation.allocationMode == TWKDataAllocationMode::Managed) {
-                        view = length > 0 ? TWKManager::GetDataContainer(length) : nullptr;
-                    } else {
-                        view = length > 0 ? TWKManager::GetFixedDataContainer(length, event.fileName) : nullptr;
-                    }
-                } catch (const TWKException&) {
-                    view = nullptr;
-                }
+                TWKData* view = MakeView(length, operation.allocationMode, event.fileName);
                 if (!view) {
                     failed = true;
                     break;
@@ -689,25 +698,6 @@ std::shared_ptr<ATWKLoadingOperation> TWKAudioLoader::LoadFolderToSampleBank(
 
 // --- engine clips ---
 
-namespace {
-
-TWKData* MakeView(int length, TWKDataAllocationMode mode, const std::string& fixedName) {
-    try {
-        switch (mode) {
-        case TWKDataAllocationMode::Unmanaged:
-            return TWKOwnedData::Make(length);
-        case TWKDataAllocationMode::Managed:
-            return length > 0 ? TWKManager::GetDataContainer(length) : nullptr;
-        case TWKDataAllocationMode::Fixed:
-            return length > 0 ? TWKManager::GetFixedDataContainer(length, fixedName) : nullptr;
-        }
-    } catch (const TWKException&) {
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TWKData* TWKAudioClipExtensions::ToTWKData(const IEngineAudioClip& clip, TWKDataAllocationMode mode) {
     const int frames = std::max(0, clip.Samples());
     std::vector<float> values(static_cast<std::size_t>(frames));
@@ -757,23 +747,7 @@ std::vector<TWKData*> TWKAudioLoader::LoadSync(ATWKAudioFile& file, TWKDataAlloc
     }
     bool failed = false;
     for (int c = 0; c < channels; ++c) {
-        TWKData* view = nullptr;
-        try {
-            switch (allocationMode) {
-            case TWKDataAllocationMode::Unmanaged:
-                view = TWKOwnedData::Make(frames);
-                break;
-            case TWKDataAllocationMode::Managed:
-                view = TWKManager::GetDataContainer(frames);
-                break;
-            case TWKDataAllocationMode::Fixed:
-                view = TWKManager::GetFixedDataContainer(frames, file.FileName());
-                break;
-            }
-        } catch (const TWKException&) {
-            view = nullptr;
-        }
-        if (view) {
+        if (TWKData* view = MakeView(frames, allocationMode, file.FileName())) {
             views.push_back(view);
         } else {
             failed = true; // the other channels are still tried, then everything goes back

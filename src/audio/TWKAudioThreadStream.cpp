@@ -20,6 +20,17 @@ thread_local const TWKAudioThreadStreamProxy* broadcastingHere = nullptr;
 
 } // namespace
 
+int FramesToStartInThisBuffer(double& targetDspTime) {
+    const double now = Engine::Get().Audio().MixingDspTime();
+    if (targetDspTime < now) {
+        targetDspTime = now;
+    }
+    if (!(targetDspTime < now + TWKInfo::AudioBufferDuration())) {
+        return -1;
+    }
+    return static_cast<int>((targetDspTime - now) * TWKInfo::OutputSampleRate());
+}
+
 // --- proxy ---
 
 TWKAudioThreadStreamProxy::TWKAudioThreadStreamProxy(int bufferSize, int channels, std::string name)
@@ -227,16 +238,12 @@ void TWKAudioThreadStreamToCache::HandleAudioThreadStream(const float* data, int
     const int channels = static_cast<int>(caches.size());
     int m = numFramesPerRead;
     if (!doCache.load(std::memory_order_acquire)) {
-        const double now = Engine::Get().Audio().MixingDspTime();
-        if (targetDspTime < now) {
-            targetDspTime = now;
-        }
-        if (!waiting.load(std::memory_order_acquire) || !(targetDspTime < now + TWKInfo::AudioBufferDuration())) {
+        const int skip = FramesToStartInThisBuffer(targetDspTime);
+        if (skip < 0 || !waiting.load(std::memory_order_acquire)) {
             return;
         }
         waiting.store(false, std::memory_order_release);
         doCache.store(true, std::memory_order_release);
-        const int skip = static_cast<int>((targetDspTime - now) * TWKInfo::OutputSampleRate());
         offset += skip * channels;
         m = numFramesPerRead - skip;
     }

@@ -50,6 +50,10 @@ public:
     virtual int NbOfStreams() const = 0;
 };
 
+// Audio thread: for a client armed to start at `targetDspTime` (moved up to now when already past), the frames to
+// skip in the buffer being mixed when the start falls inside it, else -1 (the buffer is ignored).
+int FramesToStartInThisBuffer(double& targetDspTime);
+
 class TWKAudioThreadStreamProxy final : public ITWKAudioThreadStream {
 public:
     static constexpr int MaxClients = 16;

@@ -269,16 +269,12 @@ void StreamToWavModule::HandleAudioThreadStream(const float* data, int offset, b
     int frames = source.BufferSizePerChannel();
     const int channels = source.NbOfChannels();
     if (!IsWriting()) {
-        const double now = Engine::Get().Audio().MixingDspTime();
-        if (targetDspTime < now) {
-            targetDspTime = now;
-        }
-        if (!(targetDspTime < now + TWKInfo::AudioBufferDuration()) || !waiting.load(std::memory_order_acquire)) {
+        const int skip = FramesToStartInThisBuffer(targetDspTime);
+        if (skip < 0 || !waiting.load(std::memory_order_acquire)) {
             return;
         }
         waiting.store(false, std::memory_order_release);
         writing.store(true, std::memory_order_release);
-        const int skip = static_cast<int>((targetDspTime - now) * TWKInfo::OutputSampleRate());
         offset += skip * channels;
         frames -= skip;
     }
