@@ -129,6 +129,7 @@ void City::HandleThemeChanged() {
     if (cityGrid && theme) {
         cityGrid->HandleThemeChanged(*theme, false);
     }
+    linkErrorSystem->HandleThemeChanged(theme);
 }
 
 std::shared_ptr<FGeo> City::CollateLineGeo(int index) const {
@@ -1042,6 +1043,7 @@ void City::Update(const TimeInterval& time) {
 }
 
 void City::Pulse(const TimeInterval& time) {
+    linkErrorSystem->Pulse();
     if (game && game->IsPaused()) {
         return;
     }
@@ -1112,6 +1114,17 @@ void City::StartAudio(const void* menu, bool isGainDynamic) {
     audioEnvironment = CityAudio::Create(definition->AudioLoadoutId(), *this, menu);
     if (audioEnvironment) {
         audioEnvironment->SetIsGainDynamic(isGainDynamic);
+    }
+}
+
+void City::ResumeAudio() {
+    for (auto& station : stations) {
+        if (station) {
+            station->ResumeAudio();
+        }
+    }
+    for (auto& line : lines) {
+        line->ResumeAudio();
     }
 }
 

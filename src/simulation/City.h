@@ -241,6 +241,8 @@ public:
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
     // The music of the definition's loadout (none: the city stays silent); `menu`: the front end owning the city.
     void StartAudio(const void* menu, bool isGainDynamic);
+    // Every slotted station, then every line, resumes its sounds (after the audio clock resumes).
+    void ResumeAudio();
     void FadeOutAudio();
     ICityAudioEnvironment* AudioEnvironment() const { return audioEnvironment.get(); }
     // The passenger pulses: the environment's, else 2 steps per master pulse, rhythm 1, half an hour each.
