@@ -434,7 +434,3 @@ inline float City::GetPan(Vector2 position) const {
     }
     return std::clamp((position.x - visibleRect.xMin()) / visibleRect.width, 0.0f, 1.0f);
 }
-
-inline float City::GetGain(Vector2, float, float) const {
-    return 1.0f;
-}
