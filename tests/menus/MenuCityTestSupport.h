@@ -2,40 +2,63 @@
 // The menu city's fixture: the built-in content loaded, a hub of the test's own, and the test as the menu city's
 // owner, counting what the city tells it.
 
+#include "../framework/FrameworkTestSupport.h"
+#include "../simulation/SimulationTestSupport.h"
 #include "TestSupport.h"
 #include "base/Constants.h"
+#include "cityview/CityLayer.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/ScenarioDatabase.h"
 #include "content/ThemeDatabase.h"
+#include "framework/KQRandom.h"
+#include "framework/Scene.h"
 #include "menus/MenuCity.h"
+#include "music/AudioEventFilter.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/Scenario.h"
+#include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/Train.h"
+#include "simulation/routes/AStar.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-class MenuCityFixture : public ::testing::Test, public IMenuCityOwner {
+// A framework over the recording device (a scene only when a test makes one), fixed random sources.
+class MenuCityFixture : public FrameworkTest, public IMenuCityOwner {
 protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        KQRandom::Seed(11);
+        Engine::Get().Random().Seed(11);
+    }
+
     static const CityDefinition& BuiltIn(const char* id) {
         ThemeDatabase::Instance().Load();
         if (!CityDatabase::Instance().Item(id)) {
             CityDatabase::Instance().Load(true);
         }
         const CityDefinition* definition = CityDatabase::Instance().Item(id);
-        if (!definition) {
-            for (const auto& city : CityDatabase::Instance().Cities()) {
-                if (city->CacheId() == id) {
-                    definition = city.get();
-                }
+        for (const auto& city : CityDatabase::Instance().Cities()) {
+            if (city->CacheId() == id) {
+                definition = city.get();
             }
+        }
+        if (!definition) {
+            // The desktop menu city is built but not loaded by this edition; the test reads it itself.
+            static std::unique_ptr<CityDefinition> other;
+            if (!other || other->CacheId() != id) {
+                other = CityDefinition::Load(id, false);
+            }
+            definition = other.get();
         }
         EXPECT_NE(definition, nullptr) << id;
         return *definition;
@@ -48,8 +71,10 @@ protected:
         return *menuCity;
     }
 
+    using FrameworkTest::Frame;
     // A frame of the menu city, and the audio pulse when one falls due (every game hour of real time).
     void Frame(MenuCity& city, float seconds = 1.0f / 60.0f) {
+        frames.Next();
         TimeInterval time(seconds, TimeScale::Single);
         sincePulse += seconds;
         if (sincePulse >= Constants::HOUR_LENGTH) {
@@ -61,10 +86,53 @@ protected:
     }
 
     void TearDown() override {
+        for (auto& game : handedOver) {
+            game->Release();
+        }
         handedOver.clear();
         if (menuCity) {
             menuCity->Release();
             menuCity.reset();
+        }
+        scene.reset();
+        FrameworkTest::TearDown();
+        KQRandom::SetState(savedShared);
+        Engine::Get().Random() = savedEngine;
+    }
+
+    // A game of a built-in city, as a front-end screen makes one.
+    std::unique_ptr<Game> MakeGame(const char* cityId, GameMode mode = GameMode::CLASSIC,
+                                   const char* scenarioId = nullptr) {
+        const CityDefinition& definition = BuiltIn(cityId);
+        std::unique_ptr<Scenario> scenario;
+        if (scenarioId) {
+            ScenarioDatabase::Instance().Load();
+            const ScenarioDefinition* scenarioDefinition = ScenarioDatabase::Instance().Item(scenarioId);
+            EXPECT_NE(scenarioDefinition, nullptr) << scenarioId;
+            if (scenarioDefinition) {
+                scenario = Scenario::Create(*scenarioDefinition);
+            }
+        }
+        return std::make_unique<Game>(mode, std::move(scenario), std::make_unique<City>(definition, nullptr, 0, false),
+                                      nullptr, false, hub);
+    }
+
+    // The durations of the flight sounds the hub holds, oldest first.
+    std::vector<float> TransitionSounds() {
+        std::vector<float> durations;
+        const AudioEventFilter filter(UIEventType::Transition, UIAudioProfile::None, GameScreen::None);
+        for (const auto& event : hub.GetEvents(0.0, 0, filter, nullptr)) {
+            if (event->UIEventType() == UIEventType::Transition) {
+                durations.push_back(event->Duration());
+            }
+        }
+        return durations;
+    }
+
+    // Frames until the running flight ends (at most `seconds`).
+    void FlyOut(MenuCity& city, float seconds = 10.0f) {
+        for (float t = 0.0f; t < seconds && city.IsTransitioning(); t += 1.0f / 60.0f) {
+            Frame(city);
         }
     }
 
@@ -73,7 +141,13 @@ protected:
     void HandleShownThemeChanged(const Theme& theme) override { shownThemes.push_back(&theme); }
 
     GlobalStateGuard guard;
+    std::mt19937_64 savedShared = KQRandom::State();
+    EngineRandom savedEngine = Engine::Get().Random();
+    FrameScope frames;
+    // Passengers find their routes as in the application.
+    SimTest::RouteFinderScope routeScope{&AStar::Instance()};
     AudioSystem hub;
+    std::unique_ptr<Scene> scene;
     std::unique_ptr<MenuCity> menuCity;
     int completions = 0;
     std::vector<std::unique_ptr<Game>> handedOver;
