@@ -287,3 +287,233 @@ TEST_F(MenuCityTest, AScreenFlightFliesTheStoredPathToTheNextScreensPlace) {
     EXPECT_EQ(menu.Position(), Vector2(0.0f, 0.0f));
     EXPECT_EQ(completions, 2);
 }
+
+namespace {
+
+std::unique_ptr<TransitionDefinition> Path(std::initializer_list<Vector2> points, float duration = -1.0f) {
+    auto path = std::make_shared<FPath>(false);
+    for (Vector2 point : points) {
+        path->AddPoint(point);
+    }
+    return std::make_unique<TransitionDefinition>(std::move(path), duration, 0.66f);
+}
+
+void ExpectPoints(const FPath& path, const std::vector<Vector2>& expected, const char* what) {
+    ASSERT_EQ(path.Count(), static_cast<int>(expected.size())) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(path.Points()[i].x, expected[i].x, 1e-3f) << what << " point " << i;
+        EXPECT_NEAR(path.Points()[i].y, expected[i].y, 1e-3f) << what << " point " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(MenuCityTest, AMenuPathAndAGamePathJoinIntoOneCurveTurnedToMeetAtTheJunction) {
+    // The menu part goes right and then up; the game part straight down, so the game city turns half round.
+    std::unique_ptr<CityDefinition> menuDefinition = SimTest::MakeDefinition();
+    menuDefinition->MakeTransitions()["home-game"] = Path({{0, 0}, {100, 0}, {200, 0}, {200, 100}});
+    menuDefinition->MakeTransitions()["city-game"] = Path({{0, 0}, {0, 50}, {0, 100}, {0, 200}});
+    MenuCity menu(*this, hub, menuDefinition.get());
+    menu.SetPosition({10.0f, 20.0f});
+    std::unique_ptr<CityDefinition> gameDefinition = SimTest::MakeDefinition();
+    City gameCity(*gameDefinition, nullptr, 0, false);
+    FPath down(false);
+    for (Vector2 p : {Vector2(0, 0), Vector2(0, -50), Vector2(0, -100), Vector2(0, -150)}) {
+        down.AddPoint(p);
+    }
+    FPath east(false);
+    for (Vector2 p : {Vector2(0, 0), Vector2(50, 0), Vector2(100, 0), Vector2(150, 0)}) {
+        east.AddPoint(p);
+    }
+    gameCity.GetCityLayer().SetRootScale(1.0f);
+    gameCity.GetCityLayer().SetPosition(-30.0f, 60.0f); // the game's camera stands at (30, -60)
+
+    struct Case {
+        const char* what;
+        const char* menuPath;
+        const FPath* gamePath;
+        bool phone;
+        bool fixup;
+        std::vector<Vector2> expected;
+        float rotation;
+    };
+    const std::vector<Vector2> menuPart = {{10, 20}, {110, 20}, {210, 20}, {210, 120}};
+    auto with = [&](std::vector<Vector2> tail) {
+        std::vector<Vector2> all = menuPart;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const Case cases[] = {
+        // The game part at 1.5 times the game's scale on a phone, 1.2 elsewhere, turned 180 degrees on.
+        {"phone", "home-game", &down, true, false, with({{210, 195}, {210, 270}}), 180.0f},
+        {"tablet", "home-game", &down, false, false, with({{210, 180}, {210, 240}}), 180.0f},
+        // A game path going east turns a quarter counter-clockwise to go on up.
+        {"quarter", "home-game", &east, true, false, with({{210, 195}, {210, 270}}), 90.0f},
+        // Fixed up, its last two points move by what takes its end to where the game's camera stands.
+        {"fixed up", "home-game", &down, true, true, with({{180, 30}, {180, 105}}), 180.0f},
+        // The custom-city screen's flight falls back on the city screen's path (straight up).
+        {"ugccity",
+         "ugccity-game",
+         &down,
+         true,
+         false,
+         {{10, 20}, {10, 70}, {10, 120}, {10, 220}, {10, 295}, {10, 370}},
+         180.0f},
+    };
+    for (const Case& c : cases) {
+        SimTest::DeviceScope deviceClass(c.phone);
+        MenuCity::TransitionPath joined = menu.GenerateGameTransitionPath(c.menuPath, c.gamePath, gameCity, c.fixup);
+        ASSERT_TRUE(joined.Path) << c.what;
+        EXPECT_NEAR(joined.CityRotation, c.rotation, 1e-3f) << c.what;
+        ExpectPoints(*joined.Path, c.expected, c.what);
+    }
+    // No path of that id, or no game path: nothing.
+    EXPECT_FALSE(menu.GenerateGameTransitionPath("options-game", &down, gameCity, true).Path);
+    EXPECT_FALSE(menu.GenerateGameTransitionPath("home-game", nullptr, gameCity, true).Path);
+    EXPECT_FLOAT_EQ(menu.GenerateGameTransitionPath("options-game", &down, gameCity, true).CityRotation, 0.0f);
+    gameCity.Release();
+    menu.Release();
+}
+
+TEST_F(MenuCityTest, FlyingIntoAGameTakesItOnTheJoinedPathAndHandsItOverAtTheEnd) {
+    MenuCity& menu = Make();
+    menu.Start();
+    menu.SetScale(1.0f);
+    menu.SetPosition({700.0f, -450.0f}); // the city screen
+
+    // From a screen the menu city has no path from, the game starts at once: the caller keeps it.
+    std::unique_ptr<Game> game = MakeGame("london");
+    EXPECT_FALSE(menu.TransitionToGame(MenuOption::Options, game));
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(menu.IsTransitioning());
+
+    Game* flown = game.get();
+    const Theme* londonTheme = game->GetCity().Definition().GetTheme();
+    ASSERT_TRUE(menu.TransitionToGame(MenuOption::City, game));
+    EXPECT_EQ(game, nullptr);
+    EXPECT_EQ(menu.TransitionGame(), flown);
+    EXPECT_FALSE(menu.IsUpdatingGame());
+    const Transition* flight = menu.CurrentTransition();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_FLOAT_EQ(flight->Duration(), MenuCity::GameTransitionDuration);
+    EXPECT_EQ(flight->Curve().front().Start(), Vector2(700.0f, -450.0f));
+    EXPECT_EQ(TransitionSounds(), std::vector<float>{4.0f});
+    EXPECT_EQ(shownThemes, std::vector<const Theme*>{londonTheme});
+    // The game's city waits inside the menu city, at the flight's end, in its transition dress.
+    CityLayer& gameLayer = flown->GetCity().GetCityLayer();
+    EXPECT_EQ(gameLayer.container(), &menu.GetCityLayer().MenuLayer());
+    EXPECT_EQ(gameLayer.GetPosition(), flight->CurveEnd());
+    EXPECT_TRUE(flown->GetCity().IsInTransition());
+    // London fades its background in over the flight.
+    EXPECT_EQ(gameLayer.BackgroundLayer().alpha(), 0);
+
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        Frame(menu);
+    }
+    ASSERT_TRUE(menu.IsTransitioning());
+    EXPECT_TRUE(handedOver.empty());
+    FlyOut(menu);
+    EXPECT_FALSE(menu.IsTransitioning());
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(handedOver[0].get(), flown);
+    EXPECT_EQ(menu.TransitionGame(), nullptr);
+    EXPECT_EQ(completions, 0); // the application takes over, no screen comes in
+    EXPECT_EQ(gameLayer.BackgroundLayer().alpha(), 255);
+    // The camera stands where the game's city is and at the game's scale.
+    EXPECT_EQ(menu.Position(), gameLayer.GetPosition());
+    EXPECT_FLOAT_EQ(menu.Scale(), 1.0f);
+}
+
+TEST_F(MenuCityTest, TheTutorialFromTheLoadingScreenIsAShortFlightThatPlaysTheGameOnTheWay) {
+    MenuCity& menu = Make();
+    menu.Start();
+    menu.SetScale(1.0f);
+    menu.SetPosition({-520.0f, 0.0f}); // the loading screen
+    std::unique_ptr<Game> game = MakeGame("tutorial", GameMode::CLASSIC, "tutorial");
+    ASSERT_TRUE(game->HasScenario());
+    Game* flown = game.get();
+    ASSERT_TRUE(menu.TransitionToGame(MenuOption::Loading, game));
+    EXPECT_TRUE(menu.IsUpdatingGame());
+    EXPECT_FLOAT_EQ(menu.CurrentTransition()->Duration(), MenuCity::LoadingTransitionDuration);
+    // The scale stays; the menu city's network steps aside and the tutorial's water is hidden.
+    EXPECT_FLOAT_EQ(menu.CurrentTransition()->ScaleEnd(), 1.0f);
+    CityLayer& layers = menu.GetCityLayer();
+    for (FContainer* hidden : {&layers.TrainLayer(), &layers.LineLayer(), &layers.TerminatorLayer(),
+                               &layers.StationLayer(), &layers.DynamicStationLayer()}) {
+        EXPECT_FALSE(hidden->isVisible());
+    }
+    EXPECT_TRUE(layers.ObstacleLayer().isVisible());
+    EXPECT_FALSE(flown->GetCity().AreObstaclesVisible());
+    const float before = flown->TotalTime();
+    for (int frame = 0; frame < 30; ++frame) {
+        Frame(menu);
+    }
+    EXPECT_GT(flown->TotalTime(), before); // played on the way
+    FlyOut(menu);
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(handedOver[0].get(), flown);
+    EXPECT_FALSE(menu.IsUpdatingGame());
+}
+
+TEST_F(MenuCityTest, FlyingBackFromAGameEndsOnTheLandingScreenAndLetsTheGameGo) {
+    MenuCity& menu = Make();
+    menu.Start();
+    menu.SetScale(1.0f);
+    menu.SetPosition({700.0f, -450.0f}); // the landing screen, already set
+    std::unique_ptr<Game> game = MakeGame("london");
+    game->SetIsOver(true);
+    const Vector2 landing = menu.Position();
+    ASSERT_TRUE(menu.StartTransition("city-game", game));
+    EXPECT_EQ(game, nullptr);
+    const Transition* flight = menu.CurrentTransition();
+    EXPECT_TRUE(flight->IsReversed());
+    EXPECT_EQ(flight->CurveEnd(), landing);
+    // The flight starts where the game's city is put, inside the menu city.
+    Game* left = menu.TransitionGame();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetCity().GetCityLayer().GetPosition(), flight->Curve().front().Start());
+    EXPECT_EQ(menu.Position(), landing); // until the first frame
+    Frame(menu);
+    EXPECT_EQ(menu.Position(), flight->Curve().front().Start()); // the delay holds it at the game
+    FlyOut(menu);
+    EXPECT_EQ(menu.Position(), landing);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(handedOver.empty());
+    EXPECT_EQ(menu.TransitionGame(), nullptr);
+
+    // A game without any path back lands at once: the caller keeps it.
+    std::unique_ptr<CityDefinition> bare = SimTest::MakeDefinition();
+    auto pathless = std::make_unique<Game>(GameMode::CLASSIC, nullptr, std::make_unique<City>(*bare, nullptr, 0, false),
+                                           nullptr, false, hub);
+    EXPECT_FALSE(menu.StartTransition("city-game", pathless));
+    EXPECT_NE(pathless, nullptr);
+    pathless->Release();
+}
+
+TEST_F(MenuCityTest, ALeftGamesFlightBackTakesTheGameCitysPathForTheScreenItWasOn) {
+    struct Case {
+        bool paused;
+        const char* gamePath;
+    };
+    for (const Case& c : {Case{true, "menu-pause"}, Case{false, "menu-game"}}) {
+        MenuCity& menu = Make();
+        menu.Start();
+        menu.SetScale(1.0f);
+        menu.SetPosition({700.0f, -450.0f});
+        std::unique_ptr<Game> game = MakeGame("london");
+        if (c.paused) {
+            game->SetScreen(GameScreen::Pause);
+            ASSERT_EQ(game->Screen(), GameScreen::Pause);
+        }
+        game->SetIsOver(true);
+        const FPath& stored = *game->GetCity().Definition().GetTransition(c.gamePath)->Path();
+        const MenuCity::TransitionPath expected =
+            menu.GenerateGameTransitionPath("city-game", &stored, game->GetCity(), true);
+        ASSERT_TRUE(expected.Path);
+        ASSERT_TRUE(menu.StartTransition("city-game", game));
+        const Vector2 start = menu.Position() + (expected.Path->Points().back() - expected.Path->Points().front());
+        EXPECT_NEAR(menu.CurrentTransition()->Curve().front().Start().x, start.x, 1e-2f) << c.gamePath;
+        EXPECT_NEAR(menu.CurrentTransition()->Curve().front().Start().y, start.y, 1e-2f) << c.gamePath;
+        menuCity.reset();
+    }
+}
