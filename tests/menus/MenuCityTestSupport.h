@@ -32,47 +32,35 @@
 #include <memory>
 #include <vector>
 
-// A framework over the recording device (a scene only when a test makes one), fixed random sources.
-class MenuCityFixture : public FrameworkTest, public IMenuCityOwner {
-protected:
-    void SetUp() override {
-        FrameworkTest::SetUp();
-        KQRandom::Seed(11);
-        Engine::Get().Random().Seed(11);
-    }
+namespace MenuTest {
 
-    static const CityDefinition& BuiltIn(const char* id) {
-        ThemeDatabase::Instance().Load();
-        if (!CityDatabase::Instance().Item(id)) {
-            CityDatabase::Instance().Load(true);
-        }
-        const CityDefinition* definition = CityDatabase::Instance().Item(id);
-        for (const auto& city : CityDatabase::Instance().Cities()) {
-            if (city->CacheId() == id) {
-                definition = city.get();
-            }
-        }
-        if (!definition) {
-            // The desktop menu city is built but not loaded by this edition; the test reads it itself.
-            static std::unique_ptr<CityDefinition> other;
-            if (!other || other->CacheId() != id) {
-                other = CityDefinition::Load(id, false);
-            }
-            definition = other.get();
-        }
-        EXPECT_NE(definition, nullptr) << id;
-        return *definition;
+// A built-in city by id or cache id ("menu-desktop", which this edition does not load, is read for the test).
+inline const CityDefinition& BuiltIn(const char* id) {
+    ThemeDatabase::Instance().Load();
+    if (!CityDatabase::Instance().Item(id)) {
+        CityDatabase::Instance().Load(true);
     }
-
-    // The menu city of the definition with that cache id ("menu-phone", "menu-desktop").
-    MenuCity& Make(const char* cacheId = "menu-phone") {
-        const CityDefinition& definition = BuiltIn(cacheId);
-        menuCity = std::make_unique<MenuCity>(*this, hub, &definition);
-        return *menuCity;
+    const CityDefinition* definition = CityDatabase::Instance().Item(id);
+    for (const auto& city : CityDatabase::Instance().Cities()) {
+        if (city->CacheId() == id) {
+            definition = city.get();
+        }
     }
+    if (!definition) {
+        static std::unique_ptr<CityDefinition> other;
+        if (!other || other->CacheId() != id) {
+            other = CityDefinition::Load(id, false);
+        }
+        definition = other.get();
+    }
+    EXPECT_NE(definition, nullptr) << id;
+    return *definition;
+}
 
-    using FrameworkTest::Frame;
-    // A frame of the menu city, and the audio pulse when one falls due (every game hour of real time).
+// The menu's frame as far as the menu city sees it: the engine's frame count, and an audio pulse every game
+// hour of real time (the menu's pulse queue, which the front end builds, stands in here).
+class Frames {
+public:
     void Frame(MenuCity& city, float seconds = 1.0f / 60.0f) {
         frames.Next();
         TimeInterval time(seconds, TimeScale::Single);
@@ -84,6 +72,36 @@ protected:
         }
         city.Update(time);
     }
+
+private:
+    FrameScope frames;
+    float sincePulse = 0.0f;
+    int pulseStep = 0;
+};
+
+} // namespace MenuTest
+
+// A framework over the recording device (a scene only when a test makes one), fixed random sources.
+class MenuCityFixture : public FrameworkTest, public IMenuCityOwner {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        KQRandom::Seed(11);
+        Engine::Get().Random().Seed(11);
+    }
+
+    static const CityDefinition& BuiltIn(const char* id) { return MenuTest::BuiltIn(id); }
+
+    // The menu city of the definition with that cache id ("menu-phone", "menu-desktop").
+    MenuCity& Make(const char* cacheId = "menu-phone") {
+        const CityDefinition& definition = BuiltIn(cacheId);
+        menuCity = std::make_unique<MenuCity>(*this, hub, &definition);
+        return *menuCity;
+    }
+
+    using FrameworkTest::Frame;
+    // A frame of the menu city, and the audio pulse when one falls due.
+    void Frame(MenuCity& city, float seconds = 1.0f / 60.0f) { menuFrames.Frame(city, seconds); }
 
     void TearDown() override {
         for (auto& game : handedOver) {
@@ -143,7 +161,7 @@ protected:
     GlobalStateGuard guard;
     std::mt19937_64 savedShared = KQRandom::State();
     EngineRandom savedEngine = Engine::Get().Random();
-    FrameScope frames;
+    MenuTest::Frames menuFrames;
     // Passengers find their routes as in the application.
     SimTest::RouteFinderScope routeScope{&AStar::Instance()};
     AudioSystem hub;
@@ -152,6 +170,4 @@ protected:
     int completions = 0;
     std::vector<std::unique_ptr<Game>> handedOver;
     std::vector<const Theme*> shownThemes;
-    float sincePulse = 0.0f;
-    int pulseStep = 0;
 };
