@@ -517,3 +517,24 @@ TEST_F(MenuCityTest, ALeftGamesFlightBackTakesTheGameCitysPathForTheScreenItWasO
         menuCity.reset();
     }
 }
+
+TEST_F(MenuCityTest, AFrontEndReleasedByTheHandOverDoesNoMoreOfItsFrame) {
+    MenuCity& menu = Make();
+    menu.Start();
+    menu.SetScale(1.0f);
+    menu.SetPosition({700.0f, -450.0f});
+    releaseOnHandOver = true;
+    std::unique_ptr<Game> game = MakeGame("london");
+    ASSERT_TRUE(menu.TransitionToGame(MenuOption::City, game));
+    float clockBefore = 0.0f;
+    while (menu.IsTransitioning()) {
+        clockBefore = menu.GetCity().Clock().Time();
+        Frame(menu);
+    }
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_TRUE(menu.IsReleased());
+    // The frame that handed the game over stopped there: the released city did not run on.
+    EXPECT_FLOAT_EQ(menu.GetCity().Clock().Time(), clockBefore);
+    Frame(menu);
+    EXPECT_FLOAT_EQ(menu.GetCity().Clock().Time(), clockBefore);
+}

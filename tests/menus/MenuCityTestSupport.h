@@ -155,7 +155,12 @@ protected:
     }
 
     void HandleTransitionCompleted() override { ++completions; }
-    void HandOverGame(std::unique_ptr<Game> game) override { handedOver.push_back(std::move(game)); }
+    void HandOverGame(std::unique_ptr<Game> game) override {
+        handedOver.push_back(std::move(game));
+        if (releaseOnHandOver) {
+            menuCity->Release(); // as the application releases the front end it replaces
+        }
+    }
     void HandleShownThemeChanged(const Theme& theme) override { shownThemes.push_back(&theme); }
 
     GlobalStateGuard guard;
@@ -168,6 +173,7 @@ protected:
     std::unique_ptr<Scene> scene;
     std::unique_ptr<MenuCity> menuCity;
     int completions = 0;
+    bool releaseOnHandOver = false;
     std::vector<std::unique_ptr<Game>> handedOver;
     std::vector<const Theme*> shownThemes;
 };
