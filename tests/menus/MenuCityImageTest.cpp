@@ -10,6 +10,7 @@
 #include "content/Theme.h"
 #include "engine/TweenManager.h"
 #include "framework/FStage.h"
+#include "simulation/TrainTimetable.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,10 @@ TEST(MenuCityImage, TheMenuCityAtItsScreensPlacesAsTheStoredImages) {
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard guard;
     SeededRandom seeded(5);
-    SimTest::RouteFinderScope routes{&AStar::Instance()};
+    Profile::Instance().SetGameMode(GameMode::CLASSIC); // the lines' colours
+    // A search of the test's own, which no earlier test's cities have filled.
+    AStar search(TrainTimetable::Trains());
+    SimTest::RouteFinderScope routes{&search};
     const CityDefinition& definition = MenuTest::BuiltIn("menu-phone");
     const Theme* theme = definition.GetTheme();
     ASSERT_NE(theme, nullptr);
