@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
+#include "ingame/MessageSystem.h"
 #include "audio/TWKAudioBuffer.h"
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
@@ -14,7 +15,6 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
-#include "ingame/MessageSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/network/LineEditing.h"
