@@ -71,6 +71,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     const Profile& profile = Profile::Instance();
     add("the profile's night mode", Text(profile.IsNightModeOn()));
     add("the profile's colour-blind mode", Text(profile.IsColorblindModeOn()));
+    add("the profile's game mode", EnumName(profile.GetGameMode()));
     add("the profile's fx support", Text(static_cast<int>(profile.GetFxSupport())));
     add("the profile's screen", Text(profile.ScreenWidth) + "x" + Text(profile.ScreenHeight) + " display " +
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
@@ -111,6 +112,7 @@ struct GlobalStateGuard::Saved {
     std::size_t tweens = TweenManager::Instance().Count();
     bool nightMode = Profile::Instance().IsNightModeOn();
     bool colorblindMode = Profile::Instance().IsColorblindModeOn();
+    GameMode gameMode = Profile::Instance().GetGameMode();
     FxSupport fxSupport = Profile::Instance().GetFxSupport();
     int screenWidth = Profile::Instance().ScreenWidth;
     int screenHeight = Profile::Instance().ScreenHeight;
@@ -195,6 +197,9 @@ GlobalStateGuard::~GlobalStateGuard() {
     }
     profile.SetIsNightModeOn(s.nightMode);
     profile.SetIsColorblindModeOn(s.colorblindMode);
+    if (profile.GetGameMode() != s.gameMode) {
+        profile.SetGameMode(s.gameMode);
+    }
     profile.ScreenWidth = s.screenWidth;
     profile.ScreenHeight = s.screenHeight;
     profile.DisplayIndex = s.displayIndex;
