@@ -144,6 +144,8 @@ public:
     bool SupportsPressureTouch() const { return false; }
     static bool IsBuilding() { return instance == nullptr; }
     float AspectRatioDelta();
+    // The same for the interface (cached on the first call).
+    float AspectRatioDelta() const override { return const_cast<Main*>(this)->AspectRatioDelta(); }
 
     static constexpr bool IsMobile() { return BuildFlags::IsMobile; }
     static constexpr bool IsTouch() { return BuildFlags::IsTouch; }
