@@ -13,8 +13,6 @@ public:
     // The width over the height the application settled on, and the scale that goes with it.
     virtual float AspectRatio() const = 0;
     virtual float AspectScale() const = 0;
-    // The scale of widgets in the screen's corners: the widest aspect the platform allows over this one.
-    virtual float AspectRatioDelta() const { return 1.0f; }
     // Switches to the menu, leaving `leftGame` behind (released once its controller is).
     virtual void StartMenu(Game* leftGame) = 0;
     // The device's FastMemoryAccess graphics property: render-to-texture work (the grid's obstacle mask) is

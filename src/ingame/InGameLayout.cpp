@@ -4,6 +4,7 @@
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "save/Profile.h"
+#include "ui/FontMetrics.h"
 
 namespace InGameLayout {
 
@@ -21,8 +22,7 @@ float AspectScale() {
 }
 
 float AspectRatioDelta() {
-    const IAppServices* app = AppServices::Installed();
-    const float delta = app ? app->AspectRatioDelta() : 1.0f;
+    const float delta = FontMetrics::AspectRatioFactor();
     return delta > 0.0f ? delta : 1.0f;
 }
 

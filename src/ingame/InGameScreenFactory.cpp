@@ -2,6 +2,8 @@
 
 #include "content/CityDefinition.h"
 #include "ingame/BlurredInGameScreen.h"
+#include "ingame/GameOverScreen.h"
+#include "ingame/PauseScreen.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "ui/Screen.h"
@@ -53,7 +55,10 @@ bool IsSlot(GameScreen slot) {
 
 } // namespace
 
-InGameScreenFactory::InGameScreenFactory() = default;
+InGameScreenFactory::InGameScreenFactory() {
+    SetMaker(GameScreen::Pause, [](Game& game) { return std::make_unique<PauseScreen>(game); });
+    SetMaker(GameScreen::GameOver, [](Game& game) { return std::make_unique<GameOverScreen>(game); });
+}
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {
     if (IsSlot(slot)) {
