@@ -78,13 +78,6 @@ protected:
             ASSERT_TRUE(host->RunFrame(*main, dt));
         }
     }
-    // A point of the framework's screen (points, origin at the centre, y up) as SDL's window pixels.
-    static SDL_Point Window(Vector2 p) {
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(Engine::Get().Screen().Height() - py))};
-    }
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void Key(SDL_Keycode key) {
         SDL_Event e{};
@@ -119,7 +112,12 @@ protected:
         Frames(2);
     }
     // The window pixel at the middle of a button.
-    static SDL_Point Centre(LabelButton& button) { return Window(button.LocalToScreen(Vector2())); }
+    static SDL_Point Centre(LabelButton& button) {
+        const Rect& r = button.Dimensions();
+        const Vector2 p = button.LocalToScreen(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+        return {static_cast<int>(std::lround(p.x)),
+                static_cast<int>(std::lround(Engine::Get().Screen().Height() - p.y))};
+    }
 
     PngImage Capture() {
         PngImage picture;
