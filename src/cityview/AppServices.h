@@ -18,6 +18,8 @@ public:
     // The device's FastMemoryAccess graphics property: render-to-texture work (the grid's obstacle mask) is
     // cheap enough to do.
     virtual bool HasFastMemoryAccess() const { return false; }
+    // How much corner widgets grow on a screen wider than the widest aspect the layout allows (1 on most).
+    virtual float AspectRatioDelta() { return 1.0f; }
 
 protected:
     ~IAppServices() = default;

@@ -66,6 +66,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     lineBuilder = std::make_unique<LineBuilder>(*this);
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
+    CreateHud();
     if (mode == GameMode::SANDBOX) {
         // Sandbox assets are never used up: every line, an interchange and each unlockable upgrade once.
         const CityDefinition& definition = city->Definition();
@@ -89,6 +90,12 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     city->Start(true);
     if (mode == GameMode::FAQ) {
         assetDatabase.AddAsset(AssetType::Crossing, 5);
+        if (hud) {
+            hud->SetClockForcedHidden(true);
+            hud->Hide(false);
+        }
+    } else if (hud) {
+        hud->UpdateTransform();
     }
 
     const Clock& clock = city->Clock();
@@ -152,6 +159,13 @@ void Game::Release() {
             screen->Release();
         }
     }
+    ReleaseHud();
+}
+
+void Game::LateUpdate() {
+    if (hud) {
+        hud->LateUpdate();
+    }
 }
 
 void Game::Restart() {
@@ -185,6 +199,10 @@ void Game::Restart() {
         scenario->Update(*this);
     }
     city->Start(true);
+    if (hud) {
+        hud->Restart();
+        hud->UpdateTransform();
+    }
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
     lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
@@ -273,6 +291,7 @@ void Game::Update(float deltaTime) {
     UpdateTouches(time);
     lineBuilder->Update(time);
     city->Update(time);
+    UpdateHudKeys();
 
     const Clock& clock = city->Clock();
     if (clock.Day() > day) {
@@ -298,12 +317,18 @@ void Game::Update(float deltaTime) {
     UpdateCamera(time);
     scoreController->Update();
     if (mode == GameMode::ZEN) {
+        if (hud) {
+            hud->SetZenScore(scoreController->RollingScore(), NextMilestone(), PreviousMilestone());
+        }
         while (scoreController->DiscreteRollingScore() >= NextMilestone()) {
             ReachMilestone();
         }
     }
     if (mode != GameMode::FAQ) {
         UpdateRichPresence();
+        if (hud) {
+            hud->Update(time);
+        }
     }
 }
 
@@ -444,6 +469,9 @@ void Game::SetMode(GameMode value) {
         station->RestartPeepPatience(now);
     }
     ForEachScreen(&IGameScreen::HandleGameModeChanged);
+    if (hud) {
+        hud->HandleGameModeChanged();
+    }
 }
 
 void Game::SetIsPaused(bool value) {
@@ -572,6 +600,9 @@ void Game::OnExitToMenu() {
         }
     }
     SetIsOver(true);
+    if (hud) {
+        hud->Hide(false);
+    }
     if (IAppServices* app = AppServices::Installed()) {
         // Outside a frame the switch happens at once and releases this game; the application destroys it only at
         // the frame's boundary.
@@ -627,9 +658,12 @@ void Game::IncreaseScore() {
         return;
     }
     // The tips of a game's first point and the score achievements join here once the tip system and the
-    // achievements exist; the HUD's score likewise.
+    // achievements exist.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
+        if (hud) {
+            hud->SetScore(scoreController->Score());
+        }
         // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
     }

@@ -1,0 +1,35 @@
+#include "ingame/HudLayout.h"
+
+#include "cityview/AppServices.h"
+#include "framework/Corvane.h"
+#include "math/CardinalDirection.h"
+#include "platform/Platform.h"
+
+namespace HudLayout {
+
+float AspectDelta() {
+    IAppServices* app = AppServices::Installed();
+    return app ? app->AspectRatioDelta() : 1.0f;
+}
+
+float SideOffset() {
+    return 37.0f * AspectDelta();
+}
+
+float HalfWidth() {
+    return Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
+}
+
+float HalfHeight() {
+    return Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
+}
+
+float EastSafeOffset() {
+    return Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::EAST).x : 0.0f;
+}
+
+float WestSafeOffset() {
+    return Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::WEST).x : 0.0f;
+}
+
+} // namespace HudLayout
