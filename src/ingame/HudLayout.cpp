@@ -4,6 +4,8 @@
 #include "framework/Corvane.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
+#include "text/LocaleDatabase.h"
+#include "ui/Label.h"
 
 namespace HudLayout {
 
@@ -30,6 +32,18 @@ float EastSafeOffset() {
 
 float WestSafeOffset() {
     return Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::WEST).x : 0.0f;
+}
+
+std::shared_ptr<const Locale> CurrentLocale() {
+    const LocaleDatabase& database = LocaleDatabase::Instance();
+    return database.CurrentLocale() ? database.CurrentLocale() : database.FallbackLocale();
+}
+
+void SetNumberText(Label& label, const std::string& text) {
+    label.SetText(LocalizedString(CurrentLocale(), text));
+    if (label.GetDirection() != TextDirection::LEFT_TO_RIGHT) {
+        label.FLabel::SetText(text, TextDirection::LEFT_TO_RIGHT);
+    }
 }
 
 } // namespace HudLayout

@@ -5,6 +5,12 @@
 
 #include "engine/Vector2.h"
 
+#include <memory>
+#include <string>
+
+class Label;
+class Locale;
+
 namespace HudLayout {
 
 // The application's aspect delta (1 without an application).
@@ -17,5 +23,10 @@ float HalfHeight();
 // The platform's safe-area inset towards the east or west edge (0 on this platform).
 float EastSafeOffset();
 float WestSafeOffset();
+
+// The current locale, else the fallback one (null while neither is loaded).
+std::shared_ptr<const Locale> CurrentLocale();
+// Numbers read left to right in every locale; the label takes the current locale's face.
+void SetNumberText(Label& label, const std::string& text);
 
 } // namespace HudLayout

@@ -9,6 +9,7 @@
 // new touch before the city. It answers the HUD half of the game's scenario events; the upgrade panel's and the
 // tips' halves are left to the upgrade panel and the tip system. Main thread only.
 
+#include "base/BuildFlags.h"
 #include "engine/Easing.h"
 #include "simulation/IGameHud.h"
 #include "simulation/IGameInterface.h"
@@ -30,10 +31,15 @@ public:
     static constexpr float MobileDeviceScale = 1.3023256f;
     static constexpr float MobileScoreScale = 1.1276596f;
 
-    explicit HudScreen(Game& shownGame);
+    // `condensed`: the mobile layout, the edition's; the desktop one is kept for the pictures that compare them.
+    explicit HudScreen(Game& shownGame, bool condensed = BuildFlags::IsMobile);
     ~HudScreen() override;
 
     Game& CurrentGame() const { return currentGame; }
+    ClockWidget& Clock() const { return *clockWidget; }
+    ScoreWidget* Score() const { return scoreWidget.get(); }
+    ZenScoreWidget* ZenScore() const { return zenScoreWidget.get(); }
+    ChallengeModeButton* ChallengeButton() const { return challengeModeButton.get(); }
     FContainer& TipPanel() const { return *tipPanel; }
     bool IsCondensed() const { return isCondensed; }
     float DeviceScale() const { return deviceScale; }
@@ -46,6 +52,8 @@ public:
     // Creates the challenge button once the game plays an achievement challenge; its active state follows the
     // game's challenge unless it is active and `shouldOverrideState` is false.
     void UpdateChallengeModeButtonState(bool shouldOverrideState);
+    // The challenge button's handler: opens the achievement screen unless a screen change is waiting.
+    void OnChallenge();
     // The tutorial reveals the back button: the back panel drops in from above the screen.
     void SlideOnBackPanel();
 
@@ -120,8 +128,11 @@ private:
     Game& currentGame;
     std::unique_ptr<ButtonContext> buttonContext;
     std::unique_ptr<FContainer> tipPanel;
-    UI::Button* activePart = nullptr; // the clock while it follows the HUD's current touch
-    bool hasActiveTouch = false;
+    std::unique_ptr<ClockWidget> clockWidget;
+    std::unique_ptr<ScoreWidget> scoreWidget;
+    std::unique_ptr<ZenScoreWidget> zenScoreWidget;
+    std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
+    UI::Button* activePanel = nullptr; // the part that took the current touch (the clock), or null
     Vector2 backPanelPosition;
     bool isAttachedToGame = true;
     bool isTransformLocked = false;
@@ -135,5 +146,9 @@ private:
 // The factory the application installs (GameHud::InstallFactory): every game gets a HudScreen.
 class HudScreenFactory : public IGameHudFactory {
 public:
+    explicit HudScreenFactory(bool condensedLayout = BuildFlags::IsMobile) : condensed(condensedLayout) {}
     std::unique_ptr<IGameHud> CreateHud(Game& game) override;
+
+private:
+    bool condensed;
 };
