@@ -100,19 +100,20 @@ protected:
         }
     }
 
+    // The GL driver's and SDL's own allocations of the window are not the test's.
+    [[maybe_unused]] LeakCheckPause pause;
+    GlobalStateGuard guard;
     std::shared_ptr<IGraphicsDevice> savedGraphics;
     std::unique_ptr<Host> host;
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<Main> main;
     Game* game = nullptr;
     double now = 100.0;
-    GlobalStateGuard guard;
 };
 
 } // namespace
 
 TEST_F(HudWindowTest, MouseClicksOnTheClocksSpeedButtonsPauseSpeedUpAndResumeTheGame) {
-    [[maybe_unused]] LeakCheckPause pause;
     ClockWidget& clock = Hud().Clock();
     // The clock would slide in at noon; the test brings it in at once.
     Hud().ShowClock(true);
