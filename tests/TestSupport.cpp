@@ -17,6 +17,7 @@
 #include "geometry/GeoFactory.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/IGameHud.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 
@@ -49,6 +50,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
+    add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -127,6 +129,7 @@ struct GlobalStateGuard::Saved {
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
+    IGameHudFactory* hudFactory = GameHud::InstalledFactory();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -140,6 +143,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
     LineEditing::Install(s.lineEditor);
     AppServices::Install(s.appServices);
+    GameHud::InstallFactory(s.hudFactory);
     if (!s.audioBufferAdded) {
         Tonwerk::TWKAudioBuffer::CleanUpStatics();
     }

@@ -31,6 +31,7 @@
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "ingame/HudScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -69,6 +70,9 @@ float Main::aspectDelta = -1.0f;
 
 namespace {
 constexpr const char* VersionName = "dev";
+
+// The in-game interface's factory of heads-up displays (it keeps nothing of its own).
+HudScreenFactory hudFactory;
 constexpr std::uint64_t VersionTimestamp = 0;
 
 // The platform object: the Android one over the desktop bridge, or the service-less one when the setting
@@ -177,6 +181,9 @@ Main::~Main() {
     }
     if (PeepRouteFinder::Installed() == &AStar::Instance()) {
         PeepRouteFinder::Install(nullptr);
+    }
+    if (GameHud::InstalledFactory() == &hudFactory) {
+        GameHud::InstallFactory(nullptr);
     }
     if (startedAudio) {
         // The audio manager goes with the application that started it.
@@ -299,6 +306,8 @@ void Main::Begin() {
     SimulationAudio::Install(gameAudio.get());
     // Passengers find their routes with the game's route search over the network's trains.
     PeepRouteFinder::Install(&AStar::Instance());
+    // Every game gets its heads-up display.
+    GameHud::InstallFactory(&hudFactory);
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");

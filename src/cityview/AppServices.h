@@ -20,7 +20,7 @@ public:
     virtual bool HasFastMemoryAccess() const { return false; }
     // The scale of corner widgets on a screen narrower than the platform's widest aspect (at most 1); 1 where the
     // platform has no widest aspect.
-    virtual float AspectRatioDelta() const { return 1.0f; }
+    virtual float AspectRatioDelta() { return 1.0f; }
 
 protected:
     ~IAppServices() = default;

@@ -66,6 +66,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     lineBuilder = std::make_unique<LineBuilder>(*this);
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
+    CreateHud();
     RegisterModeAssets();
 
     // The opening events act before the city starts (they may switch off its automatic zoom and spawning).
@@ -77,6 +78,12 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     city->Start(true);
     if (mode == GameMode::FAQ) {
         assetDatabase.AddAsset(AssetType::Crossing, 5);
+        if (hud) {
+            hud->SetClockForcedHidden(true);
+            hud->Hide(false);
+        }
+    } else if (hud) {
+        hud->UpdateTransform();
     }
 
     const Clock& clock = city->Clock();
@@ -166,6 +173,13 @@ void Game::Release() {
             screen->Release();
         }
     }
+    ReleaseHud();
+}
+
+void Game::LateUpdate() {
+    if (hud) {
+        hud->LateUpdate();
+    }
 }
 
 void Game::Restart() {
@@ -200,6 +214,10 @@ void Game::Restart() {
         scenario->Update(*this);
     }
     city->Start(true);
+    if (hud) {
+        hud->Restart();
+        hud->UpdateTransform();
+    }
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
     lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
@@ -289,6 +307,7 @@ void Game::Update(float deltaTime) {
     UpdateTouches(time);
     lineBuilder->Update(time);
     city->Update(time);
+    UpdateHudKeys();
 
     const Clock& clock = city->Clock();
     if (clock.Day() > day) {
@@ -314,12 +333,18 @@ void Game::Update(float deltaTime) {
     UpdateCamera(time);
     scoreController->Update();
     if (mode == GameMode::ZEN) {
+        if (hud) {
+            hud->SetZenScore(scoreController->RollingScore(), NextMilestone(), PreviousMilestone());
+        }
         while (scoreController->DiscreteRollingScore() >= NextMilestone()) {
             ReachMilestone();
         }
     }
     if (mode != GameMode::FAQ) {
         UpdateRichPresence();
+        if (hud) {
+            hud->Update(time);
+        }
     }
 }
 
@@ -461,6 +486,9 @@ void Game::SetMode(GameMode value) {
         station->RestartPeepPatience(now);
     }
     ForEachScreen(&IGameScreen::HandleGameModeChanged);
+    if (hud) {
+        hud->HandleGameModeChanged();
+    }
 }
 
 void Game::SetIsPaused(bool value) {
@@ -589,6 +617,9 @@ void Game::OnExitToMenu() {
         }
     }
     SetIsOver(true);
+    if (hud) {
+        hud->Hide(false);
+    }
     if (IAppServices* app = AppServices::Installed()) {
         // Outside a frame the switch happens at once and releases this game; the application destroys it only at
         // the frame's boundary.
@@ -644,9 +675,12 @@ void Game::IncreaseScore() {
         return;
     }
     // The tips of a game's first point and the score achievements join here once the tip system and the
-    // achievements exist; the HUD's score likewise.
+    // achievements exist.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
+        if (hud) {
+            hud->SetScore(scoreController->Score());
+        }
         // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
     }
