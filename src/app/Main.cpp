@@ -26,6 +26,8 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/InGameEffects.h"
+#include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
@@ -196,6 +198,12 @@ Main::~Main() {
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    if (screenFactory && GameScreens::InstalledFactory() == screenFactory.get()) {
+        GameScreens::InstallFactory(nullptr);
+    }
+    if (postFx && InGameEffects::Installed() == postFx.get()) {
+        InGameEffects::Install(nullptr);
+    }
     if (hasSetDeviceClass) {
         SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
     }
@@ -220,6 +228,8 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 void Main::Start() {
     instance = this;
     AppServices::Install(this);
+    screenFactory = std::make_unique<InGameScreenFactory>();
+    GameScreens::InstallFactory(screenFactory.get());
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -354,6 +364,7 @@ void Main::Begin() {
         PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
                       [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
                       [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
+    InGameEffects::Install(postFx.get());
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();

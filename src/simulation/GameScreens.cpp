@@ -104,5 +104,5 @@ void Game::HandleApplicationPaused() {
 }
 
 void Game::ResumeAudio() {
-    // Stations and lines resume their own sounds with their audio; the city keeps no audio environment yet.
+    city->ResumeAudio();
 }
