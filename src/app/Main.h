@@ -10,6 +10,7 @@
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
+#include "menus/MenuServices.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +53,7 @@ struct LaunchOptions {
     static const char* Usage();
 };
 
-class Main : public IHostApplication, public IAppServices {
+class Main : public IHostApplication, public IAppServices, public IMenuServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
     static constexpr float GC_PERIOD = 300.0f;
@@ -89,7 +90,7 @@ public:
     // taken over from it. What a switch replaces (the controller, the game) is destroyed only at a frame's
     // boundary (the end of the frame, or the start of the next one for a switch outside a frame), so that the
     // game or controller that asked for the switch may go on running until it returns.
-    void StartGame(std::unique_ptr<Game> game);
+    void StartGame(std::unique_ptr<Game> game) override;
     // A new game of the mode on a fresh city of the definition, playing the scenario when one is given (one that
     // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
@@ -125,8 +126,8 @@ public:
 
     // Properties.
     Scene* GetScene() const { return scene.get(); }
-    PostFx* GetPostFx() const { return postFx.get(); }
-    FClearSprite* ClearSprite() const { return clearSprite.get(); }
+    PostFx* GetPostFx() const override { return postFx.get(); }
+    FClearSprite* ClearSprite() const override { return clearSprite.get(); }
     RemoteApi* GetRemoteApi() const { return api.get(); }
     Platform* GetPlatform() const { return platform.get(); }
     DeviceTraits GetDeviceTraits() const { return traits; }
@@ -138,12 +139,12 @@ public:
     const std::string& ApplicationDataPath() const { return dataPath; }
     float AspectRatio() const override { return aspectRatio; }
     float AspectScale() const override { return aspectScale; }
-    bool IsTablet() const { return HasFlag(traits, DeviceTraits::Tablet); }
+    bool IsTablet() const override { return HasFlag(traits, DeviceTraits::Tablet); }
     bool IsInGame() const { return controller && controller->IsGameController(); }
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
     bool SupportsPressureTouch() const { return false; }
     static bool IsBuilding() { return instance == nullptr; }
-    float AspectRatioDelta();
+    float AspectRatioDelta() override;
 
     static constexpr bool IsMobile() { return BuildFlags::IsMobile; }
     static constexpr bool IsTouch() { return BuildFlags::IsTouch; }
