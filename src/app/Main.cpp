@@ -464,7 +464,7 @@ void Main::FixedUpdate() {
         if (platform) {
             platform->Update();
         }
-        if (controller) {
+        if (controller && !isHeld) {
             controller->FixedUpdate(Engine::Get().Time().DeltaTime());
         }
         corvane->FixedUpdate();
@@ -554,7 +554,7 @@ void Main::CorvaneUpdate() {
         }
     }
 
-    if (controller) {
+    if (controller && !isHeld) {
         controller->Update(dt);
     }
     if (resumeTrialFrames > 0 && --resumeTrialFrames == 0) {
@@ -619,7 +619,7 @@ void Main::UpdateCursorPulse() {
 }
 
 void Main::CorvaneLateUpdate() {
-    if (controller) {
+    if (controller && !isHeld) {
         controller->LateUpdate(Engine::Get().Time().DeltaTime());
     }
 }

@@ -107,6 +107,9 @@ public:
     // The command line's switches of the screen effects (-noblur, -novignette, -notint); before Start.
     void SetEffectSwitches(bool noBlur, bool noVignette, bool noTint);
     void SetController(std::function<std::unique_ptr<IController>()> factory);
+    // While held (behind the splash), the frames run but the controller is not updated: what it shows waits.
+    void SetIsHeld(bool value) { isHeld = value; }
+    bool IsHeld() const { return isHeld; }
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
 
@@ -234,6 +237,7 @@ private:
 
     std::function<std::unique_ptr<IController>()> pendingController;
     bool inFrame = false;
+    bool isHeld = false;
     int corvaneUpdates = 0;
     int resumeTrialFrames = 0; // frames left until a resumed game has shown it runs
     std::vector<Connection> platformConnections;

@@ -1,0 +1,69 @@
+// The three scenes in order: the boot scene asks for the splash on its second frame, the splash starts the
+// application behind its logo and holds the menu back, and the main scene takes over when the logo has faded.
+
+#include "app/StartupScenes.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "app/SplashScreen.h"
+#include "engine/Engine.h"
+#include "framework/PostFx.h"
+#include "menus/LoadingScreen.h"
+#include "menus/Menu.h"
+#include "menus/MenuController.h"
+#include "save/Profile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Frame(StartupScenes& scenes) {
+    Engine::Get().Time().BeginFrame(1.0f / 60.0f);
+    scenes.FixedUpdate();
+    scenes.Update();
+    scenes.LateUpdate();
+    scenes.EndOfFrame();
+}
+
+} // namespace
+
+TEST(StartupScenes, BootThenSplashOverTheHeldMenuThenTheMenu) {
+    GlobalStateGuard globals;
+    Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
+    Engine::Get().Time() = EngineTime();
+    Engine::Get().Prefs().DeleteKey(SplashScreen::IsFirstRunKey);
+    Profile::Instance().Reset();
+    {
+        LogCapture log;
+        Main main;
+        bool quit = false;
+        StartupScenes scenes(main, [&quit] { quit = true; });
+        scenes.Start();
+        EXPECT_EQ(scenes.Current(), StartupScenes::Scene::Boot);
+        Frame(scenes);
+        EXPECT_EQ(scenes.Current(), StartupScenes::Scene::Boot) << "the screen settles for a frame";
+        Frame(scenes);
+        ASSERT_EQ(scenes.Current(), StartupScenes::Scene::Splash);
+        EXPECT_TRUE(log->Contains("Bootstrap: Loading 'k4xSplash' scene on frame 2."));
+        ASSERT_TRUE(main.IsHeld());
+        ASSERT_NE(main.GetPostFx(), nullptr);
+        EXPECT_TRUE(main.GetPostFx()->Blackout());
+        auto* controller = dynamic_cast<MenuController*>(main.Controller());
+        ASSERT_NE(controller, nullptr);
+        const int held = controller->FramesUpdated();
+        int frames = 0;
+        while (scenes.Current() == StartupScenes::Scene::Splash && frames < 600) {
+            EXPECT_EQ(controller->FramesUpdated(), held) << "the menu waits behind the splash";
+            Frame(scenes);
+            ++frames;
+        }
+        EXPECT_EQ(controller->FramesUpdated(), held + 1) << "and runs from the frame the logo is done";
+        EXPECT_NEAR(static_cast<float>(frames) / 60.0f, 1.05f, 0.05f);
+        ASSERT_EQ(scenes.Current(), StartupScenes::Scene::Main);
+        EXPECT_FALSE(main.IsHeld());
+        Frame(scenes);
+        EXPECT_EQ(controller->FramesUpdated(), held + 2);
+        EXPECT_FALSE(quit);
+        Engine::Get().Prefs().DeleteKey(SplashScreen::IsFirstRunKey);
+    }
+    Engine::Get().SetScreen(std::make_shared<NullScreen>());
+}
