@@ -5,12 +5,13 @@
 #include "app/SplashScreen.h"
 #include "base/Debug.h"
 #include "content/CircadianColor.h"
+#include "content/StationType.h"
 #include "engine/Engine.h"
+#include "framework/FContainer.h"
+#include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"
-#include "framework/PostFx.h"
 #include "framework/Scene.h"
-#include "framework/text/FontDatabase.h"
-#include "ui/Label.h"
+#include "geometry/GeoFactory.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr float BlackoutFadeDuration = 0.25f; // seconds
+constexpr float LogoShapeScale = 5.0f;        // the passengers' shapes, five times over
+constexpr float LogoSpacing = 110.0f;         // points between the shapes' centres
+constexpr float BackdropRadius = 20000.0f;    // points: past every screen's corners
 
 bool AnyKeyOrTouchHeld() {
     const EngineInput& input = Engine::Get().Input();
@@ -62,19 +66,36 @@ void StartupScenes::StartSplash() {
         return;
     }
     mainStarted = true;
-    if (PostFx* effects = main.GetPostFx()) {
-        effects->SetBlackout(true);
-    }
     std::vector<SplashScreen::LogoAlpha> logos;
-    if (::Scene* current = ::Scene::Current(); current && FontDatabase::Helvetica110Bold) {
-        logo =
-            std::make_unique<Label>(nullptr, Label::Lookup(StringKey(StringId::QUELMIR)),
-                                    FontDatabase::Helvetica110Bold, CircadianColor(Color32(255, 255, 255, 255), false),
-                                    TextJustification::DontBreak, -1.0f, current->OverlayDebugPartitionId(), 2);
+    if (::Scene* current = ::Scene::Current()) {
+        // Black over the whole scene, in the overlay's last partition with the logo on it.
+        backdrop = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitCircle(),
+                                                         current->OverlayDebugPartitionId(), 0);
+        backdrop->SetColor(Color32(0, 0, 0, 255));
+        backdrop->SetScale(BackdropRadius);
+        current->OverlayStage().AddChild(backdrop.get());
+        logo = std::make_unique<FContainer>();
+        const StationType shapes[] = {StationType::CIRCLE, StationType::TRIANGLE, StationType::SQUARE};
+        for (int i = 0; i < 3; ++i) {
+            std::shared_ptr<FGeo> geo = GeoFactory::Instance().GetPeepGeo(shapes[i]);
+            if (!geo) {
+                continue;
+            }
+            // Above the blackout: the overlay's last partition.
+            auto sprite = std::make_unique<FInstancedGeoSprite>(geo, current->OverlayDebugPartitionId(), 0);
+            sprite->SetColor(Color32(255, 255, 255, 255));
+            sprite->SetScale(LogoShapeScale);
+            sprite->SetPosition(static_cast<float>(i - 1) * LogoSpacing, 0.0f);
+            logo->AddChild(sprite.get());
+            logoShapes.push_back(std::move(sprite));
+        }
         current->OverlayStage().AddChild(logo.get());
-        Label* shown = logo.get();
-        logos.push_back(
-            [shown](float alpha) { shown->SetAlpha(static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)); });
+        logos.push_back([this](float alpha) {
+            const int a = static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+            for (auto& shape : logoShapes) {
+                shape->SetAlpha(a);
+            }
+        });
     }
     splash = std::make_unique<SplashScreen>(std::move(logos), nullptr);
     // No clip on this device: the splash goes straight to its logo.
@@ -88,9 +109,7 @@ void StartupScenes::ActivateMain() {
         logo->RemoveFromContainer();
     }
     main.SetIsHeld(false);
-    if (PostFx* effects = main.GetPostFx()) {
-        effects->FadeOutBlackout(BlackoutFadeDuration);
-    }
+    backdropFade = 0.0f;
 }
 
 void StartupScenes::FixedUpdate() {
@@ -109,8 +128,19 @@ void StartupScenes::Update() {
     if (!mainStarted) {
         return;
     }
+    const float dt = Engine::Get().Time().DeltaTime();
     if (scene == Scene::Splash && splash) {
-        splash->Update(Engine::Get().Time().DeltaTime(), AnyKeyOrTouchHeld());
+        splash->Update(dt, AnyKeyOrTouchHeld());
+    } else if (backdrop) {
+        // The black lifts off the menu.
+        backdropFade += dt;
+        const float left = 1.0f - backdropFade / BlackoutFadeDuration;
+        if (left <= 0.0f) {
+            backdrop->RemoveFromContainer();
+            backdrop.reset();
+        } else {
+            backdrop->SetAlpha(static_cast<int>(left * 255.0f));
+        }
     }
     main.Update();
 }
@@ -126,6 +156,7 @@ void StartupScenes::EndOfFrame() {
         main.EndOfFrame();
     }
     if (scene == Scene::Main && logo) {
+        logoShapes.clear();
         logo.reset();
         splash.reset();
     }
@@ -156,7 +187,7 @@ void StartupScenes::OnMemoryWarning(const std::string& message) {
 }
 
 void StartupScenes::ClearColor(float rgba[4]) const {
-    if (!mainStarted) {
+    if (!mainStarted || scene != Scene::Main) {
         rgba[0] = rgba[1] = rgba[2] = 0.0f;
         rgba[3] = 1.0f;
         return;

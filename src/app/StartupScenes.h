@@ -1,16 +1,18 @@
 #pragma once
 // The game's three scenes in the host: the boot scene (Bootstrap), the splash scene (SplashScreen), which starts
 // loading the main scene (the application object) and holds it back until its logos are done, and the main
-// scene, to which every host callback then goes. The splash draws over the loaded scene: the screen effects'
-// blackout, and on top of it the logo, the game's name in white.
+// scene, to which every host callback then goes. The splash draws over the loaded scene:
+// black, and on top of it the logo, the three first shapes of every city (circle, triangle, square) in white.
 
 #include "engine/Host.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Bootstrap;
-class Label;
+class FContainer;
+class FInstancedGeoSprite;
 class Main;
 class SplashScreen;
 
@@ -48,5 +50,8 @@ private:
     bool mainStarted = false;
     std::unique_ptr<Bootstrap> bootstrap;
     std::unique_ptr<SplashScreen> splash;
-    std::unique_ptr<Label> logo;
+    std::unique_ptr<FInstancedGeoSprite> backdrop;
+    float backdropFade = 0.0f; // seconds since the main scene took over
+    std::unique_ptr<FContainer> logo;
+    std::vector<std::unique_ptr<FInstancedGeoSprite>> logoShapes;
 };

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
+#include "content/CityDatabase.h"
 #include "engine/Engine.h"
 #include "menus/IMenuCity.h"
 #include "menus/MenuController.h"
@@ -13,6 +14,7 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
+#include "simulation/Game.h"
 #include "ui/Frame.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +208,24 @@ TEST_F(MenuTest, LocalPositionsTurnAndScaleTheOffsetWithTheScreen) {
     EXPECT_NEAR(q.x, p.x - 70.71f, 0.01f);
     EXPECT_NEAR(q.y, p.y - 70.71f, 0.01f);
     EXPECT_EQ(options->GetLocalPosition(nullptr, Vector2()), Vector2()) << "no station: the origin";
+}
+
+TEST_F(MenuTest, LeavingAGameLandsOnTheMenuAndReleasesTheGame) {
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    ASSERT_TRUE(main->IsInGame());
+    Game* game = main->CurrentGame();
+    ASSERT_NE(game, nullptr);
+    RunMainFrame(*main);
+    main->StartMenu(game);
+    RunMainFrame(*main);
+    ASSERT_FALSE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame(), nullptr) << "the game left behind is released";
+    Menu* landed = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
+    ASSERT_NE(landed, nullptr);
+    // No city screen is built yet: the player lands at home, at once (there is no flight back either).
+    EXPECT_EQ(landed->Option(), MenuOption::Home);
+    EXPECT_FALSE(landed->HomeScreen()->GetFrame().IsLocked());
+    EXPECT_TRUE(landed->HomeScreen()->IsVisible());
 }
