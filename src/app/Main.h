@@ -53,6 +53,7 @@ struct LaunchOptions {
     static const char* Usage();
 };
 
+class InGameScreenFactory;
 class Main : public IHostApplication, public IAppServices, public IMenuServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
@@ -91,6 +92,7 @@ public:
     // boundary (the end of the frame, or the start of the next one for a switch outside a frame), so that the
     // game or controller that asked for the switch may go on running until it returns.
     void StartGame(std::unique_ptr<Game> game) override;
+    void RetireGame(std::unique_ptr<Game> game) override;
     // A new game of the mode on a fresh city of the definition, playing the scenario when one is given (one that
     // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
@@ -207,6 +209,8 @@ private:
     std::unique_ptr<Corvane> corvane;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<PostFx> postFx;
+    // Fills every game's screen slots while the application runs.
+    std::unique_ptr<InGameScreenFactory> screenFactory;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
     std::unique_ptr<Game> game;                                   // the game of the game controller

@@ -4,8 +4,8 @@
 // flights between screens and into and out of games. A flight that cannot start (no stored path, or a city that
 // flies none) answers false and the caller changes place at once.
 //
-// The menu makes its city through MenuCityFactory: the live menu city installs a factory there; without one the
-// plain city below it stands in (the same city and places, no lines built and no flights).
+// The menu makes its city through MenuCityFactory: the live menu city (LiveMenuCity), unless a test installs
+// another.
 
 #include "engine/Vector2.h"
 #include "menus/MenuOption.h"
@@ -18,6 +18,7 @@ class City;
 class CityLayer;
 class Game;
 class GameLayer;
+class IMenuCityOwner;
 class Menu;
 class TimeInterval;
 
@@ -50,18 +51,19 @@ public:
     // The flight from the screen of `fromOption` into `game`. When it starts the city takes the game and hands
     // it to the application when the flight ends; when it does not, `game` is left with the caller.
     virtual bool TransitionToGame(MenuOption fromOption, std::unique_ptr<Game>& game) = 0;
-    // The flight back from `game` (still the application's) along the stored path `id`.
-    virtual bool StartTransition(const std::string& id, Game& game) = 0;
+    // The flight back from `game` (over, left for the menu) along the stored path `id`. When it starts the city
+    // takes the game and lets it go when the flight ends; when it does not, `game` is left with the caller.
+    virtual bool StartTransition(const std::string& id, std::unique_ptr<Game>& game) = 0;
     virtual bool IsTransitioning() const = 0;
 };
 
 namespace MenuCityFactory {
 
-using Factory = std::function<std::unique_ptr<IMenuCity>(Menu&)>;
+using Factory = std::function<std::unique_ptr<IMenuCity>(Menu&, IMenuCityOwner&)>;
 
-// Replaces the factory (none: the plain city); gives the one it replaced, so a test can put it back.
+// Replaces the factory (none: the live city); gives the one it replaced, so a test can put it back.
 Factory Install(Factory factory);
-// The installed factory's city, or the plain one.
-std::unique_ptr<IMenuCity> Create(Menu& menu);
+// The installed factory's city, or the live one; `owner` hears of the flights' ends.
+std::unique_ptr<IMenuCity> Create(Menu& menu, IMenuCityOwner& owner);
 
 } // namespace MenuCityFactory

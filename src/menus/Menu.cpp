@@ -32,9 +32,9 @@ bool IsSkippingTransitions() {
 
 } // namespace
 
-Menu::Menu(Game*) : sync(AudioSystem::Active()) {
+Menu::Menu(const Game*) : sync(AudioSystem::Active()) {
     time = TimeInterval(0.0f, TimeScale::Single);
-    city = MenuCityFactory::Create(*this);
+    city = MenuCityFactory::Create(*this, *this);
     nextPulseHour = static_cast<int>(std::lround(city->GetCity().Clock().GetAbsoluteHour(0.0f)));
     pulseConnection = AudioSystem::Active().SignalPulse.Connect(
         [this](double pulseTime, int pulseStep, int pulseCount) { OnPulse(pulseTime, pulseStep, pulseCount); });
@@ -51,7 +51,7 @@ const Theme* Menu::GetTheme() const {
     return city->GetCity().Definition().GetTheme();
 }
 
-void Menu::Start(Game* game) {
+void Menu::Start(std::unique_ptr<Game> game) {
     PostFx* effects = MenuServices::Effects();
     if (!game) {
         city->Start();
@@ -75,7 +75,8 @@ void Menu::Start(Game* game) {
             }
         }
         SetOption(landing, false, false);
-        const bool flies = !IsSkippingTransitions() && city->StartTransition("city-game", *game);
+        const bool flies = !IsSkippingTransitions() && city->StartTransition("city-game", game);
+        MenuServices::RetireGame(std::move(game)); // none left when the city flies it
         if (!flies) {
             if (MenuScreen* current = CurrentScreen()) {
                 current->HandleTransitionedIn();
@@ -202,7 +203,7 @@ void Menu::SetOption(MenuOption value, bool tween, bool handleTransition) {
         const bool reverse = static_cast<int>(value) < static_cast<int>(option);
         const MenuOption low = reverse ? value : option;
         const MenuOption high = reverse ? option : value;
-        const std::string id = MenuOptionPathName(low) + "-" + MenuOptionPathName(high);
+        const std::string id = MenuPathId(low, high);
         flies = city->StartTransition(id, reverse, next->Position(), -next->Rotation(),
                                       next->Scale() != 0.0f ? 1.0f / next->Scale() : 1.0f);
     }
@@ -237,6 +238,16 @@ void Menu::HandleTransitionCompleted() {
         }
     }
     current->HandleTransitionedIn();
+}
+
+void Menu::HandOverGame(std::unique_ptr<Game> game) {
+    MenuServices::StartGame(std::move(game));
+}
+
+void Menu::HandleShownThemeChanged(const Theme& shown) {
+    if (PostFx* effects = MenuServices::Effects()) {
+        effects->HandleThemeChanged(shown.IsDark(), true);
+    }
 }
 
 void Menu::SetModalScreen(MenuScreen* value) {

@@ -11,7 +11,9 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "framework/FTouch.h"
+#include "menus/MenuCity.h"
 #include "menus/MenuOption.h"
+#include "menus/MenuScreenFactory.h"
 #include "music/AudioSync.h"
 #include "simulation/TimeInterval.h"
 
@@ -24,20 +26,21 @@ class IMenuCity;
 class MenuScreen;
 class Theme;
 
-class Menu : public FSingleTouchableInterface {
+class Menu : public FSingleTouchableInterface, public IMenuCityOwner {
 public:
     static constexpr float TWEEN_ACCELERATION = 1500.0f; // units per second squared
     static constexpr float TWEEN_DECELERATION = 1750.0f;
 
     // `game`: the game being left (not used by the constructor). Builds the menu city.
-    explicit Menu(Game* game);
+    explicit Menu(const Game* game);
     ~Menu() override;
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;
 
-    // Builds the city's lines and the screens and shows the first screen: the loading screen, or with `game` the
-    // screen the player lands on after it.
-    void Start(Game* game);
+    // Builds the city's lines and the screens and shows the first screen: the loading screen, or with `game` (the
+    // game left, over) the screen the player lands on after it, flying back from the game when it can. The game
+    // is the menu's: its city keeps it for the flight, or it is let go at once.
+    void Start(std::unique_ptr<Game> game);
     void Release();
     void Update(float deltaTime);
     void FixedUpdate(float deltaTime);
@@ -67,7 +70,9 @@ public:
     // Flies into the game from the current screen and hands it to the application; at once when there is no
     // flight.
     void StartGame(std::unique_ptr<Game> game);
-    void HandleTransitionCompleted();
+    void HandleTransitionCompleted() override;
+    void HandOverGame(std::unique_ptr<Game> game) override;
+    void HandleShownThemeChanged(const Theme& theme) override;
 
     void HandleThemeChanged();
     void HandleProfileChanged();

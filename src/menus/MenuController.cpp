@@ -13,13 +13,14 @@
 #include "menus/Menu.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
+#include "simulation/Game.h"
 
-MenuController::MenuController(Game* game, FClearSprite* clearQuad) : clearSprite(clearQuad) {
+MenuController::MenuController(std::unique_ptr<Game> game, FClearSprite* clearQuad) : clearSprite(clearQuad) {
     Veldra::Debug::Log("MenuController: Starting menu.");
     if (Platform::HasInstance()) {
         Platform::Instance().SetIsIdleTimerDisabled(false);
     }
-    CreateMenu(game);
+    CreateMenu(std::move(game));
     AudioSystem::Active().SetScheduledPulseTimeScale(TimeScale::Single);
     if (Platform::HasInstance()) {
         Platform::Instance().SetRichPresenceString("Menu", true, "", 0);
@@ -31,8 +32,8 @@ MenuController::~MenuController() {
     ReleaseMenu();
 }
 
-void MenuController::CreateMenu(Game* game) {
-    menu = std::make_unique<Menu>(game);
+void MenuController::CreateMenu(std::unique_ptr<Game> game) {
+    menu = std::make_unique<Menu>(game.get());
     if (Scene* scene = Scene::Current()) {
         scene->CityStage().AddChild(&menu->GetCity().GetGameLayer());
     }
@@ -46,7 +47,7 @@ void MenuController::CreateMenu(Game* game) {
         }
         menu->SetBackgroundColor(background.ToColor());
     }
-    menu->Start(game);
+    menu->Start(std::move(game));
 }
 
 void MenuController::ReleaseMenu() {

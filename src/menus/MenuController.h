@@ -13,8 +13,8 @@ class Menu;
 
 class MenuController : public IController {
 public:
-    // `game`: the game being left, or null. It stays the application's; the menu looks at it while it starts.
-    explicit MenuController(Game* game, FClearSprite* clearSprite = nullptr);
+    // `game`: the game being left (over), or null. The menu takes it: its city flies back from it and lets it go.
+    explicit MenuController(std::unique_ptr<Game> game, FClearSprite* clearSprite = nullptr);
     ~MenuController() override;
 
     void Release() override;
@@ -44,7 +44,7 @@ public:
     bool IsReleased() const { return released; }
 
 private:
-    void CreateMenu(Game* game);
+    void CreateMenu(std::unique_ptr<Game> game);
     void ReleaseMenu();
 
     FClearSprite* clearSprite;

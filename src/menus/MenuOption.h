@@ -1,12 +1,13 @@
 #pragma once
-// The front end's screen slots. The lower-case names are the pieces camera-path ids are made of ("home-options").
+// The front end's screen slots. Screens are found by their option; camera paths between two places are named by
+// the options' lower-case names ("home-options", "city-game").
 
 #include "engine/EnumTable.h"
 
 #include <string>
 
 enum class MenuOption : int {
-    None = -1,
+    None = -1, // before the first screen is shown
     Home = 0,
     Options = 1,
     City = 2,
@@ -28,9 +29,6 @@ enum class MenuOption : int {
     AchievementSystem = 18,
     AchieveInfoPanel = 19,
 };
-
-// Slots 0 .. MenuOptionCount - 1.
-inline constexpr int MenuOptionCount = 20;
 
 template <> struct EnumInfo<MenuOption> {
     static constexpr bool isFlags = false;
@@ -59,5 +57,19 @@ template <> struct EnumInfo<MenuOption> {
     };
 };
 
-// "home", "dailychallengeleaderboard", ...; "none" for None.
-std::string MenuOptionPathName(MenuOption option);
+// The option's name in lower case, as camera path ids use it ("dailychallengeleaderboard").
+inline std::string MenuOptionId(MenuOption option) {
+    std::string name = EnumName(option);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+// The id of the camera path between two screens: the lower option first ("home-options" both ways).
+inline std::string MenuPathId(MenuOption from, MenuOption to) {
+    return static_cast<int>(from) <= static_cast<int>(to) ? MenuOptionId(from) + "-" + MenuOptionId(to)
+                                                          : MenuOptionId(to) + "-" + MenuOptionId(from);
+}

@@ -13,6 +13,9 @@
 class Menu;
 class MenuScreen;
 
+// The menu's slots: every option from Home (0) on.
+inline constexpr int MenuOptionCount = 20;
+
 // The place of the screen later screens are laid out from (the home screen's, or the profile screen's).
 struct MenuScreenPlace {
     Vector2 position;

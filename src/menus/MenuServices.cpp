@@ -47,3 +47,13 @@ void StartGame(std::unique_ptr<Game> game) {
 }
 
 } // namespace MenuServices
+
+void MenuServices::RetireGame(std::unique_ptr<Game> game) {
+    if (!game) {
+        return;
+    }
+    game->Release();
+    if (installed) {
+        installed->RetireGame(std::move(game));
+    }
+}

@@ -16,6 +16,8 @@ public:
     virtual FClearSprite* ClearSprite() const = 0;
     // Replaces the front end by the game (at the end of the frame).
     virtual void StartGame(std::unique_ptr<Game> game) = 0;
+    // A released game the front end is done with: destroyed at the frame's boundary.
+    virtual void RetireGame(std::unique_ptr<Game> game) = 0;
     virtual bool IsTablet() const = 0;
     // 1, or below it on screens wider than the widest the layout was made for.
     virtual float AspectRatioDelta() = 0;
@@ -35,5 +37,7 @@ PostFx* Effects();
 bool IsTablet();
 float AspectRatioDelta();
 void StartGame(std::unique_ptr<Game> game);
+// Releases the game and lets it go (at the frame's boundary when an application is installed).
+void RetireGame(std::unique_ptr<Game> game);
 
 } // namespace MenuServices

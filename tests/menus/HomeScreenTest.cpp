@@ -17,10 +17,12 @@ class HomeScreenTest : public DrawnMenuTest {
 protected:
     void ToHome() {
         StartMenu(true);
-        ASSERT_TRUE(FramesUntil([&] { return GetMenu()->Option() == MenuOption::Home; }, 900));
-        Frames(30);
         home = dynamic_cast<HomeScreen*>(GetMenu()->HomeScreen());
         ASSERT_NE(home, nullptr);
+        // The camera has flown there and the screen takes touches.
+        ASSERT_TRUE(FramesUntil(
+            [&] { return GetMenu()->Option() == MenuOption::Home && !home->GetFrame().IsLocked(); }, 1200));
+        Frames(30);
     }
     HomeScreen* home = nullptr;
 };

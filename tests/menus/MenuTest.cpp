@@ -8,9 +8,9 @@
 #include "content/CityDatabase.h"
 #include "engine/Engine.h"
 #include "menus/IMenuCity.h"
+#include "menus/LiveMenuCity.h"
 #include "menus/MenuController.h"
 #include "menus/MenuScreen.h"
-#include "menus/PlainMenuCity.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
@@ -30,12 +30,12 @@ struct Flight {
     bool reverse;
 };
 
-// The plain city, recording the screen-to-screen flights asked of it; it starts them while `flies` is set (and
+// The live city, recording the screen-to-screen flights asked of it; it starts them while `flies` is set (and
 // then a test ends them with Menu::HandleTransitionCompleted).
-class RecordingMenuCity : public PlainMenuCity {
+class RecordingMenuCity : public LiveMenuCity {
 public:
-    RecordingMenuCity(Menu& menu, std::vector<Flight>& sink, const bool& fly)
-        : PlainMenuCity(menu), flights(sink), flies(fly) {}
+    RecordingMenuCity(Menu& menu, IMenuCityOwner& owner, std::vector<Flight>& sink, const bool& fly)
+        : LiveMenuCity(menu, owner), flights(sink), flies(fly) {}
     bool StartTransition(const std::string& id, bool reverse, Vector2, float, float) override {
         flights.push_back({id, reverse});
         return flies;
@@ -49,8 +49,9 @@ private:
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousFactory = MenuCityFactory::Install(
-            [this](Menu& owner) { return std::make_unique<RecordingMenuCity>(owner, flights, flies); });
+        previousFactory = MenuCityFactory::Install([this](Menu& menuOf, IMenuCityOwner& owner) {
+            return std::make_unique<RecordingMenuCity>(menuOf, owner, flights, flies);
+        });
         Engine::Get().SetScreen(screen);
         Engine::Get().Time() = EngineTime();
         Profile::Instance().Reset();
