@@ -10,6 +10,7 @@
 #include "framework/text/FontDatabase.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
+#include "menus/MenuLayout.h"
 #include "menus/MenuServices.h"
 #include "menus/PopupScreen.h"
 #include "music/AudioEvent.h"
@@ -36,24 +37,6 @@ const DeviceVariable<Vector2> PanelPositionValue(Vector2(50.0f, 40.0f), Vector2(
 const DeviceVariable<float> AgeRatingPopupWidthValue(500.0f, 1000.0f);
 constexpr float TabletScale = 0.36f;
 constexpr float PhoneScale = 0.35f;
-
-float AspectScale() {
-    const IAppServices* app = AppServices::Installed();
-    const float s = app ? app->AspectScale() : 1.0f;
-    return s != 0.0f ? s : 1.0f;
-}
-
-float HalfWidth() {
-    return Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
-}
-
-float HalfHeight() {
-    return Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
-}
-
-Vector2 SafeOffset(CardinalDirection direction) {
-    return Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(direction) : Vector2();
-}
 
 // A text of the Chinese locale whatever the current one (the edition's legal lines).
 LocalizedString ChineseText(StringId id) {
@@ -118,7 +101,7 @@ HomeScreen::~HomeScreen() {
 }
 
 void HomeScreen::BuildAgeRating() {
-    const float s = AspectScale();
+    const float s = MenuLayout::AspectScale();
     // The badge stands in the top-right corner of the screen.
     ageRatingBadge = std::make_unique<Label>(theme, LocalizedString(nullptr, "12+"), FontDatabase::Helvetica30Bold,
                                              UI::Constants::BLACK, TextJustification::DontBreak, -1.0f,
@@ -134,10 +117,10 @@ void HomeScreen::BuildAgeRating() {
     ageBtnPanel->AddElement(*ageRatingButton, {0.0f, 0.0f});
     ageBtnPanel->Build(0.5f, 0.5f);
     ownedHitbox = std::move(hitbox);
-    const Vector2 east = SafeOffset(CardinalDirection::EAST);
+    const Vector2 east = MenuLayout::SafeAreaOffset(CardinalDirection::EAST);
     const float size = 40.0f;
-    const Vector2 corner((HalfWidth() - AgeRatingLogoMargin - size + east.x) / s,
-                         (HalfHeight() - AgeRatingLogoMargin - size * 0.5f) / s);
+    const Vector2 corner((MenuLayout::HalfWidth() - AgeRatingLogoMargin - size + east.x) / s,
+                         (MenuLayout::HalfHeight() - AgeRatingLogoMargin - size * 0.5f) / s);
     GetFrame().AddPanel(*ageBtnPanel, corner);
     ageRatingButton->SetIsLocked(true);
 
@@ -176,7 +159,7 @@ void HomeScreen::BuildIsbnLines() {
     warning->SetPosition(0.0f, 0.0f);
     isbnPanel->Build(0.5f, 0.5f);
     GetFrame().AddPanel(*isbnPanel, IsbnPanelPosition);
-    isbnPanel->SetScale(IsbnPanelScale / AspectScale());
+    isbnPanel->SetScale(IsbnPanelScale / MenuLayout::AspectScale());
 }
 
 void HomeScreen::Release() {

@@ -19,6 +19,7 @@
 #include "geometry/GeoFactory.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
+#include "menus/MenuLayout.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
@@ -47,12 +48,6 @@ constexpr float LandDuration = 0.84f;
 constexpr float GrowDuration = 0.72f;
 constexpr int HoursBetweenBounces = 3;
 
-float AspectScale() {
-    const IAppServices* app = AppServices::Installed();
-    const float s = app ? app->AspectScale() : 1.0f;
-    return s != 0.0f ? s : 1.0f;
-}
-
 int PartitionOf(int (Scene::*id)() const) {
     Scene* scene = Scene::Current();
     return scene ? (scene->*id)() : 0;
@@ -75,7 +70,7 @@ float LoadingScreen::SyncIndicatorSize() {
 }
 
 LoadingScreen::LoadingScreen(Menu& menu, Vector2 homePosition, float homeScale, float homeRotation) : MenuScreen(menu) {
-    const float s = AspectScale();
+    const float s = MenuLayout::AspectScale();
     loadingSprite = std::make_unique<FSprite>("Atlases/loading", PartitionOf(&Scene::MenuGeoPartitionId), 0);
     const CircadianColor color = Color();
     loadingSprite->SetColor(color.Resolve());
@@ -222,7 +217,7 @@ void LoadingScreen::Update(const TimeInterval& time) {
 }
 
 void LoadingScreen::BuildPlayArrow() {
-    const float s = AspectScale();
+    const float s = MenuLayout::AspectScale();
     playPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
     playButton = playPanel->AddIconButton(
         std::make_unique<Icon>(theme, CardinalDirection::EAST, Color(), ArrowSize / s, 1),
@@ -236,17 +231,16 @@ void LoadingScreen::UpdatePlayArrow(const TimeInterval& time) {
     syncingSpinner.reset();
     const bool canStart = Platform::HasInstance() && Platform::Instance().CanGameStart();
     if (!canStart) {
-        const float s = AspectScale();
+        const float s = MenuLayout::AspectScale();
         const float size = SyncIndicatorSize();
         platformSyncTimer += time.UnsyncedDelta();
         syncingSpinner =
             GeoFactory::GetLoadingIndicator(size, std::fmod(platformSyncTimer, SyncSpinnerPeriod) / SyncSpinnerPeriod,
                                             PartitionOf(&Scene::MenuGeoPartitionId), 1);
         syncingSpinner->SetColor(UI::Constants::DARK_GREY.Resolve());
-        const Vector2 west =
-            Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::WEST) : Vector2();
-        const float halfWidth = Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
-        const float halfHeight = Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
+        const Vector2 west = MenuLayout::SafeAreaOffset(CardinalDirection::WEST);
+        const float halfWidth = MenuLayout::HalfWidth();
+        const float halfHeight = MenuLayout::HalfHeight();
         syncingSpinner->SetPosition(-(halfWidth - UI::Screen::MARGIN - size) / s + west.x / s,
                                     (halfHeight - UI::Screen::MARGIN - size) / s + west.y / s);
         GetFrame().AddChild(syncingSpinner.get());

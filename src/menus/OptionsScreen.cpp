@@ -9,6 +9,7 @@
 #include "framework/Corvane.h"
 #include "framework/text/Font.h"
 #include "menus/Menu.h"
+#include "menus/MenuLayout.h"
 #include "menus/MenuServices.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
@@ -28,12 +29,6 @@
 namespace {
 
 const DeviceVariable<float> SelectOptionWidthValue(230.0f, 300.0f);
-
-float AspectScale() {
-    const IAppServices* app = AppServices::Installed();
-    const float s = app ? app->AspectScale() : 1.0f;
-    return s != 0.0f ? s : 1.0f;
-}
 
 int AudioIndex(const Profile& profile) {
     return !profile.IsAudioOn() ? 0 : profile.IsAudioMinimal() ? 1 : 2;
@@ -123,9 +118,9 @@ OptionsScreen::OptionsScreen(Menu& menu, Vector2 homePosition, float homeScale) 
     faqButton->SetIsVisible(false);
     privacyPolicyButton->SetIsVisible(false);
     restartPanel->Build(0.5f, 0.5f);
-    const float halfWidth = Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
-    const float halfHeight = Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
-    const float s = AspectScale();
+    const float halfWidth = MenuLayout::HalfWidth();
+    const float halfHeight = MenuLayout::HalfHeight();
+    const float s = MenuLayout::AspectScale();
     unmodifiedRestartPanelPosition =
         Vector2((halfWidth - restartPanel->Width() * 0.5f - UI::Screen::MARGIN) / s,
                 -((halfHeight - UI::Screen::MARGIN) / s - restartPanel->Dimensions().height * 0.5f));
@@ -147,9 +142,8 @@ void OptionsScreen::Release() {
 }
 
 Vector2 OptionsScreen::RestartPanelPosition() const {
-    const Vector2 east =
-        Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::EAST) : Vector2();
-    return unmodifiedRestartPanelPosition + east / AspectScale();
+    const Vector2 east = MenuLayout::SafeAreaOffset(CardinalDirection::EAST);
+    return unmodifiedRestartPanelPosition + east / MenuLayout::AspectScale();
 }
 
 bool OptionsScreen::ShouldPlaceGuideButtonFirst(ButtonFlags flags) {

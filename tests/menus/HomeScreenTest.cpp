@@ -20,8 +20,8 @@ protected:
         home = dynamic_cast<HomeScreen*>(GetMenu()->HomeScreen());
         ASSERT_NE(home, nullptr);
         // The camera has flown there and the screen takes touches.
-        ASSERT_TRUE(FramesUntil(
-            [&] { return GetMenu()->Option() == MenuOption::Home && !home->GetFrame().IsLocked(); }, 1200));
+        ASSERT_TRUE(
+            FramesUntil([&] { return GetMenu()->Option() == MenuOption::Home && !home->GetFrame().IsLocked(); }, 1200));
         Frames(30);
     }
     HomeScreen* home = nullptr;

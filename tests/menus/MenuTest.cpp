@@ -2,6 +2,7 @@
 // recording graphics device). The menu city records the flights it is asked for and starts those a test allows.
 
 #include "menus/Menu.h"
+#include "MenuTestSupport.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
@@ -46,25 +47,16 @@ private:
     const bool& flies;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public HeadlessMenuTest {
 protected:
     void SetUp() override {
         previousFactory = MenuCityFactory::Install([this](Menu& menuOf, IMenuCityOwner& owner) {
             return std::make_unique<RecordingMenuCity>(menuOf, owner, flights, flies);
         });
-        Engine::Get().SetScreen(screen);
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->Start();
-        menu = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
-        ASSERT_NE(menu, nullptr);
+        HeadlessMenuTest::SetUp();
     }
     void TearDown() override {
-        main.reset();
-        log.reset();
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        HeadlessMenuTest::TearDown();
         MenuCityFactory::Install(std::move(previousFactory));
     }
     int CountLogged(const std::string& line) {
@@ -75,14 +67,9 @@ protected:
         return n;
     }
 
-    GlobalStateGuard globals;
-    std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
     MenuCityFactory::Factory previousFactory;
     std::vector<Flight> flights;
     bool flies = false;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Menu* menu = nullptr;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "app/Main.h"
+#include "app/MainTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
@@ -98,4 +99,30 @@ protected:
     std::shared_ptr<GlDevice> device;
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<Main> main;
+};
+
+// The application started headless (the recording graphics device) on a 1280 x 720 screen, its front end up.
+class HeadlessMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Get().SetScreen(screen);
+        Engine::Get().Time() = EngineTime();
+        Profile::Instance().Reset();
+        log = std::make_unique<LogCapture>();
+        main = std::make_unique<Main>();
+        main->Start();
+        menu = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override {
+        main.reset();
+        log.reset();
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+    }
+
+    GlobalStateGuard globals;
+    std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<Main> main;
+    Menu* menu = nullptr;
 };

@@ -2,6 +2,7 @@
 // profile files when it is left.
 
 #include "menus/OptionsScreen.h"
+#include "MenuTestSupport.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
@@ -18,30 +19,14 @@
 
 namespace {
 
-class OptionsScreenTest : public ::testing::Test {
+class OptionsScreenTest : public HeadlessMenuTest {
 protected:
     void SetUp() override {
-        Engine::Get().SetScreen(screen);
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->Start();
-        menu = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
+        HeadlessMenuTest::SetUp();
         options = dynamic_cast<OptionsScreen*>(menu->GetScreen(MenuOption::Options));
         ASSERT_NE(options, nullptr);
     }
-    void TearDown() override {
-        main.reset();
-        log.reset();
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    }
 
-    GlobalStateGuard globals;
-    std::shared_ptr<NullScreen> screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Menu* menu = nullptr;
     OptionsScreen* options = nullptr;
 };
 
