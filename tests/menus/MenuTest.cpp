@@ -198,7 +198,7 @@ TEST_F(MenuTest, LocalPositionsTurnAndScaleTheOffsetWithTheScreen) {
     EXPECT_EQ(options->GetLocalPosition(nullptr, Vector2()), Vector2()) << "no station: the origin";
 }
 
-TEST_F(MenuTest, LeavingAGameLandsOnTheMenuAndReleasesTheGame) {
+TEST_F(MenuTest, LeavingAGameFliesBackToTheMenuAndLetsTheGameGo) {
     const CityDefinition* london = CityDatabase::Instance().Item("london");
     ASSERT_NE(london, nullptr);
     main->StartGame(GameMode::CLASSIC, nullptr, *london);
@@ -206,14 +206,20 @@ TEST_F(MenuTest, LeavingAGameLandsOnTheMenuAndReleasesTheGame) {
     Game* game = main->CurrentGame();
     ASSERT_NE(game, nullptr);
     RunMainFrame(*main);
-    main->StartMenu(game);
+    game->OnExitToMenu();
     RunMainFrame(*main);
     ASSERT_FALSE(main->IsInGame());
-    EXPECT_EQ(main->CurrentGame(), nullptr) << "the game left behind is released";
+    EXPECT_EQ(main->CurrentGame(), nullptr) << "the game went to the menu";
     Menu* landed = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
     ASSERT_NE(landed, nullptr);
-    // No city screen is built yet: the player lands at home, at once (there is no flight back either).
+    // No city screen is built yet: the player lands at home, locked while the camera flies back from the game.
     EXPECT_EQ(landed->Option(), MenuOption::Home);
+    ASSERT_TRUE(landed->GetCity().IsTransitioning());
+    EXPECT_TRUE(landed->HomeScreen()->GetFrame().IsLocked());
+    for (int i = 0; i < 600 && landed->GetCity().IsTransitioning(); ++i) {
+        RunMainFrame(*main);
+    }
+    EXPECT_FALSE(landed->GetCity().IsTransitioning());
     EXPECT_FALSE(landed->HomeScreen()->GetFrame().IsLocked());
     EXPECT_TRUE(landed->HomeScreen()->IsVisible());
 }
