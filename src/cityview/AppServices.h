@@ -18,7 +18,8 @@ public:
     // The device's FastMemoryAccess graphics property: render-to-texture work (the grid's obstacle mask) is
     // cheap enough to do.
     virtual bool HasFastMemoryAccess() const { return false; }
-    // How much corner widgets grow on a screen wider than the widest aspect the layout allows (1 on most).
+    // The scale of corner widgets on a screen narrower than the platform's widest aspect (at most 1); 1 where the
+    // platform has no widest aspect.
     virtual float AspectRatioDelta() { return 1.0f; }
 
 protected:

@@ -67,19 +67,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
     CreateHud();
-    if (mode == GameMode::SANDBOX) {
-        // Sandbox assets are never used up: every line, an interchange and each unlockable upgrade once.
-        const CityDefinition& definition = city->Definition();
-        for (int i = 0; i < definition.LineCount(); ++i) {
-            assetDatabase.AddAsset(AssetType::Line, false);
-        }
-        assetDatabase.AddAsset(AssetType::Interchange, true);
-        for (int group = 0; group < CityDefinition::UpgradeGroupCount; ++group) {
-            for (int i = 0; i < definition.GetUnlockableUpgradeCount(group); ++i) {
-                assetDatabase.AddAsset(definition.GetUnlockableUpgrade(group, i).Type(), true);
-            }
-        }
-    }
+    RegisterModeAssets();
 
     // The opening events act before the city starts (they may switch off its automatic zoom and spawning).
     scenario = std::move(gameScenario);
@@ -140,6 +128,32 @@ void Game::SetUpZoom() {
               definition.LateZoomCoefficient());
 }
 
+void Game::RegisterModeAssets() {
+    if (mode != GameMode::SANDBOX) {
+        return;
+    }
+    const CityDefinition& definition = city->Definition();
+    for (int i = 0; i < definition.LineCount(); ++i) {
+        assetDatabase.AddAsset(AssetType::Line, false);
+    }
+    assetDatabase.AddAsset(AssetType::Interchange, true);
+    for (int group = 0; group < CityDefinition::UpgradeGroupCount; ++group) {
+        for (int i = 0; i < definition.GetUnlockableUpgradeCount(group); ++i) {
+            assetDatabase.AddAsset(definition.GetUnlockableUpgrade(group, i).Type(), true);
+        }
+    }
+}
+
+void Game::PrepareSandbox() {
+    RegisterModeAssets();
+    PrepareMode(false);
+}
+
+void Game::ScheduleContinueEvent() {
+    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::GameContinue, &city->Clock(), 0.5f, 1.0f,
+                                              nullptr, 0.5f));
+}
+
 void Game::Release() {
     if (released) {
         return;
@@ -191,6 +205,7 @@ void Game::Restart() {
     view->SetOffset(Vector2());
     assetDatabase.Reset();
     city->RegisterAssets(nullptr);
+    RegisterModeAssets();
     SetUpZoom();
     CanStationsOvercrowd = true;
     forcedUpgrades.reset();
@@ -218,6 +233,7 @@ void Game::Restart() {
     RecordStatistics();
     restrictedAssetMinimum = FreshRestrictedMinimum();
     restrictedAssetMaximum = RestrictedAssetTable{};
+    PrepareMode(true);
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     ScheduleHubEvent(AudioEventType::GameRestart);
 }
@@ -438,7 +454,8 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 city->ScheduleAudioEvent(event);
             }
         }
-        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1) {
+        // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game.
+        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset)) {
             ScheduleHubEvent(AudioEventType::NewAsset);
             scheduledScreen = GameScreen::NewAsset;
         }

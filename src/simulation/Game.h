@@ -159,6 +159,11 @@ public:
     // The upgrade screen closed: nothing pending, and every open station's countdown at least 5 s.
     void StartWeek();
     void OnExitToMenu();
+    // A finished game continued in the sandbox: the sandbox's upgrades join the inventory and its camera and
+    // grid are set up, without a restart.
+    void PrepareSandbox();
+    // The sound of a finished game going on (endless or sandbox), now on the hub's clock.
+    void ScheduleContinueEvent();
     // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
     // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
     // are not kept by this game yet: the record holds what a game starts with for them.
@@ -425,6 +430,8 @@ private:
     // Sandbox only: no automatic zoom-out (the player zooms between the end and the start zoom) and no station
     // that is still to open. Other modes return at once.
     void PrepareMode(bool changeCityZoom);
+    // Sandbox only: one of every line the city allows, an interchange and each unlockable upgrade, never used up.
+    void RegisterModeAssets();
     // Resuming, in order: the zoom schedule, then the score and statistics.
     void RestoreZoom(const GameArchive& archive);
     void AttachCity();
