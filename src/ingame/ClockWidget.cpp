@@ -434,7 +434,8 @@ void ClockWidget::Hide() {
     TweenManager::Instance().StopTweensOf(&slideKey);
     TweenConfig up;
     up.SetTarget(Watch(), &slideKey)
-        .FloatProp([this] { return y(); }, [this](float v) { SetPosition(x(), v); }, InGameLayout::HalfScreen().y * 2.0f)
+        .FloatProp([this] { return y(); }, [this](float v) { SetPosition(x(), v); },
+                   InGameLayout::HalfScreen().y * 2.0f)
         .SetEaseType(EaseType::SineIn);
     TweenManager::Instance().To(HideDuration, std::move(up));
 }

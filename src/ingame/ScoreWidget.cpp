@@ -94,7 +94,8 @@ void ScoreWidget::SlideTo() {
     }
     TweenConfig config;
     config.SetTarget(Watch(), &slideKey)
-        .FloatProp([this] { return x(); }, [this](float v) { SetPosition(v, y()); }, InGameLayout::HalfScreen().x - offsetX)
+        .FloatProp([this] { return x(); }, [this](float v) { SetPosition(v, y()); },
+                   InGameLayout::HalfScreen().x - offsetX)
         .SetEaseType(EaseType::BackOut);
     TweenManager::Instance().To(SlideInDuration, std::move(config));
 }
