@@ -10,6 +10,7 @@
 #include "ingame/ChallengeModeButton.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudLayout.h"
+#include "ingame/InGameLayout.h"
 #include "ingame/ScoreWidget.h"
 #include "ingame/VCRButton.h"
 #include "ingame/ZenScoreWidget.h"
@@ -78,7 +79,7 @@ HudScreen::~HudScreen() {
 
 Vector2 HudScreen::CondensedBackPosition() const {
     const float side = HudLayout::SideOffset();
-    return {side - HudLayout::HalfWidth() + HudLayout::WestSafeOffset(), HudLayout::HalfHeight() - side};
+    return {side - InGameLayout::HalfScreen().x + HudLayout::WestSafeOffset(), InGameLayout::HalfScreen().y - side};
 }
 
 Vector2 HudScreen::BackPosition() const {
@@ -179,7 +180,7 @@ void HudScreen::Hide(bool tween) {
                        [back](float y) {
                            back->SetPosition({back->GetPosition().x, y});
                        },
-                       HudLayout::HalfHeight() * 2.0f)
+                       InGameLayout::HalfScreen().y * 2.0f)
             .SetEaseType(EaseType::SineIn);
         TweenManager::Instance().To(SlideOutDuration, std::move(config));
     }
@@ -190,7 +191,7 @@ void HudScreen::SlideOnBackPanel() {
     if (!back) {
         return;
     }
-    back->SetPosition({back->GetPosition().x, HudLayout::HalfHeight() * 2.0f});
+    back->SetPosition({back->GetPosition().x, InGameLayout::HalfScreen().y * 2.0f});
     ShowBackPanel(EaseType::BackOut);
 }
 
