@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "editing/AssetBuilder.h"
 
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
@@ -669,6 +670,7 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
         ReleaseGame();
         game = std::move(pendingGame);
         LineEditing::Install(&game->GetLineBuilder());
+        game->SetAssetBuilder(std::make_unique<AssetBuilder>(*game));
         return std::make_unique<GameController>(*game, clearSprite.get());
     });
     AchievementView::Instance().ClosePanel();

@@ -143,6 +143,9 @@ void Game::Release() {
     if (lineBuilder && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
     }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
@@ -169,6 +172,9 @@ void Game::Restart() {
     ForEachScreen(&IGameScreen::HandleGameRestarted);
     if (lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
+    }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
     }
     // The stations and lines touched so far go with the restart.
     ResetTouches();
@@ -413,7 +419,7 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 city->ScheduleAudioEvent(event);
             }
         }
-        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1) {
+        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && !IsAssetBuilding()) {
             ScheduleHubEvent(AudioEventType::NewAsset);
             scheduledScreen = GameScreen::NewAsset;
         }
@@ -486,6 +492,9 @@ void Game::SetIsOver(bool value) {
     isOver = value;
     if (isOver) {
         lineBuilder->HandleGameOver();
+        if (assetBuilder) {
+            assetBuilder->HandleGameOver();
+        }
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -566,6 +575,10 @@ void Game::StartWeek() {
 }
 
 void Game::OnExitToMenu() {
+    // A drag holds a moved railcar as a ghost: it goes back before the game is written.
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
             Profile::Instance().SetLocalSavedGame(std::move(archive));
@@ -674,6 +687,28 @@ void Game::SetIsLocked(bool value) {
     isLocked = value;
     if (value && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchEnded();
+    }
+    if (value && IsAssetBuilding()) {
+        assetBuilder->HandleTouchCanceled();
+    }
+}
+
+// ---- Upgrade drag ----
+
+void Game::SetAssetBuilder(std::unique_ptr<IAssetBuilder> value) {
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
+    assetBuilder = std::move(value);
+}
+
+bool Game::IsAssetBuilding() const {
+    return assetBuilder && assetBuilder->IsBuilding();
+}
+
+void Game::LateUpdate() {
+    if (assetBuilder) {
+        assetBuilder->LateUpdate();
     }
 }
 

@@ -24,6 +24,7 @@
 #include "simulation/CityServices.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAssetBuilder.h"
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/ScoreController.h"
@@ -95,7 +96,8 @@ public:
 
     // ---- Frame ----
     void Update(float deltaTime);
-    void LateUpdate() {}
+    // After every update of the frame: the upgrade drag's icon follows the finger.
+    void LateUpdate();
     // The pulse signal's handler: queues the pulse's DSP time and running step count.
     void OnPulse(double pulseTime, int pulseStep, int pulseCount);
 
@@ -383,7 +385,15 @@ public:
 
     // ---- IAssetGame ----
     bool HasInfiniteAssets() const override;
-    IAssetPanel* GetAssetPanel() override { return nullptr; }
+    IAssetPanel* GetAssetPanel() override { return assetPanel; }
+    // The toolbar that shows the inventory; not owned (the HUD holds it), null for none.
+    void SetAssetPanel(IAssetPanel* value) { assetPanel = value; }
+    // ---- Upgrade drag ----
+    // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
+    // games place upgrades through Asset directly).
+    IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+    void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
+    bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
 
     // ---- Handlers (ICityGame) ----
@@ -533,6 +543,8 @@ private:
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
+    std::unique_ptr<IAssetBuilder> assetBuilder;
+    IAssetPanel* assetPanel = nullptr;
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;

@@ -13,6 +13,13 @@ public:
     virtual void AddAsset(AssetType type, bool snap) = 0;
     // The available count of the type changed.
     virtual void UpdateAsset(AssetType type, bool snap) = 0;
+    // One upgrade of the kind is being dragged out of its button (the button shows one fewer), or no longer.
+    virtual void SetAssetReserved(AssetType type, bool reserved) {
+        (void)type;
+        (void)reserved;
+    }
+    // Every line button deselected (and its slide closed).
+    virtual void DeselectAllLines() {}
 };
 
 class IAssetGame {
