@@ -1,5 +1,4 @@
 #include "app/Main.h"
-#include "editing/AssetBuilder.h"
 
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
@@ -12,6 +11,7 @@
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
+#include "editing/AssetBuilder.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
