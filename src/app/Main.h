@@ -143,7 +143,7 @@ public:
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
     bool SupportsPressureTouch() const { return false; }
     static bool IsBuilding() { return instance == nullptr; }
-    float AspectRatioDelta();
+    float AspectRatioDelta() override;
 
     static constexpr bool IsMobile() { return BuildFlags::IsMobile; }
     static constexpr bool IsTouch() { return BuildFlags::IsTouch; }
