@@ -49,8 +49,8 @@ public:
     void SetAssetAlert(AssetType type, bool isAlerting);
     void HideButtonCounts();
     void ShowButtonCounts();
-    void ScheduleAudioEvents(float latency);
-    void Pulse();
+    void ScheduleAudioEvents(float latency) override;
+    void Pulse() override;
     void PulseAsset(AssetType type, int startCount, int endCount);
     void SnapUp();
     void SetIsUp(bool value);
@@ -60,7 +60,7 @@ public:
     void SetAreUnavailableLinesVisible(bool value);
     void SetAreAssetsVisible(bool value);
     void SetAssetVisible(AssetType type, bool visible, bool applyImmediately);
-    void SetLineOpen(int lineIndex, bool isOpen);
+    void SetLineOpen(int lineIndex, bool isOpen) override;
     void SetToolbarOffset(int offset);
     void ForceUpOnNextLineOpen();
     void HandleScreenTransition(UI::Screen* oldScreen, UI::Screen* newScreen);

@@ -292,6 +292,9 @@ void Game::Update(float deltaTime) {
         statistics.NextDay();
         RecordStatistics();
     }
+    if (pulses >= 1 && assetPanel) {
+        assetPanel->Pulse();
+    }
     if (pulses >= 1 && currentScreen == GameScreen::None && scheduledScreen != GameScreen::None) {
         GameScreen next = scheduledScreen;
         scheduledScreen = GameScreen::None;
@@ -396,6 +399,9 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
         if (isLocked) {
             // One hour per frame while locked, and no city audio.
             return;
+        }
+        if (assetPanel) {
+            assetPanel->ScheduleAudioEvents(latency);
         }
         if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && overcrowdedStation == nullptr) {
             for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
@@ -694,6 +700,24 @@ void Game::SetIsLocked(bool value) {
 }
 
 // ---- Upgrade drag ----
+
+void Game::HandleLineOpened(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), true);
+    }
+}
+
+void Game::HandleLineClosed(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), false);
+    }
+}
+
+void Game::HandleLineMothballed(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), false);
+    }
+}
 
 void Game::SetAssetBuilder(std::unique_ptr<IAssetBuilder> value) {
     if (assetBuilder) {

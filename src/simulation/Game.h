@@ -400,9 +400,10 @@ public:
     void IncreaseScore() override;
     void HandleStationOverflowStart(Station& station) override;
     void HandleStationOverflowEnd(Station&) override {}
-    void HandleLineOpened(Line&) override {}
-    void HandleLineClosed(Line&) override {}
-    void HandleLineMothballed(Line&) override {}
+    // The toolbar hears of each (its line buttons light up and go grey).
+    void HandleLineOpened(Line& line) override;
+    void HandleLineClosed(Line& line) override;
+    void HandleLineMothballed(Line& line) override;
     // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
     void HandleLinkErrorAdded(LinkError&) override {}
 

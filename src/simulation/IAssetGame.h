@@ -20,6 +20,15 @@ public:
     }
     // Every line button deselected (and its slide closed).
     virtual void DeselectAllLines() {}
+    // A line of the colour index was opened, or closed or deleted.
+    virtual void SetLineOpen(int lineIndex, bool isOpen) {
+        (void)lineIndex;
+        (void)isOpen;
+    }
+    // The game consumed audio pulses this frame: alerting buttons beat.
+    virtual void Pulse() {}
+    // A new game hour: the alerts' sounds that fall within `latency` seconds are scheduled ahead.
+    virtual void ScheduleAudioEvents(float latency) { (void)latency; }
 };
 
 class IAssetGame {
