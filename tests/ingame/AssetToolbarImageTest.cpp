@@ -1,7 +1,7 @@
 // The upgrade toolbar drawn for real on an offscreen OpenGL ES 3 context over a london game: the desktop's bottom
 // toolbar (counts beside the discs, two lines lit, the handle's bar) and a touch device's two wings (stacked
-// discs, line buttons down the east side), compared with tests/data/asset_toolbar_<layout>.png
-// (QUELMIR_UPDATE_IMAGES=1 writes them anew).
+// discs, line buttons down the east side), compared with tests/data/asset_toolbar_<layout>.png; and a row of the
+// weekly offer over the wings, tests/data/new_asset_row.png (QUELMIR_UPDATE_IMAGES=1 writes them anew).
 
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
@@ -21,6 +21,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/AssetPanel.h"
+#include "ingame/NewAssetPanel.h"
 #include "music/AudioSystem.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
@@ -40,7 +41,10 @@ namespace {
 constexpr int Width = 1280;
 constexpr int Height = 720;
 
-PngImage Draw(bool touchLayout, std::string& error) {
+enum class Picture { Bottom, Wings, OfferRow };
+
+PngImage Draw(Picture what, std::string& error) {
+    const bool touchLayout = what != Picture::Bottom;
     PngImage picture;
     OffscreenGlContext gl(Width, Height);
     if (!gl.Ok()) {
@@ -88,6 +92,14 @@ PngImage Draw(bool touchLayout, std::string& error) {
                 panel.SnapUp();
                 panel.SetLineOpen(0, true);
                 panel.SetLineOpen(1, true);
+                std::unique_ptr<NewAssetPanel> row;
+                if (what == Picture::OfferRow) {
+                    row = std::make_unique<NewAssetPanel>(london->GetTheme());
+                    row->AddButton(game.GetCity(), AssetType::Carriage, 1, false);
+                    row->AddButton(game.GetCity(), AssetType::Locomotive, 2, false);
+                    row->Build(0.5f, 0.5f);
+                    frame.AddPanel(*row, Vector2(0.0f, -35.0f));
+                }
                 // Let everything settle: the queue, the raises and the buttons growing in.
                 for (int frameIndex = 0; frameIndex < 240; ++frameIndex) {
                     engine.Time().BeginFrame(1.0f / 60.0f);
@@ -101,6 +113,9 @@ PngImage Draw(bool touchLayout, std::string& error) {
                     picture = PngImage();
                 }
                 TweenManager::Instance().StopAll();
+                if (row) {
+                    row->RemoveFromContainer();
+                }
             }
             frame.RemoveFromContainer();
         }
@@ -113,7 +128,7 @@ PngImage Draw(bool touchLayout, std::string& error) {
     return picture;
 }
 
-class AssetToolbarImage : public ::testing::TestWithParam<bool> {
+class AssetToolbarImage : public ::testing::TestWithParam<Picture> {
 protected:
     GlobalStateGuard guard;
 };
@@ -130,10 +145,16 @@ TEST_P(AssetToolbarImage, DrawsTheButtonsTheirCountsAndTheLitLinesAsStored) {
         }
         FAIL() << error;
     }
-    EXPECT_MATCHES_STORED_IMAGE(picture, std::string("asset_toolbar_") + (GetParam() ? "wings" : "bottom"));
+    static const char* const stored[] = {"asset_toolbar_bottom", "asset_toolbar_wings", "new_asset_row"};
+    EXPECT_MATCHES_STORED_IMAGE(picture, stored[static_cast<int>(GetParam())]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, AssetToolbarImage, ::testing::Bool(),
-                         [](const auto& param) { return std::string(param.param ? "Wings" : "Bottom"); });
+std::string PictureName(const ::testing::TestParamInfo<Picture>& info) {
+    static const char* const names[] = {"Bottom", "Wings", "OfferRow"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AssetToolbarImage,
+                         ::testing::Values(Picture::Bottom, Picture::Wings, Picture::OfferRow), PictureName);
 
 } // namespace
