@@ -151,8 +151,8 @@ void AssetPanel::SetToolbarOffset(int offset) {
 void AssetPanel::ForceUpOnNextLineOpen() {
     FOR_EACH_TOOLBAR(ForceUpOnNextLineOpen())
 }
-void AssetPanel::HandleScreenTransition(UI::Screen* oldScreen, UI::Screen* newScreen) {
-    FOR_EACH_TOOLBAR(HandleScreenTransition(oldScreen, newScreen))
+void AssetPanel::HandleScreenTransition(IGameScreen*, IGameScreen* newScreen) {
+    FOR_EACH_TOOLBAR(HandleScreenTransition(newScreen != nullptr))
 }
 
 #undef FOR_EACH_TOOLBAR

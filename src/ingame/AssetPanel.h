@@ -15,6 +15,7 @@
 #include <vector>
 
 class Game;
+class IGameScreen;
 class LineButton;
 class TimeInterval;
 
@@ -63,7 +64,8 @@ public:
     void SetLineOpen(int lineIndex, bool isOpen) override;
     void SetToolbarOffset(int offset);
     void ForceUpOnNextLineOpen();
-    void HandleScreenTransition(UI::Screen* oldScreen, UI::Screen* newScreen);
+    // A new screen (not null) ends a drag of a handle.
+    void HandleScreenTransition(IGameScreen* oldScreen, IGameScreen* newScreen);
 
     // ---- Combined queries ----
     bool IsUp() const;

@@ -502,8 +502,8 @@ void AssetToolbar::UpdateNotchState() {
     }
 }
 
-void AssetToolbar::HandleScreenTransition(UI::Screen*, UI::Screen* newScreen) {
-    if (newScreen && handle) {
+void AssetToolbar::HandleScreenTransition(bool isNewScreen) {
+    if (isNewScreen && handle) {
         handle->ReleaseDrag();
     }
 }

@@ -109,7 +109,8 @@ public:
     void ForceUpOnNextLineOpen() { forceUpOnNextLineOpen = true; }
     void UpdateNotchState();
     void SetAdditionalButtonOffset(int value);
-    void HandleScreenTransition(UI::Screen* oldScreen, UI::Screen* newScreen);
+    // `isNewScreen`: a screen comes; a drag of the handle ends.
+    void HandleScreenTransition(bool isNewScreen);
 
     // ---- Per frame ----
     void Update(const TimeInterval& time);

@@ -1,0 +1,159 @@
+#pragma once
+// The heads-up display over a game: the back button that opens the pause screen, the clock with its speed
+// buttons, the score (or a ZEN game's rolling score) and the challenge button. It lives in the city layer's
+// menu layer and cancels the city layer's transform, so that it stays fixed on screen while the camera moves; the
+// end and pause screens move it to the overlay stage. On phones and tablets (this edition) the layout is condensed:
+// larger, packed into the corners, the score under the weekday beside the clock.
+//
+// The game makes it through the installed factory (HudScreenFactory), updates it every frame and offers it every
+// new touch before the city, the upgrade panel first. It answers the HUD half of the game's scenario events and,
+// through its upgrade panel, the panel's half; the tips' half is left to the tip system. Main thread only.
+
+#include "base/BuildFlags.h"
+#include "engine/Easing.h"
+#include "simulation/IGameHud.h"
+#include "simulation/IGameInterface.h"
+#include "ui/Screen.h"
+
+#include <memory>
+
+class AssetPanel;
+class ButtonContext;
+class ChallengeModeButton;
+class ClockWidget;
+class FContainer;
+class ScoreWidget;
+class ZenScoreWidget;
+enum class VCRButtonType : int;
+
+class HudScreen : public UI::Screen, public IGameHud, public IGameInterface {
+public:
+    // Desktop layouts keep both scales at 1; mobile ones (this edition) grow the clock and the score.
+    static constexpr float MobileDeviceScale = 1.3023256f;
+    static constexpr float MobileScoreScale = 1.1276596f;
+
+    // `condensed`: the mobile layout, the edition's; the desktop one is kept for the pictures that compare them.
+    explicit HudScreen(Game& shownGame, bool condensed = BuildFlags::IsMobile);
+    ~HudScreen() override;
+
+    Game& CurrentGame() const { return currentGame; }
+    ClockWidget& Clock() const { return *clockWidget; }
+    ScoreWidget* Score() const { return scoreWidget.get(); }
+    ZenScoreWidget* ZenScore() const { return zenScoreWidget.get(); }
+    ChallengeModeButton* ChallengeButton() const { return challengeModeButton.get(); }
+    FContainer& TipPanel() const { return *tipPanel; }
+    bool IsCondensed() const { return isCondensed; }
+    float DeviceScale() const { return deviceScale; }
+    float ScoreScale() const { return scoreScale; }
+    Vector2 BackPanelPosition() const { return backPanelPosition; }
+    ButtonContext& Context() const { return *buttonContext; }
+    // The upgrade toolbar: two wings in the condensed layout, the bottom toolbar otherwise.
+    AssetPanel& GetAssetPanel() const { return *assetPanel; }
+
+    // The clock's speed signal: pause, play or fast forward.
+    void HandleVCRChange(VCRButtonType type);
+    // Creates the challenge button once the game plays an achievement challenge; its active state follows the
+    // game's challenge unless it is active and `shouldOverrideState` is false.
+    void UpdateChallengeModeButtonState(bool shouldOverrideState);
+    // The challenge button's handler: opens the achievement screen unless a screen change is waiting.
+    void OnChallenge();
+    // The tutorial reveals the back button: the back panel drops in from above the screen.
+    void SlideOnBackPanel();
+
+    // ---- UI::Screen ----
+    void Release() override;
+    void Update(const TimeInterval& time) override;
+    void HandleThemeChanged(const Theme* theme) override;
+    void HandleLocaleChanged(const Locale* newLocale) override;
+    void OnBack(UI::Button* button, const FTouch* touch) override;
+    Vector2 BackPosition() const override;
+
+    // ---- IGameHud ----
+    IGameInterface* Interface() override { return this; }
+    void LateUpdate() override;
+    void Restart() override;
+    void Show(bool tween) override;
+    void Hide(bool tween) override;
+    void ShowClock(bool snap) override;
+    void SetClockForcedHidden(bool value) override;
+    void SetScore(int score) override;
+    void SetZenScore(float score, int milestone, int previousMilestone) override;
+    bool IsAttachedToGame() const override { return isAttachedToGame; }
+    void SetIsAttachedToGame(bool value) override;
+    bool IsTransformLocked() const { return isTransformLocked; }
+    void SetIsTransformLocked(bool value) override { isTransformLocked = value; }
+    bool IsLocked() const override { return isLocked; }
+    void SetIsLocked(bool value) override { isLocked = value; }
+    void UpdateTransform() override;
+    bool HandleTouchBegan(const FTouch& touch) override;
+    void HandleTouchMoved(const FTouch& touch) override;
+    void HandleTouchEnded(const FTouch& touch) override;
+    void HandleTouchCanceled(const FTouch& touch) override;
+    void TogglePause() override;
+    void IncreaseSpeed() override;
+    void DecreaseSpeed() override;
+    // A new screen ends a drag of the upgrade toolbar's handle.
+    void HandleScreenTransition(IGameScreen* previous, IGameScreen* next) override;
+    void HandleCityChanged() override;
+    void HandleGameModeChanged() override;
+    void HandleThemeChanged() override;
+    void HandleOrientationChanged() override {}
+
+    // ---- IGameInterface: the HUD's half ----
+    void SetBackButtonVisible(bool visible) override;
+    void SetClockVisible(bool visible) override;
+    void SetClockSpeedButtonsVisible(bool visible) override;
+    void SetScorePositionX(float x) override;
+    void SetScoreVisible(bool visible) override;
+    // The upgrade panel's half, answered by the upgrade panel.
+    void SetAssetPanelPinned(bool pinned) override;
+    void SetAssetPanelHandleVisible(bool visible) override;
+    void SetAssetPanelLinesVisible(bool visible) override;
+    void SetAssetPanelUnavailableLinesVisible(bool visible) override;
+    void SetAssetPanelAssetsVisible(const std::vector<AssetType>* types, bool visible, bool immediate) override;
+    void ForceAssetPanelDown() override;
+    void ForceAssetPanelUpOnNextLineOpen() override;
+    void PulseAssetCount(AssetType type, int startCount, int endCount) override;
+    // The tips' half: the tip system answers these once it is built, with its tip panel in this HUD.
+    void ResetTips() override {}
+    void SetTipTimer(TipTimer, float) override {}
+    void RestartTipTimer(TipTimer) override {}
+    void PulseAssetTip(AssetType) override {}
+    // No analytics client is active on this platform.
+    void LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) override {}
+
+private:
+    // The corner place of the condensed back panel.
+    Vector2 CondensedBackPosition() const;
+    void ShowBackPanel(EaseType ease);
+    void RemoveScoreWidgets();
+
+    Game& currentGame;
+    std::unique_ptr<ButtonContext> buttonContext;
+    std::unique_ptr<FContainer> tipPanel;
+    std::unique_ptr<ClockWidget> clockWidget;
+    std::unique_ptr<ScoreWidget> scoreWidget;
+    std::unique_ptr<ZenScoreWidget> zenScoreWidget;
+    std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
+    std::unique_ptr<AssetPanel> assetPanel;
+    UI::Button* activePanel = nullptr; // the part that took the current touch (the clock), or null
+    bool isAssetPanelTouch = false;    // the upgrade panel took the current touch
+    Vector2 backPanelPosition;
+    bool isAttachedToGame = true;
+    bool isTransformLocked = false;
+    bool isLocked = false;
+    float deviceScale = 1.0f;
+    float scoreScale = 1.0f;
+    bool isCondensed = false;
+    bool isConstructed = false;
+};
+
+// The factory the application installs (GameHud::InstallFactory): every game gets a HudScreen.
+class HudScreenFactory : public IGameHudFactory {
+public:
+    explicit HudScreenFactory(bool condensedLayout = BuildFlags::IsMobile) : condensed(condensedLayout) {}
+    std::unique_ptr<IGameHud> CreateHud(Game& game) override;
+
+private:
+    bool condensed;
+};
