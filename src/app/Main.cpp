@@ -11,6 +11,7 @@
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
+#include "editing/AssetBuilder.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -691,6 +692,7 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
         ReleaseGame();
         game = std::move(pendingGame);
         LineEditing::Install(&game->GetLineBuilder());
+        game->SetAssetBuilder(std::make_unique<AssetBuilder>(*game));
         return std::make_unique<GameController>(*game, clearSprite.get());
     });
     AchievementView::Instance().ClosePanel();

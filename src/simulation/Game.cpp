@@ -164,6 +164,9 @@ void Game::Release() {
     if (lineBuilder && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
     }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
@@ -179,6 +182,10 @@ void Game::Release() {
 void Game::LateUpdate() {
     if (hud) {
         hud->LateUpdate();
+    }
+    // The dragged upgrade's icon follows the finger.
+    if (assetBuilder) {
+        assetBuilder->LateUpdate();
     }
 }
 
@@ -197,6 +204,9 @@ void Game::Restart() {
     ForEachScreen(&IGameScreen::HandleGameRestarted);
     if (lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
+    }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
     }
     // The stations and lines touched so far go with the restart.
     ResetTouches();
@@ -321,6 +331,9 @@ void Game::Update(float deltaTime) {
         statistics.NextDay();
         RecordStatistics();
     }
+    if (pulses >= 1 && assetPanel) {
+        assetPanel->Pulse();
+    }
     if (pulses >= 1 && currentScreen == GameScreen::None && scheduledScreen != GameScreen::None) {
         GameScreen next = scheduledScreen;
         scheduledScreen = GameScreen::None;
@@ -432,6 +445,9 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
             // One hour per frame while locked, and no city audio.
             return;
         }
+        if (assetPanel) {
+            assetPanel->ScheduleAudioEvents(latency);
+        }
         if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && overcrowdedStation == nullptr) {
             for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
                 Station* station = city->GetSlot(slot);
@@ -454,8 +470,10 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 city->ScheduleAudioEvent(event);
             }
         }
-        // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game.
-        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset)) {
+        // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game. Nor
+        // while an upgrade is being dragged.
+        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset) &&
+            !IsAssetBuilding()) {
             ScheduleHubEvent(AudioEventType::NewAsset);
             scheduledScreen = GameScreen::NewAsset;
         }
@@ -531,6 +549,9 @@ void Game::SetIsOver(bool value) {
     isOver = value;
     if (isOver) {
         lineBuilder->HandleGameOver();
+        if (assetBuilder) {
+            assetBuilder->HandleGameOver();
+        }
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -611,6 +632,10 @@ void Game::StartWeek() {
 }
 
 void Game::OnExitToMenu() {
+    // A drag holds a moved railcar as a ghost: it goes back before the game is written.
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
             Profile::Instance().SetLocalSavedGame(std::move(archive));
@@ -726,6 +751,40 @@ void Game::SetIsLocked(bool value) {
     if (value && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchEnded();
     }
+    if (value && IsAssetBuilding()) {
+        assetBuilder->HandleTouchCanceled();
+    }
+}
+
+// ---- Upgrade drag ----
+
+void Game::HandleLineOpened(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), true);
+    }
+}
+
+void Game::HandleLineClosed(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), false);
+    }
+}
+
+void Game::HandleLineMothballed(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), false);
+    }
+}
+
+void Game::SetAssetBuilder(std::unique_ptr<IAssetBuilder> value) {
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
+    assetBuilder = std::move(value);
+}
+
+bool Game::IsAssetBuilding() const {
+    return assetBuilder && assetBuilder->IsBuilding();
 }
 
 void Game::HandleLineTouchMoved(Vector2 screenPosition) {

@@ -24,9 +24,10 @@
 #include "simulation/CityServices.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAssetBuilder.h"
 #include "simulation/IAssetGame.h"
-#include "simulation/IGameHud.h"
 #include "simulation/ICityGame.h"
+#include "simulation/IGameHud.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -96,6 +97,7 @@ public:
 
     // ---- Frame ----
     void Update(float deltaTime);
+    // After every update of the frame: the upgrade drag's icon follows the finger.
     void LateUpdate();
     // The pulse signal's handler: queues the pulse's DSP time and running step count.
     void OnPulse(double pulseTime, int pulseStep, int pulseCount);
@@ -394,16 +396,25 @@ public:
 
     // ---- IAssetGame ----
     bool HasInfiniteAssets() const override;
-    IAssetPanel* GetAssetPanel() override { return nullptr; }
+    IAssetPanel* GetAssetPanel() override { return assetPanel; }
+    // The toolbar that shows the inventory; not owned (the HUD holds it), null for none.
+    void SetAssetPanel(IAssetPanel* value) { assetPanel = value; }
+    // ---- Upgrade drag ----
+    // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
+    // games place upgrades through Asset directly).
+    IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+    void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
+    bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
 
     // ---- Handlers (ICityGame) ----
     void IncreaseScore() override;
     void HandleStationOverflowStart(Station& station) override;
     void HandleStationOverflowEnd(Station&) override {}
-    void HandleLineOpened(Line&) override {}
-    void HandleLineClosed(Line&) override {}
-    void HandleLineMothballed(Line&) override {}
+    // The toolbar hears of each (its line buttons light up and go grey).
+    void HandleLineOpened(Line& line) override;
+    void HandleLineClosed(Line& line) override;
+    void HandleLineMothballed(Line& line) override;
     // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
     void HandleLinkErrorAdded(LinkError&) override {}
 
@@ -555,6 +566,8 @@ private:
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
+    std::unique_ptr<IAssetBuilder> assetBuilder;
+    IAssetPanel* assetPanel = nullptr;
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
