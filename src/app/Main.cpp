@@ -343,7 +343,7 @@ void Main::Begin() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
-    MessageSystem::Instance().SetRemoteApi(api.get());
+    MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
     MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
