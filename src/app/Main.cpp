@@ -190,6 +190,8 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    // The boxes on screen go with the application's scene.
+    NotificationSystem::Instance().Clear();
     Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
