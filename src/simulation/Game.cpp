@@ -1,5 +1,7 @@
 #include "simulation/Game.h"
 
+#include "simulation/IGameTips.h"
+
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -64,6 +66,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
 
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    tips = GameTips::Create(*this);
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
     if (mode == GameMode::SANDBOX) {
@@ -138,6 +141,8 @@ void Game::Release() {
         return;
     }
     released = true;
+    // The tips hold the city's stations, links and layers.
+    tips.reset();
     SetIsTouchTarget(false);
     ResetTouches();
     if (lineBuilder && lineBuilder->IsBuilding()) {
@@ -185,6 +190,9 @@ void Game::Restart() {
         scenario->Update(*this);
     }
     city->Start(true);
+    if (tips) {
+        tips->Reset();
+    }
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
     lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
@@ -297,6 +305,9 @@ void Game::Update(float deltaTime) {
 
     UpdateCamera(time);
     scoreController->Update();
+    if (tips) {
+        tips->Update(time, isOver);
+    }
     if (mode == GameMode::ZEN) {
         while (scoreController->DiscreteRollingScore() >= NextMilestone()) {
             ReachMilestone();
@@ -486,6 +497,9 @@ void Game::SetIsOver(bool value) {
     isOver = value;
     if (isOver) {
         lineBuilder->HandleGameOver();
+        if (tips) {
+            tips->HandleGameOver();
+        }
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -626,12 +640,36 @@ void Game::IncreaseScore() {
     if (isOver) {
         return;
     }
-    // The tips of a game's first point and the score achievements join here once the tip system and the
-    // achievements exist; the HUD's score likewise.
+    if (scoreController->Score() == 0) {
+        ShowFirstPointTips();
+    }
+    // The score achievements join here once the achievements exist; the HUD's score likewise.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
         // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
+    }
+}
+
+void Game::ShowFirstPointTips() {
+    if (!tips) {
+        return;
+    }
+    if (mode == GameMode::SANDBOX) {
+        tips->ShowSandboxTips();
+    } else if (mode == GameMode::ZEN) {
+        tips->ShowEfficiencyTips();
+    } else if (isDailyChallenge) {
+        // The challenge's leaderboard is not part of this build, so no local score is known: as after a resume.
+        tips->ShowDailyChallengeTips();
+    } else if (!activeChallengeAchievementId.empty()) {
+        tips->ShowAchievementModeTips();
+    }
+}
+
+void Game::HandleLinkErrorAdded(LinkError& error) {
+    if (tips) {
+        tips->HandleLinkErrorAdded(error);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAssetGame.h"
+#include "simulation/IGameInterface.h"
 #include "simulation/ICityGame.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
@@ -40,6 +41,7 @@
 class AudioSystem;
 class City;
 class IGameInterface;
+class IGameTips;
 class Scenario;
 class ScenarioEvent;
 class CityView;
@@ -322,6 +324,10 @@ public:
     // The in-game interface that scenario events reach; not owned, null for none (see IGameInterface).
     IGameInterface* Interface() const { return gameInterface; }
     void SetInterface(IGameInterface* value) { gameInterface = value; }
+    // The game's own tip system, made when the game is built through the factory the interface installs
+    // (GameTips::InstallFactory); null without one. The scenario's tip events go to it, or, while the game has
+    // none, to the installed interface.
+    IGameTips* Tips() const { return tips.get(); }
 
     // ---- Weekly upgrade offer ----
     // The upgrade offer screen's count of the kind taken since it opened; 0 while another screen is current.
@@ -393,8 +399,8 @@ public:
     void HandleLineOpened(Line&) override {}
     void HandleLineClosed(Line&) override {}
     void HandleLineMothballed(Line&) override {}
-    // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
-    void HandleLinkErrorAdded(LinkError&) override {}
+    // The tip system shows each kind of error's tip once.
+    void HandleLinkErrorAdded(LinkError& error) override;
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -405,6 +411,13 @@ public:
     const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
 
 private:
+    // The scenario's tip events: to the game's tips, else to the interface.
+    void TipsReset();
+    void TipsSetTimer(TipTimer timer, float seconds);
+    void TipsRestartTimer(TipTimer timer);
+    void TipsPulseAsset(AssetType type);
+    // The tips of the first point of the game, by mode.
+    void ShowFirstPointTips();
     // The game-over screen has opened: the saved game is cleared and the game is over (its clock stops).
     void EndLostGame();
     // Sandbox only: no automatic zoom-out (the player zooms between the end and the start zoom) and no station
@@ -533,6 +546,7 @@ private:
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
+    std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;

@@ -10,6 +10,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
@@ -49,6 +50,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    tips = GameTips::Create(*this);
 
     dailyChallengeExpiry = archive.DailyChallengeExpiry();
     if (dailyChallengeExpiry >= 0) {
@@ -99,6 +101,15 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     scoreController = std::make_unique<ScoreController>(clock, score);
 
     PrepareMode(true);
+    // A city that has a line already has been shown how to build one.
+    if (tips) {
+        for (int i = 0; i < city->LineCount(); ++i) {
+            if (Line* line = city->GetLine(i)) {
+                tips->HandleLineAdded(*line);
+                break;
+            }
+        }
+    }
     nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
     nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
@@ -157,6 +168,9 @@ void Game::PrepareMode(bool changeCityZoom) {
         view->SetZoom(zoom.Min());
     }
     city->RemoveInactiveStations();
+    if (tips) {
+        tips->ShowSandboxEditButtonTip();
+    }
 }
 
 Game::RestrictedAssetTable Game::FreshRestrictedMinimum() {
