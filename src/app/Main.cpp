@@ -28,6 +28,7 @@
 #include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/TipSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -192,6 +193,7 @@ Main::~Main() {
     MessageSystem::Instance().Reset();
     // The boxes on screen go with the application's scene.
     NotificationSystem::Instance().Clear();
+    GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
@@ -346,6 +348,8 @@ void Main::Begin() {
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
     MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    // Every game made from here on has its tips.
+    GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });

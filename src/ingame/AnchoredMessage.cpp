@@ -61,7 +61,7 @@ AnchoredMessage::AnchoredMessage(StringKey key, CardinalDirection textDirection,
 
 AnchoredMessage::~AnchoredMessage() {
     StopTweens();
-    if (anchor != nullptr && visible) {
+    if (Anchor() != nullptr && visible) {
         anchor->OnMessageHide();
     }
     RemoveAllChildren();
@@ -249,16 +249,17 @@ void AnchoredMessage::Show(Vector2 position, CardinalDirection newDirection, boo
     AudioSystem& hub = AudioSystem::Active();
     hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::TextMessageShown, 0.5f, 1.0f, -1.0f));
     visible = true;
-    if (anchor != nullptr) {
+    if (Anchor() != nullptr) {
         anchor->OnMessageShow();
     }
 }
 
 void AnchoredMessage::LeaveContainer() {
     RemoveFromContainer();
-    if (anchor != nullptr) {
-        IMessageAnchor* old = anchor;
-        anchor = nullptr;
+    IMessageAnchor* old = Anchor();
+    anchor = nullptr;
+    anchorWatch = LifeWatch();
+    if (old != nullptr) {
         old->OnMessageHide();
     }
 }
@@ -357,13 +358,14 @@ void AnchoredMessage::Update(const std::function<Vector2(Vector2)>& screenToLoca
 }
 
 void AnchoredMessage::SetAnchor(IMessageAnchor* value) {
-    if (value == anchor) {
+    if (value == Anchor()) {
         return;
     }
-    if (visible && anchor != nullptr) {
+    if (visible && Anchor() != nullptr) {
         anchor->OnMessageHide();
     }
     anchor = value;
+    anchorWatch = value ? value->AnchorWatch() : LifeWatch();
     if (visible && anchor != nullptr) {
         anchor->OnMessageShow();
     }

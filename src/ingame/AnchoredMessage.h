@@ -8,6 +8,7 @@
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
 #include "math/CardinalDirection.h"
+#include "simulation/IMessageAnchor.h"
 #include "text/StringKey.h"
 
 #include <functional>
@@ -17,14 +18,6 @@ class FGeoSprite;
 class Font;
 class Label;
 class Theme;
-
-// What a bubble points at.
-class IMessageAnchor {
-public:
-    virtual ~IMessageAnchor() = default;
-    virtual void OnMessageShow() = 0;
-    virtual void OnMessageHide() = 0;
-};
 
 // Two values set together: the tip system keeps its bubble pairs in it (first at the gesture's start).
 template <typename A, typename B = A> struct Pair {
@@ -70,7 +63,8 @@ public:
     void Update(const std::function<Vector2(Vector2)>& screenToLocal);
     void HandleThemeChanged(const Theme* newTheme);
 
-    IMessageAnchor* Anchor() const { return anchor; }
+    // Null once the anchor has gone.
+    IMessageAnchor* Anchor() const { return anchorWatch ? anchor : nullptr; }
     void SetAnchor(IMessageAnchor* value);
     bool IsVisible() const { return visible; }
     bool IsEnabled() const { return enabled; }
@@ -102,7 +96,8 @@ private:
     void LeaveContainer();
     void StopTweens();
 
-    IMessageAnchor* anchor = nullptr; // not owned: the city's object, which tells the tip system when it goes
+    IMessageAnchor* anchor = nullptr; // not owned: the city's object, held weakly through anchorWatch
+    LifeWatch anchorWatch;
     std::unique_ptr<Label> label;
     std::unique_ptr<FGeoSprite> background;
     StringKey stringKey;

@@ -4,9 +4,12 @@
 #include "engine/Easing.h"
 #include "framework/FContainerExtensions.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/TextMessage.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
+#include "save/Profile.h"
 #include "simulation/TimeInterval.h"
 
 #include <algorithm>
@@ -196,4 +199,56 @@ bool TouchTip::Update(float rawDelta) {
 
 void TouchTip::HandleThemeChanged(const Theme& theme) {
     finger->SetColor(theme.SelectionColor());
+}
+
+// ---- Text tips ----
+
+TextTip::TextTip(Kind tipKind, LocalizedString text, const Theme* tipTheme)
+    : kind(tipKind), message(std::move(text)), theme(tipTheme), delay(tipKind.delay) {}
+
+TextTip::~TextTip() {
+    if (box) {
+        RemoveChild(box.get());
+    }
+}
+
+bool TextTip::ShouldShow() const {
+    return !kind.requiredWhenShown || Profile::Instance().IsTipRequired(kind.type);
+}
+
+bool TextTip::Show() {
+    if (delay > 0.0f && !doDelay) {
+        doDelay = true;
+        return false;
+    }
+    ShowText();
+    return true;
+}
+
+void TextTip::ShowText() {
+    shownText = true;
+    if (kind.requiredWhenShown) {
+        Profile::Instance().SetTipRequired(kind.type, false);
+    }
+    // Headless games have no fonts: the tip then keeps its time unseen.
+    if (FontDatabase::Helvetica28 != nullptr) {
+        box = std::make_unique<TextMessage>(message, theme, 0);
+        AddChild(box.get());
+    }
+}
+
+bool TextTip::Update(const TimeInterval& time) {
+    const float d = !time.IsPaused() || kind.pauseIndependent ? time.UnsyncedDelta() : 0.0f;
+    if (doDelay) {
+        delay -= d;
+        if (delay <= 0.0f) {
+            doDelay = false;
+            if (ShouldShow()) {
+                ShowText();
+            }
+        }
+    } else {
+        timer -= d;
+    }
+    return timer >= 0.0f;
 }

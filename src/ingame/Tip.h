@@ -6,9 +6,11 @@
 #include "content/LinkState.h"
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
+#include "text/LocalizedString.h"
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class FInstancedGeoSprite;
@@ -97,4 +99,49 @@ private:
     Vector2 unScaledPos;
     std::function<Vector2(Vector2)> toLocal;
     std::function<void()> onStart, onEnd;
+};
+
+class TextMessage;
+
+// A sentence in a grey box for DURATION seconds. Its class name is the key of its seen flag in the profile's
+// "tips" object. A delay postpones the text after the tip is given the screen; `ShouldShow` is asked when the
+// delay ends (a tip that answers false stays empty for its time).
+class TextTip : public Tip {
+public:
+    static constexpr float DURATION = 6.0f;
+
+    struct Kind {
+        std::string_view type; // the class name: the seen flag's key
+        bool pauseIndependent = false;
+        float delay = 0.0f;
+        // Shown only while still required when the delay ends, and marked seen when the text shows.
+        bool requiredWhenShown = false;
+    };
+
+    TextTip(Kind kind, LocalizedString message, const Theme* theme);
+    ~TextTip() override;
+
+    // Shows the text at once, or answers false while the delay postpones it.
+    virtual bool Show();
+    bool Update(const TimeInterval& time) override;
+    virtual bool ShouldShow() const;
+    const LocalizedString& Message() const { return message; }
+    std::string_view Type() const { return kind.type; }
+    bool PauseIndependent() const { return kind.pauseIndependent; }
+    // Whether the box has been put up (the text "really shown").
+    bool HasShownText() const { return shownText; }
+    const TextMessage* Box() const { return box.get(); }
+    float TimeLeft() const { return timer; }
+
+private:
+    void ShowText();
+
+    Kind kind;
+    LocalizedString message;
+    const Theme* theme;
+    float timer = DURATION;
+    float delay;
+    bool doDelay = false;
+    bool shownText = false;
+    std::unique_ptr<TextMessage> box;
 };
