@@ -5,8 +5,15 @@
 #include "ingame/TipSystem.h"
 
 #include "../editing/LondonGameFixture.h"
+#include "../framework/FrameworkTestSupport.h"
 #include "base/JSONTree.h"
 #include "editing/LinkError.h"
+#include "engine/RecordingDevice.h"
+#include "engine/TweenManager.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/Scene.h"
+#include "framework/text/Font.h"
+#include "framework/text/FontDatabase.h"
 #include "ingame/TipGestures.h"
 #include "save/Profile.h"
 #include "save/ProfileData.h"
@@ -180,6 +187,88 @@ TEST_F(TipSystemTest, GameOverStopsEveryGestureTip) {
     EXPECT_FLOAT_EQ(Tips().ExtendLineTimer().remaining, -1.0f);
     EXPECT_FLOAT_EQ(Tips().MiddleEditTimer().remaining, -1.0f);
     EXPECT_FLOAT_EQ(Tips().PlaceAssetTimer().remaining, -1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// With the baked fonts the bubbles exist: the second firing of the build tip grows its pair at the two stations.
+class TipSystemBubbleTest : public TipSystemTest {
+protected:
+    void SetUp() override {
+        device = std::make_shared<RecordingDevice>();
+        Engine::Get().SetGraphics(device);
+        Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720));
+        corvane = std::make_unique<Corvane>();
+        corvane->Init(GameCorvaneParams());
+        scene = std::make_unique<Scene>();
+        TipSystemTest::SetUp();
+        LocaleDatabase::Instance().Load();
+        LocaleDatabase::Instance().SetCurrentLocaleId("en_US");
+        fonts = std::make_unique<FontDatabase>();
+        fonts->LoadFonts();
+        if (FontDatabase::Helvetica28 == nullptr ||
+            !FontDatabase::Helvetica28->GetFFont(*LocaleDatabase::Instance().FallbackLocale())) {
+            GTEST_SKIP() << "the fonts are not baked";
+        }
+    }
+    void TearDown() override {
+        TipSystemTest::TearDown();
+        TweenManager::Instance().StopAll();
+        TweenManager::Instance().Update(0.0f);
+        fonts.reset();
+        scene.reset();
+        corvane.reset();
+        FQuadRenderLayer::ClearMeshPool();
+        FTriangleRenderLayer::ClearMeshPool();
+        Engine::Get().Time() = EngineTime();
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        Engine::Get().SetGraphics(nullptr);
+    }
+    void RunWithTweens(float seconds) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.1f) {
+            Tips().Update(TimeInterval(0.1f, TimeScale::Single, false), game->IsOver());
+            TweenManager::Instance().Update(0.1f);
+        }
+    }
+    std::shared_ptr<RecordingDevice> device;
+    std::unique_ptr<Corvane> corvane;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<FontDatabase> fonts;
+};
+
+TEST_F(TipSystemBubbleTest, TheSecondBuildTipGrowsItsStartAndEndBubblesAtTheStations) {
+    StartGame();
+    Station* a = At({-300, 250}, StationType::CIRCLE);
+    Station* b = At({-100, 250}, StationType::STAR);
+    a->AddPeep(std::make_unique<Peep>(nullptr, StationType::STAR, GetCity().NextPeepId()));
+    TipSystem::BubblePair pair = Tips().BuildPair();
+    ASSERT_NE(pair.First, nullptr);
+    EXPECT_EQ(pair.First->GetStringId(), StringId::BUILD_LINE_START_TIP);
+    EXPECT_EQ(pair.Second->GetStringId(), StringId::BUILD_LINE_END_TIP);
+
+    RunWithTweens(5.1f + 5.0f); // the first firing and its animation: the finger alone
+    EXPECT_FALSE(pair.First->IsVisible());
+    EXPECT_FALSE(pair.Second->IsVisible());
+    RunWithTweens(TipSystem::BUILD_LINK_TIME + 1.2f); // the second firing, pressed
+    ASSERT_EQ(Tips().BuildLinkTimer().repeats, 2);
+    EXPECT_TRUE(pair.First->IsVisible());
+    EXPECT_EQ(pair.First->GetPosition(), a->Position());
+    EXPECT_TRUE(a->IsTipTarget());
+    EXPECT_FALSE(pair.Second->IsVisible());
+    for (int i = 0; i < 40 && !pair.Second->IsVisible(); ++i) { // until the move ends at the other station
+        RunWithTweens(0.1f);
+    }
+    EXPECT_GE(Tips().CurrentTouchTip()->Elapsed(), 3.5f - 1e-3f);
+    EXPECT_TRUE(pair.Second->IsVisible());
+    EXPECT_EQ(pair.Second->GetPosition(), b->Position());
+
+    Draw({a, b});
+    RunWithTweens(2.0f);
+    EXPECT_FALSE(pair.First->IsVisible());
+    EXPECT_EQ(pair.First->container(), nullptr);
+    EXPECT_FALSE(a->IsTipTarget());
 }
 
 } // namespace
