@@ -12,6 +12,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/HudScreen.h"
 #include "ingame/TextMessage.h"
 #include "ingame/TipGestures.h"
 #include "math/Direction.h"
@@ -550,8 +551,8 @@ bool TipSystem::AddTextTip(std::unique_ptr<TextTip> shown) {
     shown->Show();
     if (isTransformLocked) {
         MessageLayer().AddChild(shown.get());
-    } else if (Scene* scene = Scene::Current()) {
-        scene->OverlayStage().AddChild(shown.get());
+    } else if (FContainer* panel = TextTipPanel()) {
+        panel->AddChild(shown.get());
     }
     textTips.push_back(std::move(shown));
     PositionTextTips();
@@ -579,10 +580,18 @@ void TipSystem::SetIsTransformLocked(bool value) {
             const float cityScale = layer.scale() != 0.0f ? layer.scale() : 1.0f;
             shown->SetPosition(-layer.x() / cityScale, -layer.y() / cityScale + TextTipHeight * scale / cityScale);
             shown->SetScale(scale / cityScale);
-        } else if (Scene* scene = Scene::Current()) {
-            scene->OverlayStage().AddChild(shown.get());
+        } else if (FContainer* panel = TextTipPanel()) {
+            panel->AddChild(shown.get());
         }
     }
+}
+
+FContainer* TipSystem::TextTipPanel() {
+    if (auto* hud = dynamic_cast<HudScreen*>(game.Hud())) {
+        return &hud->TipPanel();
+    }
+    Scene* scene = Scene::Current();
+    return scene ? &scene->OverlayStage() : nullptr;
 }
 
 bool TipSystem::OfferTextTip(std::string_view type, bool remembered, StringKey text, bool pauseIndependent,

@@ -188,6 +188,8 @@ private:
     bool IsDragging() const;
     bool IsAvailableUpgrade() const;
     bool ExtendStartStillOnLine(const Line& line) const;
+    // Where text tips stand: the HUD's tip panel, else the scene's overlay stage.
+    FContainer* TextTipPanel();
     // The remembered line while the city still has it.
     Line* ExtendFromLine() const;
 
