@@ -32,6 +32,7 @@
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/TipSystem.h"
 #include "menus/MenuController.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -200,6 +201,9 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    // The boxes on screen go with the application's scene.
+    NotificationSystem::Instance().Clear();
+    GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
@@ -365,7 +369,9 @@ void Main::Begin() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
-    MessageSystem::Instance().SetRemoteApi(api.get());
+    MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    // Every game made from here on has its tips.
+    GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });

@@ -1,5 +1,7 @@
 #include "ingame/HudScreen.h"
 
+#include "simulation/IGameTips.h"
+
 #include "base/BuildFlags.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
@@ -559,4 +561,30 @@ void HudScreen::ForceAssetPanelUpOnNextLineOpen() {
 
 void HudScreen::PulseAssetCount(AssetType type, int startCount, int endCount) {
     assetPanel->PulseAsset(type, startCount, endCount);
+}
+
+// ---- The tips' half ----
+
+void HudScreen::ResetTips() {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->ResetTips();
+    }
+}
+
+void HudScreen::SetTipTimer(TipTimer timer, float seconds) {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->SetTipTimer(timer, seconds);
+    }
+}
+
+void HudScreen::RestartTipTimer(TipTimer timer) {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->RestartTipTimer(timer);
+    }
+}
+
+void HudScreen::PulseAssetTip(AssetType type) {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->PulseAssetTip(type);
+    }
 }

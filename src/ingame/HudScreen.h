@@ -114,11 +114,11 @@ public:
     void ForceAssetPanelDown() override;
     void ForceAssetPanelUpOnNextLineOpen() override;
     void PulseAssetCount(AssetType type, int startCount, int endCount) override;
-    // The tips' half: the tip system answers these once it is built, with its tip panel in this HUD.
-    void ResetTips() override {}
-    void SetTipTimer(TipTimer, float) override {}
-    void RestartTipTimer(TipTimer) override {}
-    void PulseAssetTip(AssetType) override {}
+    // The tips' half goes to the game's tip system (whose text tips stand in this HUD's tip panel).
+    void ResetTips() override;
+    void SetTipTimer(TipTimer timer, float seconds) override;
+    void RestartTipTimer(TipTimer timer) override;
+    void PulseAssetTip(AssetType type) override;
     // No analytics client is active on this platform.
     void LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) override {}
 

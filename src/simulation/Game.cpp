@@ -1,5 +1,7 @@
 #include "simulation/Game.h"
 
+#include "simulation/IGameTips.h"
+
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -64,6 +66,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
 
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    tips = GameTips::Create(*this);
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
     CreateHud();
@@ -159,6 +162,8 @@ void Game::Release() {
         return;
     }
     released = true;
+    // The tips hold the city's stations, links and layers.
+    tips.reset();
     SetIsTouchTarget(false);
     ResetTouches();
     if (lineBuilder && lineBuilder->IsBuilding()) {
@@ -227,6 +232,9 @@ void Game::Restart() {
     if (hud) {
         hud->Restart();
         hud->UpdateTransform();
+    }
+    if (tips) {
+        tips->Reset();
     }
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
@@ -345,6 +353,9 @@ void Game::Update(float deltaTime) {
 
     UpdateCamera(time);
     scoreController->Update();
+    if (tips) {
+        tips->Update(time, isOver);
+    }
     if (mode == GameMode::ZEN) {
         if (hud) {
             hud->SetZenScore(scoreController->RollingScore(), NextMilestone(), PreviousMilestone());
@@ -552,6 +563,9 @@ void Game::SetIsOver(bool value) {
         if (assetBuilder) {
             assetBuilder->HandleGameOver();
         }
+        if (tips) {
+            tips->HandleGameOver();
+        }
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -699,8 +713,10 @@ void Game::IncreaseScore() {
     if (isOver) {
         return;
     }
-    // The tips of a game's first point and the score achievements join here once the tip system and the
-    // achievements exist.
+    if (scoreController->Score() == 0) {
+        ShowFirstPointTips();
+    }
+    // The score achievements join here once the achievements exist.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
         if (hud) {
@@ -708,6 +724,28 @@ void Game::IncreaseScore() {
         }
         // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
+    }
+}
+
+void Game::ShowFirstPointTips() {
+    if (!tips) {
+        return;
+    }
+    if (mode == GameMode::SANDBOX) {
+        tips->ShowSandboxTips();
+    } else if (mode == GameMode::ZEN) {
+        tips->ShowEfficiencyTips();
+    } else if (isDailyChallenge) {
+        // The challenge's leaderboard is not part of this build, so no local score is known: as after a resume.
+        tips->ShowDailyChallengeTips();
+    } else if (!activeChallengeAchievementId.empty()) {
+        tips->ShowAchievementModeTips();
+    }
+}
+
+void Game::HandleLinkErrorAdded(LinkError& error) {
+    if (tips) {
+        tips->HandleLinkErrorAdded(error);
     }
 }
 

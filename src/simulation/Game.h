@@ -28,6 +28,7 @@
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/IGameHud.h"
+#include "simulation/IGameInterface.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -42,6 +43,7 @@
 class AudioSystem;
 class City;
 class IGameInterface;
+class IGameTips;
 class Scenario;
 class ScenarioEvent;
 class CityView;
@@ -331,6 +333,10 @@ public:
     // The HUD's by default (see IGameHud::Interface).
     IGameInterface* Interface() const { return gameInterface; }
     void SetInterface(IGameInterface* value) { gameInterface = value; }
+    // The game's own tip system, made when the game is built through the factory the interface installs
+    // (GameTips::InstallFactory); null without one. The scenario's tip events go to it, or, while the game has
+    // none, to the installed interface.
+    IGameTips* Tips() const { return tips.get(); }
 
     // ---- HUD (GameHud.cpp) ----
     // The game's heads-up display, made with the game by the installed factory; null when none is installed.
@@ -415,8 +421,8 @@ public:
     void HandleLineOpened(Line& line) override;
     void HandleLineClosed(Line& line) override;
     void HandleLineMothballed(Line& line) override;
-    // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
-    void HandleLinkErrorAdded(LinkError&) override {}
+    // The tip system shows each kind of error's tip once.
+    void HandleLinkErrorAdded(LinkError& error) override;
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -427,6 +433,13 @@ public:
     const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
 
 private:
+    // The scenario's tip events: to the game's tips, else to the interface.
+    void TipsReset();
+    void TipsSetTimer(TipTimer timer, float seconds);
+    void TipsRestartTimer(TipTimer timer);
+    void TipsPulseAsset(AssetType type);
+    // The tips of the first point of the game, by mode.
+    void ShowFirstPointTips();
     enum class HudTouchPhase { Moved, Ended, Canceled };
     void CreateHud();
     void ReleaseHud();
@@ -568,6 +581,7 @@ private:
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
     IAssetPanel* assetPanel = nullptr;
+    std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;

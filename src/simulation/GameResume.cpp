@@ -11,6 +11,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
@@ -50,6 +51,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    tips = GameTips::Create(*this);
 
     dailyChallengeExpiry = archive.DailyChallengeExpiry();
     if (dailyChallengeExpiry >= 0) {
@@ -110,6 +112,15 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
 
     PrepareMode(true);
+    // A city that has a line already has been shown how to build one.
+    if (tips) {
+        for (int i = 0; i < city->LineCount(); ++i) {
+            if (Line* line = city->GetLine(i)) {
+                tips->HandleLineAdded(*line);
+                break;
+            }
+        }
+    }
     nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
     nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
@@ -168,6 +179,9 @@ void Game::PrepareMode(bool changeCityZoom) {
         view->SetZoom(zoom.Min());
     }
     city->RemoveInactiveStations();
+    if (tips) {
+        tips->ShowSandboxEditButtonTip();
+    }
 }
 
 Game::RestrictedAssetTable Game::FreshRestrictedMinimum() {

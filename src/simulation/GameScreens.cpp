@@ -6,6 +6,7 @@
 #include "base/Debug.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 
 namespace {
 // The thread's: the application's on the main thread, a headless game's on its own.
@@ -92,6 +93,9 @@ void Game::HandleThemeChanged() {
     ForEachScreen(&IGameScreen::HandleThemeChanged);
     if (hud) {
         hud->HandleThemeChanged();
+    }
+    if (tips) {
+        tips->HandleThemeChanged();
     }
 }
 
