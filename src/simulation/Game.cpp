@@ -14,6 +14,7 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
+#include "simulation/Movie.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
@@ -64,6 +65,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
 
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    movie = std::make_unique<::Movie>(city->Definition());
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
     if (mode == GameMode::SANDBOX) {
@@ -104,6 +106,9 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
     PrepareMode(true);
+    if (city->StationCount() > 0) {
+        RecordMovieFrame();
+    }
 }
 
 Game::~Game() {
@@ -146,6 +151,9 @@ void Game::Release() {
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
+    }
+    if (movie) {
+        movie->Release();
     }
     for (auto& screen : screens) {
         if (screen) {
@@ -201,7 +209,17 @@ void Game::Restart() {
     restrictedAssetMinimum = FreshRestrictedMinimum();
     restrictedAssetMaximum = RestrictedAssetTable{};
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
+    movie->Reset(city->Definition());
+    if (city->StationCount() > 0) {
+        RecordMovieFrame();
+    }
     ScheduleHubEvent(AudioEventType::GameRestart);
+}
+
+void Game::RecordMovieFrame() {
+    if (DoesAllowMovies()) {
+        movie->AddFrame(*city, city->Clock().Time());
+    }
 }
 
 // ---- Frame ----
@@ -277,6 +295,7 @@ void Game::Update(float deltaTime) {
     const Clock& clock = city->Clock();
     if (clock.Day() > day) {
         day = clock.Day();
+        RecordMovieFrame();
     }
     if (clock.Week() > week && !isLocked) {
         week = clock.Week();
@@ -404,6 +423,7 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 overcrowdedStation->SetAreEmbarksAllowed(false);
                 ForEachScreen(&IGameScreen::HandleGameOver);
                 scheduledScreen = GameScreen::GameOver;
+                RecordMovieFrame();
                 SimulationAudioEvent event;
                 event.type = AudioEventType::GameOver;
                 event.dspTime = city->AudioDspTime();
@@ -589,8 +609,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetDailyChallengeExpiry(isDailyChallenge ? dailyChallengeExpiry : GameArchive::NoDailyChallenge);
     archive->SetIsFirstDailyChallengeAttempt(isDailyChallenge && isFirstDailyChallengeAttempt);
     archive->SetCity(city->CreateArchive());
-    // No replay frames are recorded in this build; a resumed game's own go back.
-    archive->SetMovie(movieRecord ? std::make_unique<MovieArchive>(*movieRecord) : std::make_unique<MovieArchive>());
+    archive->SetMovie(movie->CreateArchive());
     archive->SetScore(scoreController->Score());
     archive->SetPeakRollingScore(scoreController->PeakRollingScore());
     archive->SetTimedScores(scoreController->TimedScores());

@@ -7,7 +7,7 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The HUD, tips, editors, replay, leaderboards and achievements are not part of this build; the steps of the frame
+// The HUD, tips, editors, leaderboards and achievements are not part of this build; the steps of the frame
 // that belong to them are left out, the screens are reached through GameScreens and what scenario events do to the
 // HUD and tips through IGameInterface.
 
@@ -45,7 +45,7 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
-class MovieArchive;
+class Movie;
 class LineBuilder;
 class ITouchable;
 class ILineEditor;
@@ -148,6 +148,9 @@ public:
     // of this build, so nothing is uploaded.
     void SubmitScore();
     const GameStatistics& Statistics() const { return statistics; }
+    // The replay: a frame of the lines at the start (and restart), at each new day and at game over, unless
+    // the mode allows no replay (DoesAllowMovies).
+    ::Movie& GetMovie() const { return *movie; }
     // A row of the daily statistics from the city's counters, which then start a new period.
     void RecordStatistics();
     // Development: writes the statistics table into the data folder; its file name, or nothing on failure.
@@ -159,8 +162,8 @@ public:
     void StartWeek();
     void OnExitToMenu();
     // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
-    // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
-    // are not kept by this game yet: the record holds what a game starts with for them.
+    // expiry, and a record without it would resume as an ordinary game). The achievement records are not kept
+    // by this game yet: the record holds what a game starts with for them.
     std::unique_ptr<GameArchive> CreateArchive(GameArchiveMotive motive) const;
     // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
     // and `presenceScore`.
@@ -419,6 +422,8 @@ private:
     // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
     void ScheduleAudioEvents(const TimeInterval& interval);
     void ScheduleHubEvent(AudioEventType type);
+    // A frame of the replay now, where the mode allows replays.
+    void RecordMovieFrame();
     // Once per frame; the platform hears of a change of the score shown only.
     void UpdateRichPresence();
     void ForEachScreen(void (IGameScreen::*handler)());
@@ -533,6 +538,7 @@ private:
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
+    std::unique_ptr<::Movie> movie; // never null once constructed
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
@@ -550,10 +556,9 @@ private:
     // build; a resumed game keeps what its record held.
     RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
     RestrictedAssetTable restrictedAssetMaximum{};
-    // The replay frames a resumed game brought with it (this build records none of its own), the music's
-    // harmony and bass line (kept until the city's audio environment exists) and the achievement challenge
-    // played (kept until the achievements exist): written back unchanged, so a resumed game loses none of them.
-    std::unique_ptr<MovieArchive> movieRecord;
+    // The music's harmony and bass line (kept until the city's audio environment exists) and the achievement
+    // challenge played (kept until the achievements exist): written back unchanged, so a resumed game loses
+    // none of them.
     int harmonyIndex = 0;
     int bassIndex = 0;
     std::string activeChallengeAchievementId;

@@ -10,6 +10,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/Movie.h"
 
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
@@ -41,7 +42,6 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
         ownRandomator = std::make_unique<Randomator>();
         randomator = ownRandomator.get();
     }
-    movieRecord = archive.Movie() ? std::make_unique<MovieArchive>(*archive.Movie()) : nullptr;
 
     city = City::FromArchive(this, *cityRecord, givenRandomator, cityServices);
     if (!city) {
@@ -49,6 +49,9 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    // The replay goes on from the saved frames as they are; resuming adds none.
+    movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())
+                            : std::make_unique<::Movie>(city->Definition());
 
     dailyChallengeExpiry = archive.DailyChallengeExpiry();
     if (dailyChallengeExpiry >= 0) {

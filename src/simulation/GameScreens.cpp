@@ -1,6 +1,7 @@
 // The game's screen slots, the switch between them and the notifications the game passes on to its screens.
 
 #include "simulation/GameScreens.h"
+#include "simulation/Movie.h"
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
@@ -86,6 +87,7 @@ void Game::ForEachScreen(void (IGameScreen::*handler)()) {
 }
 
 void Game::HandleThemeChanged() {
+    movie->HandleThemeChanged();
     ForEachScreen(&IGameScreen::HandleThemeChanged);
 }
 
