@@ -111,6 +111,7 @@ public:
     City& GetCity() { return *city; }
     // The camera on the city: its zoom follows the automatic zoom-out.
     CityView& View() { return *view; }
+    const CityView& View() const { return *view; }
     const City& GetCity() const { return *city; }
     Randomator& Random() { return *randomator; }
     AudioSystem& Hub() const { return hub; }

@@ -10,6 +10,7 @@
 #include "simulation/Randomator.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "simulation/StationAppearance.h"
 #include "simulation/network/Line.h"
 
 #include <algorithm>
@@ -145,6 +146,10 @@ bool Movie::Frame::ConfigureCity(const City& city, City& renderCity) const {
         } else if (open) {
             renderCity.AddStation(shape, 0, live.Position(), false, live.Id(), false);
         }
+        // The render city is never updated: its stations' drawing is brought up to date here.
+        if (Station* shown = renderCity.GetStationById(live.Id()); shown && shown->Appearance()) {
+            shown->Appearance()->Update(0.0f);
+        }
     }
     std::vector<int> linkIds;
     std::vector<int> indices;
@@ -215,6 +220,7 @@ void Movie::SetFrame(const Game& game, int frame) {
         return;
     }
     const City& city = game.GetCity();
+    renderView->SetScreen(game.View().Screen());
     renderView->SetOrigin(city.Origin());
     renderView->SetZoom(game.GetZoomAtTime(city.Clock().ZoomTime()));
     if (frame >= 0 && frame < FrameCount()) {

@@ -150,6 +150,11 @@ std::optional<GifInfo> ReadGifInfo(std::span<const std::uint8_t> bytes, std::str
 }
 
 std::unique_ptr<GameArchive> SavedGameOfReplay(std::span<const std::uint8_t> bytes, std::string& error) {
+    return SavedGameOfReplay(bytes, CityArchive::CityLookup(), error);
+}
+
+std::unique_ptr<GameArchive> SavedGameOfReplay(std::span<const std::uint8_t> bytes,
+                                               const CityArchive::CityLookup& lookup, std::string& error) {
     std::string why;
     std::optional<GifInfo> info = ReadGifInfo(bytes, why);
     if (!info) {
@@ -162,7 +167,8 @@ std::unique_ptr<GameArchive> SavedGameOfReplay(std::span<const std::uint8_t> byt
         return nullptr;
     }
     BinaryReader reader(info->comment);
-    std::unique_ptr<GameArchive> archive = GameArchive::FromStream(reader);
+    std::unique_ptr<GameArchive> archive =
+        lookup ? GameArchive::FromStream(reader, lookup) : GameArchive::FromStream(reader);
     if (!archive) {
         error = "ReplayImage: The image's saved game is damaged.";
         return nullptr;

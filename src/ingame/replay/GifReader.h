@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "save/CityArchive.h"
+
 class GameArchive;
 
 struct GifInfo {
@@ -35,3 +37,6 @@ std::optional<GifInfo> ReadGifInfo(std::span<const std::uint8_t> bytes, std::str
 // ("ReplayImage: ..."), for an image that does not read, one without a comment or with more than one, or a
 // comment that is no saved game.
 std::unique_ptr<GameArchive> SavedGameOfReplay(std::span<const std::uint8_t> bytes, std::string& error);
+// The same, finding the saved game's city through `lookup` instead of the city database.
+std::unique_ptr<GameArchive> SavedGameOfReplay(std::span<const std::uint8_t> bytes,
+                                               const CityArchive::CityLookup& lookup, std::string& error);

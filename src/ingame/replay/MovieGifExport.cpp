@@ -107,8 +107,7 @@ bool MovieGifExport::Capture(Game& game, Movie& movie, int index) {
     FContainer* renderOwn = renderLayer.container();
     const float stageX = stage->x();
     const float stageY = stage->y();
-    const float stageScaleX = stage->scaleX();
-    const float stageScaleY = stage->scaleY();
+    const float stageScale = stage->scaleX(); // a stage's scale is uniform
     const bool gameTransformed = gameLayer.IsTransformingStage();
     gameLayer.SetIsTransformingStage(false);
     gameLayer.SetContainer(nullptr);
@@ -151,8 +150,7 @@ bool MovieGifExport::Capture(Game& game, Movie& movie, int index) {
     }
     renderLayer.SetIsTransformingStage(false);
     stage->SetPosition(stageX, stageY);
-    stage->SetScaleX(stageScaleX);
-    stage->SetScaleY(stageScaleY);
+    stage->SetScale(stageScale);
     renderLayer.SetContainer(renderOwn);
     gameLayer.SetContainer(stage);
     gameLayer.SetIsTransformingStage(gameTransformed);
