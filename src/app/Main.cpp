@@ -26,6 +26,9 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/HudScreen.h"
+#include "ingame/InGameEffects.h"
+#include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
@@ -67,6 +70,9 @@ float Main::aspectDelta = -1.0f;
 
 namespace {
 constexpr const char* VersionName = "dev";
+
+// The in-game interface's factory of heads-up displays (it keeps nothing of its own).
+HudScreenFactory hudFactory;
 constexpr std::uint64_t VersionTimestamp = 0;
 
 // The platform object: the Android one over the desktop bridge, or the service-less one when the setting
@@ -176,6 +182,9 @@ Main::~Main() {
     if (PeepRouteFinder::Installed() == &AStar::Instance()) {
         PeepRouteFinder::Install(nullptr);
     }
+    if (GameHud::InstalledFactory() == &hudFactory) {
+        GameHud::InstallFactory(nullptr);
+    }
     if (startedAudio) {
         // The audio manager goes with the application that started it.
         AudioSystem::Instance().Shutdown();
@@ -196,6 +205,13 @@ Main::~Main() {
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    MenuServices::Uninstall(this);
+    if (screenFactory && GameScreens::InstalledFactory() == screenFactory.get()) {
+        GameScreens::InstallFactory(nullptr);
+    }
+    if (postFx && InGameEffects::Installed() == postFx.get()) {
+        InGameEffects::Install(nullptr);
+    }
     if (hasSetDeviceClass) {
         SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
     }
@@ -220,6 +236,9 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 void Main::Start() {
     instance = this;
     AppServices::Install(this);
+    MenuServices::Install(this);
+    screenFactory = std::make_unique<InGameScreenFactory>();
+    GameScreens::InstallFactory(screenFactory.get());
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -289,6 +308,8 @@ void Main::Begin() {
     SimulationAudio::Install(gameAudio.get());
     // Passengers find their routes with the game's route search over the network's trains.
     PeepRouteFinder::Install(&AStar::Instance());
+    // Every game gets its heads-up display.
+    GameHud::InstallFactory(&hudFactory);
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");
@@ -354,6 +375,7 @@ void Main::Begin() {
         PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
                       [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
                       [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
+    InGameEffects::Install(postFx.get());
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();
@@ -462,7 +484,7 @@ void Main::FixedUpdate() {
         if (platform) {
             platform->Update();
         }
-        if (controller) {
+        if (controller && !isHeld) {
             controller->FixedUpdate(Engine::Get().Time().DeltaTime());
         }
         corvane->FixedUpdate();
@@ -552,7 +574,7 @@ void Main::CorvaneUpdate() {
         }
     }
 
-    if (controller) {
+    if (controller && !isHeld) {
         controller->Update(dt);
     }
     if (resumeTrialFrames > 0 && --resumeTrialFrames == 0) {
@@ -617,7 +639,7 @@ void Main::UpdateCursorPulse() {
 }
 
 void Main::CorvaneLateUpdate() {
-    if (controller) {
+    if (controller && !isHeld) {
         controller->LateUpdate(Engine::Get().Time().DeltaTime());
     }
 }
@@ -704,14 +726,25 @@ void Main::StartMenu(Game* leftGame) {
         leftGame = nullptr;
     }
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
-        // Only compared here: the game asked about may have been replaced since by a later switch.
-        Game* left = leftGame && leftGame == game.get() ? leftGame : nullptr;
-        auto menu = std::make_unique<MenuController>(left, clearSprite.get());
-        // The front end's own return from a game is not built: the game left behind goes once the menu is up.
+        // Only compared here: the game asked about may have been replaced since by a later switch. The game
+        // left goes to the menu, whose city flies back from it and lets it go.
+        std::unique_ptr<Game> leaving;
+        if (leftGame && leftGame == game.get()) {
+            if (LineEditing::Installed() == &game->GetLineBuilder()) {
+                LineEditing::Install(nullptr);
+            }
+            leaving = std::move(game);
+        }
         pendingGame.reset();
         ReleaseGame();
-        return menu;
+        return std::make_unique<MenuController>(std::move(leaving), clearSprite.get());
     });
+}
+
+void Main::RetireGame(std::unique_ptr<Game> retired) {
+    if (retired) {
+        retiredGames.push_back(std::move(retired));
+    }
 }
 
 void Main::HandleThemeChanged() {

@@ -76,6 +76,9 @@ void Game::SetScreen(GameScreen value) {
         next->HandleTransitionIn(previous);
     }
     currentScreen = value;
+    if (hud) {
+        hud->HandleScreenTransition(previous, next);
+    }
 }
 
 void Game::ForEachScreen(void (IGameScreen::*handler)()) {
@@ -89,6 +92,9 @@ void Game::ForEachScreen(void (IGameScreen::*handler)()) {
 void Game::HandleThemeChanged() {
     movie->HandleThemeChanged();
     ForEachScreen(&IGameScreen::HandleThemeChanged);
+    if (hud) {
+        hud->HandleThemeChanged();
+    }
 }
 
 void Game::HandleProfileChanged() {
@@ -97,6 +103,9 @@ void Game::HandleProfileChanged() {
 
 void Game::HandleOrientationChanged() {
     ForEachScreen(&IGameScreen::HandleOrientationChanged);
+    if (hud) {
+        hud->HandleOrientationChanged();
+    }
 }
 
 void Game::HandleApplicationPaused() {
@@ -106,5 +115,5 @@ void Game::HandleApplicationPaused() {
 }
 
 void Game::ResumeAudio() {
-    // Stations and lines resume their own sounds with their audio; the city keeps no audio environment yet.
+    city->ResumeAudio();
 }
