@@ -16,20 +16,6 @@
 
 namespace {
 
-const CityDefinition& Definition() {
-    static const std::unique_ptr<CityDefinition> definition = [] {
-        auto d = std::make_unique<CityDefinition>();
-        d->SetId("fuzzcity");
-        d->SetStationCapacity(6);
-        d->SetInterchangeCapacity(18);
-        d->SetLineCount(7);
-        d->SetPassengerSpawnScale(1.0f);
-        d->SetStartArea(Rect(-100, -100, 200, 200));
-        return d;
-    }();
-    return *definition;
-}
-
 std::vector<std::uint8_t> Write(const MovieArchive& movie) {
     BinaryWriter writer;
     if (!movie.ToStream(writer)) {
@@ -55,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Randomator random(1u);
-    City live(Definition(), &random, 0, false);
+    City live(Fuzz::SmallCity(), &random, 0, false);
     for (int id = 0; id < 4; ++id) {
         live.AddStation(id == 2 ? StationType::SQUARE : StationType::CIRCLE, 0,
                         {200.0f * static_cast<float>(id % 2), 200.0f * static_cast<float>(id / 2)}, false, id, false);
     }
-    Movie replay(Definition(), *movie);
+    Movie replay(Fuzz::SmallCity(), *movie);
     if (replay.FrameCount() != movie->FrameCount()) {
         std::abort();
     }

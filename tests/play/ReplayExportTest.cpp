@@ -5,9 +5,12 @@
 #include "play/PlayDrawing.h"
 #include "play/ScriptedGame.h"
 
+#include "PlayScripts.h"
+
 #include "ImageCompare.h"
 #include "TestSupport.h"
 #include "content/CityDefinition.h"
+#include "ingame/replay/GifDecoding.h"
 #include "ingame/replay/GifReader.h"
 #include "ingame/replay/MovieGifExport.h"
 #include "music/AudioSystem.h"
@@ -18,24 +21,9 @@
 #include "simulation/Game.h"
 #include "simulation/Movie.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 namespace {
-
-PlayScript LondonScript() {
-    std::ifstream file(TestSourceRoot() / "tests/play/london-classic.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    std::optional<PlayScript> script = PlayScript::Parse(text.str(), error);
-    EXPECT_TRUE(script) << error;
-    return script ? *script : PlayScript{};
-}
 
 class DeliveringPlatform final : public Platform {
 public:
@@ -59,52 +47,6 @@ private:
     MovieExport::Factory previous;
 };
 
-// Every picture of the GIF, as giflib decodes it, bottom row first.
-std::vector<PngImage> Pictures(const std::vector<std::uint8_t>& bytes) {
-    struct Source {
-        const std::vector<std::uint8_t>* bytes;
-        std::size_t at = 0;
-    } source{&bytes};
-    int code = 0;
-    GifFileType* gif = DGifOpen(
-        &source,
-        [](GifFileType* file, GifByteType* out, int n) {
-            auto* s = static_cast<Source*>(file->UserData);
-            const auto take = std::min<std::size_t>(static_cast<std::size_t>(n), s->bytes->size() - s->at);
-            std::memcpy(out, s->bytes->data() + s->at, take);
-            s->at += take;
-            return static_cast<int>(take);
-        },
-        &code);
-    std::vector<PngImage> pictures;
-    if (gif && DGifSlurp(gif) == GIF_OK) {
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            const SavedImage& image = gif->SavedImages[i];
-            const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-            PngImage picture;
-            picture.width = image.ImageDesc.Width;
-            picture.height = image.ImageDesc.Height;
-            picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
-            for (int y = 0; y < picture.height; ++y) {
-                for (int x = 0; x < picture.width; ++x) {
-                    const GifColorType c = map->Colors[image.RasterBits[y * picture.width + x]];
-                    std::uint8_t* p =
-                        &picture.rgba[(static_cast<std::size_t>(picture.height - 1 - y) * picture.width + x) * 4];
-                    p[0] = c.Red;
-                    p[1] = c.Green;
-                    p[2] = c.Blue;
-                    p[3] = 255;
-                }
-            }
-            pictures.push_back(std::move(picture));
-        }
-    }
-    if (gif) {
-        DGifCloseFile(gif, &code);
-    }
-    return pictures;
-}
-
 // In a function of its own, so that rewriting one picture does not skip the next.
 void CompareStored(const PngImage& picture, const char* name) {
     EXPECT_MATCHES_STORED_IMAGE(picture, name);
@@ -123,7 +65,7 @@ TEST(ReplayExport, AFinishedLondonGamesReplayBecomesALoopingGifWhoseCommentResum
     Platform::ScopedInstall installed(platform);
     ExportScope exporter;
 
-    ScriptedGame player(LondonScript(), [](const std::string&) {});
+    ScriptedGame player(LoadPlayScript("london-classic.json"), [](const std::string&) {});
     ASSERT_TRUE(player.Start());
     while (player.Frame()) {
     }
@@ -186,7 +128,7 @@ TEST(ReplayExport, AFinishedLondonGamesReplayBecomesALoopingGifWhoseCommentResum
     EXPECT_EQ(resumed.GetMovie().FrameCount(), frames);
     resumed.Release();
 
-    std::vector<PngImage> pictures = Pictures(platform.bytes);
+    std::vector<PngImage> pictures = DecodeGifPictures(platform.bytes);
     ASSERT_EQ(static_cast<int>(pictures.size()), frames);
     CompareStored(pictures.front(), "replay_gif_first");
     CompareStored(pictures.back(), "replay_gif_last");

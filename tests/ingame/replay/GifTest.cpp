@@ -4,13 +4,12 @@
 #include "ingame/replay/GifWriter.h"
 #include "ingame/replay/MovieGifExport.h"
 
+#include "GifDecoding.h"
 #include "TestSupport.h"
 #include "save/GameArchive.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <numeric>
 
 namespace {
@@ -46,49 +45,6 @@ std::vector<std::uint8_t> Encode(int frames, const std::vector<std::uint8_t>& co
     return stream;
 }
 
-struct Decoded {
-    int width = 0;
-    int height = 0;
-    int images = 0;
-    GifColorType firstPixel{};
-};
-
-// What giflib itself reads of the image.
-Decoded Decode(const std::vector<std::uint8_t>& bytes) {
-    struct Source {
-        const std::vector<std::uint8_t>* bytes;
-        std::size_t at = 0;
-    } source{&bytes};
-    int code = 0;
-    GifFileType* gif = DGifOpen(
-        &source,
-        [](GifFileType* file, GifByteType* out, int n) {
-            auto* s = static_cast<Source*>(file->UserData);
-            const int take =
-                static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), s->bytes->size() - s->at));
-            std::memcpy(out, s->bytes->data() + s->at, static_cast<std::size_t>(take));
-            s->at += static_cast<std::size_t>(take);
-            return take;
-        },
-        &code);
-    Decoded d;
-    if (!gif) {
-        return d;
-    }
-    if (DGifSlurp(gif) == GIF_OK) {
-        d.width = gif->SWidth;
-        d.height = gif->SHeight;
-        d.images = gif->ImageCount;
-        if (d.images > 0) {
-            const SavedImage& image = gif->SavedImages[0];
-            const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-            d.firstPixel = map->Colors[image.RasterBits[0]];
-        }
-    }
-    DGifCloseFile(gif, &code);
-    return d;
-}
-
 } // namespace
 
 TEST(GifWriter, TwoFramesShowAThirdOfASecondThenASecondAndLoopForever) {
@@ -104,11 +60,11 @@ TEST(GifWriter, TwoFramesShowAThirdOfASecondThenASecondAndLoopForever) {
     EXPECT_EQ(info->delays, (std::vector<int>{33, 100}));
     EXPECT_EQ(info->loopCount, 0);
     EXPECT_EQ(info->commentCount, 0);
-    const Decoded decoded = Decode(bytes);
-    EXPECT_EQ(decoded.images, 2);
-    EXPECT_EQ(decoded.width, 20);
-    EXPECT_NEAR(decoded.firstPixel.Blue, 200, 8);
-    EXPECT_NEAR(decoded.firstPixel.Green, 100, 8);
+    const std::vector<PngImage> pictures = DecodeGifPictures(bytes);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].width, 20);
+    EXPECT_NEAR(pictures[0].rgba[2], 200, 8);
+    EXPECT_NEAR(pictures[0].rgba[1], 100, 8);
 }
 
 TEST(GifWriter, TheCommentHoldsTheBytesInSubBlocksOfAtMost255) {
@@ -125,7 +81,7 @@ TEST(GifWriter, TheCommentHoldsTheBytesInSubBlocksOfAtMost255) {
     const std::size_t end = bytes.size();
     EXPECT_EQ(bytes[end - 2], 0x00);
     EXPECT_EQ(bytes[end - 2 - 90 - 1], 90);
-    EXPECT_EQ(Decode(bytes).images, 1);
+    EXPECT_EQ(DecodeGifPictures(bytes).size(), 1u);
 }
 
 TEST(GifWriter, CallsOutOfOrderAnswerFalse) {
