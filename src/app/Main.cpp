@@ -33,6 +33,7 @@
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
+#include "ingame/replay/MovieGifExport.h"
 #include "menus/MenuController.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -217,6 +218,9 @@ Main::~Main() {
     if (postFx && InGameEffects::Installed() == postFx.get()) {
         InGameEffects::Install(nullptr);
     }
+    if (MovieExport::Installed() == &MovieGifExport::Create) {
+        MovieExport::Install(nullptr);
+    }
     if (hasSetDeviceClass) {
         SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
     }
@@ -244,6 +248,7 @@ void Main::Start() {
     MenuServices::Install(this);
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
+    MovieExport::Install(&MovieGifExport::Create);
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;

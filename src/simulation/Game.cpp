@@ -16,6 +16,7 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
+#include "simulation/Movie.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
@@ -67,6 +68,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
     tips = GameTips::Create(*this);
+    movie = std::make_unique<::Movie>(city->Definition());
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
     CreateHud();
@@ -102,6 +104,9 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
     PrepareMode(true);
+    if (city->StationCount() > 0) {
+        RecordMovieFrame();
+    }
 }
 
 Game::~Game() {
@@ -175,6 +180,9 @@ void Game::Release() {
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
+    }
+    if (movie) {
+        movie->Release();
     }
     for (auto& screen : screens) {
         if (screen) {
@@ -253,7 +261,17 @@ void Game::Restart() {
     restrictedAssetMaximum = RestrictedAssetTable{};
     PrepareMode(true);
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
+    movie->Reset(city->Definition());
+    if (city->StationCount() > 0) {
+        RecordMovieFrame();
+    }
     ScheduleHubEvent(AudioEventType::GameRestart);
+}
+
+void Game::RecordMovieFrame() {
+    if (DoesAllowMovies()) {
+        movie->AddFrame(*city, city->Clock().Time());
+    }
 }
 
 // ---- Frame ----
@@ -330,6 +348,7 @@ void Game::Update(float deltaTime) {
     const Clock& clock = city->Clock();
     if (clock.Day() > day) {
         day = clock.Day();
+        RecordMovieFrame();
     }
     if (clock.Week() > week && !isLocked) {
         week = clock.Week();
@@ -472,6 +491,7 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 overcrowdedStation->SetAreEmbarksAllowed(false);
                 ForEachScreen(&IGameScreen::HandleGameOver);
                 scheduledScreen = GameScreen::GameOver;
+                RecordMovieFrame();
                 SimulationAudioEvent event;
                 event.type = AudioEventType::GameOver;
                 event.dspTime = city->AudioDspTime();
@@ -676,8 +696,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetDailyChallengeExpiry(isDailyChallenge ? dailyChallengeExpiry : GameArchive::NoDailyChallenge);
     archive->SetIsFirstDailyChallengeAttempt(isDailyChallenge && isFirstDailyChallengeAttempt);
     archive->SetCity(city->CreateArchive());
-    // No replay frames are recorded in this build; a resumed game's own go back.
-    archive->SetMovie(movieRecord ? std::make_unique<MovieArchive>(*movieRecord) : std::make_unique<MovieArchive>());
+    archive->SetMovie(movie->CreateArchive());
     archive->SetScore(scoreController->Score());
     archive->SetPeakRollingScore(scoreController->PeakRollingScore());
     archive->SetTimedScores(scoreController->TimedScores());

@@ -7,8 +7,8 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The tips, editors, replay, leaderboards and achievements are not part of this build; the steps of the frame
-// that belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
+// The tips, editors, leaderboards and achievements are not part of this build; the steps of the frame that
+// belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
 // the installed GameHud factory), and what scenario events do to the HUD and tips through IGameInterface.
 
 #include "audio/AudioEventType.h"
@@ -49,7 +49,7 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
-class MovieArchive;
+class Movie;
 class LineBuilder;
 class ITouchable;
 class ILineEditor;
@@ -116,6 +116,7 @@ public:
     City& GetCity() { return *city; }
     // The camera on the city: its zoom follows the automatic zoom-out.
     CityView& View() { return *view; }
+    const CityView& View() const { return *view; }
     const City& GetCity() const { return *city; }
     Randomator& Random() { return *randomator; }
     AudioSystem& Hub() const { return hub; }
@@ -153,6 +154,9 @@ public:
     // of this build, so nothing is uploaded.
     void SubmitScore();
     const GameStatistics& Statistics() const { return statistics; }
+    // The replay: a frame of the lines at the start (and restart), at each new day and at game over, unless
+    // the mode allows no replay (DoesAllowMovies).
+    ::Movie& GetMovie() const { return *movie; }
     // A row of the daily statistics from the city's counters, which then start a new period.
     void RecordStatistics();
     // Development: writes the statistics table into the data folder; its file name, or nothing on failure.
@@ -169,8 +173,8 @@ public:
     // The sound of a finished game going on (endless or sandbox), now on the hub's clock.
     void ScheduleContinueEvent();
     // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
-    // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
-    // are not kept by this game yet: the record holds what a game starts with for them.
+    // expiry, and a record without it would resume as an ordinary game). The achievement records are not kept
+    // by this game yet: the record holds what a game starts with for them.
     std::unique_ptr<GameArchive> CreateArchive(GameArchiveMotive motive) const;
     // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
     // and `presenceScore`.
@@ -465,6 +469,8 @@ private:
     // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
     void ScheduleAudioEvents(const TimeInterval& interval);
     void ScheduleHubEvent(AudioEventType type);
+    // A frame of the replay now, where the mode allows replays.
+    void RecordMovieFrame();
     // Once per frame; the platform hears of a change of the score shown only.
     void UpdateRichPresence();
     void ForEachScreen(void (IGameScreen::*handler)());
@@ -582,6 +588,7 @@ private:
     std::unique_ptr<IAssetBuilder> assetBuilder;
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
+    std::unique_ptr<::Movie> movie; // never null once constructed
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
@@ -602,10 +609,9 @@ private:
     // build; a resumed game keeps what its record held.
     RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
     RestrictedAssetTable restrictedAssetMaximum{};
-    // The replay frames a resumed game brought with it (this build records none of its own), the music's
-    // harmony and bass line (kept until the city's audio environment exists) and the achievement challenge
-    // played (kept until the achievements exist): written back unchanged, so a resumed game loses none of them.
-    std::unique_ptr<MovieArchive> movieRecord;
+    // The music's harmony and bass line (kept until the city's audio environment exists) and the achievement
+    // challenge played (kept until the achievements exist): written back unchanged, so a resumed game loses
+    // none of them.
     int harmonyIndex = 0;
     int bassIndex = 0;
     std::string activeChallengeAchievementId;

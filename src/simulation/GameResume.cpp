@@ -12,6 +12,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/IGameTips.h"
+#include "simulation/Movie.h"
 
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
@@ -43,7 +44,6 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
         ownRandomator = std::make_unique<Randomator>();
         randomator = ownRandomator.get();
     }
-    movieRecord = archive.Movie() ? std::make_unique<MovieArchive>(*archive.Movie()) : nullptr;
 
     city = City::FromArchive(this, *cityRecord, givenRandomator, cityServices);
     if (!city) {
@@ -52,6 +52,9 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
     tips = GameTips::Create(*this);
+    // The replay goes on from the saved frames as they are; resuming adds none.
+    movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())
+                            : std::make_unique<::Movie>(city->Definition());
 
     dailyChallengeExpiry = archive.DailyChallengeExpiry();
     if (dailyChallengeExpiry >= 0) {

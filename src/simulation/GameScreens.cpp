@@ -1,6 +1,7 @@
 // The game's screen slots, the switch between them and the notifications the game passes on to its screens.
 
 #include "simulation/GameScreens.h"
+#include "simulation/Movie.h"
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
@@ -90,6 +91,7 @@ void Game::ForEachScreen(void (IGameScreen::*handler)()) {
 }
 
 void Game::HandleThemeChanged() {
+    movie->HandleThemeChanged();
     ForEachScreen(&IGameScreen::HandleThemeChanged);
     if (hud) {
         hud->HandleThemeChanged();
