@@ -17,6 +17,7 @@
 #include "geometry/GeoFactory.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/IGameHud.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 
@@ -49,6 +50,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
+    add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -71,6 +73,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     const Profile& profile = Profile::Instance();
     add("the profile's night mode", Text(profile.IsNightModeOn()));
     add("the profile's colour-blind mode", Text(profile.IsColorblindModeOn()));
+    add("the profile's game mode", EnumName(profile.GetGameMode()));
     add("the profile's fx support", Text(static_cast<int>(profile.GetFxSupport())));
     add("the profile's screen", Text(profile.ScreenWidth) + "x" + Text(profile.ScreenHeight) + " display " +
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
@@ -111,6 +114,7 @@ struct GlobalStateGuard::Saved {
     std::size_t tweens = TweenManager::Instance().Count();
     bool nightMode = Profile::Instance().IsNightModeOn();
     bool colorblindMode = Profile::Instance().IsColorblindModeOn();
+    GameMode gameMode = Profile::Instance().GetGameMode();
     FxSupport fxSupport = Profile::Instance().GetFxSupport();
     int screenWidth = Profile::Instance().ScreenWidth;
     int screenHeight = Profile::Instance().ScreenHeight;
@@ -125,6 +129,7 @@ struct GlobalStateGuard::Saved {
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
+    IGameHudFactory* hudFactory = GameHud::InstalledFactory();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -138,6 +143,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
     LineEditing::Install(s.lineEditor);
     AppServices::Install(s.appServices);
+    GameHud::InstallFactory(s.hudFactory);
     if (!s.audioBufferAdded) {
         Tonwerk::TWKAudioBuffer::CleanUpStatics();
     }
@@ -195,6 +201,9 @@ GlobalStateGuard::~GlobalStateGuard() {
     }
     profile.SetIsNightModeOn(s.nightMode);
     profile.SetIsColorblindModeOn(s.colorblindMode);
+    if (profile.GetGameMode() != s.gameMode) {
+        profile.SetGameMode(s.gameMode);
+    }
     profile.ScreenWidth = s.screenWidth;
     profile.ScreenHeight = s.screenHeight;
     profile.DisplayIndex = s.displayIndex;

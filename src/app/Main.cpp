@@ -26,9 +26,12 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/InGameEffects.h"
+#include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
+#include "ingame/HudScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -67,6 +70,9 @@ float Main::aspectDelta = -1.0f;
 
 namespace {
 constexpr const char* VersionName = "dev";
+
+// The in-game interface's factory of heads-up displays (it keeps nothing of its own).
+HudScreenFactory hudFactory;
 constexpr std::uint64_t VersionTimestamp = 0;
 
 // The platform object: the Android one over the desktop bridge, or the service-less one when the setting
@@ -176,6 +182,9 @@ Main::~Main() {
     if (PeepRouteFinder::Installed() == &AStar::Instance()) {
         PeepRouteFinder::Install(nullptr);
     }
+    if (GameHud::InstalledFactory() == &hudFactory) {
+        GameHud::InstallFactory(nullptr);
+    }
     if (startedAudio) {
         // The audio manager goes with the application that started it.
         AudioSystem::Instance().Shutdown();
@@ -196,6 +205,12 @@ Main::~Main() {
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    if (screenFactory && GameScreens::InstalledFactory() == screenFactory.get()) {
+        GameScreens::InstallFactory(nullptr);
+    }
+    if (postFx && InGameEffects::Installed() == postFx.get()) {
+        InGameEffects::Install(nullptr);
+    }
     if (hasSetDeviceClass) {
         SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
     }
@@ -220,6 +235,8 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 void Main::Start() {
     instance = this;
     AppServices::Install(this);
+    screenFactory = std::make_unique<InGameScreenFactory>();
+    GameScreens::InstallFactory(screenFactory.get());
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -289,6 +306,8 @@ void Main::Begin() {
     SimulationAudio::Install(gameAudio.get());
     // Passengers find their routes with the game's route search over the network's trains.
     PeepRouteFinder::Install(&AStar::Instance());
+    // Every game gets its heads-up display.
+    GameHud::InstallFactory(&hudFactory);
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");
@@ -354,6 +373,7 @@ void Main::Begin() {
         PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
                       [] { return static_cast<BlurSupport>(Profile::Instance().GetFxSupport()); },
                       [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
+    InGameEffects::Install(postFx.get());
     clearSprite = std::make_unique<FClearSprite>(scene.get());
 
     const double t1 = time.RealtimeSinceStartup();

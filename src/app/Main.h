@@ -52,6 +52,7 @@ struct LaunchOptions {
     static const char* Usage();
 };
 
+class InGameScreenFactory;
 class Main : public IHostApplication, public IAppServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
@@ -143,7 +144,7 @@ public:
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
     bool SupportsPressureTouch() const { return false; }
     static bool IsBuilding() { return instance == nullptr; }
-    float AspectRatioDelta();
+    float AspectRatioDelta() override;
 
     static constexpr bool IsMobile() { return BuildFlags::IsMobile; }
     static constexpr bool IsTouch() { return BuildFlags::IsTouch; }
@@ -203,6 +204,8 @@ private:
     std::unique_ptr<Corvane> corvane;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<PostFx> postFx;
+    // Fills every game's screen slots while the application runs.
+    std::unique_ptr<InGameScreenFactory> screenFactory;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
     std::unique_ptr<Game> game;                                   // the game of the game controller

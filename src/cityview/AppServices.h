@@ -18,6 +18,9 @@ public:
     // The device's FastMemoryAccess graphics property: render-to-texture work (the grid's obstacle mask) is
     // cheap enough to do.
     virtual bool HasFastMemoryAccess() const { return false; }
+    // The scale of corner widgets on a screen narrower than the platform's widest aspect (at most 1); 1 where the
+    // platform has no widest aspect.
+    virtual float AspectRatioDelta() { return 1.0f; }
 
 protected:
     ~IAppServices() = default;

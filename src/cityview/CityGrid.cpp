@@ -23,9 +23,10 @@
 #include <cmath>
 
 CityGrid::CityGrid(float size, float gridThickness, const CircadianColor& color, int alpha, const Rect& area,
-                   int engineLayer, bool shrinkToFit)
+                   int engineLayer, bool shrinkToFit, bool masked)
     : gridSize(size), showAlpha(alpha), layer(engineLayer) {
-    GenerateGridGeo(size, gridThickness * 10.0f, color, alpha, area, engineLayer, shrinkToFit, engineLayer == 1);
+    GenerateGridGeo(size, gridThickness * 10.0f, color, alpha, area, engineLayer, shrinkToFit,
+                    masked || engineLayer == 1);
 }
 
 CityGrid::~CityGrid() {

@@ -29,9 +29,10 @@ public:
     static constexpr float DefaultGridSize = 180.0f;
 
     // Lines 10 x gridThickness wide, at `alpha`, covering `area` (one cell beyond it unless `shrinkToFit`), on
-    // the engine layer; the masked shader on layer 1.
+    // the engine layer; masked (cut away where the station circles and the obstacle mask mark) on layer 1 and
+    // when `masked` (the sandbox editing grid).
     CityGrid(float gridSize, float gridThickness, const CircadianColor& color, int alpha, const Rect& area, int layer,
-             bool shrinkToFit);
+             bool shrinkToFit, bool masked = false);
     ~CityGrid() override;
 
     void GenerateGridGeo(float gridSize, float gridThickness, const CircadianColor& color, int alpha, const Rect& area,

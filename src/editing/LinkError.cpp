@@ -1,6 +1,7 @@
 #include "editing/LinkError.h"
 
 #include "base/Debug.h"
+#include "content/CityDefinition.h"
 #include "engine/Easing.h"
 #include "engine/Engine.h"
 #include "simulation/City.h"
@@ -10,6 +11,8 @@
 #include "simulation/network/Link.h"
 
 #include <algorithm>
+
+LinkError::~LinkError() = default;
 
 Vector2 LinkError::Position() const {
     return station ? station->Position() : position;
@@ -34,6 +37,7 @@ void LinkError::Hide(City& city) {
     isVisible = false;
     markerShown = false;
     tweenTime = -1.0f;
+    Release();
     OnHide(city);
     Veldra::Debug::Log("Hiding error {0}, station {1} on frame {2}", KindName(), station ? station->Id() : -1,
                        Engine::Get().Time().FrameCount());
@@ -67,6 +71,7 @@ bool LinkError::Update(City& city, const TimeInterval& time) {
         } else {
             tweenTime = -1.0f; // the last scale stays
         }
+        ApplyMarker();
     }
     return true;
 }
@@ -84,6 +89,11 @@ void LinkError::DoShow(City& city) {
     markerShown = true;
     markerScale = 0.0f;
     markerAlpha = 0;
+    if (!buster || !buster->IsOnStage()) {
+        // A marker released by an earlier hide comes back new, in today's colours.
+        buster = std::make_unique<BusterSprite>(city.GetCityLayer(), city.Definition().GetTheme());
+    }
+    ApplyMarker();
     OnShow(city);
     tweenTime = 0.0f;
 }
@@ -91,6 +101,33 @@ void LinkError::DoShow(City& city) {
 void LinkError::Update(const LinkError& other) {
     station = other.station;
     position = other.position;
+    UpdatePosition();
+}
+
+void LinkError::UpdatePosition() {
+    if (buster) {
+        buster->SetPosition(Position());
+    }
+}
+
+void LinkError::ApplyMarker() {
+    if (buster) {
+        buster->SetScale(markerScale);
+        buster->SetAlpha(markerAlpha);
+        buster->SetPosition(Position());
+    }
+}
+
+void LinkError::HandleThemeChanged(const Theme* theme) {
+    if (buster) {
+        buster->HandleThemeChanged(theme);
+    }
+}
+
+void LinkError::Release() {
+    if (buster) {
+        buster->Release();
+    }
 }
 
 Vector2 NoPlatformAvailable::Position() const {

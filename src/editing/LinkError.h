@@ -2,15 +2,18 @@
 // A problem with a link shown as a marker while a line is drawn or edited: no free platform at a station, a
 // tunnel or bridge that cannot be had, no free line, a station already on the line. Errors are kept per link by
 // the city's LinkErrorSystem and matched by their exact kind (LinkError::Kind). The marker is kept as plain
-// values (position, scale, alpha) for the renderer. Main thread only.
+// values (position, scale, alpha) and drawn by its marker sprite on the city layer. Main thread only.
 
+#include "cityview/BusterSprite.h"
 #include "content/AssetType.h"
 #include "engine/Vector2.h"
 
+#include <memory>
 #include <string>
 #include <typeindex>
 
 class City;
+class Theme;
 class Link;
 class Station;
 class TimeInterval;
@@ -19,7 +22,9 @@ class LinkError {
 public:
     static constexpr float DEFAULT_VISIBILITY_DELAY = 0.0f;
 
-    virtual ~LinkError() = default;
+    virtual ~LinkError();
+    LinkError(const LinkError&) = delete;
+    LinkError& operator=(const LinkError&) = delete;
 
     // The kind that keys the error (exact class, never a base).
     std::type_index Kind() const { return typeid(*this); }
@@ -34,8 +39,17 @@ public:
     void Hide(City& city);
     // False once the error is neither active nor visible: the system then drops it.
     bool Update(City& city, const TimeInterval& time);
-    // Takes the other error's station and point.
+    // Takes the other error's station and point, and re-places the marker.
     void Update(const LinkError& other);
+    // Moves the marker, if any, to Position().
+    void UpdatePosition();
+    // Audio pulses change nothing of a marker.
+    void Pulse() {}
+    void HandleThemeChanged(const Theme* theme);
+    // Takes the marker off the city.
+    void Release();
+    // The marker's sprites; null until the marker first comes up.
+    const BusterSprite* Marker() const { return buster.get(); }
 
     bool IsActive() const { return isActive; }
     void SetIsActive(bool value) { isActive = value; }
@@ -69,7 +83,9 @@ private:
     float tweenTime = -1.0f; // seconds into the marker's appearance; -1 when not running
     float markerScale = 0.0f;
     int markerAlpha = 0;
+    std::unique_ptr<BusterSprite> buster;
     Link* link = nullptr; // set by the system when added
+    void ApplyMarker();
 };
 
 // A crossing (tunnel or bridge) the link needs but cannot have; at the first point the link crosses the hull.

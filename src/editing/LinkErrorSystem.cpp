@@ -158,6 +158,28 @@ void LinkErrorSystem::Update(const TimeInterval& time) {
     std::erase_if(unlinkedErrors, [](const auto& e) { return !e->IsActive() && !e->IsVisible(); });
 }
 
+void LinkErrorSystem::Pulse() {
+    for (auto& entry : errors) {
+        for (auto& error : entry.linkErrors) {
+            error->Pulse();
+        }
+    }
+    for (auto& error : unlinkedErrors) {
+        error->Pulse();
+    }
+}
+
+void LinkErrorSystem::HandleThemeChanged(const Theme* theme) {
+    for (auto& entry : errors) {
+        for (auto& error : entry.linkErrors) {
+            error->HandleThemeChanged(theme);
+        }
+    }
+    for (auto& error : unlinkedErrors) {
+        error->HandleThemeChanged(theme);
+    }
+}
+
 void LinkErrorSystem::Reset() {
     errors.clear();
     unlinkedErrors.clear();

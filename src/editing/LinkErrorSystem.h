@@ -11,6 +11,7 @@
 class City;
 class Link;
 class Station;
+class Theme;
 class TimeInterval;
 
 class LinkErrorSystem {
@@ -32,6 +33,11 @@ public:
     bool HasError(const Link* link, std::type_index kind) const { return GetError(link, kind) != nullptr; }
     LinkError* GetErrorForUnattachedStation(const Link* link) const;
     void Update(const TimeInterval& time);
+    // Told of every audio pulse; markers do not change on it.
+    void Pulse();
+    // Recolours every marker, linked and unlinked.
+    void HandleThemeChanged(const Theme* theme);
+    // Releases every marker and empties both lists (nothing is hidden).
     void Reset();
     // Number of links with an entry.
     int LinkCount() const { return static_cast<int>(errors.size()); }

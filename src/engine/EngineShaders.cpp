@@ -43,6 +43,22 @@ void main() {
 }
 )";
 
+// A mask: the textured colour's alpha decides which pixels it marks; the colour itself is never written.
+constexpr const char* MaskFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(_MainTex, v_uv) * v_color;
+    if (c.a < 0.5) {
+        discard;
+    }
+    fragColor = c;
+}
+)";
+
 // Vertex colour only (the texture is not read).
 constexpr const char* SolidFragment = R"(#version 300 es
 precision mediump float;
@@ -354,7 +370,8 @@ void main() {
 }
 )";
 
-// "Mask", "AlphaMask" and "Canvas" draw as their unmasked counterparts: the masking scheme is not built.
+// "Mask" (vector shapes) and "AlphaMask" (a texture's alpha) mark the pixels that "AlphaFringeMasked" leaves
+// alone: the sandbox grid is cut away around stations and over water. "Canvas" draws as "Basic".
 const EngineShaderSource Shaders[] = {
     {"Corvane/Basic", BlendMode::Alpha, TexturedVertex, TexturedFragment},
     {"Corvane/Additive", BlendMode::Additive, TexturedVertex, TexturedFragment},
@@ -362,12 +379,12 @@ const EngineShaderSource Shaders[] = {
     {"Corvane/Multiplicative", BlendMode::Multiplicative, TexturedVertex, TexturedFragment},
     {"Corvane/Solid", BlendMode::Alpha, TexturedVertex, SolidFragment},
     {"Corvane/SolidColored", BlendMode::Alpha, TexturedVertex, ColoredFragment},
-    {"Corvane/Mask", BlendMode::Alpha, TexturedVertex, TexturedFragment},
-    {"Corvane/AlphaMask", BlendMode::Alpha, TexturedVertex, TexturedFragment},
+    {"Corvane/Mask", BlendMode::Alpha, TexturedVertex, MaskFragment, MaskUse::Mark},
+    {"Corvane/AlphaMask", BlendMode::Alpha, TexturedVertex, MaskFragment, MaskUse::Mark},
     {"Corvane/Canvas", BlendMode::Alpha, TexturedVertex, TexturedFragment},
     {"Corvane/InstancedSprite", BlendMode::Alpha, TexturedVertex, InstancedSpriteFragment},
     {"Corvane/AlphaFringe", BlendMode::Alpha, AlphaFringeVertex, AlphaFringeFragment},
-    {"Corvane/AlphaFringeMasked", BlendMode::Alpha, AlphaFringeVertex, AlphaFringeFragment},
+    {"Corvane/AlphaFringeMasked", BlendMode::Alpha, AlphaFringeVertex, AlphaFringeFragment, MaskUse::Masked},
     {"AlphaFringeInstanced", BlendMode::Alpha, AlphaFringeInstancedVertex, AlphaFringeInstancedFragment},
     {"AlphaFringeInstancedSecondary", BlendMode::Alpha, AlphaFringeInstancedVertex,
      AlphaFringeInstancedSecondaryFragment},

@@ -19,6 +19,7 @@ struct EngineShaderSource {
     BlendMode blend;
     const char* vertex;
     const char* fragment;
+    MaskUse mask = MaskUse::None;
 };
 
 // Null when no shader has the name.

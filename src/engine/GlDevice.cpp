@@ -84,6 +84,9 @@ GlDevice::~GlDevice() {
         if (t.framebuffer) {
             glDeleteFramebuffers(1, &t.framebuffer);
         }
+        if (t.stencil) {
+            glDeleteRenderbuffers(1, &t.stencil);
+        }
         if (t.texture) {
             glDeleteTextures(1, &t.texture);
         }
@@ -241,6 +244,11 @@ void GlDevice::OnTextureCreated(std::uint32_t index, const std::uint8_t* pixels)
         glGenFramebuffers(1, &t.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        glGenRenderbuffers(1, &t.stencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.stencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, info.width, info.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.stencil);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 }
@@ -262,6 +270,9 @@ void GlDevice::OnTextureDestroyed(std::uint32_t index) {
     if (t.framebuffer) {
         glDeleteFramebuffers(1, &t.framebuffer);
     }
+    if (t.stencil) {
+        glDeleteRenderbuffers(1, &t.stencil);
+    }
     glDeleteTextures(1, &t.texture);
     t = GlTexture{};
 }
@@ -269,6 +280,7 @@ void GlDevice::OnTextureDestroyed(std::uint32_t index) {
 void GlDevice::Render(int pixelWidth, int pixelHeight) {
     drawCalls = 0;
     appliedBlend = -1;
+    appliedMask = -1;
     renderWidth = pixelWidth;
     renderHeight = pixelHeight;
     CameraOrder(cameraOrder);
@@ -288,6 +300,7 @@ bool GlDevice::RenderCamera(int index, int pixelWidth, int pixelHeight) {
         return false;
     }
     appliedBlend = -1;
+    appliedMask = -1;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -312,9 +325,15 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
+    // Mask marks belong to one camera: each starts with none (and with every colour channel written).
+    ApplyMask(MaskUse::None);
+    glStencilMask(0xFF);
+    glClearStencil(0);
     if (camera.clearsColor) {
         glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, camera.clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClear(GL_STENCIL_BUFFER_BIT);
     }
     BuildDrawList(index, scratch);
     GroupDrawList(scratch, batches);
@@ -373,6 +392,7 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         // Compared with what GL is in, not with the last shader of this camera: a camera starts in the state
         // the one before it (or a blit) left.
         ApplyBlend(EngineShaderAt(currentShader).blend);
+        ApplyMask(EngineShaderAt(currentShader).mask);
         glUniformMatrix4fv(program.mvp, 1, GL_FALSE, view);
         SetUniforms(program, *material, true);
         glActiveTexture(GL_TEXTURE0);
@@ -431,7 +451,33 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         glDrawElementsInstanced(GL_TRIANGLES, meshInfo->indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
         ++drawCalls;
     }
+    ApplyMask(MaskUse::None);
     glBindVertexArray(0);
+}
+
+void GlDevice::ApplyMask(MaskUse mask) {
+    if (appliedMask == static_cast<int>(mask)) {
+        return;
+    }
+    appliedMask = static_cast<int>(mask);
+    switch (mask) {
+    case MaskUse::None:
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        break;
+    case MaskUse::Mark:
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        break;
+    case MaskUse::Masked:
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        break;
+    }
 }
 
 void GlDevice::ApplyBlend(BlendMode blend) {
@@ -534,6 +580,7 @@ bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material,
     glViewport(0, 0, width, height);
     glUseProgram(program.program);
     ApplyBlend(EngineShaderAt(m->shaderIndex).blend);
+    ApplyMask(MaskUse::None);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glUniformMatrix4fv(program.mvp, 1, GL_FALSE, identity);
     // The quad is one object at the identity placement, in the material's colour.

@@ -35,6 +35,7 @@ private:
     struct GlTexture {
         unsigned texture = 0;
         unsigned framebuffer = 0; // render textures only
+        unsigned stencil = 0;     // their mask marks (a stencil renderbuffer)
     };
     struct GlProgram {
         bool tried = false;
@@ -53,6 +54,7 @@ private:
     int Location(GlProgram& program, int propertyId);
     void DrawCamera(int index, int screenWidth, int screenHeight);
     void ApplyBlend(BlendMode blend);
+    void ApplyMask(MaskUse mask);
     void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);
 
     std::string version;
@@ -67,6 +69,7 @@ private:
     std::vector<int> cameraOrder;
     unsigned instanceBuffer = 0;
     int appliedBlend = -1; // the blend mode GL is in; -1 unknown (at the start of a Render)
+    int appliedMask = -1;  // the mask use GL is set up for; -1 unknown
     unsigned whiteTexture = 0;
     unsigned blitVao = 0;
     unsigned blitBuffers[3] = {0, 0, 0}; // positions, UVs, indices of the full-screen quad

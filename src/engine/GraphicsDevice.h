@@ -29,6 +29,10 @@ enum class TextureFormat : int { RGBA32 = 0, Alpha8 = 1 };
 enum class TextureFilter : int { Point = 0, Bilinear = 1 };
 
 // How a shader's output meets what is below it.
+// How a shader takes part in masking: a mask shader marks the pixels it covers (where its alpha reaches one half)
+// and draws no colour; a masked shader draws only where no mask marked. The marks last for one camera.
+enum class MaskUse : int { None = 0, Mark = 1, Masked = 2 };
+
 enum class BlendMode : int {
     Alpha = 0,          // src x srcAlpha + dst x (1 - srcAlpha)
     Additive = 1,       // src x srcAlpha + dst

@@ -1,5 +1,7 @@
 #include "simulation/City.h"
 
+#include "math/Vector2Extensions.h"
+
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "cityview/CityGrid.h"
@@ -15,6 +17,7 @@
 #include "geometry/GeoFactory.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
+#include "math/Vector2Extensions.h"
 #include "save/CityArchive.h"
 #include "save/RecordChecks.h"
 #include "simulation/AssetDatabase.h"
@@ -129,6 +132,7 @@ void City::HandleThemeChanged() {
     if (cityGrid && theme) {
         cityGrid->HandleThemeChanged(*theme, false);
     }
+    linkErrorSystem->HandleThemeChanged(theme);
 }
 
 std::shared_ptr<FGeo> City::CollateLineGeo(int index) const {
@@ -1042,6 +1046,7 @@ void City::Update(const TimeInterval& time) {
 }
 
 void City::Pulse(const TimeInterval& time) {
+    linkErrorSystem->Pulse();
     if (game && game->IsPaused()) {
         return;
     }
@@ -1112,6 +1117,40 @@ void City::StartAudio(const void* menu, bool isGainDynamic) {
     audioEnvironment = CityAudio::Create(definition->AudioLoadoutId(), *this, menu);
     if (audioEnvironment) {
         audioEnvironment->SetIsGainDynamic(isGainDynamic);
+    }
+}
+
+float City::GetGain(Vector2 position, float listenerRadius, float rolloffRadius) const {
+    if (!audioEnvironment || !audioEnvironment->IsGainDynamic()) {
+        return 1.0f;
+    }
+    const float scale = cityLayerStack->scale();
+    if (!(scale > 0.0f)) {
+        return 1.0f;
+    }
+    // The view's centre in city units, from the layer's camera.
+    const Vector2 centre = Vector2Extensions::GetRotatedVector(cityLayerStack->GetPosition() * (-1.0f / scale),
+                                                               cityLayerStack->rotation());
+    const float listener = std::max(listenerRadius, 0.0f) / scale;
+    const float rolloff = (rolloffRadius < 0.0f ? DefaultRolloffRadius : rolloffRadius) / scale;
+    const float d = Vector2::Distance(position, centre);
+    if (d * d < listener * listener) {
+        return 1.0f;
+    }
+    if (!(rolloff > 0.0f)) {
+        return 0.0f;
+    }
+    return 1.0f - std::clamp((d - listener) / rolloff, 0.0f, 1.0f);
+}
+
+void City::ResumeAudio() {
+    for (auto& station : stations) {
+        if (station) {
+            station->ResumeAudio();
+        }
+    }
+    for (auto& line : lines) {
+        line->ResumeAudio();
     }
 }
 

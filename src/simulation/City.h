@@ -241,6 +241,8 @@ public:
     void SetIsSchedulingAudioEvents(bool value) { isSchedulingAudioEvents = value; }
     // The music of the definition's loadout (none: the city stays silent); `menu`: the front end owning the city.
     void StartAudio(const void* menu, bool isGainDynamic);
+    // Every slotted station, then every line, resumes its sounds (after the audio clock resumes).
+    void ResumeAudio();
     void FadeOutAudio();
     ICityAudioEnvironment* AudioEnvironment() const { return audioEnvironment.get(); }
     // The passenger pulses: the environment's, else 2 steps per master pulse, rhythm 1, half an hour each.
@@ -431,8 +433,4 @@ inline float City::GetPan(Vector2 position) const {
         return 0.5f;
     }
     return std::clamp((position.x - visibleRect.xMin()) / visibleRect.width, 0.0f, 1.0f);
-}
-
-inline float City::GetGain(Vector2, float, float) const {
-    return 1.0f;
 }

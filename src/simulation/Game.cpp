@@ -66,19 +66,8 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     lineBuilder = std::make_unique<LineBuilder>(*this);
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
-    if (mode == GameMode::SANDBOX) {
-        // Sandbox assets are never used up: every line, an interchange and each unlockable upgrade once.
-        const CityDefinition& definition = city->Definition();
-        for (int i = 0; i < definition.LineCount(); ++i) {
-            assetDatabase.AddAsset(AssetType::Line, false);
-        }
-        assetDatabase.AddAsset(AssetType::Interchange, true);
-        for (int group = 0; group < CityDefinition::UpgradeGroupCount; ++group) {
-            for (int i = 0; i < definition.GetUnlockableUpgradeCount(group); ++i) {
-                assetDatabase.AddAsset(definition.GetUnlockableUpgrade(group, i).Type(), true);
-            }
-        }
-    }
+    CreateHud();
+    RegisterModeAssets();
 
     // The opening events act before the city starts (they may switch off its automatic zoom and spawning).
     scenario = std::move(gameScenario);
@@ -89,6 +78,12 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     city->Start(true);
     if (mode == GameMode::FAQ) {
         assetDatabase.AddAsset(AssetType::Crossing, 5);
+        if (hud) {
+            hud->SetClockForcedHidden(true);
+            hud->Hide(false);
+        }
+    } else if (hud) {
+        hud->UpdateTransform();
     }
 
     const Clock& clock = city->Clock();
@@ -133,6 +128,32 @@ void Game::SetUpZoom() {
               definition.LateZoomCoefficient());
 }
 
+void Game::RegisterModeAssets() {
+    if (mode != GameMode::SANDBOX) {
+        return;
+    }
+    const CityDefinition& definition = city->Definition();
+    for (int i = 0; i < definition.LineCount(); ++i) {
+        assetDatabase.AddAsset(AssetType::Line, false);
+    }
+    assetDatabase.AddAsset(AssetType::Interchange, true);
+    for (int group = 0; group < CityDefinition::UpgradeGroupCount; ++group) {
+        for (int i = 0; i < definition.GetUnlockableUpgradeCount(group); ++i) {
+            assetDatabase.AddAsset(definition.GetUnlockableUpgrade(group, i).Type(), true);
+        }
+    }
+}
+
+void Game::PrepareSandbox() {
+    RegisterModeAssets();
+    PrepareMode(false);
+}
+
+void Game::ScheduleContinueEvent() {
+    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::GameContinue, &city->Clock(), 0.5f, 1.0f,
+                                              nullptr, 0.5f));
+}
+
 void Game::Release() {
     if (released) {
         return;
@@ -151,6 +172,13 @@ void Game::Release() {
         if (screen) {
             screen->Release();
         }
+    }
+    ReleaseHud();
+}
+
+void Game::LateUpdate() {
+    if (hud) {
+        hud->LateUpdate();
     }
 }
 
@@ -177,6 +205,7 @@ void Game::Restart() {
     view->SetOffset(Vector2());
     assetDatabase.Reset();
     city->RegisterAssets(nullptr);
+    RegisterModeAssets();
     SetUpZoom();
     CanStationsOvercrowd = true;
     forcedUpgrades.reset();
@@ -185,6 +214,10 @@ void Game::Restart() {
         scenario->Update(*this);
     }
     city->Start(true);
+    if (hud) {
+        hud->Restart();
+        hud->UpdateTransform();
+    }
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
     lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
@@ -200,6 +233,7 @@ void Game::Restart() {
     RecordStatistics();
     restrictedAssetMinimum = FreshRestrictedMinimum();
     restrictedAssetMaximum = RestrictedAssetTable{};
+    PrepareMode(true);
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     ScheduleHubEvent(AudioEventType::GameRestart);
 }
@@ -273,6 +307,7 @@ void Game::Update(float deltaTime) {
     UpdateTouches(time);
     lineBuilder->Update(time);
     city->Update(time);
+    UpdateHudKeys();
 
     const Clock& clock = city->Clock();
     if (clock.Day() > day) {
@@ -298,12 +333,18 @@ void Game::Update(float deltaTime) {
     UpdateCamera(time);
     scoreController->Update();
     if (mode == GameMode::ZEN) {
+        if (hud) {
+            hud->SetZenScore(scoreController->RollingScore(), NextMilestone(), PreviousMilestone());
+        }
         while (scoreController->DiscreteRollingScore() >= NextMilestone()) {
             ReachMilestone();
         }
     }
     if (mode != GameMode::FAQ) {
         UpdateRichPresence();
+        if (hud) {
+            hud->Update(time);
+        }
     }
 }
 
@@ -413,7 +454,8 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 city->ScheduleAudioEvent(event);
             }
         }
-        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1) {
+        // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game.
+        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset)) {
             ScheduleHubEvent(AudioEventType::NewAsset);
             scheduledScreen = GameScreen::NewAsset;
         }
@@ -444,6 +486,9 @@ void Game::SetMode(GameMode value) {
         station->RestartPeepPatience(now);
     }
     ForEachScreen(&IGameScreen::HandleGameModeChanged);
+    if (hud) {
+        hud->HandleGameModeChanged();
+    }
 }
 
 void Game::SetIsPaused(bool value) {
@@ -572,6 +617,9 @@ void Game::OnExitToMenu() {
         }
     }
     SetIsOver(true);
+    if (hud) {
+        hud->Hide(false);
+    }
     if (IAppServices* app = AppServices::Installed()) {
         // Outside a frame the switch happens at once and releases this game; the application destroys it only at
         // the frame's boundary.
@@ -627,9 +675,12 @@ void Game::IncreaseScore() {
         return;
     }
     // The tips of a game's first point and the score achievements join here once the tip system and the
-    // achievements exist; the HUD's score likewise.
+    // achievements exist.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
+        if (hud) {
+            hud->SetScore(scoreController->Score());
+        }
         // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
     }

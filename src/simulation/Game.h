@@ -7,9 +7,9 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The HUD, tips, editors, replay, leaderboards and achievements are not part of this build; the steps of the frame
-// that belong to them are left out, the screens are reached through GameScreens and what scenario events do to the
-// HUD and tips through IGameInterface.
+// The tips, editors, replay, leaderboards and achievements are not part of this build; the steps of the frame
+// that belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
+// the installed GameHud factory), and what scenario events do to the HUD and tips through IGameInterface.
 
 #include "audio/AudioEventType.h"
 #include "content/GameMode.h"
@@ -25,6 +25,7 @@
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAssetGame.h"
+#include "simulation/IGameHud.h"
 #include "simulation/ICityGame.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
@@ -95,7 +96,7 @@ public:
 
     // ---- Frame ----
     void Update(float deltaTime);
-    void LateUpdate() {}
+    void LateUpdate();
     // The pulse signal's handler: queues the pulse's DSP time and running step count.
     void OnPulse(double pulseTime, int pulseStep, int pulseCount);
 
@@ -158,6 +159,11 @@ public:
     // The upgrade screen closed: nothing pending, and every open station's countdown at least 5 s.
     void StartWeek();
     void OnExitToMenu();
+    // A finished game continued in the sandbox: the sandbox's upgrades join the inventory and its camera and
+    // grid are set up, without a restart.
+    void PrepareSandbox();
+    // The sound of a finished game going on (endless or sandbox), now on the hub's clock.
+    void ScheduleContinueEvent();
     // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
     // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
     // are not kept by this game yet: the record holds what a game starts with for them.
@@ -320,8 +326,13 @@ public:
     void SetNextMapId(std::optional<std::string> value) { nextMapId = std::move(value); }
     const std::optional<std::string>& NextScenarioId() const { return nextScenarioId; }
     // The in-game interface that scenario events reach; not owned, null for none (see IGameInterface).
+    // The HUD's by default (see IGameHud::Interface).
     IGameInterface* Interface() const { return gameInterface; }
     void SetInterface(IGameInterface* value) { gameInterface = value; }
+
+    // ---- HUD (GameHud.cpp) ----
+    // The game's heads-up display, made with the game by the installed factory; null when none is installed.
+    IGameHud* Hud() const { return hud.get(); }
 
     // ---- Weekly upgrade offer ----
     // The upgrade offer screen's count of the kind taken since it opened; 0 while another screen is current.
@@ -405,11 +416,22 @@ public:
     const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
 
 private:
+    enum class HudTouchPhase { Moved, Ended, Canceled };
+    void CreateHud();
+    void ReleaseHud();
+    // The frame's speed keys (Space, Right and Left arrow), when the game takes keys.
+    void UpdateHudKeys();
+    // A new touch offered to the HUD before the city; true when the HUD took it (its finger is then the HUD's).
+    bool OfferTouchToHud(const FTouch& touch);
+    // The rest of a touch the HUD took; false for any other finger.
+    bool RouteTouchToHud(const FTouch& touch, HudTouchPhase phase);
     // The game-over screen has opened: the saved game is cleared and the game is over (its clock stops).
     void EndLostGame();
     // Sandbox only: no automatic zoom-out (the player zooms between the end and the start zoom) and no station
     // that is still to open. Other modes return at once.
     void PrepareMode(bool changeCityZoom);
+    // Sandbox only: one of every line the city allows, an interchange and each unlockable upgrade, never used up.
+    void RegisterModeAssets();
     // Resuming, in order: the zoom schedule, then the score and statistics.
     void RestoreZoom(const GameArchive& archive);
     void AttachCity();
@@ -542,6 +564,9 @@ private:
     std::optional<std::string> nextMapId;
     std::optional<std::string> nextScenarioId;
     IGameInterface* gameInterface = nullptr;
+    // Declared after the city, which it shows, so it goes first.
+    std::unique_ptr<IGameHud> hud;
+    int hudFinger = -1; // the finger of the touch the HUD took, -1 for none
 
     // ---- Saved-game state ----
     std::int64_t dailyChallengeExpiry = -1;

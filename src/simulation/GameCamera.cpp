@@ -307,7 +307,11 @@ void Game::UpdateCamera(const TimeInterval& interval) {
         }
     }
 
-    // The view takes the zoom and the offset that puts the camera's point at the screen's centre.
+    // The view takes the zoom and the offset that puts the camera's point at the screen's centre; while the game
+    // is locked its screens move the camera themselves.
+    if (isLocked) {
+        return;
+    }
     const float shown = ConstrainedZoom();
     const float s = shown * view->Screen().aspectScale;
     const Vector2 v = view->GetOffsetAtZoom(s);

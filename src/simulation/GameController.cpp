@@ -25,6 +25,10 @@ GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(
     if (Platform::HasInstance()) {
         Platform::Instance().SetIsIdleTimerDisabled(true);
     }
+    // The HUD stands on the overlay stage over the city while the game is played.
+    if (IGameHud* hud = game->Hud()) {
+        hud->SetIsAttachedToGame(false);
+    }
     // The window shows the city's background from the game's first frame, not the colour the menu left.
     TakeTheme(false);
     city.SetIsInTransition(false);

@@ -7,6 +7,7 @@
 #include "editing/LineBuilder.h"
 #include "music/AudioSystem.h"
 #include "save/GameArchive.h"
+#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
@@ -66,6 +67,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     city->RegisterAssets(&totals);
     city->StartAudio(nullptr, false);
+    CreateHud();
     harmonyIndex = archive.HarmonyIndex();
     bassIndex = archive.BassIndex();
     if (ICityAudioEnvironment* music = city->AudioEnvironment()) {
@@ -97,6 +99,15 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     score.peakRollingScore = archive.PeakRollingScore();
     score.timedScores = archive.TimedScores();
     scoreController = std::make_unique<ScoreController>(clock, score);
+    if (hud) {
+        // The clock (and the score with it) is on screen at once; snapped when the application resumes it.
+        hud->UpdateTransform();
+        hud->ShowClock(isAutoResume || Profile::Instance().IsSkippingTransitions());
+        hud->SetScore(scoreController->Score());
+        if (mode == GameMode::ZEN) {
+            hud->SetZenScore(scoreController->RollingScore(), NextMilestone(), PreviousMilestone());
+        }
+    }
 
     PrepareMode(true);
     nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());

@@ -370,5 +370,8 @@ void Game::SwitchToNextMap() {
     // The score is kept on the city's clock.
     scoreController = std::make_unique<ScoreController>(city->Clock());
     previous.reset();
+    if (hud) {
+        hud->HandleCityChanged();
+    }
     ForEachScreen(&IGameScreen::HandleGameCityChanged);
 }

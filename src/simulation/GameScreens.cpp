@@ -75,6 +75,9 @@ void Game::SetScreen(GameScreen value) {
         next->HandleTransitionIn(previous);
     }
     currentScreen = value;
+    if (hud) {
+        hud->HandleScreenTransition(previous, next);
+    }
 }
 
 void Game::ForEachScreen(void (IGameScreen::*handler)()) {
@@ -87,6 +90,9 @@ void Game::ForEachScreen(void (IGameScreen::*handler)()) {
 
 void Game::HandleThemeChanged() {
     ForEachScreen(&IGameScreen::HandleThemeChanged);
+    if (hud) {
+        hud->HandleThemeChanged();
+    }
 }
 
 void Game::HandleProfileChanged() {
@@ -95,6 +101,9 @@ void Game::HandleProfileChanged() {
 
 void Game::HandleOrientationChanged() {
     ForEachScreen(&IGameScreen::HandleOrientationChanged);
+    if (hud) {
+        hud->HandleOrientationChanged();
+    }
 }
 
 void Game::HandleApplicationPaused() {
@@ -104,5 +113,5 @@ void Game::HandleApplicationPaused() {
 }
 
 void Game::ResumeAudio() {
-    // Stations and lines resume their own sounds with their audio; the city keeps no audio environment yet.
+    city->ResumeAudio();
 }

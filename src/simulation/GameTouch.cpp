@@ -47,7 +47,11 @@ bool Game::HasTouchOffset() const {
 // ---- The smart-touch layer ----
 
 bool Game::HandleSmartTouchBegan(int, const FTouch& touch) {
-    if (isZooming || IsFollowingFinger(touch.fingerId)) {
+    if (isZooming || IsFollowingFinger(touch.fingerId) || touch.fingerId == hudFinger) {
+        return true;
+    }
+    // The HUD comes first (its clock and speed buttons); what it takes never reaches the city.
+    if (OfferTouchToHud(touch)) {
         return true;
     }
     if (touches.size() < static_cast<std::size_t>(MaxFollowedFingers)) {
@@ -57,8 +61,7 @@ bool Game::HandleSmartTouchBegan(int, const FTouch& touch) {
         // A second finger: whatever the first was doing stops (the pinch takes over in the multi-touch pass).
         HandleTouchCanceled();
     }
-    // The HUD would be offered the touch first here; it is not built. A game that is over or locked (a screen
-    // over it) edits nothing.
+    // A game that is over or locked (a screen over it) edits nothing.
     if (!isOver && !isLocked) {
         HandleTouchBegan(touch.position);
     }
@@ -66,6 +69,9 @@ bool Game::HandleSmartTouchBegan(int, const FTouch& touch) {
 }
 
 void Game::HandleSmartTouchMoved(int, const FTouch& touch) {
+    if (RouteTouchToHud(touch, HudTouchPhase::Moved)) {
+        return;
+    }
     if (isZooming || !IsFollowingFinger(touch.fingerId) || isOver || isLocked) {
         return;
     }
@@ -78,6 +84,9 @@ void Game::HandleSmartTouchMoved(int, const FTouch& touch) {
 }
 
 void Game::HandleSmartTouchEnded(int, const FTouch& touch) {
+    if (RouteTouchToHud(touch, HudTouchPhase::Ended)) {
+        return;
+    }
     if (isZooming || !IsFollowingFinger(touch.fingerId)) {
         return;
     }
@@ -107,6 +116,9 @@ void Game::EndTouch(const Vector2* position) {
 }
 
 void Game::HandleSmartTouchCanceled(int, const FTouch& touch) {
+    if (RouteTouchToHud(touch, HudTouchPhase::Canceled)) {
+        return;
+    }
     if (isZooming || !IsFollowingFinger(touch.fingerId)) {
         return;
     }

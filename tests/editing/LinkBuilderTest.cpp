@@ -3,6 +3,9 @@
 #include "../simulation/network/NetworkTestSupport.h"
 #include "editing/LinkError.h"
 #include "editing/LinkErrorSystem.h"
+#include "cityview/BusterSprite.h"
+#include "cityview/CityLayer.h"
+#include "framework/FGeoSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +110,42 @@ TEST_F(NetworkFixture, AnErrorMarkerGrowsOvershootsAndSettles) {
     }
     EXPECT_FALSE(crossing->IsMarkerAnimating());
     EXPECT_NEAR(crossing->MarkerScale(), 1.0f, 0.02f);
+}
+
+TEST_F(NetworkFixture, AnErrorMarkerStandsOnTheCityWhileItsErrorShows) {
+    Station* a = At({0, 0});
+    Line* line = city->AddLine(a, -1, false, nullptr);
+    Link* link = line->FirstLink();
+    link->AddError(std::make_unique<NoCrossing>(Vector2(5, 5)));
+    LinkError* crossing = link->GetError(NoCrossing::Type());
+    ASSERT_TRUE(crossing);
+    EXPECT_EQ(crossing->Marker(), nullptr); // nothing is made before the marker comes up
+    CityLayer& layer = city->GetCityLayer();
+    const int superLineChildren = layer.SuperLineLayer().GetChildCount();
+    const int lineErrorChildren = layer.LineErrorLayer().GetChildCount();
+    LinkErrorSystem& errors = city->LinkErrors();
+    errors.Update(SimTest::Step(0.0f));
+    errors.Update(SimTest::Step(0.125f));
+    const BusterSprite* marker = crossing->Marker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->Circle()->container(), &layer.SuperLineLayer());
+    EXPECT_EQ(marker->Bar()->container(), &layer.LineErrorLayer());
+    EXPECT_FLOAT_EQ(marker->Scale(), crossing->MarkerScale());
+    EXPECT_EQ(marker->Alpha(), crossing->MarkerAlpha());
+    EXPECT_EQ(marker->Circle()->alpha(), crossing->MarkerAlpha());
+    EXPECT_EQ(marker->Position(), Vector2(5, 5));
+    errors.Pulse(); // a pulse leaves the marker as it is
+    EXPECT_FLOAT_EQ(marker->Scale(), crossing->MarkerScale());
+
+    link->RemoveAllErrors();
+    EXPECT_FALSE(marker->IsOnStage()); // hidden at once, dropped from the list on the next frame
+    link->AddError(std::make_unique<NoCrossing>(Vector2(7, 7)));
+    errors.Update(SimTest::Step(0.0f));
+    ASSERT_NE(crossing->Marker(), nullptr); // the merged error comes back to life with a fresh marker
+    EXPECT_TRUE(crossing->Marker()->IsOnStage());
+    EXPECT_EQ(crossing->Marker()->Position(), Vector2(7, 7));
+
+    errors.Reset();
+    EXPECT_EQ(layer.SuperLineLayer().GetChildCount(), superLineChildren);
+    EXPECT_EQ(layer.LineErrorLayer().GetChildCount(), lineErrorChildren);
 }

@@ -4,8 +4,10 @@
 #include "music/AudioEnvironment.h"
 #include "TestSupport.h"
 #include "base/Constants.h"
+#include "cityview/CityLayer.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
+#include "math/Vector2Extensions.h"
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -109,3 +111,44 @@ TEST_F(AudioEnvironmentTest, ACitysEventsSoundAtTheirLoadoutsNoteTiming) {
 }
 
 } // namespace
+
+TEST_F(AudioEnvironmentTest, ASoundFadesWithItsDistanceFromTheViewCentreOnlyWhenTheGainIsDynamic) {
+    ThemeDatabase::Instance().Load();
+    if (!CityDatabase::Instance().Item("london")) {
+        CityDatabase::Instance().Load(true);
+    }
+    const CityDefinition* definition = CityDatabase::Instance().Item("london");
+    ASSERT_NE(definition, nullptr);
+    City city(*definition, &seeded, 0, false);
+    EXPECT_FLOAT_EQ(city.GetGain({5000, 0}, -1, -1), 1.0f); // no music: nothing fades
+    city.StartAudio(nullptr, false);
+    ASSERT_NE(city.AudioEnvironment(), nullptr);
+    EXPECT_FLOAT_EQ(city.GetGain({5000, 0}, -1, -1), 1.0f); // the game's music: every sound at full gain
+
+    city.StartAudio(nullptr, true); // the menu's: a sound fades as the camera leaves it
+    CityLayer& layer = city.GetCityLayer();
+    layer.SetRotation(0.0f);
+    layer.SetScale(2.0f, 1.0f);
+    layer.SetPosition(-200.0f, 0.0f); // the view's centre is at (100, 0) in city units
+    struct Case {
+        Vector2 at;
+        float listener;
+        float rolloff;
+        float gain;
+    };
+    const Case cases[] = {
+        {{100, 0}, -1, -1, 1.0f},              // at the centre
+        {{100 + 375 / 2.0f, 0}, -1, -1, 0.5f}, // half the default roll-off (750 / scale 2)
+        {{100 + 375, 0}, -1, -1, 0.0f},        // the whole roll-off away
+        {{100 + 1000, 0}, -1, -1, 0.0f},       // and beyond
+        {{130, 0}, 100, 200, 1.0f},            // inside the listener's radius (100 / 2)
+        {{100 + 50 + 50, 0}, 100, 200, 0.5f},  // listener 50, then half of the roll-off 100
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(city.GetGain(c.at, c.listener, c.rolloff), c.gain, 1e-4f) << c.at.x;
+    }
+    layer.SetRotation(90.0f); // the centre turns with the view
+    const Vector2 centre = Vector2Extensions::GetRotatedVector({100, 0}, 90.0f);
+    EXPECT_NEAR(city.GetGain(centre, -1, -1), 1.0f, 1e-4f);
+    city.Release();
+}

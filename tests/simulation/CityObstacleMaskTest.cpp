@@ -102,7 +102,7 @@ public:
         stations[0] = city->AddStation(StationType::CIRCLE, 0, {-150.0f, 80.0f}, false, -1, false);
         stations[1] = city->AddStation(StationType::SQUARE, 0, {180.0f, 70.0f}, false, -1, false);
         grid = std::make_unique<CityGrid>(50.0f, 0.1f, theme ? theme->SandboxGridColor() : CircadianColor(), 255,
-                                          Rect(-400.0f, -250.0f, 800.0f, 500.0f), 0, true);
+                                          Rect(-400.0f, -250.0f, 800.0f, 500.0f), 0, true, true);
         const Vector2 centres[2] = {{-150.0f, 80.0f}, {180.0f, 70.0f}};
         grid->GenerateStationCircles(centres, false);
         city->GetCityLayer().ObstacleLayer().AddChild(grid.get());

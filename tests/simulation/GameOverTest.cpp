@@ -294,3 +294,18 @@ TEST_F(GameOverTest, TheGameRecordsARowAtItsStartAndAtEveryNewDayAndDumpsThemToT
     run.game.Restart();
     EXPECT_EQ(statistics.GetNumDays(), 0);
 }
+
+TEST_F(GameOverTest, AWeeklyOfferWithNoScreenToAnswerItDoesNotHoldTheGame) {
+    // With a screen in the offer's slot the week opens it; with none the awards wait and the game plays on, so
+    // that a later game over can still show.
+    for (const bool withScreens : {true, false}) {
+        GameScreens::InstallFactory(withScreens ? &screens : nullptr);
+        Run run(*this, GameMode::CLASSIC);
+        run.game.CanStationsOvercrowd = false;
+        run.RunTo(Clock::CityStartTime + 8.0f * Clock::DAY_LENGTH);
+        EXPECT_EQ(run.game.PendingAssetCount(), 1) << withScreens;
+        EXPECT_EQ(run.game.Screen(), withScreens ? GameScreen::NewAsset : GameScreen::None);
+        EXPECT_FALSE(run.game.IsLocked());
+    }
+    GameScreens::InstallFactory(&screens);
+}

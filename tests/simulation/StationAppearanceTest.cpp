@@ -18,6 +18,8 @@
 #include "cityview/TimerSpriteBatched.h"
 #include "content/ThemeDatabase.h"
 #include "content/UIConstants.h"
+#include "editing/LinkError.h"
+#include "editing/LinkErrorSystem.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
@@ -538,7 +540,8 @@ TEST(StationAppearance, APreviewCitysStationsDrawInThePreviewPartitionInsideAndO
 namespace {
 
 // The city's moments drawn for real: an alert ring swelling out of a station, a crowd of passengers shouting, a
-// train whose two cars carry riders, and a station bursting at game over.
+// train whose two cars carry riders, a station bursting at game over, and the red marker of a link that needs a
+// crossing.
 void StageEffects(StationCity& world, Line*& line) {
     for (int i = 0; i < 10; ++i) {
         world.Fill(world.At(i), 2);
@@ -561,6 +564,7 @@ void StageEffects(StationCity& world, Line*& line) {
         }
     }
     train.LeaveStop();
+    line->FirstLink()->AddError(std::make_unique<NoCrossing>(Vector2(180.0f, -150.0f)));
     Station& loud = world.At(2);
     world.Fill(loud, 4);
     auto frames = [&](int count) {
@@ -568,6 +572,7 @@ void StageEffects(StationCity& world, Line*& line) {
             const TimeInterval time = SimTest::Step(1.0f / 60.0f);
             line->UpdateTrainLogic(time);
             line->Update(time);
+            world.city->LinkErrors().Update(time);
             from->Update(time);
             to->Update(time);
             world.Frame(1.0f / 60.0f);

@@ -628,6 +628,8 @@ TEST_F(SpawnFixture, ShapeChangeWarningAndCountdownEvents) {
     EXPECT_EQ(audio.Count(AudioEventType::StationCountdown), 2);
     station.ResumeAudio(); // no countdown there
     EXPECT_EQ(audio.Count(AudioEventType::StationCountdown), 2);
+    city->ResumeAudio(); // the city resumes every station's sounds: the countdown music comes back
+    EXPECT_EQ(audio.Count(AudioEventType::StationCountdown), 3);
 }
 
 TEST_F(SpawnFixture, SpawnScaleTakesCentralityAndServiceWhereTheModeSaysSo) {

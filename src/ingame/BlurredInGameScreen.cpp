@@ -1,0 +1,37 @@
+#include "ingame/BlurredInGameScreen.h"
+
+#include "content/CityDefinition.h"
+#include "ingame/InGameEffects.h"
+#include "ingame/InGameSounds.h"
+#include "simulation/City.h"
+#include "simulation/CityAudioEnvironment.h"
+#include "simulation/Game.h"
+
+BlurredInGameScreen::BlurredInGameScreen(Game& owner)
+    : UI::Screen(owner.GetCity().Definition().GetTheme()), subjectGame(owner) {
+    AddToUI();
+}
+
+void BlurredInGameScreen::HandleTransitionIn(UI::Screen* previous) {
+    UI::Screen::HandleTransitionIn(previous);
+    InGameSounds::Schedule(UIEventType::ScreenTransitionIn, 0.0f, GameScreen::NewAsset);
+    wasPaused = subjectGame.IsPaused();
+    subjectGame.SetIsPaused(true);
+    subjectGame.SetIsLocked(true);
+    // The heads-up display's lock, the touch tip and the upgrade panel are not part of this build.
+    GetFrame().SetIsLocked(false);
+    wasAssetPanelForcedUpOrUp = false;
+    InGameEffects::ConfigureBlur(1.0f, PostFx::MaskState::DISABLE, 1.0f, TWEEN_DURATION, 0.0f);
+}
+
+void BlurredInGameScreen::HandleTransitionOut(UI::Screen* next) {
+    UI::Screen::HandleTransitionOut(next);
+    if (ICityAudioEnvironment* audio = subjectGame.GetCity().AudioEnvironment()) {
+        audio->SetWeekIndex(audio->WeekIndex() + 1);
+    }
+    InGameSounds::Schedule(UIEventType::ScreenTransitionOut, 0.0f, GameScreen::NewAsset);
+    SetIsVisible(false);
+    InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, TWEEN_DURATION, 0.0f);
+    subjectGame.SetIsLocked(false);
+    subjectGame.SetIsPaused(ResumesGameAfter() ? false : wasPaused);
+}

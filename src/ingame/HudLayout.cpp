@@ -1,0 +1,49 @@
+#include "ingame/HudLayout.h"
+
+#include "cityview/AppServices.h"
+#include "framework/Corvane.h"
+#include "math/CardinalDirection.h"
+#include "platform/Platform.h"
+#include "text/LocaleDatabase.h"
+#include "ui/Label.h"
+
+namespace HudLayout {
+
+float AspectDelta() {
+    IAppServices* app = AppServices::Installed();
+    return app ? app->AspectRatioDelta() : 1.0f;
+}
+
+float SideOffset() {
+    return 37.0f * AspectDelta();
+}
+
+float HalfWidth() {
+    return Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
+}
+
+float HalfHeight() {
+    return Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
+}
+
+float EastSafeOffset() {
+    return Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::EAST).x : 0.0f;
+}
+
+float WestSafeOffset() {
+    return Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::WEST).x : 0.0f;
+}
+
+std::shared_ptr<const Locale> CurrentLocale() {
+    const LocaleDatabase& database = LocaleDatabase::Instance();
+    return database.CurrentLocale() ? database.CurrentLocale() : database.FallbackLocale();
+}
+
+void SetNumberText(Label& label, const std::string& text) {
+    label.SetText(LocalizedString(CurrentLocale(), text));
+    if (label.GetDirection() != TextDirection::LEFT_TO_RIGHT) {
+        label.FLabel::SetText(text, TextDirection::LEFT_TO_RIGHT);
+    }
+}
+
+} // namespace HudLayout

@@ -1,0 +1,480 @@
+#include "ingame/HudScreen.h"
+
+#include "base/BuildFlags.h"
+#include "cityview/CityLayer.h"
+#include "content/CityDefinition.h"
+#include "content/GameScreen.h"
+#include "engine/TweenManager.h"
+#include "framework/FContainer.h"
+#include "framework/text/FontDatabase.h"
+#include "ingame/ChallengeModeButton.h"
+#include "ingame/ClockWidget.h"
+#include "ingame/HudLayout.h"
+#include "ingame/ScoreWidget.h"
+#include "ingame/VCRButton.h"
+#include "ingame/ZenScoreWidget.h"
+#include "music/AudioSystem.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "simulation/TimeScale.h"
+#include "text/Locale.h"
+#include "ui/ButtonContext.h"
+#include "ui/Panel.h"
+#include "ui/UISizes.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float SlideInDuration = 0.65f;
+constexpr float SlideOutDuration = 0.45f;
+
+// The achievement challenges are not part of this build: no game plays one, so the challenge button is never made.
+bool HasActiveChallenge(const Game&) {
+    return false;
+}
+
+} // namespace
+
+HudScreen::HudScreen(Game& shownGame, bool condensed)
+    : UI::Screen(shownGame.GetCity().Definition().GetTheme()), currentGame(shownGame),
+      buttonContext(std::make_unique<ButtonContext>()), tipPanel(std::make_unique<FContainer>()) {
+    AddToGame(shownGame);
+    SetIsVisible(true);
+    GetFrame().AddChild(tipPanel.get());
+    if (condensed) {
+        deviceScale = MobileDeviceScale * HudLayout::AspectDelta();
+        scoreScale = deviceScale * MobileScoreScale;
+        isCondensed = true;
+    }
+    clockWidget = std::make_unique<ClockWidget>(shownGame, buttonContext.get(), isCondensed, deviceScale);
+    clockWidget->SignalVCRChange.Connect([this](VCRButtonType type) { HandleVCRChange(type); });
+    GetFrame().AddChild(clockWidget.get());
+    HandleGameModeChanged();
+
+    const float delta = HudLayout::AspectDelta();
+    const float iconSize = UI::FallbackLineHeight(FontDatabase::Helvetica45Bold) * delta;
+    ConfigureBackButton(CardinalDirection::WEST, KeyCode::Escape, 0, iconSize, KeyCode::None);
+    if (Panel* back = BackPanel()) {
+        back->SetScale(1.0f);
+        backPanelPosition = back->GetPosition();
+    }
+    isConstructed = true;
+    UpdateChallengeModeButtonState(false);
+    // The HUD's frame takes input at once: no entrance unlocks it.
+    GetFrame().SetIsLocked(false);
+    GlobalFrame().SetIsLocked(false);
+}
+
+HudScreen::~HudScreen() {
+    TweenManager::Instance().StopTweensOf(this);
+    RemoveScoreWidgets();
+    if (challengeModeButton) {
+        challengeModeButton->RemoveFromContainer();
+    }
+    clockWidget->RemoveFromContainer();
+    tipPanel->RemoveFromContainer();
+}
+
+Vector2 HudScreen::CondensedBackPosition() const {
+    const float side = HudLayout::SideOffset();
+    return {side - HudLayout::HalfWidth() + HudLayout::WestSafeOffset(), HudLayout::HalfHeight() - side};
+}
+
+Vector2 HudScreen::BackPosition() const {
+    return isCondensed ? CondensedBackPosition() : UI::Screen::BackPosition();
+}
+
+void HudScreen::Release() {
+    TweenManager::Instance().StopTweensOf(this);
+    buttonContext->Release();
+    UI::Screen::Release();
+}
+
+void HudScreen::Update(const TimeInterval& time) {
+    UI::Screen::Update(time);
+    if (!isLocked) {
+        buttonContext->Update();
+    }
+    if (!isTransformLocked) {
+        UpdateTransform();
+    }
+    City& city = currentGame.GetCity();
+    clockWidget->Update(time, city.Clock(), currentGame.IsPaused(), currentGame.ScheduledTimeScale());
+    if (isCondensed && clockWidget->IsShown()) {
+        // The score arrives together with the clock.
+        if (scoreWidget && !scoreWidget->IsShown()) {
+            scoreWidget->Show(false);
+        }
+        if (zenScoreWidget && !zenScoreWidget->IsShown()) {
+            zenScoreWidget->Show(false);
+        }
+    }
+}
+
+void HudScreen::Restart() {
+    GetFrame().SetIsVisible(true);
+    GetFrame().SetAlpha(255);
+    if (Panel* back = BackPanel()) {
+        TweenManager::Instance().StopTweensOf(back);
+        back->SetPosition(backPanelPosition);
+    }
+    clockWidget->Reset(currentGame.GetCity().Clock());
+    if (scoreWidget) {
+        scoreWidget->Reset();
+    }
+    if (zenScoreWidget) {
+        zenScoreWidget->Reset();
+    }
+    buttonContext->Reset(false);
+    UpdateChallengeModeButtonState(true);
+}
+
+void HudScreen::ShowBackPanel(EaseType ease) {
+    Panel* back = BackPanel();
+    if (!back) {
+        return;
+    }
+    TweenManager::Instance().StopTweensOf(back);
+    TweenConfig config;
+    config.SetTarget(back->Watch(), back)
+        .FloatProp([back] { return back->GetPosition().y; },
+                   [back](float y) {
+                       back->SetPosition({back->GetPosition().x, y});
+                   },
+                   backPanelPosition.y)
+        .SetEaseType(ease);
+    TweenManager::Instance().To(SlideInDuration, std::move(config));
+}
+
+void HudScreen::Show(bool tween) {
+    if (!tween) {
+        SetIsVisible(true);
+        return;
+    }
+    ShowBackPanel(EaseType::SineOut);
+    if (!clockWidget->IsForcedHidden()) {
+        clockWidget->Show(true, false);
+    }
+    buttonContext->Reset(true);
+}
+
+void HudScreen::Hide(bool tween) {
+    if (!tween) {
+        SetIsVisible(false);
+        return;
+    }
+    clockWidget->Hide();
+    if (scoreWidget) {
+        scoreWidget->Hide();
+    }
+    if (zenScoreWidget) {
+        zenScoreWidget->Hide();
+    }
+    if (Panel* back = BackPanel()) {
+        TweenManager::Instance().StopTweensOf(back);
+        TweenConfig config;
+        config.SetTarget(back->Watch(), back)
+            .FloatProp([back] { return back->GetPosition().y; },
+                       [back](float y) {
+                           back->SetPosition({back->GetPosition().x, y});
+                       },
+                       HudLayout::HalfHeight() * 2.0f)
+            .SetEaseType(EaseType::SineIn);
+        TweenManager::Instance().To(SlideOutDuration, std::move(config));
+    }
+}
+
+void HudScreen::SlideOnBackPanel() {
+    Panel* back = BackPanel();
+    if (!back) {
+        return;
+    }
+    back->SetPosition({back->GetPosition().x, HudLayout::HalfHeight() * 2.0f});
+    ShowBackPanel(EaseType::BackOut);
+}
+
+void HudScreen::ShowClock(bool snap) {
+    if (clockWidget->IsForcedHidden()) {
+        return;
+    }
+    clockWidget->Show(false, snap);
+    if (scoreWidget) {
+        scoreWidget->Show(snap);
+    }
+    if (zenScoreWidget) {
+        zenScoreWidget->Show(snap);
+    }
+}
+
+void HudScreen::SetClockForcedHidden(bool value) {
+    clockWidget->SetIsForcedHidden(value);
+}
+
+void HudScreen::SetScore(int score) {
+    if (scoreWidget) {
+        scoreWidget->SetScore(score);
+    }
+}
+
+void HudScreen::SetZenScore(float score, int milestone, int previousMilestone) {
+    if (zenScoreWidget) {
+        zenScoreWidget->Update(score, milestone, previousMilestone);
+    }
+}
+
+void HudScreen::RemoveScoreWidgets() {
+    if (scoreWidget) {
+        scoreWidget->RemoveFromContainer();
+        scoreWidget.reset();
+    }
+    if (zenScoreWidget) {
+        zenScoreWidget->RemoveFromContainer();
+        zenScoreWidget.reset();
+    }
+}
+
+void HudScreen::SetIsAttachedToGame(bool value) {
+    if (value == isAttachedToGame) {
+        return;
+    }
+    isAttachedToGame = value;
+    if (isAttachedToGame) {
+        AddToGame(currentGame);
+    } else {
+        AddToUI();
+    }
+    UpdateTransform();
+}
+
+void HudScreen::UpdateTransform() {
+    if (!isAttachedToGame) {
+        SetPosition(Vector2());
+        SetScale(1.0f);
+        return;
+    }
+    const CityLayer& layer = currentGame.GetCity().GetCityLayer();
+    const float s = layer.scale();
+    if (s == 0.0f || !std::isfinite(s)) {
+        return;
+    }
+    const Vector2 p = layer.GetPosition();
+    SetPosition({-p.x / s, -p.y / s});
+    SetScale(1.0f / s);
+}
+
+bool HudScreen::HandleTouchBegan(const FTouch& touch) {
+    activePanel = nullptr;
+    if (isLocked) {
+        return false;
+    }
+    // The upgrade panel is offered the touch before the clock once it is part of the HUD.
+    if (clockWidget->HandleSingleTouchBegan(touch)) {
+        activePanel = clockWidget.get();
+        return true;
+    }
+    return false;
+}
+
+void HudScreen::HandleTouchMoved(const FTouch& touch) {
+    if (activePanel) {
+        activePanel->HandleSingleTouchMoved(touch);
+    }
+}
+
+void HudScreen::HandleTouchEnded(const FTouch& touch) {
+    if (UI::Button* part = activePanel) {
+        activePanel = nullptr;
+        part->HandleSingleTouchEnded(touch);
+    }
+}
+
+void HudScreen::HandleTouchCanceled(const FTouch& touch) {
+    if (UI::Button* part = activePanel) {
+        activePanel = nullptr;
+        part->HandleSingleTouchCanceled(touch);
+    }
+}
+
+void HudScreen::TogglePause() {
+    clockWidget->TogglePause();
+}
+
+void HudScreen::IncreaseSpeed() {
+    clockWidget->IncreaseSpeed();
+}
+
+void HudScreen::DecreaseSpeed() {
+    clockWidget->DecreaseSpeed();
+}
+
+void HudScreen::HandleVCRChange(VCRButtonType type) {
+    switch (type) {
+    case VCRButtonType::FAST_FORWARD:
+        currentGame.SetIsPaused(false);
+        currentGame.SetScheduledTimeScale(TimeScale::Double);
+        break;
+    case VCRButtonType::PLAY:
+        currentGame.SetIsPaused(false);
+        currentGame.SetScheduledTimeScale(TimeScale::Single);
+        break;
+    case VCRButtonType::PAUSE: {
+        currentGame.SetIsPaused(true);
+        // The music slows to three quarters of its tempo while the game is paused; unpausing restores it.
+        AudioSystem& hub = currentGame.Hub();
+        const TimeScale& pulse = hub.ScheduledPulseTimeScale();
+        if (&pulse == &TimeScale::Single) {
+            hub.SetScheduledPulseTimeScale(TimeScale::SingleSlow);
+        } else if (&pulse == &TimeScale::Double) {
+            hub.SetScheduledPulseTimeScale(TimeScale::DoubleSlow);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void HudScreen::UpdateChallengeModeButtonState(bool shouldOverrideState) {
+    const bool hasChallenge = HasActiveChallenge(currentGame);
+    if (!challengeModeButton) {
+        if (!hasChallenge) {
+            return;
+        }
+        Panel* back = BackPanel();
+        challengeModeButton =
+            std::make_unique<ChallengeModeButton>(theme, back ? back->GetButtonContext() : buttonContext.get());
+        challengeModeButton->SetShortcutKey(KeyCode::Tab);
+        challengeModeButton->SignalRelease.Connect([this](UI::Button*, const FTouch*) { OnChallenge(); });
+        if (back) {
+            back->AddChild(challengeModeButton.get());
+        }
+    }
+    if (challengeModeButton->IsActive() && !shouldOverrideState) {
+        return;
+    }
+    challengeModeButton->SetIsActive(hasChallenge);
+}
+
+void HudScreen::OnChallenge() {
+    if (!currentGame.IsScreenChangeScheduled()) {
+        currentGame.SetScreen(GameScreen::Achievement);
+    }
+}
+
+void HudScreen::OnBack(UI::Button*, const FTouch*) {
+    if (!currentGame.IsScreenChangeScheduled()) {
+        currentGame.SetScreen(GameScreen::Pause);
+    }
+}
+
+void HudScreen::HandleCityChanged() {
+    AddToCity(currentGame.GetCity());
+    UpdateTransform();
+}
+
+void HudScreen::HandleGameModeChanged() {
+    if (currentGame.Mode() == GameMode::SANDBOX) {
+        // The sandbox shows no score; the editor switch joins the HUD with the station editor.
+        RemoveScoreWidgets();
+        return;
+    }
+    const Theme* cityTheme = currentGame.GetCity().Definition().GetTheme();
+    if (currentGame.IsScoreRolling()) {
+        if (scoreWidget) {
+            scoreWidget->RemoveFromContainer();
+            scoreWidget.reset();
+        }
+        if (!zenScoreWidget) {
+            zenScoreWidget =
+                std::make_unique<ZenScoreWidget>(cityTheme, isCondensed, clockWidget->Width(), deviceScale);
+            GetFrame().AddChild(zenScoreWidget.get());
+            if (isCondensed) {
+                zenScoreWidget->OverridePosition(clockWidget->x(), clockWidget->DayLabelX());
+            }
+        }
+    } else {
+        if (zenScoreWidget) {
+            zenScoreWidget->RemoveFromContainer();
+            zenScoreWidget.reset();
+        }
+        if (!scoreWidget) {
+            scoreWidget = std::make_unique<ScoreWidget>(cityTheme, isCondensed, clockWidget->Width(), scoreScale, 0);
+            GetFrame().AddChild(scoreWidget.get());
+            if (isCondensed) {
+                scoreWidget->OverridePosition(clockWidget->x(), clockWidget->DayLabelX());
+            }
+        }
+    }
+}
+
+void HudScreen::HandleThemeChanged() {
+    HandleThemeChanged(currentGame.GetCity().Definition().GetTheme());
+}
+
+void HudScreen::HandleThemeChanged(const Theme* newTheme) {
+    theme = newTheme;
+    UI::Screen::HandleThemeChanged(newTheme);
+    clockWidget->HandleThemeChanged(newTheme);
+    if (scoreWidget) {
+        scoreWidget->HandleThemeChanged(newTheme);
+    }
+    if (zenScoreWidget) {
+        zenScoreWidget->HandleThemeChanged(newTheme);
+    }
+    if (challengeModeButton) {
+        challengeModeButton->HandleThemeChanged(newTheme);
+    }
+}
+
+void HudScreen::HandleLocaleChanged(const Locale* newLocale) {
+    UI::Screen::HandleLocaleChanged(newLocale);
+    if (newLocale) {
+        clockWidget->HandleLocaleChanged(*newLocale);
+    }
+}
+
+void HudScreen::SetBackButtonVisible(bool visible) {
+    const bool wasVisible = IsBackVisible();
+    SetIsBackVisible(visible);
+    if (visible && !wasVisible) {
+        SlideOnBackPanel();
+    }
+}
+
+void HudScreen::SetClockVisible(bool visible) {
+    if (!visible) {
+        clockWidget->SetIsForcedHidden(true);
+        clockWidget->Hide();
+        return;
+    }
+    clockWidget->SetIsForcedHidden(false);
+    if (scoreWidget && !isCondensed) {
+        scoreWidget->SlideTo();
+    }
+}
+
+void HudScreen::SetClockSpeedButtonsVisible(bool visible) {
+    clockWidget->SetAreVCRControlsVisible(visible);
+}
+
+void HudScreen::SetScorePositionX(float x) {
+    if (scoreWidget && !isCondensed) {
+        scoreWidget->SetXPosition(x);
+    }
+}
+
+void HudScreen::SetScoreVisible(bool visible) {
+    if (!scoreWidget) {
+        return;
+    }
+    if (visible) {
+        scoreWidget->Show(false);
+    } else {
+        scoreWidget->Hide();
+    }
+}
+
+std::unique_ptr<IGameHud> HudScreenFactory::CreateHud(Game& game) {
+    return std::make_unique<HudScreen>(game, condensed);
+}

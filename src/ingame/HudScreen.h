@@ -1,0 +1,154 @@
+#pragma once
+// The heads-up display over a game: the back button that opens the pause screen, the clock with its speed
+// buttons, the score (or a ZEN game's rolling score) and the challenge button. It lives in the city layer's
+// menu layer and cancels the city layer's transform, so that it stays fixed on screen while the camera moves; the
+// end and pause screens move it to the overlay stage. On phones and tablets (this edition) the layout is condensed:
+// larger, packed into the corners, the score under the weekday beside the clock.
+//
+// The game makes it through the installed factory (HudScreenFactory), updates it every frame and offers it every
+// new touch before the city. It answers the HUD half of the game's scenario events; the upgrade panel's and the
+// tips' halves are left to the upgrade panel and the tip system. Main thread only.
+
+#include "base/BuildFlags.h"
+#include "engine/Easing.h"
+#include "simulation/IGameHud.h"
+#include "simulation/IGameInterface.h"
+#include "ui/Screen.h"
+
+#include <memory>
+
+class ButtonContext;
+class ChallengeModeButton;
+class ClockWidget;
+class FContainer;
+class ScoreWidget;
+class ZenScoreWidget;
+enum class VCRButtonType : int;
+
+class HudScreen : public UI::Screen, public IGameHud, public IGameInterface {
+public:
+    // Desktop layouts keep both scales at 1; mobile ones (this edition) grow the clock and the score.
+    static constexpr float MobileDeviceScale = 1.3023256f;
+    static constexpr float MobileScoreScale = 1.1276596f;
+
+    // `condensed`: the mobile layout, the edition's; the desktop one is kept for the pictures that compare them.
+    explicit HudScreen(Game& shownGame, bool condensed = BuildFlags::IsMobile);
+    ~HudScreen() override;
+
+    Game& CurrentGame() const { return currentGame; }
+    ClockWidget& Clock() const { return *clockWidget; }
+    ScoreWidget* Score() const { return scoreWidget.get(); }
+    ZenScoreWidget* ZenScore() const { return zenScoreWidget.get(); }
+    ChallengeModeButton* ChallengeButton() const { return challengeModeButton.get(); }
+    FContainer& TipPanel() const { return *tipPanel; }
+    bool IsCondensed() const { return isCondensed; }
+    float DeviceScale() const { return deviceScale; }
+    float ScoreScale() const { return scoreScale; }
+    Vector2 BackPanelPosition() const { return backPanelPosition; }
+    ButtonContext& Context() const { return *buttonContext; }
+
+    // The clock's speed signal: pause, play or fast forward.
+    void HandleVCRChange(VCRButtonType type);
+    // Creates the challenge button once the game plays an achievement challenge; its active state follows the
+    // game's challenge unless it is active and `shouldOverrideState` is false.
+    void UpdateChallengeModeButtonState(bool shouldOverrideState);
+    // The challenge button's handler: opens the achievement screen unless a screen change is waiting.
+    void OnChallenge();
+    // The tutorial reveals the back button: the back panel drops in from above the screen.
+    void SlideOnBackPanel();
+
+    // ---- UI::Screen ----
+    void Release() override;
+    void Update(const TimeInterval& time) override;
+    void HandleThemeChanged(const Theme* theme) override;
+    void HandleLocaleChanged(const Locale* newLocale) override;
+    void OnBack(UI::Button* button, const FTouch* touch) override;
+    Vector2 BackPosition() const override;
+
+    // ---- IGameHud ----
+    IGameInterface* Interface() override { return this; }
+    void LateUpdate() override {}
+    void Restart() override;
+    void Show(bool tween) override;
+    void Hide(bool tween) override;
+    void ShowClock(bool snap) override;
+    void SetClockForcedHidden(bool value) override;
+    void SetScore(int score) override;
+    void SetZenScore(float score, int milestone, int previousMilestone) override;
+    bool IsAttachedToGame() const override { return isAttachedToGame; }
+    void SetIsAttachedToGame(bool value) override;
+    bool IsTransformLocked() const { return isTransformLocked; }
+    void SetIsTransformLocked(bool value) override { isTransformLocked = value; }
+    bool IsLocked() const override { return isLocked; }
+    void SetIsLocked(bool value) override { isLocked = value; }
+    void UpdateTransform() override;
+    bool HandleTouchBegan(const FTouch& touch) override;
+    void HandleTouchMoved(const FTouch& touch) override;
+    void HandleTouchEnded(const FTouch& touch) override;
+    void HandleTouchCanceled(const FTouch& touch) override;
+    void TogglePause() override;
+    void IncreaseSpeed() override;
+    void DecreaseSpeed() override;
+    // The upgrade panel follows the screens; it is not part of this HUD yet.
+    void HandleScreenTransition(IGameScreen*, IGameScreen*) override {}
+    void HandleCityChanged() override;
+    void HandleGameModeChanged() override;
+    void HandleThemeChanged() override;
+    void HandleOrientationChanged() override {}
+
+    // ---- IGameInterface: the HUD's half ----
+    void SetBackButtonVisible(bool visible) override;
+    void SetClockVisible(bool visible) override;
+    void SetClockSpeedButtonsVisible(bool visible) override;
+    void SetScorePositionX(float x) override;
+    void SetScoreVisible(bool visible) override;
+    // The upgrade panel's half: the upgrade panel (AssetPanel) answers these once it is placed in the HUD.
+    void SetAssetPanelPinned(bool) override {}
+    void SetAssetPanelHandleVisible(bool) override {}
+    void SetAssetPanelLinesVisible(bool) override {}
+    void SetAssetPanelUnavailableLinesVisible(bool) override {}
+    void SetAssetPanelAssetsVisible(const std::vector<AssetType>*, bool, bool) override {}
+    void ForceAssetPanelDown() override {}
+    void ForceAssetPanelUpOnNextLineOpen() override {}
+    void PulseAssetCount(AssetType, int, int) override {}
+    // The tips' half: the tip system answers these once it is built, with its tip panel in this HUD.
+    void ResetTips() override {}
+    void SetTipTimer(TipTimer, float) override {}
+    void RestartTipTimer(TipTimer) override {}
+    void PulseAssetTip(AssetType) override {}
+    // No analytics client is active on this platform.
+    void LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) override {}
+
+private:
+    // The corner place of the condensed back panel.
+    Vector2 CondensedBackPosition() const;
+    void ShowBackPanel(EaseType ease);
+    void RemoveScoreWidgets();
+
+    Game& currentGame;
+    std::unique_ptr<ButtonContext> buttonContext;
+    std::unique_ptr<FContainer> tipPanel;
+    std::unique_ptr<ClockWidget> clockWidget;
+    std::unique_ptr<ScoreWidget> scoreWidget;
+    std::unique_ptr<ZenScoreWidget> zenScoreWidget;
+    std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
+    UI::Button* activePanel = nullptr; // the part that took the current touch (the clock), or null
+    Vector2 backPanelPosition;
+    bool isAttachedToGame = true;
+    bool isTransformLocked = false;
+    bool isLocked = false;
+    float deviceScale = 1.0f;
+    float scoreScale = 1.0f;
+    bool isCondensed = false;
+    bool isConstructed = false;
+};
+
+// The factory the application installs (GameHud::InstallFactory): every game gets a HudScreen.
+class HudScreenFactory : public IGameHudFactory {
+public:
+    explicit HudScreenFactory(bool condensedLayout = BuildFlags::IsMobile) : condensed(condensedLayout) {}
+    std::unique_ptr<IGameHud> CreateHud(Game& game) override;
+
+private:
+    bool condensed;
+};

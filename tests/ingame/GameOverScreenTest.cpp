@@ -1,0 +1,214 @@
+// A game on london in the real host (SDL's offscreen driver and its GL window), played with no lines until a
+// station overcrowds, driven by SDL events pushed into SDL's queue: the game-over screen takes the camera to the
+// station, the arrow (Escape) scrolls down to the buttons and a click on restart plays again; Escape in play
+// opens the pause menu and Escape resumes. The pause and game-over screens are compared with
+// tests/data/pause_screen.png and tests/data/game_over_screen.png (QUELMIR_UPDATE_IMAGES=1 writes them anew).
+
+#include "ingame/GameOverScreen.h"
+#include "ImageCompare.h"
+#include "LeakCheckPause.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "cityview/CityLayer.h"
+#include "engine/Engine.h"
+#include "engine/Host.h"
+#include "engine/PngImage.h"
+#include "framework/Corvane.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FScreen.h"
+#include "framework/FrameCapture.h"
+#include "ingame/InGameScreenFactory.h"
+#include "ingame/PauseScreen.h"
+#include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/CityView.h"
+#include "simulation/Game.h"
+#include "simulation/Station.h"
+#include "ui/LabelButton.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int Width = 800;
+constexpr int Height = 600;
+
+class GameOverScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedGraphics = Engine::Get().GraphicsPtr();
+        Engine::Get().Time() = EngineTime();
+        Profile::Instance().Reset();
+        HostOptions options;
+        options.headless = true;
+        options.width = Width;
+        options.height = Height;
+        options.vsync = false;
+        host = std::make_unique<Host>(options);
+        if (!host->Open() || !host->HasGLContext()) {
+            host.reset();
+            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        }
+        log = std::make_unique<LogCapture>();
+        main = std::make_unique<Main>();
+        main->SetStartGameCityId("london");
+        main->Start();
+        Frames(3);
+        game = main->CurrentGame();
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override {
+        main.reset();
+        log.reset();
+        FQuadRenderLayer::ClearMeshPool();
+        FTriangleRenderLayer::ClearMeshPool();
+        host.reset();
+        Engine::Get().SetGraphics(savedGraphics);
+        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+    }
+
+    void Frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) {
+            now += dt;
+            Engine::Get().Time().SetRealtime(now);
+            ASSERT_TRUE(host->RunFrame(*main, dt));
+        }
+    }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.state = SDL_PRESSED;
+        Push(e);
+        Frames(1);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        Push(e);
+        Frames(1);
+    }
+    void Click(SDL_Point at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = at.x;
+        e.motion.y = at.y;
+        Push(e);
+        Frames(2);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        Push(e);
+        Frames(2);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        Push(e);
+        Frames(2);
+    }
+    // The window pixel at the middle of a button.
+    static SDL_Point Centre(LabelButton& button) {
+        const Rect& r = button.Dimensions();
+        const Vector2 p = button.LocalToScreen(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+        return {static_cast<int>(std::lround(p.x)),
+                static_cast<int>(std::lround(Engine::Get().Screen().Height() - p.y))};
+    }
+
+    PngImage Capture() {
+        PngImage picture;
+        std::string error;
+        EXPECT_TRUE(Corvane::instance &&
+                    CaptureFrame(*Corvane::instance, Engine::Get().Graphics(), Width, Height, picture, error))
+            << error;
+        return picture;
+    }
+
+    // Frames of a tenth of a second until `done` holds or `limit` frames have run.
+    template <typename F> bool RunUntil(F done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            Frames(1, 0.1f);
+        }
+        return done();
+    }
+
+    LeakCheckPause pause;
+    GlobalStateGuard globals;
+    std::shared_ptr<IGraphicsDevice> savedGraphics;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<Main> main;
+    Game* game = nullptr;
+    double now = 0.0;
+};
+
+} // namespace
+
+TEST_F(GameOverScreenTest, ALostGameFocusesOnItsStationAndRestartsFromTheButtons) {
+    auto* screen = dynamic_cast<GameOverScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::GameOver));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return game->Screen() == GameScreen::GameOver; }, 20000));
+    Station* station = game->GetOvercrowdedStation();
+    ASSERT_NE(station, nullptr);
+    EXPECT_TRUE(game->IsOver());
+    EXPECT_TRUE(game->IsLocked());
+    EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
+    // The burst comes as the camera starts to move, once.
+    ASSERT_TRUE(RunUntil([&] { return screen->FocusTimer() >= 1.0f; }, 100));
+    EXPECT_TRUE(screen->HasExploded());
+    EXPECT_NEAR(game->View().Zoom(), GameOverScreen::TargetZoom(), 1e-4f);
+    EXPECT_NEAR(std::fabs(screen->Rotation()), 22.5f, 1e-4f);
+    EXPECT_NEAR(game->GetCity().GetCityLayer().rotation(), -screen->Rotation(), 1e-4f);
+    const float end = game->GetCity().Clock().Time();
+    Frames(30);
+    EXPECT_EQ(game->GetCity().Clock().Time(), end); // a finished game's clock stands still
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "game_over_screen");
+
+    // The arrow's key scrolls down to the buttons; restart, disabled only in a daily challenge, then plays again.
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return screen->ButtonPanel().container() == &screen->ContentContainer(); }, 60));
+    Frames(30);
+    ASSERT_FALSE(screen->EndButtons().empty());
+    LabelButton& restart = *screen->EndButtons().front();
+    EXPECT_TRUE(restart.IsEnabled());
+    // Classic: restart, continue endless, continue in the sandbox, menu.
+    EXPECT_EQ(screen->EndButtons().size(), 4u);
+    Click(Centre(restart));
+    EXPECT_EQ(game->Screen(), GameScreen::None);
+    EXPECT_FALSE(game->IsOver());
+    EXPECT_FALSE(game->IsLocked());
+    EXPECT_EQ(game->Score(), 0);
+    EXPECT_EQ(game->GetOvercrowdedStation(), nullptr);
+    EXPECT_LT(game->GetCity().Clock().Time(), end);
+}
+
+TEST_F(GameOverScreenTest, EscapeFliesToThePauseMenuAndBack) {
+    auto* pauseScreen = dynamic_cast<PauseScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Pause));
+    ASSERT_NE(pauseScreen, nullptr);
+    Frames(60);
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(game->Screen(), GameScreen::Pause);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->IsLocked());
+    Frames(30);
+    EXPECT_FALSE(pauseScreen->IsFlying());
+    EXPECT_FALSE(pauseScreen->GetFrame().IsLocked());
+    const float paused = game->GetCity().Clock().Time();
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "pause_screen");
+    Frames(30);
+    EXPECT_EQ(game->GetCity().Clock().Time(), paused);
+
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(game->Screen(), GameScreen::None);
+    Frames(5);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->IsLocked());
+    EXPECT_FALSE(pauseScreen->IsVisible());
+    EXPECT_NEAR(game->GetCity().GetCityLayer().rotation(), 0.0f, 1e-4f);
+    Frames(120);
+    EXPECT_GT(game->GetCity().Clock().Time(), paused);
+}

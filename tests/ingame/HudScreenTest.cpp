@@ -1,0 +1,48 @@
+// The heads-up display in a london game: made with the game, its back button, its place over the city, and the
+// touches the game offers it first.
+
+#include "HudTestSupport.h"
+#include "cityview/CityLayer.h"
+#include "ui/Button.h"
+#include "ui/Panel.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(HudTest, TheGameMakesItsHudThroughTheInstalledFactoryAndAnswersTheHudsScenarioEventsWithIt) {
+    StartGame();
+    ASSERT_NE(game->Hud(), nullptr);
+    EXPECT_EQ(game->Interface(), static_cast<IGameInterface*>(&Hud()));
+    EXPECT_TRUE(Hud().IsCondensed());
+    GameHud::InstallFactory(nullptr);
+    StartGame();
+    EXPECT_EQ(game->Hud(), nullptr);
+    EXPECT_EQ(game->Interface(), nullptr);
+}
+
+TEST_F(HudTest, TheBackButtonInTheTopLeftCornerOpensThePauseScreen) {
+    StartGame();
+    UI::Button* back = Hud().BackButton();
+    ASSERT_NE(back, nullptr);
+    // The condensed back panel sits in the top-left corner, 37 units from both edges.
+    const Vector2 corner = Hud().BackPanelPosition();
+    EXPECT_FLOAT_EQ(corner.x, 37.0f - 512.0f);
+    EXPECT_FLOAT_EQ(corner.y, 288.0f - 37.0f);
+    RunGame(0.2f);
+    TapInGame(back->LocalToGlobal(Vector2()));
+    EXPECT_EQ(game->Screen(), GameScreen::Pause);
+}
+
+TEST_F(HudTest, AttachedToTheGameItCancelsTheCityLayersTransform) {
+    StartGame();
+    Hud().SetIsAttachedToGame(true);
+    CityLayer& layer = game->GetCity().GetCityLayer();
+    layer.SetRootScale(2.0f);
+    layer.SetPosition(40.0f, -10.0f);
+    Hud().UpdateTransform();
+    EXPECT_FLOAT_EQ(Hud().Scale(), 0.5f);
+    EXPECT_FLOAT_EQ(Hud().Position().x, -20.0f);
+    EXPECT_FLOAT_EQ(Hud().Position().y, 5.0f);
+    Hud().SetIsAttachedToGame(false);
+    EXPECT_FLOAT_EQ(Hud().Scale(), 1.0f);
+    EXPECT_EQ(Hud().Container(), &scene->OverlayStage());
+}
