@@ -4,6 +4,8 @@
 #include "ingame/BlurredInGameScreen.h"
 #include "ingame/GameOverScreen.h"
 #include "ingame/PauseScreen.h"
+#include "ingame/SigilScreen.h"
+#include "ingame/StatisticsScreen.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "ui/Screen.h"
@@ -58,6 +60,8 @@ bool IsSlot(GameScreen slot) {
 InGameScreenFactory::InGameScreenFactory() {
     SetMaker(GameScreen::Pause, [](Game& game) { return std::make_unique<PauseScreen>(game); });
     SetMaker(GameScreen::GameOver, [](Game& game) { return std::make_unique<GameOverScreen>(game); });
+    SetMaker(GameScreen::Statistics, [](Game& game) { return std::make_unique<StatisticsScreen>(game); });
+    SetMaker(GameScreen::Sigil, [](Game& game) { return std::make_unique<SigilScreen>(game); });
 }
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {

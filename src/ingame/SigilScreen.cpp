@@ -3,13 +3,13 @@
 #include "content/CityDefinition.h"
 #include "content/UIConstants.h"
 #include "engine/TweenManager.h"
-#include "framework/Corvane.h"
-#include "framework/FScreen.h"
 #include "framework/FStage.h"
+#include "framework/PostFx.h"
 #include "framework/Scene.h"
+#include "ingame/InGameEffects.h"
+#include "ingame/InGameLayout.h"
+#include "ingame/InGameSounds.h"
 #include "ingame/SigilEmblem.h"
-#include "music/AudioEvent.h"
-#include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "ui/Icon.h"
@@ -17,15 +17,6 @@
 #include "ui/Panel.h"
 
 namespace {
-
-Vector2 HalfScreen() {
-    return Corvane::screen ? Vector2(Corvane::screen->width * 0.5f, Corvane::screen->height * 0.5f) : Vector2();
-}
-
-void ScheduleScreenSound(UIEventType type) {
-    AudioSystem::Active().ScheduleEvent(
-        AudioEvent::CreateUIEvent(type, UIAudioProfile::None, nullptr, 0.0f, GameScreen::Sigil, false));
-}
 
 // Tweens the emblem's alpha from `from` to `to`; `done` runs when it ends.
 void FadeEmblem(SigilEmblem& emblem, float from, float to, float duration, float delay,
@@ -52,7 +43,7 @@ SigilScreen::SigilScreen(Game& subject)
         std::make_unique<Icon>(theme, CardinalDirection::EAST, UI::Constants::BLACK, -1.0f, 1),
         [this](UI::Button* b, const FTouch* touch) { OnContinue(b, touch); }, 1.0f, KeyCode::Return, 1);
     panel->Build(0.5f, 0.5f);
-    const Vector2 half = HalfScreen();
+    const Vector2 half = InGameLayout::HalfScreen();
     const Rect& d = panel->Dimensions();
     GetFrame().AddPanel(*panel, {half.x - 0.5f * d.width - MARGIN, -(half.y - 0.5f * d.height - MARGIN)});
     GetFrame().SetIsVisible(false);
@@ -82,11 +73,12 @@ void SigilScreen::DropLeavingEmblem() {
 
 void SigilScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     UI::Screen::HandleTransitionIn(previousScreen);
-    ScheduleScreenSound(UIEventType::ScreenTransitionIn);
+    InGameSounds::Schedule(UIEventType::ScreenTransitionIn, 0.0f, GameScreen::Sigil);
     GetFrame().SetIsVisible(true);
     GetFrame().SetIsLocked(false);
     owner.SetIsPaused(true);
     owner.SetIsLocked(true);
+    InGameEffects::ConfigureBlur(1.0f, PostFx::MaskState::DISABLE, 1.0f, FADE_DURATION, 0.0f);
     DropLeavingEmblem();
     if (viewer) {
         viewer->RemoveFromContainer();
@@ -101,11 +93,12 @@ void SigilScreen::HandleTransitionIn(UI::Screen* previousScreen) {
 
 void SigilScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     UI::Screen::HandleTransitionOut(nextScreen);
-    ScheduleScreenSound(UIEventType::ScreenTransitionOut);
+    InGameSounds::Schedule(UIEventType::ScreenTransitionOut, 0.0f, GameScreen::Sigil);
     GetFrame().SetIsVisible(false);
     GetFrame().SetIsLocked(true);
     owner.SetIsPaused(false);
     owner.SetIsLocked(false);
+    InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, BLUR_OUT_DURATION, 0.0f);
     if (viewer) {
         DropLeavingEmblem();
         leaving = std::move(viewer);

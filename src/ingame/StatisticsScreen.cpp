@@ -1,15 +1,13 @@
 #include "ingame/StatisticsScreen.h"
 
-#include "cityview/AppServices.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
-#include "framework/Corvane.h"
 #include "framework/FGeoSprite.h"
-#include "framework/FScreen.h"
 #include "framework/Scene.h"
 #include "geometry/FGeo.h"
 #include "geometry/FPath.h"
+#include "ingame/InGameLayout.h"
 #include "ingame/StatisticsCheckbox.h"
 #include "ingame/StatisticsGraph.h"
 #include "simulation/City.h"
@@ -23,16 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-Vector2 HalfScreen() {
-    return Corvane::screen ? Vector2(Corvane::screen->width * 0.5f, Corvane::screen->height * 0.5f) : Vector2();
-}
-
-float AspectScale() {
-    const IAppServices* app = AppServices::Installed();
-    const float scale = app ? app->AspectScale() : 1.0f;
-    return scale > 0.0f ? scale : 1.0f;
-}
 
 // A filled rectangle from (x0, y0) to (x1, y1).
 std::shared_ptr<FGeo> FilledRectangle(float x0, float y0, float x1, float y1) {
@@ -137,23 +125,20 @@ void ViewableStatistic::Toggle(::Checkbox* box) {
 
 // ---- StatisticsScreen ----
 
-StatisticsScreen::StatisticsScreen(Game& subject)
-    : UI::Screen(subject.GetCity().Definition().GetTheme()), owner(subject),
-      panel(std::make_unique<Panel>(theme, 0.0f, false, nullptr)) {
-    AddToGame(subject);
-    ConfigureBackButton(CardinalDirection::WEST, KeyCode::Escape, 1, -1.0f, KeyCode::None);
+StatisticsScreen::StatisticsScreen(Game& played)
+    : PostGameScreen(played), panel(std::make_unique<Panel>(theme, 0.0f, true, nullptr)) {
 
-    const float h = 2.0f * HalfScreen().y / AspectScale();
+    const float h = 2.0f * InGameLayout::HalfScreen().y / InGameLayout::AspectScale();
     dividerYMin = -h / 4.0f;
     dividerYMax = h / 4.0f;
     graphYMin = -0.275f * h;
     graphYMax = 0.275f * h;
 
     for (int i = 0; i < GameStatistics::StatisticCount; ++i) {
-        statistics.push_back(std::make_unique<ViewableStatistic>(subject, *this, static_cast<Statistic>(i)));
+        statistics.push_back(std::make_unique<ViewableStatistic>(played, *this, static_cast<Statistic>(i)));
     }
     for (const auto& viewable : statistics) {
-        const StatisticDefinition& definition = subject.Statistics().GetStatisticDefinition(viewable->GetStatistic());
+        const StatisticDefinition& definition = played.Statistics().GetStatisticDefinition(viewable->GetStatistic());
         if (!definition.IsVisible()) {
             continue;
         }
@@ -170,7 +155,7 @@ StatisticsScreen::StatisticsScreen(Game& subject)
         }
     }
     const float e = w * (AnimButton::MaximumScale - 1.0f);
-    const float halfWidth = HalfScreen().x / AspectScale();
+    const float halfWidth = InGameLayout::HalfScreen().x / InGameLayout::AspectScale();
     const float panelX = w + e - halfWidth;
     GetFrame().AddPanel(*panel, {panelX, 0.0f});
 
@@ -198,7 +183,7 @@ StatisticsScreen::~StatisticsScreen() {
 }
 
 void StatisticsScreen::Release() {
-    UI::Screen::Release();
+    PostGameScreen::Release();
     panel->Release();
     for (const auto& viewable : statistics) {
         viewable->ReleaseGraph();
@@ -222,14 +207,14 @@ void StatisticsScreen::BuildGraphs() {
         graph.SetPosition(graphXMin, graphYMin);
         GetFrame().AddChild(&graph);
     }
-    const GameStatistics& store = owner.Statistics();
+    const GameStatistics& store = SubjectGame().Statistics();
     builtDays = store.GetNumDays();
     builtStart = store.Start();
     areGraphsBuilt = true;
 }
 
-void StatisticsScreen::HandleTransitionIn(UI::Screen* previousScreen) {
-    UI::Screen::HandleTransitionIn(previousScreen);
+void StatisticsScreen::HandleTransitionIn(UI::Screen* previous) {
+    PostGameScreen::HandleTransitionIn(previous);
     for (int& slot : visibleStatistics) {
         if (slot >= 0) {
             ViewableStatistic& v = *statistics[static_cast<std::size_t>(slot)];
@@ -240,7 +225,7 @@ void StatisticsScreen::HandleTransitionIn(UI::Screen* previousScreen) {
             slot = -1;
         }
     }
-    const GameStatistics& store = owner.Statistics();
+    const GameStatistics& store = SubjectGame().Statistics();
     if (areGraphsBuilt && (builtDays != store.GetNumDays() || builtStart != store.Start())) {
         RebuildGraphs();
     }
@@ -251,14 +236,13 @@ void StatisticsScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     if (StatisticsCheckbox* box = Of(Statistic::TRIPS).Checkbox()) {
         box->SetIsChecked(true);
     }
-    if (IGameInterface* gameInterface = owner.Interface()) {
+    if (IGameInterface* gameInterface = SubjectGame().Interface()) {
         gameInterface->LogAnalyticsEvent("Statistics", "Enter", "", -1);
     }
-    GetFrame().SetIsLocked(false);
 }
 
 void StatisticsScreen::Update(const TimeInterval& time) {
-    UI::Screen::Update(time);
+    PostGameScreen::Update(time);
     if (!IsVisible() || !graphContext) {
         return;
     }
@@ -369,15 +353,10 @@ void StatisticsScreen::LineButtonDelete(int lineIndex) {
 }
 
 void StatisticsScreen::HandleThemeChanged(const Theme* newTheme) {
-    UI::Screen::HandleThemeChanged(newTheme);
+    PostGameScreen::HandleThemeChanged(newTheme);
     theme = newTheme;
     divider->SetColor(WithAlpha(UI::Constants::BLACK.GetColor(theme), 192));
     for (const auto& viewable : statistics) {
         viewable->HandleThemeChanged(newTheme);
     }
-}
-
-void StatisticsScreen::OnBack(UI::Button*, const FTouch*) {
-    GetFrame().SetIsLocked(true);
-    owner.SetScreen(GameScreen::Pause);
 }

@@ -7,8 +7,8 @@
 // a restart, a change of mode), when the next transition in makes them again. Main thread only.
 
 #include "engine/Rect.h"
+#include "ingame/PostGameScreen.h"
 #include "simulation/StatisticDefinition.h"
-#include "ui/Screen.h"
 
 #include <array>
 #include <memory>
@@ -67,7 +67,7 @@ private:
     std::unique_ptr<StatisticsGraph> graph;
 };
 
-class StatisticsScreen : public UI::Screen {
+class StatisticsScreen : public PostGameScreen {
 public:
     static constexpr int NUM_VISIBLE_STATISTICS = 3;
     static constexpr float dividerWidth = 2.0f;
@@ -77,11 +77,10 @@ public:
 
     void Release() override;
     void Update(const TimeInterval& time) override;
-    void HandleTransitionIn(UI::Screen* previousScreen) override;
+    void HandleTransitionIn(UI::Screen* previous) override;
     void HandleThemeChanged(const Theme* newTheme) override;
     void HandleGameRestarted() override { RebuildGraphs(); }
     void HandleGameModeChanged() override { RebuildGraphs(); }
-    void OnBack(UI::Button* button, const FTouch* touch) override;
 
     // Shows or hides a statistic's graph; a fourth one shown takes the place and colour of the one shown longest.
     void SetStatisticVisibility(Statistic statistic, bool visible);
@@ -110,7 +109,6 @@ private:
     void ShowAt(int slot, int statisticIndex, int lineIndex);
     void BuildGraphs();
 
-    Game& owner;
     std::unique_ptr<ButtonContext> graphContext;
     std::vector<std::unique_ptr<ViewableStatistic>> statistics;
     bool areGraphsBuilt = false;

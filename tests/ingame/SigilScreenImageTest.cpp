@@ -10,7 +10,9 @@
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "engine/TweenManager.h"
+#include "framework/PostFx.h"
 #include "framework/text/FontDatabase.h"
+#include "ingame/InGameEffects.h"
 #include "ingame/SigilEmblem.h"
 #include "ingame/SigilScreen.h"
 #include "simulation/Game.h"
@@ -51,6 +53,8 @@ TEST(SigilScreenImage, ShowsTheEmblemOverTheCityAsStored) {
     player.WithinRun([&] {
         FontDatabase fonts;
         fonts.LoadFonts();
+        PostFx effects;
+        InGameEffects::Install(&effects);
         SigilScreen screen(*game);
         screen.HandleTransitionIn(nullptr);
         EXPECT_TRUE(game->IsPaused());
@@ -64,6 +68,7 @@ TEST(SigilScreenImage, ShowsTheEmblemOverTheCityAsStored) {
         screen.HandleTransitionOut(nullptr);
         screen.Release();
         TweenManager::Instance().StopAll();
+        InGameEffects::Install(nullptr);
     });
     ASSERT_TRUE(drawn);
     EXPECT_MATCHES_STORED_IMAGE(picture, "sigil_screen");

@@ -50,9 +50,10 @@ protected:
         clock.SetTime(clock.Time() + static_cast<float>(days) * Clock::DAY_LENGTH);
         game->Update(0.0f);
     }
+    // The screen fades in after a second and takes touches once it has.
     void Open() {
         screen->HandleTransitionIn(nullptr);
-        Run(0.5f);
+        Run(2.2f);
     }
     // Clicks the checkbox of `statistic` where it shows on the screen.
     void ClickCheckbox(Statistic statistic) {

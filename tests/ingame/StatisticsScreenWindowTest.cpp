@@ -9,12 +9,15 @@
 #include "ingame/StatisticsCheckbox.h"
 #include "ingame/StatisticsGraph.h"
 #include "ingame/StatisticsScreen.h"
+#include "save/Profile.h"
 
 #include <gtest/gtest.h>
 
 TEST(StatisticsScreenWindow, MouseClicksPushedIntoSdlTickAndUntickTheStatistics) {
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard guard;
+    // The screen takes clicks from its first frame on.
+    Profile::Instance().SetIsSkippingTransitions(true);
     std::array<int, 3> afterTicks{};
     std::array<int, 3> afterUntick{};
     Color32 stationsColour{};
