@@ -592,7 +592,7 @@ bool MenuCity::TransitionToGame(MenuOption fromOption, std::unique_ptr<Game>& st
         return false;
     }
     std::vector<Vector2> points = joined.Path->Points();
-    const IAppServices* app = AppServices::Installed();
+    IAppServices* app = AppServices::Installed();
     const float delta = app ? app->AspectRatioDelta() : 1.0f;
     if (isLoadingFlight && delta < 1.0f && delta > 0.0f) {
         for (std::size_t i = 1; i < points.size(); ++i) {
