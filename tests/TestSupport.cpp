@@ -6,6 +6,7 @@
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
+#include "menus/MenuServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -50,6 +51,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
+    add("the installed menu services", Text(static_cast<const void*>(MenuServices::Installed())));
     add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
@@ -129,6 +131,7 @@ struct GlobalStateGuard::Saved {
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
+    IMenuServices* menuServices = MenuServices::Installed();
     IGameHudFactory* hudFactory = GameHud::InstalledFactory();
 };
 
@@ -143,6 +146,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
     LineEditing::Install(s.lineEditor);
     AppServices::Install(s.appServices);
+    MenuServices::Install(s.menuServices);
     GameHud::InstallFactory(s.hudFactory);
     if (!s.audioBufferAdded) {
         Tonwerk::TWKAudioBuffer::CleanUpStatics();

@@ -26,12 +26,12 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/MenuController.h"
-#include "ingame/HudScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -205,6 +205,7 @@ Main::~Main() {
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    MenuServices::Uninstall(this);
     if (screenFactory && GameScreens::InstalledFactory() == screenFactory.get()) {
         GameScreens::InstallFactory(nullptr);
     }
@@ -235,6 +236,7 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 void Main::Start() {
     instance = this;
     AppServices::Install(this);
+    MenuServices::Install(this);
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     NativeExtensions::Start();
@@ -482,7 +484,7 @@ void Main::FixedUpdate() {
         if (platform) {
             platform->Update();
         }
-        if (controller) {
+        if (controller && !isHeld) {
             controller->FixedUpdate(Engine::Get().Time().DeltaTime());
         }
         corvane->FixedUpdate();
@@ -572,7 +574,7 @@ void Main::CorvaneUpdate() {
         }
     }
 
-    if (controller) {
+    if (controller && !isHeld) {
         controller->Update(dt);
     }
     if (resumeTrialFrames > 0 && --resumeTrialFrames == 0) {
@@ -637,7 +639,7 @@ void Main::UpdateCursorPulse() {
 }
 
 void Main::CorvaneLateUpdate() {
-    if (controller) {
+    if (controller && !isHeld) {
         controller->LateUpdate(Engine::Get().Time().DeltaTime());
     }
 }
@@ -724,14 +726,25 @@ void Main::StartMenu(Game* leftGame) {
         leftGame = nullptr;
     }
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
-        // Only compared here: the game asked about may have been replaced since by a later switch.
-        Game* left = leftGame && leftGame == game.get() ? leftGame : nullptr;
-        auto menu = std::make_unique<MenuController>(left, clearSprite.get());
-        // The front end's own return from a game is not built: the game left behind goes once the menu is up.
+        // Only compared here: the game asked about may have been replaced since by a later switch. The game
+        // left goes to the menu, whose city flies back from it and lets it go.
+        std::unique_ptr<Game> leaving;
+        if (leftGame && leftGame == game.get()) {
+            if (LineEditing::Installed() == &game->GetLineBuilder()) {
+                LineEditing::Install(nullptr);
+            }
+            leaving = std::move(game);
+        }
         pendingGame.reset();
         ReleaseGame();
-        return menu;
+        return std::make_unique<MenuController>(std::move(leaving), clearSprite.get());
     });
+}
+
+void Main::RetireGame(std::unique_ptr<Game> retired) {
+    if (retired) {
+        retiredGames.push_back(std::move(retired));
+    }
 }
 
 void Main::HandleThemeChanged() {
