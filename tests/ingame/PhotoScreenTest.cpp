@@ -4,8 +4,8 @@
 
 #include "ingame/PhotoScreen.h"
 
-#include "../simulation/HeadlessGameSupport.h"
 #include "../ui/ScreenTestSupport.h"
+#include "InGameScreenTestSupport.h"
 #include "framework/FGeoSprite.h"
 #include "framework/PostFx.h"
 #include "ingame/InGameEffects.h"
@@ -22,15 +22,11 @@ class PhotoScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ThemeDatabase::Instance().Load();
         effects = std::make_unique<PostFx>();
         InGameEffects::Install(effects.get());
         // The interface's factory leaves the photo's slot empty until the screen capture is built.
         factory.SetMaker(GameScreen::Photo, [](Game& g) { return std::make_unique<PhotoScreen>(g); });
-        definition = SimTest::MakeUpgradeCity();
-        definition->SetTheme(ThemeDatabase::Instance().Item("tube"));
-        game = std::make_unique<Game>(GameMode::CLASSIC, nullptr,
-                                      std::make_unique<City>(*definition, &random, 0, false), &random, false, *hub);
+        game = InGameTest::MakeGame(definition, random, *hub);
         photo = dynamic_cast<PhotoScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Photo));
         ASSERT_TRUE(photo);
     }

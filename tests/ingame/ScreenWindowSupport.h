@@ -4,7 +4,7 @@
 // queue from the application's frames, and the host turns them into the engine's input as it does for a player.
 
 #include "../framework/FrameworkTestSupport.h"
-#include "../simulation/HeadlessGameSupport.h"
+#include "InGameScreenTestSupport.h"
 #include "content/ThemeDatabase.h"
 #include "engine/Host.h"
 #include "engine/TweenManager.h"
@@ -40,11 +40,7 @@ public:
         LocaleDatabase::Instance().Load();
         fonts = std::make_unique<FontDatabase>();
         fonts->LoadFonts();
-        ThemeDatabase::Instance().Load();
-        definition = SimTest::MakeUpgradeCity();
-        definition->SetTheme(ThemeDatabase::Instance().Item("tube"));
-        game = std::make_unique<Game>(GameMode::CLASSIC, nullptr,
-                                      std::make_unique<City>(*definition, &random, 0, false), &random, false, *hub);
+        game = InGameTest::MakeGame(definition, random, *hub);
         if (makeScreen) {
             screen = makeScreen(*game);
         }

@@ -3,8 +3,8 @@
 
 #include "ingame/SigilScreen.h"
 
-#include "../simulation/HeadlessGameSupport.h"
 #include "../ui/ScreenTestSupport.h"
+#include "InGameScreenTestSupport.h"
 #include "framework/FStage.h"
 #include "geometry/FGeo.h"
 #include "ingame/SigilEmblem.h"
@@ -19,11 +19,7 @@ class SigilScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ThemeDatabase::Instance().Load();
-        definition = SimTest::MakeUpgradeCity();
-        definition->SetTheme(ThemeDatabase::Instance().Item("tube"));
-        game = std::make_unique<Game>(GameMode::CLASSIC, nullptr,
-                                      std::make_unique<City>(*definition, &random, 0, false), &random, false, *hub);
+        game = InGameTest::MakeGame(definition, random, *hub);
         screen = std::make_unique<SigilScreen>(*game);
     }
     void TearDown() override {

@@ -3,25 +3,15 @@
 // saved as statistics_screen_actual.png in the temporary folder): the checkboxes and the divider on the left, and
 // three graphs of the game's history, the last one shown selected with its dots.
 
-#include "play/PlayDrawing.h"
-#include "play/ScriptedGame.h"
-
-#include "ImageCompare.h"
+#include "InGameScreenTestSupport.h"
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
-#include "engine/TweenManager.h"
-#include "framework/PostFx.h"
-#include "framework/text/FontDatabase.h"
-#include "ingame/InGameEffects.h"
 #include "ingame/StatisticsCheckbox.h"
 #include "ingame/StatisticsGraph.h"
 #include "ingame/StatisticsScreen.h"
-#include "simulation/Game.h"
-#include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace {
@@ -46,50 +36,29 @@ constexpr const char* LondonScript = R"({
 TEST(StatisticsScreenImage, DrawsTheHistoryOfAPlayedLondonGameAsStored) {
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard guard;
-    ScriptedGame::LoadContent();
-    LocaleDatabase::Instance().Load();
-    constexpr int W = 1024;
-    constexpr int H = 768; // a desktop-like 4:3 screen, where the statistics screen is offered
-    PlayDrawing drawing(W, H);
-    if (!drawing.Ok()) {
-        GTEST_SKIP() << drawing.Error();
-    }
-    std::string error;
-    std::optional<PlayScript> script = PlayScript::Parse(LondonScript, error);
-    ASSERT_TRUE(script) << error;
-    ScriptedGame player(*script, [](const std::string&) {});
-    ASSERT_TRUE(player.Start()) << player.Error();
-    while (player.Frame()) {
-    }
-    ASSERT_FALSE(player.Failed()) << player.Error();
-    Game* game = player.GetGame();
-    ASSERT_TRUE(game);
-    ASSERT_GT(game->Statistics().GetNumDays(), 5);
-
+    StatisticsScreen* statistics = nullptr;
     PngImage picture;
-    bool drawn = false;
-    player.WithinRun([&] {
-        FontDatabase fonts;
-        fonts.LoadFonts();
-        PostFx effects;
-        InGameEffects::Install(&effects);
-        StatisticsScreen screen(*game);
-        screen.HandlePause();
-        screen.HandleTransitionIn(nullptr);
-        screen.SetStatisticVisibility(Statistic::TOTAL_PASSENGERS, true);
-        screen.Of(Statistic::TOTAL_PASSENGERS).Checkbox()->SetIsChecked(true);
-        screen.SetStatisticVisibility(Statistic::TOTAL_STATIONS, true);
-        screen.Of(Statistic::TOTAL_STATIONS).Checkbox()->SetIsChecked(true);
-        for (int frame = 0; frame < 180; ++frame) {
-            TweenManager::Instance().Update(1.0f / 60.0f);
-        }
-        EXPECT_TRUE(screen.Of(Statistic::TOTAL_STATIONS).IsSelected());
-        EXPECT_EQ(screen.Of(Statistic::TRIPS).Graph()->NumDays(), game->Statistics().GetNumDays());
-        drawn = drawing.Draw(*game, picture);
-        screen.Release();
-        TweenManager::Instance().StopAll();
-        InGameEffects::Install(nullptr);
-    });
-    ASSERT_TRUE(drawn);
-    EXPECT_MATCHES_STORED_IMAGE(picture, "statistics_screen");
+    // A desktop-like 4:3 screen, where the statistics screen is offered; the game played to its end.
+    InGameTest::DrawOverLondon(
+        1024, 768, LondonScript, -1,
+        [&](Game& game) {
+            EXPECT_GT(game.Statistics().GetNumDays(), 5);
+            auto screen = std::make_unique<StatisticsScreen>(game);
+            screen->HandlePause();
+            screen->HandleTransitionIn(nullptr);
+            screen->SetStatisticVisibility(Statistic::TOTAL_PASSENGERS, true);
+            screen->Of(Statistic::TOTAL_PASSENGERS).Checkbox()->SetIsChecked(true);
+            screen->SetStatisticVisibility(Statistic::TOTAL_STATIONS, true);
+            screen->Of(Statistic::TOTAL_STATIONS).Checkbox()->SetIsChecked(true);
+            statistics = screen.get();
+            return InGameTest::Keep(std::move(screen));
+        },
+        picture,
+        [&](Game& game) {
+            EXPECT_TRUE(statistics->Of(Statistic::TOTAL_STATIONS).IsSelected());
+            EXPECT_EQ(statistics->Of(Statistic::TRIPS).Graph()->NumDays(), game.Statistics().GetNumDays());
+        });
+    if (picture.width > 0) {
+        EXPECT_MATCHES_STORED_IMAGE(picture, "statistics_screen");
+    }
 }

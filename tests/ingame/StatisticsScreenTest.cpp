@@ -4,8 +4,8 @@
 
 #include "ingame/StatisticsScreen.h"
 
-#include "../simulation/HeadlessGameSupport.h"
 #include "../ui/ScreenTestSupport.h"
+#include "InGameScreenTestSupport.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "framework/FGeoSprite.h"
@@ -25,12 +25,7 @@ class StatisticsScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ThemeDatabase::Instance().Load();
-        definition = SimTest::MakeUpgradeCity();
-        definition->SetTheme(ThemeDatabase::Instance().Item("tube"));
-        ASSERT_TRUE(definition->GetTheme());
-        game = std::make_unique<Game>(GameMode::CLASSIC, nullptr,
-                                      std::make_unique<City>(*definition, &random, 0, false), &random, false, *hub);
+        game = InGameTest::MakeGame(definition, random, *hub);
         PlayDays(8);
         screen = std::make_unique<StatisticsScreen>(*game);
         // On the overlay, one stage point a mouse point; in the game it stands over the city at the same spot.
