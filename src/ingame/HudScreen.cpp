@@ -60,7 +60,6 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
         back->SetScale(1.0f);
         backPanelPosition = back->GetPosition();
     }
-    isConstructed = true;
     UpdateChallengeModeButtonState(false);
     // The HUD's frame takes input at once: no entrance unlocks it.
     GetFrame().SetIsLocked(false);
@@ -150,7 +149,7 @@ void HudScreen::ShowBackPanel(EaseType ease) {
 
 void HudScreen::Show(bool tween) {
     if (!tween) {
-        SetIsVisible(true);
+        GetFrame().SetIsVisible(true);
         return;
     }
     ShowBackPanel(EaseType::SineOut);
@@ -162,7 +161,7 @@ void HudScreen::Show(bool tween) {
 
 void HudScreen::Hide(bool tween) {
     if (!tween) {
-        SetIsVisible(false);
+        GetFrame().SetIsVisible(false);
         return;
     }
     clockWidget->Hide();
@@ -367,6 +366,13 @@ void HudScreen::OnBack(UI::Button*, const FTouch*) {
     if (!currentGame.IsScreenChangeScheduled()) {
         currentGame.SetScreen(GameScreen::Pause);
     }
+}
+
+void HudScreen::HandleScreenTransition(IGameScreen*, IGameScreen* next) {
+    const bool covered = next != nullptr || currentGame.Screen() != GameScreen::None;
+    GetFrame().SetIsLocked(covered);
+    GlobalFrame().SetIsLocked(covered);
+    isLocked = covered;
 }
 
 void HudScreen::HandleCityChanged() {

@@ -89,8 +89,9 @@ public:
     void TogglePause() override;
     void IncreaseSpeed() override;
     void DecreaseSpeed() override;
-    // The upgrade panel follows the screens; it is not part of this HUD yet.
-    void HandleScreenTransition(IGameScreen*, IGameScreen*) override {}
+    // While an in-game screen stands over the game the HUD's buttons (its back button and Escape among them) and
+    // touches are locked; the upgrade panel follows the screens once it is part of the HUD.
+    void HandleScreenTransition(IGameScreen* previous, IGameScreen* next) override;
     void HandleCityChanged() override;
     void HandleGameModeChanged() override;
     void HandleThemeChanged() override;
@@ -140,7 +141,6 @@ private:
     float deviceScale = 1.0f;
     float scoreScale = 1.0f;
     bool isCondensed = false;
-    bool isConstructed = false;
 };
 
 // The factory the application installs (GameHud::InstallFactory): every game gets a HudScreen.
