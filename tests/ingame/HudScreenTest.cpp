@@ -72,7 +72,7 @@ TEST_F(HudTest, AResumedGameShowsItsClockAndScoreAtOnceAndItsHoursStillSound) {
 
 TEST_F(HudTest, TheHelpPagesExampleGameHidesItsHudAndKeepsTheClockAway) {
     StartGame(GameMode::FAQ);
-    EXPECT_FALSE(Hud().IsVisible());
+    EXPECT_FALSE(Hud().GetFrame().isVisible());
     EXPECT_TRUE(Hud().Clock().IsForcedHidden());
 }
 
