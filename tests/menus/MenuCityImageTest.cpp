@@ -106,7 +106,7 @@ TEST(MenuCityImage, TheMenuCityAtItsScreensPlacesAsTheStoredImages) {
         TweenManager::Instance().StopAll();
     }
     // Each picture on its own, so that rewriting them (which skips) writes all.
-    for (const auto& [name, picture] : pictures) {
-        [&picture, &name] { EXPECT_MATCHES_STORED_IMAGE(picture, name); }();
+    for (const auto& entry : pictures) {
+        [&entry] { EXPECT_MATCHES_STORED_IMAGE(entry.second, entry.first); }();
     }
 }
