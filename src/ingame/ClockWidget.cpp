@@ -190,14 +190,15 @@ void ClockWidget::SetTime(const Clock& clock) {
 
 void ClockWidget::Update(const TimeInterval& time, Clock& clock, bool isPaused, const TimeScale& scheduledTimeScale) {
     SetTime(clock);
-    if (!isVisible() && !isForcedHidden) {
+    if (!isForcedHidden) {
         const float t = clock.Time();
         const float h = std::fmod(t, DayLength) / DayLength * 24.0f;
         const bool pastFirstDay = std::floor(t / DayLength) >= 1.0f;
-        if (h > 11.0f || pastFirstDay) {
+        // Also while the clock is shown: a resumed game shows it at once, and its hours still sound.
+        if ((h > 11.0f || pastFirstDay) && !clock.IsSchedulingAudioEvents()) {
             clock.SetIsSchedulingAudioEvents(true);
         }
-        if (h > 12.0f || pastFirstDay) {
+        if (!isVisible() && (h > 12.0f || pastFirstDay)) {
             Show(true, false);
         }
     }

@@ -369,7 +369,10 @@ void HudScreen::OnBack(UI::Button*, const FTouch*) {
 }
 
 void HudScreen::HandleCityChanged() {
-    AddToCity(currentGame.GetCity());
+    // Detached, the HUD stays on the overlay stage.
+    if (isAttachedToGame) {
+        AddToGame(currentGame);
+    }
     UpdateTransform();
 }
 
