@@ -90,6 +90,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the engine's log sink", typeid(log).name());
     add("the engine's screen", typeid(screen).name());
     add("the target frame rate", Text(engine.Time().TargetFrameRate()));
+    add("the capture frame rate", Text(engine.Time().CaptureFrameRate()));
     add("the resource root", engine.GetResources().Root());
     add("the data folder", engine.GetStorage().Folder());
     add("the data folder's saved game", Text(engine.GetStorage().Exists(Profile::ArchiveFileName)));
@@ -124,6 +125,7 @@ struct GlobalStateGuard::Saved {
     int screenWindowed = Profile::Instance().IsScreenWindowedValue;
     bool hadSavedGame = Profile::Instance().LocalSavedGame() != nullptr;
     int targetFrameRate = Engine::Get().Time().TargetFrameRate();
+    int captureFrameRate = Engine::Get().Time().CaptureFrameRate();
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
@@ -214,6 +216,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     profile.IsScreenWindowedValue = s.screenWindowed;
 
     Engine::Get().Time().SetTargetFrameRate(s.targetFrameRate);
+    Engine::Get().Time().SetCaptureFrameRate(s.captureFrameRate);
     Engine::Get().GetResources().SetRoot(s.resourceRoot);
     Engine::Get().GetStorage().SetFolder(s.dataFolder);
     if (!s.hadSavedGameFile) {

@@ -11,6 +11,7 @@
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
+#include "editing/AssetBuilder.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -31,6 +32,8 @@
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/TipSystem.h"
+#include "ingame/replay/MovieGifExport.h"
 #include "menus/MenuController.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -199,6 +202,9 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    // The boxes on screen go with the application's scene.
+    NotificationSystem::Instance().Clear();
+    GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
@@ -211,6 +217,9 @@ Main::~Main() {
     }
     if (postFx && InGameEffects::Installed() == postFx.get()) {
         InGameEffects::Install(nullptr);
+    }
+    if (MovieExport::Installed() == &MovieGifExport::Create) {
+        MovieExport::Install(nullptr);
     }
     if (hasSetDeviceClass) {
         SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
@@ -239,6 +248,7 @@ void Main::Start() {
     MenuServices::Install(this);
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
+    MovieExport::Install(&MovieGifExport::Create);
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -364,7 +374,9 @@ void Main::Begin() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
-    MessageSystem::Instance().SetRemoteApi(api.get());
+    MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    // Every game made from here on has its tips.
+    GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
@@ -691,6 +703,7 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
         ReleaseGame();
         game = std::move(pendingGame);
         LineEditing::Install(&game->GetLineBuilder());
+        game->SetAssetBuilder(std::make_unique<AssetBuilder>(*game));
         return std::make_unique<GameController>(*game, clearSprite.get());
     });
     AchievementView::Instance().ClosePanel();

@@ -1,7 +1,6 @@
 #include "ingame/HudLayout.h"
 
 #include "cityview/AppServices.h"
-#include "framework/Corvane.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
 #include "text/LocaleDatabase.h"
@@ -16,14 +15,6 @@ float AspectDelta() {
 
 float SideOffset() {
     return 37.0f * AspectDelta();
-}
-
-float HalfWidth() {
-    return Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
-}
-
-float HalfHeight() {
-    return Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
 }
 
 float EastSafeOffset() {
