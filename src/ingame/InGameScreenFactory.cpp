@@ -3,7 +3,6 @@
 #include "content/CityDefinition.h"
 #include "ingame/BlurredInGameScreen.h"
 #include "ingame/GameOverScreen.h"
-#include "ingame/MovieScreen.h"
 #include "ingame/PauseScreen.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -59,7 +58,6 @@ bool IsSlot(GameScreen slot) {
 InGameScreenFactory::InGameScreenFactory() {
     SetMaker(GameScreen::Pause, [](Game& game) { return std::make_unique<PauseScreen>(game); });
     SetMaker(GameScreen::GameOver, [](Game& game) { return std::make_unique<GameOverScreen>(game); });
-    SetMaker(GameScreen::Movie, [](Game& game) { return std::make_unique<MovieScreen>(game); });
 }
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {
