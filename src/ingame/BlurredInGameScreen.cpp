@@ -1,6 +1,7 @@
 #include "ingame/BlurredInGameScreen.h"
 
 #include "content/CityDefinition.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameSounds.h"
 #include "simulation/City.h"
@@ -18,7 +19,10 @@ void BlurredInGameScreen::HandleTransitionIn(UI::Screen* previous) {
     wasPaused = subjectGame.IsPaused();
     subjectGame.SetIsPaused(true);
     subjectGame.SetIsLocked(true);
-    // The heads-up display's lock, the touch tip and the upgrade panel are not part of this build.
+    if (HudScreen* hud = HudScreen::Of(subjectGame)) {
+        hud->SetIsLocked(true);
+    }
+    // The touch tip and the upgrade panel are not part of this build.
     GetFrame().SetIsLocked(false);
     wasAssetPanelForcedUpOrUp = false;
     InGameEffects::ConfigureBlur(1.0f, PostFx::MaskState::DISABLE, 1.0f, TWEEN_DURATION, 0.0f);
@@ -32,6 +36,9 @@ void BlurredInGameScreen::HandleTransitionOut(UI::Screen* next) {
     InGameSounds::Schedule(UIEventType::ScreenTransitionOut, 0.0f, GameScreen::NewAsset);
     SetIsVisible(false);
     InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, TWEEN_DURATION, 0.0f);
+    if (HudScreen* hud = HudScreen::Of(subjectGame)) {
+        hud->SetIsLocked(false);
+    }
     subjectGame.SetIsLocked(false);
     subjectGame.SetIsPaused(ResumesGameAfter() ? false : wasPaused);
 }

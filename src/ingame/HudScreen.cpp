@@ -76,6 +76,18 @@ HudScreen::~HudScreen() {
     tipPanel->RemoveFromContainer();
 }
 
+HudScreen* HudScreen::Of(const Game& game) {
+    return dynamic_cast<HudScreen*>(game.Hud());
+}
+
+void HudScreen::SetIsFrameLocked(bool value) {
+    GetFrame().SetIsLocked(value);
+    if (challengeModeButton) {
+        challengeModeButton->SetIsLocked(value);
+    }
+    clockWidget->SetIsLocked(value);
+}
+
 Vector2 HudScreen::CondensedBackPosition() const {
     const float side = HudLayout::SideOffset();
     return {side - HudLayout::HalfWidth() + HudLayout::WestSafeOffset(), HudLayout::HalfHeight() - side};

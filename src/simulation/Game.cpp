@@ -722,9 +722,18 @@ float Game::GetZoomAtTime(float t) const {
 // ---- Line editing ----
 
 void Game::SetIsLocked(bool value) {
+    if (value == isLocked) {
+        return;
+    }
     isLocked = value;
-    if (value && lineBuilder->IsBuilding()) {
-        lineBuilder->HandleTouchEnded();
+    if (value) {
+        if (lineBuilder->IsBuilding()) {
+            lineBuilder->HandleTouchEnded();
+        }
+        pendingTouchedObject = nullptr;
+    }
+    if (hud) {
+        hud->SetIsFrameLocked(value);
     }
 }
 
