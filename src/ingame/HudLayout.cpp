@@ -1,7 +1,7 @@
 #include "ingame/HudLayout.h"
 
-#include "cityview/AppServices.h"
 #include "framework/Corvane.h"
+#include "ingame/InGameLayout.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
 #include "text/LocaleDatabase.h"
@@ -10,8 +10,7 @@
 namespace HudLayout {
 
 float AspectDelta() {
-    IAppServices* app = AppServices::Installed();
-    return app ? app->AspectRatioDelta() : 1.0f;
+    return InGameLayout::AspectRatioDelta();
 }
 
 float SideOffset() {
