@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "ingame/MessageSystem.h"
 #include "audio/TWKAudioBuffer.h"
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
@@ -15,8 +14,10 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/MessageSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/GameScores.h"
 #include "simulation/IGameHud.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
@@ -51,6 +52,8 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
     add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
+    add("the installed score boards", Text(static_cast<const void*>(GameScores::InstalledBoards())));
+    add("the installed daily challenge", Text(static_cast<const void*>(GameScores::InstalledDailyChallenge())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -130,6 +133,8 @@ struct GlobalStateGuard::Saved {
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
     IGameHudFactory* hudFactory = GameHud::InstalledFactory();
+    IScoreBoards* scoreBoards = GameScores::InstalledBoards();
+    IDailyChallengeScores* dailyChallenge = GameScores::InstalledDailyChallenge();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -144,6 +149,8 @@ GlobalStateGuard::~GlobalStateGuard() {
     LineEditing::Install(s.lineEditor);
     AppServices::Install(s.appServices);
     GameHud::InstallFactory(s.hudFactory);
+    GameScores::InstallBoards(s.scoreBoards);
+    GameScores::InstallDailyChallenge(s.dailyChallenge);
     if (!s.audioBufferAdded) {
         Tonwerk::TWKAudioBuffer::CleanUpStatics();
     }

@@ -55,6 +55,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     }
     pulseTimes.reserve(MaxQueuedPulses);
     pulseSteps.reserve(MaxQueuedPulses);
+    TakeDailyChallenge();
     if (givenRandomator) {
         randomator = givenRandomator;
     } else {
@@ -346,6 +347,7 @@ void Game::Update(float deltaTime) {
             hud->Update(time);
         }
     }
+    CheckSigil();
 }
 
 void Game::SetRichPresence(int shownScore) {
@@ -545,12 +547,6 @@ void Game::EndLostGame() {
     SetIsOver(true);
 }
 
-void Game::SubmitScore() {
-    const Clock& clock = city->Clock();
-    Profile::Instance().RecordGame(city->Definition().Id(), mode, scoreController->Score(),
-                                   scoreController->PeakRollingScore(), clock.Day(), static_cast<int>(totalTime));
-}
-
 int Game::NextMilestone() const {
     return Constants::ZenMilestone(nextMilestone);
 }
@@ -674,8 +670,10 @@ void Game::IncreaseScore() {
     if (isOver) {
         return;
     }
-    // The tips of a game's first point and the score achievements join here once the tip system and the
-    // achievements exist.
+    if (scoreController->Score() == 0) {
+        ShowFirstPointTips();
+    }
+    // The score achievements join here once the achievements exist.
     scoreController->IncreaseScore();
     if (mode != GameMode::ZEN) {
         if (hud) {
