@@ -1,11 +1,13 @@
 #include "FuzzSupport.h"
 
+#include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "text/LocaleDatabase.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 namespace Fuzz {
@@ -69,3 +71,17 @@ void WriteFile(const std::filesystem::path& path, std::string_view text) {
 }
 
 } // namespace Fuzz
+
+const CityDefinition& Fuzz::SmallCity() {
+    static const std::unique_ptr<CityDefinition> definition = [] {
+        auto d = std::make_unique<CityDefinition>();
+        d->SetId("fuzzcity");
+        d->SetStationCapacity(6);
+        d->SetInterchangeCapacity(18);
+        d->SetLineCount(7);
+        d->SetPassengerSpawnScale(1.0f);
+        d->SetStartArea(Rect(-100, -100, 200, 200));
+        return d;
+    }();
+    return *definition;
+}

@@ -15,11 +15,17 @@
 #include <string_view>
 #include <vector>
 
+class CityDefinition;
+
 namespace Fuzz {
 
 // Engine with a silent log, the build's resource root and a scratch data folder; when `content` is set, also the
 // built-in themes and locales that city and train readers look names up in. Safe to call on every input.
 void Init(bool content = false);
+
+// A plain city made in code (id "fuzzcity", seven lines, start area 200 x 200 about the origin) for harnesses
+// that restore records against stations of their own.
+const CityDefinition& SmallCity();
 
 // This process's scratch folder (removed at exit).
 const std::filesystem::path& ScratchFolder();

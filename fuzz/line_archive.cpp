@@ -16,20 +16,6 @@
 
 namespace {
 
-const CityDefinition& Definition() {
-    static const std::unique_ptr<CityDefinition> definition = [] {
-        auto d = std::make_unique<CityDefinition>();
-        d->SetId("fuzzcity");
-        d->SetStationCapacity(6);
-        d->SetInterchangeCapacity(18);
-        d->SetLineCount(7);
-        d->SetPassengerSpawnScale(1.0f);
-        d->SetStartArea(Rect(-100, -100, 200, 200));
-        return d;
-    }();
-    return *definition;
-}
-
 std::vector<std::uint8_t> Write(const LineArchive& line) {
     BinaryWriter writer;
     if (!line.ToStream(writer)) {
@@ -56,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    CityArchive city(&Definition());
+    CityArchive city(&Fuzz::SmallCity());
     for (int id = 0; id < 4; ++id) {
         StationArchive station;
         station.SetId(id);

@@ -2,6 +2,7 @@
 // application object.
 
 #include "app/Main.h"
+#include "app/StartupScenes.h"
 #include "engine/Engine.h"
 #include "engine/Host.h"
 
@@ -51,7 +52,12 @@ int main(int argc, char** argv) {
     app->SetStartGameCityId(startGameCity);
     app->SetPrintStationScreenPositions(launch.printStationScreenPositions);
     app->SetEffectSwitches(launch.noBlur, launch.noVignette, launch.noTint);
-    int code = host.Run(*app);
+    // The boot and splash scenes come first; the splash starts the application object behind it.
+    StartupScenes scenes(*app, [&host] { host.RequestQuit(); });
+    int code = host.Run(scenes);
+    if (scenes.FailedToStart()) {
+        code = 1;
+    }
     // The mixer runs on the audio thread and captures the game's audio objects: it is taken out (and has
     // stopped) before the application object and what it owns are destroyed; the device closes after them.
     Engine::Get().Audio().SetMixCallback({});

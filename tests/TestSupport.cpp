@@ -5,6 +5,7 @@
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
+#include "menus/MenuServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -51,6 +52,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
         Text(Platform::HasInstance() ? static_cast<const void*>(&Platform::Instance()) : nullptr));
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
+    add("the installed menu services", Text(static_cast<const void*>(MenuServices::Installed())));
     add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
     add("the installed score boards", Text(static_cast<const void*>(GameScores::InstalledBoards())));
     add("the installed daily challenge", Text(static_cast<const void*>(GameScores::InstalledDailyChallenge())));
@@ -91,6 +93,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the engine's log sink", typeid(log).name());
     add("the engine's screen", typeid(screen).name());
     add("the target frame rate", Text(engine.Time().TargetFrameRate()));
+    add("the capture frame rate", Text(engine.Time().CaptureFrameRate()));
     add("the resource root", engine.GetResources().Root());
     add("the data folder", engine.GetStorage().Folder());
     add("the data folder's saved game", Text(engine.GetStorage().Exists(Profile::ArchiveFileName)));
@@ -125,6 +128,7 @@ struct GlobalStateGuard::Saved {
     int screenWindowed = Profile::Instance().IsScreenWindowedValue;
     bool hadSavedGame = Profile::Instance().LocalSavedGame() != nullptr;
     int targetFrameRate = Engine::Get().Time().TargetFrameRate();
+    int captureFrameRate = Engine::Get().Time().CaptureFrameRate();
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
@@ -132,6 +136,7 @@ struct GlobalStateGuard::Saved {
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
+    IMenuServices* menuServices = MenuServices::Installed();
     IGameHudFactory* hudFactory = GameHud::InstalledFactory();
     IScoreBoards* scoreBoards = GameScores::InstalledBoards();
     IDailyChallengeScores* dailyChallenge = GameScores::InstalledDailyChallenge();
@@ -148,6 +153,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     const Saved& s = *saved;
     LineEditing::Install(s.lineEditor);
     AppServices::Install(s.appServices);
+    MenuServices::Install(s.menuServices);
     GameHud::InstallFactory(s.hudFactory);
     GameScores::InstallBoards(s.scoreBoards);
     GameScores::InstallDailyChallenge(s.dailyChallenge);
@@ -217,6 +223,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     profile.IsScreenWindowedValue = s.screenWindowed;
 
     Engine::Get().Time().SetTargetFrameRate(s.targetFrameRate);
+    Engine::Get().Time().SetCaptureFrameRate(s.captureFrameRate);
     Engine::Get().GetResources().SetRoot(s.resourceRoot);
     Engine::Get().GetStorage().SetFolder(s.dataFolder);
     if (!s.hadSavedGameFile) {

@@ -11,6 +11,7 @@
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
 #include "content/UIConstants.h"
+#include "editing/AssetBuilder.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenFlow.h"
@@ -26,12 +27,14 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/TipSystem.h"
+#include "ingame/replay/MovieGifExport.h"
 #include "menus/MenuController.h"
-#include "ingame/HudScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -199,17 +202,24 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    // The boxes on screen go with the application's scene.
+    NotificationSystem::Instance().Clear();
+    GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
     }
     AppServices::Uninstall(this);
+    MenuServices::Uninstall(this);
     if (screenFactory && GameScreens::InstalledFactory() == screenFactory.get()) {
         GameScreens::InstallFactory(nullptr);
     }
     if (postFx && InGameEffects::Installed() == postFx.get()) {
         InGameEffects::Install(nullptr);
+    }
+    if (MovieExport::Installed() == &MovieGifExport::Create) {
+        MovieExport::Install(nullptr);
     }
     if (hasSetDeviceClass) {
         SimulationDevice::SetIsPhone(wasPhoneBeforeStart);
@@ -235,8 +245,10 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
 void Main::Start() {
     instance = this;
     AppServices::Install(this);
+    MenuServices::Install(this);
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
+    MovieExport::Install(&MovieGifExport::Create);
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -362,7 +374,9 @@ void Main::Begin() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
-    MessageSystem::Instance().SetRemoteApi(api.get());
+    MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    // Every game made from here on has its tips.
+    GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
 
     corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
@@ -482,7 +496,7 @@ void Main::FixedUpdate() {
         if (platform) {
             platform->Update();
         }
-        if (controller) {
+        if (controller && !isHeld) {
             controller->FixedUpdate(Engine::Get().Time().DeltaTime());
         }
         corvane->FixedUpdate();
@@ -572,7 +586,7 @@ void Main::CorvaneUpdate() {
         }
     }
 
-    if (controller) {
+    if (controller && !isHeld) {
         controller->Update(dt);
     }
     if (resumeTrialFrames > 0 && --resumeTrialFrames == 0) {
@@ -637,7 +651,7 @@ void Main::UpdateCursorPulse() {
 }
 
 void Main::CorvaneLateUpdate() {
-    if (controller) {
+    if (controller && !isHeld) {
         controller->LateUpdate(Engine::Get().Time().DeltaTime());
     }
 }
@@ -689,6 +703,7 @@ void Main::StartGame(std::unique_ptr<Game> newGame) {
         ReleaseGame();
         game = std::move(pendingGame);
         LineEditing::Install(&game->GetLineBuilder());
+        game->SetAssetBuilder(std::make_unique<AssetBuilder>(*game));
         return std::make_unique<GameController>(*game, clearSprite.get());
     });
     AchievementView::Instance().ClosePanel();
@@ -724,14 +739,25 @@ void Main::StartMenu(Game* leftGame) {
         leftGame = nullptr;
     }
     SetController([this, leftGame]() -> std::unique_ptr<IController> {
-        // Only compared here: the game asked about may have been replaced since by a later switch.
-        Game* left = leftGame && leftGame == game.get() ? leftGame : nullptr;
-        auto menu = std::make_unique<MenuController>(left, clearSprite.get());
-        // The front end's own return from a game is not built: the game left behind goes once the menu is up.
+        // Only compared here: the game asked about may have been replaced since by a later switch. The game
+        // left goes to the menu, whose city flies back from it and lets it go.
+        std::unique_ptr<Game> leaving;
+        if (leftGame && leftGame == game.get()) {
+            if (LineEditing::Installed() == &game->GetLineBuilder()) {
+                LineEditing::Install(nullptr);
+            }
+            leaving = std::move(game);
+        }
         pendingGame.reset();
         ReleaseGame();
-        return menu;
+        return std::make_unique<MenuController>(std::move(leaving), clearSprite.get());
     });
+}
+
+void Main::RetireGame(std::unique_ptr<Game> retired) {
+    if (retired) {
+        retiredGames.push_back(std::move(retired));
+    }
 }
 
 void Main::HandleThemeChanged() {

@@ -10,6 +10,7 @@
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
+#include "menus/MenuServices.h"
 
 #include <array>
 #include <cstdint>
@@ -53,7 +54,7 @@ struct LaunchOptions {
 };
 
 class InGameScreenFactory;
-class Main : public IHostApplication, public IAppServices {
+class Main : public IHostApplication, public IAppServices, public IMenuServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
     static constexpr float GC_PERIOD = 300.0f;
@@ -90,7 +91,8 @@ public:
     // taken over from it. What a switch replaces (the controller, the game) is destroyed only at a frame's
     // boundary (the end of the frame, or the start of the next one for a switch outside a frame), so that the
     // game or controller that asked for the switch may go on running until it returns.
-    void StartGame(std::unique_ptr<Game> game);
+    void StartGame(std::unique_ptr<Game> game) override;
+    void RetireGame(std::unique_ptr<Game> game) override;
     // A new game of the mode on a fresh city of the definition, playing the scenario when one is given (one that
     // cannot be played is logged and the game starts without it).
     void StartGame(GameMode mode, const ScenarioDefinition* scenarioDefinition, const CityDefinition& cityDefinition);
@@ -107,6 +109,9 @@ public:
     // The command line's switches of the screen effects (-noblur, -novignette, -notint); before Start.
     void SetEffectSwitches(bool noBlur, bool noVignette, bool noTint);
     void SetController(std::function<std::unique_ptr<IController>()> factory);
+    // While held (behind the splash), the frames run but the controller is not updated: what it shows waits.
+    void SetIsHeld(bool value) { isHeld = value; }
+    bool IsHeld() const { return isHeld; }
     IController* Controller() const { return controller.get(); }
     bool HasPendingControllerSwitch() const { return static_cast<bool>(pendingController); }
 
@@ -126,8 +131,8 @@ public:
 
     // Properties.
     Scene* GetScene() const { return scene.get(); }
-    PostFx* GetPostFx() const { return postFx.get(); }
-    FClearSprite* ClearSprite() const { return clearSprite.get(); }
+    PostFx* GetPostFx() const override { return postFx.get(); }
+    FClearSprite* ClearSprite() const override { return clearSprite.get(); }
     RemoteApi* GetRemoteApi() const { return api.get(); }
     Platform* GetPlatform() const { return platform.get(); }
     DeviceTraits GetDeviceTraits() const { return traits; }
@@ -139,7 +144,7 @@ public:
     const std::string& ApplicationDataPath() const { return dataPath; }
     float AspectRatio() const override { return aspectRatio; }
     float AspectScale() const override { return aspectScale; }
-    bool IsTablet() const { return HasFlag(traits, DeviceTraits::Tablet); }
+    bool IsTablet() const override { return HasFlag(traits, DeviceTraits::Tablet); }
     bool IsInGame() const { return controller && controller->IsGameController(); }
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
     bool SupportsPressureTouch() const { return false; }
@@ -236,6 +241,7 @@ private:
 
     std::function<std::unique_ptr<IController>()> pendingController;
     bool inFrame = false;
+    bool isHeld = false;
     int corvaneUpdates = 0;
     int resumeTrialFrames = 0; // frames left until a resumed game has shown it runs
     std::vector<Connection> platformConnections;

@@ -1,5 +1,7 @@
 #include "editing/LineBuilder.h"
 
+#include "simulation/IGameTips.h"
+
 #include "base/Debug.h"
 #include "editing/LinkError.h"
 #include "editing/LinkErrorSystem.h"
@@ -129,6 +131,9 @@ void LineBuilder::HandleStationTouchBegan(Station& station, Vector2 screenPositi
     linkDirection = LineDirection::FORWARDS;
     focus = &station;
     station.ShowHighlight(*created, true);
+    if (IGameTips* tips = game->Tips()) {
+        tips->HandleLineEditBegan(first, LinkModifyType::NEW_LINE);
+    }
     created->ScheduleAudioEvent(LineChangeType::Created, &station);
     TriggerHaptic(HapticEventType::LinkStation);
 }
@@ -190,6 +195,9 @@ void LineBuilder::HandleTerminatorTouchBegan(Terminator& bar, Vector2 point) {
     }
     links[0].End()->SetPosition(point);
     ShowStationHighlights();
+    if (IGameTips* tips = game->Tips()) {
+        tips->HandleLineEditBegan(barLine->GetItem(0), LinkModifyType::LINE_EXTEND);
+    }
     line->ScheduleAudioEvent(loopBroken ? LineChangeType::LoopBroken : LineChangeType::Extended, nullptr);
     PrepareHaptics();
 }
@@ -200,7 +208,10 @@ void LineBuilder::HandleLinkTouchBegan(Link& link, Vector2 point) {
         return;
     }
     if (!game->CanRemoveTracks()) {
-        return; // the extreme mode's tip is the tip system's, not built
+        if (IGameTips* tips = game->Tips()) {
+            tips->ShowExtremeTip();
+        }
+        return;
     }
     if (!IsAllocatedLine(linkLine->Index())) {
         return;
@@ -227,7 +238,9 @@ void LineBuilder::HandleLinkTouchBegan(Link& link, Vector2 point) {
     SetLine(linkLine);
     linkModify = LinkModifyType::MIDDLE_LINE;
     ShowStationHighlights();
-    // The tip system's word on the edit is not built.
+    if (IGameTips* tips = game->Tips()) {
+        tips->HandleLineEditBegan(&link, LinkModifyType::MIDDLE_LINE);
+    }
     linkLine->ScheduleAudioEvent(LineChangeType::Edited, nullptr);
     PrepareHaptics();
 }
@@ -281,8 +294,10 @@ void LineBuilder::HandleContainedStation(Station& station) {
         if (previous.IsNull() || game->CanRemoveTracks() || previous.State() == LinkState::PENDING) {
             backtrack = i;
             takeBack = previous;
+        } else if (IGameTips* tips = game->Tips()) {
+            // The extreme mode keeps the ACTIVE link.
+            tips->ShowExtremeTip();
         }
-        // Otherwise the extreme mode keeps the ACTIVE link (its tip is the tip system's, not built).
     }
 
     if (backtrack == -1) {
@@ -302,6 +317,9 @@ void LineBuilder::HandleContainedStation(Station& station) {
             }
             Line* closed = line;
             links[0].GetLink()->RemoveAllErrors();
+            if (IGameTips* tips = game->Tips()) {
+                tips->HandleLineAdded(*closed);
+            }
             closed->Start(links[0].Direction(), links[0].GetLink(), true, false, true);
             HideStationHighlights();
             closed->ScheduleAudioEvent(LineChangeType::StationAdded, &station);
@@ -310,6 +328,9 @@ void LineBuilder::HandleContainedStation(Station& station) {
             SetLine(nullptr);
             focus = nullptr;
             linkModify = LinkModifyType::NONE;
+            if (IGameTips* tips = game->Tips()) {
+                tips->HandleLineEditEnded(*closed);
+            }
             game->OnLineEditComplete();
             return;
         }
@@ -407,6 +428,9 @@ void LineBuilder::HandleNewStation(Station& station) {
         if (loose.GetStation() != &station) {
             return; // refused by the configuration search: its errors stay on the link
         }
+        if (IGameTips* tips = game->Tips()) {
+            tips->HandleLineExtended(*line, linkModify);
+        }
         links[0].GetLink()->RemoveAllErrors();
         links[0] = links[0].AppendLink(true);
         station.ShowHighlight(*line, true);
@@ -434,6 +458,9 @@ void LineBuilder::HandleNewStation(Station& station) {
         links[accepted].GetLink()->RemoveAllErrors();
         links[accepted] = links[accepted].AppendLink(true);
         station.ShowHighlight(*line, true);
+        if (IGameTips* tips = game->Tips()) {
+            tips->HandleLineExtended(*line, linkModify);
+        }
     }
     line->ScheduleAudioEvent(LineChangeType::StationAdded, &station);
     TriggerHaptic(HapticEventType::LinkStation);
@@ -562,10 +589,17 @@ bool LineBuilder::HandleTouchEnded() {
     SetLine(nullptr);
     focus = nullptr;
     linkModify = LinkModifyType::NONE;
+    IGameTips* tips = game->Tips();
     if (edited->LiveLinkCount() < 1) {
         edited->Mothball();
     } else {
+        if (tips) {
+            tips->HandleLineAdded(*edited);
+        }
         edited->Start(direction, nullptr, true, false, true);
+    }
+    if (tips) {
+        tips->HandleLineEditEnded(*edited);
     }
     game->OnLineEditComplete();
     if (Platform::HasInstance()) {

@@ -10,6 +10,7 @@
 // it; the help pages' examples own one without haptics. Stations and end bars reach it through ILineEditor.
 // The builder only refers to lines, links and stations: the city owns them. Main thread only.
 
+#include "simulation/LinkModifyType.h"
 #include "audio/LineChangeType.h"
 #include "engine/Vector2.h"
 #include "simulation/network/DirectedLink.h"
@@ -30,12 +31,7 @@ enum class HapticEventType : int;
 
 class LineBuilder : public ILineEditor {
 public:
-    enum class LinkModifyType : int {
-        NONE = 0,
-        NEW_LINE = 1,    // a line created by this gesture
-        LINE_EXTEND = 2, // an existing line extended from one of its ends (also after opening a loop)
-        MIDDLE_LINE = 3, // a link pulled apart in the middle of a line
-    };
+    using LinkModifyType = ::LinkModifyType;
 
     // A half of a middle edit much shorter than the other keeps the long half's directions when re-joined.
     static constexpr float DominantLinkFraction = 0.3f;

@@ -16,6 +16,10 @@ public:
     int TargetFrameRate() const { return targetFrameRate; }
 
     void SetTargetFrameRate(int value) { targetFrameRate = value; }
+    // Frames a second by which the host steps the game's time whatever the real frame time (a recording's even
+    // spacing); 0: real time.
+    int CaptureFrameRate() const { return captureFrameRate; }
+    void SetCaptureFrameRate(int value) { captureFrameRate = value < 0 ? 0 : value; }
     void SetFixedDeltaTime(float value) { fixedDeltaTime = value; }
 
     // Host side.
@@ -34,5 +38,6 @@ private:
     float fixedDeltaTime = DefaultFixedDeltaTime;
     double realtime = 0.0;
     int targetFrameRate = -1;
+    int captureFrameRate = 0;
     std::function<double()> realtimeSource;
 };

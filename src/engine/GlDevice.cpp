@@ -523,6 +523,21 @@ bool GlDevice::ReadPixels(int x, int y, int width, int height, std::vector<std::
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GlDevice::ReadRenderTexture(GfxHandle target, int x, int y, int width, int height,
+                                 std::vector<std::uint8_t>& rgba) {
+    const TextureInfo* info = Texture(target);
+    if (!info || !info->isRenderTarget || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > info->width ||
+        y + height > info->height) {
+        return false;
+    }
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, glTextures[IndexOf(target)].framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 bool GlDevice::IsShaderSupported(GfxHandle shader) {
     if (!shader) {
         return false;

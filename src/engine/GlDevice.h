@@ -19,6 +19,8 @@ public:
     GfxHandle FindShader(std::string_view name) override;
     void Render(int pixelWidth, int pixelHeight) override;
     bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) override;
+    bool ReadRenderTexture(GfxHandle target, int x, int y, int width, int height,
+                           std::vector<std::uint8_t>& rgba) override;
 
     // A shader program that failed to compile or link is logged once and draws nothing.
     bool ShaderCompiled(std::string_view name);

@@ -136,6 +136,9 @@ public:
     // Draws `source` over the whole of `destination` (a render texture; 0 the screen of the Render in progress)
     // through the material's shader, its blend mode, and the float "_Pass" = `pass`. False when it cannot.
     virtual bool Blit(GfxHandle, GfxHandle, GfxHandle, int) { return false; }
+    // Reads a rectangle of a render texture (origin bottom-left) as RGBA bytes, bottom row first. False for a
+    // stale handle, a texture that is no render target, a rectangle outside it, or a device that cannot read.
+    virtual bool ReadRenderTexture(GfxHandle, int, int, int, int, std::vector<std::uint8_t>&) { return false; }
     // Draws camera `index` now, outside a Render, into its target (a render texture; 0 the screen, pixelWidth x
     // pixelHeight), as Render would (its pre-render function is not run). False when it cannot.
     virtual bool RenderCamera(int, int, int) { return false; }

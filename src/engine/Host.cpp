@@ -64,6 +64,9 @@ KeyCode MapKey(SDL_Keycode key) {
 } // namespace
 
 void FrameStepper::Step(IHostApplication& app, float realDelta) {
+    if (const int rate = Engine::Get().Time().CaptureFrameRate(); rate > 0) {
+        realDelta = 1.0f / static_cast<float>(rate);
+    }
     float delta = realDelta < 0.0f ? 0.0f : (realDelta > MaximumDeltaTime ? MaximumDeltaTime : realDelta);
     EngineTime& time = Engine::Get().Time();
     time.BeginFrame(delta);

@@ -1,6 +1,7 @@
 #include "ingame/BlurredInGameScreen.h"
 
 #include "content/CityDefinition.h"
+#include "ingame/AssetPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameSounds.h"
@@ -19,12 +20,25 @@ void BlurredInGameScreen::HandleTransitionIn(UI::Screen* previous) {
     wasPaused = subjectGame.IsPaused();
     subjectGame.SetIsPaused(true);
     subjectGame.SetIsLocked(true);
-    if (HudScreen* hud = HudScreen::Of(subjectGame)) {
+    // The touch tip is not part of this build.
+    IGameHud* hud = subjectGame.Hud();
+    if (hud) {
         hud->SetIsLocked(true);
     }
-    // The touch tip and the upgrade panel are not part of this build.
     GetFrame().SetIsLocked(false);
     wasAssetPanelForcedUpOrUp = false;
+    if (auto* hudScreen = dynamic_cast<HudScreen*>(hud)) {
+        AssetPanel& panel = hudScreen->GetAssetPanel();
+        if (AssetPanelShouldBeVisible()) {
+            wasAssetPanelForcedUpOrUp = panel.IsForcedUp();
+            panel.SetIsForcedUp(true);
+            panel.DeselectAllLines();
+            panel.ResetButtonContext();
+        } else {
+            wasAssetPanelForcedUpOrUp = panel.IsUp();
+            panel.Hide();
+        }
+    }
     InGameEffects::ConfigureBlur(1.0f, PostFx::MaskState::DISABLE, 1.0f, TWEEN_DURATION, 0.0f);
 }
 
@@ -36,7 +50,19 @@ void BlurredInGameScreen::HandleTransitionOut(UI::Screen* next) {
     InGameSounds::Schedule(UIEventType::ScreenTransitionOut, 0.0f, GameScreen::NewAsset);
     SetIsVisible(false);
     InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, TWEEN_DURATION, 0.0f);
-    if (HudScreen* hud = HudScreen::Of(subjectGame)) {
+    IGameHud* hud = subjectGame.Hud();
+    if (auto* hudScreen = dynamic_cast<HudScreen*>(hud)) {
+        AssetPanel& panel = hudScreen->GetAssetPanel();
+        if (!AssetPanelShouldBeVisible()) {
+            panel.Show(false);
+            if (wasAssetPanelForcedUpOrUp) {
+                panel.SetIsForcedUp(true);
+            }
+        } else if (!wasAssetPanelForcedUpOrUp) {
+            panel.SetIsForcedUp(false);
+        }
+    }
+    if (hud) {
         hud->SetIsLocked(false);
     }
     subjectGame.SetIsLocked(false);

@@ -10,6 +10,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/HudLayout.h"
+#include "ingame/InGameLayout.h"
 #include "ingame/VCRButton.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
@@ -91,7 +92,7 @@ ClockWidget::ClockWidget(Game& shownGame, ButtonContext* context, bool condensed
         offset = {17.0f * delta, 9.0f * delta};
         height = std::max(38.4f, dayLabel->textRect().height);
         SetPosition(AdjustedX(), y());
-        width = HudLayout::HalfWidth() - (x() + dayLabel->x() - WidestDayWidth() - 20.0f);
+        width = InGameLayout::HalfScreen().x - (x() + dayLabel->x() - WidestDayWidth() - 20.0f);
     }
 
     SetIsVisible(false);
@@ -190,14 +191,15 @@ void ClockWidget::SetTime(const Clock& clock) {
 
 void ClockWidget::Update(const TimeInterval& time, Clock& clock, bool isPaused, const TimeScale& scheduledTimeScale) {
     SetTime(clock);
-    if (!isVisible() && !isForcedHidden) {
+    if (!isForcedHidden) {
         const float t = clock.Time();
         const float h = std::fmod(t, DayLength) / DayLength * 24.0f;
         const bool pastFirstDay = std::floor(t / DayLength) >= 1.0f;
-        if (h > 11.0f || pastFirstDay) {
+        // Also while the clock is shown: a resumed game shows it at once, and its hours still sound.
+        if ((h > 11.0f || pastFirstDay) && !clock.IsSchedulingAudioEvents()) {
             clock.SetIsSchedulingAudioEvents(true);
         }
-        if (h > 12.0f || pastFirstDay) {
+        if (!isVisible() && (h > 12.0f || pastFirstDay)) {
             Show(true, false);
         }
     }
@@ -375,9 +377,9 @@ void ClockWidget::HandleClick() {
 
 float ClockWidget::AdjustedX() const {
     if (isCondensed) {
-        return HudLayout::HalfWidth() - offset.x + HudLayout::EastSafeOffset();
+        return InGameLayout::HalfScreen().x - offset.x + HudLayout::EastSafeOffset();
     }
-    return HudLayout::HalfWidth() - CLOCK_RADIUS - (offset.x + 10.0f);
+    return InGameLayout::HalfScreen().x - CLOCK_RADIUS - (offset.x + 10.0f);
 }
 
 float ClockWidget::DayLabelX() const {
@@ -400,7 +402,7 @@ float ClockWidget::WidestDayWidth() {
 
 void ClockWidget::Show(bool resetStartingPoint, bool snap) {
     SetIsVisible(true);
-    const float h = HudLayout::HalfHeight();
+    const float h = InGameLayout::HalfScreen().y;
     if (resetStartingPoint) {
         SetPosition(x(), h - offset.y + OffscreenTranslation);
     }
@@ -432,7 +434,8 @@ void ClockWidget::Hide() {
     TweenManager::Instance().StopTweensOf(&slideKey);
     TweenConfig up;
     up.SetTarget(Watch(), &slideKey)
-        .FloatProp([this] { return y(); }, [this](float v) { SetPosition(x(), v); }, HudLayout::HalfHeight() * 2.0f)
+        .FloatProp([this] { return y(); }, [this](float v) { SetPosition(x(), v); },
+                   InGameLayout::HalfScreen().y * 2.0f)
         .SetEaseType(EaseType::SineIn);
     TweenManager::Instance().To(HideDuration, std::move(up));
 }

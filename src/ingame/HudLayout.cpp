@@ -1,6 +1,5 @@
 #include "ingame/HudLayout.h"
 
-#include "framework/Corvane.h"
 #include "ingame/InGameLayout.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
@@ -15,14 +14,6 @@ float AspectDelta() {
 
 float SideOffset() {
     return 37.0f * AspectDelta();
-}
-
-float HalfWidth() {
-    return Corvane::screen ? Corvane::screen->width * 0.5f : 0.0f;
-}
-
-float HalfHeight() {
-    return Corvane::screen ? Corvane::screen->height * 0.5f : 0.0f;
 }
 
 float EastSafeOffset() {

@@ -1,5 +1,7 @@
 #include "ingame/HudScreen.h"
 
+#include "simulation/IGameTips.h"
+
 #include "base/BuildFlags.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
@@ -7,9 +9,11 @@
 #include "engine/TweenManager.h"
 #include "framework/FContainer.h"
 #include "framework/text/FontDatabase.h"
+#include "ingame/AssetPanel.h"
 #include "ingame/ChallengeModeButton.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudLayout.h"
+#include "ingame/InGameLayout.h"
 #include "ingame/ScoreWidget.h"
 #include "ingame/VCRButton.h"
 #include "ingame/ZenScoreWidget.h"
@@ -41,12 +45,16 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
       buttonContext(std::make_unique<ButtonContext>()), tipPanel(std::make_unique<FContainer>()) {
     AddToGame(shownGame);
     SetIsVisible(true);
-    GetFrame().AddChild(tipPanel.get());
     if (condensed) {
         deviceScale = MobileDeviceScale * HudLayout::AspectDelta();
         scoreScale = deviceScale * MobileScoreScale;
         isCondensed = true;
     }
+    assetPanel = std::make_unique<AssetPanel>(GetFrame(), shownGame, condensed);
+    // The toolbar slides in with the game.
+    assetPanel->Restart();
+    assetPanel->Show(false);
+    GetFrame().AddChild(tipPanel.get());
     clockWidget = std::make_unique<ClockWidget>(shownGame, buttonContext.get(), isCondensed, deviceScale);
     clockWidget->SignalVCRChange.Connect([this](VCRButtonType type) { HandleVCRChange(type); });
     GetFrame().AddChild(clockWidget.get());
@@ -74,6 +82,7 @@ HudScreen::~HudScreen() {
     }
     clockWidget->RemoveFromContainer();
     tipPanel->RemoveFromContainer();
+    assetPanel.reset();
 }
 
 HudScreen* HudScreen::Of(const Game& game) {
@@ -90,7 +99,7 @@ void HudScreen::SetIsFrameLocked(bool value) {
 
 Vector2 HudScreen::CondensedBackPosition() const {
     const float side = HudLayout::SideOffset();
-    return {side - HudLayout::HalfWidth() + HudLayout::WestSafeOffset(), HudLayout::HalfHeight() - side};
+    return {side - InGameLayout::HalfScreen().x + HudLayout::WestSafeOffset(), InGameLayout::HalfScreen().y - side};
 }
 
 Vector2 HudScreen::BackPosition() const {
@@ -111,6 +120,7 @@ void HudScreen::Update(const TimeInterval& time) {
     if (!isTransformLocked) {
         UpdateTransform();
     }
+    assetPanel->Update(time);
     City& city = currentGame.GetCity();
     clockWidget->Update(time, city.Clock(), currentGame.IsPaused(), currentGame.ScheduledTimeScale());
     if (isCondensed && clockWidget->IsShown()) {
@@ -124,9 +134,18 @@ void HudScreen::Update(const TimeInterval& time) {
     }
 }
 
+void HudScreen::LateUpdate() {
+    assetPanel->LateUpdate();
+}
+
+void HudScreen::HandleScreenTransition(IGameScreen* previous, IGameScreen* next) {
+    assetPanel->HandleScreenTransition(previous, next);
+}
+
 void HudScreen::Restart() {
     GetFrame().SetIsVisible(true);
     GetFrame().SetAlpha(255);
+    assetPanel->Restart();
     if (Panel* back = BackPanel()) {
         TweenManager::Instance().StopTweensOf(back);
         back->SetPosition(backPanelPosition);
@@ -164,6 +183,7 @@ void HudScreen::Show(bool tween) {
         SetIsVisible(true);
         return;
     }
+    assetPanel->Show(false);
     ShowBackPanel(EaseType::SineOut);
     if (!clockWidget->IsForcedHidden()) {
         clockWidget->Show(true, false);
@@ -176,6 +196,7 @@ void HudScreen::Hide(bool tween) {
         SetIsVisible(false);
         return;
     }
+    assetPanel->Hide();
     clockWidget->Hide();
     if (scoreWidget) {
         scoreWidget->Hide();
@@ -191,7 +212,7 @@ void HudScreen::Hide(bool tween) {
                        [back](float y) {
                            back->SetPosition({back->GetPosition().x, y});
                        },
-                       HudLayout::HalfHeight() * 2.0f)
+                       InGameLayout::HalfScreen().y * 2.0f)
             .SetEaseType(EaseType::SineIn);
         TweenManager::Instance().To(SlideOutDuration, std::move(config));
     }
@@ -202,7 +223,7 @@ void HudScreen::SlideOnBackPanel() {
     if (!back) {
         return;
     }
-    back->SetPosition({back->GetPosition().x, HudLayout::HalfHeight() * 2.0f});
+    back->SetPosition({back->GetPosition().x, InGameLayout::HalfScreen().y * 2.0f});
     ShowBackPanel(EaseType::BackOut);
 }
 
@@ -277,10 +298,14 @@ void HudScreen::UpdateTransform() {
 
 bool HudScreen::HandleTouchBegan(const FTouch& touch) {
     activePanel = nullptr;
+    isAssetPanelTouch = false;
     if (isLocked) {
         return false;
     }
-    // The upgrade panel is offered the touch before the clock once it is part of the HUD.
+    if (assetPanel->HandleSingleTouchBegan(touch)) {
+        isAssetPanelTouch = true;
+        return true;
+    }
     if (clockWidget->HandleSingleTouchBegan(touch)) {
         activePanel = clockWidget.get();
         return true;
@@ -289,12 +314,19 @@ bool HudScreen::HandleTouchBegan(const FTouch& touch) {
 }
 
 void HudScreen::HandleTouchMoved(const FTouch& touch) {
+    if (isAssetPanelTouch) {
+        assetPanel->HandleSingleTouchMoved(touch);
+    }
     if (activePanel) {
         activePanel->HandleSingleTouchMoved(touch);
     }
 }
 
 void HudScreen::HandleTouchEnded(const FTouch& touch) {
+    if (isAssetPanelTouch) {
+        isAssetPanelTouch = false;
+        assetPanel->HandleSingleTouchEnded(touch);
+    }
     if (UI::Button* part = activePanel) {
         activePanel = nullptr;
         part->HandleSingleTouchEnded(touch);
@@ -302,6 +334,10 @@ void HudScreen::HandleTouchEnded(const FTouch& touch) {
 }
 
 void HudScreen::HandleTouchCanceled(const FTouch& touch) {
+    if (isAssetPanelTouch) {
+        isAssetPanelTouch = false;
+        assetPanel->HandleSingleTouchCanceled(touch);
+    }
     if (UI::Button* part = activePanel) {
         activePanel = nullptr;
         part->HandleSingleTouchCanceled(touch);
@@ -381,7 +417,10 @@ void HudScreen::OnBack(UI::Button*, const FTouch*) {
 }
 
 void HudScreen::HandleCityChanged() {
-    AddToCity(currentGame.GetCity());
+    // Detached, the HUD stays on the overlay stage.
+    if (isAttachedToGame) {
+        AddToGame(currentGame);
+    }
     UpdateTransform();
 }
 
@@ -389,8 +428,12 @@ void HudScreen::HandleGameModeChanged() {
     if (currentGame.Mode() == GameMode::SANDBOX) {
         // The sandbox shows no score; the editor switch joins the HUD with the station editor.
         RemoveScoreWidgets();
+        assetPanel->HideButtonCounts();
+        assetPanel->SetToolbarOffset(2);
         return;
     }
+    assetPanel->ShowButtonCounts();
+    assetPanel->SetToolbarOffset(0);
     const Theme* cityTheme = currentGame.GetCity().Definition().GetTheme();
     if (currentGame.IsScoreRolling()) {
         if (scoreWidget) {
@@ -489,4 +532,71 @@ void HudScreen::SetScoreVisible(bool visible) {
 
 std::unique_ptr<IGameHud> HudScreenFactory::CreateHud(Game& game) {
     return std::make_unique<HudScreen>(game, condensed);
+}
+
+// ---- The upgrade panel's half of the scenario events ----
+
+void HudScreen::SetAssetPanelPinned(bool pinned) {
+    assetPanel->SetIsPinned(pinned);
+}
+
+void HudScreen::SetAssetPanelHandleVisible(bool visible) {
+    assetPanel->SetIsHandleVisible(visible);
+}
+
+void HudScreen::SetAssetPanelLinesVisible(bool visible) {
+    assetPanel->SetAreLinesVisible(visible);
+}
+
+void HudScreen::SetAssetPanelUnavailableLinesVisible(bool visible) {
+    assetPanel->SetAreUnavailableLinesVisible(visible);
+}
+
+void HudScreen::SetAssetPanelAssetsVisible(const std::vector<AssetType>* types, bool visible, bool immediate) {
+    if (!types) {
+        assetPanel->SetAreAssetsVisible(visible);
+        return;
+    }
+    for (AssetType type : *types) {
+        assetPanel->SetAssetVisible(type, visible, immediate);
+    }
+}
+
+void HudScreen::ForceAssetPanelDown() {
+    assetPanel->SetIsForcedUp(false);
+    assetPanel->SetIsUp(false);
+}
+
+void HudScreen::ForceAssetPanelUpOnNextLineOpen() {
+    assetPanel->ForceUpOnNextLineOpen();
+}
+
+void HudScreen::PulseAssetCount(AssetType type, int startCount, int endCount) {
+    assetPanel->PulseAsset(type, startCount, endCount);
+}
+
+// ---- The tips' half ----
+
+void HudScreen::ResetTips() {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->ResetTips();
+    }
+}
+
+void HudScreen::SetTipTimer(TipTimer timer, float seconds) {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->SetTipTimer(timer, seconds);
+    }
+}
+
+void HudScreen::RestartTipTimer(TipTimer timer) {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->RestartTipTimer(timer);
+    }
+}
+
+void HudScreen::PulseAssetTip(AssetType type) {
+    if (IGameTips* tips = currentGame.Tips()) {
+        tips->PulseAssetTip(type);
+    }
 }

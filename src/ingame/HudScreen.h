@@ -6,8 +6,8 @@
 // larger, packed into the corners, the score under the weekday beside the clock.
 //
 // The game makes it through the installed factory (HudScreenFactory), updates it every frame and offers it every
-// new touch before the city. It answers the HUD half of the game's scenario events; the upgrade panel's and the
-// tips' halves are left to the upgrade panel and the tip system. Main thread only.
+// new touch before the city, the upgrade panel first. It answers the HUD half of the game's scenario events and,
+// through its upgrade panel, the panel's half; the tips' half is left to the tip system. Main thread only.
 
 #include "base/BuildFlags.h"
 #include "engine/Easing.h"
@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class AssetPanel;
 class ButtonContext;
 class ChallengeModeButton;
 class ClockWidget;
@@ -49,6 +50,8 @@ public:
     float ScoreScale() const { return scoreScale; }
     Vector2 BackPanelPosition() const { return backPanelPosition; }
     ButtonContext& Context() const { return *buttonContext; }
+    // The upgrade toolbar: two wings in the condensed layout, the bottom toolbar otherwise.
+    AssetPanel& GetAssetPanel() const { return *assetPanel; }
 
     // The clock's speed signal: pause, play or fast forward.
     void HandleVCRChange(VCRButtonType type);
@@ -70,7 +73,7 @@ public:
 
     // ---- IGameHud ----
     IGameInterface* Interface() override { return this; }
-    void LateUpdate() override {}
+    void LateUpdate() override;
     void Restart() override;
     void Show(bool tween) override;
     void Hide(bool tween) override;
@@ -93,8 +96,8 @@ public:
     void TogglePause() override;
     void IncreaseSpeed() override;
     void DecreaseSpeed() override;
-    // The upgrade panel follows the screens; it is not part of this HUD yet.
-    void HandleScreenTransition(IGameScreen*, IGameScreen*) override {}
+    // A new screen ends a drag of the upgrade toolbar's handle.
+    void HandleScreenTransition(IGameScreen* previous, IGameScreen* next) override;
     void HandleCityChanged() override;
     void HandleGameModeChanged() override;
     void HandleThemeChanged() override;
@@ -106,20 +109,20 @@ public:
     void SetClockSpeedButtonsVisible(bool visible) override;
     void SetScorePositionX(float x) override;
     void SetScoreVisible(bool visible) override;
-    // The upgrade panel's half: the upgrade panel (AssetPanel) answers these once it is placed in the HUD.
-    void SetAssetPanelPinned(bool) override {}
-    void SetAssetPanelHandleVisible(bool) override {}
-    void SetAssetPanelLinesVisible(bool) override {}
-    void SetAssetPanelUnavailableLinesVisible(bool) override {}
-    void SetAssetPanelAssetsVisible(const std::vector<AssetType>*, bool, bool) override {}
-    void ForceAssetPanelDown() override {}
-    void ForceAssetPanelUpOnNextLineOpen() override {}
-    void PulseAssetCount(AssetType, int, int) override {}
-    // The tips' half: the tip system answers these once it is built, with its tip panel in this HUD.
-    void ResetTips() override {}
-    void SetTipTimer(TipTimer, float) override {}
-    void RestartTipTimer(TipTimer) override {}
-    void PulseAssetTip(AssetType) override {}
+    // The upgrade panel's half, answered by the upgrade panel.
+    void SetAssetPanelPinned(bool pinned) override;
+    void SetAssetPanelHandleVisible(bool visible) override;
+    void SetAssetPanelLinesVisible(bool visible) override;
+    void SetAssetPanelUnavailableLinesVisible(bool visible) override;
+    void SetAssetPanelAssetsVisible(const std::vector<AssetType>* types, bool visible, bool immediate) override;
+    void ForceAssetPanelDown() override;
+    void ForceAssetPanelUpOnNextLineOpen() override;
+    void PulseAssetCount(AssetType type, int startCount, int endCount) override;
+    // The tips' half goes to the game's tip system (whose text tips stand in this HUD's tip panel).
+    void ResetTips() override;
+    void SetTipTimer(TipTimer timer, float seconds) override;
+    void RestartTipTimer(TipTimer timer) override;
+    void PulseAssetTip(AssetType type) override;
     // No analytics client is active on this platform.
     void LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) override {}
 
@@ -136,7 +139,9 @@ private:
     std::unique_ptr<ScoreWidget> scoreWidget;
     std::unique_ptr<ZenScoreWidget> zenScoreWidget;
     std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
+    std::unique_ptr<AssetPanel> assetPanel;
     UI::Button* activePanel = nullptr; // the part that took the current touch (the clock), or null
+    bool isAssetPanelTouch = false;    // the upgrade panel took the current touch
     Vector2 backPanelPosition;
     bool isAttachedToGame = true;
     bool isTransformLocked = false;

@@ -3,7 +3,10 @@
 #include "content/CityDefinition.h"
 #include "ingame/BlurredInGameScreen.h"
 #include "ingame/GameOverScreen.h"
+#include "ingame/NewAssetOfferScreen.h"
 #include "ingame/PauseScreen.h"
+#include "ingame/SigilScreen.h"
+#include "ingame/StatisticsScreen.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "ui/Screen.h"
@@ -58,6 +61,9 @@ bool IsSlot(GameScreen slot) {
 InGameScreenFactory::InGameScreenFactory() {
     SetMaker(GameScreen::Pause, [](Game& game) { return std::make_unique<PauseScreen>(game); });
     SetMaker(GameScreen::GameOver, [](Game& game) { return std::make_unique<GameOverScreen>(game); });
+    SetMaker(GameScreen::NewAsset, [](Game& game) { return std::make_unique<NewAssetOfferScreen>(game); });
+    SetMaker(GameScreen::Statistics, [](Game& game) { return std::make_unique<StatisticsScreen>(game); });
+    SetMaker(GameScreen::Sigil, [](Game& game) { return std::make_unique<SigilScreen>(game); });
 }
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {

@@ -2,11 +2,14 @@
 
 #include "base/Debug.h"
 #include "base/JSONTree.h"
+#include "engine/HttpClient.h"
 #include "ingame/NotificationSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
+
+#include <chrono>
 
 namespace {
 
@@ -93,18 +96,72 @@ std::optional<MessageSystem::Message> MessageSystem::Message::FromJSON(const JSO
     return message;
 }
 
-void MessageSystem::LoadMessages() {
-    messages.clear();
+std::string MessageSystem::Url() const {
+    if (baseAddress.empty()) {
+        return {};
+    }
+    std::string url = baseAddress;
+    while (!url.empty() && url.back() == '/') {
+        url.pop_back();
+    }
+    return url + Path;
 }
 
-void MessageSystem::ProcessReply(std::string_view replyText, std::int64_t now) {
-    std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromString(replyText));
-    if (!root) {
+void MessageSystem::SetTimeouts(long connectMs, long totalMs) {
+    connectTimeoutMs = connectMs;
+    totalTimeoutMs = totalMs;
+}
+
+void MessageSystem::LoadMessages() {
+    messages.clear();
+    if (baseAddress.empty() || waitingOnFetch) {
         return;
+    }
+    if (!client) {
+        client = std::make_unique<HttpClient>();
+    }
+    HttpClient::Options options;
+    options.connectTimeoutMs = connectTimeoutMs;
+    options.totalTimeoutMs = totalTimeoutMs;
+    options.maxReplyBytes = MaxReplyBytes;
+    waitingOnFetch = true;
+    request = client->Get(Url(), options);
+    PollRequest();
+}
+
+void MessageSystem::PollRequest() {
+    if (!request) {
+        return;
+    }
+    if (!request->IsDone()) {
+        client->Poll();
+        if (!request->IsDone()) {
+            return;
+        }
+    }
+    std::shared_ptr<HttpRequest> finished = std::move(request);
+    request.reset();
+    waitingOnFetch = false;
+    if (finished->GetState() != HttpRequest::State::Done) {
+        Veldra::Debug::Log("MessageSystem: Could not fetch the messages from {0}: {1}", finished->Url(),
+                           finished->Error());
+        return;
+    }
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!ProcessReply(finished->Text(), now)) {
+        Veldra::Debug::Log("MessageSystem: The reply from {0} holds no list of messages.", finished->Url());
+    }
+}
+
+bool MessageSystem::ProcessReply(std::string_view replyText, std::int64_t now) {
+    std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromStringQuietly(replyText));
+    if (!root) {
+        return false;
     }
     std::optional<JSON::Array> list = root->GetArray("messages");
     if (!list) {
-        return;
+        return false;
     }
     for (int i = 0; i < list->Count(); ++i) {
         if (std::optional<JSON::Dictionary> element = list->GetDictionary(i)) {
@@ -113,6 +170,7 @@ void MessageSystem::ProcessReply(std::string_view replyText, std::int64_t now) {
             }
         }
     }
+    return true;
 }
 
 void MessageSystem::OnEnterMenu() {
@@ -126,6 +184,7 @@ void MessageSystem::OnEnterMenu() {
 }
 
 void MessageSystem::Update(float deltaTime) {
+    PollRequest();
     if (timeTillMessage <= 0.0f) {
         return;
     }
@@ -146,7 +205,11 @@ void MessageSystem::HandleLocaleChanged(const Locale&) {
 }
 
 void MessageSystem::Reset() {
-    api = nullptr;
+    request.reset();
+    client.reset();
+    baseAddress.clear();
+    connectTimeoutMs = ConnectTimeoutMs;
+    totalTimeoutMs = TotalTimeoutMs;
     messages.clear();
     waitingOnFetch = false;
     enteredGame = false;

@@ -4,8 +4,10 @@
 // player: its id is recorded in the profile. Created on first use; the application loads the messages at start-up
 // and updates the system once per frame. Main thread only.
 //
-// The request itself waits for the engine's HTTP client: until it exists no request is sent, and the messages
-// come only from replies handed to `ProcessReply`.
+// The messages are fetched with one HTTP GET of the messages endpoint on the web API's base address, polled from
+// `Update` so that the frame never waits. With no base address set, nothing is fetched and nothing waits. A
+// request that fails (no connection, a time-out, an HTTP error, a reply that is too large or no messages list)
+// logs one line and leaves the list empty; the reply is read through the bounded JSON layer and never trusted.
 
 #include "base/JSON.h"
 #include "simulation/GameEntry.h"
@@ -13,12 +15,14 @@
 #include "text/LocalizedString.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class RemoteApi;
+class HttpClient;
+class HttpRequest;
 
 class MessageSystem : public ILocalized, public IGameEntryListener {
 public:
@@ -42,20 +46,35 @@ public:
 
     static MessageSystem& Instance();
 
-    void SetRemoteApi(const RemoteApi* value) { api = value; }
-    // Empties the list; with the web API enabled a request would start here (see above).
+    // Seconds a request may take: to connect, and in all.
+    static constexpr long ConnectTimeoutMs = 4000;
+    static constexpr long TotalTimeoutMs = 10000;
+    // The largest reply read; a longer one fails the request.
+    static constexpr std::size_t MaxReplyBytes = 256 * 1024;
+
+    // The web API's base address ("https://host" or "http://host:port"); empty: the web API is off and nothing is
+    // fetched.
+    void SetBaseAddress(std::string value) { baseAddress = std::move(value); }
+    const std::string& BaseAddress() const { return baseAddress; }
+    // The endpoint's address, empty while the web API is off.
+    std::string Url() const;
+    // Tests shorten the request's time-outs.
+    void SetTimeouts(long connectMs, long totalMs);
+    // Empties the list and, with the web API on and no request running, starts fetching the messages.
     void LoadMessages();
     // Reads a reply of the messages endpoint: every element of its "messages" array that is an object and that
-    // Message::FromJSON accepts joins the list, in reply order. Anything malformed adds nothing.
-    void ProcessReply(std::string_view replyText, std::int64_t now);
+    // Message::FromJSON accepts joins the list, in reply order. Anything malformed adds nothing. False when the
+    // reply is no object with a "messages" array.
+    bool ProcessReply(std::string_view replyText, std::int64_t now);
 
     // A game without a scenario has been started this run (the game controller tells the installed listener).
     void OnEnterGame() override { enteredGame = true; }
     // The menus started. Only the first call after a game was entered counts: when messages are waiting, the
     // countdown starts.
     void OnEnterMenu();
-    // Counts the countdown down; at its end the first message becomes a notification, is recorded as viewed and
-    // leaves the list. The countdown is not re-armed: one message at most per run.
+    // Polls a running request (its reply is read here); counts the countdown down, and at its end the first
+    // message becomes a notification, is recorded as viewed and leaves the list. The countdown is not re-armed:
+    // one message at most per run.
     void Update(float deltaTime);
 
     // The texts depend on the locale: the messages are loaded again.
@@ -74,8 +93,13 @@ private:
     // Registers with the locale database and listens for games entered (GameEntry).
     MessageSystem();
     ~MessageSystem() override;
+    void PollRequest();
 
-    const RemoteApi* api = nullptr; // owned by the application
+    std::string baseAddress;
+    long connectTimeoutMs = ConnectTimeoutMs;
+    long totalTimeoutMs = TotalTimeoutMs;
+    std::unique_ptr<HttpClient> client; // made with the first request
+    std::shared_ptr<HttpRequest> request;
     std::vector<Message> messages;
     bool waitingOnFetch = false;
     bool enteredGame = false;

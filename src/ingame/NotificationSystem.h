@@ -4,18 +4,24 @@
 // runs. A text that is already queued or on screen is not queued again. Created on first use; the application
 // updates it once per frame. Main thread only.
 //
-// This holds the queue and the timing; the box itself (a text message on the overlay stage) and the tap that
-// opens a notification's link arrive with the in-game text boxes and the touch dispatch.
+// The box is a TextMessage on the scene's overlay stage (bottom left or top centre, 50 units in from the
+// edges); without a scene or fonts (headless runs) the boxes run their time unseen. While a box with a link
+// shows, the system is a single-touch target: a tap that begins and ends in the bottom 150 units of the screen
+// under a bottom-left box opens the link (only an https address) and ends the box's time.
 
 #include "engine/EnumTable.h"
+#include "framework/FTouch.h"
 #include "text/LocalizedString.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-class NotificationSystem {
+class TextMessage;
+
+class NotificationSystem : public FSingleTouchableInterface {
 public:
     enum class Position : int { BOTTOM_LEFT = 0, TOP_CENTRE = 1 };
 
@@ -32,6 +38,10 @@ public:
         Position position = Position::BOTTOM_LEFT;
         std::string link; // empty for none
     };
+
+    // Overlay units from the screen's edges to the box, and the height of the strip a tap on a link may start in.
+    static constexpr float EdgeMargin = 50.0f;
+    static constexpr float LinkTouchHeight = 150.0f;
 
     static NotificationSystem& Instance();
 
@@ -54,9 +64,23 @@ public:
     const std::string& CurrentLink() const { return currentLink; }
     Position CurrentLinkPosition() const { return currentLinkPosition; }
 
-    // While false the boxes run their time unseen.
+    // While false the boxes run their time unseen: a new value takes the box on screen off the overlay stage or
+    // puts it back.
     bool IsVisible() const { return isVisible; }
-    void SetIsVisible(bool value) { isVisible = value; }
+    void SetIsVisible(bool value);
+    // The box drawn for the current notification (null when none is drawn), and its place on the overlay stage.
+    const TextMessage* CurrentBox() const { return box.get(); }
+    // Whether the system is registered as a touch target.
+    bool IsListeningForInput() const { return isListeningForInput; }
+
+    // ---- Touch target ----
+    int touchPriority() const override { return TouchPriority; }
+    bool HandleSingleTouchBegan(const FTouch& touch) override;
+    void HandleSingleTouchMoved(const FTouch&) override {}
+    void HandleSingleTouchEnded(const FTouch& touch) override;
+    void HandleSingleTouchCanceled(const FTouch&) override { hasCapturedTouch = false; }
+    // Whether a touch at `position` (overlay units, origin at the screen's centre) is on the link's box.
+    bool IsNearLink(Vector2 position) const;
 
     std::size_t QueuedCount() const { return queue.size(); }
     // Back to a fresh system (tests).
@@ -64,7 +88,10 @@ public:
 
 private:
     NotificationSystem() = default;
+    ~NotificationSystem() override;
     void Show(Notification notification);
+    void ListenForInput(bool listen);
+    void DropBoxes();
 
     std::deque<Notification> queue; // oldest first
     std::optional<Notification> current;
@@ -75,6 +102,10 @@ private:
     std::string currentLink;
     Position currentLinkPosition = Position::BOTTOM_LEFT;
     bool isVisible = true;
+    bool isListeningForInput = false;
+    bool hasCapturedTouch = false;
+    std::unique_ptr<TextMessage> box;       // the current notification's, while drawn
+    std::unique_ptr<TextMessage> fadingBox; // the last one, while it fades out
 };
 
 template <> struct EnumInfo<NotificationSystem::Position> {

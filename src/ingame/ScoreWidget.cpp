@@ -7,6 +7,7 @@
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "ingame/HudLayout.h"
+#include "ingame/InGameLayout.h"
 #include "simulation/DeviceClass.h"
 #include "text/Locale.h"
 #include "ui/Label.h"
@@ -48,7 +49,7 @@ void ScoreWidget::Reset() {
     TweenManager::Instance().StopTweensOf(&slideKey);
     SetIsVisible(false);
     if (!isCondensed) {
-        SetPosition(HudLayout::HalfWidth() - offsetX, y());
+        SetPosition(InGameLayout::HalfScreen().x - offsetX, y());
     }
     score = 0;
     milestone = 0;
@@ -69,7 +70,7 @@ void ScoreWidget::Show(bool snap) {
         return;
     }
     SetIsVisible(true);
-    const float target = HudLayout::HalfHeight() - offsetY * HudLayout::AspectDelta();
+    const float target = InGameLayout::HalfScreen().y - offsetY * HudLayout::AspectDelta();
     if (snap) {
         TweenManager::Instance().StopTweensOf(&slideKey);
         SetPosition(x(), target);
@@ -83,7 +84,7 @@ void ScoreWidget::Hide() {
     if (!isVisible()) {
         return;
     }
-    SlideY(HudLayout::HalfHeight() * 2.0f + OffscreenAbove, SlideOutDuration, false);
+    SlideY(InGameLayout::HalfScreen().y * 2.0f + OffscreenAbove, SlideOutDuration, false);
 }
 
 void ScoreWidget::SlideTo() {
@@ -93,14 +94,15 @@ void ScoreWidget::SlideTo() {
     }
     TweenConfig config;
     config.SetTarget(Watch(), &slideKey)
-        .FloatProp([this] { return x(); }, [this](float v) { SetPosition(v, y()); }, HudLayout::HalfWidth() - offsetX)
+        .FloatProp([this] { return x(); }, [this](float v) { SetPosition(v, y()); },
+                   InGameLayout::HalfScreen().x - offsetX)
         .SetEaseType(EaseType::BackOut);
     TweenManager::Instance().To(SlideInDuration, std::move(config));
 }
 
 void ScoreWidget::SetXPosition(float value) {
     if (!isCondensed) {
-        SetPosition(HudLayout::HalfWidth() - value, y());
+        SetPosition(InGameLayout::HalfScreen().x - value, y());
     }
 }
 

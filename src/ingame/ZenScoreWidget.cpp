@@ -12,6 +12,7 @@
 #include "geometry/GeoFactory.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudLayout.h"
+#include "ingame/InGameLayout.h"
 #include "simulation/DeviceClass.h"
 #include "ui/Label.h"
 
@@ -55,7 +56,7 @@ ZenScoreWidget::ZenScoreWidget(const Theme* widgetTheme, bool condensed, float r
     }
     height = std::max(2.0f * outerRadius, scoreLabel->textRect().height);
     offsetY = height * 0.5f + 19.0f;
-    SetPosition(HudLayout::HalfWidth() - (rightMargin + 20.0f), y());
+    SetPosition(InGameLayout::HalfScreen().x - (rightMargin + 20.0f), y());
     if (isCondensed) {
         offsetY = HudLayout::SideOffset();
         scoreContainer.SetPosition(-125.0f, 0.0f);
@@ -146,7 +147,7 @@ void ZenScoreWidget::Show(bool snap) {
         return;
     }
     SetIsVisible(true);
-    const float target = HudLayout::HalfHeight() - offsetY;
+    const float target = InGameLayout::HalfScreen().y - offsetY;
     if (snap) {
         TweenManager::Instance().StopTweensOf(&slideKey);
         SetPosition(x(), target);
@@ -158,7 +159,7 @@ void ZenScoreWidget::Show(bool snap) {
 
 void ZenScoreWidget::Hide() {
     if (isVisible()) {
-        SlideY(HudLayout::HalfHeight() * 2.0f + OffscreenAbove, SlideOutDuration, false);
+        SlideY(InGameLayout::HalfScreen().y * 2.0f + OffscreenAbove, SlideOutDuration, false);
     }
 }
 

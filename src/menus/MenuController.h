@@ -1,42 +1,54 @@
 #pragma once
-// The front end's controller: builds and starts the menu, adds it to the city stage and the touch dispatcher,
-// sets the rich presence to the menu. The menu city's theme colours the background: the engine camera's clear
-// colour and the application's background clear (when given).
+// The front end's controller: makes the menu, puts the menu city on the scene's city stage and the menu among
+// the touch targets, colours the background by the menu city's theme, starts the menu (after the game being
+// left, when there is one) and forwards the application's events to it.
 
 #include "framework/IController.h"
 
+#include <memory>
+
 class FClearSprite;
 class Game;
+class Menu;
 
 class MenuController : public IController {
 public:
-    // `game`: the game being left, or null. It is the application's and is released once the menu is up, so
-    // the menu may look at it while it is built and keeps nothing of it.
-    explicit MenuController(Game* game, FClearSprite* clearSprite = nullptr);
+    // `game`: the game being left (over), or null. The menu takes it: its city flies back from it and lets it go.
+    explicit MenuController(std::unique_ptr<Game> game, FClearSprite* clearSprite = nullptr);
+    ~MenuController() override;
 
     void Release() override;
     void Update(float deltaTime) override;
     void LateUpdate(float) override {}
     void FixedUpdate(float deltaTime) override;
-    void HandleThemeChanged() override {}
-    void HandleProfileChanged() override {}
-    void HandleGameArchivesChanged() override {}
-    void HandleOrientationChanged() override {}
+    void HandleThemeChanged() override;
+    void HandleProfileChanged() override;
+    void HandleGameArchivesChanged() override;
+    void HandleOrientationChanged() override;
+    // Rebuilds the front end from scratch and lands on the options screen.
     void HandleResolutionChanged(int width, int height) override;
     void HandleApplicationResumed() override {}
     void HandleApplicationPaused() override {}
-    void HandleApplicationLostFocus() override {}
+    void HandleApplicationLostFocus() override;
 
+    // The play-time profiles' service (not constructed in this edition).
     void HandleAaAsyncFunctionStart() {}
     void HandleAaAsyncFunctionEnd() {}
     void HandleNewAaProfileCreate() {}
     void HandleAaProfileLogin() {}
     void HandleAaProfileEdit() {}
 
+    // Null once released.
+    Menu* GetMenu() const { return menu.get(); }
     int FramesUpdated() const { return framesUpdated; }
     bool IsReleased() const { return released; }
 
 private:
+    void CreateMenu(std::unique_ptr<Game> game);
+    void ReleaseMenu();
+
+    FClearSprite* clearSprite;
+    std::unique_ptr<Menu> menu;
     int framesUpdated = 0;
     bool released = false;
 };

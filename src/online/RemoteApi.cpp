@@ -9,6 +9,15 @@ RemoteApi::RemoteApi(bool enabled) : isEnabled(enabled), state(enabled ? State::
     host = configured && *configured ? configured : "api.quelmir.invalid";
 }
 
+std::string RemoteApi::ConfiguredBaseAddress() {
+    const char* configured = std::getenv("QUELMIR_API_HOST");
+    if (configured == nullptr || *configured == '\0') {
+        return {};
+    }
+    std::string value = configured;
+    return value.find("://") != std::string::npos ? value : "https://" + value;
+}
+
 void RemoteApi::Update(float deltaTime) {
     if (state != State::Pinging) {
         return;

@@ -17,6 +17,9 @@ public:
     State GetState() const { return state; }
     bool IsHandshakeComplete() const { return state == State::Available || state == State::Unavailable; }
     const std::string& Host() const { return host; }
+    // The base address of the web API that QUELMIR_API_HOST sets: the setting itself when it names its scheme
+    // ("http://127.0.0.1:8080"), else HTTPS on that host; empty when the setting is absent or empty.
+    static std::string ConfiguredBaseAddress();
     static constexpr float PingTimeout = 4.0f;
 
 private:

@@ -27,6 +27,14 @@ bool DRMFreePlatform::Start() {
     return true;
 }
 
+LocalizedString AndroidPlatform::GIFMessage() const {
+    return LocalizedString(LocaleDatabase::Instance().CurrentLocale(), "");
+}
+
+LocalizedString AndroidPlatform::ScreenshotMessage() const {
+    return GIFMessage();
+}
+
 std::vector<std::string> AndroidPlatform::PreferredLocales() const {
     if (hasPreferredOverride) {
         return preferredLocales;

@@ -21,6 +21,11 @@ public:
     bool IsIdleTimerDisabled() const override { return idleTimerDisabled; }
     void SetIsIdleTimerDisabled(bool value) override { idleTimerDisabled = value; }
 
+    // The share sheet tells the player itself, so no "saved" text is shown after a photo or a replay; the
+    // desktop bridge's stand-in for it is the base's: the file goes to the shared pictures.
+    LocalizedString GIFMessage() const override;
+    LocalizedString ScreenshotMessage() const override;
+
     // The device's preferred locales, most preferred first (settable for tests).
     std::vector<std::string> PreferredLocales() const;
     void SetPreferredLocales(std::vector<std::string> locales) {

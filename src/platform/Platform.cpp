@@ -1,10 +1,16 @@
 #include "platform/Platform.h"
 
 #include "base/Debug.h"
+#include "engine/Engine.h"
+#include "engine/PngImage.h"
+#include "platform/SharedPictures.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
+#include "text/StringKey.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 Platform* Platform::instance = nullptr;
@@ -74,4 +80,48 @@ Vector2 Platform::GetSafeAreaOffset(CardinalDirection) const {
 
 std::vector<std::string> Platform::GetUgcPaths() {
     return {};
+}
+
+bool Platform::SaveGIF(std::span<const std::uint8_t> gifData, const std::string& tag) {
+    std::optional<std::string> path = SharedPictures::Save("replay", "gif", gifData);
+    if (!path) {
+        Veldra::Debug::LogWarning("Failed to save GIF.");
+        return false;
+    }
+    Veldra::Debug::Log("Saving GIF to {0}.", *path);
+    Veldra::Debug::Log("Platform: Saved the replay {0}.", tag);
+    return true;
+}
+
+bool Platform::SaveScreenshot(const PngImage& picture, const CityDefinition*, const std::string& tag) {
+    std::optional<std::string> relative = SharedPictures::FreePath("photo", "png");
+    if (!relative) {
+        Veldra::Debug::LogWarning("Couldn't find a path to save the screenshot to.");
+        return false;
+    }
+    const std::string path = Engine::Get().GetStorage().PathOf(*relative);
+    Veldra::Debug::Log("Saving screenshot to {0}.", path);
+    if (!picture.Write(path)) {
+        Veldra::Debug::LogWarning("Failed to save screenshot.");
+        return false;
+    }
+    Veldra::Debug::Log("Platform: Saved the photo {0}.", tag);
+    return true;
+}
+
+namespace {
+
+LocalizedString CurrentText(StringId id) {
+    const std::shared_ptr<const Locale>& locale = LocaleDatabase::Instance().CurrentLocale();
+    return locale ? locale->GetString(StringKey(id)) : LocalizedString();
+}
+
+} // namespace
+
+LocalizedString Platform::GIFMessage() const {
+    return CurrentText(StringId::ANIMATED_GIF_SAVED_TO_DESKTOP);
+}
+
+LocalizedString Platform::ScreenshotMessage() const {
+    return CurrentText(StringId::SCREENSHOTS_SAVED_TO_DESKTOP);
 }

@@ -11,14 +11,18 @@
 #include "engine/EnumTable.h"
 #include "engine/Signal.h"
 #include "engine/Vector2.h"
+#include "text/LocalizedString.h"
 #include "text/SystemLocale.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 enum class CardinalDirection;
 class CityDefinition;
 class Achievement;
+struct PngImage;
 
 enum class PlatformLeaderboardState : int {
     NotSupported = 0,
@@ -153,6 +157,19 @@ public:
     virtual bool SuppressOfflineErrors() const { return false; }
 
     virtual void RetroactivelyAwardScoreAchievements() {}
+
+    // ---- Pictures ----
+    // Delivers an exported replay: written whole under a numbered name of the shared pictures
+    // (platform/SharedPictures.h), logging "Saving GIF to {0}." or "Failed to save GIF."; the tag (the city's name
+    // and the score) names nothing on disk, since a city's name may come from outside. False when not written.
+    virtual bool SaveGIF(std::span<const std::uint8_t> gifData, const std::string& tag);
+    // The same for a picture read back from the screen, as a PNG ("Saving screenshot to {0}.", "Failed to save
+    // screenshot."); the city is not used.
+    virtual bool SaveScreenshot(const PngImage& picture, const CityDefinition* city, const std::string& tag);
+    // The texts to show once a picture is delivered: the current locale's ANIMATED_GIF_SAVED_TO_DESKTOP and
+    // SCREENSHOTS_SAVED_TO_DESKTOP here; empty where the share sheet tells the player itself.
+    virtual LocalizedString GIFMessage() const;
+    virtual LocalizedString ScreenshotMessage() const;
 
     Signal<Platform&> SignalConnectionChange;
     Signal<Platform&> SignalAaAsyncFunctionStart;

@@ -3,11 +3,13 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 
+#include <cmath>
+
 bool FrameArchive::ToStream(BinaryWriter& writer) const {
     writer.WriteSingle(time);
     writer.WriteInt32(static_cast<std::int32_t>(lines.size()));
-    for (const LineArchive& line : lines) {
-        line.ToStream(writer);
+    for (const auto& line : lines) {
+        line->ToStream(writer);
     }
     return true;
 }
@@ -15,11 +17,15 @@ bool FrameArchive::ToStream(BinaryWriter& writer) const {
 std::optional<FrameArchive> FrameArchive::FromStream(BinaryReader& reader) {
     FrameArchive frame;
     frame.time = reader.ReadSingle();
+    if (reader.Ok() && !std::isfinite(frame.time)) {
+        reader.Fail();
+        return std::nullopt;
+    }
     int count = reader.ReadCount(MaxLines, 20);
     frame.lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count && reader.Ok(); ++i) {
         if (std::optional<LineArchive> line = LineArchive::FromStream(reader)) {
-            frame.lines.push_back(std::move(*line));
+            frame.lines.push_back(std::make_shared<const LineArchive>(std::move(*line)));
         }
     }
     if (!reader.Ok()) {

@@ -2,6 +2,9 @@
 // The saved replay of a network's growth: frames in time order, each the clock time and the running links of
 // every line that was not mothballed. Layout: frames (count; per frame: time (float), lines (count,
 // LineArchive each)).
+//
+// A frame's line records are shared, not copied, between the replay that recorded them, its archives and their
+// copies: they never change once made.
 
 #include "save/LineArchive.h"
 
@@ -15,8 +18,12 @@ public:
 
     float Time() const { return time; }
     void SetTime(float value) { time = value; }
-    void AddLine(LineArchive line) { lines.push_back(std::move(line)); }
-    const LineArchive& GetLine(int index) const { return lines.at(static_cast<std::size_t>(index)); }
+    void AddLine(LineArchive line) { lines.push_back(std::make_shared<const LineArchive>(std::move(line))); }
+    void AddLine(std::shared_ptr<const LineArchive> line) { lines.push_back(std::move(line)); }
+    const LineArchive& GetLine(int index) const { return *lines.at(static_cast<std::size_t>(index)); }
+    const std::shared_ptr<const LineArchive>& SharedLine(int index) const {
+        return lines.at(static_cast<std::size_t>(index));
+    }
     int LineCount() const { return static_cast<int>(lines.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
@@ -24,7 +31,7 @@ public:
 
 private:
     float time = 0.0f;
-    std::vector<LineArchive> lines;
+    std::vector<std::shared_ptr<const LineArchive>> lines; // never null
 };
 
 class MovieArchive {
@@ -37,7 +44,8 @@ public:
     int FrameCount() const { return static_cast<int>(frames.size()); }
 
     bool ToStream(BinaryWriter& writer) const;
-    // Null (and a failed reader) for a short record, a count out of bounds or a malformed line.
+    // Null (and a failed reader) for a short record, a count out of bounds, a time that is no number or a
+    // malformed line.
     static std::unique_ptr<MovieArchive> FromStream(BinaryReader& reader);
 
 private:

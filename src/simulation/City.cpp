@@ -885,6 +885,10 @@ void City::RemoveLine(Line* line) {
     removedLines.push_back(std::move(removed));
 }
 
+void City::DestroyRemovedLines() {
+    removedLines.clear();
+}
+
 Line* City::GetLineByIndex(int index) const {
     for (const auto& line : lines) {
         if (!line->IsMothballed() && line->Index() == index) {

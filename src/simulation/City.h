@@ -177,6 +177,9 @@ public:
     // next Update (or at its release), so that whoever asked (the line mothballing itself, the line builder)
     // may still read it, released, until it returns.
     void RemoveLine(Line* line);
+    // Destroys the lines RemoveLine took out now, for a city that is never updated (a replay's): nothing of
+    // theirs may be running.
+    void DestroyRemovedLines();
     int GetNextFreeLineIndex(int lineIndex, const std::vector<int>* allocatedLines) const;
     int LineCount() const { return static_cast<int>(lines.size()); }
     int MaxLineCount() const;

@@ -1,5 +1,7 @@
 #include "simulation/Game.h"
 
+#include "simulation/IGameTips.h"
+
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -14,6 +16,8 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
+#include "simulation/GameScores.h"
+#include "simulation/Movie.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
@@ -65,6 +69,8 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
 
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    tips = GameTips::Create(*this);
+    movie = std::make_unique<::Movie>(city->Definition());
     city->RegisterAssets(nullptr);
     city->StartAudio(nullptr, false);
     CreateHud();
@@ -100,6 +106,9 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
     PrepareMode(true);
+    if (city->StationCount() > 0) {
+        RecordMovieFrame();
+    }
 }
 
 Game::~Game() {
@@ -160,14 +169,22 @@ void Game::Release() {
         return;
     }
     released = true;
+    // The tips hold the city's stations, links and layers.
+    tips.reset();
     SetIsTouchTarget(false);
     ResetTouches();
     if (lineBuilder && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
     }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
+    }
+    if (movie) {
+        movie->Release();
     }
     for (auto& screen : screens) {
         if (screen) {
@@ -180,6 +197,10 @@ void Game::Release() {
 void Game::LateUpdate() {
     if (hud) {
         hud->LateUpdate();
+    }
+    // The dragged upgrade's icon follows the finger.
+    if (assetBuilder) {
+        assetBuilder->LateUpdate();
     }
 }
 
@@ -198,6 +219,9 @@ void Game::Restart() {
     ForEachScreen(&IGameScreen::HandleGameRestarted);
     if (lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchCanceled();
+    }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
     }
     // The stations and lines touched so far go with the restart.
     ResetTouches();
@@ -219,6 +243,9 @@ void Game::Restart() {
         hud->Restart();
         hud->UpdateTransform();
     }
+    if (tips) {
+        tips->Reset();
+    }
     totalTime = 0.0f;
     const Clock& clock = city->Clock();
     lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
@@ -236,7 +263,17 @@ void Game::Restart() {
     restrictedAssetMaximum = RestrictedAssetTable{};
     PrepareMode(true);
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
+    movie->Reset(city->Definition());
+    if (city->StationCount() > 0) {
+        RecordMovieFrame();
+    }
     ScheduleHubEvent(AudioEventType::GameRestart);
+}
+
+void Game::RecordMovieFrame() {
+    if (DoesAllowMovies()) {
+        movie->AddFrame(*city, city->Clock().Time());
+    }
 }
 
 // ---- Frame ----
@@ -313,6 +350,7 @@ void Game::Update(float deltaTime) {
     const Clock& clock = city->Clock();
     if (clock.Day() > day) {
         day = clock.Day();
+        RecordMovieFrame();
     }
     if (clock.Week() > week && !isLocked) {
         week = clock.Week();
@@ -321,6 +359,9 @@ void Game::Update(float deltaTime) {
         ++trackedDaysCount;
         statistics.NextDay();
         RecordStatistics();
+    }
+    if (pulses >= 1 && assetPanel) {
+        assetPanel->Pulse();
     }
     if (pulses >= 1 && currentScreen == GameScreen::None && scheduledScreen != GameScreen::None) {
         GameScreen next = scheduledScreen;
@@ -333,6 +374,9 @@ void Game::Update(float deltaTime) {
 
     UpdateCamera(time);
     scoreController->Update();
+    if (tips) {
+        tips->Update(time, isOver);
+    }
     if (mode == GameMode::ZEN) {
         if (hud) {
             hud->SetZenScore(scoreController->RollingScore(), NextMilestone(), PreviousMilestone());
@@ -434,6 +478,9 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
             // One hour per frame while locked, and no city audio.
             return;
         }
+        if (assetPanel) {
+            assetPanel->ScheduleAudioEvents(latency);
+        }
         if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && overcrowdedStation == nullptr) {
             for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
                 Station* station = city->GetSlot(slot);
@@ -447,6 +494,7 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 overcrowdedStation->SetAreEmbarksAllowed(false);
                 ForEachScreen(&IGameScreen::HandleGameOver);
                 scheduledScreen = GameScreen::GameOver;
+                RecordMovieFrame();
                 SimulationAudioEvent event;
                 event.type = AudioEventType::GameOver;
                 event.dspTime = city->AudioDspTime();
@@ -456,8 +504,10 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
                 city->ScheduleAudioEvent(event);
             }
         }
-        // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game.
-        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset)) {
+        // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game. Nor
+        // while an upgrade is being dragged.
+        if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset) &&
+            !IsAssetBuilding()) {
             ScheduleHubEvent(AudioEventType::NewAsset);
             scheduledScreen = GameScreen::NewAsset;
         }
@@ -533,6 +583,12 @@ void Game::SetIsOver(bool value) {
     isOver = value;
     if (isOver) {
         lineBuilder->HandleGameOver();
+        if (assetBuilder) {
+            assetBuilder->HandleGameOver();
+        }
+        if (tips) {
+            tips->HandleGameOver();
+        }
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -607,6 +663,10 @@ void Game::StartWeek() {
 }
 
 void Game::OnExitToMenu() {
+    // A drag holds a moved railcar as a ghost: it goes back before the game is written.
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
             Profile::Instance().SetLocalSavedGame(std::move(archive));
@@ -633,8 +693,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetDailyChallengeExpiry(isDailyChallenge ? dailyChallengeExpiry : GameArchive::NoDailyChallenge);
     archive->SetIsFirstDailyChallengeAttempt(isDailyChallenge && isFirstDailyChallengeAttempt);
     archive->SetCity(city->CreateArchive());
-    // No replay frames are recorded in this build; a resumed game's own go back.
-    archive->SetMovie(movieRecord ? std::make_unique<MovieArchive>(*movieRecord) : std::make_unique<MovieArchive>());
+    archive->SetMovie(movie->CreateArchive());
     archive->SetScore(scoreController->Score());
     archive->SetPeakRollingScore(scoreController->PeakRollingScore());
     archive->SetTimedScores(scoreController->TimedScores());
@@ -681,6 +740,32 @@ void Game::IncreaseScore() {
         }
         // Every delivery sounds.
         ScheduleHubEvent(AudioEventType::ScoreMilestone);
+    }
+}
+
+void Game::ShowFirstPointTips() {
+    if (!tips) {
+        return;
+    }
+    if (mode == GameMode::SANDBOX) {
+        tips->ShowSandboxTips();
+    } else if (mode == GameMode::ZEN) {
+        tips->ShowEfficiencyTips();
+    } else if (isDailyChallenge) {
+        // A resumed challenge knows no board yet: its tips are those of a first score.
+        if (dailyChallengeLeaderboard && GameScores::DailyChallenge().HasLocalScore(*dailyChallengeLeaderboard)) {
+            tips->ShowDailyChallengeScoreTip();
+        } else {
+            tips->ShowDailyChallengeTips();
+        }
+    } else if (!activeChallengeAchievementId.empty()) {
+        tips->ShowAchievementModeTips();
+    }
+}
+
+void Game::HandleLinkErrorAdded(LinkError& error) {
+    if (tips) {
+        tips->HandleLinkErrorAdded(error);
     }
 }
 
@@ -733,6 +818,40 @@ void Game::SetIsLocked(bool value) {
     if (hud) {
         hud->SetIsFrameLocked(value);
     }
+    if (value && IsAssetBuilding()) {
+        assetBuilder->HandleTouchCanceled();
+    }
+}
+
+// ---- Upgrade drag ----
+
+void Game::HandleLineOpened(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), true);
+    }
+}
+
+void Game::HandleLineClosed(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), false);
+    }
+}
+
+void Game::HandleLineMothballed(Line& line) {
+    if (assetPanel) {
+        assetPanel->SetLineOpen(line.ColorIndex(), false);
+    }
+}
+
+void Game::SetAssetBuilder(std::unique_ptr<IAssetBuilder> value) {
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
+    assetBuilder = std::move(value);
+}
+
+bool Game::IsAssetBuilding() const {
+    return assetBuilder && assetBuilder->IsBuilding();
 }
 
 void Game::HandleLineTouchMoved(Vector2 screenPosition) {

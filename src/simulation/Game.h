@@ -7,8 +7,8 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The tips, editors, replay, leaderboards and achievements are not part of this build; the steps of the frame
-// that belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
+// The tips, editors, leaderboards and achievements are not part of this build; the steps of the frame that
+// belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
 // the installed GameHud factory), and what scenario events do to the HUD and tips through IGameInterface.
 
 #include "audio/AudioEventType.h"
@@ -25,9 +25,11 @@
 #include "simulation/DailyScoreBoard.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAssetBuilder.h"
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/IGameHud.h"
+#include "simulation/IGameInterface.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -42,12 +44,13 @@
 class AudioSystem;
 class City;
 class IGameInterface;
+class IGameTips;
 class Scenario;
 class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
-class MovieArchive;
+class Movie;
 class LineBuilder;
 class ITouchable;
 class ILineEditor;
@@ -97,6 +100,7 @@ public:
 
     // ---- Frame ----
     void Update(float deltaTime);
+    // After every update of the frame: the upgrade drag's icon follows the finger.
     void LateUpdate();
     // The pulse signal's handler: queues the pulse's DSP time and running step count.
     void OnPulse(double pulseTime, int pulseStep, int pulseCount);
@@ -113,6 +117,7 @@ public:
     City& GetCity() { return *city; }
     // The camera on the city: its zoom follows the automatic zoom-out.
     CityView& View() { return *view; }
+    const CityView& View() const { return *view; }
     const City& GetCity() const { return *city; }
     Randomator& Random() { return *randomator; }
     AudioSystem& Hub() const { return hub; }
@@ -163,6 +168,9 @@ public:
     bool IsSigilComplete() const;
     bool HasShownSigil() const { return shownSigil; }
     const GameStatistics& Statistics() const { return statistics; }
+    // The replay: a frame of the lines at the start (and restart), at each new day and at game over, unless
+    // the mode allows no replay (DoesAllowMovies).
+    ::Movie& GetMovie() const { return *movie; }
     // A row of the daily statistics from the city's counters, which then start a new period.
     void RecordStatistics();
     // Development: writes the statistics table into the data folder; its file name, or nothing on failure.
@@ -179,8 +187,8 @@ public:
     // The sound of a finished game going on (endless or sandbox), now on the hub's clock.
     void ScheduleContinueEvent();
     // The saved game of this game, or null for a daily challenge (this game does not know the challenge's
-    // expiry, and a record without it would resume as an ordinary game). The replay and the achievement records
-    // are not kept by this game yet: the record holds what a game starts with for them.
+    // expiry, and a record without it would resume as an ordinary game). The achievement records are not kept
+    // by this game yet: the record holds what a game starts with for them.
     std::unique_ptr<GameArchive> CreateArchive(GameArchiveMotive motive) const;
     // The platform's rich presence: the city (a user-made city's own name, else its name's text key), the mode
     // and `presenceScore`.
@@ -343,6 +351,10 @@ public:
     // The HUD's by default (see IGameHud::Interface).
     IGameInterface* Interface() const { return gameInterface; }
     void SetInterface(IGameInterface* value) { gameInterface = value; }
+    // The game's own tip system, made when the game is built through the factory the interface installs
+    // (GameTips::InstallFactory); null without one. The scenario's tip events go to it, or, while the game has
+    // none, to the installed interface.
+    IGameTips* Tips() const { return tips.get(); }
 
     // ---- HUD (GameHud.cpp) ----
     // The game's heads-up display, made with the game by the installed factory; null when none is installed.
@@ -408,18 +420,27 @@ public:
 
     // ---- IAssetGame ----
     bool HasInfiniteAssets() const override;
-    IAssetPanel* GetAssetPanel() override { return nullptr; }
+    IAssetPanel* GetAssetPanel() override { return assetPanel; }
+    // The toolbar that shows the inventory; not owned (the HUD holds it), null for none.
+    void SetAssetPanel(IAssetPanel* value) { assetPanel = value; }
+    // ---- Upgrade drag ----
+    // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
+    // games place upgrades through Asset directly).
+    IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+    void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
+    bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
 
     // ---- Handlers (ICityGame) ----
     void IncreaseScore() override;
     void HandleStationOverflowStart(Station& station) override;
     void HandleStationOverflowEnd(Station&) override {}
-    void HandleLineOpened(Line&) override {}
-    void HandleLineClosed(Line&) override {}
-    void HandleLineMothballed(Line&) override {}
-    // The tip system, which shows each kind of error's tip once, is not built: nothing more happens yet.
-    void HandleLinkErrorAdded(LinkError&) override {}
+    // The toolbar hears of each (its line buttons light up and go grey).
+    void HandleLineOpened(Line& line) override;
+    void HandleLineClosed(Line& line) override;
+    void HandleLineMothballed(Line& line) override;
+    // The tip system shows each kind of error's tip once.
+    void HandleLinkErrorAdded(LinkError& error) override;
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -430,6 +451,13 @@ public:
     const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
 
 private:
+    // The scenario's tip events: to the game's tips, else to the interface.
+    void TipsReset();
+    void TipsSetTimer(TipTimer timer, float seconds);
+    void TipsRestartTimer(TipTimer timer);
+    void TipsPulseAsset(AssetType type);
+    // The tips of the first point of the game, by mode.
+    void ShowFirstPointTips();
     enum class HudTouchPhase { Moved, Ended, Canceled };
     void CreateHud();
     void ReleaseHud();
@@ -455,12 +483,13 @@ private:
     // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
     void ScheduleAudioEvents(const TimeInterval& interval);
     void ScheduleHubEvent(AudioEventType type);
+    // A frame of the replay now, where the mode allows replays.
+    void RecordMovieFrame();
     // Once per frame; the platform hears of a change of the score shown only.
     void UpdateRichPresence();
     void ForEachScreen(void (IGameScreen::*handler)());
     // A new game: the daily challenge's board, expiry and first attempt from the installed challenge.
     void TakeDailyChallenge();
-    void ShowFirstPointTips();
     // The frame's sigil step: the sigil screen once per game, in the city that hides one.
     void CheckSigil();
     // Scenario (GameScenario.cpp): the WAIT conditions, and the switch to the next map on a restart.
@@ -574,6 +603,10 @@ private:
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
+    std::unique_ptr<IAssetBuilder> assetBuilder;
+    IAssetPanel* assetPanel = nullptr;
+    std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
+    std::unique_ptr<::Movie> movie;  // never null once constructed
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
@@ -598,10 +631,9 @@ private:
     // build; a resumed game keeps what its record held.
     RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
     RestrictedAssetTable restrictedAssetMaximum{};
-    // The replay frames a resumed game brought with it (this build records none of its own), the music's
-    // harmony and bass line (kept until the city's audio environment exists) and the achievement challenge
-    // played (kept until the achievements exist): written back unchanged, so a resumed game loses none of them.
-    std::unique_ptr<MovieArchive> movieRecord;
+    // The music's harmony and bass line (kept until the city's audio environment exists) and the achievement
+    // challenge played (kept until the achievements exist): written back unchanged, so a resumed game loses
+    // none of them.
     int harmonyIndex = 0;
     int bassIndex = 0;
     std::string activeChallengeAchievementId;

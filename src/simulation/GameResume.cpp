@@ -11,6 +11,8 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
+#include "simulation/Movie.h"
 
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
@@ -42,7 +44,6 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
         ownRandomator = std::make_unique<Randomator>();
         randomator = ownRandomator.get();
     }
-    movieRecord = archive.Movie() ? std::make_unique<MovieArchive>(*archive.Movie()) : nullptr;
 
     city = City::FromArchive(this, *cityRecord, givenRandomator, cityServices);
     if (!city) {
@@ -50,6 +51,10 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    tips = GameTips::Create(*this);
+    // The replay goes on from the saved frames as they are; resuming adds none.
+    movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())
+                            : std::make_unique<::Movie>(city->Definition());
 
     dailyChallengeExpiry = archive.DailyChallengeExpiry();
     if (dailyChallengeExpiry >= 0) {
@@ -110,6 +115,15 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
 
     PrepareMode(true);
+    // A city that has a line already has been shown how to build one.
+    if (tips) {
+        for (int i = 0; i < city->LineCount(); ++i) {
+            if (Line* line = city->GetLine(i)) {
+                tips->HandleLineAdded(*line);
+                break;
+            }
+        }
+    }
     nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
     nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
@@ -168,6 +182,9 @@ void Game::PrepareMode(bool changeCityZoom) {
         view->SetZoom(zoom.Min());
     }
     city->RemoveInactiveStations();
+    if (tips) {
+        tips->ShowSandboxEditButtonTip();
+    }
 }
 
 Game::RestrictedAssetTable Game::FreshRestrictedMinimum() {

@@ -2,6 +2,7 @@
 // and the switch to the city a scenario names for the next restart.
 
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
@@ -94,9 +95,7 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         break;
     case ScenarioEventType::RESET_TIPS:
         Profile::Instance().ResetTips();
-        if (ui) {
-            ui->ResetTips();
-        }
+        TipsReset();
         break;
     case ScenarioEventType::RESET_CHOSEN_ASSETS:
         Profile::Instance().ResetChosenAssets();
@@ -105,11 +104,9 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
     case ScenarioEventType::SET_EXTEND_LINE_TIP_TIMER:
     case ScenarioEventType::SET_MIDDLE_EDIT_TIP_TIMER:
     case ScenarioEventType::SET_PLACE_ASSET_TIP_TIMER:
-        if (ui) {
-            const auto timer = static_cast<TipTimer>(static_cast<int>(event.Type()) -
-                                                     static_cast<int>(ScenarioEventType::SET_BUILD_TIP_TIMER));
-            ui->SetTipTimer(timer, event.Time());
-        }
+        TipsSetTimer(static_cast<TipTimer>(static_cast<int>(event.Type()) -
+                                           static_cast<int>(ScenarioEventType::SET_BUILD_TIP_TIMER)),
+                     event.Time());
         break;
     case ScenarioEventType::SET_CLOCK_VISIBILITY:
         if (ui) {
@@ -179,9 +176,9 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
     case ScenarioEventType::PULSE_ASSET:
         if (ui) {
             ui->PulseAssetCount(event.Asset(), event.StartCount(), event.EndCount());
-            if (event.Asset() == AssetType::Line || event.Asset() == AssetType::Crossing) {
-                ui->PulseAssetTip(event.Asset());
-            }
+        }
+        if (event.Asset() == AssetType::Line || event.Asset() == AssetType::Crossing) {
+            TipsPulseAsset(event.Asset());
         }
         break;
     case ScenarioEventType::SET_AUTOMATIC_STATION_SPAWNING:
@@ -221,9 +218,7 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         if (!AreWaitConditionsMet(event, eventTime)) {
             return false;
         }
-        if (ui) {
-            ui->SetTipTimer(TipTimer::UnconnectedStation, -1.0f);
-        }
+        TipsSetTimer(TipTimer::UnconnectedStation, -1.0f);
         break;
     case ScenarioEventType::SET_SCENARIO_ON_RESTART:
         if (!BuildFlags::IsExhibition) {
@@ -241,30 +236,23 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
 
 bool Game::AreWaitConditionsMet(const ScenarioEvent& event, float eventTime) {
     const Clock& clock = city->Clock();
-    IGameInterface* ui = gameInterface;
     if (event.ConnectedStationCount() > 0.0f) {
         const int connected = ConnectedStationCount();
         if (connected == 0) {
-            if (ui) {
-                ui->RestartTipTimer(TipTimer::BuildLink);
-                ui->RestartTipTimer(TipTimer::ExtendLine);
-                ui->RestartTipTimer(TipTimer::MiddleEdit);
-                ui->RestartTipTimer(TipTimer::UnconnectedStation);
-            }
+            TipsRestartTimer(TipTimer::BuildLink);
+            TipsRestartTimer(TipTimer::ExtendLine);
+            TipsRestartTimer(TipTimer::MiddleEdit);
+            TipsRestartTimer(TipTimer::UnconnectedStation);
             return false;
         }
         if (static_cast<float>(connected) < event.ConnectedStationCount()) {
-            if (ui) {
-                if (connected >= 3) {
-                    ui->SetTipTimer(TipTimer::ExtendLine, -1.0f);
-                }
-                ui->RestartTipTimer(TipTimer::UnconnectedStation);
+            if (connected >= 3) {
+                TipsSetTimer(TipTimer::ExtendLine, -1.0f);
             }
+            TipsRestartTimer(TipTimer::UnconnectedStation);
             return false;
         }
-        if (ui) {
-            ui->SetTipTimer(TipTimer::UnconnectedStation, -1.0f);
-        }
+        TipsSetTimer(TipTimer::UnconnectedStation, -1.0f);
     }
     if (event.Time() >= 0.0f) {
         const float elapsed = clock.Time() - (event.IsRelative() ? eventTime : 0.0f);
@@ -374,4 +362,36 @@ void Game::SwitchToNextMap() {
         hud->HandleCityChanged();
     }
     ForEachScreen(&IGameScreen::HandleGameCityChanged);
+}
+
+void Game::TipsReset() {
+    if (tips) {
+        tips->ResetTips();
+    } else if (gameInterface) {
+        gameInterface->ResetTips();
+    }
+}
+
+void Game::TipsSetTimer(TipTimer timer, float seconds) {
+    if (tips) {
+        tips->SetTipTimer(timer, seconds);
+    } else if (gameInterface) {
+        gameInterface->SetTipTimer(timer, seconds);
+    }
+}
+
+void Game::TipsRestartTimer(TipTimer timer) {
+    if (tips) {
+        tips->RestartTipTimer(timer);
+    } else if (gameInterface) {
+        gameInterface->RestartTipTimer(timer);
+    }
+}
+
+void Game::TipsPulseAsset(AssetType type) {
+    if (tips) {
+        tips->PulseAssetTip(type);
+    } else if (gameInterface) {
+        gameInterface->PulseAssetTip(type);
+    }
 }

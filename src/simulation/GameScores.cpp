@@ -1,11 +1,10 @@
-// The game's score seams, and what a game hands them: the result of a finished game, and the first point's tips.
+// The game's score seams, and what a game hands them: the result of a finished game.
 
 #include "simulation/GameScores.h"
 
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/IGameInterface.h"
 
 namespace {
 
@@ -101,21 +100,4 @@ void Game::SubmitScore() {
         return;
     }
     daily.SubmitScore(score, clock.Day(), *dailyChallengeLeaderboard, isFirstDailyChallengeAttempt);
-}
-
-void Game::ShowFirstPointTips() {
-    if (!gameInterface) {
-        return;
-    }
-    if (mode == GameMode::SANDBOX) {
-        gameInterface->ShowFirstPointTips(FirstPointTips::Sandbox);
-    } else if (mode == GameMode::ZEN) {
-        gameInterface->ShowFirstPointTips(FirstPointTips::Efficiency);
-    } else if (isDailyChallenge) {
-        const bool hasScore =
-            dailyChallengeLeaderboard && GameScores::DailyChallenge().HasLocalScore(*dailyChallengeLeaderboard);
-        gameInterface->ShowFirstPointTips(hasScore ? FirstPointTips::DailyChallengeScore
-                                                   : FirstPointTips::DailyChallenge);
-    }
-    // The achievement challenges, whose tips come last, are not part of this build: no game plays one.
 }

@@ -1,11 +1,13 @@
 // The game's screen slots, the switch between them and the notifications the game passes on to its screens.
 
 #include "simulation/GameScreens.h"
+#include "simulation/Movie.h"
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 
 namespace {
 // The thread's: the application's on the main thread, a headless game's on its own.
@@ -89,9 +91,13 @@ void Game::ForEachScreen(void (IGameScreen::*handler)()) {
 }
 
 void Game::HandleThemeChanged() {
+    movie->HandleThemeChanged();
     ForEachScreen(&IGameScreen::HandleThemeChanged);
     if (hud) {
         hud->HandleThemeChanged();
+    }
+    if (tips) {
+        tips->HandleThemeChanged();
     }
 }
 

@@ -13,13 +13,7 @@ constexpr int MaxDumpAttempts = 10000;
 
 StatisticDefinition Define(StringId label, StringId descriptor, int decimals, AggregationType aggregation,
                            StatisticUnit unit = StatisticUnit::OTHER) {
-    StatisticDefinition definition;
-    definition.label = label;
-    definition.descriptor = descriptor;
-    definition.decimalPlaces = decimals;
-    definition.aggregation = aggregation;
-    definition.unit = unit;
-    return definition;
+    return StatisticDefinition(true, label, descriptor, decimals, 0, aggregation, unit);
 }
 
 bool IsStored(Statistic statistic) {
@@ -49,8 +43,8 @@ GameStatistics::GameStatistics() : statistics(static_cast<std::size_t>(MAX_HISTO
     d[8] = Define(StringId::STATISTIC_AVERAGE_NUM_TRANSFERS, StringId::STATISTIC_TRANSFER, 2, A::AVERAGE);
     d[9] = Define(StringId::STATISTIC_TOTAL_CAPACITY, StringId::STATISTIC_SEAT, 0, A::MAXIMUM);
     d[10] = Define(StringId::STATISTIC_USED_CAPACITY, StringId::STATISTIC_SEAT, 0, A::AVERAGE);
-    d[9].sharingAxis = {Statistic::USED_CAPACITY};
-    d[10].sharingAxis = {Statistic::TOTAL_CAPACITY};
+    d[9].ShareAxisWithStatistic(Statistic::USED_CAPACITY);
+    d[10].ShareAxisWithStatistic(Statistic::TOTAL_CAPACITY);
 }
 
 int GameStatistics::Index(Statistic statistic, int day, int ringStart) {
@@ -84,11 +78,7 @@ void GameStatistics::Reset() {
 }
 
 const StatisticDefinition& GameStatistics::GetStatisticDefinition(Statistic statistic) const {
-    static const StatisticDefinition none = [] {
-        StatisticDefinition hidden;
-        hidden.isVisible = false;
-        return hidden;
-    }();
+    static const StatisticDefinition none;
     return IsStored(statistic) ? statisticDefinitions[static_cast<std::size_t>(statistic)] : none;
 }
 
@@ -97,8 +87,7 @@ std::vector<Statistic> GameStatistics::GetStatisticsSharingAxis(Statistic statis
     const StatisticDefinition& definition = GetStatisticDefinition(statistic);
     for (int i = 0; i < StatisticCount; ++i) {
         const auto s = static_cast<Statistic>(i);
-        if (s == statistic || std::find(definition.sharingAxis.begin(), definition.sharingAxis.end(), s) !=
-                                  definition.sharingAxis.end()) {
+        if (s == statistic || definition.DoesShareAxisWithStatistic(s)) {
             result.push_back(s);
         }
     }

@@ -3,8 +3,7 @@
 // game starts and at every new day (Game::RecordStatistics). Saved with the game; written out as a table for
 // development. Main thread only.
 
-#include "engine/EnumTable.h"
-#include "text/StringId.h"
+#include "simulation/StatisticDefinition.h"
 
 #include <array>
 #include <optional>
@@ -13,56 +12,6 @@
 
 class StatisticsArchive;
 class Storage;
-
-enum class Statistic : int {
-    NONE = -1,
-    TRIPS = 0,
-    TOTAL_TRIPS = 1,
-    IMPATIENT_PASSENGERS = 2,
-    TOTAL_PASSENGERS = 3,
-    TOTAL_STATIONS = 4,
-    TRACK_LENGTH = 5,
-    AVERAGE_TRIP_DISTANCE = 6,
-    AVERAGE_WAITING_TIME = 7,
-    AVERAGE_NUM_TRANSFERS = 8,
-    TOTAL_CAPACITY = 9,
-    USED_CAPACITY = 10,
-    COUNT = 11,
-};
-
-template <> struct EnumInfo<Statistic> {
-    static constexpr bool isFlags = false;
-    static constexpr EnumEntry<Statistic> entries[] = {
-        {Statistic::NONE, "NONE"},
-        {Statistic::TRIPS, "TRIPS"},
-        {Statistic::TOTAL_TRIPS, "TOTAL_TRIPS"},
-        {Statistic::IMPATIENT_PASSENGERS, "IMPATIENT_PASSENGERS"},
-        {Statistic::TOTAL_PASSENGERS, "TOTAL_PASSENGERS"},
-        {Statistic::TOTAL_STATIONS, "TOTAL_STATIONS"},
-        {Statistic::TRACK_LENGTH, "TRACK_LENGTH"},
-        {Statistic::AVERAGE_TRIP_DISTANCE, "AVERAGE_TRIP_DISTANCE"},
-        {Statistic::AVERAGE_WAITING_TIME, "AVERAGE_WAITING_TIME"},
-        {Statistic::AVERAGE_NUM_TRANSFERS, "AVERAGE_NUM_TRANSFERS"},
-        {Statistic::TOTAL_CAPACITY, "TOTAL_CAPACITY"},
-        {Statistic::USED_CAPACITY, "USED_CAPACITY"},
-        {Statistic::COUNT, "COUNT"},
-    };
-};
-
-enum class AggregationType : int { AVERAGE = 0, MAXIMUM = 1 };
-enum class StatisticUnit : int { TIME = 0, OTHER = 1 };
-
-// How the statistics screen draws one statistic.
-struct StatisticDefinition {
-    bool isVisible = true;
-    StringId label{};
-    StringId descriptor{};
-    int decimalPlaces = 0;
-    int smoothingSize = 0;
-    AggregationType aggregation = AggregationType::AVERAGE;
-    StatisticUnit unit = StatisticUnit::OTHER;
-    std::vector<Statistic> sharingAxis; // the other statistics drawn on the same axis
-};
 
 class GameStatistics {
 public:

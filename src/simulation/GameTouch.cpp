@@ -1,7 +1,9 @@
 // The game's touch routing: one finger acts on the station, line, end bar or railcar under it, or pans the
 // camera over empty ground; a second finger turns the touch into a pinch. The object under the finger hears of
-// the touch through ITouchable, and the line builder does the editing. The HUD, the upgrade drag and the
-// sandbox's station editor are not built: where the routing would ask them, it goes on as if they took nothing.
+// the touch through ITouchable, and the line builder does the editing; while an upgrade is dragged the touch
+// search looks only for what the upgrade may land on, and the finger's movement and its end go to the upgrade
+// drag. The HUD and the sandbox's station editor are not built: where the routing would ask them, it goes on as
+// if they took nothing.
 
 #include "base/BuildFlags.h"
 #include "engine/Engine.h"
@@ -193,7 +195,10 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
 // ---- Touches on the map ----
 
 ITouchable* Game::GetTouchableAt(Vector2 position) {
-    // While an upgrade is dragged the upgrade builder picks the kinds and the favouring; it is not built.
+    if (IsAssetBuilding()) {
+        return city->GetTouchableAt(view->ScreenToCity(position), assetBuilder->TouchableType(), true, focusObject,
+                                    assetBuilder->FavourSelectedLine(), &LineEditorOfGame());
+    }
     return city->GetTouchableAt(view->ScreenToCity(position), ITouchable::AllTypes, false, focusObject, false,
                                 &LineEditorOfGame());
 }
@@ -289,9 +294,14 @@ void Game::HandleTouchMoved(Vector2 position) {
     }
     Vector2 last = position;
     ILineEditor& editor = LineEditorOfGame();
-    if (editor.IsBuilding()) {
-        editor.HandleTouchMove(position);
-        // The upgrade builder's drag would be the other case here; it is not built.
+    const bool isDragging = IsAssetBuilding();
+    if (isDragging) {
+        assetBuilder->HandleTouchMove(position);
+    }
+    if (editor.IsBuilding() || isDragging) {
+        if (editor.IsBuilding()) {
+            editor.HandleTouchMove(position);
+        }
         if (zoom.RawValue() > zoom.Min() && BuildFlags::IsTouch) {
             last = position - (HasTouchOffset() ? TouchOffset() : Vector2());
             DetectEdgeScroll(last);
@@ -307,7 +317,10 @@ void Game::HandleTouchEnded(Vector2 position) {
     hasMovedFinger = false;
     StopEdgeScroll();
     LineEditorOfGame().HandleTouchEnded();
-    // The upgrade builder's end of the drag and the achievements' carriage count are not built.
+    // The achievements' carriage count is not built.
+    if (IsAssetBuilding()) {
+        assetBuilder->HandleTouchEnded(position);
+    }
     if (isOver || isLocked) {
         didAction = false;
         return;
@@ -337,7 +350,10 @@ void Game::HandleTouchEnded(Vector2 position) {
 void Game::HandleTouchCanceled() {
     focusObject = nullptr;
     LineEditorOfGame().HandleTouchCanceled();
-    // The upgrade builder and the station editor would cancel too; they are not built.
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
+    // The station editor would cancel too; it is not built.
     pendingTouchedObject = nullptr;
 }
 

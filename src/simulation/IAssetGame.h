@@ -13,6 +13,22 @@ public:
     virtual void AddAsset(AssetType type, bool snap) = 0;
     // The available count of the type changed.
     virtual void UpdateAsset(AssetType type, bool snap) = 0;
+    // One upgrade of the kind is being dragged out of its button (the button shows one fewer), or no longer.
+    virtual void SetAssetReserved(AssetType type, bool reserved) {
+        (void)type;
+        (void)reserved;
+    }
+    // Every line button deselected (and its slide closed).
+    virtual void DeselectAllLines() {}
+    // A line of the colour index was opened, or closed or deleted.
+    virtual void SetLineOpen(int lineIndex, bool isOpen) {
+        (void)lineIndex;
+        (void)isOpen;
+    }
+    // The game consumed audio pulses this frame: alerting buttons beat.
+    virtual void Pulse() {}
+    // A new game hour: the alerts' sounds that fall within `latency` seconds are scheduled ahead.
+    virtual void ScheduleAudioEvents(float latency) { (void)latency; }
 };
 
 class IAssetGame {

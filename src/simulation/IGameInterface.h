@@ -18,17 +18,6 @@ enum class TipTimer : int {
     UnconnectedStation = 4,
 };
 
-// The tips a game's first point brings, by the kind of game.
-enum class FirstPointTips : int {
-    Sandbox = 0,
-    // ZEN: how the rolling score is kept.
-    Efficiency = 1,
-    // A daily challenge whose board already holds the player's score.
-    DailyChallengeScore = 2,
-    DailyChallenge = 3,
-    AchievementChallenge = 4,
-};
-
 class IGameInterface {
 public:
     virtual ~IGameInterface() = default;
@@ -65,8 +54,6 @@ public:
     virtual void RestartTipTimer(TipTimer timer) = 0;
     // The tip of a kind (the tip system has tips for Line and Crossing only).
     virtual void PulseAssetTip(AssetType type) = 0;
-    // The game's first passenger has arrived (the tip system's; nothing by default).
-    virtual void ShowFirstPointTips(FirstPointTips tips) { (void)tips; }
 
     // ---- Analytics ----
     virtual void LogAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label,

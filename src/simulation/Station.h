@@ -7,6 +7,7 @@
 // rotation, dimmed, alert count, warning state, highlight and pulses); a station of a city whose scene exists
 // owns a StationAppearance that draws them on the city's layers after each update. Main thread only.
 
+#include "simulation/IMessageAnchor.h"
 #include "audio/AudioEventType.h"
 #include "base/CheckBuild.h"
 #include "base/ExitSafePool.h"
@@ -57,7 +58,7 @@ enum class PeepArrival {
     Refused,
 };
 
-class Station : public ITouchable {
+class Station : public ITouchable, public IMessageAnchor {
 public:
     static constexpr float ExpiryDuration = 45.0f;
     static constexpr float ExpiryGracePeriod = 2.0f;
@@ -355,8 +356,9 @@ public:
     void OnInterchangeTouchOut();
     static constexpr float InterchangeHoverScale = 1.65f;
     // A shown tip points at the station.
-    void OnMessageShow() { isTipTarget = true; }
-    void OnMessageHide() { isTipTarget = false; }
+    void OnMessageShow() override { isTipTarget = true; }
+    void OnMessageHide() override { isTipTarget = false; }
+    LifeWatch AnchorWatch() const override { return Watch(); }
     bool IsTipTarget() const { return isTipTarget; }
     LifeWatch Watch() const { return life.Watch(); }
 

@@ -1,6 +1,7 @@
 // Touches on a station, handed to the line-drawing gesture.
 
 #include "simulation/City.h"
+#include "simulation/Game.h"
 #include "simulation/Station.h"
 #include "simulation/network/LineEditing.h"
 
@@ -28,10 +29,18 @@ void Station::HandleTouchBegan(Game&, Vector2 screenPosition) {
     HandleTouchBegan(screenPosition);
 }
 
-void Station::HandleTouchOver(Game&, Vector2) {
+void Station::HandleTouchOver(Game& game, Vector2) {
+    if (game.IsAssetBuilding()) {
+        game.GetAssetBuilder()->HandleStationTouchOver(*this);
+        return;
+    }
     HandleTouchOver();
 }
 
-void Station::HandleTouchOut(Game&, Vector2) {
+void Station::HandleTouchOut(Game& game, Vector2) {
+    if (game.IsAssetBuilding()) {
+        game.GetAssetBuilder()->HandleStationTouchOut(*this);
+        return;
+    }
     HandleTouchOut();
 }

@@ -85,8 +85,9 @@ void ExpectFirstFrameBackground(const char* cityId, bool tint) {
             EXPECT_GT(wet, Width * Height / 50);
             EXPECT_GT(land + wet, Width * Height / 2);
         } else {
-            // A corner, the middle, and the colour the host clears the window to before the cameras draw.
-            for (auto [x, y] : {std::pair{1, 1}, std::pair{Width / 2, Height / 2}, std::pair{Width - 2, Height - 2}}) {
+            // Two corners (the loading screen's artwork fills the middle), and the colour the host clears the window
+            // to before the cameras draw.
+            for (auto [x, y] : {std::pair{1, 1}, std::pair{Width - 2, Height - 2}}) {
                 const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * Width + x) * 4];
                 const Color32 seen(p[0], p[1], p[2], p[3]);
                 if (!tint) {

@@ -129,7 +129,9 @@ TEST_F(MainStartGameTest, WhatASwitchReplacesLivesUntilTheFramesBoundary) {
     game->OnExitToMenu();
     EXPECT_FALSE(main->IsInGame());
     EXPECT_TRUE(game->IsOver()); // still readable after its own call
-    EXPECT_EQ(main->SetAsideCount(), 2u);
+    // The game's controller waits for the frame's boundary; the game itself went to the menu, whose city flies
+    // back from it (or lets it go at the boundary when it cannot fly).
+    EXPECT_EQ(main->SetAsideCount(), 1u);
     Frame();
     EXPECT_EQ(main->SetAsideCount(), 0u);
 

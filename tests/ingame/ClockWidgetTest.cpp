@@ -4,9 +4,11 @@
 
 #include "ingame/ClockWidget.h"
 #include "HudTestSupport.h"
+#include "content/ScenarioDatabase.h"
 #include "content/UIConstants.h"
 #include "ingame/VCRButton.h"
 #include "simulation/Clock.h"
+#include "simulation/Scenario.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 #include "text/StringId.h"
@@ -236,4 +238,44 @@ TEST_F(ClockWidgetTest, ALockedHudRefusesTouchesSoTheGameHandlesThem) {
     Hud().SetIsLocked(false);
     TapInGame(StageOf(Widget()));
     EXPECT_TRUE(Widget().AreVCRControlsVisible());
+}
+
+TEST_F(ClockWidgetTest, InTheTutorialTheSpeedButtonsFoldAwayAfterEightSecondsAtNormalSpeed) {
+    ScenarioDatabase::Instance().Load();
+    const ScenarioDefinition* tutorial = ScenarioDatabase::Instance().Item("tutorial");
+    ASSERT_TRUE(tutorial);
+    std::unique_ptr<CityDefinition> city = CityDefinition::Load("tutorial", false);
+    ASSERT_TRUE(city);
+    random = std::make_unique<Randomator>(7);
+    game = std::make_unique<Game>(GameMode::CLASSIC, Scenario::Create(*tutorial),
+                                  std::make_unique<City>(*city, random.get(), 0, false), random.get(), false, *hub);
+    Widget().SetAreVCRControlsVisible(true);
+    struct Case {
+        const TimeScale* scale;
+        bool paused;
+        float seconds;
+        bool out;
+    };
+    // Only normal speed counts; at fast forward or paused the buttons stay out.
+    const Case cases[] = {{&TimeScale::Double, false, 9.0f, true},
+                          {&TimeScale::Single, true, 9.0f, true},
+                          {&TimeScale::Single, false, 7.9f, true},
+                          {&TimeScale::Single, false, 8.1f, false}};
+    for (const Case& c : cases) {
+        TimeInterval interval;
+        interval.SetUnsyncedDelta(0.1f);
+        interval.SetScale(*c.scale);
+        interval.SetIsPaused(c.paused);
+        for (float t = 0.0f; t < c.seconds - 0.05f; t += 0.1f) {
+            Widget().Update(interval, game->GetCity().Clock(), false, TimeScale::Single);
+        }
+        EXPECT_EQ(Widget().AreVCRControlsVisible(), c.out) << c.scale->Scale() << (c.paused ? " paused" : "");
+        if (c.out) {
+            // Any other frame sets the countdown back.
+            TimeInterval paused;
+            paused.SetIsPaused(true);
+            Widget().Update(paused, game->GetCity().Clock(), false, TimeScale::Single);
+            EXPECT_LT(Widget().DropTimer(), 0.0f);
+        }
+    }
 }

@@ -1,10 +1,9 @@
-// Where a london game's result goes: the city's board for the mode, the daily challenge's board while the
-// challenge is current (a day's grace), and the tips a game's first point brings, through recording seams.
+// Where a london game's result goes: the city's board for the mode and the daily challenge's board while the
+// challenge is current (a day's grace), through recording seams; and canberra's hidden figure.
 
 #include "simulation/GameScores.h"
 #include "../simulation/network/NetworkTestSupport.h"
 #include "HudTestSupport.h"
-#include "simulation/IGameInterface.h"
 #include "simulation/network/Link.h"
 
 #include <gtest/gtest.h>
@@ -44,31 +43,6 @@ public:
     bool played = false;
     bool hasScore = false;
     std::vector<Upload> submitted;
-};
-
-// The interface's half that hears of the first point; everything else is the HUD's.
-class TipRecorder final : public IGameInterface {
-public:
-    void SetBackButtonVisible(bool) override {}
-    void SetClockVisible(bool) override {}
-    void SetClockSpeedButtonsVisible(bool) override {}
-    void SetScorePositionX(float) override {}
-    void SetScoreVisible(bool) override {}
-    void SetAssetPanelPinned(bool) override {}
-    void SetAssetPanelHandleVisible(bool) override {}
-    void SetAssetPanelLinesVisible(bool) override {}
-    void SetAssetPanelUnavailableLinesVisible(bool) override {}
-    void SetAssetPanelAssetsVisible(const std::vector<AssetType>*, bool, bool) override {}
-    void ForceAssetPanelDown() override {}
-    void ForceAssetPanelUpOnNextLineOpen() override {}
-    void PulseAssetCount(AssetType, int, int) override {}
-    void ResetTips() override {}
-    void SetTipTimer(TipTimer, float) override {}
-    void RestartTipTimer(TipTimer) override {}
-    void PulseAssetTip(AssetType) override {}
-    void LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) override {}
-    void ShowFirstPointTips(FirstPointTips tips) override { shown.push_back(tips); }
-    std::vector<FirstPointTips> shown;
 };
 
 class GameScoresTest : public HudTest {
@@ -170,35 +144,6 @@ TEST_F(GameScoresTest, WithoutOnlineFeaturesNothingIsUploadedAndADailyGameKnowsN
     game->SetIsOver(true);
     EXPECT_TRUE(boards.uploads.empty());
     EXPECT_TRUE(daily.submitted.empty());
-}
-
-TEST_F(GameScoresTest, TheFirstPointBringsTheTipsOfTheKindOfGame) {
-    struct Case {
-        GameMode mode;
-        bool dailyChallenge;
-        bool hasDailyScore;
-        std::vector<FirstPointTips> expected;
-    };
-    const Case cases[] = {
-        {GameMode::CLASSIC, false, false, {}},
-        {GameMode::SANDBOX, false, false, {FirstPointTips::Sandbox}},
-        {GameMode::ZEN, false, false, {FirstPointTips::Efficiency}},
-        {GameMode::ZEN, true, false, {FirstPointTips::Efficiency}},
-        {GameMode::CLASSIC, true, false, {FirstPointTips::DailyChallenge}},
-        {GameMode::CLASSIC, true, true, {FirstPointTips::DailyChallengeScore}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(&c - cases));
-        daily.hasScore = c.hasDailyScore;
-        Start(c.mode, c.dailyChallenge);
-        TipRecorder tips;
-        game->SetInterface(&tips);
-        for (int i = 0; i < 3; ++i) {
-            game->IncreaseScore();
-        }
-        EXPECT_EQ(tips.shown, c.expected);
-        game->SetInterface(nullptr);
-    }
 }
 
 TEST_F(GameScoresTest, TheSigilCheckFindsTheTaggedLinksOnTheirLinesInEitherOrder) {

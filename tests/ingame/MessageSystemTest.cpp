@@ -1,11 +1,16 @@
 #include "ingame/MessageSystem.h"
 
 #include "LocaleTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
 #include "ingame/NotificationSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -150,6 +155,90 @@ TEST_F(MessageSystemTest, ALocaleChangeEmptiesTheList) {
     ASSERT_EQ(system.Messages().size(), 1u);
     LocaleDatabase::Instance().SetCurrentLocaleId("fr");
     EXPECT_TRUE(system.Messages().empty());
+}
+
+// Frames of the menu until the request has ended (bounded by its own time-outs).
+void UpdateUntilFetched(MessageSystem& system) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (system.IsWaitingOnFetch() && std::chrono::steady_clock::now() < giveUp) {
+        system.Update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST_F(MessageSystemTest, AMessageFetchedFromTheServerShowsAfterTheFirstReturnAndIsStoredAsViewed) {
+    LoopbackHttpServer server(LoopbackHttpServer::Mode::Reply, 200,
+                              R"({"messages": [{"id": 7, "text": {"en_US": "news"}, "link": "https://example.invalid/"},
+                                               {"id": 8, "platforms": ["ios"], "text": {"en_US": "other"}}]})");
+    system.SetBaseAddress(server.BaseAddress() + "/");
+    system.LoadMessages();
+    EXPECT_TRUE(system.IsWaitingOnFetch());
+    UpdateUntilFetched(system);
+    ASSERT_EQ(server.RequestLines().size(), 1u);
+    EXPECT_EQ(server.RequestLines()[0], "GET /1/quelmir/messages/ HTTP/1.1");
+    ASSERT_EQ(system.Messages().size(), 1u);
+
+    system.OnEnterGame();
+    system.OnEnterMenu();
+    system.Update(2.9f);
+    EXPECT_EQ(NotificationSystem::Instance().QueuedCount(), 0u);
+    system.Update(0.1f);
+    ASSERT_EQ(NotificationSystem::Instance().QueuedCount(), 1u);
+    EXPECT_TRUE(Profile::Instance().HasMessageBeenViewed(7));
+
+    // Fetched again (a locale change), the viewed message stays out of the list.
+    system.LoadMessages();
+    UpdateUntilFetched(system);
+    EXPECT_TRUE(system.Messages().empty());
+    EXPECT_EQ(server.RequestLines().size(), 2u);
+}
+
+TEST_F(MessageSystemTest, AServerThatHangsAnswersGarbageOrFailsLogsOneLineAndLeavesTheMenuRunning) {
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Mode mode;
+        int status;
+        const char* body;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"hangs", LoopbackHttpServer::Mode::Hang, 0, "", "MessageSystem: Could not fetch the messages from "},
+        {"garbage", LoopbackHttpServer::Mode::Garbage, 0, "", "MessageSystem: Could not fetch the messages from "},
+        {"500", LoopbackHttpServer::Mode::Reply, 500, "{}", "HTTP status 500"},
+        {"not a list", LoopbackHttpServer::Mode::Reply, 200, "<html>busy</html>", "holds no list of messages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        LoopbackHttpServer server(c.mode, c.status, c.body);
+        system.SetBaseAddress(server.BaseAddress());
+        system.SetTimeouts(1000, 300);
+        system.LoadMessages();
+        UpdateUntilFetched(system);
+        EXPECT_FALSE(system.IsWaitingOnFetch());
+        EXPECT_TRUE(system.Messages().empty());
+        int lines = 0;
+        for (const RecordingLog::Line& line : log->Lines()) {
+            if (line.text.find("MessageSystem:") != std::string::npos) {
+                ++lines;
+                EXPECT_NE(line.text.find(c.logged), std::string::npos) << line.text;
+            }
+        }
+        EXPECT_EQ(lines, 1);
+        system.OnEnterGame();
+        system.OnEnterMenu();
+        system.Update(5.0f);
+        EXPECT_EQ(NotificationSystem::Instance().QueuedCount(), 0u);
+        ResetAll();
+    }
+}
+
+TEST_F(MessageSystemTest, WithNoAddressNothingIsFetchedAndNothingWaits) {
+    system.LoadMessages();
+    EXPECT_FALSE(system.IsWaitingOnFetch());
+    EXPECT_EQ(system.Url(), "");
+    system.SetBaseAddress("https://api.example.org");
+    EXPECT_EQ(system.Url(), "https://api.example.org/1/quelmir/messages/");
 }
 
 } // namespace

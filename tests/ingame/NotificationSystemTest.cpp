@@ -1,5 +1,7 @@
 #include "ingame/NotificationSystem.h"
 
+#include "engine/UrlOpener.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,3 +104,65 @@ TEST_F(NotificationSystemTest, TheLinkLastsUntilTheBoxHasGoneAndBoxesRunUnseen) 
 }
 
 } // namespace
+
+namespace {
+
+class OpenedLinks {
+public:
+    OpenedLinks() {
+        previous = UrlOpener::SetHandler([this](const std::string& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~OpenedLinks() { UrlOpener::SetHandler(std::move(previous)); }
+    std::vector<std::string> urls;
+
+private:
+    UrlOpener::Handler previous;
+};
+
+FTouch TouchAt(float x, float y) {
+    FTouch touch;
+    touch.position = Vector2(x, y);
+    return touch;
+}
+
+} // namespace
+
+TEST_F(NotificationSystemTest, ATapAtTheBottomOpensABottomLeftBoxsHttpsLinkOnceAndEndsItsTime) {
+    OpenedLinks opened;
+    // Without a screen the overlay's half height is 0: the link's strip is y < 150.
+    Add("news", Position::BOTTOM_LEFT, "https://example.invalid/news");
+    system.Update(0.0f);
+    ASSERT_EQ(system.CurrentLink(), "https://example.invalid/news");
+    EXPECT_TRUE(system.IsListeningForInput());
+
+    EXPECT_FALSE(system.HandleSingleTouchBegan(TouchAt(0.0f, 200.0f))); // above the strip
+    EXPECT_TRUE(system.HandleSingleTouchBegan(TouchAt(0.0f, 100.0f)));
+    system.HandleSingleTouchEnded(TouchAt(0.0f, 300.0f)); // lifted away from it: nothing
+    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_TRUE(system.HandleSingleTouchBegan(TouchAt(0.0f, 100.0f)));
+    system.HandleSingleTouchEnded(TouchAt(10.0f, 90.0f));
+    ASSERT_EQ(opened.urls, std::vector<std::string>{"https://example.invalid/news"});
+    EXPECT_TRUE(system.CurrentLink().empty());
+    EXPECT_FALSE(system.HandleSingleTouchBegan(TouchAt(0.0f, 100.0f))); // opened once
+    EXPECT_FLOAT_EQ(system.Timer(), 0.0f);
+    system.Update(0.0f); // the box fades now
+    EXPECT_EQ(system.Current(), nullptr);
+    system.Update(NotificationSystem::GapDuration);
+    EXPECT_FALSE(system.IsListeningForInput());
+}
+
+TEST_F(NotificationSystemTest, TopCentreBoxesAndAddressesThatAreNotHttpsAreNotOpened) {
+    OpenedLinks opened;
+    Add("top", Position::TOP_CENTRE, "https://example.invalid/top");
+    system.Update(0.0f);
+    EXPECT_FALSE(system.HandleSingleTouchBegan(TouchAt(0.0f, -500.0f)));
+    system.Clear();
+    Add("plain", Position::BOTTOM_LEFT, "http://example.invalid/");
+    system.Update(0.0f);
+    EXPECT_TRUE(system.HandleSingleTouchBegan(TouchAt(0.0f, 0.0f)));
+    system.HandleSingleTouchEnded(TouchAt(0.0f, 0.0f));
+    EXPECT_TRUE(opened.urls.empty());
+}

@@ -15,11 +15,13 @@
 #include "play/ScriptedGame.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/SimulationTestSupport.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/TimeScale.h"
 #include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,70 @@ TEST_F(MusicPlaybackTest, TheCountdownSwellsHoldsAndFadesWhileAStationIsOvercrow
     }
     countdown.Deactivate();
     environment.Deactivate();
+    city.Release();
+}
+
+TEST_F(MusicPlaybackTest, ImpatientPassengersGrumbleInBurstsUpToTheLimitAndNeverOnTheSecondStep) {
+    auto definition = SimTest::MakeDefinition();
+    Randomator random{1u};
+    City city{*definition, &random, 0, false};
+    Station* station = city.AddStation(StationType::CIRCLE, 0, {0, 0}, false, -1, false);
+    ASSERT_NE(station, nullptr);
+    std::vector<std::unique_ptr<Peep>> crowd;
+    for (int i = 0; i < 12; ++i) {
+        crowd.push_back(std::make_unique<Peep>(definition->GetTheme(), StationType::SQUARE, i));
+    }
+    auto complain = [&] {
+        for (std::size_t i = 0; i < crowd.size(); ++i) {
+            SimulationAudioEvent report;
+            report.type = AudioEventType::PeepImpatient;
+            report.station = station;
+            report.peep = crowd[i].get();
+            report.pan = 0.1f * static_cast<float>(i % 10);
+            hub->ScheduleEvent(AudioEvent::FromSimulation(report));
+        }
+    };
+    hub->SetScheduledPulseTimeScale(TimeScale::Double);
+    for (const double until = Now() + 3.0; Now() < until;) { // the master pulse takes the new speed on its next beat
+        output->Pump();
+        hub->Update(0.05f);
+    }
+    ASSERT_EQ(&hub->ActivePulseTimeScale(), &TimeScale::Double);
+
+    PeepImpatient grumble(AudioEventFilter(AudioEventType::PeepImpatient), 5, 0.8f, 1.0f, 0.0f);
+    grumble.Activate(nullptr);
+    grumble.Reset();
+    FakePulse pulse;
+    pulse.time = Now() + 1.0; // ahead of the pumped clock
+    pulse.step = 1;           // the second step of the pulse: the crowd is heard on no other
+    complain();
+    Pulses(grumble, pulse, 1);
+    EXPECT_TRUE(notes.empty());
+
+    pulse.step = 0;
+    const double at = pulse.time;
+    complain();
+    Pulses(grumble, pulse, 1);
+    ASSERT_EQ(notes.size(), 6u); // five jumps of the double-speed set and one hush
+    std::set<std::string> jumps;
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(notes[i].name.rfind("peep_jump_", 0), 0u) << notes[i].name;
+        EXPECT_EQ(notes[i].name.substr(notes[i].name.size() - 3), "_2x") << notes[i].name;
+        EXPECT_FLOAT_EQ(notes[i].gain, 0.8f);
+        EXPECT_FLOAT_EQ(notes[i].pitch, 1.0f);
+        EXPECT_FLOAT_EQ(notes[i].pan, 0.1f * static_cast<float>(i));
+        // A random 0.01 to 0.2 s after the pulse, halved at double speed.
+        EXPECT_GE(notes[i].time, at + 0.005 - 1e-6);
+        EXPECT_LE(notes[i].time, at + 0.1 + 1e-6);
+        jumps.insert(notes[i].name);
+    }
+    EXPECT_EQ(jumps.size(), 5u);
+    EXPECT_EQ(notes[5].name, "peep_psst_2x");
+    EXPECT_FLOAT_EQ(notes[5].gain, 0.4f);
+    EXPECT_DOUBLE_EQ(notes[5].time, at);
+    EXPECT_EQ(grumble.BurstVoices().size(), 6u);
+    grumble.Deactivate();
+    hub->SetScheduledPulseTimeScale(TimeScale::Single);
     city.Release();
 }
 

@@ -8,6 +8,7 @@
 #include "play/ScriptedGame.h"
 
 #include "ImageCompare.h"
+#include "PlayScripts.h"
 #include "TestSupport.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
@@ -20,20 +21,6 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace {
-
-PlayScript LondonDrawScript() {
-    std::ifstream file(TestSourceRoot() / "tests/play/london-draw.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    std::optional<PlayScript> script = PlayScript::Parse(text.str(), error);
-    EXPECT_TRUE(script) << error;
-    return script ? *script : PlayScript{};
-}
-
-} // namespace
-
 TEST(PlayDrawing, DrawsTheLondonGameAtThreeHoursAsStoredWithoutChangingIt) {
     GlobalStateGuard guard;
     ScriptedGame::LoadContent();
@@ -43,7 +30,7 @@ TEST(PlayDrawing, DrawsTheLondonGameAtThreeHoursAsStoredWithoutChangingIt) {
 
     std::string undrawnSummary;
     {
-        ScriptedGame undrawn(LondonDrawScript(), [](const std::string&) {});
+        ScriptedGame undrawn(LoadPlayScript("london-draw.json"), [](const std::string&) {});
         ASSERT_TRUE(undrawn.Run()) << undrawn.Error();
         undrawnSummary = undrawn.Summary();
     }
@@ -55,7 +42,7 @@ TEST(PlayDrawing, DrawsTheLondonGameAtThreeHoursAsStoredWithoutChangingIt) {
     std::vector<PngImage> frames;
     std::string summary;
     {
-        ScriptedGame player(LondonDrawScript(), [](const std::string&) {});
+        ScriptedGame player(LoadPlayScript("london-draw.json"), [](const std::string&) {});
         ASSERT_TRUE(player.Start());
         std::size_t next = 0;
         auto drawDue = [&] {

@@ -40,11 +40,12 @@ TEST(GameStatistics, ADayIsRecordedIntoTheCurrentRowAndTheRingKeepsTheLastYear) 
 
 TEST(GameStatistics, DefinitionsAndSharedAxes) {
     GameStatistics statistics;
-    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::TRACK_LENGTH).decimalPlaces, 2);
-    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::AVERAGE_WAITING_TIME).unit, StatisticUnit::TIME);
-    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::AVERAGE_WAITING_TIME).descriptor, StringId::MINUTES);
-    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::IMPATIENT_PASSENGERS).aggregation, AggregationType::MAXIMUM);
-    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::TOTAL_PASSENGERS).label, StringId::STATISTIC_POPULATION);
+    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::TRACK_LENGTH).DecimalPlaces(), 2);
+    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::AVERAGE_WAITING_TIME).Unit(), StatisticUnit::TIME);
+    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::AVERAGE_WAITING_TIME).Descriptor(), StringId::MINUTES);
+    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::IMPATIENT_PASSENGERS).Aggregation(),
+              AggregationType::MAXIMUM);
+    EXPECT_EQ(statistics.GetStatisticDefinition(Statistic::TOTAL_PASSENGERS).Label(), StringId::STATISTIC_POPULATION);
     const std::vector<Statistic> capacity{Statistic::TOTAL_CAPACITY, Statistic::USED_CAPACITY};
     EXPECT_EQ(statistics.GetStatisticsSharingAxis(Statistic::USED_CAPACITY), capacity);
     EXPECT_EQ(statistics.GetStatisticsSharingAxis(Statistic::TOTAL_CAPACITY), capacity);

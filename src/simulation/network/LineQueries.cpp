@@ -255,10 +255,18 @@ void Line::HandleTouchBegan(Game& game, Vector2 position) {
 }
 
 void Line::HandleTouchOver(Game& game, Vector2 position) {
+    if (game.IsAssetBuilding()) {
+        game.GetAssetBuilder()->HandleLineTouchOver(*this);
+        return;
+    }
     HandleTouchOver(game.View().ScreenToCity(position));
 }
 
 void Line::HandleTouchOut(Game& game, Vector2 position) {
+    if (game.IsAssetBuilding()) {
+        game.GetAssetBuilder()->HandleLineTouchOut(*this);
+        return;
+    }
     HandleTouchOut(game.View().ScreenToCity(position));
 }
 

@@ -7,6 +7,7 @@
 // is a LinkSprite in the city layer's line layers, rebuilt in the late update after the tracks change. Main
 // thread only.
 
+#include "simulation/IMessageAnchor.h"
 #include "base/ExitSafePool.h"
 #include "content/LinkState.h"
 #include "content/LinkStopConfiguration.h"
@@ -40,7 +41,7 @@ namespace Veldra {
 class AssetDatabase;
 }
 
-class Link {
+class Link : public IMessageAnchor {
 public:
     // Two line crossings closer than this along a link count as one (city units).
     static constexpr float CrossingReach = 30.0f;
@@ -140,8 +141,10 @@ public:
     // A tip pointing at the link: its drawing moves to the tip-target partition (above the tip's dimming) and
     // its end stations are marked as targets; hiding the tip puts the drawing back in the static line
     // partition and unmarks the stations marked.
-    virtual void OnMessageShow();
-    virtual void OnMessageHide();
+    void OnMessageShow() override;
+    void OnMessageHide() override;
+    // Watched by what outlives an edit (the tips' remembered links and bubbles): it ends with the link.
+    LifeWatch AnchorWatch() const override { return life.Watch(); }
 
     // ---- Trains and railcars ----
     void AddTrain(Train* train);
@@ -233,6 +236,7 @@ protected:
     void ReleaseSprite(std::unique_ptr<LinkSprite>& drawing, bool tween);
 
 private:
+    LifeToken life;
     // Update and LateUpdate with work to do.
     void UpdateOwedWork();
     void LateUpdateSprite();

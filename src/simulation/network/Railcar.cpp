@@ -12,6 +12,7 @@
 #include "math/PlaneGeometry.h"
 #include "save/RailcarArchive.h"
 #include "simulation/City.h"
+#include "simulation/Asset.h"
 #include "simulation/Game.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
@@ -844,7 +845,33 @@ void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
 }
 
 void Railcar::HandleTouchMoved(Game& game, Vector2 screenPosition) {
+    const bool wasTouched = isTouched;
     HandleTouchMoved(static_cast<ICityGame*>(&game), screenPosition);
+    IAssetBuilder* builder = game.GetAssetBuilder();
+    if (!wasTouched || isTouched || !builder || !train) {
+        return;
+    }
+    // The finger moved on the car: the train's locomotive, or its last carriage, is picked up and dragged.
+    const Line* line = train->GetLine();
+    if (!line || line->IsMothballed()) {
+        return;
+    }
+    Railcar* moved = nullptr;
+    for (int i = 0; i < train->RailcarCount(); ++i) {
+        Railcar* car = train->GetRailcar(i);
+        if (car->State() == RailcarState::PENDING) {
+            return;
+        }
+        if (car->AssetType() == ::AssetType::Carriage && car->State() == RailcarState::ACTIVE) {
+            moved = car;
+        }
+    }
+    if (Asset::IsLocomotive(AssetType())) {
+        moved = state == RailcarState::MOTHBALLED ? nullptr : this;
+    }
+    if (moved) {
+        builder->NewAsset(moved->AssetType(), moved->Capacity(), screenPosition, moved);
+    }
 }
 
 // ---- Sound ----
@@ -888,7 +915,6 @@ void Railcar::HandleTouchMoved(ICityGame*, Vector2 globalPosition) {
     if (!isTouched || (globalPosition - touchPosition).SqrMagnitude() < 9.9999994e-11f) {
         return;
     }
+    // Dragging the train or a carriage onto a line is the game's upgrade drag (the overload above).
     isTouched = false;
-    // Dragging a train or a carriage onto another line is the upgrade builder's, which the game does not have
-    // yet: the touch is only forgotten.
 }

@@ -1,0 +1,171 @@
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+bool HttpClient::IsFetchable(std::string_view url) {
+    std::string_view rest;
+    if (StartsWith(url, "https://")) {
+        rest = url.substr(8);
+    } else if (StartsWith(url, "http://")) {
+        rest = url.substr(7);
+    } else {
+        return false;
+    }
+    return !rest.empty() && rest.front() != '/' && rest.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+HttpClient::HttpClient() {
+    GlobalInit();
+    multi = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    for (auto& request : running) {
+        if (request->easy != nullptr) {
+            curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(request->easy));
+            curl_easy_cleanup(static_cast<CURL*>(request->easy));
+            request->easy = nullptr;
+        }
+        if (request->state == HttpRequest::State::Running) {
+            request->state = HttpRequest::State::Failed;
+            request->error = "cancelled";
+        }
+    }
+    running.clear();
+    if (multi != nullptr) {
+        curl_multi_cleanup(static_cast<CURLM*>(multi));
+    }
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const Options& options) {
+    auto request = std::make_shared<HttpRequest>();
+    request->url = url;
+    request->maxBytes = options.maxReplyBytes;
+    if (!IsFetchable(url)) {
+        request->state = HttpRequest::State::Failed;
+        request->error = "not an http or https address";
+        return request;
+    }
+    CURL* easy = multi != nullptr ? curl_easy_init() : nullptr;
+    if (easy == nullptr) {
+        request->state = HttpRequest::State::Failed;
+        request->error = "the HTTP library could not start a request";
+        return request;
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxReplyBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClient::WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "quelmir");
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        request->state = HttpRequest::State::Failed;
+        request->error = "the HTTP library could not start a request";
+        return request;
+    }
+    request->easy = easy;
+    running.push_back(request);
+    return request;
+}
+
+std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& request = *static_cast<HttpRequest*>(user);
+    const std::size_t bytes = size * count;
+    // Returning less than was handed in makes the library end the transfer with an error.
+    if (bytes > request.maxBytes - std::min(request.maxBytes, request.text.size())) {
+        request.tooLarge = true;
+        return 0;
+    }
+    request.text.append(data, bytes);
+    return bytes;
+}
+
+void HttpClient::Poll() {
+    if (multi == nullptr) {
+        return;
+    }
+    // Requests that nobody holds any more are cancelled.
+    for (auto it = running.begin(); it != running.end();) {
+        if (it->use_count() == 1) {
+            curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>((*it)->easy));
+            curl_easy_cleanup(static_cast<CURL*>((*it)->easy));
+            (*it)->easy = nullptr;
+            it = running.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (running.empty()) {
+        return;
+    }
+    int stillRunning = 0;
+    curl_multi_perform(static_cast<CURLM*>(multi), &stillRunning);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi), &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        HttpRequest* raw = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+        const CURLcode code = message->data.result;
+        auto it = std::find_if(running.begin(), running.end(),
+                               [raw](const std::shared_ptr<HttpRequest>& r) { return r.get() == raw; });
+        if (it == running.end()) {
+            continue;
+        }
+        std::shared_ptr<HttpRequest> request = *it;
+        running.erase(it);
+        Finish(*request, static_cast<int>(code));
+    }
+}
+
+void HttpClient::Finish(HttpRequest& request, int curlCode) {
+    CURL* easy = static_cast<CURL*>(request.easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    request.status = status;
+    curl_multi_remove_handle(static_cast<CURLM*>(multi), easy);
+    curl_easy_cleanup(easy);
+    request.easy = nullptr;
+
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (request.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        request.state = HttpRequest::State::Failed;
+        request.error = "the reply is larger than " + std::to_string(request.maxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        request.state = HttpRequest::State::Failed;
+        request.error = curl_easy_strerror(code);
+    } else if (status < 200 || status > 299) {
+        request.state = HttpRequest::State::Failed;
+        request.error = "HTTP status " + std::to_string(status);
+    } else {
+        request.state = HttpRequest::State::Done;
+        return;
+    }
+    request.text.clear();
+}

@@ -1,0 +1,7 @@
+#include "framework/Test.h"
+
+#include "engine/Engine.h"
+
+void Test::OnPointerClick(const FTouch&) {
+    Engine::Get().Log().Info("aaa");
+}

@@ -1,0 +1,311 @@
+#include "menus/HomeScreen.h"
+
+#include "base/Debug.h"
+#include "base/DeviceVariable.h"
+#include "cityview/AppServices.h"
+#include "content/UIConstants.h"
+#include "engine/Engine.h"
+#include "framework/Corvane.h"
+#include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
+#include "menus/IMenuCity.h"
+#include "menus/Menu.h"
+#include "menus/MenuLayout.h"
+#include "menus/MenuServices.h"
+#include "menus/PopupScreen.h"
+#include "music/AudioEvent.h"
+#include "music/AudioSystem.h"
+#include "platform/Platform.h"
+#include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
+#include "ui/ButtonContext.h"
+#include "ui/HitboxButton.h"
+#include "ui/Icon.h"
+#include "ui/Label.h"
+#include "ui/LabelButton.h"
+#include "ui/Panel.h"
+#include "ui/TickButton.h"
+
+#include <algorithm>
+
+namespace {
+
+const DeviceVariable<Vector2> PanelPositionValue(Vector2(50.0f, 40.0f), Vector2(0.0f, 40.0f));
+const DeviceVariable<float> AgeRatingPopupWidthValue(500.0f, 1000.0f);
+constexpr float TabletScale = 0.36f;
+constexpr float PhoneScale = 0.35f;
+
+// A text of the Chinese locale whatever the current one (the edition's legal lines).
+LocalizedString ChineseText(StringId id) {
+    std::shared_ptr<const Locale> zh = LocaleDatabase::Instance().GetLocale("zh_CN");
+    return zh ? zh->GetString(StringKey(id)) : Label::Lookup(StringKey(id));
+}
+
+bool IsRightToLeft() {
+    const auto& locale = LocaleDatabase::Instance().CurrentLocale();
+    return locale && locale->TextDirection() == TextDirection::RIGHT_TO_LEFT;
+}
+
+} // namespace
+
+const Vector2 HomeScreen::PanelPosition = PanelPositionValue;
+const Vector2 HomeScreen::IsbnPanelPosition(0.0f, -330.0f);
+const Vector2 HomeScreen::IsbnInfoPosition(0.0f, -40.0f);
+const Vector2 HomeScreen::AgeRatingButtonSize(256.0f, 256.0f);
+
+float HomeScreen::AgeRatingPopupWidth() {
+    return AgeRatingPopupWidthValue;
+}
+
+HomeScreen::HomeScreen(Menu& menu) : MenuScreen(menu) {
+    SetBackOption(MenuOption::Credits, CardinalDirection::WEST, KeyCode::None);
+    buttonPanel = std::make_unique<Panel>(theme, 0.0f, false, nullptr);
+    buttonPanel->AddWhitespace(40.0f);
+    SetScale(MenuServices::IsTablet() ? TabletScale : PhoneScale);
+
+    auto arrow = [this](CardinalDirection direction) {
+        return std::make_unique<Icon>(theme, direction, UI::Constants::BLACK, -1.0f, 1);
+    };
+    auto add = [&](const StringKey& text, CardinalDirection direction, void (HomeScreen::*handler)(), KeyCode key) {
+        LabelButton* button = buttonPanel->AddButton(
+            text, ButtonFlags::XLARGE, arrow(direction),
+            [this, handler](UI::Button*, const FTouch*) { (this->*handler)(); }, 0.0f, key, 1, true);
+        buttons.push_back(button);
+        return button;
+    };
+    playButton = add(StringId::PLAY, CardinalDirection::EAST, &HomeScreen::OnPlay, KeyCode::Return);
+    resumeButton = add(StringId::RESUME, CardinalDirection::NORTHEAST, &HomeScreen::OnResume, KeyCode::None);
+    dailyChallengeButton =
+        add(DailyChallengeLabel(), BuildFlags::IsMobile ? CardinalDirection::SOUTHEAST : CardinalDirection::EAST,
+            &HomeScreen::OnDailyChallenge, KeyCode::None);
+    optionsButton = add(StringId::OPTIONS, CardinalDirection::SOUTH, &HomeScreen::OnOptions, KeyCode::None);
+    achieveButton =
+        add(StringId::ACHIEVEMENTS, CardinalDirection::NORTHEAST, &HomeScreen::OnShowK4XAchievements, KeyCode::None);
+    buttonPanel->Build(PanelAnchorX, 0.5f);
+    GetFrame().AddPanel(*buttonPanel, PanelPosition);
+
+    BuildAgeRating();
+    BuildIsbnLines();
+    LocaleDatabase::Instance().AddLocalizedObject(*this);
+
+    buttonOrigin = buttons[0]->GetPosition();
+    buttonHeight = buttons[1]->GetPosition().y - buttons[0]->GetPosition().y;
+    RepositionButtons();
+}
+
+HomeScreen::~HomeScreen() {
+    Release();
+}
+
+void HomeScreen::BuildAgeRating() {
+    const float s = MenuLayout::AspectScale();
+    // The badge stands in the top-right corner of the screen.
+    ageRatingBadge = std::make_unique<Label>(theme, LocalizedString(nullptr, "12+"), FontDatabase::Helvetica30Bold,
+                                             UI::Constants::BLACK, TextJustification::DontBreak, -1.0f,
+                                             Scene::Current() ? Scene::Current()->MenuDetailPartitionId() : 0, 1);
+    ageBtnPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
+    ageBtnPanel->CreateButtonContext();
+    auto hitbox = std::make_unique<HitboxButton>(Rect(-AgeRatingButtonSize.x * 0.5f, -AgeRatingButtonSize.y * 0.5f,
+                                                      AgeRatingButtonSize.x, AgeRatingButtonSize.y),
+                                                 0.0f, ageBtnPanel->GetButtonContext());
+    ageRatingButton = hitbox.get();
+    ageRatingButton->SignalRelease.Connect([this](UI::Button*, const FTouch*) { OnAgeRating(); });
+    ageBtnPanel->AddLabel(*ageRatingBadge, {0.0f, 0.0f});
+    ageBtnPanel->AddElement(*ageRatingButton, {0.0f, 0.0f});
+    ageBtnPanel->Build(0.5f, 0.5f);
+    ownedHitbox = std::move(hitbox);
+    const Vector2 east = MenuLayout::SafeAreaOffset(CardinalDirection::EAST);
+    const float size = 40.0f;
+    const Vector2 corner((MenuLayout::HalfWidth() - AgeRatingLogoMargin - size + east.x) / s,
+                         (MenuLayout::HalfHeight() - AgeRatingLogoMargin - size * 0.5f) / s);
+    GetFrame().AddPanel(*ageBtnPanel, corner);
+    ageRatingButton->SetIsLocked(true);
+
+    // The age notice.
+    const float width = AgeRatingPopupWidth();
+    ageRatingPanel = std::make_unique<Panel>(theme, width, false, nullptr);
+    Label* heading = ageRatingPanel->AddText(ChineseText(StringId::AAK_AGE_NOTICE_HEADING),
+                                             FontDatabase::Helvetica30Bold, UI::Constants::BLACK, TextHeight::CHARACTER,
+                                             0.0f, 0.0f, false, TextJustification::Center);
+    heading->SetAnchorX(0.5f);
+    heading->SetPosition(width / 2.0f, 185.0f);
+    Label* notice = ageRatingPanel->AddParagraph(ChineseText(StringId::AAK_AGE_NOTICE), FontDatabase::Helvetica24,
+                                                 TextJustification::Left, 4.0f, 4.0f);
+    notice->SetAnchorX(0.0f);
+    notice->SetPosition(0.0f, 110.0f);
+    TickButton* tick =
+        ageRatingPanel->AddTickButton(70.0f, 1, [this](UI::Button*, const FTouch*) { OnAgeRatingDismissed(); });
+    ageRatingPanel->AddElement(*tick, {width / 2.0f, -250.0f});
+    ageRatingPanel->Build(0.5f, 0.0f);
+    ageRatingPopup = std::make_unique<PopupScreen>(GetMenu());
+    ageRatingPopup->GetFrame().AddPanel(*ageRatingPanel);
+    ageRatingPopup->SetScale(Scale());
+}
+
+void HomeScreen::BuildIsbnLines() {
+    isbnPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
+    Label* warning =
+        isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_WARNING), FontDatabase::Helvetica18, UI::Constants::BLACK,
+                           TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Center);
+    Label* info =
+        isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_INFO), FontDatabase::Helvetica14, UI::Constants::BLACK,
+                           TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Center);
+    warning->SetAnchorX(0.5f);
+    info->SetAnchorX(0.5f);
+    info->SetPosition(IsbnInfoPosition);
+    warning->SetPosition(0.0f, 0.0f);
+    isbnPanel->Build(0.5f, 0.5f);
+    GetFrame().AddPanel(*isbnPanel, IsbnPanelPosition);
+    isbnPanel->SetScale(IsbnPanelScale / MenuLayout::AspectScale());
+}
+
+void HomeScreen::Release() {
+    if (released) {
+        return;
+    }
+    released = true;
+    LocaleDatabase::Instance().RemoveLocalizedObject(*this);
+    if (ageRatingPopup) {
+        ageRatingPopup->Hide();
+        ageRatingPopup->Release();
+    }
+    for (Panel* panel : {buttonPanel.get(), ageBtnPanel.get(), ageRatingPanel.get(), isbnPanel.get()}) {
+        if (panel) {
+            panel->Release();
+        }
+    }
+    MenuScreen::Release();
+}
+
+StringKey HomeScreen::DailyChallengeLabel() const {
+    return StringId::DAILY;
+}
+
+bool HomeScreen::HasDestination(const LabelButton* button) const {
+    const Menu& owner = GetMenu();
+    if (button == playButton) {
+        return owner.GetScreen(MenuOption::City) != nullptr;
+    }
+    if (button == resumeButton) {
+        const Profile& profile = Profile::Instance();
+        return profile.HasAnySavedGames() &&
+               (profile.ForeignSavedGames().empty() ? profile.LocalSavedGame() != nullptr
+                                                    : owner.GetScreen(MenuOption::Resume) != nullptr);
+    }
+    if (button == dailyChallengeButton) {
+        return owner.GetScreen(MenuOption::DailyChallenge) != nullptr;
+    }
+    if (button == achieveButton) {
+        return owner.GetScreen(MenuOption::AchievementSystem) != nullptr;
+    }
+    return button == optionsButton && owner.GetScreen(MenuOption::Options) != nullptr;
+}
+
+void HomeScreen::RepositionButtons() {
+    const bool rtl = IsRightToLeft();
+    float widest = 0.0f;
+    int visible = 0;
+    for (LabelButton* button : buttons) {
+        button->SetAnchorX(rtl ? 1.0f : 0.0f);
+        const bool shown = HasDestination(button);
+        button->SetIsVisible(shown);
+        if (shown) {
+            ++visible;
+            widest = std::max(widest, button->Dimensions().width + (rtl ? 0.0f : button->Dimensions().x));
+        }
+    }
+    const float d = rtl ? -widest / 2.0f : widest / 2.0f;
+    const float x = buttonOrigin.x - d;
+    float y = buttonOrigin.y + buttonHeight * static_cast<float>(static_cast<int>(buttons.size()) - visible) / 2.0f;
+    for (LabelButton* button : buttons) {
+        if (button->isVisible()) {
+            button->SetPosition(x, y);
+            y += buttonHeight;
+        }
+    }
+}
+
+void HomeScreen::OnPlay() {
+    GetMenu().SetOption(MenuOption::City);
+}
+
+void HomeScreen::OnResume() {
+    Profile& profile = Profile::Instance();
+    if (!profile.HasAnySavedGames()) {
+        return;
+    }
+    if (!profile.ForeignSavedGames().empty()) {
+        if (GetMenu().GetScreen(MenuOption::Resume)) {
+            GetMenu().SetOption(MenuOption::Resume);
+        }
+        return;
+    }
+    const GameArchive* archive = profile.LocalSavedGame();
+    if (!archive) {
+        return;
+    }
+    std::unique_ptr<Game> resumed;
+    try {
+        resumed = std::make_unique<Game>(*archive, false);
+    } catch (const std::exception& e) {
+        Veldra::Debug::LogWarning("HomeScreen: Failed to resume the saved game.\n{0}", e.what());
+        return;
+    }
+    GetMenu().StartGame(std::move(resumed));
+    AudioSystem& hub = AudioSystem::Active();
+    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::StartGame,
+                                              &GetMenu().GetCity().GetCity().Clock(), 0.5f, 1.0f, nullptr, -1.0f));
+}
+
+void HomeScreen::OnDailyChallenge() {
+    GetMenu().SetOption(MenuOption::DailyChallenge);
+}
+
+void HomeScreen::OnOptions() {
+    GetMenu().SetOption(MenuOption::Options);
+}
+
+void HomeScreen::OnShowK4XAchievements() {
+    GetMenu().SetOption(MenuOption::AchievementSystem);
+}
+
+void HomeScreen::OnAgeRating() {
+    if (ageRatingPopup && GetMenu().ModalScreen() != ageRatingPopup.get()) {
+        ageRatingPopup->Show();
+    }
+}
+
+void HomeScreen::OnAgeRatingDismissed() {
+    if (ageRatingPopup) {
+        ageRatingPopup->Hide();
+    }
+}
+
+void HomeScreen::HandleLocaleChanged(const Locale&) {
+    dailyChallengeButton->SetStringKey(DailyChallengeLabel());
+    RepositionButtons();
+}
+
+void HomeScreen::HandleGameArchivesChanged() {
+    RepositionButtons();
+}
+
+void HomeScreen::HandleTransitionIn(UI::Screen* previousScreen) {
+    MenuScreen::HandleTransitionIn(previousScreen);
+    RepositionButtons();
+}
+
+void HomeScreen::HandleTransitionedIn() {
+    MenuScreen::HandleTransitionedIn();
+    ageBtnPanel->SetIsVisible(true);
+    ageRatingButton->SetIsLocked(false);
+}
+
+void HomeScreen::HandleTransitionOut(UI::Screen* nextScreen) {
+    MenuScreen::HandleTransitionOut(nextScreen);
+    ageBtnPanel->SetIsVisible(false);
+    ageRatingButton->SetIsLocked(true);
+}

@@ -1,0 +1,123 @@
+#include "LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+void SendAll(int socket, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+const char* Reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(Mode serverMode, int replyStatus, std::string replyBody)
+    : mode(serverMode), status(replyStatus), body(std::move(replyBody)) {
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0) {
+        throw std::runtime_error("LoopbackHttpServer: no socket");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0) {
+        close(listener);
+        throw std::runtime_error("LoopbackHttpServer: cannot listen on the loopback address");
+    }
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    thread = std::thread([this] { Serve(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stopping = true;
+    thread.join();
+    close(listener);
+}
+
+std::string LoopbackHttpServer::BaseAddress() const {
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+std::vector<std::string> LoopbackHttpServer::RequestLines() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return requestLines;
+}
+
+void LoopbackHttpServer::Serve() {
+    while (!stopping) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, 20) <= 0) {
+            continue;
+        }
+        const int client = accept(listener, nullptr, nullptr);
+        if (client < 0) {
+            continue;
+        }
+        // The request: up to its blank line (GET has no body).
+        std::string request;
+        char buffer[1024];
+        while (!stopping && request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
+            pollfd readable{client, POLLIN, 0};
+            if (poll(&readable, 1, 20) <= 0) {
+                continue;
+            }
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                break;
+            }
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requestLines.push_back(request.substr(0, request.find("\r\n")));
+        }
+        switch (mode) {
+        case Mode::Reply:
+            SendAll(client, "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
+                                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body);
+            break;
+        case Mode::Garbage:
+            SendAll(client, "\x01\x02 this is not HTTP \xff\xfe\r\n\r\n{\"messages\":");
+            break;
+        case Mode::Hang:
+            while (!stopping) {
+                pollfd idle{client, POLLIN, 0};
+                if (poll(&idle, 1, 20) > 0 && recv(client, buffer, sizeof buffer, 0) <= 0) {
+                    break;
+                }
+            }
+            break;
+        }
+        close(client);
+    }
+}

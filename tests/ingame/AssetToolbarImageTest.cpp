@@ -1,0 +1,160 @@
+// The upgrade toolbar drawn for real on an offscreen OpenGL ES 3 context over a london game: the desktop's bottom
+// toolbar (counts beside the discs, two lines lit, the handle's bar) and a touch device's two wings (stacked
+// discs, line buttons down the east side), compared with tests/data/asset_toolbar_<layout>.png; and a row of the
+// weekly offer over the wings, tests/data/new_asset_row.png (QUELMIR_UPDATE_IMAGES=1 writes them anew).
+
+#include "ImageCompare.h"
+#include "LeakCheckPause.h"
+#include "TestSupport.h"
+#include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
+#include "content/UIConstants.h"
+#include "engine/Engine.h"
+#include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
+#include "engine/PngImage.h"
+#include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FStage.h"
+#include "framework/FrameCapture.h"
+#include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
+#include "ingame/AssetPanel.h"
+#include "ingame/NewAssetPanel.h"
+#include "music/AudioSystem.h"
+#include "simulation/AssetDatabase.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "simulation/Randomator.h"
+#include "simulation/TimeInterval.h"
+#include "text/LocaleDatabase.h"
+#include "ui/Frame.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+
+enum class Picture { Bottom, Wings, OfferRow };
+
+PngImage Draw(Picture what, std::string& error) {
+    const bool touchLayout = what != Picture::Bottom;
+    PngImage picture;
+    OffscreenGlContext gl(Width, Height);
+    if (!gl.Ok()) {
+        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+        return picture;
+    }
+    Engine& engine = Engine::Get();
+    auto device = std::make_shared<GlDevice>();
+    engine.SetGraphics(device);
+    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
+    {
+        Corvane corvane;
+        CorvaneParams params(true, true, false, false, true);
+        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
+        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
+        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
+        corvane.Init(params);
+        Scene scene;
+        {
+            FontDatabase fonts;
+            fonts.LoadFonts();
+            std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+            if (!london) {
+                error = "london did not load";
+                return picture;
+            }
+            AudioSystem hub;
+            Randomator random(7);
+            Game game(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
+            UI::Frame frame;
+            scene.OverlayStage().AddChild(&frame);
+            {
+                AssetPanel panel(frame, game, touchLayout);
+                Veldra::AssetDatabase& stock = game.Assets();
+                stock.Reset();
+                for (int i = 0; i < 3; ++i) {
+                    stock.AddAsset(AssetType::Line, false);
+                }
+                stock.AddAsset(AssetType::Locomotive, 6);
+                stock.AddAsset(AssetType::Carriage, 2);
+                stock.AddAsset(AssetType::Interchange, 1);
+                stock.AddAsset(AssetType::Crossing, 2);
+                panel.Restart();
+                panel.Show(true);
+                panel.SnapUp();
+                panel.SetLineOpen(0, true);
+                panel.SetLineOpen(1, true);
+                std::unique_ptr<NewAssetPanel> row;
+                if (what == Picture::OfferRow) {
+                    row = std::make_unique<NewAssetPanel>(london->GetTheme());
+                    row->AddButton(game.GetCity(), AssetType::Carriage, 1, false);
+                    row->AddButton(game.GetCity(), AssetType::Locomotive, 2, false);
+                    row->Build(0.5f, 0.5f);
+                    frame.AddPanel(*row, Vector2(0.0f, -35.0f));
+                }
+                // Let everything settle: the queue, the raises and the buttons growing in.
+                for (int frameIndex = 0; frameIndex < 240; ++frameIndex) {
+                    engine.Time().BeginFrame(1.0f / 60.0f);
+                    corvane.Update();
+                    panel.Update(TimeInterval(1.0f / 60.0f, TimeScale::Single));
+                    TweenManager::Instance().Update(1.0f / 60.0f);
+                    panel.LateUpdate();
+                    corvane.LateUpdate();
+                }
+                if (!CaptureFrame(corvane, *device, Width, Height, picture, error)) {
+                    picture = PngImage();
+                }
+                TweenManager::Instance().StopAll();
+                if (row) {
+                    row->RemoveFromContainer();
+                }
+            }
+            frame.RemoveFromContainer();
+        }
+        scene.OverlayStage().RemoveAllChildren();
+    }
+    FQuadRenderLayer::ClearMeshPool();
+    FTriangleRenderLayer::ClearMeshPool();
+    engine.SetGraphics(nullptr);
+    engine.SetScreen(std::make_shared<NullScreen>());
+    return picture;
+}
+
+class AssetToolbarImage : public ::testing::TestWithParam<Picture> {
+protected:
+    GlobalStateGuard guard;
+};
+
+TEST_P(AssetToolbarImage, DrawsTheButtonsTheirCountsAndTheLitLinesAsStored) {
+    [[maybe_unused]] LeakCheckPause pause;
+    LocaleDatabase::Instance().Load();
+    ThemeDatabase::Instance().Load();
+    std::string error;
+    const PngImage picture = Draw(GetParam(), error);
+    if (picture.width == 0) {
+        if (error.rfind("no OpenGL", 0) == 0) {
+            GTEST_SKIP() << error;
+        }
+        FAIL() << error;
+    }
+    static const char* const stored[] = {"asset_toolbar_bottom", "asset_toolbar_wings", "new_asset_row"};
+    EXPECT_MATCHES_STORED_IMAGE(picture, stored[static_cast<int>(GetParam())]);
+}
+
+std::string PictureName(const ::testing::TestParamInfo<Picture>& info) {
+    static const char* const names[] = {"Bottom", "Wings", "OfferRow"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AssetToolbarImage,
+                         ::testing::Values(Picture::Bottom, Picture::Wings, Picture::OfferRow), PictureName);
+
+} // namespace
