@@ -23,13 +23,14 @@ AssetPanel::AssetPanel(UI::Frame& frame, Game& ownerGame, bool touchLayout) : ga
             std::make_unique<AssetToolbar>(game, AssetToolbarContent::Both, CardinalDirection::SOUTH, false));
         frame.AddPanel(*toolbars.front(), toolbars.front()->GetPosition());
     }
+    previousPanel = game.GetAssetPanel();
     game.SetAssetPanel(this);
 }
 
 AssetPanel::~AssetPanel() {
     SetIsTouchTarget(false);
     if (game.GetAssetPanel() == this) {
-        game.SetAssetPanel(nullptr);
+        game.SetAssetPanel(previousPanel);
     }
     for (auto& toolbar : toolbars) {
         toolbar->RemoveFromContainer();

@@ -96,7 +96,8 @@ public:
     void HandleSingleTouchCanceled(const FTouch& touch) override;
 
 private:
-    Game& game; // outlives the panel
+    Game& game;                           // outlives the panel
+    IAssetPanel* previousPanel = nullptr; // the game's panel before this one, given back when this one goes
     std::vector<std::unique_ptr<AssetToolbar>> toolbars;
     AssetToolbar* touchOwner = nullptr;
     // The touch that the toolbar handed to an upgrade drag goes on through the game's routing.

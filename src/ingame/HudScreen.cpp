@@ -67,7 +67,6 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
         back->SetScale(1.0f);
         backPanelPosition = back->GetPosition();
     }
-    isConstructed = true;
     UpdateChallengeModeButtonState(false);
     // The HUD's frame takes input at once: no entrance unlocks it.
     GetFrame().SetIsLocked(false);
@@ -139,6 +138,10 @@ void HudScreen::LateUpdate() {
 }
 
 void HudScreen::HandleScreenTransition(IGameScreen* previous, IGameScreen* next) {
+    const bool covered = next != nullptr || currentGame.Screen() != GameScreen::None;
+    GetFrame().SetIsLocked(covered);
+    GlobalFrame().SetIsLocked(covered);
+    isLocked = covered;
     assetPanel->HandleScreenTransition(previous, next);
 }
 
@@ -180,7 +183,7 @@ void HudScreen::ShowBackPanel(EaseType ease) {
 
 void HudScreen::Show(bool tween) {
     if (!tween) {
-        SetIsVisible(true);
+        GetFrame().SetIsVisible(true);
         return;
     }
     assetPanel->Show(false);
@@ -193,7 +196,7 @@ void HudScreen::Show(bool tween) {
 
 void HudScreen::Hide(bool tween) {
     if (!tween) {
-        SetIsVisible(false);
+        GetFrame().SetIsVisible(false);
         return;
     }
     assetPanel->Hide();

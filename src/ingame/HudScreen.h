@@ -96,7 +96,8 @@ public:
     void TogglePause() override;
     void IncreaseSpeed() override;
     void DecreaseSpeed() override;
-    // A new screen ends a drag of the upgrade toolbar's handle.
+    // While an in-game screen stands over the game the HUD's buttons (its back button and Escape among them) and
+    // touches are locked; a new screen ends a drag of the upgrade toolbar's handle.
     void HandleScreenTransition(IGameScreen* previous, IGameScreen* next) override;
     void HandleCityChanged() override;
     void HandleGameModeChanged() override;
@@ -149,7 +150,6 @@ private:
     float deviceScale = 1.0f;
     float scoreScale = 1.0f;
     bool isCondensed = false;
-    bool isConstructed = false;
 };
 
 // The factory the application installs (GameHud::InstallFactory): every game gets a HudScreen.

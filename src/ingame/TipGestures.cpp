@@ -34,6 +34,21 @@ void ShowBubble(TipSystem& tips, AnchoredMessage& bubble, IMessageAnchor* anchor
     bubble.Show(point, direction, false);
 }
 
+// A bubble that is not already at its point is hidden quickly, so that it grows again there.
+void HideUnlessAt(AnchoredMessage& first, Vector2 a, AnchoredMessage& second, Vector2 b) {
+    if (!IsAt(first, a)) {
+        first.Hide(AnchoredMessage::HideQuicklyDuration);
+    }
+    if (!IsAt(second, b)) {
+        second.Hide(AnchoredMessage::HideQuicklyDuration);
+    }
+}
+
+void HideQuickly(AnchoredMessage& first, AnchoredMessage& second) {
+    first.Hide(AnchoredMessage::HideQuicklyDuration);
+    second.Hide(AnchoredMessage::HideQuicklyDuration);
+}
+
 void HidePair(TipSystem::BubblePair* pair, float duration) {
     if (pair) {
         pair->First->Hide(duration);
@@ -81,12 +96,7 @@ std::unique_ptr<BuildLinkTip> BuildLinkTip::Create(TipSystem& tips, City& city, 
     }
     AnchoredMessage& first = *pair->First;
     AnchoredMessage& second = *pair->Second;
-    if (!IsAt(first, a)) {
-        first.Hide(AnchoredMessage::HideQuicklyDuration);
-    }
-    if (!IsAt(second, b)) {
-        second.Hide(AnchoredMessage::HideQuicklyDuration);
-    }
+    HideUnlessAt(first, a, second, b);
     auto choose = [&](CardinalDirection& d1, CardinalDirection& d2) {
         d1 = tips.OptimalDirection(a, first.TextDirection(), CardinalDirection::NONE, first);
         d2 = tips.OptimalDirection(b, Direction::Opposite(d1), CardinalDirection::NONE, second);
@@ -99,8 +109,7 @@ std::unique_ptr<BuildLinkTip> BuildLinkTip::Create(TipSystem& tips, City& city, 
         choose(d1, d2);
     }
     if (!tips.TipPairIsValid(first, a, d1, second, b, d2)) {
-        first.Hide(AnchoredMessage::HideQuicklyDuration);
-        second.Hide(AnchoredMessage::HideQuicklyDuration);
+        HideQuickly(first, second);
         made->DoDrag(a, b);
         return made;
     }
@@ -250,21 +259,14 @@ std::unique_ptr<ExtendLineTip> ExtendLineTip::Create(TipSystem& tips, City& city
         d2 = tips.OptimalDirection(b, Direction::Opposite(d1), d2, second);
     }
     if (!tips.TipPairIsValid(first, a, d1, second, b, d2)) {
-        first.Hide(AnchoredMessage::HideQuicklyDuration);
-        second.Hide(AnchoredMessage::HideQuicklyDuration);
+        HideQuickly(first, second);
         made->DoDrag(a, b);
         return made;
     }
     if (d1 == stopDirection || Direction::Opposite(d1) == stopDirection) {
-        first.Hide(AnchoredMessage::HideQuicklyDuration);
-        second.Hide(AnchoredMessage::HideQuicklyDuration);
+        HideQuickly(first, second);
     } else {
-        if (!IsAt(first, a)) {
-            first.Hide(AnchoredMessage::HideQuicklyDuration);
-        }
-        if (!IsAt(second, b)) {
-            second.Hide(AnchoredMessage::HideQuicklyDuration);
-        }
+        HideUnlessAt(first, a, second, b);
     }
     IMessageAnchor* barAnchor = stop ? bar : nullptr;
     made->DoDrag(
@@ -361,12 +363,7 @@ std::unique_ptr<MiddleEditTip> MiddleEditTip::Create(TipSystem& tips, TipSystem:
     }
     AnchoredMessage& first = *pair->First;
     AnchoredMessage& second = *pair->Second;
-    if (!IsAt(first, a)) {
-        first.Hide(AnchoredMessage::HideQuicklyDuration);
-    }
-    if (!IsAt(second, b)) {
-        second.Hide(AnchoredMessage::HideQuicklyDuration);
-    }
+    HideUnlessAt(first, a, second, b);
     CardinalDirection d1 = tips.OptimalDirection(a, first.TextDirection(), CardinalDirection::NONE, first);
     CardinalDirection d2 = tips.OptimalDirection(b, Direction::Opposite(d1), CardinalDirection::NONE, second);
     if (!tips.TipPairIsValid(first, a, d1, second, b, d2)) {

@@ -1,8 +1,8 @@
 // The upgrade toolbar in the running application (the real host, SDL's offscreen driver and GL window, a london
 // game) driven by SDL mouse events as a desktop sends them: a locomotive dragged from the toolbar onto a drawn line
-// runs there, a line button slid open deletes its line, and a raised toolbar drops after its timers. The HUD that
-// will hold the toolbar is not part of the game yet, so the test puts the panel on the overlay stage and gives it
-// its frame steps as the HUD does.
+// runs there, a line button slid open deletes its line, and a raised toolbar drops after its timers. The desktop's
+// bottom toolbar is a panel of the test's own, put on the overlay stage and stepped as the HUD steps its own (the
+// running game's HUD holds the touch layout's wings).
 
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
@@ -20,6 +20,7 @@
 #include "ingame/AssetToolbar.h"
 #include "ingame/DeleteButton.h"
 #include "ingame/DragHandle.h"
+#include "ingame/HudScreen.h"
 #include "ingame/LineButton.h"
 #include "save/Profile.h"
 #include "simulation/AssetDatabase.h"
@@ -79,13 +80,21 @@ protected:
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
     }
 
-    // The toolbar on the overlay stage, taking touches above the city, stepped every frame.
+    // The HUD's own toolbar (the wings), or one of the test's (the bottom toolbar) on the overlay stage, taking
+    // touches above the city and the HUD, stepped every frame.
     void ShowToolbar(bool touchLayout) {
+        auto* hud = dynamic_cast<HudScreen*>(game->Hud());
+        ASSERT_NE(hud, nullptr);
+        if (touchLayout) {
+            shown = &hud->GetAssetPanel();
+            return;
+        }
         Scene::Current()->OverlayStage().AddChild(&frame);
         panel = std::make_unique<AssetPanel>(frame, *game, touchLayout);
         panel->SetIsTouchTarget(true);
         panel->Restart();
         panel->Show(true);
+        shown = panel.get();
         update = Corvane::instance->SignalUpdate.Connect([this] {
             TimeInterval time(1.0f / 60.0f, TimeScale::Single);
             panel->Update(time);
@@ -173,6 +182,7 @@ protected:
     Game* game = nullptr;
     UI::Frame frame;
     std::unique_ptr<AssetPanel> panel;
+    AssetPanel* shown = nullptr; // the toolbar the test drives
     Connection update;
     Connection lateUpdate;
     double now = 10.0;
@@ -216,7 +226,7 @@ TEST_F(AssetPanelWindowTest, ALineButtonSlidOpenDeletesItsLine) {
     Line* line = DrawLine();
     ASSERT_NE(line, nullptr);
     Seconds(1.5f);
-    LineButton* button = panel->GetButton(line->ColorIndex());
+    LineButton* button = shown->GetButton(line->ColorIndex());
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->IsActive());
     const SDL_Point at = Of(*button);

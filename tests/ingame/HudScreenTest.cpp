@@ -54,6 +54,53 @@ TEST_F(HudTest, AttachedToTheGameItCancelsTheCityLayersTransform) {
     EXPECT_EQ(Hud().Container(), &scene->OverlayStage());
 }
 
+TEST_F(HudTest, AResumedGameShowsItsClockAndScoreAtOnceAndItsHoursStillSound) {
+    StartGame();
+    for (int i = 0; i < 5; ++i) {
+        game->IncreaseScore();
+    }
+    game->GetCity().Clock().SetTime(45.0f); // day 2, 06:00
+    std::unique_ptr<GameArchive> archive = game->CreateArchive(GameArchiveMotive::Autosave);
+    ASSERT_NE(archive, nullptr);
+    game->Release();
+    game = std::make_unique<Game>(*archive, true, *hub);
+    ASSERT_NE(game->Hud(), nullptr);
+    EXPECT_TRUE(Hud().Clock().IsShown());
+    ASSERT_NE(Hud().Score(), nullptr);
+    EXPECT_TRUE(Hud().Score()->IsShown());
+    EXPECT_EQ(Hud().Score()->ScoreLabel().GetText(), "5");
+    Hud().Update(game->Time());
+    EXPECT_TRUE(game->GetCity().Clock().IsSchedulingAudioEvents());
+}
+
+TEST_F(HudTest, TheHelpPagesExampleGameHidesItsHudAndKeepsTheClockAway) {
+    StartGame(GameMode::FAQ);
+    EXPECT_FALSE(Hud().GetFrame().isVisible());
+    EXPECT_TRUE(Hud().Clock().IsForcedHidden());
+}
+
+TEST_F(HudTest, TheTutorialsEventsHideAndRevealTheClockScoreAndBackButton) {
+    StartGame();
+    IGameInterface& ui = *game->Interface();
+    ui.SetClockVisible(false);
+    ui.SetScoreVisible(false);
+    ui.SetBackButtonVisible(false);
+    game->GetCity().Clock().SetTime(30.0f);
+    RunGame(0.5f);
+    EXPECT_FALSE(Hud().Clock().IsShown());
+    EXPECT_FALSE(Hud().BackPanel()->isVisible());
+    ui.SetClockVisible(true);
+    ui.SetBackButtonVisible(true);
+    ui.SetScoreVisible(true);
+    RunGame(1.0f);
+    EXPECT_TRUE(Hud().Clock().IsShown());
+    EXPECT_TRUE(Hud().Score()->IsShown());
+    EXPECT_TRUE(Hud().BackPanel()->isVisible());
+    EXPECT_NEAR(Hud().BackPanel()->y(), Hud().BackPanelPosition().y, 0.01f);
+    ui.SetClockSpeedButtonsVisible(true);
+    EXPECT_TRUE(Hud().Clock().AreVCRControlsVisible());
+}
+
 namespace {
 
 // An application on a screen narrower than the platform's widest aspect: corner widgets shrink by `delta`.
@@ -82,50 +129,4 @@ TEST_F(HudTest, TheHudAndTheInGameScreensScaleCornerWidgetsByTheApplicationsOneR
     game.reset();
     AppServices::Uninstall(&app);
     EXPECT_FLOAT_EQ(InGameLayout::AspectRatioDelta(), 1.0f);
-
-    TEST_F(HudTest, AResumedGameShowsItsClockAndScoreAtOnceAndItsHoursStillSound) {
-        StartGame();
-        for (int i = 0; i < 5; ++i) {
-            game->IncreaseScore();
-        }
-        game->GetCity().Clock().SetTime(45.0f); // day 2, 06:00
-        std::unique_ptr<GameArchive> archive = game->CreateArchive(GameArchiveMotive::Autosave);
-        ASSERT_NE(archive, nullptr);
-        game->Release();
-        game = std::make_unique<Game>(*archive, true, *hub);
-        ASSERT_NE(game->Hud(), nullptr);
-        EXPECT_TRUE(Hud().Clock().IsShown());
-        ASSERT_NE(Hud().Score(), nullptr);
-        EXPECT_TRUE(Hud().Score()->IsShown());
-        EXPECT_EQ(Hud().Score()->ScoreLabel().GetText(), "5");
-        Hud().Update(game->Time());
-        EXPECT_TRUE(game->GetCity().Clock().IsSchedulingAudioEvents());
-    }
-
-    TEST_F(HudTest, TheHelpPagesExampleGameHidesItsHudAndKeepsTheClockAway) {
-        StartGame(GameMode::FAQ);
-        EXPECT_FALSE(Hud().IsVisible());
-        EXPECT_TRUE(Hud().Clock().IsForcedHidden());
-    }
-
-    TEST_F(HudTest, TheTutorialsEventsHideAndRevealTheClockScoreAndBackButton) {
-        StartGame();
-        IGameInterface& ui = *game->Interface();
-        ui.SetClockVisible(false);
-        ui.SetScoreVisible(false);
-        ui.SetBackButtonVisible(false);
-        game->GetCity().Clock().SetTime(30.0f);
-        RunGame(0.5f);
-        EXPECT_FALSE(Hud().Clock().IsShown());
-        EXPECT_FALSE(Hud().BackPanel()->isVisible());
-        ui.SetClockVisible(true);
-        ui.SetBackButtonVisible(true);
-        ui.SetScoreVisible(true);
-        RunGame(1.0f);
-        EXPECT_TRUE(Hud().Clock().IsShown());
-        EXPECT_TRUE(Hud().Score()->IsShown());
-        EXPECT_TRUE(Hud().BackPanel()->isVisible());
-        EXPECT_NEAR(Hud().BackPanel()->y(), Hud().BackPanelPosition().y, 0.01f);
-        ui.SetClockSpeedButtonsVisible(true);
-        EXPECT_TRUE(Hud().Clock().AreVCRControlsVisible());
-    }
+}

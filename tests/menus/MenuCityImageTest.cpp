@@ -106,7 +106,9 @@ TEST(MenuCityImage, TheMenuCityAtItsScreensPlacesAsTheStoredImages) {
         TweenManager::Instance().StopAll();
     }
     // Each picture on its own, so that rewriting them (which skips) writes all.
-    for (const auto& [name, picture] : pictures) {
+    for (const auto& entry : pictures) {
+        const std::string& name = entry.first;
+        const auto& picture = entry.second;
         [&picture, &name] { EXPECT_MATCHES_STORED_IMAGE(picture, name); }();
     }
 }
