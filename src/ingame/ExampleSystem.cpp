@@ -257,20 +257,7 @@ void ExampleSystem::ShowMiddleEditExample(bool tween) {
         link == nullptr || station == nullptr) {
         return;
     }
-    const Vector2 m = MiddleEditTip::GetLinkMidpoint(*link);
-    if (tween) {
-        Animate(
-            *station, m, station->Position(),
-            [this, link, m] {
-                builder->HandleLinkTouchBegan(*link, m);
-                MarkLineAnimated(true);
-            },
-            EndActionForStation(*station));
-        return;
-    }
-    builder->HandleLinkTouchBegan(*link, m);
-    MarkLineAnimated(false);
-    FinishAtOnce(*station);
+    LinkGesture(*link, *station, station->Position(), tween);
 }
 
 void ExampleSystem::ShowMiddleEditRemoveExample(Line* line, bool tween) {
@@ -282,22 +269,25 @@ void ExampleSystem::ShowMiddleEditRemoveExample(Line* line, bool tween) {
     if (station == nullptr) {
         return;
     }
-    const Vector2 m = MiddleEditTip::GetLinkMidpoint(*link);
     const Vector2 p = station->Position();
-    const Vector2 end = p + (p - m) * 0.5f;
+    LinkGesture(*link, *station, p + (p - MiddleEditTip::GetLinkMidpoint(*link)) * 0.5f, tween);
+}
+
+void ExampleSystem::LinkGesture(Link& link, Station& station, Vector2 end, bool tween) {
+    const Vector2 m = MiddleEditTip::GetLinkMidpoint(link);
     if (tween) {
         Animate(
-            *station, m, end,
-            [this, link, m] {
-                builder->HandleLinkTouchBegan(*link, m);
+            station, m, end,
+            [this, target = &link, m] {
+                builder->HandleLinkTouchBegan(*target, m);
                 MarkLineAnimated(true);
             },
-            EndActionForStation(*station));
+            EndActionForStation(station));
         return;
     }
-    builder->HandleLinkTouchBegan(*link, m);
+    builder->HandleLinkTouchBegan(link, m);
     MarkLineAnimated(false);
-    FinishAtOnce(*station);
+    FinishAtOnce(station);
 }
 
 void ExampleSystem::ConnectStations(const std::vector<Station*>& stations,

@@ -18,6 +18,7 @@
 class City;
 class Game;
 class Line;
+class Link;
 class LineBuilder;
 class Station;
 class Terminator;
@@ -75,6 +76,8 @@ private:
     // The at-once end: over and out of the station, and the touch end.
     void FinishAtOnce(Station& station);
     bool IsExampleLine(const Line& line) const;
+    // A middle edit from the link's midpoint, the finger ending at `end` over `station`.
+    void LinkGesture(Link& link, Station& station, Vector2 end, bool tween);
 
     Game& game;
     std::unique_ptr<::LineBuilder> builder;

@@ -3,7 +3,7 @@
 
 #include "ingame/ExampleSystem.h"
 
-#include "TestSupport.h"
+#include "HelpGameFixture.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "editing/LineBuilder.h"
@@ -24,30 +24,22 @@
 
 namespace {
 
-class ExampleSystemTest : public ::testing::Test {
+class ExampleSystemTest : public HelpGameFixture {
 protected:
     void SetUp() override {
-        ThemeDatabase::Instance().Load();
-        faq = CityDefinition::Load("faq", false);
-        ASSERT_TRUE(faq);
-        savedRealtime = Engine::Get().Time().RealtimeSinceStartup();
-        Engine::Get().Time().SetRealtime(100.0);
-        game =
-            std::make_unique<Game>(GameMode::FAQ, std::make_unique<City>(*faq, &random, 0, false), &random, false, hub);
-        game->GetCity().ActivateAllStations();
-        ASSERT_GE(game->GetCity().NumStations(), 4);
+        HelpGameFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         examples = std::make_unique<ExampleSystem>(*game);
         const std::vector<int> own = {0};
         examples->GetLineBuilder().AllocateLines(&own);
     }
     void TearDown() override {
         examples.reset();
-        game.reset();
-        TweenManager::Instance().StopAll();
-        Engine::Get().Time().SetRealtime(savedRealtime);
+        HelpGameFixture::TearDown();
     }
 
-    Station& At(int slot) { return *game->GetCity().GetStation(slot); }
     // Frames of 1/30 s until the gesture is over (or a bound of ten seconds).
     float RunGesture() {
         float t = 0.0f;
@@ -59,13 +51,7 @@ protected:
     }
     Line* Example() { return examples->GetFirstValidLine(); }
 
-    GlobalStateGuard guard;
-    std::unique_ptr<CityDefinition> faq;
-    Randomator random{5};
-    AudioSystem hub;
-    std::unique_ptr<Game> game;
     std::unique_ptr<ExampleSystem> examples;
-    double savedRealtime = 0.0;
 };
 
 TEST_F(ExampleSystemTest, LineCreationAtOnceLeavesAFinishedLineWithinTheCall) {

@@ -3,7 +3,7 @@
 
 #include "ingame/FAQBook.h"
 
-#include "TestSupport.h"
+#include "HelpGameFixture.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "editing/LineBuilder.h"
@@ -26,29 +26,20 @@
 
 namespace {
 
-class FAQBookTest : public ::testing::Test {
+class FAQBookTest : public HelpGameFixture {
 protected:
     void SetUp() override {
-        ThemeDatabase::Instance().Load();
-        faq = CityDefinition::Load("faq", false);
-        ASSERT_TRUE(faq);
-        savedRealtime = Engine::Get().Time().RealtimeSinceStartup();
-        Engine::Get().Time().SetRealtime(100.0);
-        hub.Start(false);
-        game =
-            std::make_unique<Game>(GameMode::FAQ, std::make_unique<City>(*faq, &random, 0, false), &random, false, hub);
-        game->GetCity().ActivateAllStations();
-        ASSERT_GE(game->GetCity().NumStations(), 4);
+        HelpGameFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         book = std::make_unique<FAQBook>(*game, nullptr);
     }
     void TearDown() override {
         book.reset();
-        game.reset();
-        TweenManager::Instance().StopAll();
-        Engine::Get().Time().SetRealtime(savedRealtime);
+        HelpGameFixture::TearDown();
     }
 
-    Station& At(int slot) { return *game->GetCity().GetStation(slot); }
     Line* Example() { return book->Exampler().GetFirstValidLine(); }
     // Frames of 1/30 s for `seconds`, the tweens with them.
     void Run(float seconds) {
@@ -59,13 +50,7 @@ protected:
         }
     }
 
-    GlobalStateGuard guard;
-    std::unique_ptr<CityDefinition> faq;
-    Randomator random{5};
-    AudioSystem hub;
-    std::unique_ptr<Game> game;
     std::unique_ptr<FAQBook> book;
-    double savedRealtime = 0.0;
 };
 
 TEST_F(FAQBookTest, PagesWrapBothWaysAndEachHasItsOwnPanel) {
