@@ -114,7 +114,7 @@ MovieScreen::MovieScreen(Game& subjectGame) : PostGameScreen(subjectGame) {
         connections.emplace_back(onClick(i));
     }
     vcrPanel->Build(0.5f, 0.5f);
-    GetFrame().AddPanel(*vcrPanel, Vector2(0.0f, -300.0f));
+    GetFrame().AddPanel(*vcrPanel, Vector2(0.0f, -340.0f));
 
     if (!BuildFlags::IsExpo) {
         sharePanel = std::make_unique<Panel>(cityTheme, -1.0f, false, nullptr);

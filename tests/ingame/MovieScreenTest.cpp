@@ -103,6 +103,19 @@ protected:
             ASSERT_TRUE(host->RunFrame(*main, dt));
         }
     }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.state = SDL_PRESSED;
+        Push(e);
+        Frames(1);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        Push(e);
+        Frames(1);
+    }
     void NextDay() {
         Clock& clock = game->GetCity().Clock();
         clock.SetTime(clock.Time() + Clock::DAY_LENGTH);
@@ -205,4 +218,32 @@ TEST_F(MovieScreenTest, PlaysTheReplayAtTwoAndAHalfFramesASecondAndSharesItAsAGi
     EXPECT_EQ(info->delays, (std::vector<int>{33, 33, 100}));
     EXPECT_EQ(info->loopCount, 0);
     EXPECT_EQ(info->commentCount, 1);
+}
+
+// The hidden replay screen takes no key: Escape in play reaches the pause screen and Escape there goes back to
+// play; once shown from the pause screen, its own back button takes Escape and returns there.
+TEST_F(MovieScreenTest, EscapeReachesTheScreenShownAndNeverTheHiddenReplay) {
+    auto* screen = dynamic_cast<MovieScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Movie));
+    ASSERT_NE(screen, nullptr);
+    Frames(60);
+    for (int round = 0; round < 2; ++round) {
+        Key(SDLK_ESCAPE);
+        EXPECT_EQ(game->Screen(), GameScreen::Pause) << "round " << round;
+        Frames(40);
+        Key(SDLK_ESCAPE);
+        EXPECT_EQ(game->Screen(), GameScreen::None) << "round " << round;
+        Frames(60);
+        EXPECT_FALSE(screen->IsVisible());
+    }
+
+    Key(SDLK_ESCAPE);
+    Frames(40);
+    game->SetScreen(GameScreen::Movie);
+    Frames(90);
+    ASSERT_EQ(game->Screen(), GameScreen::Movie);
+    EXPECT_FALSE(screen->GetFrame().IsLocked());
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(game->Screen(), GameScreen::Pause);
+    Frames(60);
+    EXPECT_FALSE(screen->IsVisible());
 }
