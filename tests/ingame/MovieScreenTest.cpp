@@ -229,7 +229,7 @@ TEST_F(MovieScreenTest, EscapeReachesTheScreenShownAndNeverTheHiddenReplay) {
     for (int round = 0; round < 2; ++round) {
         Key(SDLK_ESCAPE);
         EXPECT_EQ(game->Screen(), GameScreen::Pause) << "round " << round;
-        Frames(40);
+        Frames(90); // the flight to the pause menu takes 1 s
         Key(SDLK_ESCAPE);
         EXPECT_EQ(game->Screen(), GameScreen::None) << "round " << round;
         Frames(60);
@@ -237,7 +237,7 @@ TEST_F(MovieScreenTest, EscapeReachesTheScreenShownAndNeverTheHiddenReplay) {
     }
 
     Key(SDLK_ESCAPE);
-    Frames(40);
+    Frames(90); // the flight to the pause menu takes 1 s
     game->SetScreen(GameScreen::Movie);
     Frames(90);
     ASSERT_EQ(game->Screen(), GameScreen::Movie);
