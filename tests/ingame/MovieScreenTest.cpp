@@ -7,6 +7,7 @@
 #include "ingame/MovieScreen.h"
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
+#include "SeededRandom.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "engine/Engine.h"
@@ -14,7 +15,6 @@
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FrameCapture.h"
-#include "framework/KQRandom.h"
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/VCRButton.h"
 #include "ingame/replay/GifReader.h"
@@ -38,26 +38,6 @@ namespace {
 
 constexpr int Width = 800;
 constexpr int Height = 600;
-
-// Seeds the shared random sources for the scope and puts their states back, so that the city's first stations
-// stand where they stood when the picture was made, whatever ran before.
-class SeededRandom {
-public:
-    explicit SeededRandom(std::uint32_t seed) {
-        KQRandom::Seed(seed);
-        Engine::Get().Random().Seed(seed);
-    }
-    ~SeededRandom() {
-        KQRandom::SetState(shared);
-        Engine::Get().Random() = engine;
-    }
-    SeededRandom(const SeededRandom&) = delete;
-    SeededRandom& operator=(const SeededRandom&) = delete;
-
-private:
-    std::mt19937_64 shared = KQRandom::State();
-    EngineRandom engine = Engine::Get().Random();
-};
 
 class MovieScreenTest : public ::testing::Test {
 protected:
