@@ -60,7 +60,7 @@ public:
         // not open yet), then the frame's lines. A line that stops at a station not shown, uses a link id twice
         // or runs in a colour already taken is left out with a warning, so a damaged record shows what it can.
         // True.
-        bool ConfigureCity(const City& city, City& renderCity) const;
+        bool ConfigureCity(const City& city, City& target) const;
         FrameArchive CreateArchive() const;
 
         // The same lines: as many records, and for each record one of the other frame with its index, equal by
