@@ -47,12 +47,12 @@ float HalfHeight() {
     return Corvane::screen ? Corvane::screen->halfHeight : 384.0f;
 }
 
-struct PlayerButtonSpec {
+struct PlayerButtonPlace {
     VCRButtonType type;
     float scale;
     float x;
 };
-constexpr PlayerButtonSpec PlayerButtons[4] = {{VCRButtonType::SKIP_PREVIOUS, 1.8f, -110.0f},
+constexpr PlayerButtonPlace PlayerButtons[4] = {{VCRButtonType::SKIP_PREVIOUS, 1.8f, -110.0f},
                                                {VCRButtonType::PAUSE, 2.0f, 0.0f},
                                                {VCRButtonType::PLAY, 2.0f, 0.0f},
                                                {VCRButtonType::SKIP_NEXT, 1.8f, 110.0f}};
@@ -83,11 +83,11 @@ MovieScreen::MovieScreen(Game& subjectGame) : PostGameScreen(subjectGame) {
     vcrPanel = std::make_unique<Panel>(cityTheme, -1.0f, false, nullptr);
     vcrButtonContext = std::make_unique<ButtonContext>();
     for (std::size_t i = 0; i < vcrButtons.size(); ++i) {
-        const PlayerButtonSpec& spec = PlayerButtons[i];
-        auto button = std::make_unique<VCRButton>(spec.type, false, cityTheme, vcrButtonContext.get(), spec.scale, 1,
+        const PlayerButtonPlace& place = PlayerButtons[i];
+        auto button = std::make_unique<VCRButton>(place.type, false, cityTheme, vcrButtonContext.get(), place.scale, 1,
                                                   false, false);
         button->SetAudioProfile(UIAudioProfile::MovieControl);
-        vcrPanel->AddElement(*button, Vector2(spec.x, 0.0f));
+        vcrPanel->AddElement(*button, Vector2(place.x, 0.0f));
         vcrButtons[i] = std::move(button);
     }
     vcrButtons[1]->SetIsVisible(false);
