@@ -47,24 +47,22 @@ void TouchKeyboardPromptScreen::HandleTransitionIn(UI::Screen* previousScreen) {
 }
 
 void TouchKeyboardPromptScreen::HandleTransitionOut(UI::Screen* nextScreen) {
-    panelTween.Stop();
-    Panel* shown = panel.get();
-    panelTween = TweenManager::Instance().To(
-        FadeDuration, TweenConfig()
-                          .SetTarget(shown->Watch(), shown)
-                          .FloatProp([shown] { return static_cast<float>(shown->alpha()); },
-                                     [shown](float v) { shown->SetAlpha(static_cast<int>(v + 0.5f)); }, 0.0f));
+    TweenPanelAlpha(0.0f);
     PopupScreen::HandleTransitionOut(nextScreen);
 }
 
-void TouchKeyboardPromptScreen::ShowPrompt() {
+void TouchKeyboardPromptScreen::TweenPanelAlpha(float to) {
     panelTween.Stop();
     Panel* shown = panel.get();
     panelTween = TweenManager::Instance().To(
         FadeDuration, TweenConfig()
                           .SetTarget(shown->Watch(), shown)
                           .FloatProp([shown] { return static_cast<float>(shown->alpha()); },
-                                     [shown](float v) { shown->SetAlpha(static_cast<int>(v + 0.5f)); }, 255.0f));
+                                     [shown](float v) { shown->SetAlpha(static_cast<int>(v + 0.5f)); }, to));
+}
+
+void TouchKeyboardPromptScreen::ShowPrompt() {
+    TweenPanelAlpha(255.0f);
 }
 
 void TouchKeyboardPromptScreen::ResetPanelPosition() {

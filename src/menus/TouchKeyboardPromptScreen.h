@@ -42,6 +42,7 @@ public:
 
 private:
     void Close();
+    void TweenPanelAlpha(float to);
 
     std::unique_ptr<Panel> panel;
     Label* confirmLabel = nullptr; // owned by the panel

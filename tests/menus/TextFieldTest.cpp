@@ -2,7 +2,7 @@
 // hands back from the keyboard.
 
 #include "menus/TextField.h"
-#include "MenuTestSupport.h"
+#include "TextEntryTestSupport.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
@@ -18,10 +18,10 @@
 
 namespace {
 
-class TextFieldTest : public HeadlessMenuTest {
+class TextFieldTest : public KeyedMenuTest {
 protected:
     void SetUp() override {
-        HeadlessMenuTest::SetUp();
+        KeyedMenuTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -33,19 +33,7 @@ protected:
             menu->SetModalScreen(nullptr);
         }
         field.reset();
-        Engine::Get().Input() = EngineInput();
-        HeadlessMenuTest::TearDown();
-    }
-    template <typename F> void Frame(F input) {
-        EngineInput& in = Engine::Get().Input();
-        in.BeginFrame();
-        input(in);
-        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-        main->FixedUpdate();
-        main->Update();
-        main->LateUpdate();
-        main->EndOfFrame();
-        in.ReleaseAll();
+        KeyedMenuTest::TearDown();
     }
 
     std::unique_ptr<TextField> field;

@@ -2,7 +2,7 @@
 // engine's input frame by frame, it hands back a finished entry once and remembers it as the next prefill.
 
 #include "menus/TouchKeyboardPromptScreen.h"
-#include "MenuTestSupport.h"
+#include "TextEntryTestSupport.h"
 #include "engine/Engine.h"
 #include "menus/Menu.h"
 #include "text/StringId.h"
@@ -13,10 +13,10 @@
 
 namespace {
 
-class TouchKeyboardPromptTest : public HeadlessMenuTest {
+class TouchKeyboardPromptTest : public KeyedMenuTest {
 protected:
     void SetUp() override {
-        HeadlessMenuTest::SetUp();
+        KeyedMenuTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
@@ -28,29 +28,11 @@ protected:
             menu->SetModalScreen(nullptr);
         }
         prompt.reset();
-        Engine::Get().Input() = EngineInput();
-        HeadlessMenuTest::TearDown();
-    }
-    // One frame; `input` sets this frame's keys and text before the game sees them.
-    template <typename F> void Frame(F input) {
-        EngineInput& in = Engine::Get().Input();
-        in.BeginFrame();
-        input(in);
-        Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-        main->FixedUpdate();
-        main->Update();
-        main->LateUpdate();
-        main->EndOfFrame();
-        in.ReleaseAll();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame([](EngineInput&) {});
-        }
+        KeyedMenuTest::TearDown();
     }
     void Open() {
         prompt->Show();
-        Frames(2); // the keyboard shows a frame after it opened
+        Frames(2); // the keyboard shows at its second update
         ASSERT_TRUE(prompt->IsAwaitingKeyboardInput());
     }
     bool IsShown() const { return menu->ModalScreen() == prompt.get() && !prompt->IsHiding(); }
