@@ -15,6 +15,7 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/FAQInfoPanel.h"
 #include "ingame/MessageSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
@@ -84,6 +85,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
     add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
+    add("the shared help game", Text(FAQInfoPanel::HelpGame() != nullptr));
     // A context left current or a reader of the shared content left holding it would follow the next tests.
     add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
     add("the shared content's readers", Text(SharedReadOnly::IsHeld()));

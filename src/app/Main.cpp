@@ -27,6 +27,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/FAQInfoPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameScreenFactory.h"
@@ -175,6 +176,8 @@ Main::~Main() {
     pendingGame.reset();
     ReleaseGame();
     DropRetired();
+    // The help city and game the help screens shared go once no screen shows them any more.
+    FAQInfoPanel::ReleaseHelpGame();
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }

@@ -18,7 +18,9 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
+#include "text/LocaleDatabase.h"
 #include "text/StringId.h"
+#include "ui/Label.h"
 #include "ui/Panel.h"
 
 #include <cmath>
@@ -62,9 +64,11 @@ FAQBook::FAQBook(Game& helpGame, const Theme* bookTheme) : game(helpGame), theme
     game.CanStationsOvercrowd = false;
     BuildPages();
     SetPagePanel(0);
+    LocaleDatabase::Instance().AddLocalizedObject(*this);
 }
 
 FAQBook::~FAQBook() {
+    LocaleDatabase::Instance().RemoveLocalizedObject(*this);
     for (Page& page : infoPages) {
         if (page.informationPanel) {
             page.informationPanel->RemoveFromContainer();
@@ -110,11 +114,19 @@ std::unique_ptr<Panel> FAQBook::BuildPanel(int index) const {
     // Headless runs have no fonts: the page is then an empty panel of the same width.
     if (MessageFont() != nullptr && TitleFont() != nullptr) {
         const PageText& text = PageTexts[index];
-        panel->AddParagraph(StringKey(text.title), TitleFont(), TextJustification::Left, 4.0f, 4.0f, 1);
+        auto paragraph = [&panel](StringId id, Font* font) {
+            Label* label = panel->AddParagraph(StringKey(id), font, TextJustification::Left, 4.0f, 4.0f, 1);
+            // Right-to-left text hangs from the panel's right edge.
+            if (label != nullptr && label->GetDirection() == TextDirection::RIGHT_TO_LEFT) {
+                label->SetAnchorX(1.0f);
+                label->SetX(panel->Width());
+            }
+        };
+        paragraph(text.title, TitleFont());
         panel->AddWhitespace(20.0f);
-        panel->AddParagraph(StringKey(text.a), MessageFont(), TextJustification::Left, 4.0f, 4.0f, 1);
+        paragraph(text.a, MessageFont());
         panel->AddWhitespace(20.0f);
-        panel->AddParagraph(StringKey(text.b), MessageFont(), TextJustification::Left, 4.0f, 4.0f, 1);
+        paragraph(text.b, MessageFont());
     }
     panel->Build(0.5f, 0.5f);
     return panel;
@@ -384,12 +396,15 @@ void FAQBook::HandleTransitionOut() {
 
 void FAQBook::HandleThemeChanged(const Theme* newTheme) {
     theme = newTheme;
+    if (theme != nullptr) {
+        exampler->HandleThemeChanged(*theme);
+    }
     arrow->HandleThemeChanged(theme);
     for (Page& page : infoPages) {
         page.informationPanel->HandleThemeChanged(theme);
     }
 }
 
-void FAQBook::HandleLocaleChanged() {
+void FAQBook::HandleLocaleChanged(const Locale&) {
     BuildPages();
 }

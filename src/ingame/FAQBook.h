@@ -3,9 +3,11 @@
 // help city while the page is open: an entry action, a list of actions repeated in a loop with pauses between
 // them, and an optional action when the page is left. The scripts drive the help game through the example
 // system and point with the arrow. The pauses count only while no gesture runs and the player is not drawing a
-// line of their own. The help panel creates the book and updates it once a frame. Main thread only.
+// line of their own. The help panel creates the book and updates it once a frame; the book follows the locale
+// database's changes of language itself. Main thread only.
 
 #include "engine/Vector2.h"
+#include "text/ILocalized.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ class Theme;
 class TimeInterval;
 class Panel;
 
-class FAQBook {
+class FAQBook : public ILocalized {
 public:
     static constexpr float PANEL_WIDTH = 430.0f;
     static constexpr int TotalPageCount = 8;
@@ -47,7 +49,7 @@ public:
 
     // `game` is the help game (mode FAQ) and outlives the book; `theme` may be null.
     FAQBook(Game& game, const Theme* theme);
-    ~FAQBook();
+    ~FAQBook() override;
     FAQBook(const FAQBook&) = delete;
     FAQBook& operator=(const FAQBook&) = delete;
 
@@ -64,7 +66,7 @@ public:
     void HandleThemeChanged(const Theme* theme);
     void HandleTransitionOut();
     // Builds every page again with the current locale's texts; the panel shown stays until the next selection.
-    void HandleLocaleChanged();
+    void HandleLocaleChanged(const Locale& newLocale) override;
 
     void RemoveExamplerLines();
     void MothballExamplerLines();

@@ -1,5 +1,6 @@
 #include "menus/MenuScreenFactory.h"
 
+#include "menus/FAQScreen.h"
 #include "menus/HomeScreen.h"
 #include "menus/LoadingScreen.h"
 #include "menus/OptionsScreen.h"
@@ -42,6 +43,8 @@ std::unique_ptr<MenuScreen> Create(MenuOption option, Menu& menu, const MenuScre
         return std::make_unique<OptionsScreen>(menu, place.position, place.scale);
     case MenuOption::Loading:
         return std::make_unique<LoadingScreen>(menu, place.position, place.scale, place.rotation);
+    case MenuOption::FAQ:
+        return std::make_unique<FAQScreen>(menu);
     default:
         return nullptr;
     }
