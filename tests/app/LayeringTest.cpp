@@ -114,7 +114,6 @@ const std::vector<UpwardEdge>& AllowedUpwardEdges() {
         {"framework", "geometry", 4}, // geometry/GeoFactory.h, geometry/FGeo.h
         {"geometry", "content", 6},   // themes, colours and shape kinds for the shape factory
         {"simulation", "editing", 7}, // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
-        {"simulation", "music", 7},   // music/AudioSystem.h, AudioEvent.h, AudioSync.h
     };
     return edges;
 }
