@@ -112,7 +112,6 @@ struct UpwardEdge {
 const std::vector<UpwardEdge>& AllowedUpwardEdges() {
     static const std::vector<UpwardEdge> edges = {
         {"simulation", "editing", 7}, // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
-        {"simulation", "music", 7},   // music/AudioSystem.h, AudioEvent.h, AudioSync.h
     };
     return edges;
 }
