@@ -2,10 +2,10 @@
 
 #include "content/UIConstants.h"
 #include "engine/TweenManager.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 #include "math/PlaneGeometry.h"
 #include "math/Spline.h"
 #include "music/AudioEvent.h"

@@ -1,10 +1,10 @@
 #include "ingame/FAQSelectButton.h"
 
 #include "content/UIConstants.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 #include "music/UIEventType.h"
 #include "ui/ButtonContext.h"
 
