@@ -20,8 +20,7 @@
 #include "simulation/Game.h"
 #include "ui/Panel.h"
 
-InGameFAQScreen::InGameFAQScreen(Game& owner)
-    : UI::Screen(owner.GetCity().Definition().GetTheme()), game(owner), layer(std::make_unique<GameLayer>()) {
+InGameFAQScreen::InGameFAQScreen(Game& owner) : UI::Screen(owner.GetCity().Definition().GetTheme()), game(owner) {
     AddToGame(game);
     PositionScreen();
     ConfigureBackButton(CardinalDirection::WEST, KeyCode::Escape, 1, 0.0f, KeyCode::None);
@@ -39,27 +38,8 @@ void InGameFAQScreen::Release() {
     alphaTween.Stop();
     cityTween.Stop();
     backgroundTween.Stop();
-    if (infoPanel) {
-        if (FAQInfoPanel::IsFAQCityTouchEnabled() && IsVisible()) {
-            FAQInfoPanel::SetFAQCityTouchEnabled(false, nullptr);
-        }
-        GetFrame().RemovePanel(*infoPanel, false);
-    }
-    layer->Release(false);
+    help.Release(GetFrame(), IsVisible());
     UI::Screen::Release();
-    infoPanel.reset();
-}
-
-bool InGameFAQScreen::EnsurePanel() {
-    if (infoPanel) {
-        return true;
-    }
-    if (released || !FAQInfoPanel::EnsureHelpGame()) {
-        return false;
-    }
-    infoPanel = std::make_unique<FAQInfoPanel>(theme, *layer, FAQ_MAP_POSITION);
-    GetFrame().AddPanel(*infoPanel, FAQInfoPanel::INFO_PANEL_POSITION());
-    return true;
 }
 
 void InGameFAQScreen::PositionScreen() {
@@ -138,11 +118,11 @@ void InGameFAQScreen::TweenBackgroundTo(const Theme* target, float duration) {
 
 void InGameFAQScreen::HandleTransitionIn(UI::Screen* previous) {
     UI::Screen::HandleTransitionIn(previous);
-    if (!EnsurePanel()) {
+    if (!help.EnsurePanel(theme, GetFrame())) {
         return;
     }
     Profile::Instance().SetTipRequired(FAQTip::Type, false);
-    infoPanel->ResetFAQ();
+    help.Panel()->ResetFAQ();
     FAQInfoPanel::SetFAQCityTouchEnabled(true, &game);
     if (previous != nullptr && previous == InGameScreenFactory::ScreenIn(game, GameScreen::Pause)) {
         previousScreen = GameScreen::Pause;
@@ -174,9 +154,7 @@ void InGameFAQScreen::HandleTransitionIn(UI::Screen* previous) {
 
 void InGameFAQScreen::HandleTransitionOut(UI::Screen* next) {
     UI::Screen::HandleTransitionOut(next);
-    if (infoPanel) {
-        infoPanel->HandleTransitionOut();
-    }
+    help.HandleTransitionOut();
     FAQInfoPanel::SetFAQCityTouchEnabled(false, &game);
     backgroundTween.Stop();
     const Theme* gameTheme = game.GetCity().Definition().GetTheme();
@@ -203,29 +181,18 @@ void InGameFAQScreen::HandleTransitionOut(UI::Screen* next) {
 
 void InGameFAQScreen::OnChangeVisibility(bool visible) {
     UI::Screen::OnChangeVisibility(visible);
-    if (visible) {
-        if (EnsurePanel()) {
-            infoPanel->ShowCity();
-        }
-        if (Scene* scene = Scene::Current()) {
-            scene->CityStage().AddChild(layer.get());
-        }
-    } else {
-        layer->Release(false);
-    }
+    help.HandleVisibility(visible, theme, GetFrame());
 }
 
 void InGameFAQScreen::Update(const TimeInterval& time) {
-    if (IsVisible() && infoPanel) {
-        infoPanel->Update(time);
+    if (IsVisible()) {
+        help.Update(time);
     }
 }
 
 void InGameFAQScreen::HandleThemeChanged(const Theme* newTheme) {
     UI::Screen::HandleThemeChanged(newTheme);
-    if (infoPanel) {
-        infoPanel->HandleThemeChanged(newTheme);
-    }
+    help.HandleThemeChanged(newTheme);
 }
 
 void InGameFAQScreen::OnBack(UI::Button*, const FTouch*) {

@@ -9,6 +9,7 @@
 
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
+#include "ingame/HelpPanelHolder.h"
 #include "simulation/GameScreens.h"
 #include "ui/Screen.h"
 
@@ -41,18 +42,15 @@ public:
     void PositionScreen();
     GameScreen PreviousScreen() const { return previousScreen; }
     // Null until the screen first shows.
-    FAQInfoPanel* InfoPanel() const { return infoPanel.get(); }
-    GameLayer& Layer() const { return *layer; }
+    FAQInfoPanel* InfoPanel() const { return help.Panel(); }
+    GameLayer& Layer() const { return help.Layer(); }
 
 private:
-    // Makes the help panel the first time; false when the help city cannot be had.
-    bool EnsurePanel();
     void FadeCityLayers(int alpha, float duration);
     void TweenBackgroundTo(const Theme* target, float duration);
 
     Game& game;
-    std::unique_ptr<GameLayer> layer;
-    std::unique_ptr<FAQInfoPanel> infoPanel;
+    HelpPanelHolder help{FAQ_MAP_POSITION};
     GameScreen previousScreen = GameScreen::Pause;
     TweenHandle alphaTween;
     TweenHandle cityTween;

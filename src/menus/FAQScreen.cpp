@@ -1,13 +1,10 @@
 #include "menus/FAQScreen.h"
 
-#include "cityview/CityLayer.h"
-#include "framework/FStage.h"
-#include "framework/Scene.h"
 #include "ingame/FAQInfoPanel.h"
 #include "ingame/FAQTip.h"
 #include "save/Profile.h"
 
-FAQScreen::FAQScreen(Menu& menu) : MenuScreen(menu), layer(std::make_unique<GameLayer>()) {
+FAQScreen::FAQScreen(Menu& menu) : MenuScreen(menu) {
     SetBackOption(MenuOption::Options, CardinalDirection::SOUTHWEST, KeyCode::Escape);
     SetScale(FAQ_SCALE);
     SetPosition(FAQ_MAP_POSITION);
@@ -22,70 +19,38 @@ void FAQScreen::Release() {
         return;
     }
     released = true;
-    if (infoPanel) {
-        if (IsVisible()) {
-            FAQInfoPanel::SetFAQCityTouchEnabled(false, nullptr);
-        }
-        GetFrame().RemovePanel(*infoPanel, false);
-    }
-    layer->Release(false);
+    help.Release(GetFrame(), IsVisible());
     MenuScreen::Release();
-    infoPanel.reset();
-}
-
-bool FAQScreen::EnsurePanel() {
-    if (infoPanel) {
-        return true;
-    }
-    if (released || !FAQInfoPanel::EnsureHelpGame()) {
-        return false;
-    }
-    infoPanel = std::make_unique<FAQInfoPanel>(theme, *layer, FAQ_MAP_POSITION);
-    GetFrame().AddPanel(*infoPanel, FAQInfoPanel::INFO_PANEL_POSITION());
-    return true;
 }
 
 void FAQScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     MenuScreen::HandleTransitionIn(previousScreen);
-    if (!EnsurePanel()) {
+    if (!help.EnsurePanel(theme, GetFrame())) {
         return;
     }
     Profile::Instance().SetTipRequired(FAQTip::Type, false);
-    infoPanel->ResetFAQ();
+    help.Panel()->ResetFAQ();
     FAQInfoPanel::SetFAQCityTouchEnabled(true, nullptr);
 }
 
 void FAQScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     MenuScreen::HandleTransitionOut(nextScreen);
-    if (infoPanel) {
-        infoPanel->HandleTransitionOut();
-    }
+    help.HandleTransitionOut();
     FAQInfoPanel::SetFAQCityTouchEnabled(false, nullptr);
 }
 
 void FAQScreen::OnChangeVisibility(bool visible) {
     MenuScreen::OnChangeVisibility(visible);
-    if (visible) {
-        if (EnsurePanel()) {
-            infoPanel->ShowCity();
-        }
-        if (Scene* scene = Scene::Current()) {
-            scene->CityStage().AddChild(layer.get());
-        }
-    } else {
-        layer->Release(false);
-    }
+    help.HandleVisibility(visible, theme, GetFrame());
 }
 
 void FAQScreen::Update(const TimeInterval& time) {
-    if (IsVisible() && infoPanel) {
-        infoPanel->Update(time);
+    if (IsVisible()) {
+        help.Update(time);
     }
 }
 
 void FAQScreen::HandleThemeChanged(const Theme* newTheme) {
     MenuScreen::HandleThemeChanged(newTheme);
-    if (infoPanel) {
-        infoPanel->HandleThemeChanged(newTheme);
-    }
+    help.HandleThemeChanged(newTheme);
 }

@@ -7,9 +7,8 @@
 // so that a front end whose player never opens the help costs nothing more. Main thread only.
 
 #include "engine/Vector2.h"
+#include "ingame/HelpPanelHolder.h"
 #include "menus/MenuScreen.h"
-
-#include <memory>
 
 class FAQInfoPanel;
 class GameLayer;
@@ -30,13 +29,10 @@ public:
     void OnChangeVisibility(bool visible) override;
 
     // Null until the screen first shows.
-    FAQInfoPanel* InfoPanel() const { return infoPanel.get(); }
-    GameLayer& Layer() const { return *layer; }
+    FAQInfoPanel* InfoPanel() const { return help.Panel(); }
+    GameLayer& Layer() const { return help.Layer(); }
 
 private:
-    bool EnsurePanel();
-
-    std::unique_ptr<GameLayer> layer;
-    std::unique_ptr<FAQInfoPanel> infoPanel;
+    HelpPanelHolder help{FAQ_MAP_POSITION};
     bool released = false;
 };
