@@ -3,6 +3,7 @@
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "base/Version.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
@@ -34,7 +35,10 @@
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
+#include "menus/ChangelogScreen.h"
+#include "menus/CreditsScreen.h"
 #include "menus/MenuController.h"
+#include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -72,11 +76,9 @@ Main* Main::instance = nullptr;
 float Main::aspectDelta = -1.0f;
 
 namespace {
-constexpr const char* VersionName = "dev";
 
 // The in-game interface's factory of heads-up displays (it keeps nothing of its own).
 HudScreenFactory hudFactory;
-constexpr std::uint64_t VersionTimestamp = 0;
 
 // The platform object: the Android one over the desktop bridge, or the service-less one when the setting
 // QUELMIR_PLATFORM=drmfree asks for it.
@@ -218,6 +220,10 @@ Main::~Main() {
     if (postFx && InGameEffects::Installed() == postFx.get()) {
         InGameEffects::Install(nullptr);
     }
+    for (auto it = replacedMenuScreens.rbegin(); it != replacedMenuScreens.rend(); ++it) {
+        MenuScreenFactory::Register(it->first, std::move(it->second));
+    }
+    replacedMenuScreens.clear();
     if (MovieExport::Installed() == &MovieGifExport::Create) {
         MovieExport::Install(nullptr);
     }
@@ -249,6 +255,12 @@ void Main::Start() {
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
+    // The front end's later screens fill their slots (the menu still leaves those its slot table keeps empty).
+    for (auto [option, factory] : {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
+                                   {MenuOption::Changelog, &ChangelogScreen::Create},
+                                   {MenuOption::Resume, &ResumeScreen::Create}}) {
+        replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
+    }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -262,7 +274,7 @@ void Main::Start() {
     hasSetDeviceClass = true;
 
     Engine::Get().Time().SetTargetFrameRate(60);
-    Veldra::Debug::Log("Version: {0} ({1})", VersionTimestamp, VersionName);
+    Veldra::Debug::Log("Version: {0} ({1})", Version::Timestamp, Version::Name);
 
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
