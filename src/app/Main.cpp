@@ -35,7 +35,6 @@
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
-#include "menus/ChangelogScreen.h"
 #include "menus/CreditsScreen.h"
 #include "menus/MenuController.h"
 #include "menus/ResumeScreen.h"
@@ -255,10 +254,10 @@ void Main::Start() {
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
-    // The front end's later screens fill their slots (the menu still leaves those its slot table keeps empty).
-    for (auto [option, factory] : {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
-                                   {MenuOption::Changelog, &ChangelogScreen::Create},
-                                   {MenuOption::Resume, &ResumeScreen::Create}}) {
+    // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
+    for (auto [option, factory] :
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
+          {MenuOption::Resume, &ResumeScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     NativeExtensions::Start();

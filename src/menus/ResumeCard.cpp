@@ -134,13 +134,13 @@ void ResumeCard::UpdateFocus() {
     if (focalDistance >= 0.0f) {
         const float a = 1.0f - Clamp01(focalDistance / 40.0f);
         focalScale = 1.0f - Clamp01(focalDistance / 100.0f);
-        if (a < 1.0f && IsEnabled()) {
+        // A running docking tween owns the progress until it ends, or until the card has left the focus.
+        if (a < 0.01f && IsEnabled()) {
+            dockTween.Stop();
+            dockProgress = 0.0f;
+            wasFocus = false;
+        } else if (a < 1.0f && IsEnabled() && !dockTween.IsRunning()) {
             dockProgress = a;
-            if (a < 0.01f) {
-                dockTween.Stop();
-                dockProgress = 0.0f;
-                wasFocus = false;
-            }
         }
     }
     ApplyLook(focalScale);

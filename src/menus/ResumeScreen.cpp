@@ -227,7 +227,7 @@ ResumeScreen::ResumeScreen(Menu& menu) : MenuScreen(menu), buttonContext(std::ma
     Vector2 l0;
     Vector2 l1;
     ButtonLocations(l0, l1);
-    scrollPanel = playPanel->AddScrollPanel(GetLocalPosition(l0, StationOffset), GetLocalPosition(l1, StationOffset));
+    scrollPanel = playPanel->AddScrollPanel(Position(), Position() + (l1 - l0));
     scrollPanel->SignalPosition.Connect(
         [this](Vector2 position, float fraction, bool over) { UpdatePosition(position, fraction, over); });
     scrollPanel->SignalDocking.Connect([this](int index) { OnDock(index); });
@@ -293,7 +293,7 @@ void ResumeScreen::ButtonLocations(Vector2& l0, Vector2& l1) const {
 }
 
 Vector2 ResumeScreen::LocalToButtonPosition(Vector2 local) const {
-    return Vector2Extensions::GetRotatedVector(local - Position(), Rotation()) / Scale();
+    return Vector2Extensions::GetRotatedVector(local - origin, Rotation()) / Scale();
 }
 
 Vector2 ResumeScreen::ButtonPositionToLocal(Vector2 button) const {
@@ -304,7 +304,7 @@ Vector2 ResumeScreen::CardLocalPosition(int index) const {
     Vector2 l0;
     Vector2 l1;
     ButtonLocations(l0, l1);
-    return GetLocalPosition(l0 + (l1 - l0) * static_cast<float>(index), StationOffset);
+    return origin + (l1 - l0) * static_cast<float>(index);
 }
 
 void ResumeScreen::PlacePlayPanel() {
@@ -343,7 +343,9 @@ bool ResumeScreen::BuildCityPanel(bool hotload) {
     Vector2 l1;
     ButtonLocations(l0, l1);
     const Vector2 d = Vector2Extensions::GetRotatedVector(l1 - l0, Rotation()) / Scale();
-    const Vector2 b = resumeGameButtons.empty() ? LocalToButtonPosition(l0) : resumeGameButtons[0]->GetPosition();
+    // The row starts at the screen's focus, under the highlight, and keeps the spacing of the menu city's card
+    // places (whose first place need not lie at the host station).
+    const Vector2 b = resumeGameButtons.empty() ? LocalToButtonPosition(origin) : resumeGameButtons[0]->GetPosition();
 
     const int remembered = IndexOf(selection);
     for (ResumeCard* card : resumeGameButtons) {
@@ -384,8 +386,7 @@ bool ResumeScreen::BuildCityPanel(bool hotload) {
     GlobalFrame().AddPanel(*cityPanel, Vector2());
 
     const int count = static_cast<int>(resumeGameButtons.size());
-    scrollPanel->SetLocalCoordinates(GetLocalPosition(l0, StationOffset),
-                                     GetLocalPosition(l0 + (l1 - l0) * static_cast<float>(count - 1), StationOffset));
+    scrollPanel->SetLocalCoordinates(CardLocalPosition(0), CardLocalPosition(count - 1));
     scrollPanel->Reset();
     if (hotload) {
         SetTouchTrack();
@@ -550,7 +551,7 @@ void ResumeScreen::Update(const TimeInterval& time) {
     }
     retiredCityPanels.clear();
     if (hotloadArchives && !isConfirmingDelete && !scrollPanel->IsPressed() && scrollPanel->IsStopped() &&
-        hasTransitionedIn) {
+        !scrollPanel->IsTweening() && hasTransitionedIn) {
         hotloadArchives = false;
         if (!BuildCityPanel(true)) {
             GetMenu().SetOption(GetBackOption());
