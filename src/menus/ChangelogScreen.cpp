@@ -2,6 +2,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
+#include "base/JSON.h"
 #include "base/Version.h"
 #include "content/UIConstants.h"
 #include "engine/UrlOpener.h"
@@ -18,6 +19,7 @@
 #include "ui/LabelButton.h"
 #include "ui/Panel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -57,25 +59,34 @@ std::string PlatformTypeName() {
 
 } // namespace
 
-const char* const ChangelogScreen::WelcomeText = "Thanks for buying Quelmir! We hope you enjoy the game.";
-const char* const ChangelogScreen::ChangesHeading = "Recent changes:";
-
-const std::vector<std::string>& ChangelogScreen::Changes() {
-    static const std::vector<std::string> changes = {
-        "Added Singapore.",
-        "More explicit tutorial text.",
-        "The direction of trains is shown when the game is paused.",
-    };
-    return changes;
+ChangelogScreen::Texts ChangelogScreen::Texts::Load() {
+    Texts loaded;
+    const std::optional<JSON::Dictionary> content = JSON::ToDictionary(JSON::Load("Changelog/changelog"));
+    if (!content) {
+        Veldra::Debug::LogWarning("ChangelogScreen: No changelog content.");
+        return loaded;
+    }
+    loaded.welcome = content->GetString("welcome").value_or("");
+    loaded.heading = content->GetString("heading").value_or("");
+    loaded.bullet = content->GetString("bullet").value_or(loaded.bullet);
+    if (const std::optional<JSON::Array> changes = content->GetArray("changes")) {
+        const int n = std::min(changes->Count(), MaxChanges);
+        for (int i = 0; i < n; ++i) {
+            if (std::optional<std::string> change = changes->GetString(i)) {
+                loaded.changes.push_back(std::move(*change));
+            }
+        }
+    }
+    return loaded;
 }
 
-std::string ChangelogScreen::ChangesParagraph() {
+std::string ChangelogScreen::ChangesParagraph(const Texts& texts) {
     std::string text;
-    for (const std::string& change : Changes()) {
+    for (const std::string& change : texts.changes) {
         if (!text.empty()) {
             text += "\n";
         }
-        text += " \u2022 " + change;
+        text += texts.bullet + change;
     }
     return text;
 }
@@ -89,19 +100,20 @@ std::unique_ptr<MenuScreen> ChangelogScreen::Create(Menu& menu, const MenuScreen
     return std::make_unique<ChangelogScreen>(menu, place.position);
 }
 
-ChangelogScreen::ChangelogScreen(Menu& menu, Vector2, Links addresses) : MenuScreen(menu), links(std::move(addresses)) {
+ChangelogScreen::ChangelogScreen(Menu& menu, Vector2, Links addresses)
+    : MenuScreen(menu), links(std::move(addresses)), texts(Texts::Load()) {
     welcomePanel = std::make_unique<Panel>(theme, PanelWidth, false, nullptr);
-    welcomeLabel = welcomePanel->AddText(FallbackText(WelcomeText), FontDatabase::Helvetica18, UI::Constants::BLACK,
+    welcomeLabel = welcomePanel->AddText(FallbackText(texts.welcome), FontDatabase::Helvetica18, UI::Constants::BLACK,
                                          TextHeight::LINE, 4.0f, 4.0f, true, TextJustification::Left);
     welcomePanel->Build(0.5f, 0.0f);
     GetFrame().AddPanel(*welcomePanel, Vector2(0.0f, 250.0f));
     const float h1 = welcomePanel->Dimensions().height;
 
     changesPanel = std::make_unique<Panel>(theme, PanelWidth, false, nullptr);
-    changesPanel->AddText(FallbackText(ChangesHeading), FontDatabase::Helvetica22, UI::Constants::BLACK,
+    changesPanel->AddText(FallbackText(texts.heading), FontDatabase::Helvetica22, UI::Constants::BLACK,
                           TextHeight::LINE, 0.0f, 0.0f, true, TextJustification::DontBreak);
     changesLabel =
-        changesPanel->AddText(FallbackText(ChangesParagraph()), FontDatabase::Helvetica18, UI::Constants::BLACK,
+        changesPanel->AddText(FallbackText(ChangesParagraph(texts)), FontDatabase::Helvetica18, UI::Constants::BLACK,
                               TextHeight::LINE, 0.0f, 0.0f, true, TextJustification::Left);
     changesPanel->Build(0.0f, 0.0f);
     const float y2 = 250.0f - h1 - 15.0f;

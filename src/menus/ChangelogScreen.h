@@ -33,9 +33,17 @@ public:
         static Links FromEnvironment();
     };
 
-    static const char* const WelcomeText;
-    static const char* const ChangesHeading;
-    static const std::vector<std::string>& Changes();
+    // The page's texts, content of their own ("Changelog/changelog"): the welcome, the heading and the changes.
+    struct Texts {
+        std::string welcome;
+        std::string heading;
+        std::string bullet = " \u2022 "; // before each change
+        std::vector<std::string> changes;
+        // Read from the resource; at most MaxChanges changes. A missing or malformed resource gives empty texts
+        // (logged).
+        static Texts Load();
+    };
+    static constexpr int MaxChanges = 32;
     static constexpr float PanelWidth = 700.0f;
 
     ChangelogScreen(Menu& menu, Vector2 homePosition, Links links = Links::FromEnvironment());
@@ -58,8 +66,9 @@ public:
     // Opens an https address in the browser; anything else is refused with a log line. Whether it was opened.
     static bool OpenURL(const std::string& url);
 
-    // The changes as one paragraph, each item after " • " and the items one a line.
-    static std::string ChangesParagraph();
+    // The changes as one paragraph, each after the bullet and one a line.
+    static std::string ChangesParagraph(const Texts& texts);
+    const Texts& GetTexts() const { return texts; }
 
     Label* WelcomeLabel() const { return welcomeLabel; }
     Label* ChangesLabel() const { return changesLabel; }
@@ -72,6 +81,7 @@ public:
 
 private:
     Links links;
+    Texts texts;
     std::unique_ptr<Panel> welcomePanel;
     std::unique_ptr<Panel> changesPanel;
     std::unique_ptr<Panel> playPanel;
