@@ -397,9 +397,6 @@ void CreditsScreen::OnAutoScrollEnd() {
 }
 
 void CreditsScreen::OnSigil(UI::Button*, const FTouch*) {
-    AudioSystem& hub = AudioSystem::Active();
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::StartGame,
-                                              &GetMenu().GetCity().GetCity().Clock(), 0.5f, 1.0f, nullptr, -1.0f));
     const CityDefinition* definition = CityDatabase::Instance().Item(CityOfTheSigil);
     if (!definition) {
         Veldra::Debug::LogWarning("CreditsScreen: No city '{0}' to start.", CityOfTheSigil);
@@ -407,5 +404,5 @@ void CreditsScreen::OnSigil(UI::Button*, const FTouch*) {
     }
     const GameMode mode = AppServices::IsModeSupported(GameMode::ZEN) ? GameMode::ZEN : GameMode::CLASSIC;
     auto city = std::make_unique<City>(*definition, nullptr, 0, false);
-    GetMenu().StartGame(std::make_unique<Game>(mode, std::move(city), nullptr, false, AudioSystem::Active()));
+    StartGame(std::make_unique<Game>(mode, std::move(city), nullptr, false, AudioSystem::Active()));
 }

@@ -53,6 +53,7 @@ int DetailPartition() {
 ResumeCard::ResumeCard(const Theme* theme, const GameArchive& gameArchive, ButtonContext* context)
     : HitboxButton(Rect(-Size.x / 2.0f, -Size.y / 2.0f, Size.x, Size.y), 0.0f, context), archive(&gameArchive) {
     const CityDefinition* city = CityOf(gameArchive);
+    cityId = gameArchive.City() ? gameArchive.City()->DefinitionId() : std::string();
     isAlternate = city && city->BaseCityId() && !city->BaseCityId()->empty();
     background = std::make_unique<FInstancedGeoSprite>(
         GeoFactory::Instance().UnitSquare(), Scene::Current() ? Scene::Current()->MenuGeoPartitionId() : 0, 0);
@@ -93,8 +94,7 @@ ResumeCard::~ResumeCard() {
 }
 
 std::string ResumeCard::ToString() const {
-    const CityArchive* city = archive->City();
-    return Veldra::Format("[UI.CityButton: City={0}]", {city ? city->DefinitionId() : std::string()});
+    return Veldra::Format("[UI.CityButton: City={0}]", {cityId});
 }
 
 void ResumeCard::SetFocalDistance(float value) {

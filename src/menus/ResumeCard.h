@@ -19,7 +19,8 @@ public:
     static const Vector2 Size;                   // units of the card's own space
     static constexpr float DockDuration = 0.15f; // seconds
 
-    // `archive` is the profile's and outlives the card (the cards are rebuilt whenever the saved games change).
+    // `gameArchive` is the profile's; the profile may replace or delete it before the card is rebuilt, so the
+    // screen asks the profile whether it still holds it before reading it.
     ResumeCard(const Theme* theme, const GameArchive& gameArchive, ButtonContext* context);
     ~ResumeCard() override;
 
@@ -55,6 +56,7 @@ private:
     void ApplyLook(float focalScale);
 
     const GameArchive* archive;
+    std::string cityId;
     bool isAlternate = false;
     float focalDistance = -1.0f;
     float dockProgress = 0.0f;

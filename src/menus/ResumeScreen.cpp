@@ -327,27 +327,24 @@ Vector2 ResumeScreen::TimeLabelPosition() const {
 
 // ---- The cards ----
 
-int ResumeScreen::IndexOf(const ResumeCard* card) const {
-    auto it = std::find(resumeGameButtons.begin(), resumeGameButtons.end(), card);
-    return it == resumeGameButtons.end() ? -1 : static_cast<int>(it - resumeGameButtons.begin());
+const GameArchive* ResumeScreen::HeldArchive(const ResumeCard* card) {
+    if (!card) {
+        return nullptr;
+    }
+    const GameArchive* archive = &card->GetGameArchive();
+    const Profile& profile = Profile::Instance();
+    if (profile.LocalSavedGame() == archive) {
+        return archive;
+    }
+    for (const auto& foreign : profile.ForeignSavedGames()) {
+        if (foreign.get() == archive) {
+            return archive;
+        }
+    }
+    return nullptr;
 }
 
-bool ResumeScreen::BuildCityPanel(bool hotload) {
-    Veldra::Debug::Log("Building the resume screen's city panel.");
-    Profile& profile = Profile::Instance();
-    if (!profile.HasAnySavedGames()) {
-        Veldra::Debug::Log("No archived games!");
-        return false;
-    }
-    Vector2 l0;
-    Vector2 l1;
-    ButtonLocations(l0, l1);
-    const Vector2 d = Vector2Extensions::GetRotatedVector(l1 - l0, Rotation()) / Scale();
-    // The row starts at the screen's focus, under the highlight, and keeps the spacing of the menu city's card
-    // places (whose first place need not lie at the host station).
-    const Vector2 b = resumeGameButtons.empty() ? LocalToButtonPosition(origin) : resumeGameButtons[0]->GetPosition();
-
-    const int remembered = IndexOf(selection);
+void ResumeScreen::RetireCards() {
     for (ResumeCard* card : resumeGameButtons) {
         buttonContext->RemoveButton(card);
         card->Release();
@@ -363,6 +360,32 @@ bool ResumeScreen::BuildCityPanel(bool hotload) {
         GlobalFrame().RemovePanel(*cityPanel, true);
         retiredCityPanels.push_back(std::move(cityPanel));
     }
+}
+
+int ResumeScreen::IndexOf(const ResumeCard* card) const {
+    auto it = std::find(resumeGameButtons.begin(), resumeGameButtons.end(), card);
+    return it == resumeGameButtons.end() ? -1 : static_cast<int>(it - resumeGameButtons.begin());
+}
+
+bool ResumeScreen::BuildCityPanel(bool hotload) {
+    Veldra::Debug::Log("Building the resume screen's city panel.");
+    Profile& profile = Profile::Instance();
+    if (!profile.HasAnySavedGames()) {
+        Veldra::Debug::Log("No archived games!");
+        // Cards left from before would show saved games that are gone.
+        RetireCards();
+        return false;
+    }
+    Vector2 l0;
+    Vector2 l1;
+    ButtonLocations(l0, l1);
+    const Vector2 d = Vector2Extensions::GetRotatedVector(l1 - l0, Rotation()) / Scale();
+    // The row starts at the screen's focus, under the highlight, and keeps the spacing of the menu city's card
+    // places (whose first place need not lie at the host station).
+    const Vector2 b = resumeGameButtons.empty() ? LocalToButtonPosition(origin) : resumeGameButtons[0]->GetPosition();
+
+    const int remembered = IndexOf(selection);
+    RetireCards();
 
     cityPanel = std::make_unique<Panel>(theme, -1.0f, false, buttonContext.get());
     std::vector<const GameArchive*> archives;
@@ -654,7 +677,11 @@ void ResumeScreen::UpdateMetadataLabels() {
         }
         return;
     }
-    const GameArchive& archive = selection->GetGameArchive();
+    const GameArchive* held = HeldArchive(selection);
+    if (!held) {
+        return; // gone; the rebuild that follows the change replaces the card
+    }
+    const GameArchive& archive = *held;
     const LocaleDatabase& locales = LocaleDatabase::Instance();
     deviceLabel->SetText(
         LocalizedString(locales.FallbackLocale(), DeviceNameLookup::GetDeviceNameFromModel(archive.DeviceModel())));
@@ -683,24 +710,19 @@ void ResumeScreen::OnPlay() {
         return;
     }
     scrollPanel->SetIgnoreInputOnFrame(Engine::Get().Time().FrameCount());
-    if (!selection) {
+    const GameArchive* archive = HeldArchive(selection);
+    if (!archive) {
         return;
     }
-    std::unique_ptr<Game> resumed;
-    try {
-        resumed = std::make_unique<Game>(selection->GetGameArchive(), false);
-    } catch (const std::exception& e) {
-        Veldra::Debug::LogWarning("ResumeScreen: Failed to resume the saved game.\n{0}", e.what());
+    std::unique_ptr<Game> resumed = RestoreGame(*archive, "ResumeScreen");
+    if (!resumed) {
         return;
     }
     for (ResumeCard* card : resumeGameButtons) {
         card->SetWasFocus(false);
         card->SetIsEnabled(false);
     }
-    GetMenu().StartGame(std::move(resumed));
-    AudioSystem& hub = AudioSystem::Active();
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::StartGame,
-                                              &GetMenu().GetCity().GetCity().Clock(), 0.5f, 1.0f, nullptr, -1.0f));
+    StartGame(std::move(resumed));
 }
 
 void ResumeScreen::OnCity(UI::Button* button) {
@@ -729,9 +751,9 @@ void ResumeScreen::OnDeleteConfirmed() {
     isConfirmingDelete = false;
     deleteConfirmationPopup->Hide();
     deleteButton->SetIsLocked(false);
-    if (selection) {
+    if (const GameArchive* archive = HeldArchive(selection)) {
         // The profile's change notice rebuilds the cards.
-        Profile::Instance().DeleteArchivedGame(selection->GetGameArchive());
+        Profile::Instance().DeleteArchivedGame(*archive);
     }
 }
 

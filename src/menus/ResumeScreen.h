@@ -110,6 +110,10 @@ private:
     void UpdateCarousel();
     void PlacePlayPanel();
     int IndexOf(const ResumeCard* card) const;
+    // The card's saved game while the profile still holds it; null once it is gone (replaced or deleted), until
+    // the rebuild that follows.
+    static const GameArchive* HeldArchive(const ResumeCard* card);
+    void RetireCards();
 
     Vector2 origin;
     std::unique_ptr<ButtonContext> buttonContext;

@@ -178,6 +178,33 @@ TEST_F(ResumeScreenTest, ASavedGameArrivingWhileTheCarouselMovesWaitsForItToRest
     EXPECT_EQ(SelectedIndex(), 1) << "the selection keeps its place";
 }
 
+TEST_F(ResumeScreenTest, ASelectedSavedGameReplacedBeforeTheRebuildIsNeitherShownNorResumed) {
+    Open();
+    Key(KeyCode::RightArrow);
+    ASSERT_EQ(SelectedIndex(), 1);
+    // A finger holds the carousel, so the rebuild waits; meanwhile the other device saves again.
+    ScrollPanel& scroller = resume->GetScrollPanel();
+    FTouch touch;
+    touch.position = resume->Cards()[1]->LocalToGlobal(Vector2());
+    scroller.HandleMultiTouch({touch});
+    Profile::Instance().AddSavedGame(SavedLondon("tablet-2", "iPad8,3", 99));
+    resume->InfoPanel().SetAlpha(0); // makes the next update read the selection's details again
+    Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
+    Frames(2);
+    EXPECT_FALSE(main->IsInGame()) << "the card's saved game is gone";
+    EXPECT_EQ(resume->DeviceLabel()->GetText(), "iPad Pro");
+
+    touch.phase = FTouchPhase::Ended;
+    scroller.HandleMultiTouch({touch});
+    Frames(60);
+    ASSERT_EQ(resume->Cards().size(), 2u);
+    EXPECT_EQ(resume->Selection()->GetGameArchive().Score(), 99);
+    Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
+    Frames(2);
+    ASSERT_TRUE(main->IsInGame());
+    EXPECT_EQ(main->CurrentGame()->Score(), 99);
+}
+
 TEST_F(ResumeScreenTest, ResumeRestoresTheSelectedGameAndHandsItToTheApplication) {
     Open();
     Key(KeyCode::RightArrow);
