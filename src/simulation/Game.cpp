@@ -169,6 +169,7 @@ void Game::Release() {
         return;
     }
     released = true;
+    developerModes.HandleGameReleased();
     // The tips hold the city's stations, links and layers.
     tips.reset();
     SetIsTouchTarget(false);
@@ -563,6 +564,7 @@ void Game::SetIsPaused(bool value) {
             hub.SetScheduledPulseTimeScale(TimeScale::Double);
         }
         hasPulsedSinceUnpause = false;
+        developerModes.HandleGameUnpaused();
     }
     hub.ScheduleEvent(AudioEvent::CreateTimeScaleEvent(hub, hub.ScheduledPulseTimeScale(), isPaused));
     SetIdleTimerDisabled(!isPaused);
