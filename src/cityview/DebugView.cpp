@@ -1,13 +1,13 @@
 #include "cityview/DebugView.h"
 
 #include "base/Constants.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 #include "framework/text/FLabel.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontDatabase.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 

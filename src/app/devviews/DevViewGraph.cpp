@@ -1,9 +1,9 @@
 #include "app/devviews/DevViewGraph.h"
 
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 
 #include <algorithm>
 
