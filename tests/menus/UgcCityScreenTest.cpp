@@ -1,21 +1,19 @@
-// The custom-city screen in the real host (SDL's offscreen driver and its GL window), with user-made maps written
-// into the test's data folder under "mod/" before the application starts on the service-less platform (the one
-// that reads them). Keys and clicks are SDL events pushed into SDL's queue between frames; pictures of the screen
-// with maps and with none are compared with the stored ones.
+// The custom-city screen in the real host (the shared window fixture), with user-made maps written into the test's
+// data folder under "mod/" before the application starts on the service-less platform (the one that reads them).
+// Keys and clicks are SDL events pushed into SDL's queue between frames; pictures of the screen with maps and with
+// none are compared with the stored ones.
 
 #include "menus/UgcCityScreen.h"
 #include "ImageCompare.h"
-#include "LeakCheckPause.h"
 #include "SeededRandom.h"
 #include "TestSupport.h"
+#include "WindowTestHost.h"
 #include "app/Main.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
 #include "engine/Storage.h"
 #include "engine/UrlOpener.h"
-#include "framework/FFacetRenderLayer.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
@@ -102,33 +100,22 @@ struct Openers {
     }
 };
 
-class UgcCityScreenTest : public ::testing::Test {
+class UgcCityScreenTest : public AppWindowTest {
 protected:
-    static constexpr int Width = 480;
-    static constexpr int Height = 320;
-
     fs::path Mod() const { return fs::path(Engine::Get().GetStorage().PathOf("mod")); }
 
-    // Starts the application over the maps written so far and walks to the custom-city screen.
+    // Starts the application at its menu over the maps written so far and walks to the custom-city screen.
     void StartAtScreen() {
         ::setenv("QUELMIR_PLATFORM", "drmfree", 1);
         ::setenv("QUELMIR_API_HOST", "http://127.0.0.1:9", 1);
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = Width;
-        options.height = Height;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        AppWindowOptions options;
+        options.width = 480;
+        options.height = 320;
+        options.city.clear();
+        StartApp(options);
+        if (!main) {
+            return; // skipped: no window
         }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->Start();
         Profile::Instance().SetIsSkippingTransitions(false);
         Profile::Instance().SetHasPlayedTutorial(true);
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
@@ -139,35 +126,14 @@ protected:
         Frames(20);
     }
     void TearDown() override {
-        main.reset();
+        AppWindowTest::TearDown();
         NotificationSystem::Instance().Clear();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        if (savedGraphics) {
-            Engine::Get().SetGraphics(savedGraphics);
-        }
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
     }
 
     Menu& GetMenu() {
         auto* controller = dynamic_cast<MenuController*>(main->Controller());
         EXPECT_NE(controller, nullptr);
         return *controller->GetMenu();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    bool FramesUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frames(1);
-        }
-        return done();
     }
     bool Reached(MenuOption option) {
         auto* controller = dynamic_cast<MenuController*>(main->Controller());
@@ -178,69 +144,23 @@ protected:
         return menu.Option() == option && menu.CurrentScreen() && !menu.CurrentScreen()->GetFrame().IsLocked() &&
                !menu.IsTweening();
     }
-    // A local point of a node in SDL's window coordinates (pixels, y down).
-    SDL_Point Window(FNode& node, Vector2 local) {
-        const Vector2 p = node.LocalToScreen(local);
-        return {static_cast<int>(std::lround(p.x)),
-                static_cast<int>(std::lround(Engine::Get().Screen().Height() - p.y))};
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Click(SDL_Point at) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = at.x;
-        motion.motion.y = at.y;
-        Push(motion);
-        Frames(1);
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = at.x;
-            e.button.y = at.y;
-            Push(e);
-            Frames(2);
-        }
-    }
-    void Key(SDL_Keycode key) {
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-            Push(e);
-            Frames(1);
-        }
-    }
+    // A local point of a node as window pixels.
+    static SDL_Point Window(FNode& node, Vector2 local) { return Pixel(node.LocalToGlobal(local)); }
     bool Logged(std::string_view line) const { return (*log)->Contains(std::string(line)); }
-    // The menu city's trains start at random places along their lines: pictures leave them out.
+    // The menu city's trains start at random places along their lines, and the notices of maps that failed to
+    // load come and go with the clock: pictures leave both out.
     PngImage Draw() {
-        // The notices of maps that failed to load come and go with the clock: pictures leave them out too.
         NotificationSystem::Instance().Clear();
         GetMenu().GetCity().GetCity().GetCityLayer().TrainLayer().SetIsVisible(false);
         Frames(1);
-        Engine::Get().Graphics().Render(Width, Height);
-        PngImage image;
-        image.width = Width;
-        image.height = Height;
-        EXPECT_TRUE(Engine::Get().Graphics().ReadPixels(0, 0, Width, Height, image.rgba));
-        return image;
+        return Capture();
     }
 
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
     EnvRestore platformSetting{"QUELMIR_PLATFORM"};
     EnvRestore hostSetting{"QUELMIR_API_HOST"};
     SeededRandom seeded{12345};
     Openers openers;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
     UgcCityScreen* screen = nullptr;
-    double now = 10.0;
 };
 
 } // namespace
@@ -267,6 +187,9 @@ TEST_F(UgcCityScreenTest, ListsTheMapsInModSkipsDamagedOnesAndPlaysTheChosenOne)
     fs::create_directories(Mod() / "empty");
     fs::create_directories(Mod() / "folder" / "city.json"); // a folder where the file should be
     StartAtScreen();
+    if (!main) {
+        return;
+    }
     for (const Damaged& d : damaged) {
         EXPECT_TRUE(Logged(d.line)) << d.folder;
     }
@@ -311,7 +234,7 @@ TEST_F(UgcCityScreenTest, ListsTheMapsInModSkipsDamagedOnesAndPlaysTheChosenOne)
     Frames(5);
     Key(SDLK_RETURN);
     ASSERT_TRUE(FramesUntil([&] { return dynamic_cast<GameController*>(main->Controller()) != nullptr; }, 600));
-    Game* game = dynamic_cast<GameController*>(main->Controller())->GetGame();
+    game = dynamic_cast<GameController*>(main->Controller())->GetGame();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->GetCity().Definition().Id(), "alpha-alpha");
     EXPECT_TRUE(game->GetCity().Definition().IsUgc());
@@ -320,6 +243,9 @@ TEST_F(UgcCityScreenTest, ListsTheMapsInModSkipsDamagedOnesAndPlaysTheChosenOne)
 
 TEST_F(UgcCityScreenTest, WithoutMapsTheHelpCardOpensTheLandingPageAndTheFolderButtonTheModFolder) {
     StartAtScreen();
+    if (!main) {
+        return;
+    }
     EXPECT_TRUE(screen->CityCards().empty());
     UgcHelpButton* help = screen->HelpCard();
     ASSERT_NE(help, nullptr);

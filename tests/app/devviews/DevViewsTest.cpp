@@ -1,12 +1,12 @@
-// The developer overlays of a running London game in the real host (SDL's offscreen driver and its GL window):
+// The developer overlays of a running London game in the real host (the shared window fixture):
 // what each mode draws, that switching to another mode takes the first one's markers away, the graph's curve, and a
 // picture of the station-service overlay compared with the stored one.
 
 #include "app/devviews/DevViews.h"
 #include "ImageCompare.h"
-#include "LeakCheckPause.h"
 #include "SeededRandom.h"
 #include "TestSupport.h"
+#include "WindowTestHost.h"
 #include "app/Main.h"
 #include "app/devviews/DevLineView.h"
 #include "app/devviews/DevPathfindView.h"
@@ -15,9 +15,6 @@
 #include "cityview/CityLayer.h"
 #include "cityview/DebugView.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
-#include "framework/FFacetRenderLayer.h"
-#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
@@ -28,79 +25,26 @@
 
 namespace {
 
-class DevViewsTest : public ::testing::Test {
+class DevViewsTest : public AppWindowTest {
 protected:
-    static constexpr int Width = 480;
-    static constexpr int Height = 320;
-
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = Width;
-        options.height = Height;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
-        }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->Start();
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
-    }
-    void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        if (savedGraphics) {
-            Engine::Get().SetGraphics(savedGraphics);
-        }
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    PngImage Draw() {
-        Frames(1);
-        Engine::Get().Graphics().Render(Width, Height);
-        PngImage image;
-        image.width = Width;
-        image.height = Height;
-        EXPECT_TRUE(Engine::Get().Graphics().ReadPixels(0, 0, Width, Height, image.rgba));
-        return image;
+        AppWindowOptions options;
+        options.width = 480;
+        options.height = 320;
+        StartApp(options);
     }
     DebugView& OverlayView() { return *DevViews::Instance().OverlayView(); }
     DebugView& CityView() { return game->GetCity().GetDebugView(); }
 
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
     SeededRandom seeded{12345};
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
-    double now = 100.0;
 };
 
 } // namespace
 
 TEST_F(DevViewsTest, TheStationModeShowsEveryStationsServiceItsMenuAndItsGraph) {
     ASSERT_EQ(DeveloperViews::Installed(), &DevViews::Instance());
-    Frames(60); // the first stations have scaled in
+    ASSERT_TRUE(WaitForStations(3));
+    Frames(60); // they have scaled in
     const int stations = game->GetCity().StationCount();
     ASSERT_GT(stations, 0);
     game->Developer().SetIsDebuggingStationService(true);
@@ -109,7 +53,8 @@ TEST_F(DevViewsTest, TheStationModeShowsEveryStationsServiceItsMenuAndItsGraph) 
     EXPECT_EQ(static_cast<int>(view.StationMarkers().size()), stations);
     EXPECT_EQ(OverlayView().MarkerCount(), 3 + stations) << "three hint lines and a value a station";
     EXPECT_NE(view.Graph().container(), nullptr);
-    const PngImage drawn = Draw();
+    Frames(1);
+    const PngImage drawn = Capture();
     EXPECT_MATCHES_STORED_IMAGE(drawn, "dev_station_service");
 
     // Leaving it for the route mode takes every station marker and the graph away first.
