@@ -16,6 +16,7 @@
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
+#include "platform/FolderOpener.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/GameScores.h"
@@ -98,6 +99,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the data folder", engine.GetStorage().Folder());
     add("the data folder's saved game", Text(engine.GetStorage().Exists(Profile::ArchiveFileName)));
     add("the process locale", ProcessLocale());
+    add("the folder opener's handler", Text(FolderOpener::HasHandler()));
     return state;
 }
 
@@ -133,6 +135,7 @@ struct GlobalStateGuard::Saved {
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
     std::string processLocale = ProcessLocale();
+    bool hadFolderHandler = FolderOpener::HasHandler();
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
@@ -230,4 +233,7 @@ GlobalStateGuard::~GlobalStateGuard() {
         Engine::Get().GetStorage().Delete(Profile::ArchiveFileName);
     }
     std::setlocale(LC_ALL, s.processLocale.c_str());
+    if (!s.hadFolderHandler) {
+        FolderOpener::SetHandler(nullptr);
+    }
 }

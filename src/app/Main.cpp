@@ -1,6 +1,9 @@
 #include "app/Main.h"
 
 #include "app/ResolutionChange.h"
+#ifdef QUELMIR_DEVELOPER_VIEWS
+#include "app/devviews/DevViews.h"
+#endif
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "china/AchievementView.h"
@@ -175,6 +178,11 @@ Main::~Main() {
     pendingGame.reset();
     ReleaseGame();
     DropRetired();
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    // The overlays' markers go before the scene they stand in.
+    DeveloperViews::Uninstall(&DevViews::Instance());
+    DevViews::Instance().Release();
+#endif
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }
@@ -246,6 +254,9 @@ void Main::Start() {
     instance = this;
     AppServices::Install(this);
     MenuServices::Install(this);
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    DeveloperViews::Install(&DevViews::Instance());
+#endif
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);

@@ -167,6 +167,7 @@ void Game::Release() {
         return;
     }
     released = true;
+    developerModes.HandleGameReleased();
     // The tips hold the city's stations, links and layers.
     tips.reset();
     SetIsTouchTarget(false);
@@ -568,6 +569,7 @@ void Game::SetIsPaused(bool value) {
             hub.SetScheduledPulseTimeScale(TimeScale::Double);
         }
         hasPulsedSinceUnpause = false;
+        developerModes.HandleGameUnpaused();
     }
     hub.ScheduleTimeScaleChange(hub.ScheduledPulseTimeScale(), isPaused);
     SetIdleTimerDisabled(!isPaused);

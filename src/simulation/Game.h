@@ -23,6 +23,7 @@
 #include "simulation/AssetDatabase.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAssetBuilder.h"
@@ -137,6 +138,8 @@ public:
 
     void SetMode(GameMode value);
     void SetIsPaused(bool value);
+    // The developer switches (their overlays draw only in builds that have them).
+    DeveloperModes& Developer() { return developerModes; }
     const TimeScale& ScheduledTimeScale() const { return *scheduledTimeScale; }
     void SetScheduledTimeScale(const TimeScale& value);
     void SetIsOver(bool value);
@@ -503,6 +506,7 @@ private:
     IGameMusic& hub;
     TimeInterval time;
     std::unique_ptr<City> city;
+    DeveloperModes developerModes{*this};
     std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
