@@ -11,12 +11,12 @@
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FRenderer.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

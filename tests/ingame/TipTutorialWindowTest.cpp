@@ -6,16 +6,9 @@
 // the finger then drags the locomotive from its toolbar button onto a line, first alone and then with its two
 // bubbles, the first standing at the button; the player drags the locomotive there, and the tip is seen.
 
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
-#include "engine/Engine.h"
-#include "engine/Host.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
-#include "framework/FScreen.h"
 #include "ingame/AssetButton.h"
 #include "ingame/AssetPanel.h"
 #include "ingame/HudScreen.h"
@@ -35,35 +28,19 @@
 #include "simulation/network/Link.h"
 #include "simulation/network/Terminator.h"
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 
-class TipTutorialWindowTest : public ::testing::Test {
+class TipTutorialWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = 800;
-        options.height = 600;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        AppWindowOptions options;
+        options.city = ""; // the menu, then the tutorial
+        StartApp(options);
+        if (IsSkipped()) {
+            return;
         }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->Start();
-        Frames(3);
         const ScenarioDefinition* tutorial = ScenarioDatabase::Instance().Item("tutorial");
         const CityDefinition* city = CityDatabase::Instance().Item("tutorial");
         ASSERT_NE(tutorial, nullptr);
@@ -74,103 +51,27 @@ protected:
         tips = dynamic_cast<TipSystem*>(game->Tips());
         ASSERT_NE(tips, nullptr);
     }
-    void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
-    // Frames until `done` holds, at most `seconds` of them; whether it came to hold.
     bool RunUntil(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
-            if (done()) {
-                return true;
-            }
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            if (!host->RunFrame(*main, 1.0f / 60.0f)) {
-                return false;
-            }
-        }
-        return done();
+        return FramesUntil(done, static_cast<int>(seconds * 60.0f));
     }
-    // A point of the stages (origin at the centre) as SDL's window pixel, y down.
-    static SDL_Point Pixel(Vector2 p) {
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        const int height = Engine::Get().Screen().Height();
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
-    }
-    SDL_Point Window(Vector2 cityPoint) { return Pixel(game->View().CityToScreen(cityPoint)); }
     SDL_Point AtStation(int index) { return Window(game->GetCity().GetStation(index)->Position()); }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Motion(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-    }
-    static void Button(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-    }
     // A press at the first point, a slide through the others (12 steps a leg), a lift at the last.
-    void Drag(std::initializer_list<SDL_Point> points) {
+    void DragThrough(std::initializer_list<SDL_Point> points) {
         const SDL_Point* p = points.begin();
         Motion(*p);
         Frames(2);
         Button(true, *p);
         Frames(1);
         for (const SDL_Point* to = p + 1; to != points.end(); ++to) {
-            const SDL_Point from = *(to - 1);
-            for (int i = 1; i <= 12; ++i) {
-                const float t = static_cast<float>(i) / 12.0f;
-                Motion({from.x + static_cast<int>(std::lround(static_cast<float>(to->x - from.x) * t)),
-                        from.y + static_cast<int>(std::lround(static_cast<float>(to->y - from.y) * t))});
-                Frames(1);
-            }
+            DragTo(*(to - 1), *to, 12);
         }
         Button(false, *(points.end() - 1));
         Frames(1);
     }
-    void Click(SDL_Point at) {
-        Motion(at);
-        Frames(2);
-        Button(true, at);
-        Frames(2);
-        Button(false, at);
-        Frames(1);
-    }
     template <typename T> T* TouchTipAs() const { return dynamic_cast<T*>(tips->CurrentTouchTip()); }
 
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
     TipSystem* tips = nullptr;
-    double now = 10.0;
 };
 
 } // namespace
@@ -182,7 +83,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     // The first line: the finger shows it, the player draws it.
     ASSERT_TRUE(RunUntil([&] { return TouchTipAs<BuildLinkTip>() != nullptr; }, 10.0f));
     ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 8.0f));
-    Drag({AtStation(0), AtStation(1)});
+    DragThrough({AtStation(0), AtStation(1)});
     ASSERT_EQ(city.LineCount(), 1);
     EXPECT_FALSE(Profile::Instance().IsTipRequired(BuildLinkTip::Type));
 
@@ -192,7 +93,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     Terminator* bar = first.GetTerminator(1);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 10.0f));
-    Drag({Window(bar->HandleCentre()), AtStation(2)});
+    DragThrough({Window(bar->HandleCentre()), AtStation(2)});
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(2)));
 
     // The two new stations: the first link's middle pulled onto one, the line extended on to the other.
@@ -201,13 +102,13 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 10.0f));
     Link* middle = first.FirstActiveLink();
     ASSERT_NE(middle, nullptr);
-    Drag({Window(MiddleEditTip::GetLinkMidpoint(*middle)), AtStation(3)});
+    DragThrough({Window(MiddleEditTip::GetLinkMidpoint(*middle)), AtStation(3)});
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(3)));
     EXPECT_FALSE(Profile::Instance().IsTipRequired(MiddleEditTip::Type));
     ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 10.0f));
     bar = first.GetTerminator(1);
     ASSERT_NE(bar, nullptr);
-    Drag({Window(bar->HandleCentre()), AtStation(4)});
+    DragThrough({Window(bar->HandleCentre()), AtStation(4)});
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(4)));
 
     // The week's offers, answered with the locomotive where there is one (by the offer's own handler: its buttons
@@ -268,7 +169,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     // The player does it: the tip is seen, and its timer stops.
     ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 8.0f));
     const int trains = target->GetLine()->TrainCount();
-    Drag({Pixel(button->NewAssetPosition()), Window(PlaceUpgradeTip::GetLinkMidpoint(*target))});
+    DragThrough({Pixel(button->NewAssetPosition()), Window(PlaceUpgradeTip::GetLinkMidpoint(*target))});
     EXPECT_EQ(target->GetLine()->TrainCount(), trains + 1);
     EXPECT_FALSE(Profile::Instance().IsTipRequired(PlaceUpgradeTip::Type));
     EXPECT_FALSE(tips->PlaceAssetTimer().IsRunning());
