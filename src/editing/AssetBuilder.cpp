@@ -388,6 +388,7 @@ void AssetBuilder::ApplyAsset(Vector2 position) {
         std::optional<TrackPosition> at = trackPosition;
         if (asset->Apply(at, trackDirection, existingAsset)) {
             Veldra::Debug::Log(" ... success!");
+            game.HandleAssetApplied(existingAsset == nullptr);
             FinishDrop();
             return;
         }

@@ -770,6 +770,18 @@ void Game::ShowFirstPointTips() {
     }
 }
 
+void Game::HandleLinkStateChanged(Link& link, LinkState state) {
+    if (tips) {
+        tips->HandleLinkStateChanged(link, state);
+    }
+}
+
+void Game::HandleAssetApplied(bool isNewAsset) {
+    if (tips) {
+        tips->HandleAssetApplied(isNewAsset);
+    }
+}
+
 void Game::HandleLinkErrorAdded(LinkError& error) {
     if (tips) {
         tips->HandleLinkErrorAdded(error);

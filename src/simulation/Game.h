@@ -445,6 +445,9 @@ public:
     void HandleLineMothballed(Line& line) override;
     // The tip system shows each kind of error's tip once.
     void HandleLinkErrorAdded(LinkError& error) override;
+    void HandleLinkStateChanged(Link& link, LinkState state) override;
+    // An upgrade was placed by a drag (new: from the toolbar, not a moved railcar): the tip system hears of it.
+    void HandleAssetApplied(bool isNewAsset);
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
