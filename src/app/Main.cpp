@@ -6,6 +6,7 @@
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
@@ -206,6 +207,7 @@ Main::~Main() {
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
+    CityDefinition::SetAchievementCheck(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -365,6 +367,8 @@ void Main::Begin() {
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
     Profile::Instance().SetHooks(std::move(profileHooks));
+    CityDefinition::SetAchievementCheck(
+        [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 

@@ -144,6 +144,21 @@ public:
     // How the profile answers whether an achievement is completed; set by the profile service. Without one no
     // achievement counts as completed.
     static void SetAchievementCheck(std::function<bool(const std::string&)> check);
+    // What an achievement asks for, as the unlock sentence tells it. `type` is 1 for a score goal (then `score`
+    // counts), anything else a day goal (`day`); `restrictionDescription` is the limit's text key, if any.
+    struct AchievementGoal {
+        std::string cityId;
+        int type = 0;
+        int score = 0;
+        int day = 0;
+        std::optional<StringId> restrictionDescription;
+    };
+    // How the unlock sentence finds an achievement's goal; set by the folder that holds the achievement
+    // definitions. Without one (or for an unknown id) the achievement adds nothing to the sentence.
+    static void SetAchievementGoalLookup(std::function<std::optional<AchievementGoal>(const std::string&)> lookup);
+    // The sentence that tells the player what unlocks the city in a mode, in the current locale; empty when
+    // nothing is required.
+    LocalizedString UnlockRequirements(GameMode mode) const;
     bool IsUnlocked(GameMode mode) const;
     bool RequiresAchievement(GameMode mode) const;
     bool IsDependentOnAchievement(GameMode mode, std::string_view achievementId) const;
