@@ -1,5 +1,6 @@
 #include "menus/MenuScreenFactory.h"
 
+#include "menus/CityScreen.h"
 #include "menus/HomeScreen.h"
 #include "menus/LoadingScreen.h"
 #include "menus/ModeScreen.h"
@@ -41,6 +42,8 @@ std::unique_ptr<MenuScreen> Create(MenuOption option, Menu& menu, const MenuScre
         return std::make_unique<HomeScreen>(menu);
     case MenuOption::Options:
         return std::make_unique<OptionsScreen>(menu, place.position, place.scale);
+    case MenuOption::City:
+        return std::make_unique<CityScreen>(menu);
     case MenuOption::Mode:
         return std::make_unique<ModeScreen>(menu);
     case MenuOption::Loading:
