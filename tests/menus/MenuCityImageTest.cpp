@@ -107,8 +107,6 @@ TEST(MenuCityImage, TheMenuCityAtItsScreensPlacesAsTheStoredImages) {
     }
     // Each picture on its own, so that rewriting them (which skips) writes all.
     for (const auto& entry : pictures) {
-        const std::string& name = entry.first;
-        const auto& picture = entry.second;
-        [&picture, &name] { EXPECT_MATCHES_STORED_IMAGE(picture, name); }();
+        [&entry] { EXPECT_MATCHES_STORED_IMAGE(entry.second, entry.first); }();
     }
 }

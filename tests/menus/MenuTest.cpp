@@ -12,6 +12,7 @@
 #include "menus/LiveMenuCity.h"
 #include "menus/MenuController.h"
 #include "menus/MenuScreen.h"
+#include "music/MenuPlayback.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Clock.h"
@@ -212,14 +213,43 @@ TEST_F(MenuTest, LeavingAGameFliesBackToTheMenuAndLetsTheGameGo) {
     EXPECT_EQ(main->CurrentGame(), nullptr) << "the game went to the menu";
     Menu* landed = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
     ASSERT_NE(landed, nullptr);
-    // The player lands on the city screen, where new games start, unlocked once any flight back has ended.
+    // The player lands on the city screen, where new games start, locked while the camera flies back.
     EXPECT_EQ(landed->Option(), MenuOption::City);
     MenuScreen* cities = landed->GetScreen(MenuOption::City);
     ASSERT_NE(cities, nullptr);
+    // The flight back, when the game's camera allows one (a missing path lands at once).
+    if (landed->GetCity().IsTransitioning()) {
+        EXPECT_TRUE(cities->GetFrame().IsLocked());
+    }
     for (int i = 0; i < 600 && landed->GetCity().IsTransitioning(); ++i) {
         RunMainFrame(*main);
     }
     EXPECT_FALSE(landed->GetCity().IsTransitioning());
     EXPECT_FALSE(cities->GetFrame().IsLocked());
     EXPECT_TRUE(cities->IsVisible());
+}
+
+TEST_F(MenuTest, TheMenusLineMusicFollowsItsScreensOverTheCity) {
+    auto& live = dynamic_cast<LiveMenuCity&>(menu->GetCity()).Live();
+    MenuScreen* loading = menu->CurrentScreen();
+    ASSERT_NE(loading, nullptr);
+    const auto place = live.LocateScreen("Loading");
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->position, loading->Position());
+    EXPECT_FLOAT_EQ(place->rotation, loading->Rotation());
+    EXPECT_FLOAT_EQ(place->scale, loading->Scale());
+    EXPECT_FALSE(live.LocateScreen("Nowhere").has_value());
+    EXPECT_FALSE(live.LocateScreen("None").has_value());
+    EXPECT_FALSE(live.LocateScreen("Leaderboard").has_value()); // a slot this build leaves empty
+
+    // The music started with the menu city finds the screens through it: a line by the screen in view sounds in
+    // the middle, one by a point far to its right sounds on the right.
+    MenuScreenPan here("Loading", {0.0f, 0.0f}, -1.0f, -1.0f);
+    here.Update(&live, &live.GetCity());
+    EXPECT_NEAR(here.Pan().GetGainForChannel(0), 0.5f, 0.02f);
+    EXPECT_NEAR(here.Pan().GetGainForChannel(1), 0.5f, 0.02f);
+    MenuScreenPan right("Loading", {5000.0f, 0.0f}, -1.0f, -1.0f);
+    right.Update(&live, &live.GetCity());
+    EXPECT_NEAR(right.Pan().GetGainForChannel(0), 0.0f, 1e-4f);
+    EXPECT_GT(right.Pan().GetGainForChannel(1), 0.0f);
 }

@@ -6,14 +6,17 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
+#include "cityview/CityLayer.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/FFacetRenderLayer.h"
+#include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
+#include "simulation/City.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,6 +44,8 @@ protected:
         log = std::make_unique<LogCapture>();
         main = std::make_unique<Main>();
         main->Start();
+        // A profile another test saved in this process's data folder may skip the flights.
+        Profile::Instance().SetIsSkippingTransitions(false);
         Profile::Instance().SetHasPlayedTutorial(playedTutorial);
         ASSERT_NE(GetMenu(), nullptr);
     }
@@ -84,7 +89,10 @@ protected:
         }
         return false;
     }
+    // The menu city's trains start at random places along their lines: pictures leave them out.
     PngImage Draw() {
+        GetMenu()->GetCity().GetCity().GetCityLayer().TrainLayer().SetIsVisible(false);
+        Frames(1);
         device->Render(Width, Height);
         PngImage image;
         image.width = Width;
@@ -111,6 +119,8 @@ protected:
         log = std::make_unique<LogCapture>();
         main = std::make_unique<Main>();
         main->Start();
+        // A profile another test saved in this process's data folder may skip the flights.
+        Profile::Instance().SetIsSkippingTransitions(false);
         menu = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
         ASSERT_NE(menu, nullptr);
     }
