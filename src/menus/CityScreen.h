@@ -23,6 +23,7 @@ public:
     void Update(const TimeInterval& time) override;
     void HandleTransitionIn(UI::Screen* previousScreen) override;
     void HandleProfileChanged() override;
+    using UI::Screen::HandleGameModeChanged;
     void HandleGameModeChanged(GameMode newGameMode) override;
 
     // Selects a city of the list; a city that is not on it changes nothing.

@@ -25,6 +25,7 @@ public:
     void HandleTransitionOut(UI::Screen* nextScreen) override;
     void HandleThemeChanged(const Theme* newTheme) override;
     void HandleProfileChanged() override;
+    using UI::Screen::HandleGameModeChanged;
     void HandleGameModeChanged(GameMode newGameMode) override;
 
     // Places the screen beside the city screen again.

@@ -23,15 +23,6 @@ protected:
         screen = dynamic_cast<CityScreen*>(menu->GetScreen(MenuOption::City));
         ASSERT_NE(screen, nullptr);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-            main->FixedUpdate();
-            main->Update();
-            main->LateUpdate();
-            main->EndOfFrame();
-        }
-    }
     CityScreen* screen = nullptr;
 };
 
@@ -53,7 +44,8 @@ TEST_F(CityScreenTest, ListsTheEnabledCitiesAndLocksThoseWhoseAchievementIsNotDo
     EXPECT_FALSE(screen->PlayButton()->IsEnabled());
     // Playing a locked city does nothing.
     screen->OnPlay();
-    Frames(2);
+    RunMainFrame(*main);
+    RunMainFrame(*main);
     EXPECT_FALSE(main->IsInGame());
 
     Profile::Instance().CompleteAchievement(paris->RequiredAchievements()[0][0], false, false);
@@ -67,7 +59,7 @@ TEST_F(CityScreenTest, PlayStartsTheSelectedCityInTheProfilesMode) {
     screen->SelectCity(*CityDatabase::Instance().Item("london"), false);
     screen->OnPlay();
     for (int i = 0; i < 1200 && !main->IsInGame(); ++i) {
-        Frames(1);
+        RunMainFrame(*main);
     }
     ASSERT_TRUE(main->IsInGame());
     ASSERT_NE(main->CurrentGame(), nullptr);
