@@ -3,6 +3,7 @@
 #include "content/CityDefinition.h"
 #include "ingame/BlurredInGameScreen.h"
 #include "ingame/GameOverScreen.h"
+#include "ingame/MovieScreen.h"
 #include "ingame/NewAssetOfferScreen.h"
 #include "ingame/PauseScreen.h"
 #include "ingame/PhotoScreen.h"
@@ -66,6 +67,7 @@ InGameScreenFactory::InGameScreenFactory() {
     SetMaker(GameScreen::Photo, [](Game& game) { return std::make_unique<PhotoScreen>(game); });
     SetMaker(GameScreen::Statistics, [](Game& game) { return std::make_unique<StatisticsScreen>(game); });
     SetMaker(GameScreen::Sigil, [](Game& game) { return std::make_unique<SigilScreen>(game); });
+    SetMaker(GameScreen::Movie, [](Game& game) { return std::make_unique<MovieScreen>(game); });
 }
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {

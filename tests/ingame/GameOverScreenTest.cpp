@@ -14,12 +14,14 @@
 #include "cityview/CityLayer.h"
 #include "cityview/Transition.h"
 #include "engine/Engine.h"
+#include "engine/EngineRandom.h"
 #include "engine/Host.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FScreen.h"
 #include "framework/FrameCapture.h"
+#include "framework/KQRandom.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameScreenFactory.h"
@@ -38,6 +40,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <memory>
 
@@ -48,10 +52,18 @@ constexpr int Height = 600;
 
 class GameOverScreenTest : public ::testing::Test {
 protected:
+    std::mt19937_64 savedRandom;
+    EngineRandom savedEngineRandom{1u};
     void SetUp() override {
         savedGraphics = Engine::Get().GraphicsPtr();
         Engine::Get().Time() = EngineTime();
         Profile::Instance().Reset();
+        // The game's seed (the engine's random source) and the shared draws (passenger choices, breaches) from the
+        // start a fresh test process has, whatever ran before in this one.
+        savedEngineRandom = Engine::Get().Random();
+        Engine::Get().Random().Seed(12345);
+        savedRandom = KQRandom::State();
+        KQRandom::Seed(7);
         HostOptions options;
         options.headless = true;
         options.width = Width;
@@ -78,6 +90,8 @@ protected:
         host.reset();
         Engine::Get().SetGraphics(savedGraphics);
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        KQRandom::SetState(savedRandom);
+        Engine::Get().Random() = savedEngineRandom;
     }
 
     void Frames(int n, float dt = 1.0f / 60.0f) {

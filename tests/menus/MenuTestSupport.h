@@ -3,6 +3,7 @@
 // frames a second, and what it draws read back as a picture.
 
 #include "LeakCheckPause.h"
+#include "SeededRandom.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
@@ -103,6 +104,8 @@ protected:
 
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard globals;
+    // The menu city's draws as a fresh test process makes them, whatever ran before in this one.
+    SeededRandom seeded{12345};
     std::unique_ptr<OffscreenGlContext> gl;
     std::shared_ptr<GlDevice> device;
     std::unique_ptr<LogCapture> log;
