@@ -35,6 +35,7 @@
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
+#include "menus/CityButton.h"
 #include "menus/MenuController.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -57,6 +58,7 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
+#include "ui/Panel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -208,6 +210,7 @@ Main::~Main() {
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     CityDefinition::SetAchievementCheck(nullptr);
+    Panel::InstallCityButtonMaker(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -369,6 +372,7 @@ void Main::Begin() {
     Profile::Instance().SetHooks(std::move(profileHooks));
     CityDefinition::SetAchievementCheck(
         [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
+    Panel::InstallCityButtonMaker(&CityButton::Make);
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 

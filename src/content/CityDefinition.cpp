@@ -1,6 +1,9 @@
 #include "content/CityDefinition.h"
 
 #include "base/BinaryReader.h"
+#include "framework/FContainer.h"
+#include "framework/FGeoSprite.h"
+#include "framework/Scene.h"
 #include "base/BinaryWriter.h"
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
@@ -122,6 +125,24 @@ constexpr const char* PellwickTransitionsResource = "Cities/PellwickTransitions/
 
 CityDefinition::CityDefinition() = default;
 CityDefinition::~CityDefinition() = default;
+
+void CityDefinition::AttachTransitionSprites(Color32 backgroundColor, FContainer& backgroundLayer) const {
+    if (transitionSprites.empty()) {
+        const Scene* scene = Scene::Current();
+        for (const auto& geo : transitionGeos) {
+            if (geo) {
+                transitionSprites.push_back(
+                    std::make_unique<FGeoSprite>(geo, scene ? scene->BackgroundPartitionId() : -1, 0));
+            }
+        }
+    }
+    for (auto& sprite : transitionSprites) {
+        sprite->SetColor(backgroundColor);
+        if (sprite->container() != &backgroundLayer) {
+            backgroundLayer.AddChild(sprite.get());
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Reading and writing the built-in file

@@ -36,7 +36,10 @@
 
 class BinaryReader;
 class BinaryWriter;
+class FContainer;
 class FGeo;
+class FGeoSprite;
+struct Color32;
 class Theme;
 class TrainDefinition;
 
@@ -127,6 +130,7 @@ public:
     void SetFromSteam(bool value) { fromSteam = value; }
     const std::map<std::string, std::optional<std::string>>& SteamItemInfo() const { return steamItemInfo; }
     bool HasCustomPreview() const { return hasCustomPreview; }
+    void SetHasCustomPreview(bool value) { hasCustomPreview = value; }
     const std::optional<LocalizedString>& CustomName() const { return customName; }
     const std::optional<LocalizedString>& CustomDescription() const { return customDescription; }
     const std::optional<LocalizedString>& CustomLocalName() const { return customLocalName; }
@@ -305,6 +309,11 @@ public:
     const TransitionDefinition* GetTransition(const std::string& transitionId) const;
     std::vector<std::shared_ptr<FGeo>>& TransitionGeos() { return transitionGeos; }
     const std::vector<std::shared_ptr<FGeo>>& TransitionGeos() const { return transitionGeos; }
+    // Lays the transition shapes in `backgroundLayer` (a city's background layer) in `backgroundColor`. The
+    // sprites are made on first use in the scene's background partition and reused by every city of this
+    // definition (a later city takes them over from an earlier one).
+    void AttachTransitionSprites(Color32 backgroundColor, FContainer& backgroundLayer) const;
+    int TransitionSpriteCount() const { return static_cast<int>(transitionSprites.size()); }
 
     // ---- Preview ----
     const Rect& PreviewWindow() const { return previewWindow; }
@@ -326,11 +335,13 @@ public:
     FGeo* GetPreviewLineGeo(int lineIndex) const;
     int GetPreviewLineIndex(int lineIndex) const;
     int PreviewLineCount() const { return static_cast<int>(previewLineGeos.size()); }
+    const std::vector<std::shared_ptr<FGeo>>& PreviewLineGeos() const { return previewLineGeos; }
 
 private:
     std::vector<std::unique_ptr<CityAreaDefinition>> cityAreas;
     std::optional<std::map<std::string, std::unique_ptr<TransitionDefinition>>> transitions;
     std::vector<std::shared_ptr<FGeo>> transitionGeos;
+    mutable std::vector<std::unique_ptr<FGeoSprite>> transitionSprites; // made by AttachTransitionSprites
     std::vector<std::unique_ptr<ObstacleDefinition>> obstacles;
     std::unique_ptr<ObstacleHull> obstacleHull;
     std::vector<StationDefinition> stations;

@@ -191,7 +191,9 @@ void ModeScreen::HandleTransitionIn(UI::Screen* previousScreen) {
 
 void ModeScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     MenuScreen::HandleTransitionOut(nextScreen);
+    // Both profile files, as every settings screen leaves them.
     Profile::Instance().Save();
+    Profile::Instance().SaveLocal();
 }
 
 void ModeScreen::ResetModeLine() {
