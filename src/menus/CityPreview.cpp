@@ -5,10 +5,10 @@
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "engine/Mathf.h"
+#include "framework/FGeo.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 #include "geometry/GeoFactory.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "engine/PropertyTween.h"
 #include "engine/TweenChain.h"
 #include "engine/TweenManager.h"
+#include "framework/FGeo.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 
 namespace {
 

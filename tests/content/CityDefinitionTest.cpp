@@ -8,8 +8,8 @@
 #include "content/CitySource.h"
 #include "content/ContentError.h"
 #include "content/ThemeDatabase.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 #include "text/LocaleDatabase.h"
 
 #include <map>

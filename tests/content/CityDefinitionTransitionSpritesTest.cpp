@@ -5,9 +5,9 @@
 #include "cityview/CityLayer.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "simulation/City.h"
 #include "simulation/Randomator.h"
 

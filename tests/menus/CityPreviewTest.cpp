@@ -7,9 +7,9 @@
 #include "content/ObstacleDefinition.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
+#include "framework/FGeo.h"
 #include "framework/FInstancedGeoSprite.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 #include <gtest/gtest.h>
 

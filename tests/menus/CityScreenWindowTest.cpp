@@ -3,8 +3,7 @@
 // and back, Play into a classic game of London, out of it to the menu again, and a change of mode that the
 // profile files keep across a restart of the application.
 
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
+#include "WindowTestHost.h"
 #include "app/Main.h"
 #include "content/CityDefinition.h"
 #include "engine/Engine.h"
@@ -31,100 +30,34 @@
 
 namespace {
 
-class CityScreenWindowTest : public ::testing::Test {
+class CityScreenWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
+        AppWindowOptions options;
         options.width = 800;
         options.height = 480;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        options.city.clear(); // the menu
+        StartApp(options);
+        if (!main) {
+            return;
         }
-        log = std::make_unique<LogCapture>();
-        StartMain();
-        Profile::Instance().SetGameMode(GameMode::CLASSIC);
+        Seed();
     }
-    void StartMain() {
-        main = std::make_unique<Main>();
-        main->Start();
+    // What every run of the menu starts from: the flights flown, the tutorial played, the classic mode.
+    void Seed() {
         Profile::Instance().SetIsSkippingTransitions(false);
         Profile::Instance().SetHasPlayedTutorial(true);
+        Profile::Instance().SetGameMode(GameMode::CLASSIC);
     }
-    void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    }
-
     Menu* GetMenu() {
         auto* controller = dynamic_cast<MenuController*>(main->Controller());
         return controller ? controller->GetMenu() : nullptr;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    bool FramesUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frames(1);
-        }
-        return done();
-    }
-    // The middle of a node's local rectangle in SDL's window coordinates (pixels, y down).
-    static SDL_Point Window(FNode& node, Rect local) {
-        const Vector2 p = node.LocalToScreen({local.x + local.width / 2.0f, local.y + local.height / 2.0f});
-        return {static_cast<int>(std::lround(p.x)),
-                static_cast<int>(std::lround(Engine::Get().Screen().Height() - p.y))};
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void Click(LabelButton& button) {
-        const SDL_Point at = Window(button, button.Dimensions());
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = at.x;
-        motion.motion.y = at.y;
-        Push(motion);
-        Frames(1);
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = at.x;
-            e.button.y = at.y;
-            Push(e);
-            Frames(2);
-        }
+        AppWindowTest::Click(Centre(button, button.Dimensions()), 1, 2);
         // The pointer leaves, so that no hover holds the carousel.
-        motion.motion.x = 2;
-        motion.motion.y = 2;
-        Push(motion);
+        Motion({2, 2});
         Frames(1);
-    }
-    void Key(SDL_Keycode key) {
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-            Push(e);
-            Frames(1);
-        }
     }
     bool Reached(MenuOption option) {
         Menu* menu = GetMenu();
@@ -137,14 +70,6 @@ protected:
         Click(dynamic_cast<LabelButton&>(*Modes().GetModeButton(mode)));
         EXPECT_EQ(Profile::Instance().GetGameMode(), mode);
     }
-
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    double now = 10.0;
 };
 
 } // namespace
@@ -222,7 +147,8 @@ TEST_F(CityScreenWindowTest, TheChosenModeIsInTheProfileFilesAfterARestart) {
     main.reset();
     Profile::Instance().Reset();
     EXPECT_EQ(Profile::Instance().GetGameMode(), GameMode::CLASSIC);
-    StartMain();
+    main = std::make_unique<Main>();
+    main->Start();
     EXPECT_EQ(Profile::Instance().GetGameMode(), GameMode::EXTREME);
     // The city screen of the new run shows the extreme mode's locks.
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
