@@ -6,7 +6,6 @@
 #include "content/UIConstants.h"
 #include "framework/Color32Extensions.h"
 #include "framework/FInstancedGeoSprite.h"
-#include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "menus/CityPreview.h"
@@ -15,29 +14,21 @@
 #include "text/StringKey.h"
 #include "ui/IconCircleButton.h"
 #include "ui/Label.h"
+#include "ui/ScenePartition.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-template <typename T> T ByDevice(T desktop, T mobile) {
-    return BuildFlags::IsMobile ? mobile : desktop;
-}
-
-int PartitionOr(int (Scene::*id)() const) {
-    Scene* scene = Scene::Current();
-    return scene ? (scene->*id)() : -1;
-}
-
 Font* NameFont() {
-    return ByDevice(FontDatabase::Helvetica30Bold, FontDatabase::Helvetica38Bold);
+    return ByDeviceClass(FontDatabase::Helvetica30Bold, FontDatabase::Helvetica38Bold);
 }
 Font* DescriptionFont() {
-    return ByDevice(FontDatabase::Helvetica15, FontDatabase::Helvetica22);
+    return ByDeviceClass(FontDatabase::Helvetica15, FontDatabase::Helvetica22);
 }
 Font* DescriptionFontSmall() {
-    return ByDevice(FontDatabase::Helvetica14, FontDatabase::Helvetica18);
+    return ByDeviceClass(FontDatabase::Helvetica14, FontDatabase::Helvetica18);
 }
 Font* LockedTextFont() {
     return FontDatabase::Helvetica22;
@@ -49,30 +40,30 @@ bool IsRightToLeft(const Label& label) {
 
 } // namespace
 
-const Vector2 CityButtonSkin::LockPositionLeft = ByDevice(Vector2(39.0f, -60.0f), Vector2(30.0f, -85.0f));
-const Vector2 CityButtonSkin::LockPositionRight = ByDevice(Vector2(39.0f, -60.0f), Vector2(180.0f, -85.0f));
-const float CityButtonSkin::LockSize = ByDevice(1.58f, 2.26f);
-const Vector2 CityButtonSkin::LineOffsetLeft = ByDevice(Vector2(14.0f, -245.0f), Vector2(-2.0f, -4.0f));
-const Vector2 CityButtonSkin::LineOffsetRight = ByDevice(Vector2(204.0f, -245.0f), Vector2(213.0f, -4.0f));
-const float CityButtonSkin::LineSize = ByDevice(9.8f, 11.5f);
-const float CityButtonSkin::LineMargin = ByDevice(4.0f, 4.75f);
-const float CityButtonSkin::NewIndicatorScale = ByDevice(7.0f, 14.0f);
-const Vector2 CityButtonSkin::NewIndicatorPosition = ByDevice(Vector2(0.0f, 27.0f), Vector2(-35.0f, 38.0f));
-const Vector2 CityButtonSkin::RightNewIndicatorPosition = ByDevice(Vector2(220.0f, 27.0f), Vector2(247.0f, 38.0f));
-const Vector2 CityButtonSkin::PreviewDimensions = ByDevice(Vector2(208.0f, 208.0f), Vector2(233.0f, 233.0f));
-const Vector2 CityButtonSkin::PreviewPosition = ByDevice(Vector2(110.0f, -125.0f), Vector2(109.0f, -153.0f));
-const Vector2 CityButtonSkin::LocalizedCityNamePosition = ByDevice(Vector2(10.0f, 10.0f), Vector2(-14.0f, 14.0f));
-const float CityButtonSkin::LocalizedCityNameWidth = ByDevice(180.0f, 215.0f);
-const float CityButtonSkin::LocalizedCityNameRightOffset = ByDevice(20.0f, 22.0f);
-const Vector2 CityButtonSkin::DescriptionPosition = ByDevice(Vector2(5.0f, -265.0f), Vector2(-10.0f, -286.0f));
-const float CityButtonSkin::DescriptionWidth = ByDevice(205.0f, 233.0f);
-const float CityButtonSkin::DescriptionBuffer = ByDevice(-20.0f, 12.0f);
-const Vector2 CityButtonSkin::LockedTextPosition = ByDevice(Vector2(10.0f, -115.0f), Vector2(-14.0f, -155.0f));
+const Vector2 CityButtonSkin::LockPositionLeft = ByDeviceClass(Vector2(39.0f, -60.0f), Vector2(30.0f, -85.0f));
+const Vector2 CityButtonSkin::LockPositionRight = ByDeviceClass(Vector2(39.0f, -60.0f), Vector2(180.0f, -85.0f));
+const float CityButtonSkin::LockSize = ByDeviceClass(1.58f, 2.26f);
+const Vector2 CityButtonSkin::LineOffsetLeft = ByDeviceClass(Vector2(14.0f, -245.0f), Vector2(-2.0f, -4.0f));
+const Vector2 CityButtonSkin::LineOffsetRight = ByDeviceClass(Vector2(204.0f, -245.0f), Vector2(213.0f, -4.0f));
+const float CityButtonSkin::LineSize = ByDeviceClass(9.8f, 11.5f);
+const float CityButtonSkin::LineMargin = ByDeviceClass(4.0f, 4.75f);
+const float CityButtonSkin::NewIndicatorScale = ByDeviceClass(7.0f, 14.0f);
+const Vector2 CityButtonSkin::NewIndicatorPosition = ByDeviceClass(Vector2(0.0f, 27.0f), Vector2(-35.0f, 38.0f));
+const Vector2 CityButtonSkin::RightNewIndicatorPosition = ByDeviceClass(Vector2(220.0f, 27.0f), Vector2(247.0f, 38.0f));
+const Vector2 CityButtonSkin::PreviewDimensions = ByDeviceClass(Vector2(208.0f, 208.0f), Vector2(233.0f, 233.0f));
+const Vector2 CityButtonSkin::PreviewPosition = ByDeviceClass(Vector2(110.0f, -125.0f), Vector2(109.0f, -153.0f));
+const Vector2 CityButtonSkin::LocalizedCityNamePosition = ByDeviceClass(Vector2(10.0f, 10.0f), Vector2(-14.0f, 14.0f));
+const float CityButtonSkin::LocalizedCityNameWidth = ByDeviceClass(180.0f, 215.0f);
+const float CityButtonSkin::LocalizedCityNameRightOffset = ByDeviceClass(20.0f, 22.0f);
+const Vector2 CityButtonSkin::DescriptionPosition = ByDeviceClass(Vector2(5.0f, -265.0f), Vector2(-10.0f, -286.0f));
+const float CityButtonSkin::DescriptionWidth = ByDeviceClass(205.0f, 233.0f);
+const float CityButtonSkin::DescriptionBuffer = ByDeviceClass(-20.0f, 12.0f);
+const Vector2 CityButtonSkin::LockedTextPosition = ByDeviceClass(Vector2(10.0f, -115.0f), Vector2(-14.0f, -155.0f));
 
 CityButtonSkin::CityButtonSkin(const Theme* skinTheme, const CityDefinition& skinCity, bool alternate, int layer)
     : theme(skinTheme), city(&skinCity), isAlternate(alternate), textColor(UI::Constants::BLACK),
       backgroundColor(UI::Constants::CITY_BACKGROUND) {
-    const int detail = PartitionOr(&Scene::MenuDetailPartitionId);
+    const int detail = CurrentPartition(&Scene::MenuDetailPartitionId);
     localizedCityName = std::make_unique<Label>(theme, city->LocalizedName(), NameFont(), textColor,
                                                 TextJustification::Left, LocalizedCityNameWidth, detail, layer);
     localizedCityName->SetAnchorY(0.0f);

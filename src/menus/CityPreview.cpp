@@ -8,18 +8,13 @@
 #include "framework/FGeo.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FPath.h"
-#include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
+#include "ui/ScenePartition.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-int PartitionOr(int (Scene::*id)() const) {
-    Scene* scene = Scene::Current();
-    return scene ? (scene->*id)() : -1;
-}
 
 std::uint8_t AlphaByte(float alpha) {
     return static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
@@ -55,7 +50,7 @@ Vector2 Intersect(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
 CityPreview::CityPreview(const CityDefinition& city, Vector2 dimensions, int spriteLayer)
     : cityDefinition(&city), layer(spriteLayer) {
     background = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(),
-                                                       PartitionOr(&Scene::MenuGeoPartitionId), 0);
+                                                       CurrentPartition(&Scene::MenuGeoPartitionId), 0);
     // The unit square spans -1 .. 1: half the dimensions fill them.
     background->SetScaleX(dimensions.x * 0.5f);
     background->SetScaleY(dimensions.y * 0.5f);
@@ -94,7 +89,7 @@ std::unique_ptr<FInstancedGeoSprite> CityPreview::MakeSprite(std::shared_ptr<FGe
         return nullptr;
     }
     auto sprite =
-        std::make_unique<FInstancedGeoSprite>(std::move(geo), PartitionOr(&Scene::MenuDetailPartitionId), layer);
+        std::make_unique<FInstancedGeoSprite>(std::move(geo), CurrentPartition(&Scene::MenuDetailPartitionId), layer);
     cityContainer.AddChild(sprite.get());
     return sprite;
 }

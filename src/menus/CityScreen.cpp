@@ -7,7 +7,6 @@
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "framework/FInstancedGeoSprite.h"
-#include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "menus/DogEarButton.h"
@@ -28,6 +27,7 @@
 #include "ui/Label.h"
 #include "ui/LabelButton.h"
 #include "ui/Panel.h"
+#include "ui/ScenePartition.h"
 #include "ui/ScrollPanel.h"
 
 #include <algorithm>
@@ -35,15 +35,6 @@
 #include <limits>
 
 namespace {
-
-template <typename T> T ByDevice(T desktop, T mobile) {
-    return BuildFlags::IsMobile ? mobile : desktop;
-}
-
-int PartitionOr(int (Scene::*id)() const) {
-    Scene* scene = Scene::Current();
-    return scene ? (scene->*id)() : -1;
-}
 
 Vector2 Rotated(Vector2 v, float degrees) {
     const float radians = degrees * 3.14159265f / 180.0f;
@@ -57,11 +48,11 @@ float Length(Vector2 v) {
 }
 
 Font* ScoreLabelFont() {
-    return ByDevice(FontDatabase::Helvetica18, FontDatabase::Helvetica22);
+    return ByDeviceClass(FontDatabase::Helvetica18, FontDatabase::Helvetica22);
 }
 
 const Vector2 ScoreLabelPosition(0.0f, 0.0f);
-const Vector2 ScoreLabelRightPosition = ByDevice(Vector2(204.0f, 0.0f), Vector2(233.0f, 0.0f));
+const Vector2 ScoreLabelRightPosition = ByDeviceClass(Vector2(204.0f, 0.0f), Vector2(233.0f, 0.0f));
 
 bool IsRightToLeft() {
     const auto& locale = LocaleDatabase::Instance().CurrentLocale();
@@ -70,11 +61,11 @@ bool IsRightToLeft() {
 
 } // namespace
 
-const Vector2 CityScreen::StationOffset = ByDevice(Vector2(109.0f, -148.0f), Vector2(109.0f, -181.0f));
+const Vector2 CityScreen::StationOffset = ByDeviceClass(Vector2(109.0f, -148.0f), Vector2(109.0f, -181.0f));
 const Vector2 CityScreen::StationScrollOffset(0.0f, 0.0f);
-const Vector2 CityScreen::HighlightDimensions = ByDevice(Vector2(118.0f, 275.0f), Vector2(140.0f, 318.0f));
-const Vector2 CityScreen::HighlightPosition = ByDevice(Vector2(0.0f, 0.0f), Vector2(0.0f, 4.0f));
-const Vector2 CityScreen::InfoPanelPosition = ByDevice(Vector2(-102.0f, -215.0f), Vector2(-118.0f, -245.0f));
+const Vector2 CityScreen::HighlightDimensions = ByDeviceClass(Vector2(118.0f, 275.0f), Vector2(140.0f, 318.0f));
+const Vector2 CityScreen::HighlightPosition = ByDeviceClass(Vector2(0.0f, 0.0f), Vector2(0.0f, 4.0f));
+const Vector2 CityScreen::InfoPanelPosition = ByDeviceClass(Vector2(-102.0f, -215.0f), Vector2(-118.0f, -245.0f));
 
 CityScreen::CityScreen(Menu& menu)
     : MenuScreen(menu), buttonContext(std::make_unique<ButtonContext>()), textColor(UI::Constants::BLACK),
@@ -84,7 +75,7 @@ CityScreen::CityScreen(Menu& menu)
     SetBackOption(MenuOption::Home, CardinalDirection::WEST, KeyCode::Escape);
 
     highlightRectangle = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(),
-                                                               PartitionOr(&Scene::MenuBackgroundPartitionId), 1);
+                                                               CurrentPartition(&Scene::MenuBackgroundPartitionId), 1);
     highlightRectangle->SetColor(backgroundColor.GetColor(theme));
     highlightRectangle->SetScaleX(HighlightDimensions.x);
     highlightRectangle->SetScaleY(HighlightDimensions.y);
@@ -93,7 +84,7 @@ CityScreen::CityScreen(Menu& menu)
 
     infoPanel = std::make_unique<FContainer>();
     infoPanel->SetPosition(InfoPanelPosition);
-    const int detail = PartitionOr(&Scene::MenuDetailPartitionId);
+    const int detail = CurrentPartition(&Scene::MenuDetailPartitionId);
     scoreLabel = std::make_unique<Label>(theme, StringKey(StringId::BEST_SCORE), ScoreLabelFont(), textColor,
                                          TextJustification::DontBreak, -1.0f, detail, 1);
     scoreLabel->SetBackgroundColor(backgroundColor);

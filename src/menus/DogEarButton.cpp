@@ -6,14 +6,9 @@
 #include "framework/FGeo.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FPath.h"
-#include "framework/Scene.h"
+#include "ui/ScenePartition.h"
 
 namespace {
-
-int PartitionOr(int (Scene::*id)() const) {
-    Scene* scene = Scene::Current();
-    return scene ? (scene->*id)() : -1;
-}
 
 std::shared_ptr<FGeo> CornerTriangle(Vector2 a, Vector2 b, Vector2 c) {
     FPath path(true);
@@ -30,7 +25,7 @@ std::shared_ptr<FGeo> CornerTriangle(Vector2 a, Vector2 b, Vector2 c) {
 } // namespace
 
 DogEarButton::DogEarButton(ButtonContext* context) : HitboxButton(Rect(-55.0f, -65.0f, 75.0f, 100.0f), 0.0f, context) {
-    const int partition = PartitionOr(&Scene::MenuGeoPartitionId);
+    const int partition = CurrentPartition(&Scene::MenuGeoPartitionId);
     nextPageCornerSprite = std::make_unique<FInstancedGeoSprite>(
         CornerTriangle(Vector2(-1.0f, 0.0f), Vector2(0.0f, 0.0f), Vector2(0.0f, -1.0f)), partition, 1);
     backCornerSprite = std::make_unique<FInstancedGeoSprite>(

@@ -4,28 +4,19 @@
 #include "content/Theme.h"
 #include "content/UIConstants.h"
 #include "framework/FInstancedGeoSprite.h"
-#include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "geometry/IconFactory.h"
 #include "save/AaProfileData.h"
 #include "ui/Icon.h"
+#include "ui/ScenePartition.h"
 
 #include <algorithm>
 
 namespace {
 
-Vector2 ByDevice(Vector2 desktop, Vector2 mobile) {
-    return BuildFlags::IsMobile ? mobile : desktop;
-}
-
-int PartitionOr(int (Scene::*id)() const) {
-    Scene* scene = Scene::Current();
-    return scene ? (scene->*id)() : -1;
-}
-
 std::unique_ptr<FInstancedGeoSprite> HeaderSquare(Vector2 dimensions, Vector2 position) {
     auto square = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(),
-                                                        PartitionOr(&Scene::MenuGeoPartitionId), 0);
+                                                        CurrentPartition(&Scene::MenuGeoPartitionId), 0);
     // The unit square spans -1 .. 1.
     square->SetScaleX(dimensions.x * 0.5f);
     square->SetScaleY(dimensions.y * 0.5f);
@@ -41,10 +32,10 @@ const CircadianColor& ProfileColor(const AaProfileData& profile) {
 
 } // namespace
 
-const Vector2 ProfileButton::HeaderDimensions = ByDevice(Vector2(208.0f, 208.0f), Vector2(233.0f, 233.0f));
-const Vector2 ProfileButton::HeaderPosition = ByDevice(Vector2(110.0f, 10.0f), Vector2(109.0f, -80.0f));
-const Vector2 ProfileButton::ProfileIconPosition = ByDevice(Vector2(110.0f, 10.0f), Vector2(109.0f, -80.0f));
-const Vector2 ProfileButton::ActiveIconPosition = ByDevice(Vector2(110.0f, -100.0f), Vector2(210.0f, -180.0f));
+const Vector2 ProfileButton::HeaderDimensions = ByDeviceClass(Vector2(208.0f, 208.0f), Vector2(233.0f, 233.0f));
+const Vector2 ProfileButton::HeaderPosition = ByDeviceClass(Vector2(110.0f, 10.0f), Vector2(109.0f, -80.0f));
+const Vector2 ProfileButton::ProfileIconPosition = ByDeviceClass(Vector2(110.0f, 10.0f), Vector2(109.0f, -80.0f));
+const Vector2 ProfileButton::ActiveIconPosition = ByDeviceClass(Vector2(110.0f, -100.0f), Vector2(210.0f, -180.0f));
 const Vector2 CreateProfileButton::HeaderDimensions = ProfileButton::HeaderDimensions;
 const Vector2 CreateProfileButton::HeaderPosition = ProfileButton::HeaderPosition;
 const Vector2 CreateProfileButton::PlusIconPosition = ProfileButton::ProfileIconPosition;
@@ -59,12 +50,12 @@ ProfileButton::ProfileButton(const Theme* theme, std::shared_ptr<AaProfileData> 
     // Only the upgrade kinds have pictures; a stored profile without an icon shows its colour alone.
     if (icon != AssetType::None && icon != AssetType::Count) {
         profileIcon = std::make_unique<Icon>(theme, icon, UI::Constants::WHITE, color, 100.0f, 1);
-        profileIcon->SetPartitionId(PartitionOr(&Scene::MenuDetailPartitionId));
+        profileIcon->SetPartitionId(CurrentPartition(&Scene::MenuDetailPartitionId));
         profileIcon->SetPosition(ProfileIconPosition);
         AddChild(profileIcon.get());
     }
     activeIcon = std::make_unique<Icon>(theme, Icon::Type::TICK, UI::Constants::BLACK, false, 20.0f, 1);
-    activeIcon->SetPartitionId(PartitionOr(&Scene::MenuDetailPartitionId));
+    activeIcon->SetPartitionId(CurrentPartition(&Scene::MenuDetailPartitionId));
     activeIcon->SetPosition(ActiveIconPosition);
     AddChild(activeIcon.get());
     UpdateActiveIcon();
@@ -91,7 +82,7 @@ CreateProfileButton::CreateProfileButton(const Theme* buttonTheme, ButtonContext
     header = HeaderSquare(HeaderDimensions, HeaderPosition);
     AddChild(header.get());
     plusIcon = IconFactory::Instance().GetPlus(100.0f, UI::Constants::BLACK.GetColor(theme),
-                                               PartitionOr(&Scene::MenuDetailPartitionId), 1);
+                                               CurrentPartition(&Scene::MenuDetailPartitionId), 1);
     if (plusIcon) {
         plusIcon->SetPosition(PlusIconPosition);
         AddChild(plusIcon.get());
