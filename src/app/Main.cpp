@@ -9,6 +9,7 @@
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
@@ -37,6 +38,7 @@
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
+#include "menus/CityButton.h"
 #include "menus/MenuController.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -59,6 +61,7 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
+#include "ui/Panel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -214,6 +217,8 @@ Main::~Main() {
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
+    CityDefinition::SetAchievementCheck(nullptr);
+    Panel::InstallCityButtonMaker(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -376,6 +381,9 @@ void Main::Begin() {
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
     Profile::Instance().SetHooks(std::move(profileHooks));
+    CityDefinition::SetAchievementCheck(
+        [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
+    Panel::InstallCityButtonMaker(&CityButton::Make);
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 
