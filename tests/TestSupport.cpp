@@ -5,7 +5,6 @@
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
-#include "menus/MenuServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -16,6 +15,8 @@
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
+#include "menus/MenuServices.h"
+#include "menus/NewsletterSignup.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/GameScores.h"
@@ -84,6 +85,8 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
     add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
+    add("the newsletter sign-up's address and requests",
+        NewsletterSignup::Instance().BaseAddress() + " " + Text(NewsletterSignup::Instance().InFlight()));
     // A context left current or a reader of the shared content left holding it would follow the next tests.
     add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
     add("the shared content's readers", Text(SharedReadOnly::IsHeld()));
@@ -132,6 +135,8 @@ struct GlobalStateGuard::Saved {
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
+    std::string newsletterAddress = NewsletterSignup::Instance().BaseAddress();
+    std::size_t newsletterRequests = NewsletterSignup::Instance().InFlight();
     std::string processLocale = ProcessLocale();
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
@@ -230,4 +235,11 @@ GlobalStateGuard::~GlobalStateGuard() {
         Engine::Get().GetStorage().Delete(Profile::ArchiveFileName);
     }
     std::setlocale(LC_ALL, s.processLocale.c_str());
+    NewsletterSignup& newsletter = NewsletterSignup::Instance();
+    if (newsletter.BaseAddress() != s.newsletterAddress || newsletter.InFlight() != s.newsletterRequests) {
+        if (s.newsletterRequests == 0) {
+            newsletter.Reset();
+        }
+        newsletter.SetBaseAddress(s.newsletterAddress);
+    }
 }

@@ -3,6 +3,7 @@
 #include "menus/HomeScreen.h"
 #include "menus/LoadingScreen.h"
 #include "menus/OptionsScreen.h"
+#include "menus/StudioScreen.h"
 
 #include <array>
 
@@ -40,6 +41,8 @@ std::unique_ptr<MenuScreen> Create(MenuOption option, Menu& menu, const MenuScre
         return std::make_unique<HomeScreen>(menu);
     case MenuOption::Options:
         return std::make_unique<OptionsScreen>(menu, place.position, place.scale);
+    case MenuOption::Studio:
+        return std::make_unique<StudioScreen>(menu);
     case MenuOption::Loading:
         return std::make_unique<LoadingScreen>(menu, place.position, place.scale, place.rotation);
     default:
