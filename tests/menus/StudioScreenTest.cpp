@@ -4,6 +4,7 @@
 // for a new locale.
 
 #include "menus/StudioScreen.h"
+#include "ImageCompare.h"
 #include "LoopbackHttpServer.h"
 #include "TextEntryTestSupport.h"
 #include "engine/UrlOpener.h"
@@ -251,4 +252,43 @@ TEST_F(StudioScreenTest, TheSocialButtonsShowWhereThePlatformOffersThemAndOpenTh
     EXPECT_EQ(opened.urls,
               (std::vector<std::string>{links.facebookPage, links.facebookApp, links.twitterPage, links.forumPage}));
     shown.Release();
+}
+
+namespace {
+
+class StudioScreenImageTest : public DrawnMenuTest {
+protected:
+    // The studio screen shown and taking touches (no button of the menus leads there: the slot is set).
+    void ToStudio() {
+        StartMenu(true);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Menu& shown = *GetMenu();
+        ASSERT_TRUE(FramesUntil(
+            [&] { return shown.Option() == MenuOption::Home && !shown.HomeScreen()->GetFrame().IsLocked(); }, 1200));
+        shown.SetOption(MenuOption::Studio);
+        studio = dynamic_cast<StudioScreen*>(shown.CurrentScreen());
+        ASSERT_NE(studio, nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return !studio->GetFrame().IsLocked(); }, 1200));
+        Frames(30);
+    }
+    StudioScreen* studio = nullptr;
+};
+
+} // namespace
+
+TEST_F(StudioScreenImageTest, TheScreenAndARefusedAddressAsTheStoredImages) {
+    ToStudio();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const PngImage screen = Draw();
+    studio->PostEmailAddress("not an address");
+    Frames(90); // the message fades in over a second
+    const PngImage refused = Draw();
+    NotificationSystem::Instance().Clear();
+    // Each picture on its own, so that rewriting them (which skips) writes both.
+    [&] { EXPECT_MATCHES_STORED_IMAGE(screen, "menu_studio"); }();
+    [&] { EXPECT_MATCHES_STORED_IMAGE(refused, "menu_studio_invalid_email"); }();
 }
