@@ -85,8 +85,10 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
     add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
-    add("the newsletter sign-up's address and requests",
-        NewsletterSignup::Instance().BaseAddress() + " " + Text(NewsletterSignup::Instance().InFlight()));
+    const NewsletterSignup& newsletter = NewsletterSignup::Instance();
+    add("the newsletter sign-up's address, time-outs and requests",
+        newsletter.BaseAddress() + " " + Text(newsletter.ConnectTimeout()) + "/" + Text(newsletter.TotalTimeout()) +
+            " " + Text(newsletter.InFlight()));
     // A context left current or a reader of the shared content left holding it would follow the next tests.
     add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
     add("the shared content's readers", Text(SharedReadOnly::IsHeld()));
@@ -136,7 +138,8 @@ struct GlobalStateGuard::Saved {
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
     std::string newsletterAddress = NewsletterSignup::Instance().BaseAddress();
-    std::size_t newsletterRequests = NewsletterSignup::Instance().InFlight();
+    long newsletterConnectTimeout = NewsletterSignup::Instance().ConnectTimeout();
+    long newsletterTotalTimeout = NewsletterSignup::Instance().TotalTimeout();
     std::string processLocale = ProcessLocale();
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
@@ -235,11 +238,9 @@ GlobalStateGuard::~GlobalStateGuard() {
         Engine::Get().GetStorage().Delete(Profile::ArchiveFileName);
     }
     std::setlocale(LC_ALL, s.processLocale.c_str());
+    // The sign-up's settings come back; requests a test left in flight go (a guard never sees one it did not start).
     NewsletterSignup& newsletter = NewsletterSignup::Instance();
-    if (newsletter.BaseAddress() != s.newsletterAddress || newsletter.InFlight() != s.newsletterRequests) {
-        if (s.newsletterRequests == 0) {
-            newsletter.Reset();
-        }
-        newsletter.SetBaseAddress(s.newsletterAddress);
-    }
+    newsletter.Reset();
+    newsletter.SetBaseAddress(s.newsletterAddress);
+    newsletter.SetTimeouts(s.newsletterConnectTimeout, s.newsletterTotalTimeout);
 }

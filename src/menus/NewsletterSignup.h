@@ -42,6 +42,8 @@ public:
     std::string Url() const;
     // Tests shorten the requests' time-outs.
     void SetTimeouts(long connectMs, long totalMs);
+    long ConnectTimeout() const { return connectTimeoutMs; }
+    long TotalTimeout() const { return totalTimeoutMs; }
 
     // Starts posting the field "email" with `address` and, when `languageId` is not empty, "language" with it;
     // `onDone` hears how it ended, from a later `Update`. False, with nothing started, while off.
