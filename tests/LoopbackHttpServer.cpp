@@ -122,20 +122,24 @@ void LoopbackHttpServer::Serve() {
         if (client < 0) {
             continue;
         }
-        // The request's head: up to its blank line.
         std::string request;
         char buffer[1024];
-        while (!stopping && request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-            pollfd readable{client, POLLIN, 0};
-            if (poll(&readable, 1, 20) <= 0) {
-                continue;
+        // Reads on while `wanted` holds and the peer sends.
+        auto readWhile = [&](auto wanted) {
+            while (!stopping && wanted()) {
+                pollfd readable{client, POLLIN, 0};
+                if (poll(&readable, 1, 20) <= 0) {
+                    continue;
+                }
+                const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    return;
+                }
+                request.append(buffer, static_cast<std::size_t>(n));
             }
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
+        };
+        // The request's head: up to its blank line.
+        readWhile([&] { return request.find("\r\n\r\n") == std::string::npos && request.size() < 16384; });
         // A body of the length the head gives (at most 64 KiB).
         const std::size_t headEnd = request.find("\r\n\r\n");
         std::size_t bodyLength = 0;
@@ -145,17 +149,7 @@ void LoopbackHttpServer::Serve() {
             bodyLength =
                 std::min<std::size_t>(std::strtoul(request.c_str() + lengthAt + lengthKey.size(), nullptr, 10), 65536);
         }
-        while (!stopping && headEnd != std::string::npos && request.size() < headEnd + 4 + bodyLength) {
-            pollfd readable{client, POLLIN, 0};
-            if (poll(&readable, 1, 20) <= 0) {
-                continue;
-            }
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            request.append(buffer, static_cast<std::size_t>(n));
-        }
+        readWhile([&] { return headEnd != std::string::npos && request.size() < headEnd + 4 + bodyLength; });
         {
             std::lock_guard<std::mutex> lock(mutex);
             requestLines.push_back(request.substr(0, request.find("\r\n")));

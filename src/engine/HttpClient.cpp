@@ -30,6 +30,16 @@ bool HttpClient::IsFetchable(std::string_view url) {
     return !rest.empty() && rest.front() != '/' && rest.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
+std::string HttpClient::Endpoint(std::string_view baseAddress, std::string_view path) {
+    if (baseAddress.empty()) {
+        return {};
+    }
+    while (!baseAddress.empty() && baseAddress.back() == '/') {
+        baseAddress.remove_suffix(1);
+    }
+    return std::string(baseAddress) + std::string(path);
+}
+
 HttpClient::HttpClient() {
     GlobalInit();
     multi = curl_multi_init();

@@ -78,6 +78,9 @@ public:
 
     // Whether `url` names an http or https address with a host.
     static bool IsFetchable(std::string_view url);
+    // `path` (which starts with '/') on a service's base address, whose trailing slashes are dropped; empty when
+    // the base address is.
+    static std::string Endpoint(std::string_view baseAddress, std::string_view path);
 
 private:
     // A new request for `url`, with its easy handle set up; failed (and without a handle) when refused.

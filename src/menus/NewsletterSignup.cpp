@@ -13,14 +13,7 @@ NewsletterSignup::NewsletterSignup() = default;
 NewsletterSignup::~NewsletterSignup() = default;
 
 std::string NewsletterSignup::Url() const {
-    if (baseAddress.empty()) {
-        return {};
-    }
-    std::string url = baseAddress;
-    while (!url.empty() && url.back() == '/') {
-        url.pop_back();
-    }
-    return url + Path;
+    return HttpClient::Endpoint(baseAddress, Path);
 }
 
 void NewsletterSignup::SetTimeouts(long connectMs, long totalMs) {

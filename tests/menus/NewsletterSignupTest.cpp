@@ -3,6 +3,7 @@
 
 #include "menus/NewsletterSignup.h"
 #include "LoopbackHttpServer.h"
+#include "NewsletterTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ class NewsletterSignupTest : public ::testing::Test {
 protected:
     void SetUp() override { signup.SetTimeouts(1000, 2000); }
     void UpdateUntilAnswered() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (signup.InFlight() > 0 && std::chrono::steady_clock::now() < giveUp) {
-            signup.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_EQ(signup.InFlight(), 0u);
+        ASSERT_TRUE(StepUntilAnswered([this] { signup.Update(); }));
     }
 
     GlobalStateGuard globals;

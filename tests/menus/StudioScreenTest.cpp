@@ -6,6 +6,7 @@
 #include "menus/StudioScreen.h"
 #include "ImageCompare.h"
 #include "LoopbackHttpServer.h"
+#include "NewsletterTestSupport.h"
 #include "TextEntryTestSupport.h"
 #include "engine/UrlOpener.h"
 #include "ingame/NotificationSystem.h"
@@ -54,14 +55,8 @@ protected:
         NotificationSystem::Instance().Clear();
         KeyedMenuTest::TearDown();
     }
-    // Frames (the application polls the sign-ups) until none is in flight.
     void FramesUntilAnswered() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (NewsletterSignup::Instance().InFlight() > 0 && std::chrono::steady_clock::now() < giveUp) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_EQ(NewsletterSignup::Instance().InFlight(), 0u);
+        ASSERT_TRUE(StepUntilAnswered([this] { Frames(1); }));
     }
     bool Logged(const std::string& part) const {
         for (const std::string& line : (*log)->Texts()) {

@@ -4,6 +4,7 @@
 // text that is no address is refused without a request.
 
 #include "LoopbackHttpServer.h"
+#include "NewsletterTestSupport.h"
 #include "WindowTestHost.h"
 #include "engine/Engine.h"
 #include "ingame/NotificationSystem.h"
@@ -75,14 +76,8 @@ protected:
         ASSERT_EQ(GetMenu().ModalScreen(), prompt);
         ASSERT_TRUE(FramesUntil([&] { return prompt->IsAwaitingKeyboardInput(); }, 60));
     }
-    // Frames until every sign-up has its answer, letting the server's thread run between them.
     void FramesUntilAnswered() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (NewsletterSignup::Instance().InFlight() > 0 && std::chrono::steady_clock::now() < giveUp) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_EQ(NewsletterSignup::Instance().InFlight(), 0u);
+        ASSERT_TRUE(StepUntilAnswered([this] { Frames(1); }));
     }
     static std::string Text(StringId id) {
         return LocaleDatabase::Instance().CurrentLocale()->GetString(StringKey(id)).Text();
