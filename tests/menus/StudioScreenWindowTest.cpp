@@ -115,4 +115,7 @@ TEST_F(StudioScreenWindow, ATypedAddressIsSignedUpAndANonAddressIsRefused) {
     EXPECT_TRUE(NotificationSystem::Instance().IsShowingMessage(Text(StringId::INVALID_EMAIL_ERROR)));
     Frames(30);
     EXPECT_EQ(server.Requests().size(), 1u) << "nothing more was sent";
+    for (const std::string& line : (*log)->Texts()) {
+        EXPECT_EQ(line.find("player@example.org"), std::string::npos) << "the address is never logged: " << line;
+    }
 }
