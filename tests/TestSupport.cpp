@@ -5,7 +5,6 @@
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
-#include "menus/MenuServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -16,6 +15,8 @@
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "ingame/MessageSystem.h"
+#include "menus/MenuServices.h"
+#include "menus/NewsletterSignup.h"
 #include "platform/FolderOpener.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
@@ -85,6 +86,10 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
     add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
+    const NewsletterSignup& newsletter = NewsletterSignup::Instance();
+    add("the newsletter sign-up's address, time-outs and requests",
+        newsletter.BaseAddress() + " " + Text(newsletter.ConnectTimeout()) + "/" + Text(newsletter.TotalTimeout()) +
+            " " + Text(newsletter.InFlight()));
     // A context left current or a reader of the shared content left holding it would follow the next tests.
     add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
     add("the shared content's readers", Text(SharedReadOnly::IsHeld()));
@@ -134,6 +139,9 @@ struct GlobalStateGuard::Saved {
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
+    std::string newsletterAddress = NewsletterSignup::Instance().BaseAddress();
+    long newsletterConnectTimeout = NewsletterSignup::Instance().ConnectTimeout();
+    long newsletterTotalTimeout = NewsletterSignup::Instance().TotalTimeout();
     std::string processLocale = ProcessLocale();
     bool hadFolderHandler = FolderOpener::HasHandler();
     ILineEditor* lineEditor = LineEditing::Installed();
@@ -236,4 +244,9 @@ GlobalStateGuard::~GlobalStateGuard() {
     if (!s.hadFolderHandler) {
         FolderOpener::SetHandler(nullptr);
     }
+    // The sign-up's settings come back; requests a test left in flight go (a guard never sees one it did not start).
+    NewsletterSignup& newsletter = NewsletterSignup::Instance();
+    newsletter.Reset();
+    newsletter.SetBaseAddress(s.newsletterAddress);
+    newsletter.SetTimeouts(s.newsletterConnectTimeout, s.newsletterTotalTimeout);
 }

@@ -36,6 +36,7 @@
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "menus/NewsletterSignup.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
@@ -213,6 +214,7 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    NewsletterSignup::Instance().Reset();
     // The boxes on screen go with the application's scene.
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
@@ -394,6 +396,7 @@ void Main::Begin() {
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
     MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    NewsletterSignup::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
     // Every game made from here on has its tips.
     GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
@@ -615,6 +618,7 @@ void Main::CorvaneUpdate() {
     UpdateCursorPulse();
 
     MessageSystem::Instance().Update(dt);
+    NewsletterSignup::Instance().Update();
     NotificationSystem::Instance().Update(dt);
 
     diagnosticsTimer -= dt;

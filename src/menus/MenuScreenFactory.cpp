@@ -5,6 +5,7 @@
 #include "menus/LoadingScreen.h"
 #include "menus/ModeScreen.h"
 #include "menus/OptionsScreen.h"
+#include "menus/StudioScreen.h"
 #include "menus/UgcCityScreen.h"
 
 #include <array>
@@ -49,6 +50,8 @@ std::unique_ptr<MenuScreen> Create(MenuOption option, Menu& menu, const MenuScre
         return std::make_unique<CityScreen>(menu);
     case MenuOption::Mode:
         return std::make_unique<ModeScreen>(menu);
+    case MenuOption::Studio:
+        return std::make_unique<StudioScreen>(menu);
     case MenuOption::Loading:
         return std::make_unique<LoadingScreen>(menu, place.position, place.scale, place.rotation);
     default:
