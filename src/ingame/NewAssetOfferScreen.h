@@ -29,6 +29,7 @@ public:
     Label* Title() const { return title.get(); }
     Label* Blurb() const { return blurb.get(); }
     std::size_t FlightCount() const { return flights.size(); }
+    const std::vector<std::unique_ptr<AnimatedAssetCircle>>& Flights() const { return flights; }
     // What the player's press of the offer button at `index` does.
     void OnAsset(int index);
 
