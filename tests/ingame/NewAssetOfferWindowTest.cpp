@@ -3,20 +3,12 @@
 // on an offered upgrade flies its disc to its toolbar button, and the button's count rises when the disc lands.
 //
 // The application gets an audio clock that runs, as the executable's sound device gives it: an offline output
-// pumped by the test with the frames. Without one the audio clock stands at 0, no pulse ever comes, and the game
-// clock (locked to the pulses) never leaves 05:00 of the first day.
+// pumped with the frames. Without one the audio clock stands at 0, no pulse comes, and the game clock (locked to
+// the pulses) stays at 05:00 of the first day until the audio hub takes the device for halted and fakes a clock.
 
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "engine/AudioOutput.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
-#include "framework/FScreen.h"
-#include "framework/FStage.h"
-#include "framework/Scene.h"
 #include "ingame/AnimatedAssetCircle.h"
 #include "ingame/AssetButton.h"
 #include "ingame/AssetPanel.h"
@@ -26,112 +18,35 @@
 #include "ingame/NewAssetOfferScreen.h"
 #include "ingame/NewAssetPanel.h"
 #include "music/AudioSystem.h"
-#include "save/Profile.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr float FrameTime = 1.0f / 60.0f;
-
-class NewAssetOfferWindowTest : public ::testing::Test {
+class NewAssetOfferWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        savedAudio = Engine::Get().AudioPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = 800;
-        options.height = 600;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        AppWindowOptions options;
+        options.runAudioClock = true;
+        StartApp(options);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        // The sound device is open, and its clock running, before the application starts.
-        audio = std::make_shared<OfflineAudioOutput>(AudioSystem::OutputSampleRate);
-        Engine::Get().SetAudio(audio);
-        audio->Pump();
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->Start();
         pulseConnection =
             AudioSystem::Active().SignalPulse.Connect([this](double t, int, int) { pulses.push_back(t); });
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
     }
     void TearDown() override {
         pulseConnection.Disconnect();
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetAudio(savedAudio);
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        AppWindowTest::TearDown();
     }
-
-    // One frame of the host; the sound device plays the frame's time first, as a real one does meanwhile.
-    void Frame() {
-        now += FrameTime;
-        played += FrameTime;
-        audio->PumpUntil(played);
-        Engine::Get().Time().SetRealtime(now);
-        ASSERT_TRUE(host->RunFrame(*main, FrameTime));
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-        }
-    }
-    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
-    // Frames until `done` holds, at most `seconds` of them; whether it held.
+    void Frame() { Frames(1); }
     template <class Condition> bool RunUntil(Condition done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f) && !done(); ++i) {
-            Frame();
-        }
-        return done();
-    }
-
-    // A point of the stages (origin at the centre, y up) as SDL's window pixels, y down.
-    static SDL_Point Pixel(Vector2 p) {
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        const int height = Engine::Get().Screen().Height();
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Motion(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-    }
-    static void Button(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
+        return FramesUntil(done, static_cast<int>(seconds * 60.0f));
     }
     void Press(SDL_Point at) {
         Motion(at);
@@ -145,19 +60,8 @@ protected:
     }
     AssetPanel& Toolbar() const { return dynamic_cast<HudScreen&>(*game->Hud()).GetAssetPanel(); }
 
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::shared_ptr<IAudioOutput> savedAudio;
-    std::shared_ptr<OfflineAudioOutput> audio;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
     Connection pulseConnection;
     std::vector<double> pulses; // the DSP times of the music's pulses, as announced ahead of them
-    double now = 10.0;
-    double played = 0.0;
 };
 
 } // namespace
