@@ -24,6 +24,7 @@
 #include "ingame/LineButton.h"
 #include "ingame/NewAssetPanel.h"
 #include "music/AudioSystem.h"
+#include "save/Profile.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -151,6 +152,9 @@ protected:
 
 TEST_P(AssetToolbarImage, DrawsTheButtonsTheirCountsAndTheLitLinesAsStored) {
     [[maybe_unused]] LeakCheckPause pause;
+    // An offer shows its description only for a kind the player has never chosen: a fresh profile's picture,
+    // whatever an earlier test chose.
+    Profile::Instance().Reset();
     LocaleDatabase::Instance().Load();
     ThemeDatabase::Instance().Load();
     std::string error;
