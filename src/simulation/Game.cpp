@@ -776,12 +776,6 @@ void Game::HandleLinkStateChanged(Link& link, LinkState state) {
     }
 }
 
-void Game::HandleAssetApplied(bool isNewAsset) {
-    if (tips) {
-        tips->HandleAssetApplied(isNewAsset);
-    }
-}
-
 void Game::HandleLinkErrorAdded(LinkError& error) {
     if (tips) {
         tips->HandleLinkErrorAdded(error);

@@ -26,6 +26,7 @@
 #include "simulation/DeveloperModes.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAchievementChallenge.h"
 #include "simulation/IAssetBuilder.h"
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
@@ -434,6 +435,16 @@ public:
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
+    // ---- The achievement challenge played (GameAchievements.cpp) ----
+    // Null: no challenge, and every question below passes.
+    IAchievementChallenge* AchievementChallenge() const { return achievementChallenge.get(); }
+    void SetAchievementChallenge(std::unique_ptr<IAchievementChallenge> value);
+    bool CurrentAchievementPassesIfAssetAdded(AssetType type, int parentId, Vector2 dropPosition);
+    bool CurrentAchievementPassesIfCarriagesAddedToLine(const Line& line, int carriages, Vector2 dropPosition);
+    // The tip system hears of an applied upgrade; `isNewAsset`: it came from the stock, not from a moved railcar.
+    void HandleAssetApplied(bool isNewAsset);
+    // After every drop, applied or not.
+    void OnAssetApplied(AssetType type);
 
     // ---- Handlers (ICityGame) ----
     void IncreaseScore() override;
@@ -446,8 +457,6 @@ public:
     // The tip system shows each kind of error's tip once.
     void HandleLinkErrorAdded(LinkError& error) override;
     void HandleLinkStateChanged(Link& link, LinkState state) override;
-    // An upgrade was placed by a drag (new: from the toolbar, not a moved railcar): the tip system hears of it.
-    void HandleAssetApplied(bool isNewAsset);
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -612,6 +621,7 @@ private:
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
+    std::unique_ptr<IAchievementChallenge> achievementChallenge;
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed
