@@ -1,12 +1,16 @@
 #include "app/Main.h"
 
 #include "app/ResolutionChange.h"
+#ifdef QUELMIR_DEVELOPER_VIEWS
+#include "app/devviews/DevViews.h"
+#endif
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/Version.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
@@ -35,8 +39,10 @@
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
+#include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
 #include "menus/MenuController.h"
+#include "menus/NewsletterSignup.h"
 #include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -59,6 +65,7 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
+#include "ui/Panel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -176,6 +183,11 @@ Main::~Main() {
     pendingGame.reset();
     ReleaseGame();
     DropRetired();
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    // The overlays' markers go before the scene they stand in.
+    DeveloperViews::Uninstall(&DevViews::Instance());
+    DevViews::Instance().Release();
+#endif
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }
@@ -203,10 +215,13 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    NewsletterSignup::Instance().Reset();
     // The boxes on screen go with the application's scene.
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
+    CityDefinition::SetAchievementCheck(nullptr);
+    Panel::InstallCityButtonMaker(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -251,6 +266,9 @@ void Main::Start() {
     instance = this;
     AppServices::Install(this);
     MenuServices::Install(this);
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    DeveloperViews::Install(&DevViews::Instance());
+#endif
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
@@ -376,6 +394,9 @@ void Main::Begin() {
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
     Profile::Instance().SetHooks(std::move(profileHooks));
+    CityDefinition::SetAchievementCheck(
+        [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
+    Panel::InstallCityButtonMaker(&CityButton::Make);
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 
@@ -386,6 +407,7 @@ void Main::Begin() {
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
     MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    NewsletterSignup::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
     // Every game made from here on has its tips.
     GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
@@ -607,6 +629,7 @@ void Main::CorvaneUpdate() {
     UpdateCursorPulse();
 
     MessageSystem::Instance().Update(dt);
+    NewsletterSignup::Instance().Update();
     NotificationSystem::Instance().Update(dt);
 
     diagnosticsTimer -= dt;

@@ -13,6 +13,7 @@
 
 class Game;
 class GameArchive;
+class CityDefinition;
 class Menu;
 class Station;
 
@@ -29,6 +30,12 @@ public:
     virtual bool IsOtherScreenVisible(MenuOption otherScreen) const {
         (void)otherScreen;
         return false;
+    }
+
+    // A city screen shows that city (the menu lands there from a game of it); other screens ignore it.
+    virtual void SelectCity(const CityDefinition& city, bool tween) {
+        (void)city;
+        (void)tween;
     }
 
     void SetPosition(const Station* station, Vector2 stationOffset);

@@ -155,6 +155,9 @@ public:
 
     virtual bool SupportsAntiAddictionProfiles() const { return false; }
     virtual bool SupportsSocialMediaLinks() const { return true; }
+    // The ids of the applications installed on the device (Android package names); none where the platform
+    // cannot tell.
+    virtual std::vector<std::string> InstalledPackages() const { return {}; }
     virtual bool SuppressOfflineErrors() const { return false; }
 
     virtual void RetroactivelyAwardScoreAchievements() {}

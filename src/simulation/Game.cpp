@@ -9,8 +9,7 @@
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
-#include "music/AudioEvent.h"
-#include "music/AudioSystem.h"
+#include "simulation/IGameMusic.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -44,14 +43,14 @@ void SetIdleTimerDisabled(bool value) {
 } // namespace
 
 Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge)
-    : Game(gameMode, std::move(gameCity), givenRandomator, dailyChallenge, AudioSystem::Instance()) {}
+    : Game(gameMode, std::move(gameCity), givenRandomator, dailyChallenge, GameMusic::Default()) {}
 
 Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge,
-           AudioSystem& audioHub)
+           IGameMusic& audioHub)
     : Game(gameMode, nullptr, std::move(gameCity), givenRandomator, dailyChallenge, audioHub) {}
 
 Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::unique_ptr<City> gameCity,
-           Randomator* givenRandomator, bool dailyChallenge, AudioSystem& audioHub)
+           Randomator* givenRandomator, bool dailyChallenge, IGameMusic& audioHub)
     : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
       isDailyChallenge(dailyChallenge), assetDatabase(*this), sync(audioHub) {
     if (!city) {
@@ -101,7 +100,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     RecordStatistics();
 
     BuildScreens();
-    pulseConnection = hub.SignalPulse.Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
+    pulseConnection = hub.Pulses().Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
     // The hour of the day to the nearest integer, halves to even (the default rounding mode).
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
@@ -160,8 +159,7 @@ void Game::PrepareSandbox() {
 }
 
 void Game::ScheduleContinueEvent() {
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::GameContinue, &city->Clock(), 0.5f, 1.0f,
-                                              nullptr, 0.5f));
+    ScheduleHubEvent(AudioEventType::GameContinue, 0.5f);
 }
 
 void Game::Release() {
@@ -169,6 +167,7 @@ void Game::Release() {
         return;
     }
     released = true;
+    developerModes.HandleGameReleased();
     // The tips hold the city's stations, links and layers.
     tips.reset();
     SetIsTouchTarget(false);
@@ -515,8 +514,15 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
     city->ScheduleAudioEvents(latency);
 }
 
-void Game::ScheduleHubEvent(AudioEventType type) {
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), type, &city->Clock(), 0.5f, 1.0f, nullptr, -1.0f));
+void Game::ScheduleHubEvent(AudioEventType type, float duration) {
+    SimulationAudioEvent event;
+    event.type = type;
+    event.dspTime = hub.DspTime();
+    event.clock = &city->Clock();
+    event.pan = 0.5f;
+    event.gain = 1.0f;
+    event.duration = duration;
+    hub.ScheduleSimulationEvent(event);
 }
 
 // ---- State ----
@@ -563,8 +569,9 @@ void Game::SetIsPaused(bool value) {
             hub.SetScheduledPulseTimeScale(TimeScale::Double);
         }
         hasPulsedSinceUnpause = false;
+        developerModes.HandleGameUnpaused();
     }
-    hub.ScheduleEvent(AudioEvent::CreateTimeScaleEvent(hub, hub.ScheduledPulseTimeScale(), isPaused));
+    hub.ScheduleTimeScaleChange(hub.ScheduledPulseTimeScale(), isPaused);
     SetIdleTimerDisabled(!isPaused);
 }
 
@@ -760,6 +767,12 @@ void Game::ShowFirstPointTips() {
         }
     } else if (!activeChallengeAchievementId.empty()) {
         tips->ShowAchievementModeTips();
+    }
+}
+
+void Game::HandleLinkStateChanged(Link& link, LinkState state) {
+    if (tips) {
+        tips->HandleLinkStateChanged(link, state);
     }
 }
 

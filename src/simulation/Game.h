@@ -19,12 +19,14 @@
 #include "engine/Vector2.h"
 #include "framework/FTouch.h"
 #include "math/InertialValue.h"
-#include "music/AudioSync.h"
+#include "simulation/AudioSync.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAchievementChallenge.h"
 #include "simulation/IAssetBuilder.h"
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
@@ -41,7 +43,7 @@
 #include <string>
 #include <vector>
 
-class AudioSystem;
+class IGameMusic;
 class City;
 class IGameInterface;
 class IGameTips;
@@ -70,11 +72,12 @@ public:
     static constexpr float MaxAudioTimeScale = 1.5f;
 
     // A new game on `city` (taken over). `randomator` null: an unseeded one of the game's own; not owned when
-    // given. `hub` is the audio hub whose pulses drive the game (AudioSystem::Instance() in the application).
-    Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, AudioSystem& hub);
+    // given. `hub` is the music whose pulses drive the game (the application's hub, `GameMusic::Default()`, when
+    // none is given).
+    Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, IGameMusic& hub);
     // The same, playing `scenario` (may be null) from the start: its opening events act before the city starts.
     Game(GameMode mode, std::unique_ptr<Scenario> scenario, std::unique_ptr<City> city, Randomator* randomator,
-         bool isDailyChallenge, AudioSystem& hub);
+         bool isDailyChallenge, IGameMusic& hub);
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
     // A saved game resumed where it stood (GameResume.cpp): its city, stations, passengers, lines and trains,
     // clock, score, statistics, upgrades, zoom and mode. `isAutoResume`: the application resumes it at start-up
@@ -82,7 +85,7 @@ public:
     // `givenRandomator` (not owned) for the game and its city; the city reads `cityServices`. Throws
     // std::runtime_error, with a message saying why, when the record cannot make a game (no city definition, a city
     // that cannot be restored).
-    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub, Randomator* givenRandomator = nullptr,
+    Game(const GameArchive& archive, bool isAutoResume, IGameMusic& hub, Randomator* givenRandomator = nullptr,
          const CityServices& cityServices = {});
     Game(const GameArchive& archive, bool isAutoResume);
     // A game resumed from `previous`'s record in the same session, on the same hub, takes over where the hub's
@@ -120,7 +123,7 @@ public:
     const CityView& View() const { return *view; }
     const City& GetCity() const { return *city; }
     Randomator& Random() { return *randomator; }
-    AudioSystem& Hub() const { return hub; }
+    IGameMusic& Hub() const { return hub; }
     const TimeInterval& Time() const { return time; }
     AudioSync& Sync() { return sync; }
     const AudioSync& Sync() const { return sync; }
@@ -136,6 +139,8 @@ public:
 
     void SetMode(GameMode value);
     void SetIsPaused(bool value);
+    // The developer switches (their overlays draw only in builds that have them).
+    DeveloperModes& Developer() { return developerModes; }
     const TimeScale& ScheduledTimeScale() const { return *scheduledTimeScale; }
     void SetScheduledTimeScale(const TimeScale& value);
     void SetIsOver(bool value);
@@ -430,6 +435,16 @@ public:
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
+    // ---- The achievement challenge played (GameAchievements.cpp) ----
+    // Null: no challenge, and every question below passes.
+    IAchievementChallenge* AchievementChallenge() const { return achievementChallenge.get(); }
+    void SetAchievementChallenge(std::unique_ptr<IAchievementChallenge> value);
+    bool CurrentAchievementPassesIfAssetAdded(AssetType type, int parentId, Vector2 dropPosition);
+    bool CurrentAchievementPassesIfCarriagesAddedToLine(const Line& line, int carriages, Vector2 dropPosition);
+    // The tip system hears of an applied upgrade; `isNewAsset`: it came from the stock, not from a moved railcar.
+    void HandleAssetApplied(bool isNewAsset);
+    // After every drop, applied or not.
+    void OnAssetApplied(AssetType type);
 
     // ---- Handlers (ICityGame) ----
     void IncreaseScore() override;
@@ -441,6 +456,7 @@ public:
     void HandleLineMothballed(Line& line) override;
     // The tip system shows each kind of error's tip once.
     void HandleLinkErrorAdded(LinkError& error) override;
+    void HandleLinkStateChanged(Link& link, LinkState state) override;
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -482,7 +498,7 @@ private:
     void CorrectDrift(int pulses);
     // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
     void ScheduleAudioEvents(const TimeInterval& interval);
-    void ScheduleHubEvent(AudioEventType type);
+    void ScheduleHubEvent(AudioEventType type, float duration = -1.0f);
     // A frame of the replay now, where the mode allows replays.
     void RecordMovieFrame();
     // Once per frame; the platform hears of a change of the score shown only.
@@ -499,9 +515,10 @@ private:
     int CrossingsOnActiveLinks() const;
     void SwitchToNextMap();
 
-    AudioSystem& hub;
+    IGameMusic& hub;
     TimeInterval time;
     std::unique_ptr<City> city;
+    DeveloperModes developerModes{*this};
     std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
@@ -604,6 +621,7 @@ private:
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
+    std::unique_ptr<IAchievementChallenge> achievementChallenge;
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed

@@ -10,6 +10,7 @@
 #include "ingame/VCRButton.h"
 #include "music/AudioSystem.h"
 #include "simulation/Game.h"
+#include "simulation/IGameMusic.h"
 #include "simulation/TimeScale.h"
 
 #include <SDL.h>
@@ -46,7 +47,7 @@ TEST_F(HudWindowTest, MouseClicksOnTheClocksSpeedButtonsPauseSpeedUpAndResumeThe
     Click(clock);
     Frames(110);
     ASSERT_TRUE(clock.AreVCRControlsVisible());
-    AudioSystem& music = game->Hub();
+    IGameMusic& music = game->Hub();
 
     Click(clock.Button(VCRButtonType::PAUSE));
     EXPECT_TRUE(game->IsPaused());
