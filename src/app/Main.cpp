@@ -6,6 +6,7 @@
 #endif
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "base/Version.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
@@ -36,11 +37,13 @@
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
-#include "menus/NewsletterSignup.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
+#include "menus/CreditsScreen.h"
 #include "menus/MenuController.h"
+#include "menus/NewsletterSignup.h"
+#include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -79,11 +82,9 @@ Main* Main::instance = nullptr;
 float Main::aspectDelta = -1.0f;
 
 namespace {
-constexpr const char* VersionName = "dev";
 
 // The in-game interface's factory of heads-up displays (it keeps nothing of its own).
 HudScreenFactory hudFactory;
-constexpr std::uint64_t VersionTimestamp = 0;
 
 // The platform object: the Android one over the desktop bridge, or the service-less one when the setting
 // QUELMIR_PLATFORM=drmfree asks for it.
@@ -233,6 +234,10 @@ Main::~Main() {
     if (postFx && InGameEffects::Installed() == postFx.get()) {
         InGameEffects::Install(nullptr);
     }
+    for (auto it = replacedMenuScreens.rbegin(); it != replacedMenuScreens.rend(); ++it) {
+        MenuScreenFactory::Register(it->first, std::move(it->second));
+    }
+    replacedMenuScreens.clear();
     if (MovieExport::Installed() == &MovieGifExport::Create) {
         MovieExport::Install(nullptr);
     }
@@ -267,6 +272,12 @@ void Main::Start() {
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
+    // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
+    for (auto [option, factory] :
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
+          {MenuOption::Resume, &ResumeScreen::Create}}) {
+        replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
+    }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -280,7 +291,7 @@ void Main::Start() {
     hasSetDeviceClass = true;
 
     Engine::Get().Time().SetTargetFrameRate(60);
-    Veldra::Debug::Log("Version: {0} ({1})", VersionTimestamp, VersionName);
+    Veldra::Debug::Log("Version: {0} ({1})", Version::Timestamp, Version::Name);
 
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();

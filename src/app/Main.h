@@ -10,6 +10,7 @@
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
+#include "menus/MenuScreenFactory.h"
 #include "menus/MenuServices.h"
 
 #include <array>
@@ -211,6 +212,8 @@ private:
     std::unique_ptr<PostFx> postFx;
     // Fills every game's screen slots while the application runs.
     std::unique_ptr<InGameScreenFactory> screenFactory;
+    // The front-end slots this application filled, with the factories it replaced (put back when it goes).
+    std::vector<std::pair<MenuOption, MenuScreenFactory::Factory>> replacedMenuScreens;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
     std::unique_ptr<Game> game;                                   // the game of the game controller

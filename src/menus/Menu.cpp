@@ -157,6 +157,8 @@ void Menu::CreateScreens() {
     make(MenuOption::DailyChallenge, home);
     make(MenuOption::DailyChallengeLeaderboard, {});
     make(MenuOption::Credits, home);
+    // Empty unless a variant registers a changelog.
+    make(MenuOption::Changelog, home);
     make(MenuOption::Studio, {});
     make(MenuOption::FAQ, {});
     make(MenuOption::Achievement, {});

@@ -9,6 +9,10 @@
 #include "menus/MenuOption.h"
 #include "ui/Screen.h"
 
+#include <memory>
+
+class Game;
+class GameArchive;
 class CityDefinition;
 class Menu;
 class Station;
@@ -44,6 +48,13 @@ public:
     void SetBackOption(MenuOption option, CardinalDirection arrowDirection, KeyCode shortcutKey);
     MenuOption GetBackOption() const { return backOption; }
     void OnBack(UI::Button* button, const FTouch* touch) override;
+    // Sounds the start on the menu city's clock and hands the game to the menu (Menu::StartGame), which may let
+    // the front end go before it returns.
+    void StartGame(std::unique_ptr<Game> started);
+    // A game restored from a saved game the player chose (not an automatic resume); none, with a warning naming
+    // `screenName`, when the saved game cannot be restored.
+    static std::unique_ptr<Game> RestoreGame(const GameArchive& archive, const char* screenName);
+
     // Also hides the back button while the menu has no screen for its option.
     void HandleTransitionIn(UI::Screen* previousScreen) override;
 
