@@ -30,6 +30,7 @@
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameScreenFactory.h"
+#include "ingame/StationEditorMenus.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
 #include "ingame/TipSystem.h"
@@ -188,6 +189,10 @@ Main::~Main() {
     if (GameHud::InstalledFactory() == &hudFactory) {
         GameHud::InstallFactory(nullptr);
     }
+    if (installedStationEditor) {
+        StationEditing::InstallFactory(nullptr);
+        installedStationEditor = false;
+    }
     if (startedAudio) {
         // The audio manager goes with the application that started it.
         AudioSystem::Instance().Shutdown();
@@ -320,6 +325,9 @@ void Main::Begin() {
     PeepRouteFinder::Install(&AStar::Instance());
     // Every game gets its heads-up display.
     GameHud::InstallFactory(&hudFactory);
+    // Every game gets its sandbox station editor, with its radial menus.
+    StationEditing::InstallFactory(StationEditorMenus::Factory());
+    installedStationEditor = true;
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");

@@ -218,6 +218,7 @@ private:
     std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
     std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;
+    bool installedStationEditor = false;
     bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     bool startedAudio = false;       // the audio hub was started by this application (and goes with it)
     std::string startGameCityId;

@@ -67,6 +67,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
 
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    CreateStationEditor();
     tips = GameTips::Create(*this);
     movie = std::make_unique<::Movie>(city->Definition());
     city->RegisterAssets(nullptr);
@@ -177,6 +178,8 @@ void Game::Release() {
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
+    // Its menus and marker stand on the city's layers.
+    stationEditor.reset();
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
@@ -342,6 +345,9 @@ void Game::Update(float deltaTime) {
     }
     UpdateTouches(time);
     lineBuilder->Update(time);
+    if (stationEditor) {
+        stationEditor->Update(time.UnsyncedDelta());
+    }
     city->Update(time);
     UpdateHudKeys();
 
@@ -545,6 +551,10 @@ void Game::SetIsPaused(bool value) {
         return;
     }
     isPaused = value;
+    if (!isPaused && isEditModeActive) {
+        // Resuming leaves the edit mode (its switch on the HUD goes off with it).
+        LeaveEditModeOnResume();
+    }
     if (isPaused) {
         time.SetIsPaused(true);
         // The clock stands still without losing its lock to the pulse.
@@ -805,6 +815,9 @@ float Game::GetZoomAtTime(float t) const {
 
 void Game::SetIsLocked(bool value) {
     isLocked = value;
+    if (value && stationEditor) {
+        stationEditor->HandleTouchCanceled();
+    }
     if (value && lineBuilder->IsBuilding()) {
         lineBuilder->HandleTouchEnded();
     }

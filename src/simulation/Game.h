@@ -29,6 +29,7 @@
 #include "simulation/ICityGame.h"
 #include "simulation/IGameHud.h"
 #include "simulation/IGameInterface.h"
+#include "simulation/IStationEditor.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -49,6 +50,7 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
+class IStationEditor;
 class Movie;
 class LineBuilder;
 class ITouchable;
@@ -413,6 +415,14 @@ public:
     // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
     // games place upgrades through Asset directly).
     IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+
+    // ---- The sandbox's edit mode ----
+    // The station editor made with the game (StationEditing::InstallFactory); null without a factory.
+    IStationEditor* GetStationEditor() const { return stationEditor.get(); }
+    // On: the game pauses (remembering whether it was) and the taps go to the station editor. Off: the game
+    // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
+    bool IsEditModeActive() const { return isEditModeActive; }
+    void SetIsEditModeActive(bool value);
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
@@ -446,6 +456,9 @@ private:
     void ShowFirstPointTips();
     enum class HudTouchPhase { Moved, Ended, Canceled };
     void CreateHud();
+    void CreateStationEditor();
+    void LeaveEditModeOnResume();
+    void CancelEditTouches();
     void ReleaseHud();
     // The frame's speed keys (Space, Right and Left arrow), when the game takes keys.
     void UpdateHudKeys();
@@ -586,6 +599,10 @@ private:
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
+    std::unique_ptr<IStationEditor> stationEditor;
+    bool isEditModeActive = false;
+    bool wasPausedBeforeEditMode = false;
+    bool touchClosedEditor = false; // the touch in progress began by closing the station editor's menus
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie; // never null once constructed

@@ -51,6 +51,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     }
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    CreateStationEditor();
     tips = GameTips::Create(*this);
     // The replay goes on from the saved frames as they are; resuming adds none.
     movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())

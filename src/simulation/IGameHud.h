@@ -65,6 +65,10 @@ public:
     virtual void HandleGameModeChanged() = 0;
     virtual void HandleThemeChanged() = 0;
     virtual void HandleOrientationChanged() = 0;
+    // The sandbox's edit-mode switch: shown in a SANDBOX game, and set off when a resume ends the edit mode.
+    virtual void ShowEditModeButton() {}
+    virtual void HideEditModeButton() {}
+    virtual void SetEditModeButton(bool isChecked) { (void)isChecked; }
 };
 
 // Makes the HUD of a game; null gives the game none.

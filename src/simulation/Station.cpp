@@ -1,4 +1,7 @@
 #include "simulation/Station.h"
+#include "simulation/network/LineEditing.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Track.h"
 
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -443,8 +446,34 @@ void Station::RemoveStation() {
         city->RemoveStation(*this);
         return;
     }
-    // Re-routing the lines around the station is the line builder's; the station then waits, dimmed and
-    // without passengers, until no link stop is left (the per-frame update removes it).
+    // Each line through the station is re-routed around it as a player would: a middle edit of its link here,
+    // pulled over the station and out again. A line that cannot be mended so is deleted. The station then waits,
+    // dimmed and without passengers, until no link stop is left (the per-frame update removes it).
+    if (ILineEditor* editor = city->LineEditor()) {
+        std::vector<Link*> through;
+        for (LinkStop* stop : linkStops) {
+            Link* link = stop->GetLink();
+            if (!link || link->State() != LinkState::ACTIVE) {
+                continue;
+            }
+            const bool seen = std::any_of(through.begin(), through.end(),
+                                          [link](const Link* l) { return l->GetLine() == link->GetLine(); });
+            if (!seen) {
+                through.push_back(link);
+            }
+        }
+        for (Link* link : through) {
+            Line* line = link->GetLine();
+            const TrackPosition middle = link->GetTrackPosition(link->Length() / 2.0f);
+            const Vector2 point = middle.IsNull() ? position : middle.Position();
+            editor->HandleLinkTouchBegan(*link, point);
+            editor->HandleStationTouchOver(*this);
+            editor->HandleStationTouchOut(*this);
+            if (!editor->HandleTouchEnded() && line) {
+                line->Mothball();
+            }
+        }
+    }
     isDimmed = true;
     SetAreSpawnsSuppressed(true);
     pendingDeletion = true;
