@@ -48,6 +48,7 @@ public:
 
     // Not owned; null: nothing drawn (the rules run the same).
     void SetMenuView(MenuView* value) { menuView = value; }
+    MenuView* GetMenuView() const { return menuView; }
 
     // ---- IStationEditor ----
     bool IsEditing() const override;

@@ -1,4 +1,8 @@
 #include "ingame/HudScreen.h"
+#include "content/UIConstants.h"
+#include "framework/Corvane.h"
+#include "framework/FScreen.h"
+#include "ui/SliderCheckbox.h"
 
 #include "simulation/IGameTips.h"
 
@@ -80,6 +84,9 @@ HudScreen::~HudScreen() {
         challengeModeButton->RemoveFromContainer();
     }
     clockWidget->RemoveFromContainer();
+    if (editModeToggle) {
+        editModeToggle->RemoveFromContainer();
+    }
     tipPanel->RemoveFromContainer();
     assetPanel.reset();
 }
@@ -417,12 +424,14 @@ void HudScreen::HandleCityChanged() {
 
 void HudScreen::HandleGameModeChanged() {
     if (currentGame.Mode() == GameMode::SANDBOX) {
-        // The sandbox shows no score; the editor switch joins the HUD with the station editor.
+        // The sandbox shows no score, and has the editor switch.
         RemoveScoreWidgets();
+        ShowEditModeButton();
         assetPanel->HideButtonCounts();
         assetPanel->SetToolbarOffset(2);
         return;
     }
+    HideEditModeButton();
     assetPanel->ShowButtonCounts();
     assetPanel->SetToolbarOffset(0);
     const Theme* cityTheme = currentGame.GetCity().Definition().GetTheme();
@@ -589,5 +598,45 @@ void HudScreen::RestartTipTimer(TipTimer timer) {
 void HudScreen::PulseAssetTip(AssetType type) {
     if (IGameTips* tips = currentGame.Tips()) {
         tips->PulseAssetTip(type);
+    }
+}
+
+// ---- The sandbox's editor switch ----
+
+void HudScreen::ShowEditModeButton() {
+    if (!editModeToggle) {
+        const float r = 20.0f * deviceScale;
+        const Theme* cityTheme = currentGame.GetCity().Definition().GetTheme();
+        auto toggle = std::make_unique<SliderCheckbox>(cityTheme, currentGame.IsEditModeActive(), 2.0f * r, r,
+                                                       UI::Constants::DARK_GREY, UI::Constants::PERSISTENT_BLACK,
+                                                       buttonContext.get());
+        toggle->SetTouchPriorityOverride(UI::Constants::LOW_TOUCH_PRIORITY);
+        toggle->SetShortcutKey(KeyCode::Tab);
+        toggle->SignalChange.Connect([this](Checkbox* box) {
+            if (IGameTips* tips = currentGame.Tips()) {
+                tips->HandleSandboxEditButtonToggled();
+            }
+            currentGame.SetIsEditModeActive(box->IsChecked());
+        });
+        const float halfWidth = Corvane::screen ? Corvane::screen->halfWidth : 0.0f;
+        const float halfHeight = Corvane::screen ? Corvane::screen->halfHeight : 0.0f;
+        toggle->SetPosition(-halfWidth + 3.0f * r, -halfHeight + 2.0f * r);
+        GetFrame().AddChild(toggle.get());
+        editModeToggle = std::move(toggle);
+    }
+    editModeToggle->SetAlpha(255);
+    editModeToggle->SetIsLocked(false);
+}
+
+void HudScreen::HideEditModeButton() {
+    if (editModeToggle) {
+        editModeToggle->SetAlpha(0);
+        editModeToggle->SetIsLocked(true);
+    }
+}
+
+void HudScreen::SetEditModeButton(bool isChecked) {
+    if (editModeToggle) {
+        editModeToggle->SetIsChecked(isChecked);
     }
 }

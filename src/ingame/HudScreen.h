@@ -19,6 +19,7 @@
 
 class AssetPanel;
 class ButtonContext;
+class Checkbox;
 class ChallengeModeButton;
 class ClockWidget;
 class FContainer;
@@ -49,6 +50,13 @@ public:
     ButtonContext& Context() const { return *buttonContext; }
     // The upgrade toolbar: two wings in the condensed layout, the bottom toolbar otherwise.
     AssetPanel& GetAssetPanel() const { return *assetPanel; }
+
+    // The sandbox's editor switch (a slider at the bottom-left corner): shown in a SANDBOX game, it turns the
+    // game's edit mode on and off (Tab presses it); null in other modes.
+    Checkbox* EditModeToggle() const { return editModeToggle.get(); }
+    void ShowEditModeButton() override;
+    void HideEditModeButton() override;
+    void SetEditModeButton(bool isChecked) override;
 
     // The clock's speed signal: pause, play or fast forward.
     void HandleVCRChange(VCRButtonType type);
@@ -137,6 +145,7 @@ private:
     std::unique_ptr<ZenScoreWidget> zenScoreWidget;
     std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
     std::unique_ptr<AssetPanel> assetPanel;
+    std::unique_ptr<Checkbox> editModeToggle;
     UI::Button* activePanel = nullptr; // the part that took the current touch (the clock), or null
     bool isAssetPanelTouch = false;    // the upgrade panel took the current touch
     Vector2 backPanelPosition;

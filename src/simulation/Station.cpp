@@ -567,13 +567,15 @@ void Station::PulseIn(const Line& line) {
 }
 
 void Station::Update(const TimeInterval& time) {
-    UpdateState(time);
+    if (!UpdateState(time)) {
+        return; // removed from the city, and freed with its slot
+    }
     if (appearance && !released) {
         appearance->Update(time.UnpausedScaledDelta());
     }
 }
 
-void Station::UpdateState(const TimeInterval& time) {
+bool Station::UpdateState(const TimeInterval& time) {
     float dt = time.ScaledDelta();
     ICityGame* game = city->Game();
     float now = city->Clock().Time();
@@ -600,7 +602,7 @@ void Station::UpdateState(const TimeInterval& time) {
     }
     // 3.
     if (!isActive) {
-        return;
+        return true;
     }
     // 4. Scheduled shape.
     if (scheduledType != StationType::NONE && scheduledType != type && now >= scheduledTypeChangeTime) {
@@ -658,7 +660,7 @@ void Station::UpdateState(const TimeInterval& time) {
         if (pendingDeletion && linkStops.empty()) {
             TweenOut();
             city->RemoveStation(*this);
-            return; // released: nothing further this frame
+            return false; // freed: nothing further, not even a member read
         }
     }
     // 7. Unconnected warning.
@@ -692,6 +694,7 @@ void Station::UpdateState(const TimeInterval& time) {
     // 11.
     peeps.Update(time, city->PeepZoomScale());
     UpdateScale();
+    return true;
 }
 
 void Station::GiveUpWaiting(float now) {
