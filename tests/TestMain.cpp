@@ -15,6 +15,7 @@ namespace {
 
 class GlobalStateCheck : public ::testing::EmptyTestEventListener {
 public:
+    explicit GlobalStateCheck(std::filesystem::path folder) : dataFolder(std::move(folder)) {}
     void OnTestIterationStart(const ::testing::UnitTest& unitTest, int) override {
         if (GTEST_FLAG_GET(shuffle)) {
             std::cout << "Shuffled with seed " << unitTest.random_seed()
@@ -23,6 +24,12 @@ public:
         }
     }
     void OnTestStart(const ::testing::TestInfo&) override {
+        // Every test starts with an empty data folder: what an earlier test saved there (a profile with night
+        // mode or skipped flights, a saved game) is not this test's.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
         before = DescribeGlobalState();
         guard = std::make_unique<GlobalStateGuard>();
     }
@@ -39,6 +46,7 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> before;
     std::unique_ptr<GlobalStateGuard> guard;
+    std::filesystem::path dataFolder;
 };
 
 } // namespace
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QUELMIR_TEST_LOG")) {
         Engine::Get().SetLog(std::make_shared<NullLog>());
     }
-    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalStateCheck);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalStateCheck(folder));
     int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

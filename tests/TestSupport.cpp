@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "ingame/MessageSystem.h"
 #include "audio/TWKAudioBuffer.h"
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
@@ -16,8 +15,10 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/MessageSystem.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/GameScores.h"
 #include "simulation/IGameHud.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
@@ -53,6 +54,8 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
     add("the installed menu services", Text(static_cast<const void*>(MenuServices::Installed())));
     add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
+    add("the installed score boards", Text(static_cast<const void*>(GameScores::InstalledBoards())));
+    add("the installed daily challenge", Text(static_cast<const void*>(GameScores::InstalledDailyChallenge())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
     add("Corvane::screen", Text(Corvane::screen != nullptr));
     add("Corvane::displayScale", Text(Corvane::displayScale));
@@ -135,6 +138,8 @@ struct GlobalStateGuard::Saved {
     IAppServices* appServices = AppServices::Installed();
     IMenuServices* menuServices = MenuServices::Installed();
     IGameHudFactory* hudFactory = GameHud::InstalledFactory();
+    IScoreBoards* scoreBoards = GameScores::InstalledBoards();
+    IDailyChallengeScores* dailyChallenge = GameScores::InstalledDailyChallenge();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
@@ -150,6 +155,8 @@ GlobalStateGuard::~GlobalStateGuard() {
     AppServices::Install(s.appServices);
     MenuServices::Install(s.menuServices);
     GameHud::InstallFactory(s.hudFactory);
+    GameScores::InstallBoards(s.scoreBoards);
+    GameScores::InstallDailyChallenge(s.dailyChallenge);
     if (!s.audioBufferAdded) {
         Tonwerk::TWKAudioBuffer::CleanUpStatics();
     }

@@ -3,6 +3,10 @@
 // game's coordinate conventions expect). The host fills it from its events; tests set it directly.
 
 #include <bitset>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 enum class KeyCode : int {
@@ -110,6 +114,14 @@ public:
     float WheelDelta() const { return wheel; }
     float PinchDelta() const { return pinch; }
     bool TouchPressureSupported() const { return touchPressureSupported; }
+    // Text the keyboard (or an input method) committed this frame, as the host received it: raw bytes that the
+    // reader must still check. At most MaxTextBytesPerFrame bytes are kept; the rest of a flood is dropped.
+    static constexpr std::size_t MaxTextBytesPerFrame = 1024;
+    const std::string& TypedText() const { return typedText; }
+    // The input method's text still being composed (not committed); empty when none. Bounded like TypedText.
+    const std::string& CompositionText() const { return compositionText; }
+    // The system clipboard's text ("" when it holds none); raw bytes, unbounded: the reader cuts it.
+    std::string ClipboardText() const { return clipboardReader ? clipboardReader() : std::string(); }
 
     // Host side.
     void BeginFrame() {
@@ -118,6 +130,7 @@ public:
         mouseUp = false;
         wheel = 0.0f;
         pinch = 0.0f;
+        typedText.clear();
         // Fingers that ended last frame are gone; the others stand still until they move again.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < touches.size(); ++i) {
@@ -192,6 +205,13 @@ public:
     // The host (or a test) replaces the frame's touches.
     std::vector<EngineTouch>& MutableTouches() { return touches; }
     void SetTouchPressureSupported(bool value) { touchPressureSupported = value; }
+    void AddTypedText(std::string_view text) {
+        const std::size_t room = MaxTextBytesPerFrame - typedText.size();
+        typedText.append(text.substr(0, room));
+    }
+    void SetCompositionText(std::string_view text) { compositionText.assign(text.substr(0, MaxTextBytesPerFrame)); }
+    // The host installs the system clipboard; a test installs its own (or none).
+    void SetClipboardReader(std::function<std::string()> reader) { clipboardReader = std::move(reader); }
 
 private:
     EngineTouch* Finger(int fingerId) {
@@ -214,4 +234,7 @@ private:
     float wheel = 0.0f;
     float pinch = 0.0f;
     std::vector<EngineTouch> touches;
+    std::string typedText;
+    std::string compositionText;
+    std::function<std::string()> clipboardReader;
 };

@@ -14,6 +14,15 @@
 
 namespace {
 
+// The text of an SDL text event, never read past its fixed buffer even when SDL left it unterminated.
+std::string_view BoundedText(const char* text, std::size_t capacity) {
+    std::size_t length = 0;
+    while (length < capacity && text[length] != '\0') {
+        ++length;
+    }
+    return std::string_view(text, length);
+}
+
 KeyCode MapKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
@@ -98,6 +107,7 @@ Host::~Host() {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
     }
     if (window) {
+        Engine::Get().Input().SetClipboardReader({});
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
         Engine::Get().SetHasWindow(false);
         SDL_DestroyWindow(static_cast<SDL_Window*>(window));
@@ -161,6 +171,14 @@ bool Host::Open() {
         }
     }
     Engine::Get().SetScreen(std::make_shared<SdlScreen>(w));
+    Engine::Get().Input().SetClipboardReader([] {
+        std::string text;
+        if (char* clip = SDL_GetClipboardText()) {
+            text = clip;
+            SDL_free(clip);
+        }
+        return text;
+    });
     Engine::Get().SetHasWindow(true);
     return true;
 }
@@ -177,6 +195,13 @@ void Host::PumpEvents(IHostApplication& app) {
             if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
                 input.KeyDown(k);
             }
+            break;
+        case SDL_TEXTINPUT:
+            input.AddTypedText(BoundedText(e.text.text, sizeof(e.text.text)));
+            input.SetCompositionText({});
+            break;
+        case SDL_TEXTEDITING:
+            input.SetCompositionText(BoundedText(e.edit.text, sizeof(e.edit.text)));
             break;
         case SDL_KEYUP:
             if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {

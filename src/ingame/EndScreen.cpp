@@ -4,6 +4,8 @@
 #include "cityview/AppServices.h"
 #include "cityview/CityLayer.h"
 #include "engine/Engine.h"
+#include "ingame/ClockWidget.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
 #include "math/Vector2Extensions.h"
@@ -77,7 +79,14 @@ void EndScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     Game& g = SubjectGame();
     g.SetIsLocked(true);
     g.SetIsPaused(true);
-    // The tips and the heads-up display, which the end screen hides, are not part of this build.
+    // The HUD leaves the screen, in the overlay where the city's moves do not carry it. The tips and the upgrade
+    // panel's lines are not part of this build.
+    if (HudScreen* hud = HudScreen::Of(g)) {
+        hud->SetIsTransformLocked(true);
+        hud->SetIsAttachedToGame(false);
+        hud->Hide(true);
+        hud->Clock().SetAreVCRControlsVisible(false);
+    }
     if (scrollPanel) {
         scrollPanel->SetIsLocked(true);
     }
@@ -170,8 +179,16 @@ void EndScreen::OnRestart(UI::Button*, const FTouch*) {
     g.Restart();
     g.SetScreen(GameScreen::None);
     GetFrame().Reset(false);
+    HudScreen* hud = HudScreen::Of(g);
+    if (hud) {
+        hud->SetIsTransformLocked(false);
+        hud->SetIsAttachedToGame(false);
+    }
     g.SetIsLocked(false);
     g.SetIsPaused(false);
+    if (hud) {
+        hud->Show(true);
+    }
     g.GetCity().GetCityLayer().SetRotationOrigin(0.0f, 0.0f);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Easing.h"
 #include "engine/TweenManager.h"
 #include "framework/text/FontDatabase.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
 #include "ingame/InGameSounds.h"
@@ -310,6 +311,9 @@ void GameOverScreen::HandleTransitionIn(UI::Screen* previousScreen) {
         SetFocus(g.GetOvercrowdedStation());
         BuildScorePanel();
         g.SetIsOver(true);
+        if (HudScreen* hud = HudScreen::Of(g)) {
+            hud->Hide(true);
+        }
         const CityLayer& layer = g.GetCity().GetCityLayer();
         const float scale = layer.scale();
         cityPosition = scale != 0.0f ? layer.GetPosition() / -scale : Vector2();
@@ -559,19 +563,35 @@ void GameOverScreen::ContinueInMode(bool sandbox) {
     InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, TWEEN_DURATION, 0.0f);
     LockPanels(true);
     GetFrame().SetIsLocked(true);
+    // The upgrade panel's restart and the tips' reset belong to them, not built yet. No achievement challenge
+    // goes on into the continued game.
+    if (HudScreen* hud = HudScreen::Of(g)) {
+        hud->UpdateChallengeModeButtonState(true);
+    }
     g.ScheduleContinueEvent();
 }
 
 void GameOverScreen::ContinueGame() {
     Game& g = SubjectGame();
+    HudScreen* hud = HudScreen::Of(g);
+    if (hud) {
+        hud->SetIsTransformLocked(false);
+        hud->SetIsAttachedToGame(false);
+    }
     g.SetIsOver(false);
     g.SetIsPaused(false);
     g.SetIsLocked(false);
     g.GetCity().GetCityLayer().SetRotationOrigin(0.0f, 0.0f);
     g.SetScreen(GameScreen::None);
+    if (hud) {
+        hud->Show(true);
+    }
 }
 
 void GameOverScreen::OnExit(UI::Button* button, const FTouch* touch) {
+    if (HudScreen* hud = HudScreen::Of(SubjectGame())) {
+        hud->Hide(false);
+    }
     SetIsTransformLocked(true);
     LockPanels(true);
     GetFrame().SetIsLocked(true);

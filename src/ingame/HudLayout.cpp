@@ -1,6 +1,6 @@
 #include "ingame/HudLayout.h"
 
-#include "cityview/AppServices.h"
+#include "ingame/InGameLayout.h"
 #include "math/CardinalDirection.h"
 #include "platform/Platform.h"
 #include "text/LocaleDatabase.h"
@@ -9,8 +9,7 @@
 namespace HudLayout {
 
 float AspectDelta() {
-    IAppServices* app = AppServices::Installed();
-    return app ? app->AspectRatioDelta() : 1.0f;
+    return InGameLayout::AspectRatioDelta();
 }
 
 float SideOffset() {

@@ -91,6 +91,18 @@ HudScreen::~HudScreen() {
     assetPanel.reset();
 }
 
+HudScreen* HudScreen::Of(const Game& game) {
+    return dynamic_cast<HudScreen*>(game.Hud());
+}
+
+void HudScreen::SetIsFrameLocked(bool value) {
+    GetFrame().SetIsLocked(value);
+    if (challengeModeButton) {
+        challengeModeButton->SetIsLocked(value);
+    }
+    clockWidget->SetIsLocked(value);
+}
+
 Vector2 HudScreen::CondensedBackPosition() const {
     const float side = HudLayout::SideOffset();
     return {side - InGameLayout::HalfScreen().x + HudLayout::WestSafeOffset(), InGameLayout::HalfScreen().y - side};

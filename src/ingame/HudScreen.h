@@ -37,6 +37,9 @@ public:
     explicit HudScreen(Game& shownGame, bool condensed = BuildFlags::IsMobile);
     ~HudScreen() override;
 
+    // The HUD of `game` when it is one of these (the installed factory's), else null.
+    static HudScreen* Of(const Game& game);
+
     Game& CurrentGame() const { return currentGame; }
     ClockWidget& Clock() const { return *clockWidget; }
     ScoreWidget* Score() const { return scoreWidget.get(); }
@@ -92,6 +95,7 @@ public:
     void SetIsTransformLocked(bool value) override { isTransformLocked = value; }
     bool IsLocked() const override { return isLocked; }
     void SetIsLocked(bool value) override { isLocked = value; }
+    void SetIsFrameLocked(bool value) override;
     void UpdateTransform() override;
     bool HandleTouchBegan(const FTouch& touch) override;
     void HandleTouchMoved(const FTouch& touch) override;

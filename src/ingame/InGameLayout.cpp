@@ -4,7 +4,6 @@
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "save/Profile.h"
-#include "ui/FontMetrics.h"
 
 namespace InGameLayout {
 
@@ -22,7 +21,9 @@ float AspectScale() {
 }
 
 float AspectRatioDelta() {
-    const float delta = FontMetrics::AspectRatioFactor();
+    // The application's rule, which the HUD's corner widgets and the menu city follow too.
+    IAppServices* app = AppServices::Installed();
+    const float delta = app ? app->AspectRatioDelta() : 1.0f;
     return delta > 0.0f ? delta : 1.0f;
 }
 

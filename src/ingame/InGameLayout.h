@@ -1,7 +1,7 @@
 #pragma once
-// What the in-game screens measure the screen by: its half size in points, the application's aspect scale (points
-// of the screen per interface unit) and its aspect-ratio delta (the scale of corner widgets), each 1 or 0 while no
-// application or framework is running. Main thread only.
+// What the in-game screens and the HUD measure the screen by: its half size in points, the application's aspect
+// scale (points of the screen per interface unit) and its aspect-ratio delta (the scale of corner widgets), each 1
+// or 0 while no application or framework is running. Main thread only.
 
 #include "engine/Vector2.h"
 

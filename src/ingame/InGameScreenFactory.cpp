@@ -3,8 +3,10 @@
 #include "content/CityDefinition.h"
 #include "ingame/BlurredInGameScreen.h"
 #include "ingame/GameOverScreen.h"
+#include "ingame/MovieScreen.h"
 #include "ingame/NewAssetOfferScreen.h"
 #include "ingame/PauseScreen.h"
+#include "ingame/PhotoScreen.h"
 #include "ingame/SigilScreen.h"
 #include "ingame/StatisticsScreen.h"
 #include "simulation/City.h"
@@ -62,8 +64,10 @@ InGameScreenFactory::InGameScreenFactory() {
     SetMaker(GameScreen::Pause, [](Game& game) { return std::make_unique<PauseScreen>(game); });
     SetMaker(GameScreen::GameOver, [](Game& game) { return std::make_unique<GameOverScreen>(game); });
     SetMaker(GameScreen::NewAsset, [](Game& game) { return std::make_unique<NewAssetOfferScreen>(game); });
+    SetMaker(GameScreen::Photo, [](Game& game) { return std::make_unique<PhotoScreen>(game); });
     SetMaker(GameScreen::Statistics, [](Game& game) { return std::make_unique<StatisticsScreen>(game); });
     SetMaker(GameScreen::Sigil, [](Game& game) { return std::make_unique<SigilScreen>(game); });
+    SetMaker(GameScreen::Movie, [](Game& game) { return std::make_unique<MovieScreen>(game); });
 }
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {

@@ -6,7 +6,7 @@
 
 namespace InGameSounds {
 
-// `duration` seconds, or -1 for none; `screen` the screen the event is about (None: unspecified); `toScreen`: the
+// `duration` seconds, or -1 for none; `screen` the screen the event is about (None: no screen in particular); `toScreen`: the
 // screen goes to another screen rather than back to play.
 void Schedule(UIEventType type, float duration, GameScreen screen, bool toScreen = false);
 

@@ -2,9 +2,11 @@
 
 #include "base/BuildFlags.h"
 #include "cityview/CityLayer.h"
+#include "cityview/Transition.h"
 #include "content/CityDefinition.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
 #include "ingame/InGameScreenFactory.h"
@@ -12,6 +14,7 @@
 #include "math/Vector2Extensions.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
+#include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -29,6 +32,8 @@
 namespace {
 
 constexpr float PauseTurn = 45.0f; // degrees the camera turns on its way to the menu
+// The rotation's share of a flight, kept for the flight (its rotation follows the position's progress).
+constexpr float FlightRotationScale = 0.66f;
 
 bool IsRightToLeft() {
     const auto& locale = LocaleDatabase::Instance().CurrentLocale();
@@ -146,34 +151,92 @@ void PauseScreen::GeneratePath(Vector2 origin, Vector2 destination, Vector2 (&po
     points[3] = destination;
 }
 
-void PauseScreen::StartFlight(Vector2 position, float scale, float rotation) {
-    // The camera transitions are not built yet: the flight arrives on the screen's next update.
-    flight.running = true;
-    flight.position = position;
-    flight.scale = scale;
-    flight.rotation = rotation;
+float PauseScreen::FlightDuration(bool helpScreen) {
+    if (InGameLayout::IsSkippingTransitions()) {
+        return 0.0f;
+    }
+    return helpScreen ? 2.0f : 1.0f;
+}
+
+void PauseScreen::SetPath(Vector2 origin, Vector2 destination) {
+    Vector2 points[4];
+    GeneratePath(origin, destination, points);
+    for (int i = 0; i < 4; ++i) {
+        transitionPath.SetPoint(i, points[i]);
+    }
+}
+
+void PauseScreen::StartFlight(bool reverse, Vector2 start, Vector2 end, float duration, float scaleStart,
+                              float scaleEnd, float rotationStart, float rotationEnd) {
+    transition = std::make_unique<Transition>(transitionPath, reverse, start, end, 0.0f, 0.0f, duration,
+                                              FlightRotationScale, false);
+    transition->SetDuration(duration);
+    transition->SetScaleDuration(duration);
+    transition->SetRotationDuration(duration);
+    transition->SetDelay(0.0f);
+    transition->SetScaleStart(scaleStart);
+    transition->SetScaleEnd(scaleEnd);
+    transition->SetSyncScale(true);
+    transition->SetRotationStart(rotationStart);
+    transition->SetRotationEnd(rotationEnd);
+}
+
+void PauseScreen::UpdateFlight(const TimeInterval& time) {
+    transition->Update(time);
+    Game& g = SubjectGame();
+    CityView& view = g.View();
+    g.GetCity().GetCityLayer().SetRotation(transition->Rotation());
+    // The flight's scale is a zoom: the city layer's scale over the view's aspect scale.
+    view.SetZoom(transition->Scale());
+    view.MoveTo(Vector2Extensions::GetRotatedVector(transition->Position(), -transition->Rotation()), false);
+    if (transition->IsComplete()) {
+        EndFlight();
+    }
 }
 
 void PauseScreen::EndFlight() {
+    transition.reset();
     Game& g = SubjectGame();
-    CityLayer& layer = g.GetCity().GetCityLayer();
     CityView& view = g.View();
-    view.SetZoom(flight.scale);
-    layer.SetRotation(flight.rotation);
-    view.MoveTo(Vector2Extensions::GetRotatedVector(flight.position, -flight.rotation), false);
-    flight.running = false;
+    HudScreen* hud = HudScreen::Of(g);
+    if (hud) {
+        const float minZoom = g.GetMinZoom();
+        hud->SetScale(minZoom != 0.0f ? 1.0f / minZoom : 1.0f);
+        hud->SetPosition(view.GetCentrePlayableArea(g.GetCity().Clock().ZoomTime()).Center());
+    }
     if (isTransitioningBackToGame) {
         isTransitioningBackToGame = false;
         // The view takes the game camera's own transform again.
         view.SetZoom(g.ConstrainedZoom());
         g.SetIsPaused(wasPaused);
         g.SetIsLocked(false);
+        if (hud) {
+            // Back over the city in the overlay, following it again and taking input.
+            hud->SetIsAttachedToGame(false);
+            hud->SetIsTransformLocked(false);
+            hud->GetFrame().SetIsLocked(false);
+        }
         g.GetCity().SetIsInTransition(false);
         SetIsVisible(false);
     }
     if (isTransitioningToPause) {
         GetFrame().SetIsLocked(false);
+        if (hud) {
+            hud->GetFrame().SetIsVisible(false);
+        }
     }
+}
+
+Vector2 PauseScreen::PathOriginTo(UI::Screen* nextScreen) {
+    Game& g = SubjectGame();
+    if (nextScreen && dynamic_cast<PauseScreen*>(nextScreen)) {
+        const float scale = g.GetCity().GetCityLayer().scale();
+        return scale != 0.0f ? -g.View().CanonicalPosition() / scale : Vector2();
+    }
+    if (nextScreen && nextScreen == InGameScreenFactory::ScreenIn(g, GameScreen::FAQ)) {
+        return nextScreen->Position();
+    }
+    return g.View().GetCentrePlayableArea(g.GetCity().Clock().ZoomTime()).Center();
 }
 
 void PauseScreen::HandleTransitionIn(UI::Screen* previousScreen) {
@@ -181,6 +244,12 @@ void PauseScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     Game& g = SubjectGame();
     if (!previousScreen || previousScreen != InGameScreenFactory::ScreenIn(g, GameScreen::FAQ)) {
         g.GetCity().SetIsInTransition(true);
+    }
+    // The HUD rides the city layer, still and deaf, while the camera flies to the menu.
+    if (HudScreen* hud = HudScreen::Of(g)) {
+        hud->SetIsAttachedToGame(true);
+        hud->SetIsTransformLocked(true);
+        hud->GetFrame().SetIsLocked(true);
     }
     restartButton->SetIsEnabled(g.CanRestart());
     const Profile& profile = Profile::Instance();
@@ -207,16 +276,19 @@ void PauseScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     isTransitioningBackToGame = false;
     isTransitioningToPause = true;
 
-    const CityLayer& layer = g.GetCity().GetCityLayer();
-    const float s = InGameLayout::AspectScale();
-    const Vector2 origin = previousScreen
-                               ? previousScreen->Position()
-                               : (layer.scale() != 0.0f ? -view.CanonicalPosition() / layer.scale() : Vector2());
-    GeneratePath(origin, Position(), transitionPath);
-    (void)s;
-    StartFlight(Position(), 1.0f / pauseScale, PauseTurn);
+    // The flight in: from the screen left (a photo, replay or help screen), or from where the camera stands.
+    const float layerScale = g.GetCity().GetCityLayer().scale();
+    const Vector2 origin = previousScreen ? previousScreen->Position()
+                                          : (layerScale != 0.0f ? -view.CanonicalPosition() / layerScale : Vector2());
+    SetPath(origin, Position());
+    const bool fromHelp = previousScreen && previousScreen == InGameScreenFactory::ScreenIn(g, GameScreen::FAQ);
+    const float d = FlightDuration(fromHelp);
+    StartFlight(false, origin, Position(), d, view.Zoom(), 1.0f / pauseScale, 0.0f, PauseTurn);
     const bool skip = InGameLayout::IsSkippingTransitions();
     InGameEffects::ConfigureBlur(1.0f, PostFx::MaskState::DISABLE, 1.0f, skip ? 0.0f : 0.2f, 0.0f);
+    if (d > 0.0f) {
+        InGameSounds::Schedule(UIEventType::Transition, d, GameScreen::None);
+    }
     InGameSounds::Schedule(UIEventType::ScreenTransitionIn, -1.0f, GameScreen::Pause);
     if (!registeredForLocale) {
         LocaleDatabase::Instance().AddLocalizedObject(*this);
@@ -227,22 +299,40 @@ void PauseScreen::HandleTransitionIn(UI::Screen* previousScreen) {
 void PauseScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     InGameScreen::HandleTransitionOut(nextScreen);
     GetFrame().SetIsLocked(true);
-    SaveProfileIfChanged();
     Game& g = SubjectGame();
+    HudScreen* hud = HudScreen::Of(g);
+    if (hud) {
+        hud->GetFrame().Reset(false);
+    }
+    SaveProfileIfChanged();
     if (!nextScreen) {
         isTransitioningBackToGame = true;
+        if (hud) {
+            hud->GetFrame().SetIsVisible(true);
+        }
         g.RestoreZoom(true);
     }
     isTransitioningToPause = false;
-    const float skip = InGameLayout::IsSkippingTransitions();
-    const Rect centre = g.View().GetCentrePlayableArea(g.GetCity().Clock().ZoomTime());
-    const Vector2 destination = nextScreen ? nextScreen->Position() : centre.Center();
-    GeneratePath(destination, Position(), transitionPath);
-    StartFlight(destination, nextScreen ? g.View().Zoom() : g.GetMinZoom(), 0.0f);
+    // The way back: the curve from where the next place lies to this screen, flown in reverse.
+    const Vector2 destination = PathOriginTo(nextScreen);
+    SetPath(destination, Position());
+    const bool toHelp = nextScreen && nextScreen == InGameScreenFactory::ScreenIn(g, GameScreen::FAQ);
+    const float d = FlightDuration(toHelp);
+    // The help screen's own city and its zoom are not part of this build: the way there keeps the zoom.
+    StartFlight(true, Position(), destination, d, 1.0f / pauseScale, g.View().Zoom(), PauseTurn, 0.0f);
+    if (hud) {
+        // Where the HUD stands over the city once the camera is back at the whole-city view.
+        const float playScale = g.GetMinZoom() * g.View().Screen().aspectScale;
+        hud->SetScale(playScale != 0.0f ? 1.0f / playScale : 1.0f);
+        hud->SetPosition(g.View().GetCentrePlayableArea(g.GetCity().Clock().ZoomTime()).Center());
+    }
     if (wasPaused) {
         // The upgrade panel, which goes up here, is not part of this build.
     }
-    InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, skip ? 0.0f : 1.0f, 0.0f);
+    InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, d, 0.0f);
+    if (d > 0.0f) {
+        InGameSounds::Schedule(UIEventType::Transition, d, GameScreen::None);
+    }
     InGameSounds::Schedule(UIEventType::ScreenTransitionOut, -1.0f, GameScreen::Pause, nextScreen != nullptr);
     if (registeredForLocale) {
         LocaleDatabase::Instance().RemoveLocalizedObject(*this);
@@ -252,8 +342,8 @@ void PauseScreen::HandleTransitionOut(UI::Screen* nextScreen) {
 
 void PauseScreen::Update(const TimeInterval& time) {
     InGameScreen::Update(time);
-    if (flight.running) {
-        EndFlight();
+    if (transition) {
+        UpdateFlight(time);
         return;
     }
     // Escape in play opens the menu, unless a button of the frame took the key.
@@ -314,7 +404,14 @@ void PauseScreen::OnResume(UI::Button*, const FTouch*) {
 
 void PauseScreen::OnRestart(UI::Button*, const FTouch*) {
     Game& g = SubjectGame();
+    // The device stays awake while the game is played.
+    if (Platform::HasInstance()) {
+        Platform::Instance().SetIsIdleTimerDisabled(true);
+    }
     wasPaused = false;
+    if (HudScreen* hud = HudScreen::Of(g)) {
+        hud->GetFrame().SetIsVisible(true);
+    }
     // The abandoned game is recorded as finished before it starts again.
     g.SetIsOver(true);
     g.Restart();

@@ -5,10 +5,12 @@
 // round buttons (photo, replay, help) in the bottom right. Resuming takes the camera back and unfreezes the game;
 // the screens opened from here come back to it.
 //
-// The camera's flight between the city and the menu arrives at once until the camera transitions are built.
-// Main thread only.
+// The camera's flight between the city and the menu is a Transition along a four-point curve that the screen
+// drives every frame (1 s, 2 s to and from the help screen, none when the player skips transitions); the HUD
+// rides the city layer while the camera flies and is hidden at the menu. Main thread only.
 
 #include "engine/Vector2.h"
+#include "geometry/FPath.h"
 #include "ingame/InGameScreen.h"
 #include "text/ILocalized.h"
 
@@ -17,6 +19,7 @@
 class IconCircleToggleButton;
 class LabelButton;
 class Panel;
+class Transition;
 
 class PauseScreen : public InGameScreen, public ILocalized {
 public:
@@ -47,7 +50,10 @@ public:
     IconCircleToggleButton* NightModeButton() const { return nightModeCheckboxButton.get(); }
     IconCircleToggleButton* AudioButton() const { return audioCheckboxButton.get(); }
     Panel& ButtonPanel() { return *buttonPanel; }
-    bool IsFlying() const { return flight.running; }
+    bool IsFlying() const { return transition != nullptr; }
+    // The running flight, or null.
+    const Transition* Flight() const { return transition.get(); }
+    const FPath& TransitionPath() const { return transitionPath; }
     bool IsTransitioningBackToGame() const { return isTransitioningBackToGame; }
     bool IsTransitioningToPause() const { return isTransitioningToPause; }
     bool WasPaused() const { return wasPaused; }
@@ -55,17 +61,22 @@ public:
 
     // The four points of the flight's curve from `origin` to `destination`.
     static void GeneratePath(Vector2 origin, Vector2 destination, Vector2 (&points)[4]);
+    // Seconds of a flight: none when the player skips transitions, 2 to or from the help screen, else 1.
+    static float FlightDuration(bool helpScreen);
 
 private:
-    struct Flight {
-        bool running = false;
-        Vector2 position;
-        float scale = 1.0f;
-        float rotation = 0.0f;
-    };
-    // The camera's flight to `position` at zoom `scale`, turned by `rotation` degrees.
-    void StartFlight(Vector2 position, float scale, float rotation);
+    // Fills the curve from `origin` to `destination`.
+    void SetPath(Vector2 origin, Vector2 destination);
+    // A new flight along the curve, forwards or `reverse`d, from `start` to `end` in `duration` seconds; scale
+    // (in zoom units) and rotation (degrees) run between the given values with the position's progress.
+    void StartFlight(bool reverse, Vector2 start, Vector2 end, float duration, float scaleStart, float scaleEnd,
+                     float rotationStart, float rotationEnd);
+    // One frame of the running flight: the city layer turns and zooms with it and the camera follows it.
+    void UpdateFlight(const TimeInterval& time);
     void EndFlight();
+    // Where the way back starts: the camera's place for a pause screen, the help screen's place, else the centre
+    // of the city's playable area (play, photo, replay, statistics).
+    Vector2 PathOriginTo(UI::Screen* nextScreen);
     void SaveProfileIfChanged();
     void PlaceButtonPanel(bool rightToLeft);
     void UpdateSwitchIcons();
@@ -78,8 +89,8 @@ private:
     LabelButton* exitToMenuButton = nullptr;
     std::unique_ptr<IconCircleToggleButton> nightModeCheckboxButton;
     std::unique_ptr<IconCircleToggleButton> audioCheckboxButton;
-    Flight flight;
-    Vector2 transitionPath[4];
+    std::unique_ptr<Transition> transition;
+    FPath transitionPath{4, false};
     bool isTransitioningBackToGame = false;
     bool isTransitioningToPause = false;
     bool wasNightModeOn = false;

@@ -4,6 +4,11 @@
 #include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "content/UIConstants.h"
+#include "engine/Engine.h"
+#include "engine/EngineScreen.h"
+#include "engine/PngImage.h"
+#include "framework/Corvane.h"
+#include "framework/FrameCapture.h"
 #include "framework/PostFx.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
@@ -105,8 +110,7 @@ void PhotoScreen::Update(const TimeInterval& time) {
     city.SetAreMessagesVisible(false);
     city.SetAreStationWarningsVisible(false);
 
-    // This edition shows no message after a photo, whatever the answer: only the flash.
-    TakeScreenshot(tag);
+    const bool saved = TakeScreenshot(tag);
 
     city.SetAreMessagesVisible(messages);
     city.SetAreStationWarningsVisible(warnings);
@@ -114,16 +118,36 @@ void PhotoScreen::Update(const TimeInterval& time) {
         hud->GetFrame().SetIsVisible(wasHudVisible);
     }
     GetFrame().SetIsVisible(true);
+    if (Platform::HasInstance()) {
+        // This edition's platform has no message: only the flash follows.
+        const LocalizedString message = Platform::Instance().ScreenshotMessage();
+        if (!message.Text().empty()) {
+            NotificationSystem::Instance().AddNotification(saved ? message
+                                                                 : Label::Lookup(StringKey(StringId::SCREENSHOT_ERROR)),
+                                                           NotificationSystem::Position::TOP_CENTRE);
+        }
+    }
     if (PostFx* effects = InGameEffects::Installed()) {
         effects->DoFlash();
     }
 }
 
 bool PhotoScreen::TakeScreenshot(const std::string& tag) {
-    // The frame is read back and handed to the platform once the engine's screen capture is part of the build;
-    // until then the photo is refused, and said to be.
-    Veldra::Debug::LogWarning("PhotoScreen: The photo '{0}' cannot be taken: there is no screen capture yet.", tag);
-    return false;
+    Corvane* framework = Corvane::instance;
+    if (!framework || !Platform::HasInstance()) {
+        Veldra::Debug::LogWarning("PhotoScreen: No framework or platform to take the photo with.");
+        return false;
+    }
+    // What was just hidden is drawn as it now stands before the frame is read.
+    framework->Redraw();
+    const IEngineScreen& screen = Engine::Get().Screen();
+    PngImage picture;
+    std::string error;
+    if (!CaptureScreen(framework->Device(), screen.Width(), screen.Height(), picture, error)) {
+        Veldra::Debug::LogWarning("PhotoScreen: The photo could not be read: {0}", error);
+        return false;
+    }
+    return Platform::Instance().SaveScreenshot(picture, &SubjectGame().GetCity().Definition(), tag);
 }
 
 void PhotoScreen::OnBack(UI::Button* button, const FTouch* touch) {

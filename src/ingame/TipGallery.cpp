@@ -46,23 +46,23 @@ void Advance(float seconds) {
 }
 
 void DrawBubbles(Scene& scene, float w, float h, std::vector<std::unique_ptr<AnchoredMessage>>& bubbles) {
-    struct Spec {
+    struct ShownBubble {
         StringId key;
         CardinalDirection direction;
         bool hollow;
         Vector2 at;
     };
-    const Spec specs[] = {
+    const ShownBubble shownBubbles[] = {
         {StringId::BUILD_LINE_START_TIP, CardinalDirection::NORTHEAST, false, {-w * 0.45f, -h * 0.40f}},
         {StringId::BUILD_LINE_END_TIP, CardinalDirection::SOUTHWEST, false, {w * 0.45f, h * 0.40f}},
         {StringId::MIDDLE_EDIT_LINK_TIP, CardinalDirection::SOUTHEAST, true, {-w * 0.42f, h * 0.42f}},
         {StringId::CONNECT_TIP, CardinalDirection::WEST, false, {w * 0.42f, -h * 0.36f}},
     };
-    for (const Spec& spec : specs) {
-        auto bubble = std::make_unique<AnchoredMessage>(spec.key, spec.direction, AnchoredMessage::DefaultRadius,
-                                                        nullptr, 0, spec.hollow, false, false);
+    for (const ShownBubble& entry : shownBubbles) {
+        auto bubble = std::make_unique<AnchoredMessage>(entry.key, entry.direction, AnchoredMessage::DefaultRadius,
+                                                        nullptr, 0, entry.hollow, false, false);
         scene.OverlayStage().AddChild(bubble.get());
-        bubble->Show(spec.at, CardinalDirection::NONE, false);
+        bubble->Show(entry.at, CardinalDirection::NONE, false);
         bubbles.push_back(std::move(bubble));
     }
     Advance(3.0f);

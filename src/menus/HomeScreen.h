@@ -36,6 +36,7 @@ public:
     ~HomeScreen() override;
 
     void Release() override;
+    using MenuScreen::HandleLocaleChanged;
     void HandleLocaleChanged(const Locale& newLocale) override;
     void HandleGameArchivesChanged() override;
     void HandleTransitionIn(UI::Screen* previousScreen) override;

@@ -112,6 +112,10 @@ void Menu::Release() {
     pulseConnection.Disconnect();
 }
 
+const UI::Screen* Menu::ScreenAt(MenuOption slot) const {
+    return GetScreen(slot);
+}
+
 MenuScreen* Menu::GetScreen(MenuOption slot) const {
     const int index = static_cast<int>(slot);
     if (index < 0 || index >= MenuOptionCount) {

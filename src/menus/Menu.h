@@ -73,6 +73,7 @@ public:
     void HandleTransitionCompleted() override;
     void HandOverGame(std::unique_ptr<Game> game) override;
     void HandleShownThemeChanged(const Theme& theme) override;
+    const UI::Screen* ScreenAt(MenuOption slot) const override;
 
     void HandleThemeChanged();
     void HandleProfileChanged();

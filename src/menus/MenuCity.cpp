@@ -10,6 +10,7 @@
 #include "math/Vector2Extensions.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
+#include "music/MenuPlayback.h"
 #include "music/UIEventType.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -21,6 +22,7 @@
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/Train.h"
+#include "ui/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,7 @@ const CityDefinition& MenuDefinition(const CityDefinition* given) {
 MenuCity::MenuCity(IMenuCityOwner& menuOwner, AudioSystem& audioHub, const CityDefinition* definition)
     : owner(menuOwner), hub(audioHub) {
     city = std::make_unique<::City>(MenuDefinition(definition), nullptr, 0, false);
+    InstallScreenLocator(true);
     city->StartAudio(this, true);
     city->Start(false);
     if (const Theme* theme = city->Definition().GetTheme(); theme && Corvane::instance) {
@@ -207,6 +210,45 @@ MenuCity::MenuCity(IMenuCityOwner& menuOwner, AudioSystem& audioHub, const CityD
 
 MenuCity::~MenuCity() {
     Release();
+}
+
+namespace {
+// The menu cities alive, and the locator that was installed before the first of them.
+int& LiveMenuCities() {
+    static int count = 0;
+    return count;
+}
+MenuScreenPan::ScreenLocator& LocatorBeforeMenus() {
+    static MenuScreenPan::ScreenLocator previous;
+    return previous;
+}
+} // namespace
+
+void MenuCity::InstallScreenLocator(bool install) {
+    if (install) {
+        if (LiveMenuCities()++ == 0) {
+            // The city's music is started with its menu city as the menu: only a live menu city asks.
+            LocatorBeforeMenus() = MenuScreenPan::InstallLocator(
+                [](const void* menu, const std::string& screen) -> std::optional<MenuScreenPan::ScreenPlace> {
+                    return menu ? static_cast<const MenuCity*>(menu)->LocateScreen(screen) : std::nullopt;
+                });
+        }
+    } else if (--LiveMenuCities() == 0) {
+        MenuScreenPan::InstallLocator(std::move(LocatorBeforeMenus()));
+        LocatorBeforeMenus() = nullptr;
+    }
+}
+
+std::optional<MenuScreenPan::ScreenPlace> MenuCity::LocateScreen(const std::string& screenName) const {
+    const std::optional<MenuOption> option = EnumParse<MenuOption>(screenName);
+    if (!option || *option == MenuOption::None) {
+        return std::nullopt;
+    }
+    const UI::Screen* screen = owner.ScreenAt(*option);
+    if (!screen) {
+        return std::nullopt;
+    }
+    return MenuScreenPan::ScreenPlace{screen->Position(), screen->Rotation(), screen->Scale()};
 }
 
 CityLayer& MenuCity::GetCityLayer() const {
@@ -481,6 +523,7 @@ void MenuCity::Release() {
         return;
     }
     released = true;
+    InstallScreenLocator(false);
     transition.reset();
     if (game) {
         game->Release();

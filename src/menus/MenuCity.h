@@ -16,6 +16,7 @@
 #include "engine/Vector2.h"
 #include "geometry/FPath.h"
 #include "menus/MenuOption.h"
+#include "music/MenuPlayback.h"
 #include "save/Profile.h"
 
 #include <map>
@@ -39,6 +40,10 @@ class TimeInterval;
 enum class MenuLine : int { MODE = 0, SECOND_MODE = 1, THIRD_MODE = 2, CITY = 3, UGCCITY = 4 };
 
 // What the menu city asks of the front end that owns it.
+namespace UI {
+class Screen;
+}
+
 class IMenuCityOwner {
 public:
     // A flight between two screens, or back from a game, has ended.
@@ -47,6 +52,8 @@ public:
     virtual void HandOverGame(std::unique_ptr<Game> game) = 0;
     // A flight into a game shows the game city's theme from its start on (the screen effects follow it).
     virtual void HandleShownThemeChanged(const Theme&) {}
+    // The menu's screen in a slot, placed over the menu city (its music follows it); null for none.
+    virtual const UI::Screen* ScreenAt(MenuOption) const { return nullptr; }
 
 protected:
     ~IMenuCityOwner() = default;
@@ -142,8 +149,13 @@ public:
     // The game being flown into or out of, or null.
     Game* TransitionGame() const { return game.get(); }
     bool IsUpdatingGame() const { return isUpdatingGame; }
+    // Where the menu's screen of that name (a MenuOption name) stands over the city, for the music that follows
+    // it; none for an unknown name or a slot the menu has not filled.
+    std::optional<MenuScreenPan::ScreenPlace> LocateScreen(const std::string& screenName) const;
 
 private:
+    // Counted over the live menu cities: the first installs the music's screen locator, the last takes it out.
+    static void InstallScreenLocator(bool install);
     void BuildLines();
     void BuildPhoneLines();
     void BuildDesktopLines();

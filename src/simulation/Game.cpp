@@ -16,6 +16,7 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
+#include "simulation/GameScores.h"
 #include "simulation/Movie.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
@@ -58,6 +59,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     }
     pulseTimes.reserve(MaxQueuedPulses);
     pulseSteps.reserve(MaxQueuedPulses);
+    TakeDailyChallenge();
     if (givenRandomator) {
         randomator = givenRandomator;
     } else {
@@ -395,6 +397,7 @@ void Game::Update(float deltaTime) {
             hud->Update(time);
         }
     }
+    CheckSigil();
 }
 
 void Game::SetRichPresence(int shownScore) {
@@ -610,12 +613,6 @@ void Game::EndLostGame() {
     SetIsOver(true);
 }
 
-void Game::SubmitScore() {
-    const Clock& clock = city->Clock();
-    Profile::Instance().RecordGame(city->Definition().Id(), mode, scoreController->Score(),
-                                   scoreController->PeakRollingScore(), clock.Day(), static_cast<int>(totalTime));
-}
-
 int Game::NextMilestone() const {
     return Constants::ZenMilestone(nextMilestone);
 }
@@ -765,8 +762,12 @@ void Game::ShowFirstPointTips() {
     } else if (mode == GameMode::ZEN) {
         tips->ShowEfficiencyTips();
     } else if (isDailyChallenge) {
-        // The challenge's leaderboard is not part of this build, so no local score is known: as after a resume.
-        tips->ShowDailyChallengeTips();
+        // A resumed challenge knows no board yet: its tips are those of a first score.
+        if (dailyChallengeLeaderboard && GameScores::DailyChallenge().HasLocalScore(*dailyChallengeLeaderboard)) {
+            tips->ShowDailyChallengeScoreTip();
+        } else {
+            tips->ShowDailyChallengeTips();
+        }
     } else if (!activeChallengeAchievementId.empty()) {
         tips->ShowAchievementModeTips();
     }
@@ -814,12 +815,21 @@ float Game::GetZoomAtTime(float t) const {
 // ---- Line editing ----
 
 void Game::SetIsLocked(bool value) {
-    isLocked = value;
-    if (value && stationEditor) {
-        stationEditor->HandleTouchCanceled();
+    if (value == isLocked) {
+        return;
     }
-    if (value && lineBuilder->IsBuilding()) {
-        lineBuilder->HandleTouchEnded();
+    isLocked = value;
+    if (value) {
+        if (stationEditor) {
+            stationEditor->HandleTouchCanceled();
+        }
+        if (lineBuilder->IsBuilding()) {
+            lineBuilder->HandleTouchEnded();
+        }
+        pendingTouchedObject = nullptr;
+    }
+    if (hud) {
+        hud->SetIsFrameLocked(value);
     }
     if (value && IsAssetBuilding()) {
         assetBuilder->HandleTouchCanceled();

@@ -22,6 +22,7 @@
 #include "music/AudioSync.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/CityServices.h"
+#include "simulation/DailyScoreBoard.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAssetBuilder.h"
@@ -152,9 +153,22 @@ public:
     void ReachMilestone();
     // The upgrades the upgrade screen offers now.
     int PendingLocomotiveCount() const;
-    // Records the game in the player's profile. The leaderboards and the daily challenge's board are not part
-    // of this build, so nothing is uploaded.
+    // Records the game in the player's profile, uploads it to the city's board for the mode and, for a daily
+    // challenge still current (within a day of it), submits it to the challenge's board (GameScores.cpp).
     void SubmitScore();
+    // The daily challenge's board the game's score goes to; nothing for another game, or for a resumed challenge
+    // until its score is submitted.
+    const std::optional<DailyScoreBoard>& DailyChallengeLeaderboard() const { return dailyChallengeLeaderboard; }
+
+    // ---- Sigil ----
+    // Appends to `linkIds` the id of the first link, scanning the city's lines and each line's links in order,
+    // whose two stops' stations are tagged `station0Tag` and `station1Tag` (either way round), and gives the
+    // index of its line in the city's list; -1 when there is none.
+    int GetLineId(const std::string& station0Tag, const std::string& station1Tag, std::vector<int>& linkIds) const;
+    // The hidden figure of the city's tagged stations: its outer, inner and centre lines and four loops, each on
+    // one line, and no other link anywhere.
+    bool IsSigilComplete() const;
+    bool HasShownSigil() const { return shownSigil; }
     const GameStatistics& Statistics() const { return statistics; }
     // The replay: a frame of the lines at the start (and restart), at each new day and at game over, unless
     // the mode allows no replay (DoesAllowMovies).
@@ -487,6 +501,10 @@ private:
     // Once per frame; the platform hears of a change of the score shown only.
     void UpdateRichPresence();
     void ForEachScreen(void (IGameScreen::*handler)());
+    // A new game: the daily challenge's board, expiry and first attempt from the installed challenge.
+    void TakeDailyChallenge();
+    // The frame's sigil step: the sigil screen once per game, in the city that hides one.
+    void CheckSigil();
     // Scenario (GameScenario.cpp): the WAIT conditions, and the switch to the next map on a restart.
     bool AreWaitConditionsMet(const ScenarioEvent& event, float eventTime);
     int ConnectedStationCount() const;
@@ -605,7 +623,7 @@ private:
     bool touchClosedEditor = false; // the touch in progress began by closing the station editor's menus
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
-    std::unique_ptr<::Movie> movie; // never null once constructed
+    std::unique_ptr<::Movie> movie;  // never null once constructed
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
@@ -622,6 +640,10 @@ private:
     // ---- Saved-game state ----
     std::int64_t dailyChallengeExpiry = -1;
     bool isFirstDailyChallengeAttempt = false;
+    std::optional<DailyScoreBoard> dailyChallengeLeaderboard;
+    bool shownSigil = false;
+    // The sigil check's links found, kept between frames so that the check allocates nothing.
+    mutable std::vector<int> sigilLinkIds;
     // Per restriction kind (7) and scope (5): the least and greatest counts seen. Nothing records them in this
     // build; a resumed game keeps what its record held.
     RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();

@@ -45,6 +45,9 @@ public:
     // A locked HUD takes no touch and its buttons are not arbitrated.
     virtual bool IsLocked() const = 0;
     virtual void SetIsLocked(bool value) = 0;
+    // The game's input lock: the HUD's frame (its back button), the challenge button and the clock take no input
+    // while locked.
+    virtual void SetIsFrameLocked(bool value) = 0;
     virtual void UpdateTransform() = 0;
 
     // Touches: the game offers every new touch to the HUD first and routes the rest of a touch it took back to

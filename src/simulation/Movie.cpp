@@ -122,13 +122,13 @@ bool Movie::Frame::Equals(const Frame& other) const {
     return true;
 }
 
-bool Movie::Frame::ConfigureCity(const City& city, City& renderCity) const {
-    renderCity.DestroyRemovedLines();
-    while (renderCity.LineCount() > 0) {
-        renderCity.RemoveLine(renderCity.GetLine(0));
+bool Movie::Frame::ConfigureCity(const City& city, City& target) const {
+    target.DestroyRemovedLines();
+    while (target.LineCount() > 0) {
+        target.RemoveLine(target.GetLine(0));
     }
     // What the removals above released is never run again: the render city is never updated.
-    renderCity.DestroyRemovedLines();
+    target.DestroyRemovedLines();
     for (const auto& slot : city.StationSlots()) {
         if (!slot) {
             continue;
@@ -138,24 +138,24 @@ bool Movie::Frame::ConfigureCity(const City& city, City& renderCity) const {
         const StationType shape = live.ScheduledType() != StationType::NONE && time < live.ScheduledTypeChangeTime()
                                       ? live.OriginalType()
                                       : live.Type();
-        if (Station* shown = renderCity.GetStationById(live.Id())) {
+        if (Station* shown = target.GetStationById(live.Id())) {
             shown->SetIsVisible(open);
             if (open && shown->Type() != shape) {
                 shown->SetType(shape, false);
             }
         } else if (open) {
-            renderCity.AddStation(shape, 0, live.Position(), false, live.Id(), false);
+            target.AddStation(shape, 0, live.Position(), false, live.Id(), false);
         }
         // The render city is never updated: its stations' drawing is brought up to date here.
-        if (Station* shown = renderCity.GetStationById(live.Id()); shown && shown->Appearance()) {
+        if (Station* shown = target.GetStationById(live.Id()); shown && shown->Appearance()) {
             shown->Appearance()->Update(0.0f);
         }
     }
     std::vector<int> linkIds;
     std::vector<int> indices;
     for (const auto& line : lines) {
-        if (CanLay(*line, renderCity, linkIds, indices, time)) {
-            renderCity.AddLine(*line);
+        if (CanLay(*line, target, linkIds, indices, time)) {
+            target.AddLine(*line);
         }
     }
     return true;

@@ -55,12 +55,12 @@ public:
         int LineCount() const { return static_cast<int>(lines.size()); }
         const LineArchive& GetLine(int index) const { return *lines.at(static_cast<std::size_t>(index)); }
 
-        // Lays the frame out in `renderCity`: its lines gone, the stations of `city` that were open at the
+        // Lays the frame out in `target`: its lines gone, the stations of `city` that were open at the
         // frame's time shown in the shape they had then (made in the render city when missing, hidden when
         // not open yet), then the frame's lines. A line that stops at a station not shown, uses a link id twice
         // or runs in a colour already taken is left out with a warning, so a damaged record shows what it can.
         // True.
-        bool ConfigureCity(const City& city, City& renderCity) const;
+        bool ConfigureCity(const City& city, City& target) const;
         FrameArchive CreateArchive() const;
 
         // The same lines: as many records, and for each record one of the other frame with its index, equal by

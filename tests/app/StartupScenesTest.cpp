@@ -34,10 +34,14 @@ void Frame(StartupScenes& scenes) {
 
 TEST(StartupScenes, BootThenSplashOverTheHeldMenuThenTheMenu) {
     GlobalStateGuard globals;
-    Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
+    auto screen = std::make_shared<NullScreen>(1280, 720, 0.0f);
+    Engine::Get().SetScreen(screen);
     Engine::Get().Time() = EngineTime();
     Engine::Get().Prefs().DeleteKey(SplashScreen::IsFirstRunKey);
     Profile::Instance().Reset();
+    // The window in the state the profile (maybe saved by an earlier test of this process) stored: one frame.
+    Profile::Instance().LoadLocal();
+    screen->SetFullscreen(!Profile::Instance().IsScreenWindowed());
     {
         LogCapture log;
         Main main;
@@ -84,10 +88,13 @@ TEST(StartupScenes, TheSplashShowsItsLogoOverBlack) {
         }
         auto device = std::make_shared<GlDevice>();
         Engine::Get().SetGraphics(device);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>(Width, Height));
+        auto screen = std::make_shared<NullScreen>(Width, Height);
+        Engine::Get().SetScreen(screen);
         Engine::Get().Time() = EngineTime();
         Engine::Get().Prefs().DeleteKey(SplashScreen::IsFirstRunKey);
         Profile::Instance().Reset();
+        Profile::Instance().LoadLocal();
+        screen->SetFullscreen(!Profile::Instance().IsScreenWindowed());
         PngImage image;
         {
             LogCapture log;

@@ -26,6 +26,9 @@ inline CorvaneParams GameCorvaneParams() {
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The mesh pools from empty, whatever an earlier test in this process left in them.
+        FQuadRenderLayer::ClearMeshPool();
+        FTriangleRenderLayer::ClearMeshPool();
         device = std::make_shared<RecordingDevice>();
         Engine::Get().SetGraphics(device);
         engineScreen = std::make_shared<NullScreen>(1280, 720);

@@ -1,8 +1,10 @@
 // A game on london in the real host (SDL's offscreen driver and its GL window), played with no lines until a
-// station overcrowds, driven by SDL events pushed into SDL's queue: the game-over screen takes the camera to the
-// station, the arrow (Escape) scrolls down to the buttons and a click on restart plays again; Escape in play
-// opens the pause menu and Escape resumes. The pause and game-over screens are compared with
-// tests/data/pause_screen.png and tests/data/game_over_screen.png (QUELMIR_UPDATE_IMAGES=1 writes them anew).
+// station overcrowds, driven by SDL events pushed into SDL's queue: the game-over screen hides the HUD and takes
+// the camera to the station, the arrow (Escape) scrolls down to the buttons and a click on restart plays again
+// with the HUD back; the HUD's back button flies the camera to the pause menu (the HUD riding the city and hidden
+// there) and Escape flies it back; passengers carried on a line drawn with the mouse count on the score. The pause
+// and game-over screens are compared with tests/data/pause_screen.png and tests/data/game_over_screen.png
+// (QUELMIR_UPDATE_IMAGES=1 writes them anew).
 
 #include "ingame/GameOverScreen.h"
 #include "ImageCompare.h"
@@ -10,24 +12,35 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "cityview/CityLayer.h"
+#include "cityview/Transition.h"
 #include "engine/Engine.h"
+#include "engine/EngineRandom.h"
 #include "engine/Host.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
 #include "framework/FScreen.h"
 #include "framework/FrameCapture.h"
+#include "framework/KQRandom.h"
+#include "ingame/ClockWidget.h"
+#include "ingame/HudScreen.h"
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/PauseScreen.h"
+#include "ingame/ScoreWidget.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
+#include "simulation/network/Line.h"
+#include "ui/Label.h"
 #include "ui/LabelButton.h"
+#include "ui/Panel.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <cmath>
 #include <memory>
@@ -39,10 +52,18 @@ constexpr int Height = 600;
 
 class GameOverScreenTest : public ::testing::Test {
 protected:
+    std::mt19937_64 savedRandom;
+    EngineRandom savedEngineRandom{1u};
     void SetUp() override {
         savedGraphics = Engine::Get().GraphicsPtr();
         Engine::Get().Time() = EngineTime();
         Profile::Instance().Reset();
+        // The game's seed (the engine's random source) and the shared draws (passenger choices, breaches) from the
+        // start a fresh test process has, whatever ran before in this one.
+        savedEngineRandom = Engine::Get().Random();
+        Engine::Get().Random().Seed(12345);
+        savedRandom = KQRandom::State();
+        KQRandom::Seed(7);
         HostOptions options;
         options.headless = true;
         options.width = Width;
@@ -69,6 +90,8 @@ protected:
         host.reset();
         Engine::Get().SetGraphics(savedGraphics);
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        KQRandom::SetState(savedRandom);
+        Engine::Get().Random() = savedEngineRandom;
     }
 
     void Frames(int n, float dt = 1.0f / 60.0f) {
@@ -91,6 +114,48 @@ protected:
         Push(e);
         Frames(1);
     }
+    static void Motion(SDL_Point at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = at.x;
+        e.motion.y = at.y;
+        Push(e);
+    }
+    static void Button(bool down, SDL_Point at) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        Push(e);
+    }
+    // The pointer moved from `from` to `to` in `steps` frames.
+    void DragTo(SDL_Point from, SDL_Point to, int steps) {
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            Motion({from.x + static_cast<int>(std::lround(static_cast<float>(to.x - from.x) * t)),
+                    from.y + static_cast<int>(std::lround(static_cast<float>(to.y - from.y) * t))});
+            Frames(1);
+        }
+    }
+    // A city point as SDL's window coordinates (pixels, y down).
+    SDL_Point Window(Vector2 cityPoint) {
+        const Vector2 p = game->View().CityToScreen(cityPoint);
+        const FScreen& s = *Corvane::screen;
+        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
+        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
+        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(Engine::Get().Screen().Height() - py))};
+    }
+    // A button's centre (its node's origin) as SDL's window coordinates.
+    static SDL_Point Window(UI::Button& button) {
+        const Vector2 p = button.LocalToGlobal(Vector2());
+        const FScreen& s = *Corvane::screen;
+        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
+        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
+        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(Engine::Get().Screen().Height() - py))};
+    }
+    HudScreen& Hud() { return *HudScreen::Of(*game); }
     void Click(SDL_Point at) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -151,7 +216,17 @@ protected:
 TEST_F(GameOverScreenTest, ALostGameFocusesOnItsStationAndRestartsFromTheButtons) {
     auto* screen = dynamic_cast<GameOverScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::GameOver));
     ASSERT_NE(screen, nullptr);
+    ASSERT_NE(HudScreen::Of(*game), nullptr);
+    Panel& back = *Hud().BackPanel();
+    ASSERT_TRUE(RunUntil([&] { return Hud().Clock().IsShown(); }, 2000));
     ASSERT_TRUE(RunUntil([&] { return game->Screen() == GameScreen::GameOver; }, 20000));
+    // The HUD slides off: the back panel over the top edge, the clock and the score away, nothing takes input.
+    Frames(60);
+    EXPECT_NEAR(back.GetPosition().y, Corvane::screen->height, 1.0f);
+    EXPECT_NEAR(Hud().Clock().y(), Corvane::screen->height, 1.0f);
+    EXPECT_FALSE(Hud().Clock().AreVCRControlsVisible());
+    EXPECT_TRUE(Hud().GetFrame().IsLocked());
+    EXPECT_FALSE(Hud().IsAttachedToGame());
     Station* station = game->GetOvercrowdedStation();
     ASSERT_NE(station, nullptr);
     EXPECT_TRUE(game->IsOver());
@@ -179,6 +254,13 @@ TEST_F(GameOverScreenTest, ALostGameFocusesOnItsStationAndRestartsFromTheButtons
     EXPECT_EQ(screen->EndButtons().size(), 4u);
     Click(Centre(restart));
     EXPECT_EQ(game->Screen(), GameScreen::None);
+    // The HUD comes back with the new game and takes input again.
+    Frames(60);
+    EXPECT_NEAR(back.GetPosition().y, Hud().BackPanelPosition().y, 1e-3f);
+    EXPECT_TRUE(Hud().Clock().IsShown());
+    EXPECT_LT(Hud().Clock().y(), Corvane::screen->height * 0.5f);
+    EXPECT_FALSE(Hud().GetFrame().IsLocked());
+    EXPECT_FALSE(Hud().IsTransformLocked());
     EXPECT_FALSE(game->IsOver());
     EXPECT_FALSE(game->IsLocked());
     EXPECT_EQ(game->Score(), 0);
@@ -186,29 +268,86 @@ TEST_F(GameOverScreenTest, ALostGameFocusesOnItsStationAndRestartsFromTheButtons
     EXPECT_LT(game->GetCity().Clock().Time(), end);
 }
 
-TEST_F(GameOverScreenTest, EscapeFliesToThePauseMenuAndBack) {
+TEST_F(GameOverScreenTest, TheBackButtonFliesToThePauseMenuAndEscapeFliesBack) {
     auto* pauseScreen = dynamic_cast<PauseScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Pause));
     ASSERT_NE(pauseScreen, nullptr);
+    ASSERT_NE(HudScreen::Of(*game), nullptr);
     Frames(60);
-    Key(SDLK_ESCAPE);
+    Click(Window(*Hud().BackButton()));
     EXPECT_EQ(game->Screen(), GameScreen::Pause);
     EXPECT_TRUE(game->IsPaused());
     EXPECT_TRUE(game->IsLocked());
-    Frames(30);
-    EXPECT_FALSE(pauseScreen->IsFlying());
+    // Half way the camera is turning and the HUD rides the city, locked.
+    ASSERT_TRUE(pauseScreen->IsFlying());
+    EXPECT_FLOAT_EQ(pauseScreen->Flight()->Duration(), 1.0f);
+    Frames(24);
+    const float turning = game->GetCity().GetCityLayer().rotation();
+    EXPECT_GT(turning, 1.0f);
+    EXPECT_LT(turning, 44.0f);
+    EXPECT_TRUE(Hud().IsAttachedToGame());
+    EXPECT_TRUE(Hud().IsTransformLocked());
+    EXPECT_TRUE(Hud().GetFrame().IsLocked());
+    EXPECT_TRUE(Hud().GetFrame().isVisible());
+    EXPECT_TRUE(pauseScreen->GetFrame().IsLocked());
+    ASSERT_TRUE(RunUntil([&] { return !pauseScreen->IsFlying(); }, 30));
+    Frames(10);
+    EXPECT_NEAR(game->GetCity().GetCityLayer().rotation(), 45.0f, 1e-4f);
     EXPECT_FALSE(pauseScreen->GetFrame().IsLocked());
+    EXPECT_FALSE(Hud().GetFrame().isVisible());
     const float paused = game->GetCity().Clock().Time();
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "pause_screen");
     Frames(30);
     EXPECT_EQ(game->GetCity().Clock().Time(), paused);
 
+    // Escape resumes (the HUD's back button, locked, leaves the key alone); the HUD shows at once and flies in
+    // with the city.
     Key(SDLK_ESCAPE);
     EXPECT_EQ(game->Screen(), GameScreen::None);
-    Frames(5);
+    EXPECT_TRUE(pauseScreen->IsFlying());
+    EXPECT_TRUE(Hud().GetFrame().isVisible());
+    EXPECT_TRUE(game->IsLocked());
+    ASSERT_TRUE(RunUntil([&] { return !pauseScreen->IsFlying(); }, 30));
+    Frames(2);
     EXPECT_FALSE(game->IsPaused());
     EXPECT_FALSE(game->IsLocked());
     EXPECT_FALSE(pauseScreen->IsVisible());
     EXPECT_NEAR(game->GetCity().GetCityLayer().rotation(), 0.0f, 1e-4f);
+    EXPECT_FALSE(Hud().IsAttachedToGame());
+    EXPECT_FALSE(Hud().IsTransformLocked());
+    EXPECT_FALSE(Hud().GetFrame().IsLocked());
     Frames(120);
     EXPECT_GT(game->GetCity().Clock().Time(), paused);
+}
+
+TEST_F(GameOverScreenTest, PassengersCarriedOnALineDrawnWithTheMouseCountOnTheScore) {
+    ASSERT_NE(HudScreen::Of(*game), nullptr);
+    City& city = game->GetCity();
+    ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 3 && Hud().Clock().IsShown(); }, 3000));
+    ScoreWidget* score = Hud().Score();
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->ScoreLabel().GetText(), "0");
+    // One stroke from the first station through the second to the third.
+    const SDL_Point a = Window(city.GetStation(0)->Position());
+    const SDL_Point b = Window(city.GetStation(1)->Position());
+    const SDL_Point c = Window(city.GetStation(2)->Position());
+    Motion(a);
+    Button(true, a);
+    Frames(1);
+    DragTo(a, b, 12);
+    DragTo(b, c, 12);
+    Button(false, c);
+    Frames(1);
+    ASSERT_EQ(city.LineCount(), 1);
+    EXPECT_EQ(city.GetLine(0)->LiveLinkCount(), 2);
+
+    // Every delivery shows at once: the widget always reads the game's score, which is the city's trips.
+    int shown = 0;
+    for (int i = 0; i < 20000 && game->Score() < 3 && !game->IsOver(); ++i) {
+        Frames(1, 0.1f);
+        ASSERT_EQ(score->ScoreLabel().GetText(), std::to_string(game->Score()));
+        shown = game->Score();
+    }
+    EXPECT_GE(shown, 3);
+    EXPECT_EQ(game->Score(), city.TripCount());
+    EXPECT_TRUE(score->IsShown());
 }

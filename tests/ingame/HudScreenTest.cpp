@@ -2,8 +2,11 @@
 // touches the game offers it first.
 
 #include "HudTestSupport.h"
+#include "cityview/AppServices.h"
 #include "cityview/CityLayer.h"
 #include "ingame/ClockWidget.h"
+#include "ingame/HudLayout.h"
+#include "ingame/InGameLayout.h"
 #include "ingame/ScoreWidget.h"
 #include "save/GameArchive.h"
 #include "simulation/Clock.h"
@@ -96,4 +99,34 @@ TEST_F(HudTest, TheTutorialsEventsHideAndRevealTheClockScoreAndBackButton) {
     EXPECT_NEAR(Hud().BackPanel()->y(), Hud().BackPanelPosition().y, 0.01f);
     ui.SetClockSpeedButtonsVisible(true);
     EXPECT_TRUE(Hud().Clock().AreVCRControlsVisible());
+}
+
+namespace {
+
+// An application on a screen narrower than the platform's widest aspect: corner widgets shrink by `delta`.
+class NarrowApp final : public IAppServices {
+public:
+    explicit NarrowApp(float d) : delta(d) {}
+    float AspectRatio() const override { return 4.0f / 3.0f; }
+    float AspectScale() const override { return 1.0f; }
+    void StartMenu(Game*) override {}
+    float AspectRatioDelta() override { return delta; }
+    float delta;
+};
+
+} // namespace
+
+TEST_F(HudTest, TheHudAndTheInGameScreensScaleCornerWidgetsByTheApplicationsOneRule) {
+    NarrowApp app(0.8f);
+    AppServices::Install(&app); // put back by the guard
+    EXPECT_FLOAT_EQ(InGameLayout::AspectRatioDelta(), 0.8f);
+    EXPECT_FLOAT_EQ(HudLayout::AspectDelta(), 0.8f);
+    StartGame();
+    EXPECT_FLOAT_EQ(Hud().DeviceScale(), HudScreen::MobileDeviceScale * 0.8f);
+    // The back panel's corner place keeps the application's side offset, as the screens' corner panels do.
+    EXPECT_FLOAT_EQ(Hud().BackPanelPosition().x, 37.0f * 0.8f - 512.0f);
+    game->Release();
+    game.reset();
+    AppServices::Uninstall(&app);
+    EXPECT_FLOAT_EQ(InGameLayout::AspectRatioDelta(), 1.0f);
 }

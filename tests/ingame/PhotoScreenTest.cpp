@@ -24,8 +24,6 @@ protected:
         ScreenTest::SetUp();
         effects = std::make_unique<PostFx>();
         InGameEffects::Install(effects.get());
-        // The interface's factory leaves the photo's slot empty until the screen capture is built.
-        factory.SetMaker(GameScreen::Photo, [](Game& g) { return std::make_unique<PhotoScreen>(g); });
         game = InGameTest::MakeGame(definition, random, *hub);
         photo = dynamic_cast<PhotoScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Photo));
         ASSERT_TRUE(photo);
@@ -95,7 +93,7 @@ TEST_F(PhotoScreenTest, ACaptureHidesNothingForGoodAndAlwaysFlashes) {
     ASSERT_TRUE(city.AreMessagesVisible());
     photo->ShareButton()->Click();
     EXPECT_TRUE(photo->IsTakingScreenshot());
-    // The capture is refused (there is none yet), and says so.
+    // Without a platform to hand it to, the photo is refused, and said to be.
     game->Update(1.0f / 60.0f);
     EXPECT_FALSE(photo->IsTakingScreenshot());
     EXPECT_TRUE(photo->GetFrame().isVisible());
@@ -106,7 +104,7 @@ TEST_F(PhotoScreenTest, ACaptureHidesNothingForGoodAndAlwaysFlashes) {
     EXPECT_TRUE(effects->FlashSprite()->isVisible());
     // No platform message on this edition: no notification.
     EXPECT_EQ(NotificationSystem::Instance().Current(), nullptr);
-    const std::string refused = "PhotoScreen: The photo '" + photo->ScreenshotTag() + "' cannot be taken";
+    const std::string refused = "PhotoScreen: No framework or platform to take the photo with.";
     bool logged = false;
     for (const std::string& line : engineLog->Texts()) {
         logged = logged || line.rfind(refused, 0) == 0;

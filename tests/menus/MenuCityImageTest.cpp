@@ -7,6 +7,7 @@
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
 #include "MenuCityTestSupport.h"
+#include "SeededRandom.h"
 #include "content/Theme.h"
 #include "engine/TweenManager.h"
 #include "framework/FStage.h"
@@ -19,25 +20,6 @@ namespace {
 
 constexpr int Width = 512;
 constexpr int Height = 384;
-
-// Seeds the shared random sources for the scope and puts their states back.
-class SeededRandom {
-public:
-    explicit SeededRandom(std::uint32_t seed) {
-        KQRandom::Seed(seed);
-        Engine::Get().Random().Seed(seed);
-    }
-    ~SeededRandom() {
-        KQRandom::SetState(shared);
-        Engine::Get().Random() = engine;
-    }
-    SeededRandom(const SeededRandom&) = delete;
-    SeededRandom& operator=(const SeededRandom&) = delete;
-
-private:
-    std::mt19937_64 shared = KQRandom::State();
-    EngineRandom engine = Engine::Get().Random();
-};
 
 class SilentOwner : public IMenuCityOwner {
 public:
@@ -107,8 +89,6 @@ TEST(MenuCityImage, TheMenuCityAtItsScreensPlacesAsTheStoredImages) {
     }
     // Each picture on its own, so that rewriting them (which skips) writes all.
     for (const auto& entry : pictures) {
-        const std::string& name = entry.first;
-        const auto& picture = entry.second;
-        [&picture, &name] { EXPECT_MATCHES_STORED_IMAGE(picture, name); }();
+        [&entry] { EXPECT_MATCHES_STORED_IMAGE(entry.second, entry.first); }();
     }
 }

@@ -49,6 +49,7 @@ protected:
         log = std::make_unique<LogCapture>();
         main = std::make_unique<Main>();
         main->Start();
+        Profile::Instance().SetIsSkippingTransitions(false);
         Profile::Instance().SetHasPlayedTutorial(true);
     }
     void TearDown() override {

@@ -3,17 +3,21 @@
 // frames a second, and what it draws read back as a picture.
 
 #include "LeakCheckPause.h"
+#include "SeededRandom.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
+#include "cityview/CityLayer.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/FFacetRenderLayer.h"
+#include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
+#include "simulation/City.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,6 +45,8 @@ protected:
         log = std::make_unique<LogCapture>();
         main = std::make_unique<Main>();
         main->Start();
+        // A profile another test saved in this process's data folder may skip the flights.
+        Profile::Instance().SetIsSkippingTransitions(false);
         Profile::Instance().SetHasPlayedTutorial(playedTutorial);
         ASSERT_NE(GetMenu(), nullptr);
     }
@@ -84,7 +90,10 @@ protected:
         }
         return false;
     }
+    // The menu city's trains start at random places along their lines: pictures leave them out.
     PngImage Draw() {
+        GetMenu()->GetCity().GetCity().GetCityLayer().TrainLayer().SetIsVisible(false);
+        Frames(1);
         device->Render(Width, Height);
         PngImage image;
         image.width = Width;
@@ -95,6 +104,8 @@ protected:
 
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard globals;
+    // The menu city's draws as a fresh test process makes them, whatever ran before in this one.
+    SeededRandom seeded{12345};
     std::unique_ptr<OffscreenGlContext> gl;
     std::shared_ptr<GlDevice> device;
     std::unique_ptr<LogCapture> log;
@@ -111,6 +122,8 @@ protected:
         log = std::make_unique<LogCapture>();
         main = std::make_unique<Main>();
         main->Start();
+        // A profile another test saved in this process's data folder may skip the flights.
+        Profile::Instance().SetIsSkippingTransitions(false);
         menu = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
         ASSERT_NE(menu, nullptr);
     }
