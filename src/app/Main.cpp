@@ -30,9 +30,9 @@
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameScreenFactory.h"
-#include "ingame/StationEditorMenus.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/StationEditorMenus.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/MenuController.h"
@@ -59,6 +59,7 @@
 #include "ui/ButtonContext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -91,7 +92,8 @@ std::unique_ptr<Platform> CreatePlatform() {
 } // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY [--mode MODE]] "
+           "[-noblur] "
            "[-novignette] [-notint] [--print-station-screen-positions]";
 }
 
@@ -124,7 +126,7 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
             (arg == "-noblur" ? options.noBlur : arg == "-novignette" ? options.noVignette : options.noTint) = true;
             continue;
         }
-        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
+        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game" && arg != "--mode") {
             options.error = "quelmir: unknown option '" + arg + "'";
             break;
         }
@@ -138,6 +140,21 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
                 options.error = "quelmir: --start-game needs a city id";
             }
             options.startGameCityId = value;
+        } else if (arg == "--mode") {
+            // The modes a player can choose, by name in any case.
+            std::string upper = value;
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            bool found = false;
+            for (const auto& entry : EnumInfo<GameMode>::entries) {
+                if (entry.value < GameMode::PLAYABLE_COUNT && upper == entry.name) {
+                    options.startGameMode = entry.value;
+                    found = true;
+                }
+            }
+            if (!found) {
+                options.error = "quelmir: --mode takes classic, zen, extreme or sandbox, not '" + value + "'";
+            }
         } else if (arg == "--frames") {
             if (std::optional<int> frames = number(value, 0, std::numeric_limits<int>::max())) {
                 options.host.maxFrames = *frames;
@@ -418,7 +435,7 @@ void Main::Begin() {
                                    "is not resumed.",
                                    startGameCityId, profile.ArchivePath());
             }
-            StartGame(GameMode::CLASSIC, nullptr, *startCity);
+            StartGame(startGameMode, nullptr, *startCity);
         } else if (mayResume) {
             ResumeSavedGame();
         }

@@ -239,6 +239,8 @@ void StationEditor::ChooseCreateShape(StationType type) {
     }
     SetOpen(Menu::Create, false, Vector2(), 0.0f);
     HandleTouchCanceled();
+    // The new station is cut out of the editing grid at once.
+    game.RegenerateEditModeGridCircles();
     Haptic();
 }
 

@@ -157,6 +157,9 @@ void StationEditorMenus::Build(const Theme* theme) {
 
 void StationEditorMenus::Show(Menu menu, Vector2 screenPosition, float delay) {
     RadialPanel& panel = Panel(menu);
+    // Opened again while it still folds away (a quick second tap): the fold ends now, or the panel would ignore
+    // the opening and stay closed while the editor counts it open.
+    panel.FinishHiding();
     panel.SetPosition(screenPosition);
     panel.Show(delay);
 }

@@ -6,6 +6,7 @@
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "cityview/AppServices.h"
+#include "cityview/CityGrid.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
@@ -180,8 +181,9 @@ void Game::Release() {
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
-    // Its menus and marker stand on the city's layers.
+    // Its menus and marker, and the editing grid, stand on the city's layers.
     stationEditor.reset();
+    ReleaseEditModeGrid();
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
@@ -531,6 +533,11 @@ void Game::SetMode(GameMode value) {
     if (value == mode) {
         return;
     }
+    if (mode == GameMode::SANDBOX) {
+        // The editing grid and its mode are the sandbox's alone.
+        SetIsEditModeActive(false);
+        ReleaseEditModeGrid();
+    }
     mode = value;
     if (mode == GameMode::ZEN) {
         // An endless game continued in ZEN owes no milestone for the weeks already played.
@@ -599,6 +606,7 @@ void Game::SetIsOver(bool value) {
         if (tips) {
             tips->HandleGameOver();
         }
+        ReleaseEditModeGrid();
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -676,6 +684,10 @@ void Game::OnExitToMenu() {
     // A drag holds a moved railcar as a ghost: it goes back before the game is written.
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
+    }
+    // A station placed by the editor and still waiting for its shape is not written with the game.
+    if (stationEditor) {
+        stationEditor->HandleTouchCanceled();
     }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {

@@ -52,6 +52,7 @@ class CityView;
 class Randomator;
 class GameArchive;
 class IStationEditor;
+class CityGrid;
 class Movie;
 class LineBuilder;
 class ITouchable;
@@ -437,6 +438,11 @@ public:
     // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
     bool IsEditModeActive() const { return isEditModeActive; }
     void SetIsEditModeActive(bool value);
+    // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
+    // game and once the game is over. Cut away around the active stations and over the water.
+    CityGrid* EditModeGrid() const { return editModeGrid.get(); }
+    // The edit grid's station circles drawn again around the active stations, shown at once.
+    void RegenerateEditModeGridCircles() override;
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
@@ -473,6 +479,8 @@ private:
     void CreateStationEditor();
     void LeaveEditModeOnResume();
     void CancelEditTouches();
+    void CreateEditModeGrid();
+    void ReleaseEditModeGrid();
     void ReleaseHud();
     // The frame's speed keys (Space, Right and Left arrow), when the game takes keys.
     void UpdateHudKeys();
@@ -620,7 +628,8 @@ private:
     std::unique_ptr<IStationEditor> stationEditor;
     bool isEditModeActive = false;
     bool wasPausedBeforeEditMode = false;
-    bool touchClosedEditor = false; // the touch in progress began by closing the station editor's menus
+    bool touchClosedEditor = false;         // the touch in progress began by closing the station editor's menus
+    std::unique_ptr<CityGrid> editModeGrid; // on the city's obstacle layer
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed

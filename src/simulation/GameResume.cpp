@@ -3,6 +3,7 @@
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "cityview/CityGrid.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
 #include "music/AudioSystem.h"
@@ -179,10 +180,17 @@ void Game::PrepareMode(bool changeCityZoom) {
     zoom.SetRawValue(zoom.Min());
     zoom.SetMax(city->Definition().StartZoom());
     reachedEndZoom = true;
+    // A fresh editing grid, hidden, with the edit mode off.
+    SetIsEditModeActive(false);
+    CreateEditModeGrid();
     if (changeCityZoom) {
         view->SetZoom(zoom.Min());
     }
     city->RemoveInactiveStations();
+    if (hud) {
+        hud->SetEditModeButton(false);
+        hud->UpdateTransform();
+    }
     if (tips) {
         tips->ShowSandboxEditButtonTip();
     }

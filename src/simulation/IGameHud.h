@@ -72,6 +72,8 @@ public:
     virtual void ShowEditModeButton() {}
     virtual void HideEditModeButton() {}
     virtual void SetEditModeButton(bool isChecked) { (void)isChecked; }
+    // The edit mode went on (the upgrade panel steps aside) or off (it comes back).
+    virtual void HandleEditModeChanged(bool isActive) { (void)isActive; }
 };
 
 // Makes the HUD of a game; null gives the game none.

@@ -3,9 +3,17 @@
 
 #include "LondonGameFixture.h"
 
+#include "cityview/CityGrid.h"
 #include "editing/StationEditor.h"
+#include "engine/TweenManager.h"
+#include "framework/FGeoSprite.h"
+#include "geometry/FGeo.h"
+#include "save/CityArchive.h"
+#include "save/GameArchive.h"
+#include "save/Profile.h"
 #include "simulation/IStationEditor.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/Terminator.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +264,87 @@ TEST_F(StationEditorTest, OutsideEditModeTapsPlaceNothing) {
     Tap({-300, 250});
     EXPECT_EQ(Occupied(), before);
     EXPECT_FALSE(Editor().IsEditing());
+}
+
+TEST_F(StationEditorTest, TheEditGridShowsWithTheModeAndFollowsTheStations) {
+    CityGrid* grid = game->EditModeGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GridSize(), 50.0f);
+    EXPECT_EQ(grid->ShowAlpha(), 255);
+    EXPECT_TRUE(grid->IsMaskEnabled()); // shown with the mode switched on in SetUp
+    game->SetIsEditModeActive(false);
+    TweenManager::Instance().Update(0.5f); // the fade-out
+    EXPECT_FALSE(grid->IsMaskEnabled());
+    game->SetIsEditModeActive(true);
+
+    // A circle is cut for the new station as soon as its shape is chosen, and goes with it.
+    auto circleCount = [&] {
+        int vertices = 0;
+        for (const auto& sprite : grid->CircleSprites()) {
+            vertices += sprite->geo() ? sprite->geo()->VertexCount() : 0;
+        }
+        return vertices;
+    };
+    const int before = circleCount();
+    Tap({-290, 260});
+    Station* placed = Editor().StationPreview();
+    ASSERT_NE(placed, nullptr);
+    Editor().ChooseCreateShape(StationType::CIRCLE);
+    const int with = circleCount();
+    EXPECT_GT(with, before);
+    Editor().HandleStationTouchBegan(*placed, Screen(*placed));
+    Editor().PressDeleteStation();
+    game->Update(0.02f);
+    EXPECT_EQ(StationAt({-300, 250}), nullptr);
+    EXPECT_EQ(circleCount(), before);
+
+    // Only a sandbox game has one, and a game over takes it away.
+    game->SetIsOver(true);
+    EXPECT_EQ(game->EditModeGrid(), nullptr);
+}
+
+TEST_F(StationEditorTest, OtherModesHaveNoEditGridAndLeavingTheSandboxEndsTheMode) {
+    game->SetMode(GameMode::ZEN);
+    EXPECT_FALSE(game->IsEditModeActive());
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(game->EditModeGrid(), nullptr);
+    game->SetIsEditModeActive(true);
+    EXPECT_FALSE(game->IsEditModeActive());
+}
+
+TEST_F(StationEditorTest, EndBarsAndTrainsInEditModeGoToTheEditorNotTheBuilders) {
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    game->SetIsEditModeActive(false);
+    Line* line = Draw({a, b});
+    ASSERT_NE(line, nullptr);
+    game->SetIsEditModeActive(true);
+    Terminator* bar = line->GetTerminator(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->OnlyTouchOnMove());
+    bar->HandleTouchBegan(*game, Screen(*a));
+    EXPECT_FALSE(Builder().IsBuilding());
+    game->SetIsEditModeActive(false);
+    EXPECT_TRUE(bar->OnlyTouchOnMove());
+}
+
+TEST_F(StationEditorTest, AStationWaitingForItsShapeIsNotSavedWithTheGame) {
+    const int before = Occupied();
+    Tap({-290, 260});
+    ASSERT_NE(Editor().StationPreview(), nullptr);
+    game->OnExitToMenu();
+    EXPECT_EQ(Editor().StationPreview(), nullptr);
+    EXPECT_EQ(Occupied(), before);
+    const GameArchive* saved = Profile::Instance().LocalSavedGame();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(saved->City(), nullptr);
+    int written = 0;
+    for (int i = 0; i < saved->City()->StationCount(); ++i) {
+        const Vector2 p = saved->City()->GetStation(i).Position();
+        written += Vector2::Distance(p, {-300, 250}) < 0.5f ? 1 : 0;
+    }
+    EXPECT_EQ(written, 0);
+    Profile::Instance().SetLocalSavedGame(nullptr);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "ingame/radial/RadialPanel.h"
 #include "simulation/CityView.h"
 #include "simulation/Station.h"
-#include "ui/Checkbox.h"
+#include "ui/SliderCheckbox.h"
 
 #include <gtest/gtest.h>
 

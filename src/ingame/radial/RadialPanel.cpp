@@ -132,6 +132,19 @@ void RadialPanel::Hide() {
                   }));
 }
 
+void RadialPanel::FinishHiding() {
+    if (!isHiding) {
+        return;
+    }
+    if (background) {
+        TweenManager::Instance().StopTweensOf(background.get());
+        RemoveChild(background.get());
+        background.reset();
+    }
+    isHiding = false;
+    isOpen = false;
+}
+
 void RadialPanel::SetBackgroundLength(float value) {
     const float clamped = std::clamp(value, 0.0f, TwoPi);
     if (std::fabs(clamped - backgroundLength) < 0.0001f) {

@@ -37,6 +37,8 @@ public:
 
     void Show(float delay);
     void Hide();
+    // A close animation still running ends at once (the ring goes, the panel is closed); nothing otherwise.
+    void FinishHiding();
 
     bool IsOpen() const { return isOpen; }
     void SetIsOpen(bool value) { isOpen = value; }
