@@ -1,9 +1,9 @@
 // Mesh building: filling and stroking (with the alpha fringe) a path of 1,000 points, as the shape factory and
 // the line sprites do, and clipping a filled path to a rectangle.
-#include "geometry/FDashedBorderBrush.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FDashedBorderBrush.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 
 #include <benchmark/benchmark.h>
 

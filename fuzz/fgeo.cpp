@@ -1,6 +1,6 @@
 // Fuzzes the binary record reader FGeo::FromStream: any input gives a record or nothing, never a crash,
 // and a record read back from what it writes reads again.
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 
 #include "FuzzSupport.h"
 #include "base/BinaryReader.h"

@@ -1,6 +1,6 @@
 // Fuzzes the binary record reader FPath::FromStream: any input gives a record or nothing, never a crash,
 // and a record read back from what it writes reads again.
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 #include "FuzzSupport.h"
 #include "base/BinaryReader.h"

@@ -1,6 +1,6 @@
 // Fuzzes the binary record reader ObstacleHull::FromStream: any input gives a record or nothing, never a crash,
 // and a record read back from what it writes reads again.
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 
 #include "FuzzSupport.h"
 #include "base/BinaryReader.h"

@@ -3,6 +3,7 @@
 // (DescribeGlobalState), then puts the state back so that the fault does not spread to the tests after it.
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "save/Profile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,12 +25,14 @@ public:
         }
     }
     void OnTestStart(const ::testing::TestInfo&) override {
-        // Every test starts with an empty data folder: what an earlier test saved there (a profile with night
-        // mode or skipped flights, a saved game) is not this test's.
+        // Every test starts with an empty data folder and a fresh profile: what an earlier test saved there (a
+        // profile with night mode or skipped flights, a saved game) or left in the profile (upgrades already
+        // chosen once, which drop the offer's descriptions; tips seen) is not this test's.
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
             std::filesystem::remove_all(entry.path(), error);
         }
+        Profile::Instance().Reset();
         before = DescribeGlobalState();
         guard = std::make_unique<GlobalStateGuard>();
     }

@@ -10,15 +10,15 @@
 #include "framework/Corvane.h"
 #include "framework/FAtlas.h"
 #include "framework/FAtlasManager.h"
+#include "framework/FFillType.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/FScreen.h"
 #include "framework/FShader.h"
+#include "framework/FSolidBrush.h"
 #include "framework/FSprite.h"
 #include "framework/Scene.h"
-#include "geometry/FFillType.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
 
 #include <cmath>
 

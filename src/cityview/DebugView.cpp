@@ -1,8 +1,8 @@
 #include "cityview/DebugView.h"
 
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 DebugView::DebugView(int partition) : partitionId(partition) {}
 

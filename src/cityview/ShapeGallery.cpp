@@ -14,16 +14,16 @@
 #include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
-#include "framework/FrameCapture.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FScreen.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/FStage.h"
 #include "framework/FStationSprite.h"
+#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
 
 #include <SDL.h>

@@ -4,12 +4,12 @@
 #include "framework/Corvane.h"
 #include "framework/FAtlas.h"
 #include "framework/FAtlasManager.h"
+#include "framework/FFillType.h"
+#include "framework/FGeo.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
-#include "geometry/FFillType.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 
 #include <algorithm>
 #include <cmath>

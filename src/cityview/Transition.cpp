@@ -2,7 +2,7 @@
 
 #include "base/Debug.h"
 #include "engine/Easing.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "math/Spline.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "base/Debug.h"
 #include "content/ContentError.h"
 #include "engine/Mathf.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,8 +9,8 @@
 #include "content/TrainDatabase.h"
 #include "content/TrainDefinition.h"
 #include "engine/Engine.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 

@@ -15,6 +15,7 @@
 #include "content/GameMode.h"
 #include "content/LineDefinition.h"
 #include "content/ObstacleDefinition.h"
+#include "content/ObstacleHull.h"
 #include "content/ScheduleDefinition.h"
 #include "content/StationDefinition.h"
 #include "content/StationType.h"
@@ -22,7 +23,6 @@
 #include "content/UpgradeDefinition.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "geometry/ObstacleHull.h"
 #include "text/LocalizedString.h"
 #include "text/StringId.h"
 

@@ -3,10 +3,10 @@
 #include "base/BinaryWriter.h"
 #include "content/ContentError.h"
 #include "content/ThemeDatabase.h"
-#include "geometry/FBrush.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FBrush.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 
 #include <cmath>
 

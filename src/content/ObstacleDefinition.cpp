@@ -6,9 +6,9 @@
 #include "content/ContentError.h"
 #include "content/Theme.h"
 #include "engine/Mathf.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 #include "math/LineSegment.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "content/TransitionDefinition.h"
 
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
 #include "base/Debug.h"
 #include "content/ContentError.h"
 #include "content/ContentParse.h"
 #include "engine/Mathf.h"
-#include "geometry/FPath.h"
-#include "base/BinaryReader.h"
-#include "base/BinaryWriter.h"
+#include "framework/FPath.h"
 
 #include <cmath>
 

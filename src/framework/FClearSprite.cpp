@@ -5,10 +5,10 @@
 
 #include "framework/Corvane.h"
 #include "framework/FGeoSprite.h"
+#include "framework/ScreenShapes.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "geometry/GeoFactory.h"
 
 namespace {
 constexpr float DefaultAspectRatio = 1.3333334f;
@@ -19,7 +19,7 @@ FClearSprite::FClearSprite(Scene* scene) {
         return;
     }
     stage = &scene->CityStage();
-    sprite = std::make_unique<FGeoSprite>(GeoFactory::Instance().UnitSquare(), scene->BackgroundPartitionId(), 0,
+    sprite = std::make_unique<FGeoSprite>(ScreenShapes::Square(), scene->BackgroundPartitionId(), 0,
                                           FShader::defaultShader);
     if (Corvane::screen) {
         sprite->SetScaleX(Corvane::screen->pixelWidth);

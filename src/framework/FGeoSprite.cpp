@@ -3,9 +3,9 @@
 #include "framework/Corvane.h"
 #include "framework/FAtlasManager.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeo.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
-#include "geometry/FGeo.h"
 #include "native/QuelmirX.h"
 
 #include <algorithm>

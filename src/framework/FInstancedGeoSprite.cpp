@@ -3,10 +3,10 @@
 #include "base/Debug.h"
 #include "framework/Corvane.h"
 #include "framework/FContainer.h"
+#include "framework/FGeo.h"
 #include "framework/FLayerPool.h"
 #include "framework/FShader.h"
 #include "framework/FStage.h"
-#include "geometry/FGeo.h"
 
 #include <algorithm>
 #include <cmath>

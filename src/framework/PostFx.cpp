@@ -9,7 +9,7 @@
 #include "framework/FShader.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "geometry/ScreenShapes.h"
+#include "framework/ScreenShapes.h"
 
 #include <algorithm>
 #include <cmath>

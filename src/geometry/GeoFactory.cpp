@@ -3,10 +3,11 @@
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "content/Theme.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
+#include "framework/ScreenShapes.h"
 #include "geometry/PassengerOutlines.h"
 #include "geometry/StationOutlines.h"
 #include "math/Spline.h"
@@ -135,15 +136,7 @@ const std::shared_ptr<FGeo>& GeoFactory::UnitRing() {
 }
 
 const std::shared_ptr<FGeo>& GeoFactory::UnitSquare() {
-    if (!unitSquare) {
-        FPath path(true);
-        path.AddPoint({-1.0f, -1.0f});
-        path.AddPoint({-1.0f, 1.0f});
-        path.AddPoint({1.0f, 1.0f});
-        path.AddPoint({1.0f, -1.0f});
-        unitSquare = Built(path.Fill(FFillType::TriangleFanMidpoint, std::nullopt, true));
-    }
-    return unitSquare;
+    return ScreenShapes::Square();
 }
 
 // --- Pointer ring, loading indicators, combination, shout ------------------------------------------------------

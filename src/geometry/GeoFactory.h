@@ -13,7 +13,7 @@
 #include "content/StationType.h"
 #include "engine/Color.h"
 #include "engine/Vector2.h"
-#include "geometry/FFillType.h"
+#include "framework/FFillType.h"
 
 #include <array>
 #include <memory>
@@ -249,7 +249,6 @@ private:
     std::shared_ptr<FGeo> unitCircle;
     std::shared_ptr<FGeo> unitCircleLarge;
     std::shared_ptr<FGeo> unitRing;
-    std::shared_ptr<FGeo> unitSquare;
     std::unique_ptr<FPath> unitCirclePath;
     std::vector<std::shared_ptr<FGeo>> timerPies;  // by step; empty entries not built yet
     std::vector<std::shared_ptr<FGeo>> timerRings; // by step

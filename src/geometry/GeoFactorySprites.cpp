@@ -5,13 +5,13 @@
 #include "content/CircadianColor.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FSprite.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/FStationSprite.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 
 namespace {
 

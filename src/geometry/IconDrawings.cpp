@@ -1,8 +1,8 @@
 #include "geometry/IconDrawings.h"
 
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 #include "geometry/IconOutlines.h"
 
 #include <cmath>

@@ -382,7 +382,7 @@ void HudScreen::HandleVCRChange(VCRButtonType type) {
     case VCRButtonType::PAUSE: {
         currentGame.SetIsPaused(true);
         // The music slows to three quarters of its tempo while the game is paused; unpausing restores it.
-        AudioSystem& hub = currentGame.Hub();
+        IGameMusic& hub = currentGame.Hub();
         const TimeScale& pulse = hub.ScheduledPulseTimeScale();
         if (&pulse == &TimeScale::Single) {
             hub.SetScheduledPulseTimeScale(TimeScale::SingleSlow);

@@ -10,7 +10,7 @@
 // rides the city layer while the camera flies and is hidden at the menu. Main thread only.
 
 #include "engine/Vector2.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "ingame/InGameScreen.h"
 #include "text/ILocalized.h"
 

@@ -1,12 +1,12 @@
 #include "ingame/SigilEmblem.h"
 
 #include "content/UIConstants.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
 #include "geometry/GeoFactory.h"
 
 #include <cmath>

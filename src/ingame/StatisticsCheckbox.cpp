@@ -2,11 +2,11 @@
 
 #include "content/Theme.h"
 #include "content/UIConstants.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 #include "ui/ButtonContext.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"

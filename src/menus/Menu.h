@@ -14,7 +14,7 @@
 #include "menus/MenuCity.h"
 #include "menus/MenuOption.h"
 #include "menus/MenuScreenFactory.h"
-#include "music/AudioSync.h"
+#include "simulation/AudioSync.h"
 #include "simulation/TimeInterval.h"
 
 #include <array>

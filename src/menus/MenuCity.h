@@ -14,7 +14,7 @@
 #include "cityview/Transition.h"
 #include "content/GameMode.h"
 #include "engine/Vector2.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "menus/MenuOption.h"
 #include "music/MenuPlayback.h"
 #include "save/Profile.h"

@@ -15,6 +15,14 @@ using namespace Tonwerk;
 thread_local AudioSystem* AudioSystem::active = nullptr;
 thread_local int AudioSystem::nextListenerId = 1;
 
+namespace {
+// A game made with no music given plays on the application's hub.
+[[maybe_unused]] const bool isGameMusicDefaultSet = [] {
+    GameMusic::SetDefaultSource([]() -> IGameMusic& { return AudioSystem::Instance(); });
+    return true;
+}();
+} // namespace
+
 AudioSystem& AudioSystem::Instance() {
     static AudioSystem system;
     return system;
@@ -263,6 +271,14 @@ void AudioSystem::PruneEvents() {
 void AudioSystem::CloseUpEvents() {
     events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(firstEvent));
     firstEvent = 0;
+}
+
+void AudioSystem::ScheduleSimulationEvent(const SimulationAudioEvent& event) {
+    ScheduleEvent(AudioEvent::FromSimulation(event));
+}
+
+void AudioSystem::ScheduleTimeScaleChange(const TimeScale& value, bool isPaused) {
+    ScheduleEvent(AudioEvent::CreateTimeScaleEvent(*this, value, isPaused));
 }
 
 void AudioSystem::ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent) {

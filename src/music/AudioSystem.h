@@ -16,6 +16,7 @@
 #include "music/AudioEvent.h"
 #include "music/AudioEventFilter.h"
 #include "music/AudioSample.h"
+#include "simulation/IGameMusic.h"
 #include "simulation/TimeScale.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@
 
 class City;
 
-class AudioSystem : public Tonwerk::ITWKPulseClient {
+class AudioSystem : public Tonwerk::ITWKPulseClient, public IGameMusic {
 public:
     using SignalAudioEventScheduled = std::function<void(const std::shared_ptr<AudioEvent>&)>;
 
@@ -56,17 +57,17 @@ public:
     void Update(float elapsedTime);
 
     // Seconds on the engine's DSP clock while the master pulse drives the hub, else on the fake clock.
-    double DspTime() const;
+    double DspTime() const override;
     // Seconds of the running pulse.
-    double PulsePeriod() const;
+    double PulsePeriod() const override;
     // The speed the master pulse runs at now; lags ScheduledPulseTimeScale until its next pulse.
-    const TimeScale& ActivePulseTimeScale() const;
-    const TimeScale& ScheduledPulseTimeScale() const { return *pulseTimeScale; }
+    const TimeScale& ActivePulseTimeScale() const override;
+    const TimeScale& ScheduledPulseTimeScale() const override { return *pulseTimeScale; }
     // A different speed changes the pulse periods from each pulse's next pulse; the static pulse keeps the
     // normal period under Double.
-    void SetScheduledPulseTimeScale(const TimeScale& value);
+    void SetScheduledPulseTimeScale(const TimeScale& value) override;
     // Seconds ahead of the DSP clock at which sounds are scheduled.
-    float PulseLatency() const { return pulseLatency; }
+    float PulseLatency() const override { return pulseLatency; }
     AudioDatabase* Database() const { return audioDatabase.get(); }
     bool IsRunning() const { return isRunning; }
     // The sample bank is loaded and the master pulse drives the hub (false: silent, on the fake clock).
@@ -74,9 +75,13 @@ public:
 
     // (pulse DSP time, step 0..11, running pulse number).
     Signal<double, int, int> SignalPulse;
+    Signal<double, int, int>& Pulses() override { return SignalPulse; }
 
     // Stores the event and calls every matching listener at once; a null event is ignored.
     void ScheduleEvent(std::shared_ptr<AudioEvent> audioEvent);
+    // The same for an event the simulation raises, and for a change of the pulse's speed now.
+    void ScheduleSimulationEvent(const SimulationAudioEvent& event) override;
+    void ScheduleTimeScaleChange(const TimeScale& value, bool isPaused) override;
     // The stored events with an id of at least `minId` that pass `filter` and belong to `city` (or to no city).
     // The returned list is reused: valid until the next call. `fromDspTime` is not consulted.
     const std::vector<std::shared_ptr<AudioEvent>>& GetEvents(double fromDspTime, int minId,

@@ -4,7 +4,7 @@
 #include "simulation/City.h"
 
 #include "content/CityDefinition.h"
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 #include "math/Circle.h"
 #include "math/PlaneGeometry.h"
 #include "simulation/Station.h"

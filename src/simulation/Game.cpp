@@ -10,8 +10,7 @@
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
-#include "music/AudioEvent.h"
-#include "music/AudioSystem.h"
+#include "simulation/IGameMusic.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -45,14 +44,14 @@ void SetIdleTimerDisabled(bool value) {
 } // namespace
 
 Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge)
-    : Game(gameMode, std::move(gameCity), givenRandomator, dailyChallenge, AudioSystem::Instance()) {}
+    : Game(gameMode, std::move(gameCity), givenRandomator, dailyChallenge, GameMusic::Default()) {}
 
 Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenRandomator, bool dailyChallenge,
-           AudioSystem& audioHub)
+           IGameMusic& audioHub)
     : Game(gameMode, nullptr, std::move(gameCity), givenRandomator, dailyChallenge, audioHub) {}
 
 Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::unique_ptr<City> gameCity,
-           Randomator* givenRandomator, bool dailyChallenge, AudioSystem& audioHub)
+           Randomator* givenRandomator, bool dailyChallenge, IGameMusic& audioHub)
     : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
       isDailyChallenge(dailyChallenge), assetDatabase(*this), sync(audioHub) {
     if (!city) {
@@ -103,7 +102,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     RecordStatistics();
 
     BuildScreens();
-    pulseConnection = hub.SignalPulse.Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
+    pulseConnection = hub.Pulses().Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
     // The hour of the day to the nearest integer, halves to even (the default rounding mode).
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
@@ -162,8 +161,7 @@ void Game::PrepareSandbox() {
 }
 
 void Game::ScheduleContinueEvent() {
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::GameContinue, &city->Clock(), 0.5f, 1.0f,
-                                              nullptr, 0.5f));
+    ScheduleHubEvent(AudioEventType::GameContinue, 0.5f);
 }
 
 void Game::Release() {
@@ -523,8 +521,15 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
     city->ScheduleAudioEvents(latency);
 }
 
-void Game::ScheduleHubEvent(AudioEventType type) {
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), type, &city->Clock(), 0.5f, 1.0f, nullptr, -1.0f));
+void Game::ScheduleHubEvent(AudioEventType type, float duration) {
+    SimulationAudioEvent event;
+    event.type = type;
+    event.dspTime = hub.DspTime();
+    event.clock = &city->Clock();
+    event.pan = 0.5f;
+    event.gain = 1.0f;
+    event.duration = duration;
+    hub.ScheduleSimulationEvent(event);
 }
 
 // ---- State ----
@@ -581,7 +586,7 @@ void Game::SetIsPaused(bool value) {
         }
         hasPulsedSinceUnpause = false;
     }
-    hub.ScheduleEvent(AudioEvent::CreateTimeScaleEvent(hub, hub.ScheduledPulseTimeScale(), isPaused));
+    hub.ScheduleTimeScaleChange(hub.ScheduledPulseTimeScale(), isPaused);
     SetIdleTimerDisabled(!isPaused);
 }
 

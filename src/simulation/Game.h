@@ -19,7 +19,7 @@
 #include "engine/Vector2.h"
 #include "framework/FTouch.h"
 #include "math/InertialValue.h"
-#include "music/AudioSync.h"
+#include "simulation/AudioSync.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-class AudioSystem;
+class IGameMusic;
 class City;
 class IGameInterface;
 class IGameTips;
@@ -73,11 +73,12 @@ public:
     static constexpr float MaxAudioTimeScale = 1.5f;
 
     // A new game on `city` (taken over). `randomator` null: an unseeded one of the game's own; not owned when
-    // given. `hub` is the audio hub whose pulses drive the game (AudioSystem::Instance() in the application).
-    Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, AudioSystem& hub);
+    // given. `hub` is the music whose pulses drive the game (the application's hub, `GameMusic::Default()`, when
+    // none is given).
+    Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator, bool isDailyChallenge, IGameMusic& hub);
     // The same, playing `scenario` (may be null) from the start: its opening events act before the city starts.
     Game(GameMode mode, std::unique_ptr<Scenario> scenario, std::unique_ptr<City> city, Randomator* randomator,
-         bool isDailyChallenge, AudioSystem& hub);
+         bool isDailyChallenge, IGameMusic& hub);
     Game(GameMode mode, std::unique_ptr<City> city, Randomator* randomator = nullptr, bool isDailyChallenge = false);
     // A saved game resumed where it stood (GameResume.cpp): its city, stations, passengers, lines and trains,
     // clock, score, statistics, upgrades, zoom and mode. `isAutoResume`: the application resumes it at start-up
@@ -85,7 +86,7 @@ public:
     // `givenRandomator` (not owned) for the game and its city; the city reads `cityServices`. Throws
     // std::runtime_error, with a message saying why, when the record cannot make a game (no city definition, a city
     // that cannot be restored).
-    Game(const GameArchive& archive, bool isAutoResume, AudioSystem& hub, Randomator* givenRandomator = nullptr,
+    Game(const GameArchive& archive, bool isAutoResume, IGameMusic& hub, Randomator* givenRandomator = nullptr,
          const CityServices& cityServices = {});
     Game(const GameArchive& archive, bool isAutoResume);
     // A game resumed from `previous`'s record in the same session, on the same hub, takes over where the hub's
@@ -123,7 +124,7 @@ public:
     const CityView& View() const { return *view; }
     const City& GetCity() const { return *city; }
     Randomator& Random() { return *randomator; }
-    AudioSystem& Hub() const { return hub; }
+    IGameMusic& Hub() const { return hub; }
     const TimeInterval& Time() const { return time; }
     AudioSync& Sync() { return sync; }
     const AudioSync& Sync() const { return sync; }
@@ -503,7 +504,7 @@ private:
     void CorrectDrift(int pulses);
     // The hourly step: weekly awards, game over and the upgrade screen, then the city's audio.
     void ScheduleAudioEvents(const TimeInterval& interval);
-    void ScheduleHubEvent(AudioEventType type);
+    void ScheduleHubEvent(AudioEventType type, float duration = -1.0f);
     // A frame of the replay now, where the mode allows replays.
     void RecordMovieFrame();
     // Once per frame; the platform hears of a change of the score shown only.
@@ -520,7 +521,7 @@ private:
     int CrossingsOnActiveLinks() const;
     void SwitchToNextMap();
 
-    AudioSystem& hub;
+    IGameMusic& hub;
     TimeInterval time;
     std::unique_ptr<City> city;
     std::unique_ptr<CityView> view;

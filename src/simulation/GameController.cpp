@@ -9,7 +9,7 @@
 #include "framework/FClearSprite.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "music/AudioSystem.h"
+#include "simulation/IGameMusic.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"

@@ -6,7 +6,7 @@
 #include "cityview/CityGrid.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
-#include "music/AudioSystem.h"
+#include "simulation/IGameMusic.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
@@ -22,9 +22,9 @@
 #include <cmath>
 #include <stdexcept>
 
-Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAutoResume, AudioSystem::Instance()) {}
+Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAutoResume, GameMusic::Default()) {}
 
-Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub, Randomator* givenRandomator,
+Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, Randomator* givenRandomator,
            const CityServices& cityServices)
     : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), sync(audioHub) {
     const CityArchive* cityRecord = archive.City();
@@ -91,7 +91,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, AudioSystem& audioHub,
     day = clock.Day();
     week = clock.Week();
     BuildScreens();
-    pulseConnection = hub.SignalPulse.Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
+    pulseConnection = hub.Pulses().Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
 
     nextMilestone = archive.NextMilestone();
     pendingAssetCount = archive.PendingAssetCount();

@@ -4,11 +4,11 @@
 #include "content/CityDefinition.h"
 #include "content/ObstacleDefinition.h"
 #include "content/Theme.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/FShader.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 #include "math/PlaneGeometry.h"
 #include "simulation/City.h"
 

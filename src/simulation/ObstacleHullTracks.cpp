@@ -1,7 +1,7 @@
 // The obstacle hull's one question about the network: where a run of track crosses water. It lives with the
 // city rather than with the hull, so that geometry/ needs nothing of the lines and stations above it.
 
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 
 #include "base/ScratchList.h"
 #include "simulation/Station.h"

@@ -3,10 +3,10 @@
 #include "content/UIConstants.h"
 #include "engine/TweenConfig.h"
 #include "engine/TweenManager.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
 #include "ui/ButtonContext.h"
 

@@ -3,10 +3,10 @@
 #include "content/Theme.h"
 #include "content/UIConstants.h"
 #include "engine/TweenManager.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 
 #include <numbers>
 

@@ -2,17 +2,10 @@
 // events pushed into SDL's queue as a desktop would send them: the left button draws and extends lines and pans
 // the map, the wheel zooms, a double click zooms back out. What happened is read from the game itself.
 
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
-#include "framework/FScreen.h"
 #include "framework/FTouchManager.h"
-#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
@@ -28,106 +21,13 @@
 
 namespace {
 
-class HostInputTest : public ::testing::Test {
+class HostInputTest : public AppWindowTest {
 protected:
-    void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = 800;
-        options.height = 600;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
-        }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->Start();
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
-    }
-    void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
-    }
+    void SetUp() override { StartApp(); }
 
-    // Frames of the host at 60 a second; the real-time clock moves with them.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    // A city point as SDL's window coordinates (pixels, y down), through the view and the framework's screen.
-    SDL_Point Window(Vector2 cityPoint) {
-        const Vector2 p = game->View().CityToScreen(cityPoint);
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        const int height = Engine::Get().Screen().Height();
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Motion(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-    }
-    static void Button(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-    }
-    static void Wheel(int notches) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = notches;
-        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        Push(e);
-    }
-    // The pointer moved from `from` to `to` in `steps` frames.
-    void DragTo(SDL_Point from, SDL_Point to, int steps) {
-        for (int i = 1; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            Motion({from.x + static_cast<int>(std::lround(static_cast<float>(to.x - from.x) * t)),
-                    from.y + static_cast<int>(std::lround(static_cast<float>(to.y - from.y) * t))});
-            Frames(1);
-        }
-    }
-    // The button pressed at `from`, moved in `steps` frames to `to`, released there.
-    void Drag(SDL_Point from, SDL_Point to, int steps = 12) {
-        Motion(from);
-        Button(true, from);
-        Frames(1);
-        DragTo(from, to, steps);
-        Button(false, to);
-        Frames(1);
-    }
-    void Click(SDL_Point at) {
-        Motion(at);
-        Button(true, at);
-        Frames(1);
-        Button(false, at);
-        Frames(1);
-    }
+    // Presses come in the frame of the move, as a quick hand gives them.
+    void Click(SDL_Point at) { AppWindowTest::Click(at, 0, 1); }
+
     // A stage point over empty ground: no open station within 150 city units of it (the city's origin, so where
     // its stations stand on the screen, is drawn at random).
     Vector2 EmptyGround() {
@@ -147,22 +47,6 @@ protected:
         ADD_FAILURE() << "no empty ground on the screen";
         return {};
     }
-    // The game's three first stations, once they have opened.
-    bool WaitForStations() {
-        for (int i = 0; i < 3000 && game->GetCity().StationCount() < 3; ++i) {
-            Frames(1);
-        }
-        return game->GetCity().StationCount() >= 3;
-    }
-
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
-    double now = 10.0;
 };
 
 } // namespace

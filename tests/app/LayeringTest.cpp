@@ -95,9 +95,9 @@ std::optional<std::string> IncludeFault(const std::string& line, const std::set<
 // folder fails the check until it is placed here (and in the README's layout table, which lists the same order).
 const std::vector<std::string>& FolderOrder() {
     static const std::vector<std::string> order = {
-        "engine",    "native",   "base",    "math",  "text",       "platform", "audio",
-        "framework", "geometry", "content", "save",  "cityview", "simulation", "editing",
-        "music",     "ui",       "ingame",  "menus", "online",     "china",    "app"};
+        "engine",    "native",  "base",     "math",  "text",     "platform",   "audio",
+        "framework", "content", "geometry", "save",  "cityview", "simulation", "editing",
+        "music",     "ui",      "ingame",   "menus", "online",   "china",      "app"};
     return order;
 }
 
@@ -111,10 +111,7 @@ struct UpwardEdge {
 
 const std::vector<UpwardEdge>& AllowedUpwardEdges() {
     static const std::vector<UpwardEdge> edges = {
-        {"framework", "geometry", 4}, // geometry/GeoFactory.h, geometry/FGeo.h
-        {"geometry", "content", 6},   // themes, colours and shape kinds for the shape factory
         {"simulation", "editing", 7}, // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
-        {"simulation", "music", 7},   // music/AudioSystem.h, AudioEvent.h, AudioSync.h
     };
     return edges;
 }

@@ -3,8 +3,8 @@
 #include "cityview/CityGrid.h"
 
 #include "../framework/FrameworkTestSupport.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "cityview/Transition.h"
 
 #include "TestSupport.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "simulation/TimeInterval.h"
 
 #include <gtest/gtest.h>

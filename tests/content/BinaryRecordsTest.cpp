@@ -5,7 +5,7 @@
 #include "content/StationDefinition.h"
 #include "content/StationSpawnDefinition.h"
 #include "content/UpgradeDefinition.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "content/ContentTestSupport.h"
 #include "content/ScheduleDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "text/LocaleDatabase.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "content/CitySource.h"
 #include "content/ContentError.h"
 #include "content/ThemeDatabase.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "content/ThemeDatabase.h"
 #include "content/TransitionDefinition.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "content/ContentTestSupport.h"
 #include "content/Theme.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "content/StationDefinition.h"
 #include "content/StationSpawnDefinition.h"
 #include "content/UpgradeDefinition.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 #include "math/Triangle.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 #include "base/Constants.h"
 #include "engine/TweenManager.h"
 #include "framework/FClearSprite.h"
+#include "framework/FGeo.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
 
 TEST_F(FrameworkTest, GeoSpritesWriteStageSpaceAndUploadOnlyWhatChanged) {

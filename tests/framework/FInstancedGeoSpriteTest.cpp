@@ -1,11 +1,11 @@
 #include "framework/FInstancedGeoSprite.h"
 #include "FrameworkTestSupport.h"
 #include "framework/FAtlasElement.h"
+#include "framework/FGeo.h"
 #include "framework/FInstancedSprite.h"
 #include "framework/FSpriteMesh.h"
 #include "framework/FStationSprite.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 #include "geometry/GeoFactory.h"
 
 #include <cmath>

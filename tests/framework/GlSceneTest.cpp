@@ -13,12 +13,12 @@
 #include "framework/Corvane.h"
 #include "framework/FAtlasManager.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
 #include "framework/TextureFactory.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 
 #include <SDL.h>
 #include <cstdlib>

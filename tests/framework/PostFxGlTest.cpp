@@ -14,12 +14,12 @@
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
+#include "framework/FPath.h"
 #include "framework/FStage.h"
 #include "framework/PostFx.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
 
 #include <SDL.h>
 #include <cstdlib>

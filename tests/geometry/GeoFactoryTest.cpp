@@ -4,9 +4,9 @@
 #include "base/Constants.h"
 #include "base/JSON.h"
 #include "content/Theme.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "geometry/PassengerOutlines.h"
 
 #include <gtest/gtest.h>

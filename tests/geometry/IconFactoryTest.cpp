@@ -1,11 +1,11 @@
 #include "geometry/IconFactory.h"
 
 #include "../framework/FrameworkTestSupport.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/Scene.h"
-#include "geometry/FGeo.h"
 
 #include <cmath>
 

@@ -4,15 +4,10 @@
 // bottom toolbar is a panel of the test's own, put on the overlay stage and stepped as the HUD steps its own (the
 // running game's HUD holds the touch layout's wings).
 
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
-#include "framework/FScreen.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
 #include "ingame/AssetButton.h"
@@ -22,7 +17,6 @@
 #include "ingame/DragHandle.h"
 #include "ingame/HudScreen.h"
 #include "ingame/LineButton.h"
-#include "save/Profile.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -41,29 +35,13 @@
 
 namespace {
 
-class AssetPanelWindowTest : public ::testing::Test {
+class AssetPanelWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = 800;
-        options.height = 600;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        StartApp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->Start();
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
         ASSERT_NE(game->GetAssetBuilder(), nullptr);
     }
     void TearDown() override {
@@ -71,13 +49,7 @@ protected:
         lateUpdate.Disconnect();
         panel.reset();
         frame.RemoveFromContainer();
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        AppWindowTest::TearDown();
     }
 
     // The HUD's own toolbar (the wings), or one of the test's (the bottom toolbar) on the overlay stage, taking
@@ -102,69 +74,9 @@ protected:
         lateUpdate = Corvane::instance->SignalLateUpdate.Connect([this] { panel->LateUpdate(); });
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
-    // A screen point (the stages' units, origin at the centre) as SDL's window pixels, y down.
-    static SDL_Point Pixel(Vector2 p) {
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        const int height = Engine::Get().Screen().Height();
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
-    }
-    SDL_Point Window(Vector2 cityPoint) { return Pixel(game->View().CityToScreen(cityPoint)); }
-    static SDL_Point Of(FNode& node) { return Pixel(node.LocalToGlobal(Vector2())); }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Motion(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-    }
-    static void Button(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-    }
-    void Drag(SDL_Point from, SDL_Point to, int steps = 12) {
-        Motion(from);
-        Frames(2);
-        Button(true, from);
-        Frames(1);
-        for (int i = 1; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            Motion({from.x + static_cast<int>(std::lround(static_cast<float>(to.x - from.x) * t)),
-                    from.y + static_cast<int>(std::lround(static_cast<float>(to.y - from.y) * t))});
-            Frames(1);
-        }
-        Button(false, to);
-        Frames(1);
-    }
-    void Click(SDL_Point at) {
-        Motion(at);
-        Frames(2);
-        Button(true, at);
-        Frames(1);
-        Button(false, at);
-        Frames(1);
-    }
-    bool WaitForStations() {
-        for (int i = 0; i < 3000 && game->GetCity().StationCount() < 3; ++i) {
-            Frames(1);
-        }
-        return game->GetCity().StationCount() >= 3;
-    }
+    // The pointer rests on the point for two frames before it presses.
+    void Drag(SDL_Point from, SDL_Point to, int steps = 12) { AppWindowTest::Drag(from, to, steps, 2); }
+    void Click(SDL_Point at) { AppWindowTest::Click(at, 2, 1); }
     // A line drawn by the mouse from the first station to the second.
     Line* DrawLine() {
         City& city = game->GetCity();
@@ -173,19 +85,11 @@ protected:
         return city.LineCount() == before + 1 ? city.GetLine(before) : nullptr;
     }
 
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
     UI::Frame frame;
     std::unique_ptr<AssetPanel> panel;
     AssetPanel* shown = nullptr; // the toolbar the test drives
     Connection update;
     Connection lateUpdate;
-    double now = 10.0;
 };
 
 } // namespace

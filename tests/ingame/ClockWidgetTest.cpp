@@ -10,6 +10,7 @@
 #include "simulation/Clock.h"
 #include "simulation/Scenario.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/IGameMusic.h"
 #include "simulation/TimeScale.h"
 #include "text/StringId.h"
 #include "ui/Label.h"
@@ -131,7 +132,7 @@ TEST_F(ClockWidgetTest, DayZeroIsTheLocalesFirstWeekday) {
 
 TEST_F(ClockWidgetTest, TheSpeedButtonsPressedWithTheMouseSetThePauseTheSpeedAndTheMusicsPulse) {
     StartSyncedGame();
-    AudioSystem& music = game->Hub();
+    IGameMusic& music = game->Hub();
     EXPECT_FALSE(Widget().AreVCRControlsVisible());
     FoldOut();
     struct Case {

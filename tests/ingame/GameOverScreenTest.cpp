@@ -8,18 +8,13 @@
 
 #include "ingame/GameOverScreen.h"
 #include "ImageCompare.h"
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "cityview/CityLayer.h"
 #include "cityview/Transition.h"
 #include "engine/Engine.h"
 #include "engine/EngineRandom.h"
-#include "engine/Host.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
-#include "framework/FScreen.h"
 #include "framework/FrameCapture.h"
 #include "framework/KQRandom.h"
 #include "ingame/ClockWidget.h"
@@ -43,6 +38,7 @@
 #include <random>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,165 +46,39 @@ namespace {
 constexpr int Width = 800;
 constexpr int Height = 600;
 
-class GameOverScreenTest : public ::testing::Test {
+class GameOverScreenTest : public AppWindowTest {
 protected:
     std::mt19937_64 savedRandom;
     EngineRandom savedEngineRandom{1u};
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
         // The game's seed (the engine's random source) and the shared draws (passenger choices, breaches) from the
         // start a fresh test process has, whatever ran before in this one.
         savedEngineRandom = Engine::Get().Random();
         Engine::Get().Random().Seed(12345);
         savedRandom = KQRandom::State();
         KQRandom::Seed(7);
-        HostOptions options;
-        options.headless = true;
+        AppWindowOptions options;
         options.width = Width;
         options.height = Height;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
-        }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->Start();
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
+        options.startTime = 0.0;
+        StartApp(options);
     }
     void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        AppWindowTest::TearDown();
         KQRandom::SetState(savedRandom);
         Engine::Get().Random() = savedEngineRandom;
     }
 
-    void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) {
-            now += dt;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, dt));
-        }
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        e.key.state = SDL_PRESSED;
-        Push(e);
-        Frames(1);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        Push(e);
-        Frames(1);
-    }
-    static void Motion(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-    }
-    static void Button(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-    }
-    // The pointer moved from `from` to `to` in `steps` frames.
-    void DragTo(SDL_Point from, SDL_Point to, int steps) {
-        for (int i = 1; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            Motion({from.x + static_cast<int>(std::lround(static_cast<float>(to.x - from.x) * t)),
-                    from.y + static_cast<int>(std::lround(static_cast<float>(to.y - from.y) * t))});
-            Frames(1);
-        }
-    }
-    // A city point as SDL's window coordinates (pixels, y down).
-    SDL_Point Window(Vector2 cityPoint) {
-        const Vector2 p = game->View().CityToScreen(cityPoint);
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(Engine::Get().Screen().Height() - py))};
-    }
-    // A button's centre (its node's origin) as SDL's window coordinates.
-    static SDL_Point Window(UI::Button& button) {
-        const Vector2 p = button.LocalToGlobal(Vector2());
-        const FScreen& s = *Corvane::screen;
-        const float px = p.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = p.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(Engine::Get().Screen().Height() - py))};
-    }
+    using AppWindowTest::Window;
+    static SDL_Point Window(UI::Button& button) { return Of(button); }
     HudScreen& Hud() { return *HudScreen::Of(*game); }
-    void Click(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-        Frames(2);
-        e = SDL_Event{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-        Frames(2);
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.state = SDL_RELEASED;
-        Push(e);
-        Frames(2);
-    }
+    void Click(SDL_Point at) { AppWindowTest::Click(at, 2, 2); }
     // The window pixel at the middle of a button.
-    static SDL_Point Centre(LabelButton& button) {
-        const Rect& r = button.Dimensions();
-        const Vector2 p = button.LocalToScreen(Vector2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
-        return {static_cast<int>(std::lround(p.x)),
-                static_cast<int>(std::lround(Engine::Get().Screen().Height() - p.y))};
-    }
+    static SDL_Point Centre(LabelButton& button) { return AppWindowTest::Centre(button, button.Dimensions()); }
 
-    PngImage Capture() {
-        PngImage picture;
-        std::string error;
-        EXPECT_TRUE(Corvane::instance &&
-                    CaptureFrame(*Corvane::instance, Engine::Get().Graphics(), Width, Height, picture, error))
-            << error;
-        return picture;
-    }
 
     // Frames of a tenth of a second until `done` holds or `limit` frames have run.
-    template <typename F> bool RunUntil(F done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frames(1, 0.1f);
-        }
-        return done();
-    }
-
-    LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
-    double now = 0.0;
+    bool RunUntil(const std::function<bool()>& done, int limit) { return FramesUntil(done, limit, 0.1f); }
 };
 
 } // namespace

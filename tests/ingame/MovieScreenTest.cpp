@@ -6,20 +6,15 @@
 
 #include "ingame/MovieScreen.h"
 #include "ImageCompare.h"
-#include "LeakCheckPause.h"
 #include "SeededRandom.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FrameCapture.h"
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/VCRButton.h"
 #include "ingame/replay/GifReader.h"
 #include "platform/SharedPictures.h"
-#include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/IGameHud.h"
@@ -39,86 +34,29 @@ namespace {
 constexpr int Width = 800;
 constexpr int Height = 600;
 
-class MovieScreenTest : public ::testing::Test {
+class MovieScreenTest : public AppWindowTest {
 protected:
     void SetUp() override {
         random = std::make_unique<SeededRandom>(7);
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
+        AppWindowOptions options;
         options.width = Width;
         options.height = Height;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
-        }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->Start();
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
+        options.startTime = 0.0;
+        StartApp(options);
     }
     void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        AppWindowTest::TearDown();
         random.reset();
         std::error_code ec;
         std::filesystem::remove_all(Engine::Get().GetStorage().PathOf(SharedPictures::FolderName), ec);
-    }
-    void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) {
-            now += dt;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, dt));
-        }
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        e.key.state = SDL_PRESSED;
-        Push(e);
-        Frames(1);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        Push(e);
-        Frames(1);
     }
     void NextDay() {
         Clock& clock = game->GetCity().Clock();
         clock.SetTime(clock.Time() + Clock::DAY_LENGTH);
         Frames(2);
     }
-    PngImage Capture() {
-        PngImage picture;
-        std::string error;
-        EXPECT_TRUE(Corvane::instance &&
-                    CaptureFrame(*Corvane::instance, Engine::Get().Graphics(), Width, Height, picture, error))
-            << error;
-        return picture;
-    }
 
-    LeakCheckPause pause;
-    GlobalStateGuard globals;
     std::unique_ptr<SeededRandom> random;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
-    double now = 0.0;
 };
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include "../ui/ScreenTestSupport.h"
 #include "InGameScreenTestSupport.h"
+#include "framework/FGeo.h"
 #include "framework/FStage.h"
-#include "geometry/FGeo.h"
 #include "ingame/SigilEmblem.h"
 #include "ui/LabelButton.h"
 #include "ui/Panel.h"

@@ -4,12 +4,8 @@
 // badge and closed with its tick.
 
 #include "menus/MenuController.h"
-#include "LeakCheckPause.h"
-#include "TestSupport.h"
-#include "app/Main.h"
+#include "WindowTestHost.h"
 #include "engine/Engine.h"
-#include "engine/Host.h"
-#include "framework/FFacetRenderLayer.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
 #include "menus/OptionsScreen.h"
@@ -30,36 +26,15 @@
 
 namespace {
 
-class MenuControllerWalk : public ::testing::Test {
+class MenuControllerWalk : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
-        HostOptions options;
-        options.headless = true;
-        options.width = 800;
+        AppWindowOptions options;
         options.height = 480;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
-        }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->Start();
+        options.city.clear();
+        StartApp(options);
         Profile::Instance().SetIsSkippingTransitions(false);
         Profile::Instance().SetHasPlayedTutorial(true);
-    }
-    void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
     }
 
     Menu& GetMenu() {
@@ -67,68 +42,14 @@ protected:
         EXPECT_NE(controller, nullptr);
         return *controller->GetMenu();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    bool FramesUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frames(1);
-        }
-        return done();
-    }
     // The middle of a node's local rectangle in SDL's window coordinates (pixels, y down).
-    SDL_Point Window(FNode& node, Rect local) {
-        const Vector2 p = node.LocalToScreen({local.x + local.width / 2.0f, local.y + local.height / 2.0f});
-        return {static_cast<int>(std::lround(p.x)),
-                static_cast<int>(std::lround(Engine::Get().Screen().Height() - p.y))};
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Click(SDL_Point at) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = at.x;
-        motion.motion.y = at.y;
-        Push(motion);
-        Frames(1);
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = at.x;
-            e.button.y = at.y;
-            Push(e);
-            Frames(2);
-        }
-    }
-    void Key(SDL_Keycode key) {
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-            Push(e);
-            Frames(1);
-        }
-    }
+    static SDL_Point Window(FNode& node, Rect local) { return Centre(node, local); }
+    void Click(SDL_Point at) { AppWindowTest::Click(at, 1, 2); }
     // The screen of `option` current with its frames unlocked.
     bool Reached(MenuOption option) {
         return GetMenu().Option() == option && GetMenu().CurrentScreen() &&
                !GetMenu().CurrentScreen()->GetFrame().IsLocked();
     }
-
-    [[maybe_unused]] LeakCheckPause pause;
-    GlobalStateGuard globals;
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    double now = 10.0;
 };
 
 } // namespace

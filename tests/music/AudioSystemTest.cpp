@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "audio/PulseTestSupport.h"
-#include "music/AudioSync.h"
+#include "simulation/AudioSync.h"
 
 #include <gtest/gtest.h>
 

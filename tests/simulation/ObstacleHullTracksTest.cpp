@@ -1,4 +1,4 @@
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 #include "network/NetworkTestSupport.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkStop.h"

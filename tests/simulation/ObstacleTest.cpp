@@ -4,8 +4,8 @@
 
 #include "SimulationTestSupport.h"
 #include "content/ObstacleDefinition.h"
-#include "geometry/FPath.h"
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
+#include "framework/FPath.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"

@@ -4,8 +4,8 @@
 #include "ui/Scrubber.h"
 
 #include "UiTestSupport.h"
+#include "framework/FGeo.h"
 #include "framework/FStage.h"
-#include "geometry/FGeo.h"
 
 #include <gtest/gtest.h>
 

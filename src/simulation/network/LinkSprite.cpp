@@ -2,10 +2,10 @@
 
 #include "content/UIConstants.h"
 #include "engine/TweenManager.h"
+#include "framework/FDashedBorderBrush.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FDashedBorderBrush.h"
-#include "geometry/FGeo.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FSolidBrush.h"
 #include "geometry/GeoFactory.h"
 #include "simulation/network/NetworkScene.h"
 

@@ -14,7 +14,7 @@
 #include "engine/Color.h"
 #include "engine/TweenHandle.h"
 #include "framework/FContainer.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 #include <functional>
 #include <memory>

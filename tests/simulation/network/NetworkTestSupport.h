@@ -2,7 +2,7 @@
 // A small city for the network tests: stations placed by hand, an optional straight river, and a game whose
 // upgrade stock the tests set.
 
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 #include "simulation/City.h"
 #include "simulation/SimulationTestSupport.h"
 #include "simulation/Station.h"

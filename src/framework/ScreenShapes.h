@@ -11,7 +11,7 @@ namespace ScreenShapes {
 
 std::shared_ptr<FGeo> Vignette();
 std::shared_ptr<FGeo> Tint();
-// The shape factory's cached unit square.
-std::shared_ptr<FGeo> Square();
+// The unit square, built once and shared (the shape factory hands out the same one).
+const std::shared_ptr<FGeo>& Square();
 
 } // namespace ScreenShapes

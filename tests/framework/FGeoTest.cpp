@@ -1,9 +1,9 @@
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "engine/Mathf.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "math/PlaneGeometry.h"
 
 #include <gtest/gtest.h>

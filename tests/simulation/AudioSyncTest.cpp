@@ -1,4 +1,4 @@
-#include "music/AudioSync.h"
+#include "simulation/AudioSync.h"
 #include "audio/PulseTestSupport.h"
 #include "music/AudioSystem.h"
 

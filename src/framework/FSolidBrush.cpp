@@ -1,8 +1,8 @@
-#include "geometry/FSolidBrush.h"
+#include "framework/FSolidBrush.h"
 
-#include "geometry/BrushFade.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/BrushFade.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 #include "math/PlaneGeometry.h"
 
 #include <vector>

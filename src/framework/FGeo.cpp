@@ -1,10 +1,10 @@
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Debug.h"
 #include "engine/Mathf.h"
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 #include "math/PlaneGeometry.h"
 #include "native/QuelmirX.h"
 

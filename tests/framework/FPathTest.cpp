@@ -1,10 +1,10 @@
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/Constants.h"
 #include "engine/Mathf.h"
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // each dash either solid or, when `borderWidth` is below `width`, two border strips with an empty middle. Fades
 // as FSolidBrush does.
 
-#include "geometry/FBrush.h"
+#include "framework/FBrush.h"
 
 class FDashedBorderBrush : public FBrush {
 public:

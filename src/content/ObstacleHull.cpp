@@ -1,4 +1,4 @@
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"

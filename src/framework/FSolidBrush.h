@@ -3,7 +3,7 @@
 // stroke, transparent at `startFade + fadeLength`. A `startFade` below 0 means no fade (callers pass -1 for both).
 // Looping paths never fade.
 
-#include "geometry/FBrush.h"
+#include "framework/FBrush.h"
 
 class FSolidBrush : public FBrush {
 public:

@@ -6,8 +6,8 @@
 
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
-#include "geometry/FBrush.h"
-#include "geometry/FFillType.h"
+#include "framework/FBrush.h"
+#include "framework/FFillType.h"
 #include "math/LineSegment.h"
 #include "math/Triangle.h"
 

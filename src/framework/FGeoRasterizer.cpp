@@ -1,6 +1,6 @@
-#include "geometry/FGeoRasterizer.h"
+#include "framework/FGeoRasterizer.h"
 
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 
 #include <algorithm>
 #include <cmath>

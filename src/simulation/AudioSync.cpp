@@ -1,12 +1,11 @@
-#include "music/AudioSync.h"
+#include "simulation/AudioSync.h"
 
-#include "music/AudioSystem.h"
+#include "simulation/IGameMusic.h"
+#include "simulation/TimeScale.h"
 
 #include <cmath>
 
-AudioSync::AudioSync() : hub(&AudioSystem::Instance()) {}
-
-AudioSync::AudioSync(AudioSystem& value) : hub(&value) {}
+AudioSync::AudioSync(IGameMusic& music) : hub(&music) {}
 
 void AudioSync::Reset(AudioSyncState nextState) {
     State = AudioSyncState::WaitForFirstPulse;

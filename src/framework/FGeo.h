@@ -11,7 +11,7 @@
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 #include "framework/FFacetType.h"
-#include "geometry/FVertexType.h"
+#include "framework/FVertexType.h"
 #include "math/LineSegment.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "geometry/ObstacleHull.h"
+#include "content/ObstacleHull.h"
 
 #include "TestSupport.h"
 #include "base/BinaryReader.h"

@@ -1,7 +1,7 @@
-#include "geometry/FDashedBorderBrush.h"
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
-#include "geometry/FSolidBrush.h"
+#include "framework/FDashedBorderBrush.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
+#include "framework/FSolidBrush.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/FBrush.h"
+#include "framework/FBrush.h"
 
 void FBrush::GetOffsets(FStrokePosition position, float width, float& e1, float& e2) {
     switch (position) {

@@ -1,4 +1,4 @@
-#include "geometry/FPath.h"
+#include "framework/FPath.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
@@ -6,7 +6,7 @@
 #include "base/Debug.h"
 #include "base/ScratchList.h"
 #include "engine/Mathf.h"
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"

@@ -1,7 +1,7 @@
-#include "geometry/ScreenShapes.h"
+#include "framework/ScreenShapes.h"
 
-#include "geometry/FGeo.h"
-#include "geometry/GeoFactory.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +50,20 @@ std::shared_ptr<FGeo> Tint() {
     return Grid([](float, float y) { return 0.35f + 0.65f * (y + 1.0f) * 0.5f; });
 }
 
-std::shared_ptr<FGeo> Square() {
-    return GeoFactory::Instance().UnitSquare();
+const std::shared_ptr<FGeo>& Square() {
+    static const std::shared_ptr<FGeo> square = [] {
+        FPath path(true);
+        path.AddPoint({-1.0f, -1.0f});
+        path.AddPoint({-1.0f, 1.0f});
+        path.AddPoint({1.0f, 1.0f});
+        path.AddPoint({1.0f, -1.0f});
+        std::shared_ptr<FGeo> geo = path.Fill(FFillType::TriangleFanMidpoint, std::nullopt, true);
+        if (geo) {
+            geo->Build();
+        }
+        return geo;
+    }();
+    return square;
 }
 
 } // namespace ScreenShapes

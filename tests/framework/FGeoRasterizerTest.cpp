@@ -1,7 +1,7 @@
-#include "geometry/FGeoRasterizer.h"
+#include "framework/FGeoRasterizer.h"
 
-#include "geometry/FGeo.h"
-#include "geometry/FPath.h"
+#include "framework/FGeo.h"
+#include "framework/FPath.h"
 
 #include <gtest/gtest.h>
 

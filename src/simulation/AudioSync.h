@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class AudioSystem;
+class IGameMusic;
 
 enum class AudioSyncState : std::int32_t {
     WaitForFirstPulse = 0,
@@ -32,10 +32,8 @@ template <> struct EnumInfo<AudioSyncState> {
 
 class AudioSync {
 public:
-    // Follows the process's hub.
-    AudioSync();
-    // Follows `hub` (which must outlive it).
-    explicit AudioSync(AudioSystem& hub);
+    // Follows `music` (which must outlive it).
+    explicit AudioSync(IGameMusic& music);
 
     void Reset(AudioSyncState nextState);
     bool IsSynced() const { return State == AudioSyncState::Synced; }
@@ -59,7 +57,7 @@ public:
     double LastPulsePeriod() const { return lastPulsePeriod; }
 
 private:
-    AudioSystem* hub;
+    IGameMusic* hub;
     AudioSyncState nextSyncState = AudioSyncState::StartClock;
     bool isSyncForced = false;
     double lastPulseTime = -1.0;   // DSP seconds of the last pulse seen to have sounded; -1 none
