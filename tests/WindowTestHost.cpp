@@ -35,6 +35,7 @@ void AppWindowTest::StartApp(const AppWindowOptions& options) {
     main = std::make_unique<Main>();
     if (!options.city.empty()) {
         main->SetStartGameCityId(options.city);
+        main->SetStartGameMode(options.mode);
     }
     main->Start();
     if (!options.city.empty()) {
@@ -86,7 +87,9 @@ SDL_Point AppWindowTest::Pixel(Vector2 stagePoint) {
     return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(static_cast<float>(windowHeight) - py))};
 }
 
-SDL_Point AppWindowTest::Of(FNode& node) { return Pixel(node.LocalToGlobal(Vector2())); }
+SDL_Point AppWindowTest::Of(FNode& node) {
+    return Pixel(node.LocalToGlobal(Vector2()));
+}
 
 SDL_Point AppWindowTest::Centre(FNode& node, Rect local) {
     const Vector2 p = node.LocalToScreen({local.x + local.width / 2.0f, local.y + local.height / 2.0f});
@@ -94,7 +97,9 @@ SDL_Point AppWindowTest::Centre(FNode& node, Rect local) {
             static_cast<int>(std::lround(static_cast<float>(Engine::Get().Screen().Height()) - p.y))};
 }
 
-SDL_Point AppWindowTest::Window(Vector2 cityPoint) const { return Pixel(game->View().CityToScreen(cityPoint)); }
+SDL_Point AppWindowTest::Window(Vector2 cityPoint) const {
+    return Pixel(game->View().CityToScreen(cityPoint));
+}
 
 PngImage AppWindowTest::Capture() const {
     PngImage picture;
@@ -105,7 +110,9 @@ PngImage AppWindowTest::Capture() const {
     return picture;
 }
 
-void AppWindowTest::Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void AppWindowTest::Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
 
 void AppWindowTest::Motion(SDL_Point at) {
     SDL_Event e{};

@@ -7,7 +7,7 @@
 #include "editing/StationEditor.h"
 #include "engine/TweenManager.h"
 #include "framework/FGeoSprite.h"
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 #include "save/CityArchive.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"

@@ -5,7 +5,7 @@
 
 #include "content/ThemeDatabase.h"
 #include "content/UIConstants.h"
-#include "geometry/FGeo.h"
+#include "framework/FGeo.h"
 #include "ingame/radial/RadialOption.h"
 #include "ingame/radial/RadialPanel.h"
 #include "ui/Icon.h"

@@ -7,6 +7,7 @@
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
+#include "WindowTestHost.h"
 #include "app/Main.h"
 #include "cityview/CityGrid.h"
 #include "editing/StationEditor.h"
@@ -15,12 +16,12 @@
 #include "engine/Host.h"
 #include "framework/Corvane.h"
 #include "framework/FFacetRenderLayer.h"
+#include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FScreen.h"
 #include "framework/FSprite.h"
 #include "framework/FrameCapture.h"
 #include "framework/KQRandom.h"
-#include "geometry/FGeo.h"
 #include "ingame/HudScreen.h"
 #include "ingame/StationEditorMenus.h"
 #include "ingame/radial/RadialPanel.h"
@@ -51,128 +52,43 @@ constexpr int Width = 800;
 constexpr int Height = 600;
 using Menu = StationEditor::Menu;
 
-class StationEditorWindowTest : public ::testing::Test {
+class StationEditorWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedGraphics = Engine::Get().GraphicsPtr();
-        Engine::Get().Time() = EngineTime();
-        Profile::Instance().Reset();
         savedEngineRandom = Engine::Get().Random();
         Engine::Get().Random().Seed(12345);
         savedRandom = KQRandom::State();
         KQRandom::Seed(7);
-        HostOptions options;
-        options.headless = true;
-        options.width = Width;
-        options.height = Height;
-        options.vsync = false;
-        host = std::make_unique<Host>(options);
-        if (!host->Open() || !host->HasGLContext()) {
-            host.reset();
-            GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
+        AppWindowOptions options;
+        options.mode = GameMode::SANDBOX;
+        StartApp(options);
+        if (!host) {
+            return;
         }
-        log = std::make_unique<LogCapture>();
-        main = std::make_unique<Main>();
-        main->SetStartGameCityId("london");
-        main->SetStartGameMode(GameMode::SANDBOX);
-        main->Start();
-        Frames(3);
-        game = main->CurrentGame();
-        ASSERT_NE(game, nullptr);
         ASSERT_EQ(game->Mode(), GameMode::SANDBOX);
         ASSERT_NE(HudScreen::Of(*game), nullptr);
         ASSERT_NE(game->GetStationEditor(), nullptr);
     }
     void TearDown() override {
-        main.reset();
-        log.reset();
-        FQuadRenderLayer::ClearMeshPool();
-        FTriangleRenderLayer::ClearMeshPool();
-        host.reset();
-        Engine::Get().SetGraphics(savedGraphics);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>());
+        AppWindowTest::TearDown();
         KQRandom::SetState(savedRandom);
         Engine::Get().Random() = savedEngineRandom;
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            now += 1.0 / 60.0;
-            Engine::Get().Time().SetRealtime(now);
-            ASSERT_TRUE(host->RunFrame(*main, 1.0f / 60.0f));
-        }
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static SDL_Point Window(Vector2 screenPoint) {
-        const FScreen& s = *Corvane::screen;
-        const float px = screenPoint.x * Corvane::displayScale + s.originX() * s.pixelWidth;
-        const float py = screenPoint.y * Corvane::displayScale + s.originY() * s.pixelHeight;
-        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(Engine::Get().Screen().Height() - py))};
-    }
-    SDL_Point OnCity(Vector2 cityPoint) const { return Window(game->View().CityToScreen(cityPoint)); }
-    static SDL_Point On(FNode& node) { return Window(node.LocalToGlobal(Vector2())); }
-    static void Motion(SDL_Point at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = at.x;
-        e.motion.y = at.y;
-        Push(e);
-    }
-    static void Button(bool down, SDL_Point at) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = at.x;
-        e.button.y = at.y;
-        Push(e);
-    }
-    void Click(SDL_Point at) {
-        Motion(at);
-        Frames(2);
-        Button(true, at);
-        Frames(2);
-        Button(false, at);
-        Frames(2);
-    }
-    // Pressed at the first point, moved through the others in small steps, lifted at the last.
-    void Drag(const std::vector<SDL_Point>& points) {
+    SDL_Point OnCity(Vector2 cityPoint) const { return Window(cityPoint); }
+    static SDL_Point On(FNode& node) { return Of(node); }
+    void Click(SDL_Point at) { AppWindowTest::Click(at, 2, 2); }
+    // Pressed at the first point, moved through the others, lifted at the last.
+    void DragThrough(const std::vector<SDL_Point>& points) {
         Motion(points.front());
         Frames(2);
         Button(true, points.front());
         Frames(2);
         for (std::size_t k = 1; k < points.size(); ++k) {
-            const SDL_Point from = points[k - 1];
-            const SDL_Point to = points[k];
-            for (int i = 1; i <= 8; ++i) {
-                const float t = static_cast<float>(i) / 8.0f;
-                Motion({from.x + static_cast<int>(std::lround(static_cast<float>(to.x - from.x) * t)),
-                        from.y + static_cast<int>(std::lround(static_cast<float>(to.y - from.y) * t))});
-                Frames(1);
-            }
+            DragTo(points[k - 1], points[k], 8);
         }
         Button(false, points.back());
         Frames(2);
-    }
-    void Key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        e.key.state = SDL_PRESSED;
-        Push(e);
-        Frames(1);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        Push(e);
-        Frames(1);
-    }
-    PngImage Capture() {
-        PngImage picture;
-        std::string error;
-        EXPECT_TRUE(Corvane::instance &&
-                    CaptureFrame(*Corvane::instance, Engine::Get().Graphics(), Width, Height, picture, error))
-            << error;
-        return picture;
     }
 
     // The frame as drawn now against tests/data/<name>.png; QUELMIR_UPDATE_IMAGES=1 rewrites it and goes on, so
@@ -217,16 +133,8 @@ protected:
         return placed;
     }
 
-    LeakCheckPause pause;
-    GlobalStateGuard globals;
     std::mt19937_64 savedRandom;
     EngineRandom savedEngineRandom{1u};
-    std::shared_ptr<IGraphicsDevice> savedGraphics;
-    std::unique_ptr<Host> host;
-    std::unique_ptr<LogCapture> log;
-    std::unique_ptr<Main> main;
-    Game* game = nullptr;
-    double now = 0.0;
 };
 
 } // namespace
@@ -338,7 +246,7 @@ TEST_F(StationEditorWindowTest, TheLineMenuRecoloursAndDeletingAStationMendsItsL
     // Out of the edit mode a drag draws a line through the three.
     Key(SDLK_TAB);
     ASSERT_FALSE(game->IsEditModeActive());
-    Drag({OnCity(a->Position()), OnCity(b->Position()), OnCity(c->Position())});
+    DragThrough({OnCity(a->Position()), OnCity(b->Position()), OnCity(c->Position())});
     ASSERT_EQ(game->GetCity().LineCount(), 1);
     Line* line = game->GetCity().GetLine(0);
     const int ownColour = line->ColorIndex();
