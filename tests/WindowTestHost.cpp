@@ -43,6 +43,7 @@ void AppWindowTest::StartApp(const AppWindowOptions& options) {
     main = std::make_unique<Main>();
     if (!options.city.empty()) {
         main->SetStartGameCityId(options.city);
+        main->SetStartGameMode(options.mode);
     }
     main->Start();
     if (!options.city.empty()) {

@@ -29,6 +29,8 @@ struct AppWindowOptions {
     int height = 600;
     // The city a game starts on at once; empty: the application starts at its menu.
     std::string city = "london";
+    // The mode of that game.
+    GameMode mode = GameMode::CLASSIC;
     // The real-time clock's reading before the first frame.
     double startTime = 10.0;
     // A sound device whose clock runs with the frames, opened before the application as the executable opens

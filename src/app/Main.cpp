@@ -37,6 +37,7 @@
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/StationEditorMenus.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
@@ -68,6 +69,7 @@
 #include "ui/Panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -98,7 +100,8 @@ std::unique_ptr<Platform> CreatePlatform() {
 } // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY [--mode MODE]] "
+           "[-noblur] "
            "[-novignette] [-notint] [--print-station-screen-positions]";
 }
 
@@ -131,7 +134,7 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
             (arg == "-noblur" ? options.noBlur : arg == "-novignette" ? options.noVignette : options.noTint) = true;
             continue;
         }
-        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
+        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game" && arg != "--mode") {
             options.error = "quelmir: unknown option '" + arg + "'";
             break;
         }
@@ -145,6 +148,21 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
                 options.error = "quelmir: --start-game needs a city id";
             }
             options.startGameCityId = value;
+        } else if (arg == "--mode") {
+            // The modes a player can choose, by name in any case.
+            std::string upper = value;
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            bool found = false;
+            for (const auto& entry : EnumInfo<GameMode>::entries) {
+                if (entry.value < GameMode::PLAYABLE_COUNT && upper == entry.name) {
+                    options.startGameMode = entry.value;
+                    found = true;
+                }
+            }
+            if (!found) {
+                options.error = "quelmir: --mode takes classic, zen, extreme or sandbox, not '" + value + "'";
+            }
         } else if (arg == "--frames") {
             if (std::optional<int> frames = number(value, 0, std::numeric_limits<int>::max())) {
                 options.host.maxFrames = *frames;
@@ -200,6 +218,10 @@ Main::~Main() {
     }
     if (GameHud::InstalledFactory() == &hudFactory) {
         GameHud::InstallFactory(nullptr);
+    }
+    if (installedStationEditor) {
+        StationEditing::InstallFactory(nullptr);
+        installedStationEditor = false;
     }
     if (startedAudio) {
         // The audio manager goes with the application that started it.
@@ -349,6 +371,9 @@ void Main::Begin() {
     PeepRouteFinder::Install(&AStar::Instance());
     // Every game gets its heads-up display.
     GameHud::InstallFactory(&hudFactory);
+    // Every game gets its sandbox station editor, with its radial menus.
+    StationEditing::InstallFactory(StationEditorMenus::Factory());
+    installedStationEditor = true;
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");
@@ -443,7 +468,7 @@ void Main::Begin() {
                                    "is not resumed.",
                                    startGameCityId, profile.ArchivePath());
             }
-            StartGame(GameMode::CLASSIC, nullptr, *startCity);
+            StartGame(startGameMode, nullptr, *startCity);
         } else if (mayResume) {
             ResumeSavedGame();
         }

@@ -794,6 +794,9 @@ void City::RemoveStation(Station& station) {
     if (slot != -1) {
         stations[static_cast<std::size_t>(slot)].reset();
     }
+    if (game) {
+        game->RegenerateEditModeGridCircles();
+    }
 }
 
 void City::RemoveInactiveStations() {

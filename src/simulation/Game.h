@@ -32,6 +32,7 @@
 #include "simulation/ICityGame.h"
 #include "simulation/IGameHud.h"
 #include "simulation/IGameInterface.h"
+#include "simulation/IStationEditor.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -52,6 +53,8 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
+class IStationEditor;
+class CityGrid;
 class Movie;
 class LineBuilder;
 class ITouchable;
@@ -432,6 +435,19 @@ public:
     // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
     // games place upgrades through Asset directly).
     IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+
+    // ---- The sandbox's edit mode ----
+    // The station editor made with the game (StationEditing::InstallFactory); null without a factory.
+    IStationEditor* GetStationEditor() const { return stationEditor.get(); }
+    // On: the game pauses (remembering whether it was) and the taps go to the station editor. Off: the game
+    // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
+    bool IsEditModeActive() const { return isEditModeActive; }
+    void SetIsEditModeActive(bool value);
+    // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
+    // game and once the game is over. Cut away around the active stations and over the water.
+    CityGrid* EditModeGrid() const { return editModeGrid.get(); }
+    // The edit grid's station circles drawn again around the active stations, shown at once.
+    void RegenerateEditModeGridCircles() override;
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
@@ -476,6 +492,11 @@ private:
     void ShowFirstPointTips();
     enum class HudTouchPhase { Moved, Ended, Canceled };
     void CreateHud();
+    void CreateStationEditor();
+    void LeaveEditModeOnResume();
+    void CancelEditTouches();
+    void CreateEditModeGrid();
+    void ReleaseEditModeGrid();
     void ReleaseHud();
     // The frame's speed keys (Space, Right and Left arrow), when the game takes keys.
     void UpdateHudKeys();
@@ -622,6 +643,11 @@ private:
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
     std::unique_ptr<IAchievementChallenge> achievementChallenge;
+    std::unique_ptr<IStationEditor> stationEditor;
+    bool isEditModeActive = false;
+    bool wasPausedBeforeEditMode = false;
+    bool touchClosedEditor = false;         // the touch in progress began by closing the station editor's menus
+    std::unique_ptr<CityGrid> editModeGrid; // on the city's obstacle layer
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed

@@ -82,4 +82,8 @@ public:
     virtual bool IsLocked() const { return false; }
     // False only in the extreme mode: upgrades stay where they were put.
     virtual bool CanMoveAssets() const { return true; }
+
+    // ---- The sandbox's editing grid ----
+    // A station left the city: the editing grid's circles follow the stations.
+    virtual void RegenerateEditModeGridCircles() {}
 };
