@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<Main>();
     app->SetStartGameCityId(startGameCity);
+    app->SetStartGameMode(launch.startGameMode);
     app->SetPrintStationScreenPositions(launch.printStationScreenPositions);
     app->SetEffectSwitches(launch.noBlur, launch.noVignette, launch.noTint);
     // The boot and splash scenes come first; the splash starts the application object behind it.

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -26,6 +28,8 @@ const char* Reason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 300:
+        return "Multiple Choices";
     case 404:
         return "Not Found";
     case 500:
@@ -72,6 +76,42 @@ std::vector<std::string> LoopbackHttpServer::RequestLines() const {
     return requestLines;
 }
 
+std::vector<std::string> LoopbackHttpServer::Requests() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return requests;
+}
+
+std::map<std::string, std::string> LoopbackHttpServer::FormFields(const std::string& request) {
+    std::map<std::string, std::string> fields;
+    const std::size_t headEnd = request.find("\r\n\r\n");
+    const std::string type = "Content-Type: multipart/form-data; boundary=";
+    const std::size_t typeAt = request.find(type);
+    if (headEnd == std::string::npos || typeAt == std::string::npos || typeAt > headEnd) {
+        return fields;
+    }
+    const std::size_t boundaryAt = typeAt + type.size();
+    const std::string boundary = "--" + request.substr(boundaryAt, request.find("\r\n", boundaryAt) - boundaryAt);
+    const std::string content = request.substr(headEnd + 4);
+    // Each part: the boundary, its headers, a blank line, its value up to the line break before the next one.
+    for (std::size_t at = content.find(boundary); at != std::string::npos;) {
+        const std::size_t partStart = at + boundary.size() + 2;
+        const std::size_t next = content.find("\r\n" + boundary, partStart);
+        if (next == std::string::npos || content.compare(at + boundary.size(), 2, "--") == 0) {
+            break;
+        }
+        const std::string part = content.substr(partStart, next - partStart);
+        const std::size_t valueAt = part.find("\r\n\r\n");
+        const std::string nameKey = "name=\"";
+        const std::size_t nameAt = part.find(nameKey);
+        if (valueAt != std::string::npos && nameAt != std::string::npos && nameAt < valueAt) {
+            const std::size_t nameStart = nameAt + nameKey.size();
+            fields[part.substr(nameStart, part.find('"', nameStart) - nameStart)] = part.substr(valueAt + 4);
+        }
+        at = next + 2;
+    }
+    return fields;
+}
+
 void LoopbackHttpServer::Serve() {
     while (!stopping) {
         pollfd waiting{listener, POLLIN, 0};
@@ -82,23 +122,38 @@ void LoopbackHttpServer::Serve() {
         if (client < 0) {
             continue;
         }
-        // The request: up to its blank line (GET has no body).
         std::string request;
         char buffer[1024];
-        while (!stopping && request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-            pollfd readable{client, POLLIN, 0};
-            if (poll(&readable, 1, 20) <= 0) {
-                continue;
+        // Reads on while `wanted` holds and the peer sends.
+        auto readWhile = [&](auto wanted) {
+            while (!stopping && wanted()) {
+                pollfd readable{client, POLLIN, 0};
+                if (poll(&readable, 1, 20) <= 0) {
+                    continue;
+                }
+                const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    return;
+                }
+                request.append(buffer, static_cast<std::size_t>(n));
             }
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            request.append(buffer, static_cast<std::size_t>(n));
+        };
+        // The request's head: up to its blank line.
+        readWhile([&] { return request.find("\r\n\r\n") == std::string::npos && request.size() < 16384; });
+        // A body of the length the head gives (at most 64 KiB).
+        const std::size_t headEnd = request.find("\r\n\r\n");
+        std::size_t bodyLength = 0;
+        const std::string lengthKey = "\r\nContent-Length: ";
+        const std::size_t lengthAt = request.find(lengthKey);
+        if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
+            bodyLength =
+                std::min<std::size_t>(std::strtoul(request.c_str() + lengthAt + lengthKey.size(), nullptr, 10), 65536);
         }
+        readWhile([&] { return headEnd != std::string::npos && request.size() < headEnd + 4 + bodyLength; });
         {
             std::lock_guard<std::mutex> lock(mutex);
             requestLines.push_back(request.substr(0, request.find("\r\n")));
+            requests.push_back(request);
         }
         switch (mode) {
         case Mode::Reply:

@@ -5,7 +5,6 @@
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
-#include "menus/MenuServices.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -17,6 +16,9 @@
 #include "geometry/GeoFactory.h"
 #include "ingame/FAQInfoPanel.h"
 #include "ingame/MessageSystem.h"
+#include "menus/MenuServices.h"
+#include "menus/NewsletterSignup.h"
+#include "platform/FolderOpener.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
 #include "simulation/GameScores.h"
@@ -86,6 +88,10 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
     add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
     add("the shared help game", Text(FAQInfoPanel::HelpGame() != nullptr));
+    const NewsletterSignup& newsletter = NewsletterSignup::Instance();
+    add("the newsletter sign-up's address, time-outs and requests",
+        newsletter.BaseAddress() + " " + Text(newsletter.ConnectTimeout()) + "/" + Text(newsletter.TotalTimeout()) +
+            " " + Text(newsletter.InFlight()));
     // A context left current or a reader of the shared content left holding it would follow the next tests.
     add("the thread's engine context", Text(&Engine::Get() != &Engine::Process()));
     add("the shared content's readers", Text(SharedReadOnly::IsHeld()));
@@ -100,6 +106,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the data folder", engine.GetStorage().Folder());
     add("the data folder's saved game", Text(engine.GetStorage().Exists(Profile::ArchiveFileName)));
     add("the process locale", ProcessLocale());
+    add("the folder opener's handler", Text(FolderOpener::HasHandler()));
     return state;
 }
 
@@ -134,7 +141,11 @@ struct GlobalStateGuard::Saved {
     std::string resourceRoot = Engine::Get().GetResources().Root();
     std::string dataFolder = Engine::Get().GetStorage().Folder();
     bool hadSavedGameFile = Engine::Get().GetStorage().Exists(Profile::ArchiveFileName);
+    std::string newsletterAddress = NewsletterSignup::Instance().BaseAddress();
+    long newsletterConnectTimeout = NewsletterSignup::Instance().ConnectTimeout();
+    long newsletterTotalTimeout = NewsletterSignup::Instance().TotalTimeout();
     std::string processLocale = ProcessLocale();
+    bool hadFolderHandler = FolderOpener::HasHandler();
     ILineEditor* lineEditor = LineEditing::Installed();
     bool audioBufferAdded = !Tonwerk::TWKAudioBuffer::ShouldBeAdded();
     IAppServices* appServices = AppServices::Installed();
@@ -232,4 +243,12 @@ GlobalStateGuard::~GlobalStateGuard() {
         Engine::Get().GetStorage().Delete(Profile::ArchiveFileName);
     }
     std::setlocale(LC_ALL, s.processLocale.c_str());
+    if (!s.hadFolderHandler) {
+        FolderOpener::SetHandler(nullptr);
+    }
+    // The sign-up's settings come back; requests a test left in flight go (a guard never sees one it did not start).
+    NewsletterSignup& newsletter = NewsletterSignup::Instance();
+    newsletter.Reset();
+    newsletter.SetBaseAddress(s.newsletterAddress);
+    newsletter.SetTimeouts(s.newsletterConnectTimeout, s.newsletterTotalTimeout);
 }

@@ -1,5 +1,6 @@
 #include "WindowTestHost.h"
 
+#include "engine/AudioOutput.h"
 #include "engine/Engine.h"
 #include "engine/EngineScreen.h"
 #include "framework/Corvane.h"
@@ -31,10 +32,18 @@ void AppWindowTest::StartApp(const AppWindowOptions& options) {
         host.reset();
         GTEST_SKIP() << "no offscreen OpenGL ES 3 window: " << SDL_GetError();
     }
+    if (options.runAudioClock) {
+        savedAudio = Engine::Get().AudioPtr();
+        audio = std::make_shared<OfflineAudioOutput>(24000);
+        Engine::Get().SetAudio(audio);
+        audio->Pump(); // open, its clock above 0
+        played = audio->DspTime();
+    }
     log = std::make_unique<LogCapture>();
     main = std::make_unique<Main>();
     if (!options.city.empty()) {
         main->SetStartGameCityId(options.city);
+        main->SetStartGameMode(options.mode);
     }
     main->Start();
     if (!options.city.empty()) {
@@ -56,12 +65,21 @@ void AppWindowTest::TearDown() {
     if (savedGraphics) {
         Engine::Get().SetGraphics(savedGraphics);
     }
+    if (audio) {
+        audio.reset();
+        Engine::Get().SetAudio(savedAudio);
+    }
     Engine::Get().SetScreen(std::make_shared<NullScreen>());
 }
 
 void AppWindowTest::Frames(int n, float dt) {
     for (int i = 0; i < n; ++i) {
         now += dt;
+        if (audio) {
+            // The device plays the frame's time meanwhile, as a real one does.
+            played += dt;
+            audio->PumpUntil(played);
+        }
         Engine::Get().Time().SetRealtime(now);
         ASSERT_TRUE(host->RunFrame(*main, dt));
     }
@@ -86,7 +104,9 @@ SDL_Point AppWindowTest::Pixel(Vector2 stagePoint) {
     return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(static_cast<float>(windowHeight) - py))};
 }
 
-SDL_Point AppWindowTest::Of(FNode& node) { return Pixel(node.LocalToGlobal(Vector2())); }
+SDL_Point AppWindowTest::Of(FNode& node) {
+    return Pixel(node.LocalToGlobal(Vector2()));
+}
 
 SDL_Point AppWindowTest::Centre(FNode& node, Rect local) {
     const Vector2 p = node.LocalToScreen({local.x + local.width / 2.0f, local.y + local.height / 2.0f});
@@ -94,7 +114,9 @@ SDL_Point AppWindowTest::Centre(FNode& node, Rect local) {
             static_cast<int>(std::lround(static_cast<float>(Engine::Get().Screen().Height()) - p.y))};
 }
 
-SDL_Point AppWindowTest::Window(Vector2 cityPoint) const { return Pixel(game->View().CityToScreen(cityPoint)); }
+SDL_Point AppWindowTest::Window(Vector2 cityPoint) const {
+    return Pixel(game->View().CityToScreen(cityPoint));
+}
 
 PngImage AppWindowTest::Capture() const {
     PngImage picture;
@@ -105,7 +127,9 @@ PngImage AppWindowTest::Capture() const {
     return picture;
 }
 
-void AppWindowTest::Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void AppWindowTest::Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
 
 void AppWindowTest::Motion(SDL_Point at) {
     SDL_Event e{};

@@ -20,15 +20,24 @@
 
 class FNode;
 class Game;
+class IAudioOutput;
 class IGraphicsDevice;
+class OfflineAudioOutput;
 
 struct AppWindowOptions {
     int width = 800;
     int height = 600;
     // The city a game starts on at once; empty: the application starts at its menu.
     std::string city = "london";
+    // The mode of that game.
+    GameMode mode = GameMode::CLASSIC;
     // The real-time clock's reading before the first frame.
     double startTime = 10.0;
+    // A sound device whose clock runs with the frames, opened before the application as the executable opens
+    // its own (an offline output the frames pump). Without it the audio clock stands still and the game's clock,
+    // locked to the music's pulses, only starts once the audio hub takes the device for halted and fakes a clock
+    // from the frame time.
+    bool runAudioClock = false;
 };
 
 class AppWindowTest : public ::testing::Test {
@@ -76,6 +85,10 @@ protected:
     [[maybe_unused]] LeakCheckPause pause;
     GlobalStateGuard globals;
     std::shared_ptr<IGraphicsDevice> savedGraphics;
+    std::shared_ptr<IAudioOutput> savedAudio;
+    // With `runAudioClock`: the device, and the seconds it has played.
+    std::shared_ptr<OfflineAudioOutput> audio;
+    double played = 0.0;
     std::unique_ptr<Host> host;
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<Main> main;

@@ -767,6 +767,14 @@ int main(int argc, char** argv) {
         }
         Collect(nlohmann::json::parse(*source, nullptr, false), texts[charset]);
     }
+    // Texts the game shows in the fallback locale from content of their own (the credits, the changelog).
+    if (const auto& fallback = LocaleDatabase::Instance().FallbackLocale(); fallback && fallback->Charset()) {
+        for (const char* path : {"Credits/credits", "Changelog/changelog"}) {
+            if (const std::optional<std::string> source = Engine::Get().GetResources().LoadText(path)) {
+                Collect(nlohmann::json::parse(*source, nullptr, false), texts[*fallback->Charset()]);
+            }
+        }
+    }
     if (charsets.empty()) {
         std::fprintf(stderr, "fontbaker: no locale declares a character set under %s\n", root.string().c_str());
         return 1;

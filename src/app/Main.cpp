@@ -1,11 +1,16 @@
 #include "app/Main.h"
 
 #include "app/ResolutionChange.h"
+#ifdef QUELMIR_DEVELOPER_VIEWS
+#include "app/devviews/DevViews.h"
+#endif
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "base/Version.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
 #include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
@@ -33,9 +38,14 @@
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
+#include "ingame/StationEditorMenus.h"
 #include "ingame/TipSystem.h"
 #include "ingame/replay/MovieGifExport.h"
+#include "menus/CityButton.h"
+#include "menus/CreditsScreen.h"
 #include "menus/MenuController.h"
+#include "menus/NewsletterSignup.h"
+#include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/DailyChallenge.h"
@@ -57,8 +67,10 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
+#include "ui/Panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -73,11 +85,9 @@ Main* Main::instance = nullptr;
 float Main::aspectDelta = -1.0f;
 
 namespace {
-constexpr const char* VersionName = "dev";
 
 // The in-game interface's factory of heads-up displays (it keeps nothing of its own).
 HudScreenFactory hudFactory;
-constexpr std::uint64_t VersionTimestamp = 0;
 
 // The platform object: the Android one over the desktop bridge, or the service-less one when the setting
 // QUELMIR_PLATFORM=drmfree asks for it.
@@ -91,7 +101,8 @@ std::unique_ptr<Platform> CreatePlatform() {
 } // namespace
 
 const char* LaunchOptions::Usage() {
-    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY] [-noblur] "
+    return "usage: quelmir [--headless] [--frames N] [--width W --height H] [--start-game CITY [--mode MODE]] "
+           "[-noblur] "
            "[-novignette] [-notint] [--print-station-screen-positions]";
 }
 
@@ -124,7 +135,7 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
             (arg == "-noblur" ? options.noBlur : arg == "-novignette" ? options.noVignette : options.noTint) = true;
             continue;
         }
-        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game") {
+        if (arg != "--frames" && arg != "--width" && arg != "--height" && arg != "--start-game" && arg != "--mode") {
             options.error = "quelmir: unknown option '" + arg + "'";
             break;
         }
@@ -138,6 +149,21 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
                 options.error = "quelmir: --start-game needs a city id";
             }
             options.startGameCityId = value;
+        } else if (arg == "--mode") {
+            // The modes a player can choose, by name in any case.
+            std::string upper = value;
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            bool found = false;
+            for (const auto& entry : EnumInfo<GameMode>::entries) {
+                if (entry.value < GameMode::PLAYABLE_COUNT && upper == entry.name) {
+                    options.startGameMode = entry.value;
+                    found = true;
+                }
+            }
+            if (!found) {
+                options.error = "quelmir: --mode takes classic, zen, extreme or sandbox, not '" + value + "'";
+            }
         } else if (arg == "--frames") {
             if (std::optional<int> frames = number(value, 0, std::numeric_limits<int>::max())) {
                 options.host.maxFrames = *frames;
@@ -178,6 +204,11 @@ Main::~Main() {
     DropRetired();
     // The help city and game the help screens shared go once no screen shows them any more.
     FAQInfoPanel::ReleaseHelpGame();
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    // The overlays' markers go before the scene they stand in.
+    DeveloperViews::Uninstall(&DevViews::Instance());
+    DevViews::Instance().Release();
+#endif
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
         SimulationAudio::Install(nullptr);
     }
@@ -190,6 +221,10 @@ Main::~Main() {
     }
     if (GameHud::InstalledFactory() == &hudFactory) {
         GameHud::InstallFactory(nullptr);
+    }
+    if (installedStationEditor) {
+        StationEditing::InstallFactory(nullptr);
+        installedStationEditor = false;
     }
     if (startedAudio) {
         // The audio manager goes with the application that started it.
@@ -205,10 +240,13 @@ Main::~Main() {
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
+    NewsletterSignup::Instance().Reset();
     // The boxes on screen go with the application's scene.
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
+    CityDefinition::SetAchievementCheck(nullptr);
+    Panel::InstallCityButtonMaker(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -221,6 +259,10 @@ Main::~Main() {
     if (postFx && InGameEffects::Installed() == postFx.get()) {
         InGameEffects::Install(nullptr);
     }
+    for (auto it = replacedMenuScreens.rbegin(); it != replacedMenuScreens.rend(); ++it) {
+        MenuScreenFactory::Register(it->first, std::move(it->second));
+    }
+    replacedMenuScreens.clear();
     if (MovieExport::Installed() == &MovieGifExport::Create) {
         MovieExport::Install(nullptr);
     }
@@ -249,9 +291,18 @@ void Main::Start() {
     instance = this;
     AppServices::Install(this);
     MenuServices::Install(this);
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    DeveloperViews::Install(&DevViews::Instance());
+#endif
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
+    // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
+    for (auto [option, factory] :
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
+          {MenuOption::Resume, &ResumeScreen::Create}}) {
+        replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
+    }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
     graphicsProperties |= DeviceGraphicsProperties::FastMemoryAccess;
@@ -265,7 +316,7 @@ void Main::Start() {
     hasSetDeviceClass = true;
 
     Engine::Get().Time().SetTargetFrameRate(60);
-    Veldra::Debug::Log("Version: {0} ({1})", VersionTimestamp, VersionName);
+    Veldra::Debug::Log("Version: {0} ({1})", Version::Timestamp, Version::Name);
 
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
@@ -323,6 +374,9 @@ void Main::Begin() {
     PeepRouteFinder::Install(&AStar::Instance());
     // Every game gets its heads-up display.
     GameHud::InstallFactory(&hudFactory);
+    // Every game gets its sandbox station editor, with its radial menus.
+    StationEditing::InstallFactory(StationEditorMenus::Factory());
+    installedStationEditor = true;
 
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");
@@ -368,6 +422,9 @@ void Main::Begin() {
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
     Profile::Instance().SetHooks(std::move(profileHooks));
+    CityDefinition::SetAchievementCheck(
+        [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
+    Panel::InstallCityButtonMaker(&CityButton::Make);
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 
@@ -378,6 +435,7 @@ void Main::Begin() {
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().LoadChallenge();
     MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
+    NewsletterSignup::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
     // Every game made from here on has its tips.
     GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
@@ -413,7 +471,7 @@ void Main::Begin() {
                                    "is not resumed.",
                                    startGameCityId, profile.ArchivePath());
             }
-            StartGame(GameMode::CLASSIC, nullptr, *startCity);
+            StartGame(startGameMode, nullptr, *startCity);
         } else if (mayResume) {
             ResumeSavedGame();
         }
@@ -599,6 +657,7 @@ void Main::CorvaneUpdate() {
     UpdateCursorPulse();
 
     MessageSystem::Instance().Update(dt);
+    NewsletterSignup::Instance().Update();
     NotificationSystem::Instance().Update(dt);
 
     diagnosticsTimer -= dt;

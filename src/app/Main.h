@@ -6,10 +6,12 @@
 #include "app/DeviceTraits.h"
 #include "base/BuildFlags.h"
 #include "cityview/AppServices.h"
+#include "content/GameMode.h"
 #include "engine/Host.h"
 #include "engine/Signal.h"
 #include "engine/TweenHandle.h"
 #include "framework/IController.h"
+#include "menus/MenuScreenFactory.h"
 #include "menus/MenuServices.h"
 
 #include <array>
@@ -33,15 +35,15 @@ class RemoteApi;
 class ResolutionChange;
 class ScenarioDefinition;
 class Scene;
-enum class GameMode : int;
 
 // What the executable's command line asks for.
 struct LaunchOptions {
     HostOptions host;
-    std::string startGameCityId; // empty: none
-    bool noBlur = false;         // -noblur: the screen effects lay the levels tint alone, never the blur
-    bool noVignette = false;     // -novignette: no vignette
-    bool noTint = false;         // -notint: no warm tint (theme changes then do not reach the effects)
+    std::string startGameCityId;                // empty: none
+    GameMode startGameMode = GameMode::CLASSIC; // --mode: the mode of the game --start-game starts
+    bool noBlur = false;                        // -noblur: the screen effects lay the levels tint alone, never the blur
+    bool noVignette = false;                    // -novignette: no vignette
+    bool noTint = false;                        // -notint: no warm tint (theme changes then do not reach the effects)
     // Writes each open station's place in the window to stdout whenever it changes (for scripts that drive the
     // window with a real pointer).
     bool printStationScreenPositions = false;
@@ -103,6 +105,8 @@ public:
     Game* CurrentGame() const { return game.get(); }
     // A city id whose game starts at start-up in place of the menu (the command line's --start-game); empty: none.
     void SetStartGameCityId(std::string cityId) { startGameCityId = std::move(cityId); }
+    // The mode of that game (CLASSIC unless set).
+    void SetStartGameMode(GameMode value) { startGameMode = value; }
     // "station ID at X Y" on stdout (window pixels, y down) for every open station of the game being played, once
     // and again whenever its place in the window changes.
     void SetPrintStationScreenPositions(bool value) { printStationScreenPositions = value; }
@@ -211,6 +215,8 @@ private:
     std::unique_ptr<PostFx> postFx;
     // Fills every game's screen slots while the application runs.
     std::unique_ptr<InGameScreenFactory> screenFactory;
+    // The front-end slots this application filled, with the factories it replaced (put back when it goes).
+    std::vector<std::pair<MenuOption, MenuScreenFactory::Factory>> replacedMenuScreens;
     std::unique_ptr<FClearSprite> clearSprite;
     std::unique_ptr<IController> controller;
     std::unique_ptr<Game> game;                                   // the game of the game controller
@@ -218,9 +224,11 @@ private:
     std::vector<std::unique_ptr<IController>> retiredControllers; // released, destroyed by DropRetired
     std::vector<std::unique_ptr<Game>> retiredGames;              // released, destroyed by DropRetired
     std::unique_ptr<GameAudio> gameAudio;
+    bool installedStationEditor = false;
     bool installedCityAudio = false; // the cities' audio environments come from the hub's loadouts
     bool startedAudio = false;       // the audio hub was started by this application (and goes with it)
     std::string startGameCityId;
+    GameMode startGameMode = GameMode::CLASSIC;
     bool printStationScreenPositions = false;
     std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
     void PrintStationScreenPositions();

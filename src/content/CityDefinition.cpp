@@ -1,9 +1,13 @@
 #include "content/CityDefinition.h"
 
 #include "base/BinaryReader.h"
+#include "framework/FContainer.h"
+#include "framework/FGeoSprite.h"
+#include "framework/Scene.h"
 #include "base/BinaryWriter.h"
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
+#include "content/CityDatabase.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -23,6 +27,11 @@ namespace {
 std::function<bool(const std::string&)>& AchievementCheck() {
     static std::function<bool(const std::string&)> check;
     return check;
+}
+
+std::function<std::optional<CityDefinition::AchievementGoal>(const std::string&)>& AchievementGoalLookup() {
+    static std::function<std::optional<CityDefinition::AchievementGoal>(const std::string&)> lookup;
+    return lookup;
 }
 
 int ModeIndex(GameMode mode) {
@@ -116,6 +125,24 @@ constexpr const char* PellwickTransitionsResource = "Cities/PellwickTransitions/
 
 CityDefinition::CityDefinition() = default;
 CityDefinition::~CityDefinition() = default;
+
+void CityDefinition::AttachTransitionSprites(Color32 backgroundColor, FContainer& backgroundLayer) const {
+    if (transitionSprites.empty()) {
+        const Scene* scene = Scene::Current();
+        for (const auto& geo : transitionGeos) {
+            if (geo) {
+                transitionSprites.push_back(
+                    std::make_unique<FGeoSprite>(geo, scene ? scene->BackgroundPartitionId() : -1, 0));
+            }
+        }
+    }
+    for (auto& sprite : transitionSprites) {
+        sprite->SetColor(backgroundColor);
+        if (sprite->container() != &backgroundLayer) {
+            backgroundLayer.AddChild(sprite.get());
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Reading and writing the built-in file
@@ -674,6 +701,130 @@ std::vector<std::string>& CityDefinition::RequiredAchievements(GameMode mode) {
 
 void CityDefinition::SetAchievementCheck(std::function<bool(const std::string&)> check) {
     AchievementCheck() = std::move(check);
+}
+
+void CityDefinition::SetAchievementGoalLookup(
+    std::function<std::optional<AchievementGoal>(const std::string&)> lookup) {
+    AchievementGoalLookup() = std::move(lookup);
+}
+
+LocalizedString CityDefinition::UnlockRequirements(GameMode mode) const {
+    const LocaleDatabase& locales = LocaleDatabase::Instance();
+    std::shared_ptr<const Locale> locale = locales.CurrentLocale() ? locales.CurrentLocale() : locales.FallbackLocale();
+    int index = ModeIndex(mode);
+    if (index < 0 || requiredAchievements[index].empty() || !locale) {
+        return LocalizedString(locale, "");
+    }
+
+    std::vector<std::string> cityNames;
+    bool onThisCity = false;
+    bool scoreGoal = false;
+    int goal = 0;
+    std::optional<StringId> restriction;
+    bool anyGoal = false;
+    const auto& lookup = AchievementGoalLookup();
+    for (const std::string& achievementId : requiredAchievements[index]) {
+        std::optional<AchievementGoal> found = lookup ? lookup(achievementId) : std::nullopt;
+        if (!found) {
+            continue;
+        }
+        anyGoal = true;
+        const CityDefinition* city = CityDatabase::Instance().Item(found->cityId);
+        if (city) {
+            cityNames.push_back(locale->DativeFormat(city->LocalizedName().Text()));
+        } else {
+            Engine::Get().Log().Info("CityDefinition: unknown city " + found->cityId + " in an unlock requirement");
+        }
+        onThisCity = found->cityId == id;
+        scoreGoal = found->type == 1;
+        goal = scoreGoal ? found->score : found->day;
+        if (found->restrictionDescription) {
+            restriction = found->restrictionDescription;
+        }
+    }
+
+    if (!anyGoal) {
+        // No sentence can be told without a goal; an empty text beats one with its placeholders showing.
+        return LocalizedString(locale, "");
+    }
+    bool classicMode = mode == GameMode::CLASSIC || mode == GameMode::EXTREME;
+    bool week = !scoreGoal && goal % 7 == 0;
+    auto pick = [&](StringId here, StringId city, StringId cityMode) {
+        return onThisCity ? here : (classicMode ? city : cityMode);
+    };
+    StringId key;
+    auto parameters = std::make_shared<StringParameters>();
+    if (scoreGoal) {
+        key = pick(StringId::UNLOCK_REQUIREMENTS_SCORE_MODE, StringId::UNLOCK_REQUIREMENTS_SCORE_CITY,
+                   StringId::UNLOCK_REQUIREMENTS_SCORE_CITY_MODE);
+        parameters->Set(StringParameterId::SCORE, std::to_string(goal));
+    } else if (week) {
+        key = pick(StringId::UNLOCK_REQUIREMENTS_WEEK_MODE, StringId::UNLOCK_REQUIREMENTS_WEEK_CITY,
+                   StringId::UNLOCK_REQUIREMENTS_WEEK_CITY_MODE);
+        parameters->Set(StringParameterId::WEEK, std::to_string(goal / 7 + 1));
+    } else {
+        key = pick(StringId::UNLOCK_REQUIREMENTS_DAY_MODE, StringId::UNLOCK_REQUIREMENTS_DAY_CITY,
+                   StringId::UNLOCK_REQUIREMENTS_DAY_CITY_MODE);
+        parameters->Set(StringParameterId::DAY, std::to_string(goal));
+    }
+
+    if (!onThisCity && !cityNames.empty()) {
+        auto join = [&](StringId joiner, std::initializer_list<std::string> parts) {
+            auto values = std::make_shared<StringParameters>();
+            const StringParameterId names[] = {StringParameterId::ONE, StringParameterId::TWO,
+                                               StringParameterId::THREE};
+            int at = 0;
+            for (const std::string& part : parts) {
+                values->Set(names[at++], part);
+            }
+            return locale->GetString(StringKey(joiner, values)).Text();
+        };
+        std::string cities;
+        std::size_t count = cityNames.size();
+        if (count == 1) {
+            cities = cityNames[0];
+        } else if (count == 2) {
+            cities = join(StringId::TWO_CITIES_FINAL, {cityNames[0], cityNames[1]});
+        } else {
+            cities = cityNames[0];
+            std::size_t next = 1;
+            while (count - next > 2) {
+                cities = join(StringId::TWO_CITIES_LIST, {cities, cityNames[next]});
+                ++next;
+            }
+            cities = join(StringId::THREE_CITIES_FINAL, {cities, cityNames[next], cityNames[next + 1]});
+        }
+        parameters->Set(StringParameterId::CITY, cities);
+    }
+    if (onThisCity || !classicMode) {
+        parameters->Set(StringParameterId::MODE, locale->LocativeFormat(locale->GetNoun(StringKey(StringId::CLASSIC))));
+    }
+
+    const std::vector<std::string>* templates = locale->GetTexts(key);
+    bool hasRequirementSlot = false;
+    if (templates) {
+        for (const std::string& text : *templates) {
+            hasRequirementSlot = hasRequirementSlot || text.find("{REQUIREMENT}") != std::string::npos;
+        }
+    } else if (locales.FallbackLocale()) {
+        const std::vector<std::string>* fallback = locales.FallbackLocale()->GetTexts(key);
+        for (std::size_t i = 0; fallback && i < fallback->size(); ++i) {
+            hasRequirementSlot = hasRequirementSlot || (*fallback)[i].find("{REQUIREMENT}") != std::string::npos;
+        }
+    }
+    std::string restrictionText = restriction ? locale->GetString(StringKey(*restriction)).Text() : std::string();
+    if (hasRequirementSlot) {
+        parameters->Set(StringParameterId::REQUIREMENT, restrictionText);
+    }
+    LocalizedString sentence = locale->GetString(StringKey(key, parameters));
+    if (hasRequirementSlot || !restriction) {
+        return sentence;
+    }
+    std::string text = sentence.Text();
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    return LocalizedString(sentence.GetLocale(), text + restrictionText);
 }
 
 bool CityDefinition::IsUnlocked(GameMode mode) const {

@@ -36,7 +36,10 @@
 
 class BinaryReader;
 class BinaryWriter;
+class FContainer;
 class FGeo;
+class FGeoSprite;
+struct Color32;
 class Theme;
 class TrainDefinition;
 
@@ -127,6 +130,7 @@ public:
     void SetFromSteam(bool value) { fromSteam = value; }
     const std::map<std::string, std::optional<std::string>>& SteamItemInfo() const { return steamItemInfo; }
     bool HasCustomPreview() const { return hasCustomPreview; }
+    void SetHasCustomPreview(bool value) { hasCustomPreview = value; }
     const std::optional<LocalizedString>& CustomName() const { return customName; }
     const std::optional<LocalizedString>& CustomDescription() const { return customDescription; }
     const std::optional<LocalizedString>& CustomLocalName() const { return customLocalName; }
@@ -144,6 +148,21 @@ public:
     // How the profile answers whether an achievement is completed; set by the profile service. Without one no
     // achievement counts as completed.
     static void SetAchievementCheck(std::function<bool(const std::string&)> check);
+    // What an achievement asks for, as the unlock sentence tells it. `type` is 1 for a score goal (then `score`
+    // counts), anything else a day goal (`day`); `restrictionDescription` is the limit's text key, if any.
+    struct AchievementGoal {
+        std::string cityId;
+        int type = 0;
+        int score = 0;
+        int day = 0;
+        std::optional<StringId> restrictionDescription;
+    };
+    // How the unlock sentence finds an achievement's goal; set by the folder that holds the achievement
+    // definitions. Without one (or for an unknown id) the achievement adds nothing to the sentence.
+    static void SetAchievementGoalLookup(std::function<std::optional<AchievementGoal>(const std::string&)> lookup);
+    // The sentence that tells the player what unlocks the city in a mode, in the current locale; empty when
+    // nothing is required.
+    LocalizedString UnlockRequirements(GameMode mode) const;
     bool IsUnlocked(GameMode mode) const;
     bool RequiresAchievement(GameMode mode) const;
     bool IsDependentOnAchievement(GameMode mode, std::string_view achievementId) const;
@@ -290,6 +309,11 @@ public:
     const TransitionDefinition* GetTransition(const std::string& transitionId) const;
     std::vector<std::shared_ptr<FGeo>>& TransitionGeos() { return transitionGeos; }
     const std::vector<std::shared_ptr<FGeo>>& TransitionGeos() const { return transitionGeos; }
+    // Lays the transition shapes in `backgroundLayer` (a city's background layer) in `backgroundColor`. The
+    // sprites are made on first use in the scene's background partition and reused by every city of this
+    // definition (a later city takes them over from an earlier one).
+    void AttachTransitionSprites(Color32 backgroundColor, FContainer& backgroundLayer) const;
+    int TransitionSpriteCount() const { return static_cast<int>(transitionSprites.size()); }
 
     // ---- Preview ----
     const Rect& PreviewWindow() const { return previewWindow; }
@@ -311,11 +335,13 @@ public:
     FGeo* GetPreviewLineGeo(int lineIndex) const;
     int GetPreviewLineIndex(int lineIndex) const;
     int PreviewLineCount() const { return static_cast<int>(previewLineGeos.size()); }
+    const std::vector<std::shared_ptr<FGeo>>& PreviewLineGeos() const { return previewLineGeos; }
 
 private:
     std::vector<std::unique_ptr<CityAreaDefinition>> cityAreas;
     std::optional<std::map<std::string, std::unique_ptr<TransitionDefinition>>> transitions;
     std::vector<std::shared_ptr<FGeo>> transitionGeos;
+    mutable std::vector<std::unique_ptr<FGeoSprite>> transitionSprites; // made by AttachTransitionSprites
     std::vector<std::unique_ptr<ObstacleDefinition>> obstacles;
     std::unique_ptr<ObstacleHull> obstacleHull;
     std::vector<StationDefinition> stations;

@@ -17,6 +17,7 @@
 #include "simulation/CityView.h"
 #include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 #include "simulation/ITouchable.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
@@ -26,6 +27,7 @@
 #include "simulation/network/TrackCursor.h"
 #include "simulation/network/Train.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -360,9 +362,9 @@ void AssetBuilder::ApplyAsset(Vector2 position) {
         return;
     }
     const AssetType type = asset->Type();
-    bool undo = false;
+    bool undo = !PassesAchievementChallenge();
     // A train dropped where it already runs, or on the link it is about to enter, stays as it was.
-    if (existingAsset && Asset::IsLocomotive(type) && !trackPosition.IsNull()) {
+    if (!undo && existingAsset && Asset::IsLocomotive(type) && !trackPosition.IsNull()) {
         if (const Train* train = existingAsset->GetTrain()) {
             const DirectedLink current = train->Link();
             DirectedLink next = current.NextLink();
@@ -380,15 +382,15 @@ void AssetBuilder::ApplyAsset(Vector2 position) {
             }
         }
     }
-    if (!undo && errorLine && Asset::IsLocomotive(type)) {
-        // The tips that say why are the tip system's, which is not built.
-        Veldra::Debug::Log(" ... cancelled, capacity exceeded.");
-    }
     if (!undo) {
+        if (errorLine) {
+            ShowRefusalTip(*errorLine, type);
+        }
         std::optional<TrackPosition> at = trackPosition;
         if (asset->Apply(at, trackDirection, existingAsset)) {
             Veldra::Debug::Log(" ... success!");
-            FinishDrop();
+            game.HandleAssetApplied(existingAsset == nullptr);
+            FinishDrop(type);
             return;
         }
         Veldra::Debug::Log(" ... cancelled, failed to apply asset.");
@@ -400,10 +402,91 @@ void AssetBuilder::ApplyAsset(Vector2 position) {
         SetReserved(type, false);
     }
     ScheduleAssetEvent(AudioEventType::AssetReleased, nullptr);
-    FinishDrop();
+    FinishDrop(type);
 }
 
-void AssetBuilder::FinishDrop() {
+bool AssetBuilder::PassesAchievementChallenge() {
+    const AssetType type = asset->Type();
+    // Where the upgrade would go: the snapped point of the track, else where the finger let go.
+    const Vector2 at = trackPosition.IsNull() ? iconContainer.GetPosition() : trackPosition.Position();
+    if (type == AssetType::Locomotive) {
+        Line* line = asset->GetLine();
+        // Both questions are asked whenever they apply: each may show its own reason.
+        const bool added = !line || game.CurrentAchievementPassesIfAssetAdded(AssetType::Locomotive, line->Index(), at);
+        bool carriages = true;
+        if (line && existingAsset) {
+            if (const Train* train = existingAsset->GetTrain()) {
+                carriages = game.CurrentAchievementPassesIfCarriagesAddedToLine(*line, train->RailcarCount() - 1, at);
+            }
+        }
+        return added && carriages;
+    }
+    if (type == AssetType::Carriage && closestTrain) {
+        return game.CurrentAchievementPassesIfAssetAdded(AssetType::Carriage, closestTrain->Id(), at);
+    }
+    return true;
+}
+
+void AssetBuilder::ShowRefusalTip(const Line& line, AssetType type) {
+    IGameTips* tips = game.Tips();
+    const CityDefinition& definition = game.GetCity().Definition();
+    const int slot = line.Index();
+    const bool isUgc = definition.IsUgc();
+    const auto allowsType = [&](AssetType kind) {
+        const auto& allowed = definition.AllowedTrains();
+        if (slot < 0 || slot >= static_cast<int>(allowed.size())) {
+            return false;
+        }
+        const auto& list = allowed[static_cast<std::size_t>(slot)];
+        return std::find(list.begin(), list.end(), kind) != list.end();
+    };
+    // A user-made map without the list lets every line's trains be edited.
+    const auto trainsEditable = [&] {
+        const std::vector<bool>* editable = definition.CanEditTrains();
+        if (!editable) {
+            return true;
+        }
+        return slot >= 0 && slot < static_cast<int>(editable->size()) && (*editable)[static_cast<std::size_t>(slot)];
+    };
+    if (isUgc && !allowsType(type) && tips) {
+        tips->HandleCustomAssetNotAllowed(type);
+    }
+    if (Asset::IsLocomotive(type)) {
+        Veldra::Debug::Log(" ... cancelled, capacity exceeded.");
+        if (!tips) {
+            return;
+        }
+        const int limit = line.MaxLocomotivesPerLine();
+        if (line.ActiveTrainCount() < limit) {
+            // Room for a train: the line's carriages (or the map's rules) are what refused it.
+            if (!isUgc) {
+                tips->HandleLineCarriageCapacityExceeded();
+            } else if (!trainsEditable()) {
+                tips->HandleAttemptEditPermanentLineTrains();
+            } else if (!allowsType(type)) {
+                tips->HandleCustomAssetNotAllowed(type);
+            }
+        } else if (limit == game.MaxLocomotivesPerRoute()) {
+            tips->HandleLineCapacityExceeded();
+        } else {
+            tips->HandleCustomLineCapacityExceeded(slot);
+        }
+    } else if (type == AssetType::Carriage && tips) {
+        if (!isUgc) {
+            tips->HandleLineCarriageCapacityExceeded();
+        } else if (!trainsEditable()) {
+            tips->HandleAttemptEditPermanentLineTrains();
+        } else if (allowsType(AssetType::Carriage)) {
+            tips->HandleLineCarriageCapacityExceeded();
+        } else {
+            tips->HandleCustomAssetNotAllowed(AssetType::Carriage);
+        }
+    }
+}
+
+void AssetBuilder::FinishDrop(AssetType type) {
+    // The challenge counts its carriages or locomotives again, whatever became of the drop.
+    game.OnAssetApplied(type);
     // A successful drop from the toolbar leaves the button's reservation to the toolbar, which settles it when
     // the consumed count arrives.
     asset.reset();

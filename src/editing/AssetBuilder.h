@@ -76,8 +76,12 @@ private:
     // Undoes the drag in progress: the railcar goes back to its train, the toolbar's count comes back.
     void ReleaseAsset();
     void ApplyAsset(Vector2 position);
+    // The achievement challenge's limits allow the drop (each question that applies shows its own reason).
+    bool PassesAchievementChallenge();
+    // Why the line under the finger refused the upgrade, as a tip.
+    void ShowRefusalTip(const Line& line, AssetType type);
     // Ends the drag after a drop (applied or not).
-    void FinishDrop();
+    void FinishDrop(AssetType type);
     void UpdateAssetPosition();
     void SetIconColor(Color32 value);
     Color32 IdleIconColor() const;

@@ -656,3 +656,13 @@ void LineBuilder::RemoveAllocatedLines(City& city, bool instantly) {
         }
     }
 }
+
+bool LineBuilder::IsStationEditModeActive() const {
+    return game && game->IsEditModeActive() && game->GetStationEditor();
+}
+
+void LineBuilder::HandleStationEditorLinkTouchBegan(Link& link) {
+    if (IsStationEditModeActive()) {
+        game->GetStationEditor()->HandleLinkTouchBegan(link);
+    }
+}

@@ -61,6 +61,9 @@ public:
     void HandleStationTouchOver(Station& station) override;
     void HandleStationTouchOut(Station& station) override;
     bool IsEditingLine(const Line& edited) const override { return line == &edited; }
+    // In the sandbox's edit mode a touched line goes to the game's station editor.
+    bool IsStationEditModeActive() const override;
+    void HandleStationEditorLinkTouchBegan(Link& link) override;
     // Ends the gesture. False when a middle edit could not be re-joined, or when nothing was being edited.
     bool HandleTouchEnded() override;
     bool HandleTouchCanceled() override { return HandleTouchEnded(); }

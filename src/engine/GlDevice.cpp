@@ -392,7 +392,7 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         // Compared with what GL is in, not with the last shader of this camera: a camera starts in the state
         // the one before it (or a blit) left.
         ApplyBlend(EngineShaderAt(currentShader).blend);
-        ApplyMask(EngineShaderAt(currentShader).mask);
+        ApplyMask(item.mask, item.layer);
         glUniformMatrix4fv(program.mvp, 1, GL_FALSE, view);
         SetUniforms(program, *material, true);
         glActiveTexture(GL_TEXTURE0);
@@ -455,11 +455,15 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
     glBindVertexArray(0);
 }
 
-void GlDevice::ApplyMask(MaskUse mask) {
-    if (appliedMask == static_cast<int>(mask)) {
+void GlDevice::ApplyMask(MaskUse mask, int layer) {
+    // Each of engine layers 0 to 7 marks and tests its own stencil bit, so that one layer's masks leave another
+    // layer's drawing alone.
+    const GLuint bit = 1u << static_cast<unsigned>(layer & 7);
+    const int key = mask == MaskUse::None ? 0 : static_cast<int>(mask) * 8 + (layer & 7);
+    if (appliedMask == key) {
         return;
     }
-    appliedMask = static_cast<int>(mask);
+    appliedMask = key;
     switch (mask) {
     case MaskUse::None:
         glDisable(GL_STENCIL_TEST);
@@ -467,13 +471,16 @@ void GlDevice::ApplyMask(MaskUse mask) {
         break;
     case MaskUse::Mark:
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilMask(bit);
+        glStencilFunc(GL_ALWAYS, static_cast<GLint>(bit), bit);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         break;
     case MaskUse::Masked:
+    case MaskUse::Inside:
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilMask(0);
+        glStencilFunc(mask == MaskUse::Masked ? GL_NOTEQUAL : GL_EQUAL, static_cast<GLint>(bit), bit);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         break;

@@ -56,7 +56,7 @@ private:
     int Location(GlProgram& program, int propertyId);
     void DrawCamera(int index, int screenWidth, int screenHeight);
     void ApplyBlend(BlendMode blend);
-    void ApplyMask(MaskUse mask);
+    void ApplyMask(MaskUse mask, int layer = 0);
     void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);
 
     std::string version;

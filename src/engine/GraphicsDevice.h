@@ -30,8 +30,10 @@ enum class TextureFilter : int { Point = 0, Bilinear = 1 };
 
 // How a shader's output meets what is below it.
 // How a shader takes part in masking: a mask shader marks the pixels it covers (where its alpha reaches one half)
-// and draws no colour; a masked shader draws only where no mask marked. The marks last for one camera.
-enum class MaskUse : int { None = 0, Mark = 1, Masked = 2 };
+// and draws no colour; a masked shader cuts the marks away (draws only where no mask marked); a kept-inside one
+// draws only where a mask marked. Marks belong to the engine layer of the object that made them (layers 0 to 7
+// each have their own; a mask on a higher layer marks for the layer's low three bits) and last for one camera.
+enum class MaskUse : int { None = 0, Mark = 1, Masked = 2, Inside = 3 };
 
 enum class BlendMode : int {
     Alpha = 0,          // src x srcAlpha + dst x (1 - srcAlpha)
@@ -124,6 +126,10 @@ public:
 
     // Meshes drawn by the last Render (one draw call each).
     virtual int DrawCallCount() const = 0;
+
+    // The object draws as `use` says (Masked, Inside) in place of its shader's own use, unless its shader makes
+    // marks; None (the default) gives it its shader's use again. A stale handle does nothing.
+    virtual void SetObjectMaskUse(GfxHandle object, MaskUse use) = 0;
 
     // --- Post-processing (a device without it answers false and ignores the rest) ---
 

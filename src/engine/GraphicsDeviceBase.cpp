@@ -320,6 +320,12 @@ void GraphicsDeviceBase::SetObjectLayer(GfxHandle object, int layer) {
     }
 }
 
+void GraphicsDeviceBase::SetObjectMaskUse(GfxHandle object, MaskUse use) {
+    if (ObjectInfo* o = Lookup(objects, KindObject, object)) {
+        o->mask = use == MaskUse::Mark ? MaskUse::None : use;
+    }
+}
+
 void GraphicsDeviceBase::SetObjectPlacement(GfxHandle object, float x, float y, float rotationDegrees, float scaleX,
                                             float scaleY) {
     if (ObjectInfo* o = Lookup(objects, KindObject, object)) {
@@ -426,7 +432,12 @@ void GraphicsDeviceBase::BuildDrawList(int index, std::vector<DrawItem>& out) co
         if (!material || !mesh || mesh->indexCount == 0 || mesh->vertexCount == 0 || !IsActiveInHierarchy(handle)) {
             continue;
         }
-        out.push_back(DrawItem{handle, o.mesh, o.material, material->renderQueue, o.sequence, WorldPlacement(handle)});
+        MaskUse mask = material->shaderIndex >= 0 ? EngineShaderAt(material->shaderIndex).mask : MaskUse::None;
+        if (mask != MaskUse::Mark && o.mask != MaskUse::None) {
+            mask = o.mask;
+        }
+        out.push_back(DrawItem{handle, o.mesh, o.material, material->renderQueue, o.sequence, WorldPlacement(handle),
+                               mask, o.layer});
     }
     std::sort(out.begin(), out.end(), [](const DrawItem& x, const DrawItem& y) {
         return x.renderQueue != y.renderQueue ? x.renderQueue < y.renderQueue : x.sequence < y.sequence;
@@ -463,7 +474,8 @@ bool SameProperties(const std::vector<std::pair<int, V>>& x, const std::vector<s
 } // namespace
 
 bool GraphicsDeviceBase::CanDrawTogether(const DrawItem& first, const DrawItem& next) const {
-    if (first.mesh != next.mesh) {
+    if (first.mesh != next.mesh || first.mask != next.mask ||
+        (first.mask != MaskUse::None && (first.layer & 7) != (next.layer & 7))) {
         return false;
     }
     if (first.material == next.material) {

@@ -57,7 +57,8 @@ public:
         GfxAffine local;
         GfxHandle mesh = 0;
         GfxHandle material = 0;
-        std::uint64_t sequence = 0; // creation order, the tie-break of equal render queues
+        std::uint64_t sequence = 0;   // creation order, the tie-break of equal render queues
+        MaskUse mask = MaskUse::None; // SetObjectMaskUse's; None: the shader's own
     };
     struct DrawItem {
         GfxHandle object;
@@ -66,6 +67,8 @@ public:
         int renderQueue;
         std::uint64_t sequence;
         GfxAffine world;
+        MaskUse mask = MaskUse::None; // the shader's, or the object's own
+        int layer = 0;
     };
     // Items first .. first + count - 1 of a draw list, drawn as one (instanced) draw call.
     struct DrawBatch {
@@ -120,6 +123,7 @@ public:
     void SetCameraPreRender(int index, std::function<void()> callback) override;
     void SetMaterialTextureProperty(GfxHandle material, int propertyId, GfxHandle texture) override;
     int DrawCallCount() const override { return drawCalls; }
+    void SetObjectMaskUse(GfxHandle object, MaskUse use) override;
 
     // Queries (null or default for a stale handle).
     const MeshInfo* Mesh(GfxHandle mesh) const;

@@ -30,6 +30,16 @@ bool HttpClient::IsFetchable(std::string_view url) {
     return !rest.empty() && rest.front() != '/' && rest.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
+std::string HttpClient::Endpoint(std::string_view baseAddress, std::string_view path) {
+    if (baseAddress.empty()) {
+        return {};
+    }
+    while (!baseAddress.empty() && baseAddress.back() == '/') {
+        baseAddress.remove_suffix(1);
+    }
+    return std::string(baseAddress) + std::string(path);
+}
+
 HttpClient::HttpClient() {
     GlobalInit();
     multi = curl_multi_init();
@@ -37,11 +47,7 @@ HttpClient::HttpClient() {
 
 HttpClient::~HttpClient() {
     for (auto& request : running) {
-        if (request->easy != nullptr) {
-            curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(request->easy));
-            curl_easy_cleanup(static_cast<CURL*>(request->easy));
-            request->easy = nullptr;
-        }
+        Discard(*request);
         if (request->state == HttpRequest::State::Running) {
             request->state = HttpRequest::State::Failed;
             request->error = "cancelled";
@@ -53,7 +59,24 @@ HttpClient::~HttpClient() {
     }
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const Options& options) {
+void HttpClient::Discard(HttpRequest& request) {
+    if (request.easy != nullptr) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(request.easy));
+        curl_easy_cleanup(static_cast<CURL*>(request.easy));
+        request.easy = nullptr;
+    }
+    // The transfer reads the form and the headers, so they go only after its handle.
+    if (request.form != nullptr) {
+        curl_mime_free(static_cast<curl_mime*>(request.form));
+        request.form = nullptr;
+    }
+    if (request.headers != nullptr) {
+        curl_slist_free_all(static_cast<curl_slist*>(request.headers));
+        request.headers = nullptr;
+    }
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Prepare(const std::string& url, const Options& options) {
     auto request = std::make_shared<HttpRequest>();
     request->url = url;
     request->maxBytes = options.maxReplyBytes;
@@ -69,7 +92,6 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const Optio
         return request;
     }
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -82,14 +104,56 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const Optio
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "quelmir");
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    request->easy = easy;
+    return request;
+}
+
+void HttpClient::Start(const std::shared_ptr<HttpRequest>& request) {
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(request->easy)) != CURLM_OK) {
+        Discard(*request);
         request->state = HttpRequest::State::Failed;
         request->error = "the HTTP library could not start a request";
+        return;
+    }
+    running.push_back(request);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const Options& options) {
+    std::shared_ptr<HttpRequest> request = Prepare(url, options);
+    if (request->easy != nullptr) {
+        curl_easy_setopt(static_cast<CURL*>(request->easy), CURLOPT_HTTPGET, 1L);
+        Start(request);
+    }
+    return request;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url, const std::vector<HttpFormField>& fields,
+                                                  const Options& options) {
+    std::shared_ptr<HttpRequest> request = Prepare(url, options);
+    if (request->easy == nullptr) {
         return request;
     }
-    request->easy = easy;
-    running.push_back(request);
+    CURL* easy = static_cast<CURL*>(request->easy);
+    curl_mime* form = curl_mime_init(easy);
+    request->form = form;
+    bool built = form != nullptr;
+    for (const HttpFormField& field : fields) {
+        curl_mimepart* part = built ? curl_mime_addpart(form) : nullptr;
+        built = part != nullptr && curl_mime_name(part, field.name.c_str()) == CURLE_OK &&
+                curl_mime_data(part, field.value.data(), field.value.size()) == CURLE_OK;
+    }
+    // No "Expect: 100-continue": the form is small, and waiting for the go-ahead only adds a round trip.
+    curl_slist* headers = built ? curl_slist_append(nullptr, "Expect:") : nullptr;
+    request->headers = headers;
+    if (headers == nullptr) {
+        Discard(*request);
+        request->state = HttpRequest::State::Failed;
+        request->error = "the HTTP library could not build the form";
+        return request;
+    }
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    Start(request);
     return request;
 }
 
@@ -112,9 +176,7 @@ void HttpClient::Poll() {
     // Requests that nobody holds any more are cancelled.
     for (auto it = running.begin(); it != running.end();) {
         if (it->use_count() == 1) {
-            curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>((*it)->easy));
-            curl_easy_cleanup(static_cast<CURL*>((*it)->easy));
-            (*it)->easy = nullptr;
+            Discard(**it);
             it = running.erase(it);
         } else {
             ++it;
@@ -149,9 +211,7 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     request.status = status;
-    curl_multi_remove_handle(static_cast<CURLM*>(multi), easy);
-    curl_easy_cleanup(easy);
-    request.easy = nullptr;
+    Discard(request);
 
     const auto code = static_cast<CURLcode>(curlCode);
     if (request.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -161,8 +221,10 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
         request.state = HttpRequest::State::Failed;
         request.error = curl_easy_strerror(code);
     } else if (status < 200 || status > 299) {
+        // The whole reply arrived: its body (the server's reason) stays for the caller to report.
         request.state = HttpRequest::State::Failed;
         request.error = "HTTP status " + std::to_string(status);
+        return;
     } else {
         request.state = HttpRequest::State::Done;
         return;

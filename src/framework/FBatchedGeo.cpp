@@ -289,10 +289,11 @@ void FBatchedGeoLayer::UpdateTransform(FNode& transformNode) {
     }
 }
 
-void FBatchedGeoLayer::Update(FRenderPartition&, int newDepth) {
+void FBatchedGeoLayer::Update(FRenderPartition& partition, int newDepth) {
     if (!object) {
         return;
     }
+    device->SetObjectMaskUse(object, partition.MaskUseFor(layer));
     if (newDepth != depth) {
         depth = newDepth;
         device->SetMaterialRenderQueue(material, depth + Corvane::baseRenderQueueDepth);

@@ -173,7 +173,8 @@ FStage& FFacetRenderLayer::stage() const {
     return _partition.Stage();
 }
 
-void FFacetRenderLayer::Update(FRenderPartition&, int depth) {
+void FFacetRenderLayer::Update(FRenderPartition& partition, int depth) {
+    device->SetObjectMaskUse(_object, partition.MaskUseFor(_context.layer));
     if (depth != _depth) {
         _depth = depth;
         device->SetMaterialRenderQueue(_material, Corvane::baseRenderQueueDepth + depth);

@@ -39,7 +39,8 @@ void FInstancedLayer::ReplaceMaterial(GfxHandle replacement) {
     material = replacement;
 }
 
-void FInstancedLayer::Update(FRenderPartition&, int newDepth) {
+void FInstancedLayer::Update(FRenderPartition& partition, int newDepth) {
+    device->SetObjectMaskUse(object, partition.MaskUseFor(layer));
     if (newDepth != depth) {
         depth = newDepth;
         renderQueue = depth + Corvane::baseRenderQueueDepth;

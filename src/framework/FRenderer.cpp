@@ -206,6 +206,17 @@ void FRenderPartition::Clear() {
     allLayers.clear();
 }
 
+void FRenderPartition::SetMaskUse(int layer, MaskUse use) {
+    if (layer >= 0 && layer < static_cast<int>(maskUses.size())) {
+        maskUses[static_cast<std::size_t>(layer)] = use == MaskUse::Mark ? MaskUse::None : use;
+    }
+}
+
+MaskUse FRenderPartition::MaskUseFor(int layer) const {
+    return layer >= 0 && layer < static_cast<int>(maskUses.size()) ? maskUses[static_cast<std::size_t>(layer)]
+                                                                   : MaskUse::None;
+}
+
 int FRenderer::AddPartition(const std::string& partitionName, bool isDynamic, int id) {
     if (id == -1) {
         id = nextPartitionId;

@@ -7,8 +7,10 @@
 // Layers are reused: when a context's facets change, only that context is rebuilt in its partition; its layers
 // are emptied (meshes back to the pool) and handed out again to the context's nodes in the same pass.
 
+#include "engine/GraphicsDevice.h"
 #include "framework/FFacetRenderContext.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +66,12 @@ public:
     const std::vector<FFacetRenderLayer*>& LiveLayers() const { return liveLayers; }
     const std::vector<FFacetRenderLayer*>& CachedLayers() const { return cachedLayers; }
     const std::vector<FRenderableLayerInterface*>& LooseLayers() const { return looseLayers; }
+
+    // How the partition's drawing on sprite layer `layer` meets the stencil masks: None (each shader's own use),
+    // Masked (cut away where a mask of that layer marked) or Inside (kept only inside the marks). The layers
+    // apply it to their engine objects at the next update; an out-of-range layer does nothing.
+    void SetMaskUse(int layer, MaskUse use);
+    MaskUse MaskUseFor(int layer) const;
     int AllLayerCount() const { return static_cast<int>(allLayers.size()); }
     FFacetNode* FirstNode() const { return firstNode; }
 
@@ -78,6 +86,7 @@ private:
     std::vector<FFacetRenderLayer*> newLayers;
     std::vector<FFacetRenderLayer*> cachedLayers;
     std::vector<FRenderableLayerInterface*> looseLayers;
+    std::array<MaskUse, 32> maskUses{}; // by sprite layer
     std::vector<FFacetRenderContext> rebuildingContexts;
     FFacetNode* firstNode = nullptr;
     FFacetNode* lastNode = nullptr;

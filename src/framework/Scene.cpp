@@ -121,6 +121,23 @@ Scene::Scene() : cityStage(std::make_unique<FStage>("city")), overlayStage(std::
     overlayDebug = overlayRenderer.AddPartition(DebugPartitionName, true, -1);
 }
 
+void Scene::SetCityMaskUse(int layer, MaskUse use) {
+    FRenderer& renderer = cityStage->renderer();
+    for (int id : {background,   obstacle,        obstacleEdge,   gridMask,         grid,         dynamicLine,
+                   staticLine,   train,           peepTrain,      lineErrorCircle,  danglingLine, terminator,
+                   lineErrorBar, timer,           stationWarning, stationHighlight, peepShout,    peep,
+                   station,      previewObstacle, previewLine,    previewStation,   tipTarget,    asset}) {
+        if (FRenderPartition* partition = renderer.Partition(id)) {
+            partition->SetMaskUse(layer, use);
+        }
+    }
+}
+
+MaskUse Scene::CityMaskUse(int layer) const {
+    FRenderPartition* partition = cityStage->renderer().Partition(background);
+    return partition ? partition->MaskUseFor(layer) : MaskUse::None;
+}
+
 Scene::~Scene() {
     if (current == this) {
         current = nullptr;

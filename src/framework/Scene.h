@@ -4,6 +4,8 @@
 // The overlay's interface partitions reuse the city stage's ids, so an interface node's id is valid in either
 // stage; its own partitions continue from 33. Needs a running framework (Corvane::instance).
 
+#include "engine/GraphicsDevice.h"
+
 #include <memory>
 #include <string>
 
@@ -101,6 +103,12 @@ public:
     // The debug views' partitions (the views themselves come with the developer views).
     int CityDebugPartitionId() const { return cityDebug; }
     int OverlayDebugPartitionId() const { return overlayDebug; }
+
+    // How a city drawn on sprite layer `layer` meets that layer's stencil masks (FRenderPartition::SetMaskUse):
+    // every partition of the city stage that holds a city's drawing (not the interface's partitions, which the
+    // overlay shares, and not the debug view) takes `use`. Inside keeps a replay's city within its view's mask.
+    void SetCityMaskUse(int layer, MaskUse use);
+    MaskUse CityMaskUse(int layer) const;
 
 private:
     static Scene* current;

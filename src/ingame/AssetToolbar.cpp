@@ -10,6 +10,7 @@
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
+#include "ingame/AnimatedAssetCircle.h"
 #include "ingame/AssetButton.h"
 #include "ingame/AssetToolbarAtom.h"
 #include "ingame/CountAssetButton.h"
@@ -132,6 +133,7 @@ AssetToolbar::AssetToolbar(Game& ownerGame, AssetToolbarContent toolbarContent, 
 }
 
 AssetToolbar::~AssetToolbar() {
+    cityFlights.clear();
     upTween.Stop();
     TweenManager::Instance().StopTweensOf(this);
     if (handle) {
@@ -509,6 +511,7 @@ void AssetToolbar::HandleScreenTransition(bool isNewScreen) {
 }
 
 void AssetToolbar::Restart() {
+    cityFlights.clear();
     if (handle) {
         handle->ReleaseDrag();
     }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class AnimatedAssetCircle;
 class AssetButton;
 class AssetToolbarAtom;
 class AssetToolbarButton;
@@ -127,6 +128,9 @@ public:
     void HideButtonCounts();
     void ShowButtonCounts();
     void DeselectAllLines();
+    // A disc flies from the button to the city point (the button's alert position); the toolbar steps it.
+    void FlyToCity(AssetButton& button, Vector2 target);
+    const std::vector<std::unique_ptr<AnimatedAssetCircle>>& CityFlights() const { return cityFlights; }
 
     // ---- Visibility ----
     bool IsHandleVisible() const;
@@ -260,4 +264,5 @@ private:
     float pulseRestoreTimer = -1.0f;
     AssetType pulseType = AssetType::None;
     int pulseEndCount = 0;
+    std::vector<std::unique_ptr<AnimatedAssetCircle>> cityFlights;
 };

@@ -7,6 +7,7 @@
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/EngineInput.h"
+#include "ingame/AnimatedAssetCircle.h"
 #include "ingame/AssetButton.h"
 #include "ingame/AssetToolbarAtom.h"
 #include "ingame/DragHandle.h"
@@ -187,7 +188,14 @@ bool AssetToolbar::IsPointerOverButtons() const {
            std::any_of(lineButtons.begin(), lineButtons.end(), [](const LineButton* b) { return b->IsOver(); });
 }
 
+void AssetToolbar::FlyToCity(AssetButton& button, Vector2 target) {
+    cityFlights.push_back(std::make_unique<AnimatedAssetCircle>(game, button, target));
+}
+
 void AssetToolbar::Update(const TimeInterval& time) {
+    for (auto it = cityFlights.begin(); it != cityFlights.end();) {
+        it = (*it)->Update(time.UnsyncedDelta()) ? it + 1 : cityFlights.erase(it);
+    }
     if (actionTimer >= 0.0f) {
         actionTimer -= time.Delta();
         while (actionTimer <= 0.0f) {

@@ -8,6 +8,7 @@
 #include "simulation/City.h"
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 
 BlurredInGameScreen::BlurredInGameScreen(Game& owner)
     : UI::Screen(owner.GetCity().Definition().GetTheme()), subjectGame(owner) {
@@ -20,10 +21,12 @@ void BlurredInGameScreen::HandleTransitionIn(UI::Screen* previous) {
     wasPaused = subjectGame.IsPaused();
     subjectGame.SetIsPaused(true);
     subjectGame.SetIsLocked(true);
-    // The touch tip is not part of this build.
     IGameHud* hud = subjectGame.Hud();
     if (hud) {
         hud->SetIsLocked(true);
+    }
+    if (IGameTips* tips = subjectGame.Tips()) {
+        tips->HideTouchTip();
     }
     GetFrame().SetIsLocked(false);
     wasAssetPanelForcedUpOrUp = false;

@@ -4,6 +4,7 @@
 #include "content/UIConstants.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
+#include "ingame/AssetToolbar.h"
 #include "simulation/Asset.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Label.h"
@@ -94,7 +95,9 @@ void CountAssetButton::UpdateCount() {
         Thump(); // the number changes at the beat's peak
         return;
     }
-    // The flight of a circle to the alert position is not drawn yet; the alert is used up all the same.
-    alertOnNextUse = false;
+    if (alertOnNextUse) {
+        alertOnNextUse = false;
+        toolbar.FlyToCity(*this, alertPosition);
+    }
     UpdateLabel();
 }

@@ -11,6 +11,7 @@
 #include "math/Vector2Extensions.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 #include "simulation/Station.h"
 #include "ui/Panel.h"
 #include "ui/ScrollPanel.h"
@@ -79,8 +80,12 @@ void EndScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     Game& g = SubjectGame();
     g.SetIsLocked(true);
     g.SetIsPaused(true);
-    // The HUD leaves the screen, in the overlay where the city's moves do not carry it. The tips and the upgrade
-    // panel's lines are not part of this build.
+    if (IGameTips* tips = g.Tips()) {
+        tips->HideTips();
+        tips->SetIsTransformLocked(true);
+    }
+    // The HUD leaves the screen, in the overlay where the city's moves do not carry it. The upgrade panel's lines
+    // are not part of this build.
     if (HudScreen* hud = HudScreen::Of(g)) {
         hud->SetIsTransformLocked(true);
         hud->SetIsAttachedToGame(false);
@@ -179,6 +184,9 @@ void EndScreen::OnRestart(UI::Button*, const FTouch*) {
     g.Restart();
     g.SetScreen(GameScreen::None);
     GetFrame().Reset(false);
+    if (IGameTips* tips = g.Tips()) {
+        tips->SetIsTransformLocked(false);
+    }
     HudScreen* hud = HudScreen::Of(g);
     if (hud) {
         hud->SetIsTransformLocked(false);

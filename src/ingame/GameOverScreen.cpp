@@ -16,6 +16,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 #include "simulation/Station.h"
 #include "text/LocaleDatabase.h"
 #include "text/LocalizedString.h"
@@ -563,8 +564,11 @@ void GameOverScreen::ContinueInMode(bool sandbox) {
     InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, TWEEN_DURATION, 0.0f);
     LockPanels(true);
     GetFrame().SetIsLocked(true);
-    // The upgrade panel's restart and the tips' reset belong to them, not built yet. No achievement challenge
-    // goes on into the continued game.
+    // The upgrade panel's restart belongs to it, not built yet. No achievement challenge goes on into the
+    // continued game.
+    if (IGameTips* tips = g.Tips()) {
+        tips->Reset();
+    }
     if (HudScreen* hud = HudScreen::Of(g)) {
         hud->UpdateChallengeModeButtonState(true);
     }
@@ -573,6 +577,9 @@ void GameOverScreen::ContinueInMode(bool sandbox) {
 
 void GameOverScreen::ContinueGame() {
     Game& g = SubjectGame();
+    if (IGameTips* tips = g.Tips()) {
+        tips->SetIsTransformLocked(false);
+    }
     HudScreen* hud = HudScreen::Of(g);
     if (hud) {
         hud->SetIsTransformLocked(false);

@@ -1,4 +1,6 @@
 #include "ingame/HudScreen.h"
+#include "content/UIConstants.h"
+#include "ui/SliderCheckbox.h"
 
 #include "simulation/IGameTips.h"
 
@@ -80,6 +82,10 @@ HudScreen::~HudScreen() {
         challengeModeButton->RemoveFromContainer();
     }
     clockWidget->RemoveFromContainer();
+    if (sandboxPanel) {
+        TweenManager::Instance().StopTweensOf(sandboxPanel.get());
+        sandboxPanel->RemoveFromContainer();
+    }
     tipPanel->RemoveFromContainer();
     assetPanel.reset();
 }
@@ -186,11 +192,14 @@ void HudScreen::Show(bool tween) {
         GetFrame().SetIsVisible(true);
         return;
     }
-    assetPanel->Show(false);
+    if (!currentGame.IsEditModeActive()) {
+        assetPanel->Show(false);
+    }
     ShowBackPanel(EaseType::SineOut);
     if (!clockWidget->IsForcedHidden()) {
         clockWidget->Show(true, false);
     }
+    ShowEditModeButton();
     buttonContext->Reset(true);
 }
 
@@ -201,6 +210,7 @@ void HudScreen::Hide(bool tween) {
     }
     assetPanel->Hide();
     clockWidget->Hide();
+    HideEditModeButton();
     if (scoreWidget) {
         scoreWidget->Hide();
     }
@@ -429,12 +439,15 @@ void HudScreen::HandleCityChanged() {
 
 void HudScreen::HandleGameModeChanged() {
     if (currentGame.Mode() == GameMode::SANDBOX) {
-        // The sandbox shows no score; the editor switch joins the HUD with the station editor.
+        // The sandbox shows no score, and has the editor switch.
         RemoveScoreWidgets();
+        AddSandboxToggleButton();
+        ShowEditModeButton();
         assetPanel->HideButtonCounts();
         assetPanel->SetToolbarOffset(2);
         return;
     }
+    RemoveSandboxToggleButton();
     assetPanel->ShowButtonCounts();
     assetPanel->SetToolbarOffset(0);
     const Theme* cityTheme = currentGame.GetCity().Definition().GetTheme();
@@ -601,5 +614,123 @@ void HudScreen::RestartTipTimer(TipTimer timer) {
 void HudScreen::PulseAssetTip(AssetType type) {
     if (IGameTips* tips = currentGame.Tips()) {
         tips->PulseAssetTip(type);
+    }
+}
+
+// ---- The sandbox's editor switch ----
+
+float HudScreen::SandboxSwitchRadius() const {
+    // As high as the upgrade toolbar.
+    for (const auto& toolbar : assetPanel->Toolbars()) {
+        if (toolbar && toolbar->Height() > 0.0f) {
+            return toolbar->Height();
+        }
+    }
+    return AssetToolbar::SideOffset();
+}
+
+Vector2 HudScreen::SandboxEditButtonPosition() const {
+    const Vector2 half = InGameLayout::HalfScreen();
+    const Rect& r = sandboxPanel ? sandboxPanel->Dimensions() : Rect();
+    const float x = currentGame.GetCity().Definition().IsUgc() ? half.x - HudLayout::EastSafeOffset() - 1.5f * r.width
+                                                               : -half.x + HudLayout::WestSafeOffset();
+    const float y = -half.y + r.height * (BuildFlags::IsMobile ? 0.25f : 0.5f);
+    return {x, y};
+}
+
+Vector2 HudScreen::SandboxEditButtonTipPosition() const {
+    const Rect& r = sandboxPanel ? sandboxPanel->Dimensions() : Rect();
+    return SandboxEditButtonPosition() + Vector2(r.width, 2.0f * r.height * HudLayout::AspectDelta());
+}
+
+float HudScreen::SandboxPanelHiddenY() const {
+    const float rest = SandboxEditButtonPosition().y;
+    return rest - 2.0f * (sandboxPanel ? sandboxPanel->Dimensions().y : 0.0f);
+}
+
+void HudScreen::AddSandboxToggleButton() {
+    const bool created = !sandboxPanel;
+    if (created) {
+        sandboxPanel = std::make_unique<Panel>(GetTheme(), 0.0f, false, buttonContext.get());
+    }
+    if (editModeToggle) {
+        editModeToggle->SetAlpha(255);
+        editModeToggle->SetIsLocked(false);
+    } else {
+        const float r = SandboxSwitchRadius();
+        editModeToggle = sandboxPanel->AddSliderCheckbox(
+            currentGame.IsEditModeActive(), 2.0f * r, r,
+            [this](Checkbox* box) {
+                if (IGameTips* tips = currentGame.Tips()) {
+                    tips->HandleSandboxEditButtonToggled();
+                }
+                currentGame.SetIsEditModeActive(box->IsChecked());
+            },
+            true);
+    }
+    editModeToggle->SetTouchPriorityOverride(UI::Constants::LOW_TOUCH_PRIORITY);
+    editModeToggle->SetShortcutKey(KeyCode::Tab);
+    if (created) {
+        const float delta = HudLayout::AspectDelta();
+        sandboxPanel->SetScale(sandboxPanel->scale() * delta);
+        sandboxPanel->Build(0.5f, 0.5f);
+        GetFrame().AddChild(sandboxPanel.get());
+        sandboxPanel->SetPosition({SandboxEditButtonPosition().x, SandboxPanelHiddenY()});
+        sandboxPanel->SetAlpha(0);
+    }
+}
+
+void HudScreen::RemoveSandboxToggleButton() {
+    if (editModeToggle) {
+        // It keeps its place, unseen and untouchable.
+        editModeToggle->SetAlpha(0);
+        editModeToggle->SetIsLocked(true);
+        editModeToggle->SetShortcutKey(KeyCode::None);
+    }
+}
+
+void HudScreen::SlideSandboxPanel(float y, bool hideAfter) {
+    Panel* panel = sandboxPanel.get();
+    TweenManager::Instance().StopTweensOf(panel);
+    TweenConfig config;
+    config.SetTarget(panel->Watch(), panel)
+        .FloatProp([panel] { return panel->GetPosition().y; },
+                   [panel](float value) {
+                       panel->SetPosition({panel->GetPosition().x, value});
+                   },
+                   y)
+        .SetEaseType(EaseType::ElasticOut);
+    if (hideAfter) {
+        config.OnComplete([panel] { panel->SetAlpha(0); });
+    }
+    TweenManager::Instance().To(SandboxSlideDuration, std::move(config));
+}
+
+void HudScreen::ShowEditModeButton() {
+    if (!sandboxPanel || !editModeToggle || editModeToggle->IsLocked()) {
+        return;
+    }
+    sandboxPanel->SetAlpha(255);
+    SlideSandboxPanel(SandboxEditButtonPosition().y, false);
+}
+
+void HudScreen::HideEditModeButton() {
+    if (sandboxPanel) {
+        SlideSandboxPanel(SandboxPanelHiddenY(), true);
+    }
+}
+
+void HudScreen::SetEditModeButton(bool isChecked) {
+    if (editModeToggle) {
+        editModeToggle->SetIsChecked(isChecked);
+    }
+}
+
+void HudScreen::HandleEditModeChanged(bool isActive) {
+    // The upgrade toolbar steps aside while the city is built by hand.
+    if (isActive) {
+        assetPanel->Hide();
+    } else {
+        assetPanel->Show(false);
     }
 }

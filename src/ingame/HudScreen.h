@@ -19,6 +19,9 @@
 
 class AssetPanel;
 class ButtonContext;
+class Checkbox;
+class Panel;
+class SliderCheckbox;
 class ChallengeModeButton;
 class ClockWidget;
 class FContainer;
@@ -52,6 +55,20 @@ public:
     ButtonContext& Context() const { return *buttonContext; }
     // The upgrade toolbar: two wings in the condensed layout, the bottom toolbar otherwise.
     AssetPanel& GetAssetPanel() const { return *assetPanel; }
+
+    // The sandbox's editor switch (a slider on a panel at the bottom-left corner, at the bottom right in a
+    // user-made city): made when the game first turns SANDBOX, it turns the game's edit mode on and off (Tab
+    // presses it); null before. In other modes it stays in place, transparent, locked and without its key.
+    SliderCheckbox* EditModeToggle() const { return editModeToggle; }
+    Panel* SandboxPanel() const { return sandboxPanel.get(); }
+    // The panel's resting place, and where the switch's tip points.
+    Vector2 SandboxEditButtonPosition() const;
+    Vector2 SandboxEditButtonTipPosition() const;
+    // The panel slides up to its resting place (elastic, 0.65 s), or down out of sight and turns transparent.
+    void ShowEditModeButton() override;
+    void HideEditModeButton() override;
+    void SetEditModeButton(bool isChecked) override;
+    void HandleEditModeChanged(bool isActive) override;
 
     // The clock's speed signal: pause, play or fast forward.
     void HandleVCRChange(VCRButtonType type);
@@ -132,6 +149,14 @@ private:
     Vector2 CondensedBackPosition() const;
     void ShowBackPanel(EaseType ease);
     void RemoveScoreWidgets();
+    // The sandbox's editor switch: made (or made visible again) when the game turns SANDBOX, made transparent
+    // when it leaves it.
+    void AddSandboxToggleButton();
+    void RemoveSandboxToggleButton();
+    float SandboxSwitchRadius() const;
+    float SandboxPanelHiddenY() const;
+    void SlideSandboxPanel(float y, bool hideAfter);
+    static constexpr float SandboxSlideDuration = 0.65f;
 
     Game& currentGame;
     std::unique_ptr<ButtonContext> buttonContext;
@@ -141,8 +166,10 @@ private:
     std::unique_ptr<ZenScoreWidget> zenScoreWidget;
     std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
     std::unique_ptr<AssetPanel> assetPanel;
-    UI::Button* activePanel = nullptr; // the part that took the current touch (the clock), or null
-    bool isAssetPanelTouch = false;    // the upgrade panel took the current touch
+    std::unique_ptr<Panel> sandboxPanel;
+    SliderCheckbox* editModeToggle = nullptr; // owned by the sandbox panel
+    UI::Button* activePanel = nullptr;        // the part that took the current touch (the clock), or null
+    bool isAssetPanelTouch = false;           // the upgrade panel took the current touch
     Vector2 backPanelPosition;
     bool isAttachedToGame = true;
     bool isTransformLocked = false;

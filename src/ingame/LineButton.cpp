@@ -3,9 +3,11 @@
 #include "base/Format.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
+#include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FTouchManager.h"
+#include "ingame/AssetAllowedButton.h"
 #include "ingame/AssetToolbar.h"
 #include "ingame/DeleteButton.h"
 #include "platform/Platform.h"
@@ -13,6 +15,7 @@
 #include "simulation/Game.h"
 #include "simulation/TimeInterval.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,10 +57,29 @@ LineButton::LineButton(AssetToolbar& owner, Game& ownerGame, int index, Rect but
         });
     }
     deleteButton->SetIsActive(false);
+    const CityDefinition& definition = game.GetCity().Definition();
+    isUgc = definition.IsUgc();
+    const AssetType kinds[AllowedKindCount] = {
+        AssetType::Locomotive, AssetType::Tram, AssetType::Shinkansen, AssetType::Carriage,
+        definition.CrossingStyle() == CrossingStyle::Tunnel ? AssetType::Crossing : AssetType::Bridge};
+    for (int k = 0; k < AllowedKindCount; ++k) {
+        auto disc =
+            std::make_unique<UI::AssetAllowedButton>(GetTheme(), kinds[k], UI::Constants::WHITE, UI::Constants::BLACK,
+                                                     0.6f * deleteRadius, 0.065f * deleteRadius, nullptr, true);
+        // The discs show what the line takes; touches go on to what lies under them.
+        disc->DisableSingleTouch();
+        disc->SetIsActive(false);
+        allowedButtons[static_cast<std::size_t>(k)] = std::move(disc);
+    }
     SnapRadius();
     if (isBottom) {
         const float s = selectedRadius;
         deleteButton->SetPosition(-0.707f * s, 0.707f * s + (s - deleteOverRadius));
+        const Vector2 places[AllowedKindCount] = {
+            {0.707f * s, 0.707f * s}, {s, 0.0f}, {0.707f * s, -0.707f * s}, {-s, 0.0f}, {-0.707f * s, -0.707f * s}};
+        for (int k = 0; k < AllowedKindCount; ++k) {
+            allowedButtons[static_cast<std::size_t>(k)]->SetPosition(places[k]);
+        }
     } else if (showDeleteButton) {
         dragX.emplace(-1.7f * selectedRadius, 0.0f, 20.0f);
     }
@@ -66,6 +88,40 @@ LineButton::LineButton(AssetToolbar& owner, Game& ownerGame, int index, Rect but
 
 LineButton::~LineButton() {
     DetachDeleteButton();
+    DetachAllowedButtons();
+}
+
+bool LineButton::AllowsKind(AssetType kind) const {
+    const auto& allowed = game.GetCity().Definition().AllowedTrains();
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(allowed.size())) {
+        return false;
+    }
+    const auto& list = allowed[static_cast<std::size_t>(lineIndex)];
+    // The fifth disc stands for the line's crossings, whatever their style.
+    const AssetType listed = kind == AssetType::Bridge ? AssetType::Crossing : kind;
+    return std::find(list.begin(), list.end(), listed) != list.end();
+}
+
+void LineButton::AttachAllowedButtons() {
+    for (auto& disc : allowedButtons) {
+        if (disc && !disc->container()) {
+            AddChild(disc.get());
+        }
+    }
+}
+
+void LineButton::DetachAllowedButtons() {
+    for (auto& disc : allowedButtons) {
+        if (disc) {
+            disc->RemoveFromContainer();
+        }
+    }
+}
+
+void LineButton::SnapAssetButtons() {
+    for (auto& disc : allowedButtons) {
+        disc->SnapRadius();
+    }
 }
 
 ::Line* LineButton::Line() const {
@@ -97,6 +153,11 @@ void LineButton::SetAvailable(bool available) {
 
 void LineButton::HandleThemeChanged(const Theme* newTheme) {
     AssetToolbarButton::HandleThemeChanged(newTheme);
+    for (auto& disc : allowedButtons) {
+        if (disc) { // made after the button's own state
+            disc->HandleThemeChanged(newTheme);
+        }
+    }
     pendingColor = CurrentColor();
     SetColor(pendingColor, false);
 }
@@ -120,6 +181,11 @@ void LineButton::HandleActiveChanged() {
         if (deleteButton) { // made after the button's own state
             deleteButton->SetIsActive(false);
         }
+        for (auto& disc : allowedButtons) {
+            if (disc) {
+                disc->SetIsActive(false);
+            }
+        }
     }
 }
 
@@ -130,8 +196,17 @@ void LineButton::HandleSelectedChanged(bool selected) {
         return;
     }
     deleteButton->SetIsActive(selected);
+    if (isUgc) {
+        // A list without an entry for the line shows no disc.
+        for (auto& disc : allowedButtons) {
+            disc->SetIsActive(selected && AllowsKind(disc->Type()));
+        }
+    }
     if (selected && !deleteButton->container()) {
         AddChild(deleteButton.get());
+    }
+    if (selected && isUgc) {
+        AttachAllowedButtons();
     }
 }
 
@@ -173,6 +248,9 @@ void LineButton::ShowDeleteButton() {
     }
     deleteButton->SetIsActive(true);
     deleteButton->SnapRadius();
+    if (isUgc) {
+        AttachAllowedButtons();
+    }
 }
 
 void LineButton::HandleSingleTouchEnded(const FTouch& touch) {
@@ -226,6 +304,9 @@ void LineButton::SlideClosed() {
         dragX->SpringTo(0.0f);
     }
     deleteButton->SetIsEnabled(false);
+    for (auto& disc : allowedButtons) {
+        disc->SetIsEnabled(false);
+    }
     wasDragCancelled = true;
 }
 
@@ -275,6 +356,7 @@ void LineButton::Update(const TimeInterval& time) {
     AssetToolbarButton::Update(time);
     if (!deleteButton->IsActive() && deleteButton->container() && deleteButton->Scale() <= 0.0f) {
         DetachDeleteButton();
+        DetachAllowedButtons();
     }
     if (!dragX) {
         return;
@@ -295,6 +377,7 @@ void LineButton::Update(const TimeInterval& time) {
     if (springing && !dragX->IsSpringing() && std::fabs(x) < 0.01f) {
         deleteButton->SetIsActive(false);
         DetachDeleteButton();
+        DetachAllowedButtons();
     }
 }
 
@@ -310,6 +393,7 @@ void LineButton::Restart() {
     deleteButton->SetIsActive(false);
     deleteButton->SetIsEnabled(false);
     DetachDeleteButton();
+    DetachAllowedButtons();
     if (dragX) {
         dragX->SetRawValue(0.0f);
         dragX->Hold();

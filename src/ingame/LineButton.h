@@ -5,11 +5,13 @@
 // tapping that (or by a firm press); on the bottom toolbar the button toggles and shows the delete button while
 // selected. An uncovered delete button slides shut by itself after DeleteHideDuration. Main thread only.
 
+#include "content/AssetType.h"
 #include "engine/Rect.h"
 #include "engine/Signal.h"
 #include "ingame/AssetToolbarButton.h"
 #include "math/InertialValue.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -17,8 +19,9 @@ class Game;
 class Line;
 
 namespace UI {
+class AssetAllowedButton;
 class DeleteButton;
-}
+} // namespace UI
 
 class LineButton final : public AssetToolbarButton {
 public:
@@ -40,11 +43,19 @@ public:
     bool IsAvailable() const { return isAvailable; }
     void SetAvailable(bool available);
     UI::DeleteButton& DeleteButton() const { return *deleteButton; }
+    // The five discs of the kinds a user-made city's line may take, in this order.
+    static constexpr int AllowedKindCount = 5;
+    UI::AssetAllowedButton& LocomotiveAllowedButton() const { return *allowedButtons[0]; }
+    UI::AssetAllowedButton& TramAllowedButton() const { return *allowedButtons[1]; }
+    UI::AssetAllowedButton& ShinkansenAllowedButton() const { return *allowedButtons[2]; }
+    UI::AssetAllowedButton& CarriageAllowedButton() const { return *allowedButtons[3]; }
+    UI::AssetAllowedButton& CrossingAllowedButton() const { return *allowedButtons[4]; }
+    UI::AssetAllowedButton& AllowedButton(int index) const { return *allowedButtons[static_cast<std::size_t>(index)]; }
     // The slide of the circle (touch devices with deletion only).
     const InertialValue* Slide() const { return dragX ? &*dragX : nullptr; }
     float DeleteHideTimer() const { return deleteHideTimer; }
     void CancelDrag();
-    void SnapAssetButtons() {}
+    void SnapAssetButtons();
 
     std::string ToString() const override;
     void HandleThemeChanged(const Theme* newTheme) override;
@@ -69,6 +80,10 @@ private:
     void SlideClosed();
     void ShowDeleteButton();
     void DetachDeleteButton();
+    void AttachAllowedButtons();
+    void DetachAllowedButtons();
+    // The map lets this line take the kind (a user-made city's list for the line, when it has one).
+    bool AllowsKind(AssetType kind) const;
     void HandleForceTouch(const FTouch& touch);
     void OnDelete();
     void OnDeleteDrag(UI::DeleteButton* button, Vector2 dragOrigin, const FTouch* touch);
@@ -79,6 +94,8 @@ private:
     Color32 pendingColor;
     bool showDeleteButton;
     std::unique_ptr<UI::DeleteButton> deleteButton;
+    std::array<std::unique_ptr<UI::AssetAllowedButton>, AllowedKindCount> allowedButtons;
+    bool isUgc = false;
     float touchOffset = 0.0f;
     std::optional<InertialValue> dragX;
     float dragStartTime = 0.0f;

@@ -97,14 +97,7 @@ std::optional<MessageSystem::Message> MessageSystem::Message::FromJSON(const JSO
 }
 
 std::string MessageSystem::Url() const {
-    if (baseAddress.empty()) {
-        return {};
-    }
-    std::string url = baseAddress;
-    while (!url.empty() && url.back() == '/') {
-        url.pop_back();
-    }
-    return url + Path;
+    return HttpClient::Endpoint(baseAddress, Path);
 }
 
 void MessageSystem::SetTimeouts(long connectMs, long totalMs) {

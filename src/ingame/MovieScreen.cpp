@@ -53,9 +53,9 @@ struct PlayerButtonPlace {
     float x;
 };
 constexpr PlayerButtonPlace PlayerButtons[4] = {{VCRButtonType::SKIP_PREVIOUS, 1.8f, -110.0f},
-                                               {VCRButtonType::PAUSE, 2.0f, 0.0f},
-                                               {VCRButtonType::PLAY, 2.0f, 0.0f},
-                                               {VCRButtonType::SKIP_NEXT, 1.8f, 110.0f}};
+                                                {VCRButtonType::PAUSE, 2.0f, 0.0f},
+                                                {VCRButtonType::PLAY, 2.0f, 0.0f},
+                                                {VCRButtonType::SKIP_NEXT, 1.8f, 110.0f}};
 
 } // namespace
 
@@ -72,8 +72,13 @@ MovieScreen::MovieScreen(Game& subjectGame) : PostGameScreen(subjectGame) {
     movieContainer.SetPosition(0.0f, 52.0f);
     GetFrame().AddChild(&movieContainer);
     if (Scene* scene = Scene::Current()) {
+        // The mask marks the view's box on the replay's sprite layer; while the screen shows, the replay city draws
+        // only inside it.
+        maskSprite = std::make_unique<FGeoSprite>(GeoFactory::Instance().UnitSquare(), scene->MaskPartitionId(),
+                                                  ReplayLayer, FShader::Mask);
+        movieContainer.AddChild(maskSprite.get());
         backgroundSprite = std::make_unique<FGeoSprite>(GeoFactory::Instance().UnitSquare(),
-                                                        scene->BackgroundPartitionId(), 1, FShader::Canvas);
+                                                        scene->BackgroundPartitionId(), ReplayLayer, FShader::Canvas);
         if (cityTheme) {
             backgroundSprite->SetColor(cityTheme->BackgroundColor().Resolve());
         }
@@ -139,6 +144,7 @@ MovieScreen::~MovieScreen() {
 
 void MovieScreen::Release() {
     connections.clear();
+    KeepReplayInsideMask(false);
     if (movie && movie->RenderCity() && movie->RenderCity()->GetCityLayer().container() == &movieContainer) {
         movie->RenderCity()->GetCityLayer().SetContainer(nullptr);
     }
@@ -151,6 +157,26 @@ void MovieScreen::Release() {
         sharePanel->Release();
     }
     PostGameScreen::Release();
+}
+
+void MovieScreen::OnChangeVisibility(bool visible) {
+    PostGameScreen::OnChangeVisibility(visible);
+    KeepReplayInsideMask(visible);
+}
+
+void MovieScreen::KeepReplayInsideMask(bool value) {
+    if (Scene* scene = Scene::Current(); scene && maskSprite) {
+        scene->SetCityMaskUse(ReplayLayer, value ? MaskUse::Inside : MaskUse::None);
+    }
+}
+
+void MovieScreen::SizeView(float halfWidth, float halfHeight) {
+    for (FGeoSprite* sprite : {maskSprite.get(), backgroundSprite.get()}) {
+        if (sprite) {
+            sprite->SetScaleX(halfWidth);
+            sprite->SetScaleY(halfHeight);
+        }
+    }
 }
 
 const Theme* MovieScreen::CityTheme() const {
@@ -178,20 +204,13 @@ void MovieScreen::HandleTransitionIn(UI::Screen* previous) {
     if (subjectGame.IsPlayableAreaLimited()) {
         const float aspect = HalfWidth() / HalfHeight();
         const float d = 4.0f / 3.0f;
-        if (backgroundSprite) {
-            if (aspect > d) {
-                backgroundSprite->SetScaleX(HalfHeight() * d);
-                backgroundSprite->SetScaleY(HalfHeight());
-            } else {
-                backgroundSprite->SetScaleX(HalfWidth());
-                backgroundSprite->SetScaleY(HalfWidth() / d);
-            }
+        if (aspect > d) {
+            SizeView(HalfHeight() * d, HalfHeight());
+        } else {
+            SizeView(HalfWidth(), HalfWidth() / d);
         }
     } else {
-        if (backgroundSprite) {
-            backgroundSprite->SetScaleX(HalfWidth());
-            backgroundSprite->SetScaleY(HalfHeight());
-        }
+        SizeView(HalfWidth(), HalfHeight());
         timelineY = HalfHeight() * -0.6f / s;
     }
     scrubber->SetPosition(0.0f, timelineY);

@@ -26,6 +26,8 @@ public:
     static constexpr float movieScale = 0.6f;
     static constexpr float SecondsPerFrame = 0.4f;
     static constexpr float TimelineWidth = 512.0f;
+    // The sprite layer the replay's render city draws on (the game city's is 0).
+    static constexpr int ReplayLayer = 1;
 
     explicit MovieScreen(Game& game);
     ~MovieScreen() override;
@@ -37,6 +39,7 @@ public:
     void HandleOrientationChanged() override;
     void OnBack(UI::Button* button, const FTouch* touch) override;
     float TweenOutDuration() const override { return TWEEN_DURATION * 0.6f; }
+    void OnChangeVisibility(bool visible) override;
 
     void OnScrub(Scrubber& scrubber, float position);
     void OnScrubberPause(Scrubber& scrubber);
@@ -59,6 +62,10 @@ public:
 
 private:
     void SetPlayerEnabled(bool value);
+    // The replay city's drawing kept inside the mask square (while shown), or drawn as its shaders say.
+    void KeepReplayInsideMask(bool value);
+    // Both the mask and the background box, in the container's units.
+    void SizeView(float halfWidth, float halfHeight);
     void SwapPlayPause(VCRButton& hide, VCRButton& show);
     const Theme* CityTheme() const;
 
@@ -66,7 +73,8 @@ private:
     Movie* movie = nullptr; // the game's, taken on every transition in
     int currentFrame = -1;
     FContainer movieContainer;
-    std::unique_ptr<FGeoSprite> backgroundSprite;
+    std::unique_ptr<FGeoSprite> maskSprite;       // marks the view's box on ReplayLayer
+    std::unique_ptr<FGeoSprite> backgroundSprite; // the view's box, in the city theme's background colour
     std::unique_ptr<Panel> vcrPanel;
     std::unique_ptr<ButtonContext> vcrButtonContext;
     std::array<std::unique_ptr<VCRButton>, 4> vcrButtons;

@@ -6,40 +6,57 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/AnimatedAssetCircle.h"
+#include "ingame/AssetDescriptor.h"
 #include "ingame/AssetPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/NewAssetButton.h"
 #include "ingame/NewAssetPanel.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "text/LocaleDatabase.h"
 #include "ui/Frame.h"
 #include "ui/Label.h"
+#include "ui/Panel.h"
+
+#include <algorithm>
 
 NewAssetOfferScreen::NewAssetOfferScreen(Game& owner) : BlurredInGameScreen(owner), offer(owner) {
     const Theme* cityTheme = owner.GetCity().Definition().GetTheme();
     const Scene* scene = Scene::Current();
     const int partition = scene ? scene->MenuDetailPartitionId() : -1;
     if (FontDatabase::Helvetica65Bold && FontDatabase::Helvetica24) {
-        title = std::make_unique<Label>(cityTheme, StringKey(StringId::WEEK), FontDatabase::Helvetica65Bold,
-                                        UI::Constants::BLACK, TextJustification::Center, PanelWidth, partition, 1);
-        title->SetPosition(TextPosition);
-        GetFrame().AddChild(title.get());
-        blurb = std::make_unique<Label>(cityTheme, StringKey(StringId::NEW_ASSETS_BLURB), FontDatabase::Helvetica24,
-                                        UI::Constants::BLACK, TextJustification::Center, PanelWidth, partition, 1);
-        blurb->SetPosition(TextPosition + Vector2(0.0f, -60.0f));
-        GetFrame().AddChild(blurb.get());
+        // The column of the title and the blurb: its top left corner at TextPosition, centred when shown.
+        textPanel = std::make_unique<Panel>(cityTheme, PanelWidth, false, nullptr);
+        title = std::make_unique<Label>(
+            cityTheme, StringKey(StringId::WEEK, MakeStringParameters({{StringParameterId::WEEK, "2"}})),
+            FontDatabase::Helvetica65Bold, UI::Constants::BLACK, TextJustification::DontBreak, -1.0f, partition, 1);
+        textPanel->AddText(*title, TextHeight::LINE, 10.0f, 10.0f, false);
+        blurb = std::make_unique<Label>(cityTheme, LocalizedString(), FontDatabase::Helvetica24, UI::Constants::BLACK,
+                                        TextJustification::Left, PanelWidth, partition, 1);
+        textPanel->AddText(*blurb, TextHeight::LINE, 4.0f, 4.0f, false);
+        if (IsRightToLeft()) {
+            // Right-to-left: both hang from the column's right edge.
+            for (Label* label : {title.get(), blurb.get()}) {
+                label->SetAnchorX(1.0f);
+                label->SetX(label->x() + PanelWidth);
+            }
+        }
+        textPanel->Build(0.0f, 1.0f);
+        GetFrame().AddPanel(*textPanel, TextPosition);
     }
     SetIsVisible(false);
+}
+
+bool NewAssetOfferScreen::IsRightToLeft() {
+    const auto& locale = LocaleDatabase::Instance().CurrentLocale();
+    return locale && locale->TextDirection() != TextDirection::LEFT_TO_RIGHT;
 }
 
 NewAssetOfferScreen::~NewAssetOfferScreen() {
     flights.clear();
     ClearRow();
-    if (title) {
-        title->RemoveFromContainer();
-    }
-    if (blurb) {
-        blurb->RemoveFromContainer();
+    if (textPanel) {
+        textPanel->RemoveFromContainer();
     }
 }
 
@@ -69,14 +86,43 @@ void NewAssetOfferScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     BlurredInGameScreen::HandleTransitionOut(nextScreen);
 }
 
+void NewAssetOfferScreen::ShowTitle() {
+    if (!title || !textPanel) {
+        return;
+    }
+    title->SetStringKey(offer.GetView().title);
+    // Centred on the screen: the wider of the title and the column.
+    textPanel->SetX(TextPosition.x - 0.5f * std::max(title->textRect().width, PanelWidth));
+}
+
+void NewAssetOfferScreen::ShowBlurb(bool withRemaining) {
+    if (!blurb) {
+        return;
+    }
+    const NewAssetScreen::View& view = offer.GetView();
+    LocalizedString text = Label::Lookup(view.blurb);
+    if (withRemaining && view.remaining) {
+        text = LocalizedString(text.GetLocale(), text.Text() + " " + Label::Lookup(*view.remaining).Text());
+    }
+    blurb->SetText(text);
+}
+
+void NewAssetOfferScreen::HandleLocaleChanged(const Locale* newLocale) {
+    BlurredInGameScreen::HandleLocaleChanged(newLocale);
+    ShowTitle();
+    if (row && newLocale) {
+        for (const auto& button : row->Buttons()) {
+            button->Descriptor().HandleLocaleChanged(*newLocale);
+        }
+    }
+    // The blurb alone, without what is left to choose.
+    ShowBlurb(false);
+}
+
 void NewAssetOfferScreen::Refresh() {
     const NewAssetScreen::View& view = offer.GetView();
-    if (title) {
-        title->SetStringKey(view.title);
-    }
-    if (blurb) {
-        blurb->SetStringKey(view.blurb);
-    }
+    ShowTitle();
+    ShowBlurb(true);
     ClearRow();
     if (view.buttons.empty()) {
         return;
@@ -114,7 +160,7 @@ void NewAssetOfferScreen::OnAsset(int index) {
     }
     // The rules may close the screen here (the last choice); the row then goes with the transition out.
     offer.Choose(index);
-    if (IsVisible() && subject.Screen() == GameScreen::NewAsset) {
+    if (IsVisible() && !offer.GetView().buttons.empty()) {
         Refresh();
     }
 }

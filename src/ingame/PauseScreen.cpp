@@ -20,6 +20,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/IGameTips.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
@@ -211,6 +212,9 @@ void PauseScreen::EndFlight() {
         view.SetZoom(g.ConstrainedZoom());
         g.SetIsPaused(wasPaused);
         g.SetIsLocked(false);
+        if (IGameTips* tips = g.Tips()) {
+            tips->SetIsTransformLocked(false);
+        }
         if (hud) {
             // Back over the city in the overlay, following it again and taking input.
             hud->SetIsAttachedToGame(false);
@@ -245,6 +249,10 @@ void PauseScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     Game& g = SubjectGame();
     if (!previousScreen || previousScreen != InGameScreenFactory::ScreenIn(g, GameScreen::FAQ)) {
         g.GetCity().SetIsInTransition(true);
+    }
+    if (IGameTips* tips = g.Tips()) {
+        tips->HideTouchTip();
+        tips->SetIsTransformLocked(true);
     }
     // The HUD rides the city layer, still and deaf, while the camera flies to the menu.
     if (HudScreen* hud = HudScreen::Of(g)) {

@@ -255,7 +255,11 @@ void StackedAssetButton::UpdateCount() {
         ran = true;
         StackedAsset& disc = *stack[static_cast<std::size_t>(i)];
         disc.RemoveFromContainer();
-        if (isTweeningCountUpdate && !alertOnNextUse) {
+        if (isTweeningCountUpdate && alertOnNextUse) {
+            // The disc that went flies to where it was used.
+            alertOnNextUse = false;
+            toolbar.FlyToCity(*this, alertPosition);
+        } else if (isTweeningCountUpdate) {
             // The disc that went shrinks away where it was.
             Attach(disc);
             disc.SetDepth(0);
@@ -268,7 +272,6 @@ void StackedAssetButton::UpdateCount() {
                 .OnComplete([gone] { gone->RemoveFromContainer(); });
             TweenManager::Instance().To(0.3f, std::move(config));
         }
-        alertOnNextUse = false;
     }
     if (ran) {
         for (int k = std::max(previousVisual, 0); k < MaxStackCount; ++k) {

@@ -1,12 +1,18 @@
 #include "ingame/TipGestures.h"
 
+#include "ingame/AssetButton.h"
+#include "ingame/AssetPanel.h"
+#include "ingame/LineButton.h"
 #include "math/Direction.h"
 #include "math/LineSegment.h"
 #include "save/Profile.h"
+#include "simulation/Asset.h"
+#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
+#include "simulation/network/DirectedLink.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/Link.h"
@@ -416,4 +422,187 @@ AmbiguousStationTip::AmbiguousStationTip(TipSystem& tips, Station& station, Anch
     }
     ShowBubble(tips, *bubble, nullptr, at, d);
     Profile::Instance().SetTipRequired(Type, false);
+}
+
+// ---- Place an upgrade ----
+
+PlaceUpgradeTip::PlaceUpgradeTip(TipSystem& tips, Vector2 start, Link& link, AssetType upgrade)
+    : TouchTip(&tips.SelectionSprite()), screenStart(start), end(&link), type(upgrade) {}
+
+void PlaceUpgradeTip::HandleAssetApplied(bool isNewAsset) {
+    if (isNewAsset) {
+        Release();
+    }
+}
+
+void PlaceUpgradeTip::HandleLinkStateChanged(Link& link, LinkState state) {
+    if (&link == end.get() && state == LinkState::MOTHBALLED) {
+        Release();
+    }
+}
+
+namespace {
+
+// The link of `line` (walked from its first active link) whose stops' midpoint lies nearest `aim`.
+Link* NearestLinkOfLine(const Line& line, Vector2 aim) {
+    Link* first = line.FirstActiveLink();
+    if (!first) {
+        return nullptr;
+    }
+    std::vector<DirectedLink> walk;
+    DirectedLink(first, LineDirection::FORWARDS).TraverseAll(&walk);
+    Link* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const DirectedLink& step : walk) {
+        Link* link = step.GetLink();
+        if (!link) {
+            continue;
+        }
+        const float distance = ((link->Start().Position() + link->End().Position()) * 0.5f - aim).SqrMagnitude();
+        if (distance < bestDistance) {
+            best = link;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::unique_ptr<PlaceUpgradeTip> PlaceUpgradeTip::Create(TipSystem& tips, Game& game, Link* targetHint,
+                                                         TipSystem::BubblePair* pair) {
+    AssetPanel* panel = tips.GetAssetPanel();
+    AssetToolbar* toolbar = panel ? panel->GetToolbar(AssetToolbarContent::Asset) : nullptr;
+    const float drop = toolbar ? toolbar->DropTimer() : 0.0f;
+    AssetButton* button = nullptr;
+    Link* target = nullptr;
+    AssetType chosen = AssetType::None;
+    if (toolbar && toolbar->IsUp() && (drop < 0.0f || drop > MinDropTime)) {
+        Veldra::AssetDatabase& assets = game.Assets();
+        City& city = game.GetCity();
+        for (AssetType type : {AssetType::Locomotive, AssetType::Carriage}) {
+            if (assets.GetAvailableAssets(type) < 1 ||
+                (type == AssetType::Locomotive &&
+                 assets.GetAvailableAssets(AssetType::Line) >= assets.GetAvailableAssets(AssetType::Locomotive))) {
+                continue;
+            }
+            const Asset upgrade(type);
+            button = panel->GetButton(type);
+            if (!button) {
+                continue;
+            }
+            if (targetHint && targetHint->State() == LinkState::ACTIVE && targetHint->GetLine() &&
+                upgrade.CanBeAppliedToLine(*targetHint->GetLine())) {
+                target = targetHint;
+            } else {
+                Line* busiest = nullptr;
+                for (int i = 0; i < city.LineCount(); ++i) {
+                    Line* line = city.GetLine(i);
+                    if (line && upgrade.CanBeAppliedToLine(*line) &&
+                        (!busiest || line->LiveLinkCount() > busiest->LiveLinkCount())) {
+                        busiest = line;
+                    }
+                }
+                if (!busiest) {
+                    continue;
+                }
+                const Rect area = game.View().GetPlayableArea(city.Clock().Time());
+                const Vector2 aim(area.x + area.width * 0.5f, toolbar->IsHorizontal() ? area.yMin() : area.yMax());
+                target = NearestLinkOfLine(*busiest, aim);
+            }
+            if (target) {
+                chosen = type;
+                break;
+            }
+        }
+    }
+    if (!target) {
+        HidePair(pair, 0.45f);
+        return nullptr;
+    }
+    if (pair && !Asset::IsLocomotive(chosen)) {
+        HideQuickly(*pair->First, *pair->Second);
+        pair = nullptr;
+    }
+    const Vector2 screenStart = button->NewAssetPosition();
+    auto made = std::make_unique<PlaceUpgradeTip>(tips, screenStart, *target, chosen);
+    tips.MessageLayer().AddChild(made.get());
+    const Vector2 b = GetLinkMidpoint(*target);
+    auto toCity = [&tips](Vector2 p) { return tips.ScreenToCity(p); };
+    if (!pair) {
+        made->DoDragFromScreenPoint(screenStart, toCity, b);
+        return made;
+    }
+    AnchoredMessage& first = *pair->First;
+    AnchoredMessage& second = *pair->Second;
+    const Vector2 a = tips.ScreenToCity(screenStart);
+    CardinalDirection d1 = tips.OptimalDirection(a, tips.ToolbarSide(), CardinalDirection::NONE, first);
+    if (d1 == CardinalDirection::NONE) {
+        first.ReduceFontSize();
+        second.ReduceFontSize();
+        d1 = tips.OptimalDirection(a, tips.ToolbarSide(), CardinalDirection::NONE, first);
+    }
+    if (!IsAt(second, b)) {
+        second.Hide(AnchoredMessage::HideQuicklyDuration);
+    }
+    const CardinalDirection d2 = second.TextDirection();
+    if (!tips.TipPairIsValid(first, a, d1, second, b, d2)) {
+        made->DoDragFromScreenPoint(screenStart, toCity, b);
+        return made;
+    }
+    made->DoDragFromScreenPoint(
+        screenStart, toCity, b,
+        [&tips, &first, screenStart, d1] {
+            if (first.container() == nullptr) {
+                tips.MessageLayer().AddChild(&first);
+            }
+            first.SetAnchor(nullptr);
+            first.Show(screenStart, d1, true);
+            first.Update([&tips](Vector2 p) { return tips.ScreenToCity(p); });
+        },
+        [&tips, &second, b, d2] { ShowBubble(tips, second, nullptr, b, d2); });
+    return made;
+}
+
+// ---- Bubbles at toolbar buttons ----
+
+int AssetTextTip::FirstActiveLine(const AssetPanel& panel, const City& city) {
+    for (int i = 0; i < city.MaxLineCount(); ++i) {
+        const LineButton* button = panel.GetButton(i);
+        if (button && button->Line()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool AssetTextTip::Create(TipSystem& tips, AssetType type, Game& game, AnchoredMessage& bubble) {
+    AssetPanel* panel = tips.GetAssetPanel();
+    if (!panel) {
+        return false;
+    }
+    AssetToolbarButton* button = nullptr;
+    if (type == AssetType::Line) {
+        const int line = FirstActiveLine(*panel, game.GetCity());
+        button = line >= 0 ? panel->GetButton(line) : nullptr;
+    } else {
+        button = panel->GetButton(type);
+    }
+    if (!button) {
+        return false;
+    }
+    const Vector2 screenPoint = button->NewAssetPosition();
+    const Vector2 at = tips.ScreenToCity(screenPoint);
+    CardinalDirection d = tips.OptimalDirection(at, tips.ToolbarSide(), CardinalDirection::NONE, bubble);
+    if (d == CardinalDirection::NONE) {
+        bubble.ReduceFontSize();
+        d = tips.OptimalDirection(at, tips.ToolbarSide(), CardinalDirection::NONE, bubble);
+    }
+    if (bubble.container() == nullptr) {
+        tips.MessageLayer().AddChild(&bubble);
+    }
+    bubble.SetAnchor(nullptr);
+    bubble.Show(screenPoint, d, true);
+    bubble.Update([&tips](Vector2 p) { return tips.ScreenToCity(p); });
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The gesture tips: the finger shows the basic moves of the game in the current city (draw a line between two
-// stations, drag a line's end bar to a further station, drag the middle of a link onto a station), and the bubble
-// tips that point at a station. Each class chooses its own target; the tip system decides when to make them and
-// hands in its bubbles. A tip releases itself when the player does what it shows.
+// stations, drag a line's end bar to a further station, drag the middle of a link onto a station, drag an upgrade
+// from the toolbar onto a line), and the bubble tips that point at a station or a toolbar button. Each class chooses
+// its own target; the tip system decides when to make them and hands in its bubbles. A tip releases itself when the
+// player does what it shows.
 
 #include "ingame/TipSystem.h"
 
+class AssetPanel;
 class ILineEditor;
 
 class BuildLinkTip : public TouchTip {
@@ -91,4 +93,41 @@ public:
 
 private:
     AnchoredMessage* bubble;
+};
+
+class PlaceUpgradeTip : public TouchTip {
+public:
+    static constexpr std::string_view Type = "PlaceUpgradeTip";
+    // Seconds of the toolbar's drop timer within which no tip starts (the toolbar would drop under the finger).
+    static constexpr float MinDropTime = 2.0f;
+
+    // From the upgrade's toolbar button (a locomotive while more are in stock than lines to open, else a
+    // carriage) to the hinted link when the upgrade fits its line, else to the link nearest the playable area's
+    // toolbar edge on the line with most live links. None (and the pair hidden) while the upgrade toolbar is down
+    // or about to drop, or when nothing fits. Only a locomotive tip shows the bubbles.
+    static std::unique_ptr<PlaceUpgradeTip> Create(TipSystem& tips, Game& game, Link* targetHint,
+                                                   TipSystem::BubblePair* pair);
+    PlaceUpgradeTip(TipSystem& tips, Vector2 screenStart, Link& end, AssetType type);
+    void HandleAssetApplied(bool isNewAsset) override;
+    void HandleLinkStateChanged(Link& link, LinkState state) override;
+    // Null once the link has gone.
+    Link* End() const { return end.get(); }
+    AssetType UpgradeType() const { return type; }
+    Vector2 ScreenStart() const { return screenStart; }
+    static Vector2 GetLinkMidpoint(const Link& link) { return MiddleEditTip::GetLinkMidpoint(link); }
+
+private:
+    Vector2 screenStart;
+    Watched<Link> end;
+    AssetType type;
+};
+
+// One bubble at an upgrade toolbar button: the crossing button, or the first line's button for the line-delete
+// hint. It follows the button's screen point while the city moves.
+class AssetTextTip {
+public:
+    // False (nothing shown) when the toolbar has no such button.
+    static bool Create(TipSystem& tips, AssetType type, Game& game, AnchoredMessage& bubble);
+    // The first line slot whose button holds a line; -1 when none does.
+    static int FirstActiveLine(const AssetPanel& panel, const City& city);
 };

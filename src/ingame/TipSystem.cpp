@@ -12,6 +12,8 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/AssetPanel.h"
+#include "ingame/AssetToolbar.h"
 #include "ingame/HudScreen.h"
 #include "ingame/TextMessage.h"
 #include "ingame/TipGestures.h"
@@ -122,9 +124,43 @@ void TipSystem::ReleaseAnchoredMessages() {
 
 // ---- Life ----
 
+AssetPanel* TipSystem::GetAssetPanel() const {
+    auto* hud = dynamic_cast<HudScreen*>(game.Hud());
+    return hud ? &hud->GetAssetPanel() : nullptr;
+}
+
+CardinalDirection TipSystem::ToolbarSide() const {
+    const AssetPanel* panel = GetAssetPanel();
+    const AssetToolbar* toolbar = panel ? panel->GetToolbar(AssetToolbarContent::Asset) : nullptr;
+    return !toolbar || toolbar->IsHorizontal() ? CardinalDirection::NORTHEAST : CardinalDirection::SOUTHEAST;
+}
+
+void TipSystem::MatchToolbarSide() {
+    const CardinalDirection side = ToolbarSide();
+    if (side == builtToolbarSide) {
+        return;
+    }
+    for (AnchoredMessage* bubble :
+         {placeAssetTextTips.First.get(), placeAssetTextTips.Second.get(), crossingAssetTextTip.get(),
+          ambiguousStationTextTip.get(), lineDeleteTextTip.get()}) {
+        if (bubble && (bubble->IsVisible() || bubble->container() != nullptr)) {
+            return; // one shows: the next frame tries again
+        }
+    }
+    builtToolbarSide = side;
+    if (placeAssetTextTips.First) {
+        placeAssetTextTips = OwnedPair(MakeBubble(StringId::PLACE_ASSET_START_TIP, side, false),
+                                       MakeBubble(StringId::PLACE_ASSET_END_TIP, side, true));
+        crossingAssetTextTip = MakeBubble(StringId::CROSSING_TIP, side, false);
+        ambiguousStationTextTip = MakeBubble(StringId::AMBIGUOUS_STATION_TIP, side, true, true);
+        lineDeleteTextTip = MakeBubble(StringId::LINE_DELETE_TIP_MOBILE_ANDROID, side, false);
+    }
+}
+
 void TipSystem::Reset() {
     ReleaseAnchoredMessages();
-    const CardinalDirection toolbarSide = CardinalDirection::NORTHEAST; // the upgrade toolbar lies horizontally
+    const CardinalDirection toolbarSide = ToolbarSide();
+    builtToolbarSide = toolbarSide;
     buildLinkTextTips = OwnedPair(MakeBubble(StringId::BUILD_LINE_START_TIP, CardinalDirection::SOUTHWEST, false),
                                   MakeBubble(StringId::BUILD_LINE_END_TIP, CardinalDirection::NORTHEAST, false));
     extendLineTextTips = OwnedPair(MakeBubble(StringId::EXTEND_LINE_TIP, CardinalDirection::SOUTHWEST, false),
@@ -305,6 +341,10 @@ void TipSystem::PulseAssetTip(AssetType type) {
 // ---- Per frame ----
 
 bool TipSystem::IsDragging() const {
+    return IsLineDragging() || game.IsAssetBuilding();
+}
+
+bool TipSystem::IsLineDragging() const {
     return game.GetLineBuilder().IsBuilding();
 }
 
@@ -366,6 +406,17 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
     if (!game.DoesModeShowTextTips()) {
         return;
     }
+    MatchToolbarSide();
+    if (!isTransformLocked) {
+        // The bubbles at screen points (toolbar buttons) stay on them while the city moves.
+        auto toCity = [this](Vector2 p) { return ScreenToCity(p); };
+        for (AnchoredMessage* bubble : {placeAssetTextTips.First.get(), crossingAssetTextTip.get(),
+                                        lineDeleteTextTip.get(), sandboxEditButtonTextTip.get()}) {
+            if (bubble) {
+                bubble->Update(toCity);
+            }
+        }
+    }
     if (ambiguousStationTip) {
         ambiguousStationTip->Update(time);
     }
@@ -406,10 +457,19 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
         return;
     }
 
-    // The crossing and line-delete bubbles point at the upgrade toolbar's buttons: while the game has no
-    // toolbar their delays run out with nothing to show.
+    // The crossing bubble points at the toolbar's crossing button: without a toolbar its delay runs out with
+    // nothing to show.
     if (crossingAssetTipDelayTimeRemaining > 0.0f) {
         crossingAssetTipDelayTimeRemaining -= dt;
+        if (crossingAssetTipDelayTimeRemaining < 0.0f && crossingAssetTextTip) {
+            crossingAssetTipTimeRemaining = CROSSING_ASSET_TIP_TIME;
+            AssetTextTip::Create(*this, AssetType::Crossing, game, *crossingAssetTextTip);
+        }
+    } else if (crossingAssetTipTimeRemaining > 0.0f) {
+        crossingAssetTipTimeRemaining -= dt;
+        if (crossingAssetTipTimeRemaining <= 0.0f && crossingAssetTextTip) {
+            crossingAssetTextTip->Disable();
+        }
     }
     if (ambiguousStationTipDelayTimeRemaining > 0.0f) {
         ambiguousStationTipDelayTimeRemaining -= dt;
@@ -426,6 +486,25 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
                 ambiguousStationTip.reset();
             }
             ambiguousStationTipTimeRemaining = -1.0f;
+        }
+    }
+
+    // The line-delete hint waits while the line buttons are held up and no upgrade is to be placed.
+    AssetPanel* panel = GetAssetPanel();
+    const AssetToolbar* lineToolbar = panel ? panel->GetToolbar(AssetToolbarContent::Line) : nullptr;
+    if (lineDeleteTipDelayTimeRemaining > 0.0f) {
+        if (lineToolbar && lineToolbar->IsForcedUp() && placeAsset.remaining == -1.0f) {
+            lineDeleteTipDelayTimeRemaining -= dt;
+            if (lineDeleteTipDelayTimeRemaining < 0.0f && lineDeleteTextTip &&
+                AssetTextTip::FirstActiveLine(*panel, GetCity()) >= 0 &&
+                AssetTextTip::Create(*this, AssetType::Line, game, *lineDeleteTextTip)) {
+                lineDeleteTipTimeRemaining = LINE_DELETE_TIP_TIME;
+            }
+        }
+    } else if (lineDeleteTipTimeRemaining > 0.0f) {
+        lineDeleteTipTimeRemaining -= dt;
+        if (lineDeleteTipTimeRemaining <= 0.0f && lineDeleteTextTip) {
+            lineDeleteTextTip->Disable();
         }
     }
 
@@ -454,6 +533,7 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
         return;
     }
     const bool dragging = IsDragging();
+    const bool lineDragging = IsLineDragging();
     if (extendLine.IsRunning()) {
         if (dragging) {
             extendLine.remaining = std::max(extendLine.remaining, MIN_INTERACTION_DELAY);
@@ -514,8 +594,8 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
         return;
     }
     // Connect a station.
-    if (!unconnectedStationTip && unconnectedStationWaitTimeRemaining > 0.0f && !dragging && !placeAsset.IsRunning() &&
-        !tip) {
+    if (!unconnectedStationTip && unconnectedStationWaitTimeRemaining > 0.0f && !lineDragging &&
+        !placeAsset.IsRunning() && !tip) {
         unconnectedStationWaitTimeRemaining -= dt;
         if (unconnectedStationWaitTimeRemaining <= 0.0f && unconnectedTextTip) {
             unconnectedStationTip = UnconnectedStationTip::Create(*this, GetCity(), *unconnectedTextTip);
@@ -524,7 +604,7 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
             }
         }
     }
-    // Place an upgrade: the finger starts at the upgrade's toolbar button, which only the HUD has.
+    // Place an upgrade: the finger starts at the upgrade's toolbar button (none without a HUD).
     if (IsAvailableUpgrade() && placeAsset.IsRunning()) {
         if (dragging || unconnectedStationTip) {
             placeAsset.remaining = std::max(placeAsset.remaining, MIN_INTERACTION_DELAY);
@@ -533,9 +613,13 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
         placeAsset.remaining -= dt;
         if (placeAsset.remaining <= 0.0f) {
             placeAsset.remaining = placeAsset.max;
-            if (placeAssetTextTips.First) {
-                placeAssetTextTips.First->Hide(BubbleHideDuration);
-                placeAssetTextTips.Second->Hide(BubbleHideDuration);
+            BubblePair pair = PlaceAssetPair();
+            std::unique_ptr<PlaceUpgradeTip> made = PlaceUpgradeTip::Create(
+                *this, game, placeAssetLink.get(), placeAsset.repeats >= 1 && pair.First ? &pair : nullptr);
+            if (made) {
+                placeAssetLink = made->End();
+                ++placeAsset.repeats;
+                SetTouchTip(std::move(made));
             }
         }
     }
@@ -972,7 +1056,14 @@ Vector2 TipSystem::MessageEndPoint(Vector2 position, CardinalDirection direction
 
 CardinalDirection TipSystem::OptimalDirection(Vector2 position, CardinalDirection ideal, CardinalDirection bad,
                                               const AnchoredMessage& message) {
-    const Rect area = game.GetSafeVisibleArea(-1.0f);
+    Rect area = game.GetSafeVisibleArea(-1.0f);
+    const AssetPanel* panel = GetAssetPanel();
+    if (const AssetToolbar* lines = panel ? panel->GetToolbar(AssetToolbarContent::Line) : nullptr;
+        lines && lines->IsUp()) {
+        // The raised line buttons take the bottom (or right) edge.
+        const Vector2 difference = lines->PositionDifference();
+        area = Rect::MinMax(area.xMin(), area.yMin() - difference.y, area.xMax() - difference.x, area.yMax());
+    }
     const CardinalDirection excluded = Direction::Opposite(bad);
     auto fits = [&](CardinalDirection d) {
         return d != CardinalDirection::NONE && d != excluded && area.Contains(MessageEndPoint(position, d, message));

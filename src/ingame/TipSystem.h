@@ -7,8 +7,9 @@
 // to their max time when they fire, so a gesture tip repeats until the player performs it; the handlers of the
 // player's actions then switch the timer off and mark the tip seen in the profile's "tips" object.
 //
-// The bubbles at the upgrade toolbar's buttons (place an upgrade, the crossing and line-delete hints) need the
-// toolbar; while the game has none they find no button and are not shown. Main thread only.
+// The bubbles at the upgrade toolbar's buttons (place an upgrade, the crossing and line-delete hints) stand at the
+// buttons' screen points and follow them while the city moves; while the game has no toolbar (no HUD) they find
+// no button and are not shown. Main thread only.
 
 #include "ingame/AnchoredMessage.h"
 #include "ingame/Tip.h"
@@ -27,6 +28,7 @@ class Terminator;
 class Theme;
 class UnconnectedStationTip;
 class AmbiguousStationTip;
+class AssetPanel;
 
 // A city object remembered across frames: null once it has gone.
 template <typename T> class Watched {
@@ -160,6 +162,13 @@ public:
     BubblePair BuildPair() { return {buildLinkTextTips.First.get(), buildLinkTextTips.Second.get()}; }
     BubblePair ExtendPair() { return {extendLineTextTips.First.get(), extendLineTextTips.Second.get()}; }
     BubblePair MiddleEditPair() { return {middleEditTextTips.First.get(), middleEditTextTips.Second.get()}; }
+    BubblePair PlaceAssetPair() { return {placeAssetTextTips.First.get(), placeAssetTextTips.Second.get()}; }
+    AnchoredMessage* CrossingBubble() { return crossingAssetTextTip.get(); }
+    AnchoredMessage* LineDeleteBubble() { return lineDeleteTextTip.get(); }
+    // The HUD's upgrade toolbar, or null without a HUD.
+    AssetPanel* GetAssetPanel() const;
+    // The side the toolbar bubbles grow to: NORTHEAST over a horizontal upgrade toolbar, else SOUTHEAST.
+    CardinalDirection ToolbarSide() const;
     AnchoredMessage& UnconnectedBubble() { return *unconnectedTextTip; }
     AnchoredMessage& AmbiguousBubble() { return *ambiguousStationTextTip; }
 
@@ -185,7 +194,12 @@ private:
     void QueueTextTip(std::string_view type, StringKey text, bool front, bool pauseIndependent = false,
                       float delay = 0.0f, bool requiredWhenShown = false);
     const Theme* CityTheme() const;
+    // The line builder or the upgrade drag is dragging.
     bool IsDragging() const;
+    bool IsLineDragging() const;
+    // Builds the toolbar bubbles anew when the toolbar's side has changed since they were made (the HUD comes
+    // after the tip system) and none of them shows.
+    void MatchToolbarSide();
     bool IsAvailableUpgrade() const;
     bool ExtendStartStillOnLine(const Line& line) const;
     // Where text tips stand: the HUD's tip panel, else the scene's overlay stage.
@@ -228,4 +242,5 @@ private:
     std::unique_ptr<AnchoredMessage> lineDeleteTextTip;
     float sandboxEditButtonTipDelayTimeRemaining = -1.0f;
     std::unique_ptr<AnchoredMessage> sandboxEditButtonTextTip;
+    CardinalDirection builtToolbarSide = CardinalDirection::NORTHEAST;
 };

@@ -247,17 +247,9 @@ void HomeScreen::OnResume() {
     if (!archive) {
         return;
     }
-    std::unique_ptr<Game> resumed;
-    try {
-        resumed = std::make_unique<Game>(*archive, false);
-    } catch (const std::exception& e) {
-        Veldra::Debug::LogWarning("HomeScreen: Failed to resume the saved game.\n{0}", e.what());
-        return;
+    if (std::unique_ptr<Game> resumed = RestoreGame(*archive, "HomeScreen")) {
+        StartGame(std::move(resumed));
     }
-    GetMenu().StartGame(std::move(resumed));
-    AudioSystem& hub = AudioSystem::Active();
-    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::StartGame,
-                                              &GetMenu().GetCity().GetCity().Clock(), 0.5f, 1.0f, nullptr, -1.0f));
 }
 
 void HomeScreen::OnDailyChallenge() {

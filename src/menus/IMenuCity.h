@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class City;
+class Station;
 class CityLayer;
 class Game;
 class GameLayer;
@@ -55,6 +57,17 @@ public:
     // takes the game and lets it go when the flight ends; when it does not, `game` is left with the caller.
     virtual bool StartTransition(const std::string& id, std::unique_ptr<Game>& game) = 0;
     virtual bool IsTransitioning() const = 0;
+
+    // The places of the city screen's cards along their row (menu-city units); none for a city without a row.
+    virtual const std::vector<Vector2>& CityButtonLocations() const {
+        static const std::vector<Vector2> none;
+        return none;
+    }
+    // The station a carousel screen stands on; null for a city without one.
+    virtual const Station* HostStation(MenuOption option) const {
+        (void)option;
+        return nullptr;
+    }
 };
 
 namespace MenuCityFactory {

@@ -104,3 +104,11 @@ bool LiveMenuCity::StartTransition(const std::string& id, std::unique_ptr<Game>&
 bool LiveMenuCity::IsTransitioning() const {
     return city->IsTransitioning();
 }
+
+const std::vector<Vector2>& LiveMenuCity::CityButtonLocations() const {
+    return city->GetCityButtonLocations();
+}
+
+const Station* LiveMenuCity::HostStation(MenuOption option) const {
+    return city->GetHostStation(option);
+}

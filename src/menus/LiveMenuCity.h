@@ -35,6 +35,8 @@ public:
     bool TransitionToGame(MenuOption fromOption, std::unique_ptr<Game>& game) override;
     bool StartTransition(const std::string& id, std::unique_ptr<Game>& game) override;
     bool IsTransitioning() const override;
+    const std::vector<Vector2>& CityButtonLocations() const override;
+    const Station* HostStation(MenuOption option) const override;
 
     ::MenuCity& Live() { return *city; }
 

@@ -64,8 +64,8 @@ void Menu::Start(std::unique_ptr<Game> game) {
         city->Start();
         CreateScreens();
         game->GetCity().FadeOutAudio();
-        // The city screens select the game's city themselves once they exist; until then the player lands on
-        // the first of them that does, else at home.
+        // The player lands on the city screen of the game's kind of city (else at home), with the game's city
+        // selected.
         MenuOption landing = MenuOption::Home;
         const bool isUgc = game->GetCity().Definition().IsUgc();
         for (MenuOption candidate : {isUgc ? MenuOption::UgcCity : MenuOption::City, MenuOption::Home}) {
@@ -75,6 +75,9 @@ void Menu::Start(std::unique_ptr<Game> game) {
             }
         }
         SetOption(landing, false, false);
+        if (MenuScreen* current = CurrentScreen()) {
+            current->SelectCity(game->GetCity().Definition(), false);
+        }
         const bool flies = !IsSkippingTransitions() && city->StartTransition("city-game", game);
         MenuServices::RetireGame(std::move(game)); // none left when the city flies it
         if (!flies) {
@@ -154,6 +157,8 @@ void Menu::CreateScreens() {
     make(MenuOption::DailyChallenge, home);
     make(MenuOption::DailyChallengeLeaderboard, {});
     make(MenuOption::Credits, home);
+    // Empty unless a variant registers a changelog.
+    make(MenuOption::Changelog, home);
     make(MenuOption::Studio, {});
     make(MenuOption::FAQ, {});
     make(MenuOption::Achievement, {});

@@ -1,9 +1,13 @@
 #include "menus/MenuScreen.h"
 
+#include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
+#include "music/AudioEvent.h"
+#include "music/AudioSystem.h"
 #include "simulation/City.h"
+#include "simulation/Game.h"
 #include "simulation/Station.h"
 
 #include <cmath>
@@ -53,4 +57,21 @@ void MenuScreen::OnBack(UI::Button*, const FTouch*) {
 void MenuScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     UI::Screen::HandleTransitionIn(previousScreen);
     SetIsBackVisible(backOption == MenuOption::None || ownerMenu->GetScreen(backOption) != nullptr);
+}
+
+void MenuScreen::StartGame(std::unique_ptr<Game> started) {
+    // The sound first: handing the game over may let the front end go at once.
+    AudioSystem& hub = AudioSystem::Active();
+    hub.ScheduleEvent(AudioEvent::CreateEvent(hub.DspTime(), AudioEventType::StartGame,
+                                              &ownerMenu->GetCity().GetCity().Clock(), 0.5f, 1.0f, nullptr, -1.0f));
+    ownerMenu->StartGame(std::move(started));
+}
+
+std::unique_ptr<Game> MenuScreen::RestoreGame(const GameArchive& archive, const char* screenName) {
+    try {
+        return std::make_unique<Game>(archive, false);
+    } catch (const std::exception& e) {
+        Veldra::Debug::LogWarning("{0}: Failed to resume the saved game.\n{1}", screenName, e.what());
+        return nullptr;
+    }
 }

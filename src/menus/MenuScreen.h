@@ -9,6 +9,11 @@
 #include "menus/MenuOption.h"
 #include "ui/Screen.h"
 
+#include <memory>
+
+class Game;
+class GameArchive;
+class CityDefinition;
 class Menu;
 class Station;
 
@@ -27,6 +32,12 @@ public:
         return false;
     }
 
+    // A city screen shows that city (the menu lands there from a game of it); other screens ignore it.
+    virtual void SelectCity(const CityDefinition& city, bool tween) {
+        (void)city;
+        (void)tween;
+    }
+
     void SetPosition(const Station* station, Vector2 stationOffset);
     using UI::Screen::SetPosition;
     // `offset` is in the screen's own upright, unscaled layout; the answer in menu-city units.
@@ -37,6 +48,13 @@ public:
     void SetBackOption(MenuOption option, CardinalDirection arrowDirection, KeyCode shortcutKey);
     MenuOption GetBackOption() const { return backOption; }
     void OnBack(UI::Button* button, const FTouch* touch) override;
+    // Sounds the start on the menu city's clock and hands the game to the menu (Menu::StartGame), which may let
+    // the front end go before it returns.
+    void StartGame(std::unique_ptr<Game> started);
+    // A game restored from a saved game the player chose (not an automatic resume); none, with a warning naming
+    // `screenName`, when the saved game cannot be restored.
+    static std::unique_ptr<Game> RestoreGame(const GameArchive& archive, const char* screenName);
+
     // Also hides the back button while the menu has no screen for its option.
     void HandleTransitionIn(UI::Screen* previousScreen) override;
 

@@ -1,9 +1,13 @@
 #include "menus/MenuScreenFactory.h"
 
+#include "menus/CityScreen.h"
 #include "menus/FAQScreen.h"
 #include "menus/HomeScreen.h"
 #include "menus/LoadingScreen.h"
+#include "menus/ModeScreen.h"
 #include "menus/OptionsScreen.h"
+#include "menus/StudioScreen.h"
+#include "menus/UgcCityScreen.h"
 
 #include <array>
 
@@ -41,6 +45,14 @@ std::unique_ptr<MenuScreen> Create(MenuOption option, Menu& menu, const MenuScre
         return std::make_unique<HomeScreen>(menu);
     case MenuOption::Options:
         return std::make_unique<OptionsScreen>(menu, place.position, place.scale);
+    case MenuOption::UgcCity:
+        return std::make_unique<UgcCityScreen>(menu);
+    case MenuOption::City:
+        return std::make_unique<CityScreen>(menu);
+    case MenuOption::Mode:
+        return std::make_unique<ModeScreen>(menu);
+    case MenuOption::Studio:
+        return std::make_unique<StudioScreen>(menu);
     case MenuOption::Loading:
         return std::make_unique<LoadingScreen>(menu, place.position, place.scale, place.rotation);
     case MenuOption::FAQ:

@@ -13,7 +13,7 @@
 
 class FGeoSprite;
 class Font;
-class FTouch;
+struct FTouch;
 class Label;
 class Menu;
 class Theme;

@@ -1,6 +1,7 @@
 #include "online/RemoteApi.h"
 
 #include "base/Debug.h"
+#include "platform/WebService.h"
 
 #include <cstdlib>
 
@@ -10,12 +11,7 @@ RemoteApi::RemoteApi(bool enabled) : isEnabled(enabled), state(enabled ? State::
 }
 
 std::string RemoteApi::ConfiguredBaseAddress() {
-    const char* configured = std::getenv("QUELMIR_API_HOST");
-    if (configured == nullptr || *configured == '\0') {
-        return {};
-    }
-    std::string value = configured;
-    return value.find("://") != std::string::npos ? value : "https://" + value;
+    return WebService::BaseAddress();
 }
 
 void RemoteApi::Update(float deltaTime) {

@@ -64,6 +64,14 @@ void Platform::SetLeaderboardState(PlatformLeaderboardState value) {
     SignalConnectionChange.Raise(*this);
 }
 
+void Platform::SetStatusMessage(std::optional<std::string> value) {
+    if (value == statusMessage) {
+        return;
+    }
+    statusMessage = std::move(value);
+    SignalStatusChange.Raise(*this, statusMessage);
+}
+
 void Platform::SetRichPresenceString(const std::string& location, bool isLocationTranslated, const std::string& mode,
                                      int score) {
     std::string lower = location;

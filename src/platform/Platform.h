@@ -15,6 +15,7 @@
 #include "text/SystemLocale.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -154,6 +155,9 @@ public:
 
     virtual bool SupportsAntiAddictionProfiles() const { return false; }
     virtual bool SupportsSocialMediaLinks() const { return true; }
+    // The ids of the applications installed on the device (Android package names); none where the platform
+    // cannot tell.
+    virtual std::vector<std::string> InstalledPackages() const { return {}; }
     virtual bool SuppressOfflineErrors() const { return false; }
 
     virtual void RetroactivelyAwardScoreAchievements() {}
@@ -171,7 +175,13 @@ public:
     virtual LocalizedString GIFMessage() const;
     virtual LocalizedString ScreenshotMessage() const;
 
+    // A line about the platform's state (none until something writes it; nothing does in this build). A new
+    // text is stored and raises SignalStatusChange; the text already held does nothing.
+    const std::optional<std::string>& StatusMessage() const { return statusMessage; }
+    void SetStatusMessage(std::optional<std::string> value);
+
     Signal<Platform&> SignalConnectionChange;
+    Signal<Platform&, const std::optional<std::string>&> SignalStatusChange;
     Signal<Platform&> SignalAaAsyncFunctionStart;
     Signal<Platform&> SignalAaAsyncFunctionEnd;
     Signal<Platform&> SignalAaTimeLimitReached;
@@ -184,4 +194,5 @@ private:
     std::string id;
     std::string histogramPlatformId;
     PlatformLeaderboardState leaderboardState = PlatformLeaderboardState::NotSupported;
+    std::optional<std::string> statusMessage;
 };

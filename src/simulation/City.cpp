@@ -473,7 +473,6 @@ void City::Release() {
         cityGrid.reset();
     }
     debugView.reset();
-    transitionSprites.clear();
 }
 
 std::unique_ptr<CityArchive> City::CreateArchive() const {
@@ -794,6 +793,9 @@ void City::RemoveStation(Station& station) {
     planner->RemoveStation(station);
     if (slot != -1) {
         stations[static_cast<std::size_t>(slot)].reset();
+    }
+    if (game) {
+        game->RegenerateEditModeGridCircles();
     }
 }
 
@@ -1364,6 +1366,10 @@ DebugView& City::GetDebugView() {
     return *debugView;
 }
 
+int City::TransitionSpriteCount() const {
+    return definition->TransitionSpriteCount();
+}
+
 void City::SetIsInTransition(bool value) {
     if (value == isInTransition) {
         return;
@@ -1373,21 +1379,7 @@ void City::SetIsInTransition(bool value) {
     if (value) {
         const Theme* theme = definition->GetTheme();
         const Color32 color = theme ? theme->BackgroundColor().GetColor(theme) : Color32(255, 255, 255, 255);
-        if (transitionSprites.empty()) {
-            const Scene* scene = Scene::Current();
-            for (const auto& geo : definition->TransitionGeos()) {
-                if (geo) {
-                    transitionSprites.push_back(
-                        std::make_unique<FGeoSprite>(geo, scene ? scene->BackgroundPartitionId() : -1, 0));
-                }
-            }
-        }
-        for (auto& sprite : transitionSprites) {
-            sprite->SetColor(color);
-            if (sprite->container() != &background) {
-                background.AddChild(sprite.get());
-            }
-        }
+        definition->AttachTransitionSprites(color, background);
     } else {
         background.RemoveAllChildren();
     }

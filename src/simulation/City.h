@@ -354,7 +354,7 @@ public:
     // layer. Either way the transitional obstacles show exactly while in transition.
     bool IsInTransition() const { return isInTransition; }
     void SetIsInTransition(bool value);
-    int TransitionSpriteCount() const { return static_cast<int>(transitionSprites.size()); }
+    int TransitionSpriteCount() const;
     void SetObstacleAlpha(int alpha);
 
 private:
@@ -384,7 +384,6 @@ private:
     std::unique_ptr<CityLayer> cityLayerStack; // the city's CityLayer
     std::unique_ptr<CityGrid> cityGrid;
     std::unique_ptr<DebugView> debugView;                       // on the debug layer once made
-    std::vector<std::unique_ptr<FGeoSprite>> transitionSprites; // one a transition shape, made on first use
     Vector2 origin;
     ::Clock clock{::Clock::CityStartTime};
     ICityGame* game = nullptr; // owns the city when set

@@ -6,6 +6,7 @@
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "cityview/AppServices.h"
+#include "cityview/CityGrid.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
 #include "engine/Engine.h"
@@ -68,6 +69,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
 
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    CreateStationEditor();
     tips = GameTips::Create(*this);
     movie = std::make_unique<::Movie>(city->Definition());
     city->RegisterAssets(nullptr);
@@ -167,6 +169,7 @@ void Game::Release() {
         return;
     }
     released = true;
+    developerModes.HandleGameReleased();
     // The tips hold the city's stations, links and layers.
     tips.reset();
     SetIsTouchTarget(false);
@@ -177,6 +180,9 @@ void Game::Release() {
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
+    // Its menus and marker, and the editing grid, stand on the city's layers.
+    stationEditor.reset();
+    ReleaseEditModeGrid();
     pulseConnection.Disconnect();
     if (city) {
         city->Release();
@@ -342,6 +348,9 @@ void Game::Update(float deltaTime) {
     }
     UpdateTouches(time);
     lineBuilder->Update(time);
+    if (stationEditor) {
+        stationEditor->Update(time.UnsyncedDelta());
+    }
     city->Update(time);
     UpdateHudKeys();
 
@@ -530,6 +539,11 @@ void Game::SetMode(GameMode value) {
     if (value == mode) {
         return;
     }
+    if (mode == GameMode::SANDBOX) {
+        // The editing grid and its mode are the sandbox's alone.
+        SetIsEditModeActive(false);
+        ReleaseEditModeGrid();
+    }
     mode = value;
     if (mode == GameMode::ZEN) {
         // An endless game continued in ZEN owes no milestone for the weeks already played.
@@ -553,6 +567,10 @@ void Game::SetIsPaused(bool value) {
         return;
     }
     isPaused = value;
+    if (!isPaused && isEditModeActive) {
+        // Resuming leaves the edit mode (its switch on the HUD goes off with it).
+        LeaveEditModeOnResume();
+    }
     if (isPaused) {
         time.SetIsPaused(true);
         // The clock stands still without losing its lock to the pulse.
@@ -568,6 +586,7 @@ void Game::SetIsPaused(bool value) {
             hub.SetScheduledPulseTimeScale(TimeScale::Double);
         }
         hasPulsedSinceUnpause = false;
+        developerModes.HandleGameUnpaused();
     }
     hub.ScheduleTimeScaleChange(hub.ScheduledPulseTimeScale(), isPaused);
     SetIdleTimerDisabled(!isPaused);
@@ -594,6 +613,7 @@ void Game::SetIsOver(bool value) {
         if (tips) {
             tips->HandleGameOver();
         }
+        ReleaseEditModeGrid();
         SubmitScore();
     } else {
         overcrowdedStation = nullptr;
@@ -671,6 +691,10 @@ void Game::OnExitToMenu() {
     // A drag holds a moved railcar as a ghost: it goes back before the game is written.
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
+    }
+    // A station placed by the editor and still waiting for its shape is not written with the game.
+    if (stationEditor) {
+        stationEditor->HandleTouchCanceled();
     }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
@@ -768,6 +792,12 @@ void Game::ShowFirstPointTips() {
     }
 }
 
+void Game::HandleLinkStateChanged(Link& link, LinkState state) {
+    if (tips) {
+        tips->HandleLinkStateChanged(link, state);
+    }
+}
+
 void Game::HandleLinkErrorAdded(LinkError& error) {
     if (tips) {
         tips->HandleLinkErrorAdded(error);
@@ -815,6 +845,9 @@ void Game::SetIsLocked(bool value) {
     }
     isLocked = value;
     if (value) {
+        if (stationEditor) {
+            stationEditor->HandleTouchCanceled();
+        }
         if (lineBuilder->IsBuilding()) {
             lineBuilder->HandleTouchEnded();
         }

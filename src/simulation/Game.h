@@ -23,13 +23,16 @@
 #include "simulation/AssetDatabase.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
+#include "simulation/IAchievementChallenge.h"
 #include "simulation/IAssetBuilder.h"
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/IGameHud.h"
 #include "simulation/IGameInterface.h"
+#include "simulation/IStationEditor.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -50,6 +53,8 @@ class ScenarioEvent;
 class CityView;
 class Randomator;
 class GameArchive;
+class IStationEditor;
+class CityGrid;
 class Movie;
 class LineBuilder;
 class ITouchable;
@@ -137,6 +142,8 @@ public:
 
     void SetMode(GameMode value);
     void SetIsPaused(bool value);
+    // The developer switches (their overlays draw only in builds that have them).
+    DeveloperModes& Developer() { return developerModes; }
     const TimeScale& ScheduledTimeScale() const { return *scheduledTimeScale; }
     void SetScheduledTimeScale(const TimeScale& value);
     void SetIsOver(bool value);
@@ -428,9 +435,32 @@ public:
     // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
     // games place upgrades through Asset directly).
     IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+
+    // ---- The sandbox's edit mode ----
+    // The station editor made with the game (StationEditing::InstallFactory); null without a factory.
+    IStationEditor* GetStationEditor() const { return stationEditor.get(); }
+    // On: the game pauses (remembering whether it was) and the taps go to the station editor. Off: the game
+    // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
+    bool IsEditModeActive() const { return isEditModeActive; }
+    void SetIsEditModeActive(bool value);
+    // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
+    // game and once the game is over. Cut away around the active stations and over the water.
+    CityGrid* EditModeGrid() const { return editModeGrid.get(); }
+    // The edit grid's station circles drawn again around the active stations, shown at once.
+    void RegenerateEditModeGridCircles() override;
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
+    // ---- The achievement challenge played (GameAchievements.cpp) ----
+    // Null: no challenge, and every question below passes.
+    IAchievementChallenge* AchievementChallenge() const { return achievementChallenge.get(); }
+    void SetAchievementChallenge(std::unique_ptr<IAchievementChallenge> value);
+    bool CurrentAchievementPassesIfAssetAdded(AssetType type, int parentId, Vector2 dropPosition);
+    bool CurrentAchievementPassesIfCarriagesAddedToLine(const Line& line, int carriages, Vector2 dropPosition);
+    // The tip system hears of an applied upgrade; `isNewAsset`: it came from the stock, not from a moved railcar.
+    void HandleAssetApplied(bool isNewAsset);
+    // After every drop, applied or not.
+    void OnAssetApplied(AssetType type);
 
     // ---- Handlers (ICityGame) ----
     void IncreaseScore() override;
@@ -442,6 +472,7 @@ public:
     void HandleLineMothballed(Line& line) override;
     // The tip system shows each kind of error's tip once.
     void HandleLinkErrorAdded(LinkError& error) override;
+    void HandleLinkStateChanged(Link& link, LinkState state) override;
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
@@ -461,6 +492,11 @@ private:
     void ShowFirstPointTips();
     enum class HudTouchPhase { Moved, Ended, Canceled };
     void CreateHud();
+    void CreateStationEditor();
+    void LeaveEditModeOnResume();
+    void CancelEditTouches();
+    void CreateEditModeGrid();
+    void ReleaseEditModeGrid();
     void ReleaseHud();
     // The frame's speed keys (Space, Right and Left arrow), when the game takes keys.
     void UpdateHudKeys();
@@ -503,6 +539,7 @@ private:
     IGameMusic& hub;
     TimeInterval time;
     std::unique_ptr<City> city;
+    DeveloperModes developerModes{*this};
     std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
@@ -605,6 +642,12 @@ private:
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
+    std::unique_ptr<IAchievementChallenge> achievementChallenge;
+    std::unique_ptr<IStationEditor> stationEditor;
+    bool isEditModeActive = false;
+    bool wasPausedBeforeEditMode = false;
+    bool touchClosedEditor = false;         // the touch in progress began by closing the station editor's menus
+    std::unique_ptr<CityGrid> editModeGrid; // on the city's obstacle layer
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed

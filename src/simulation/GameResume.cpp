@@ -3,6 +3,7 @@
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
 #include "base/Debug.h"
+#include "cityview/CityGrid.h"
 #include "content/CityDefinition.h"
 #include "editing/LineBuilder.h"
 #include "simulation/IGameMusic.h"
@@ -51,6 +52,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     }
     AttachCity();
     lineBuilder = std::make_unique<LineBuilder>(*this);
+    CreateStationEditor();
     tips = GameTips::Create(*this);
     // The replay goes on from the saved frames as they are; resuming adds none.
     movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())
@@ -178,10 +180,17 @@ void Game::PrepareMode(bool changeCityZoom) {
     zoom.SetRawValue(zoom.Min());
     zoom.SetMax(city->Definition().StartZoom());
     reachedEndZoom = true;
+    // A fresh editing grid, hidden, with the edit mode off.
+    SetIsEditModeActive(false);
+    CreateEditModeGrid();
     if (changeCityZoom) {
         view->SetZoom(zoom.Min());
     }
     city->RemoveInactiveStations();
+    if (hud) {
+        hud->SetEditModeButton(false);
+        hud->UpdateTransform();
+    }
     if (tips) {
         tips->ShowSandboxEditButtonTip();
     }

@@ -5,6 +5,9 @@
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
+#include "cityview/CityGrid.h"
+#include "content/CityDefinition.h"
+#include "content/Theme.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/IGameTips.h"
@@ -98,6 +101,11 @@ void Game::HandleThemeChanged() {
     }
     if (tips) {
         tips->HandleThemeChanged();
+    }
+    if (editModeGrid) {
+        if (const Theme* theme = city->Definition().GetTheme()) {
+            editModeGrid->HandleThemeChanged(*theme, true);
+        }
     }
 }
 

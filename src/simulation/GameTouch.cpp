@@ -2,8 +2,7 @@
 // camera over empty ground; a second finger turns the touch into a pinch. The object under the finger hears of
 // the touch through ITouchable, and the line builder does the editing; while an upgrade is dragged the touch
 // search looks only for what the upgrade may land on, and the finger's movement and its end go to the upgrade
-// drag. The HUD and the sandbox's station editor are not built: where the routing would ask them, it goes on as
-// if they took nothing.
+// drag. In the sandbox's edit mode taps on empty ground, stations and lines go to the station editor.
 
 #include "base/BuildFlags.h"
 #include "engine/Engine.h"
@@ -222,6 +221,7 @@ bool Game::HandleTouchBegan(Vector2 position) {
         return true;
     }
     ambiguouslyTouchedStation = nullptr;
+    touchClosedEditor = false;
     ITouchable* target = GetTouchableAt(position);
     if (target) {
         if (tappedObject && tappedObject != target) {
@@ -242,7 +242,11 @@ bool Game::HandleTouchBegan(Vector2 position) {
             ambiguouslyTouchedStation = dynamic_cast<Station*>(station);
         }
     } else {
-        // The station editor's menus would close here; it is not built.
+        // A touch on nothing closes the station editor's menus; that tap places nothing.
+        if (stationEditor) {
+            touchClosedEditor = stationEditor->IsEditing();
+            stationEditor->HandleTouchCanceled();
+        }
         if (BuildFlags::IsTouch) {
             BeginPanGesture(position);
         }
@@ -311,8 +315,11 @@ void Game::HandleTouchMoved(Vector2 position) {
 }
 
 void Game::HandleTouchEnded(Vector2 position) {
-    // An empty-ground tap (nothing became active, no double tap, nothing under the finger, within reach of
-    // where it began) would go to the sandbox's station editor; it is not built.
+    // An empty-ground tap (nothing became active, nothing under the finger, within reach of where it began)
+    // goes to the sandbox's station editor while the edit mode is on.
+    const bool isEmptyTap = !didAction && !isOver && !isLocked &&
+                            Vector2::Distance(position, firstTouchPosition) <= TapDistanceThreshold &&
+                            !GetTouchableAt(position);
     focusObject = nullptr;
     hasMovedFinger = false;
     StopEdgeScroll();
@@ -325,6 +332,10 @@ void Game::HandleTouchEnded(Vector2 position) {
         didAction = false;
         return;
     }
+    if (isEmptyTap && isEditModeActive && stationEditor && !touchClosedEditor) {
+        stationEditor->HandleEmptyTap(position);
+    }
+    touchClosedEditor = false;
     // Objects gone since they were touched (a line removed, a station closed) take no taps.
     if (!city->HasTouchable(activeObject)) {
         activeObject = nullptr;
@@ -353,7 +364,9 @@ void Game::HandleTouchCanceled() {
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
-    // The station editor would cancel too; it is not built.
+    if (stationEditor) {
+        stationEditor->HandleTouchCanceled();
+    }
     pendingTouchedObject = nullptr;
 }
 

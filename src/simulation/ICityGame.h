@@ -5,8 +5,10 @@
 // a city tells its game of the lines it closes. Main thread only.
 
 #include "content/GameMode.h"
+#include "content/LinkState.h"
 
 class Line;
+class Link;
 class LinkError;
 class Station;
 class TimeScale;
@@ -72,10 +74,16 @@ public:
     virtual void HandleLineMothballed(Line& line) = 0;
     // A link error was added (not one merged into an error already listed): the tip system shows its tip once.
     virtual void HandleLinkErrorAdded(LinkError&) {}
+    // A link of the city changed state (the last step of the change): the tip system's tips hear of it.
+    virtual void HandleLinkStateChanged(Link&, LinkState) {}
 
     // ---- What a touch on a train asks of the game ----
     // Input is locked (a cut scene, a screen in front).
     virtual bool IsLocked() const { return false; }
     // False only in the extreme mode: upgrades stay where they were put.
     virtual bool CanMoveAssets() const { return true; }
+
+    // ---- The sandbox's editing grid ----
+    // A station left the city: the editing grid's circles follow the stations.
+    virtual void RegenerateEditModeGridCircles() {}
 };

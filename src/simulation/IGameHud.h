@@ -68,6 +68,12 @@ public:
     virtual void HandleGameModeChanged() = 0;
     virtual void HandleThemeChanged() = 0;
     virtual void HandleOrientationChanged() = 0;
+    // The sandbox's edit-mode switch: shown in a SANDBOX game, and set off when a resume ends the edit mode.
+    virtual void ShowEditModeButton() {}
+    virtual void HideEditModeButton() {}
+    virtual void SetEditModeButton(bool isChecked) { (void)isChecked; }
+    // The edit mode went on (the upgrade panel steps aside) or off (it comes back).
+    virtual void HandleEditModeChanged(bool isActive) { (void)isActive; }
 };
 
 // Makes the HUD of a game; null gives the game none.

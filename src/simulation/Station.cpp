@@ -1,4 +1,7 @@
 #include "simulation/Station.h"
+#include "simulation/network/LineEditing.h"
+#include "simulation/network/LinkStop.h"
+#include "simulation/network/Track.h"
 
 #include "base/Constants.h"
 #include "base/Debug.h"
@@ -443,8 +446,34 @@ void Station::RemoveStation() {
         city->RemoveStation(*this);
         return;
     }
-    // Re-routing the lines around the station is the line builder's; the station then waits, dimmed and
-    // without passengers, until no link stop is left (the per-frame update removes it).
+    // Each line through the station is re-routed around it as a player would: a middle edit of its link here,
+    // pulled over the station and out again. A line that cannot be mended so is deleted. The station then waits,
+    // dimmed and without passengers, until no link stop is left (the per-frame update removes it).
+    if (ILineEditor* editor = city->LineEditor()) {
+        std::vector<Link*> through;
+        for (LinkStop* stop : linkStops) {
+            Link* link = stop->GetLink();
+            if (!link || link->State() != LinkState::ACTIVE) {
+                continue;
+            }
+            const bool seen = std::any_of(through.begin(), through.end(),
+                                          [link](const Link* l) { return l->GetLine() == link->GetLine(); });
+            if (!seen) {
+                through.push_back(link);
+            }
+        }
+        for (Link* link : through) {
+            Line* line = link->GetLine();
+            const TrackPosition middle = link->GetTrackPosition(link->Length() / 2.0f);
+            const Vector2 point = middle.IsNull() ? position : middle.Position();
+            editor->HandleLinkTouchBegan(*link, point);
+            editor->HandleStationTouchOver(*this);
+            editor->HandleStationTouchOut(*this);
+            if (!editor->HandleTouchEnded() && line) {
+                line->Mothball();
+            }
+        }
+    }
     isDimmed = true;
     SetAreSpawnsSuppressed(true);
     pendingDeletion = true;
@@ -538,13 +567,15 @@ void Station::PulseIn(const Line& line) {
 }
 
 void Station::Update(const TimeInterval& time) {
-    UpdateState(time);
+    if (!UpdateState(time)) {
+        return; // removed from the city, and freed with its slot
+    }
     if (appearance && !released) {
         appearance->Update(time.UnpausedScaledDelta());
     }
 }
 
-void Station::UpdateState(const TimeInterval& time) {
+bool Station::UpdateState(const TimeInterval& time) {
     float dt = time.ScaledDelta();
     ICityGame* game = city->Game();
     float now = city->Clock().Time();
@@ -571,7 +602,7 @@ void Station::UpdateState(const TimeInterval& time) {
     }
     // 3.
     if (!isActive) {
-        return;
+        return true;
     }
     // 4. Scheduled shape.
     if (scheduledType != StationType::NONE && scheduledType != type && now >= scheduledTypeChangeTime) {
@@ -629,7 +660,7 @@ void Station::UpdateState(const TimeInterval& time) {
         if (pendingDeletion && linkStops.empty()) {
             TweenOut();
             city->RemoveStation(*this);
-            return; // released: nothing further this frame
+            return false; // freed: nothing further, not even a member read
         }
     }
     // 7. Unconnected warning.
@@ -663,6 +694,7 @@ void Station::UpdateState(const TimeInterval& time) {
     // 11.
     peeps.Update(time, city->PeepZoomScale());
     UpdateScale();
+    return true;
 }
 
 void Station::GiveUpWaiting(float now) {

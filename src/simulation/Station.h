@@ -7,7 +7,6 @@
 // rotation, dimmed, alert count, warning state, highlight and pulses); a station of a city whose scene exists
 // owns a StationAppearance that draws them on the city's layers after each update. Main thread only.
 
-#include "simulation/IMessageAnchor.h"
 #include "audio/AudioEventType.h"
 #include "base/CheckBuild.h"
 #include "base/ExitSafePool.h"
@@ -18,6 +17,7 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
+#include "simulation/IMessageAnchor.h"
 #include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
@@ -402,7 +402,8 @@ public:
 private:
     // The plain station, with the room for coming spawns given.
     Station(City& city, StationType type, int id, int hour, bool tween, bool isGhost, std::size_t spawnRoom);
-    void UpdateState(const TimeInterval& time);
+    // False when the station removed itself from the city (it is freed then).
+    bool UpdateState(const TimeInterval& time);
     void StartExpiryTimer(bool setTime, float time);
     void UpdateWarning(const TimeInterval& time);
     void UpdateScale();

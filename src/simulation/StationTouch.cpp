@@ -25,7 +25,11 @@ void Station::HandleTouchOut() {
 
 // ---- The game's touch routing ----
 
-void Station::HandleTouchBegan(Game&, Vector2 screenPosition) {
+void Station::HandleTouchBegan(Game& game, Vector2 screenPosition) {
+    if (game.IsEditModeActive() && game.GetStationEditor()) {
+        game.GetStationEditor()->HandleStationTouchBegan(*this, screenPosition);
+        return;
+    }
     HandleTouchBegan(screenPosition);
 }
 

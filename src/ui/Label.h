@@ -43,6 +43,12 @@ public:
     // The text with line feeds where it wraps at the width (unchanged when the width is below 0).
     std::string LineBreak(const LocalizedString& text);
     void UpdateColor();
+    const CircadianColor& TextColor() const { return circadianColor; }
+    // A screen that blends its own colours every frame hands them on here.
+    void SetTextColor(const CircadianColor& value) {
+        circadianColor = value;
+        UpdateColor();
+    }
     void HandleThemeChanged(const Theme* newTheme);
     void HandleLocaleChanged(const Locale& newLocale) override;
 

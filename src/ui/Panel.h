@@ -23,7 +23,12 @@
 #include <memory>
 #include <vector>
 
+class AaProfileData;
 class ButtonContext;
+class CityDefinition;
+class CityScreenButton;
+class CreateProfileButton;
+class ProfileButton;
 class CircadianColor;
 class Checkbox;
 class Element;
@@ -165,6 +170,18 @@ public:
     void AddElement(Element& element, Vector2 position);
     void RemoveElement(Element& element);
 
+    // Carousel cards, with the panel's theme and context, added to the body unplaced (the caller places them).
+    ProfileButton* AddProfileButton(std::shared_ptr<AaProfileData> aaProfile, TouchEventDelegate signalDelegate);
+    CreateProfileButton* AddCreateProfileButton(TouchEventDelegate signalDelegate);
+    // The card of a built-in or user-made city (with its alternate city as second face) is the front end's: it
+    // installs the maker (CityButtonMaker). Without one the panel adds nothing and gives null.
+    CityScreenButton* AddCityButton(const CityDefinition& city, TouchEventDelegate signalDelegate);
+    using CityButtonMaker =
+        std::function<std::unique_ptr<CityScreenButton>(const Theme*, const CityDefinition&, ButtonContext*)>;
+    // Gives back the maker it replaced, so that the installer can put it back.
+    static CityButtonMaker InstallCityButtonMaker(CityButtonMaker maker);
+    static bool HasCityButtonMaker();
+
     Label* AddCreditTitle(StringId title);
     Label* AddCreditSection(const LocalizedString& sectionTitle);
     Label* AddSingleCredit(const LocalizedString& name);
@@ -211,6 +228,16 @@ private:
         return label;
     }
     // A checkbox without a label of its own, right of the panel's left edge.
+    // Adds an adder's card to the body and elements and connects its release.
+    template <typename T> T* AddCard(std::unique_ptr<T> card, TouchEventDelegate signalDelegate) {
+        T* raw = Own(std::move(card));
+        if (signalDelegate) {
+            raw->SignalRelease.Connect(std::move(signalDelegate));
+        }
+        body.AddChild(raw);
+        elements.push_back(raw);
+        return raw;
+    }
     void PlaceCheckbox(Checkbox& box, bool isEnabled, std::function<void(Checkbox*)> changeDelegate);
     float PrimaryIconSize(ButtonFlags flags) const;
     template <typename T> T* Own(std::unique_ptr<T> node) {

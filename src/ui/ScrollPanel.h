@@ -74,6 +74,8 @@ public:
     bool IsRubberBanding() const { return isRubberBanding; }
     int TargetSnapPoint() const { return targetSnapPoint; }
     bool IsStopped() const { return ReleaseVelocity() == 0.0f && !isRubberBanding; }
+    // A snap, docking or automatic scroll still moves the position.
+    bool IsTweening() const { return scrollTween.IsRunning() || autoScrollTween.IsRunning(); }
     bool InputBlocked() const { return inputBlocked; }
     void SetInputBlocked(bool value) { inputBlocked = value; }
     int IgnoreInputOnFrame() const { return ignoreInputOnFrame; }

@@ -32,6 +32,9 @@ TEST(MainCommandLine, TakesEachOption) {
     EXPECT_EQ(all.host.width, 320); // raised to the smallest window
     EXPECT_EQ(all.host.height, 900);
     EXPECT_EQ(all.startGameCityId, "london");
+    EXPECT_EQ(all.startGameMode, GameMode::CLASSIC);
+    EXPECT_EQ(Parse({"--start-game", "paris", "--mode", "sandbox"}).startGameMode, GameMode::SANDBOX);
+    EXPECT_EQ(Parse({"--mode", "ZEN"}).startGameMode, GameMode::ZEN);
     EXPECT_TRUE(all.noBlur && all.noVignette && all.noTint);
     // Each switch alone names only its own effect.
     const LaunchOptions tintless = Parse({"-notint"});
@@ -61,6 +64,9 @@ TEST(MainCommandLine, RefusesWhatItCannotTakeWithAMessage) {
         {{"--height", "0"}, "quelmir: --height takes a size in pixels from 1 to 16384, not '0'"},
         {{"--start-game", ""}, "quelmir: --start-game needs a city id"},
         {{"--start-game"}, "quelmir: --start-game needs a value"},
+        {{"--mode", "faq"}, "quelmir: --mode takes classic, zen, extreme or sandbox, not 'faq'"},
+        {{"--mode", ""}, "quelmir: --mode takes classic, zen, extreme or sandbox, not ''"},
+        {{"--mode"}, "quelmir: --mode needs a value"},
         {{"--headless", "--fast"}, "quelmir: unknown option '--fast'"},
         {{"--noblur"}, "quelmir: unknown option '--noblur'"},
     };

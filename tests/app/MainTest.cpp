@@ -565,3 +565,18 @@ TEST(MainUgc, AUserLoadoutFindsItsBaseInALaterFolderOnTheSecondPass) {
         EXPECT_EQ(b->BaseLoadout(), nullptr);
     }
 }
+
+TEST_F(MainTest, CitiesAskThePlayersProfileWhetherTheirAchievementIsDone) {
+    // Paris needs an achievement of another city in classic mode; London needs none.
+    CityDefinition* paris = CityDatabase::Instance().Item("paris");
+    CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_TRUE(paris && london);
+    ASSERT_FALSE(paris->RequiredAchievements()[static_cast<int>(GameMode::CLASSIC)].empty());
+    EXPECT_TRUE(london->IsUnlocked(GameMode::CLASSIC));
+    EXPECT_FALSE(paris->IsUnlocked(GameMode::CLASSIC));
+    Profile::Instance().CompleteAchievement(paris->RequiredAchievements()[static_cast<int>(GameMode::CLASSIC)][0],
+                                            false, false);
+    EXPECT_TRUE(paris->IsUnlocked(GameMode::CLASSIC));
+    main.reset();
+    EXPECT_FALSE(paris->IsUnlocked(GameMode::CLASSIC));
+}

@@ -4,11 +4,15 @@
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "content/CityDatabase.h"
 #include "content/CitySource.h"
 #include "content/ContentError.h"
 #include "content/ThemeDatabase.h"
 #include "framework/FGeo.h"
 #include "framework/FPath.h"
+#include "text/LocaleDatabase.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -296,4 +300,60 @@ TEST(CityDefinition, SourceStartAreaIsTheViewsOriginRange) {
         EXPECT_EQ(std::string(error.what()),
                   "CitySource: startArea must lie within -1..1 on both axes (the view's origin, not world units)");
     }
+}
+
+TEST(CityDefinition, UnlockRequirementsTellWhichGoalUnlocksTheCity) {
+    GlobalStateGuard guard;
+    LocaleDatabase::Instance().Load();
+    LocaleDatabase::Instance().SetCurrentLocale(LocaleDatabase::Instance().GetLocale("en_GB"));
+    ASSERT_NE(LocaleDatabase::Instance().CurrentLocale(), nullptr);
+    ThemeDatabase::Instance().Load();
+    if (!CityDatabase::Instance().Item("london")) {
+        CityDatabase::ReleaseInstance();
+        CityDatabase::Instance().Load();
+    }
+    ASSERT_NE(CityDatabase::Instance().Item("london"), nullptr);
+
+    using Goal = CityDefinition::AchievementGoal;
+    std::map<std::string, Goal> goals = {
+        {"london_score", {"london", 1, 500, 0, std::nullopt}},
+        {"paris_week", {"paris", 2, 0, 14, std::nullopt}},
+        {"london_day", {"london", 2, 0, 10, std::nullopt}},
+        {"london_lines", {"london", 1, 800, 0, StringId::ACHIEVEMENT_THREE_LINES}},
+        {"berlin_score", {"berlin", 1, 300, 0, std::nullopt}},
+        {"cairo_score", {"cairo", 1, 300, 0, std::nullopt}},
+        {"osaka_score", {"osaka", 1, 300, 0, std::nullopt}},
+    };
+    CityDefinition::SetAchievementGoalLookup([&](const std::string& achievementId) -> std::optional<Goal> {
+        auto found = goals.find(achievementId);
+        return found == goals.end() ? std::nullopt : std::optional<Goal>(found->second);
+    });
+    struct Case {
+        GameMode mode;
+        std::vector<std::string> required;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {GameMode::CLASSIC, {}, ""},
+        {GameMode::CLASSIC, {"nobody_knows"}, ""},
+        {GameMode::CLASSIC, {"london_score"}, "To unlock, carry 500 passengers in London."},
+        {GameMode::EXTREME, {"paris_week"}, "To unlock, reach week 3 here in classic mode."},
+        {GameMode::ZEN, {"london_day"}, "To unlock, reach day 10 in London in classic mode."},
+        {GameMode::CLASSIC,
+         {"london_lines"},
+         "To unlock, carry 800 passengers in London using no more than three lines."},
+        {GameMode::CLASSIC, {"london_score", "berlin_score"}, "To unlock, carry 300 passengers in London or Berlin."},
+        {GameMode::CLASSIC,
+         {"london_score", "berlin_score", "cairo_score", "osaka_score"},
+         "To unlock, carry 300 passengers in London, Berlin, Cairo or Osaka."},
+    };
+    CityDefinition* paris = CityDatabase::Instance().Item("paris");
+    ASSERT_NE(paris, nullptr);
+    std::array<std::vector<std::string>, CityDefinition::PlayableModeCount> saved = paris->RequiredAchievements();
+    for (const Case& c : cases) {
+        paris->RequiredAchievements(c.mode) = c.required;
+        EXPECT_EQ(paris->UnlockRequirements(c.mode).Text(), c.sentence) << c.required.size();
+        paris->RequiredAchievements(c.mode) = saved[static_cast<std::size_t>(c.mode)];
+    }
+    CityDefinition::SetAchievementGoalLookup(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -51,13 +52,14 @@ TEST(HttpClient, FailuresEndTheRequestWithAReason) {
         int status;
         std::string body;
         const char* errorContains;
+        const char* keptText; // a whole reply with a failing status keeps its body
     };
     const Case cases[] = {
-        {"server error", Mode::Reply, 500, "oops", "HTTP status 500"},
-        {"not found", Mode::Reply, 404, "", "HTTP status 404"},
-        {"hangs", Mode::Hang, 0, "", "imeout"},
-        {"garbage", Mode::Garbage, 0, "", ""},
-        {"too large", Mode::Reply, 200, std::string(5000, 'x'), "larger than 1024 bytes"},
+        {"server error", Mode::Reply, 500, "oops", "HTTP status 500", "oops"},
+        {"not found", Mode::Reply, 404, "", "HTTP status 404", ""},
+        {"hangs", Mode::Hang, 0, "", "imeout", ""},
+        {"garbage", Mode::Garbage, 0, "", "", ""},
+        {"too large", Mode::Reply, 200, std::string(5000, 'x'), "larger than 1024 bytes", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +70,31 @@ TEST(HttpClient, FailuresEndTheRequestWithAReason) {
         EXPECT_EQ(request->GetState(), HttpRequest::State::Failed);
         EXPECT_FALSE(request->Error().empty());
         EXPECT_NE(request->Error().find(c.errorContains), std::string::npos) << request->Error();
-        EXPECT_TRUE(request->Text().empty());
+        EXPECT_EQ(request->Text(), c.keptText);
     }
+}
+
+TEST(HttpClient, AFormIsPostedWithItsFieldsIntact) {
+    LoopbackHttpServer server(Mode::Reply, 200, "{}");
+    HttpClient client;
+    // A value that looks like the form's own framing still arrives as it was given.
+    const std::string awkward = "a\r\n--x\r\nContent-Disposition: form-data; name=\"language\"\r\n\r\nfr\"";
+    std::shared_ptr<HttpRequest> request =
+        client.PostForm(server.BaseAddress() + "/1/form/", {{"email", awkward}, {"language", "de"}}, Quick());
+    PollUntilDone(client, *request);
+    ASSERT_EQ(request->GetState(), HttpRequest::State::Done) << request->Error();
+    EXPECT_EQ(request->Text(), "{}");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string sent = server.Requests()[0];
+    EXPECT_EQ(sent.rfind("POST /1/form/ HTTP/1.1\r\n", 0), 0u) << sent;
+    EXPECT_EQ(sent.find("Expect:"), std::string::npos) << "no wait for a go-ahead";
+    const std::map<std::string, std::string> fields = LoopbackHttpServer::FormFields(sent);
+    EXPECT_EQ(fields, (std::map<std::string, std::string>{{"email", awkward}, {"language", "de"}})) << sent;
+
+    // A refused address fails at once, as a GET does.
+    std::shared_ptr<HttpRequest> refused = client.PostForm("file:///etc/passwd", {{"email", "x"}}, Quick());
+    EXPECT_EQ(refused->GetState(), HttpRequest::State::Failed);
+    EXPECT_EQ(client.RunningCount(), 0u);
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAddressesAreFetched) {

@@ -21,8 +21,10 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/AssetPanel.h"
+#include "ingame/LineButton.h"
 #include "ingame/NewAssetPanel.h"
 #include "music/AudioSystem.h"
+#include "save/Profile.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -35,16 +37,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
 
-enum class Picture { Bottom, Wings, OfferRow };
+// AllowedKinds: the bottom toolbar of a user-made city whose first line is selected, with the discs of the
+// kinds that line takes around its button.
+enum class Picture { Bottom, Wings, OfferRow, AllowedKinds };
 
 PngImage Draw(Picture what, std::string& error) {
-    const bool touchLayout = what != Picture::Bottom;
+    const bool touchLayout = what == Picture::Wings || what == Picture::OfferRow;
     PngImage picture;
     OffscreenGlContext gl(Width, Height);
     if (!gl.Ok()) {
@@ -71,6 +76,13 @@ PngImage Draw(Picture what, std::string& error) {
                 error = "london did not load";
                 return picture;
             }
+            if (what == Picture::AllowedKinds) {
+                london->SetIsUgc(true);
+                london->SetCrossingStyle(CrossingStyle::Tunnel);
+                std::vector<std::vector<AssetType>> allowed(7, {AssetType::Locomotive});
+                allowed[0] = {AssetType::Locomotive, AssetType::Carriage, AssetType::Crossing};
+                london->SetAllowedTrains(allowed);
+            }
             AudioSystem hub;
             Randomator random(7);
             Game game(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
@@ -92,6 +104,11 @@ PngImage Draw(Picture what, std::string& error) {
                 panel.SnapUp();
                 panel.SetLineOpen(0, true);
                 panel.SetLineOpen(1, true);
+                if (what == Picture::AllowedKinds) {
+                    if (LineButton* first = panel.GetButton(0)) {
+                        first->SetIsSelected(true);
+                    }
+                }
                 std::unique_ptr<NewAssetPanel> row;
                 if (what == Picture::OfferRow) {
                     row = std::make_unique<NewAssetPanel>(london->GetTheme());
@@ -135,6 +152,9 @@ protected:
 
 TEST_P(AssetToolbarImage, DrawsTheButtonsTheirCountsAndTheLitLinesAsStored) {
     [[maybe_unused]] LeakCheckPause pause;
+    // An offer shows its description only for a kind the player has never chosen: a fresh profile's picture,
+    // whatever an earlier test chose.
+    Profile::Instance().Reset();
     LocaleDatabase::Instance().Load();
     ThemeDatabase::Instance().Load();
     std::string error;
@@ -145,16 +165,18 @@ TEST_P(AssetToolbarImage, DrawsTheButtonsTheirCountsAndTheLitLinesAsStored) {
         }
         FAIL() << error;
     }
-    static const char* const stored[] = {"asset_toolbar_bottom", "asset_toolbar_wings", "new_asset_row"};
+    static const char* const stored[] = {"asset_toolbar_bottom", "asset_toolbar_wings", "new_asset_row",
+                                         "asset_toolbar_allowed_kinds"};
     EXPECT_MATCHES_STORED_IMAGE(picture, stored[static_cast<int>(GetParam())]);
 }
 
 std::string PictureName(const ::testing::TestParamInfo<Picture>& info) {
-    static const char* const names[] = {"Bottom", "Wings", "OfferRow"};
+    static const char* const names[] = {"Bottom", "Wings", "OfferRow", "AllowedKinds"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AssetToolbarImage,
-                         ::testing::Values(Picture::Bottom, Picture::Wings, Picture::OfferRow), PictureName);
+                         ::testing::Values(Picture::Bottom, Picture::Wings, Picture::OfferRow, Picture::AllowedKinds),
+                         PictureName);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ingame/LineButton.h"
 
 #include "ToolbarTestSupport.h"
+#include "ingame/AssetAllowedButton.h"
 #include "ingame/DeleteButton.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/Station.h"
@@ -101,4 +102,69 @@ TEST_F(LineButtonTest, TheUncoveredDeleteButtonDeletesTheLine) {
     button->DeleteButton().Click();
     EXPECT_TRUE(line->IsMothballed());
     EXPECT_FALSE(button->IsSelected());
+}
+
+TEST_F(LineButtonTest, AUserMadeCitysSelectedLineButtonShowsTheKindsItsLineTakes) {
+    const struct Case {
+        const char* name;
+        bool isUgc;
+        CrossingStyle style;
+        std::vector<AssetType> allowed; // line 0's kinds
+        bool expected[LineButton::AllowedKindCount];
+    } cases[] = {
+        {"tunnels",
+         true,
+         CrossingStyle::Tunnel,
+         {AssetType::Locomotive, AssetType::Carriage, AssetType::Crossing},
+         {true, false, false, true, true}},
+        {"bridges, trams only", true, CrossingStyle::Bridge, {AssetType::Tram}, {false, true, false, false, false}},
+        {"built-in", false, CrossingStyle::Bridge, {}, {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.reset();
+        game.reset();
+        london = CityDefinition::Load("london", false);
+        london->SetIsUgc(c.isUgc);
+        london->SetCrossingStyle(c.style);
+        if (c.isUgc) {
+            std::vector<std::vector<AssetType>> allowed(7, {AssetType::Locomotive});
+            allowed[0] = c.allowed;
+            london->SetAllowedTrains(allowed);
+        }
+        StartGame(false); // the bottom toolbar, where a line button is selected by a click
+        game->Assets().AddAsset(AssetType::Line, false);
+        game->Assets().AddAsset(AssetType::Locomotive, false);
+        Line* drawn = Draw(At({-300, 250}), At({-100, 250}, StationType::SQUARE));
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->Index(), 0);
+        LineButton* lineButton = Toolbar().GetButton(drawn->ColorIndex());
+        ASSERT_NE(lineButton, nullptr);
+        panel->SetLineOpen(drawn->ColorIndex(), true);
+        TickFor(2.0f);
+        ASSERT_TRUE(lineButton->IsActive());
+        EXPECT_EQ(lineButton->CrossingAllowedButton().Type(),
+                  c.style == CrossingStyle::Tunnel ? AssetType::Crossing : AssetType::Bridge);
+
+        lineButton->SetIsSelected(true);
+        TickFor(0.5f);
+        const float s = lineButton->SelectedRadius();
+        const Vector2 places[LineButton::AllowedKindCount] = {
+            {0.707f * s, 0.707f * s}, {s, 0.0f}, {0.707f * s, -0.707f * s}, {-s, 0.0f}, {-0.707f * s, -0.707f * s}};
+        for (int k = 0; k < LineButton::AllowedKindCount; ++k) {
+            const UI::AssetAllowedButton& disc = lineButton->AllowedButton(k);
+            EXPECT_EQ(disc.IsActive(), c.expected[k]) << k;
+            EXPECT_EQ(disc.container() == lineButton, c.isUgc) << k;
+            EXPECT_NEAR(disc.Scale(), c.expected[k] ? 0.6f * 19.0f : 0.0f, 0.01f) << k;
+            EXPECT_NEAR(Vector2::Distance(disc.GetPosition(), places[k]), 0.0f, 0.01f) << k;
+        }
+
+        // Deselected, they shrink away and leave with the delete button.
+        lineButton->SetIsSelected(false);
+        TickFor(1.0f);
+        for (int k = 0; k < LineButton::AllowedKindCount; ++k) {
+            EXPECT_FALSE(lineButton->AllowedButton(k).IsActive()) << k;
+            EXPECT_EQ(lineButton->AllowedButton(k).container(), nullptr) << k;
+        }
+    }
 }

@@ -36,8 +36,15 @@ public:
 } // namespace
 
 TEST_F(HomeScreenTest, ShowsOnlyTheButtonsThatLeadSomewhere) {
+    // A menu without a city screen (a factory that makes none) has no Play button.
+    auto previous =
+        MenuScreenFactory::Register(MenuOption::City, [](Menu&, const MenuScreenPlace&) { return nullptr; });
+    struct Restore {
+        MenuScreenFactory::Factory factory;
+        ~Restore() { MenuScreenFactory::Register(MenuOption::City, std::move(factory)); }
+    } restore{std::move(previous)};
     ToHome();
-    EXPECT_FALSE(home->PlayButton()->isVisible()) << "no city screen yet";
+    EXPECT_FALSE(home->PlayButton()->isVisible()) << "no city screen";
     EXPECT_FALSE(home->ResumeButton()->isVisible()) << "no saved game";
     EXPECT_FALSE(home->DailyChallengeButton()->isVisible());
     EXPECT_FALSE(home->AchieveButton()->isVisible());

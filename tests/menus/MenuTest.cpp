@@ -213,18 +213,20 @@ TEST_F(MenuTest, LeavingAGameFliesBackToTheMenuAndLetsTheGameGo) {
     EXPECT_EQ(main->CurrentGame(), nullptr) << "the game went to the menu";
     Menu* landed = dynamic_cast<MenuController*>(main->Controller())->GetMenu();
     ASSERT_NE(landed, nullptr);
-    // No city screen is built yet: the player lands at home, locked while the camera flies back from the game.
-    EXPECT_EQ(landed->Option(), MenuOption::Home);
+    // The player lands on the city screen, where new games start, locked while the camera flies back.
+    EXPECT_EQ(landed->Option(), MenuOption::City);
+    MenuScreen* cities = landed->GetScreen(MenuOption::City);
+    ASSERT_NE(cities, nullptr);
     // The flight back, when the game's camera allows one (a missing path lands at once).
     if (landed->GetCity().IsTransitioning()) {
-        EXPECT_TRUE(landed->HomeScreen()->GetFrame().IsLocked());
+        EXPECT_TRUE(cities->GetFrame().IsLocked());
     }
     for (int i = 0; i < 600 && landed->GetCity().IsTransitioning(); ++i) {
         RunMainFrame(*main);
     }
     EXPECT_FALSE(landed->GetCity().IsTransitioning());
-    EXPECT_FALSE(landed->HomeScreen()->GetFrame().IsLocked());
-    EXPECT_TRUE(landed->HomeScreen()->IsVisible());
+    EXPECT_FALSE(cities->GetFrame().IsLocked());
+    EXPECT_TRUE(cities->IsVisible());
 }
 
 TEST_F(MenuTest, TheMenusLineMusicFollowsItsScreensOverTheCity) {

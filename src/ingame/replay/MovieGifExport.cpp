@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FStage.h"
+#include "framework/Scene.h"
 #include "ingame/NotificationSystem.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
@@ -129,6 +130,12 @@ bool MovieGifExport::Capture(Game& game, Movie& movie, int index) {
     NotificationSystem& notifications = NotificationSystem::Instance();
     const bool notificationsVisible = notifications.IsVisible();
     notifications.SetIsVisible(false);
+    // The replay view's mask stays aside with the view: the capture draws the whole render city.
+    Scene* scene = Scene::Current();
+    const MaskUse keptMask = scene ? scene->CityMaskUse(render->Layer()) : MaskUse::None;
+    if (scene) {
+        scene->SetCityMaskUse(render->Layer(), MaskUse::None);
+    }
     IGraphicsDevice& gfx = *device;
     const CameraDesc remembered = corvane->camera(0);
     CameraDesc camera = remembered;
@@ -144,6 +151,9 @@ bool MovieGifExport::Capture(Game& game, Movie& movie, int index) {
 
     // Everything back, in reverse.
     gfx.SetCamera(0, remembered);
+    if (scene) {
+        scene->SetCityMaskUse(render->Layer(), keptMask);
+    }
     notifications.SetIsVisible(notificationsVisible);
     for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) {
         it->first->SetIsVisible(it->second);

@@ -275,6 +275,9 @@ void Link::SetState(LinkState value) {
     }
     if (value == LinkState::MOTHBALLED && !HasAnyFlag(old, LinkState::LIVE)) {
         // A drawing taken back: its crossing goes back and the link goes at once (it is freed by its line).
+        if (ICityGame* owner = city ? city->Game() : nullptr) {
+            owner->HandleLinkStateChanged(*this, value);
+        }
         ReturnCrossing();
         Remove(old != LinkState::DANGLING);
         return;
@@ -304,6 +307,10 @@ void Link::SetState(LinkState value) {
         if (old == LinkState::MOTHBALLED && !isPendingMothball) {
             RetakeCrossing(); // back in service: the crossing is paid for again
         }
+    }
+    // Last: the game's tips hear of the change.
+    if (ICityGame* owner = city ? city->Game() : nullptr) {
+        owner->HandleLinkStateChanged(*this, value);
     }
 }
 

@@ -11,10 +11,11 @@
 #include "framework/FContainerExtensions.h"
 #include "math/PlaneGeometry.h"
 #include "save/RailcarArchive.h"
-#include "simulation/City.h"
 #include "simulation/Asset.h"
+#include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/ICityGame.h"
+#include "simulation/IStationEditor.h"
 #include "simulation/Peep.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
@@ -841,6 +842,13 @@ float Railcar::DistanceToPoint(Vector2 globalPoint) const {
 }
 
 void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
+    // In the sandbox's edit mode a train opens its line's menu, and is not picked up.
+    if (game.IsEditModeActive() && game.GetStationEditor()) {
+        if (Link* link = frontLink ? frontLink : rearLink) {
+            game.GetStationEditor()->HandleLinkTouchBegan(*link);
+        }
+        return;
+    }
     HandleTouchBegan(static_cast<ICityGame*>(&game), screenPosition);
 }
 

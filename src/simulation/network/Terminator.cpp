@@ -11,6 +11,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/ICityGame.h"
+#include "simulation/IStationEditor.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/NetworkScene.h"
@@ -140,7 +141,19 @@ bool Terminator::HandleTouchBegan(Vector2 point) {
     return true;
 }
 
+bool Terminator::OnlyTouchOnMove() const {
+    const City* owner = GetCity();
+    const ILineEditor* editor = owner ? owner->LineEditor() : nullptr;
+    return !(editor && editor->IsStationEditModeActive());
+}
+
 void Terminator::HandleTouchBegan(Game& game, Vector2 position) {
+    if (game.IsEditModeActive() && game.GetStationEditor()) {
+        if (TerminatorVisible()) {
+            game.GetStationEditor()->HandleLinkTouchBegan(*this);
+        }
+        return;
+    }
     HandleTouchBegan(game.View().ScreenToCity(position));
 }
 

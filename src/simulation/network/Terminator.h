@@ -49,8 +49,9 @@ public:
     // A touch in city coordinates: a visible bar hands it to the installed line editor, which starts extending
     // the line (or opening the loop). True when it was handed on.
     bool HandleTouchBegan(Vector2 point);
-    // The bar is taken by a touch only once it moves.
-    bool OnlyTouchOnMove() const override { return true; }
+    // The bar is taken by a touch only once it moves, except in the sandbox's edit mode (a tap opens the line's
+    // menu there).
+    bool OnlyTouchOnMove() const override;
     // ITouchable: the game's touch routing (screen positions, taken to the city's coordinates).
     void HandleTouchBegan(Game& game, Vector2 position) override;
     void HandleTouchMoved(Game&, Vector2) override {}

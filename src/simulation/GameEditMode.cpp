@@ -1,0 +1,150 @@
+// The sandbox's edit mode: the game stands still while the player builds the city by hand with the station
+// editor, which the editing folder makes for every game (StationEditing::InstallFactory).
+
+#include "simulation/Game.h"
+
+#include "cityview/CityGrid.h"
+#include "cityview/CityLayer.h"
+#include "content/CityDefinition.h"
+#include "content/Theme.h"
+#include "simulation/City.h"
+#include "simulation/CityView.h"
+#include "simulation/IStationEditor.h"
+#include "simulation/Station.h"
+#include "simulation/network/LineEditing.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+// The editing grid's cells and line thickness.
+constexpr float EditGridSize = 50.0f;
+constexpr float EditGridThickness = 0.1f;
+
+StationEditing::Factory& FactorySlot() {
+    static StationEditing::Factory factory;
+    return factory;
+}
+} // namespace
+
+void StationEditing::InstallFactory(Factory factory) {
+    FactorySlot() = std::move(factory);
+}
+
+const StationEditing::Factory& StationEditing::InstalledFactory() {
+    return FactorySlot();
+}
+
+void Game::CreateStationEditor() {
+    stationEditor.reset();
+    if (const auto& factory = StationEditing::InstalledFactory()) {
+        stationEditor = factory(*this);
+    }
+}
+
+void Game::CancelEditTouches() {
+    ILineEditor& lines = LineEditorOfGame();
+    if (lines.IsBuilding()) {
+        lines.HandleTouchCanceled();
+    }
+    if (assetBuilder) {
+        assetBuilder->HandleTouchCanceled();
+    }
+    if (stationEditor) {
+        stationEditor->HandleTouchCanceled();
+    }
+    pendingTouchedObject = nullptr;
+}
+
+void Game::SetIsEditModeActive(bool value) {
+    if (value == isEditModeActive || (value && mode != GameMode::SANDBOX)) {
+        return;
+    }
+    isEditModeActive = value;
+    CityGrid* backgroundGrid = city->GetCityGrid();
+    if (value) {
+        if (editModeGrid) {
+            // The water's blurred mask is left out: drawn in the running game it hides the whole grid.
+            editModeGrid->Show(true);
+        }
+        wasPausedBeforeEditMode = isPaused;
+        if (!isPaused) {
+            // Pressed on the clock when there is one, so that its buttons and the music's tempo follow.
+            if (hud) {
+                hud->TogglePause();
+            }
+            if (!isPaused) {
+                SetIsPaused(true);
+            }
+        }
+        if (backgroundGrid) {
+            backgroundGrid->Hide(true);
+        }
+    } else {
+        if (editModeGrid) {
+            editModeGrid->Hide(true);
+        }
+        if (isPaused && !wasPausedBeforeEditMode) {
+            if (hud) {
+                hud->TogglePause();
+            }
+            if (isPaused) {
+                SetIsPaused(false);
+            }
+        }
+        if (backgroundGrid) {
+            backgroundGrid->Show(true);
+        }
+    }
+    if (hud) {
+        hud->HandleEditModeChanged(value);
+    }
+    CancelEditTouches();
+}
+
+void Game::LeaveEditModeOnResume() {
+    // The game resumed by itself (the clock's buttons, a key): the edit mode ends as the switch would end it.
+    isEditModeActive = false;
+    if (editModeGrid) {
+        editModeGrid->Hide(true);
+    }
+    if (CityGrid* backgroundGrid = city->GetCityGrid()) {
+        backgroundGrid->Show(true);
+    }
+    if (hud) {
+        hud->SetEditModeButton(false);
+        hud->HandleEditModeChanged(false);
+    }
+    CancelEditTouches();
+}
+
+void Game::CreateEditModeGrid() {
+    ReleaseEditModeGrid();
+    const Theme* theme = city->Definition().GetTheme();
+    const CircadianColor color = theme ? theme->SandboxGridColor() : CircadianColor();
+    editModeGrid = std::make_unique<CityGrid>(EditGridSize, EditGridThickness, color, 255, view->GetPlayableArea(-1.0f),
+                                              city->Layer(), true, true);
+    city->GetCityLayer().ObstacleLayer().AddChild(editModeGrid.get());
+    editModeGrid->Hide(false);
+    RegenerateEditModeGridCircles();
+}
+
+void Game::ReleaseEditModeGrid() {
+    if (editModeGrid) {
+        editModeGrid->Release();
+        editModeGrid.reset();
+    }
+}
+
+void Game::RegenerateEditModeGridCircles() {
+    if (!editModeGrid || released) {
+        return;
+    }
+    std::vector<Vector2> centres;
+    for (const auto& station : city->StationSlots()) {
+        if (station && station->IsActive()) {
+            centres.push_back(station->Position());
+        }
+    }
+    editModeGrid->GenerateStationCircles(centres, true);
+}
