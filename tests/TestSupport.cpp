@@ -14,6 +14,7 @@
 #include "framework/FInstancedSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/FAQInfoPanel.h"
 #include "ingame/MessageSystem.h"
 #include "menus/MenuServices.h"
 #include "menus/NewsletterSignup.h"
@@ -86,6 +87,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
                                     Text(profile.DisplayIndex) + " windowed " + Text(profile.IsScreenWindowedValue));
     add("the profile's saved game", Text(profile.LocalSavedGame() != nullptr));
     add("the news messages' game entered", Text(MessageSystem::Instance().HasEnteredGame()));
+    add("the shared help game", Text(FAQInfoPanel::HelpGame() != nullptr));
     const NewsletterSignup& newsletter = NewsletterSignup::Instance();
     add("the newsletter sign-up's address, time-outs and requests",
         newsletter.BaseAddress() + " " + Text(newsletter.ConnectTimeout()) + "/" + Text(newsletter.TotalTimeout()) +

@@ -32,6 +32,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "ingame/FAQInfoPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameScreenFactory.h"
@@ -201,6 +202,8 @@ Main::~Main() {
     pendingGame.reset();
     ReleaseGame();
     DropRetired();
+    // The help city and game the help screens shared go once no screen shows them any more.
+    FAQInfoPanel::ReleaseHelpGame();
 #ifdef QUELMIR_DEVELOPER_VIEWS
     // The overlays' markers go before the scene they stand in.
     DeveloperViews::Uninstall(&DevViews::Instance());

@@ -3,6 +3,7 @@
 #include "content/CityDefinition.h"
 #include "ingame/BlurredInGameScreen.h"
 #include "ingame/GameOverScreen.h"
+#include "ingame/InGameFAQScreen.h"
 #include "ingame/MovieScreen.h"
 #include "ingame/NewAssetOfferScreen.h"
 #include "ingame/PauseScreen.h"
@@ -68,6 +69,7 @@ InGameScreenFactory::InGameScreenFactory() {
     SetMaker(GameScreen::Statistics, [](Game& game) { return std::make_unique<StatisticsScreen>(game); });
     SetMaker(GameScreen::Sigil, [](Game& game) { return std::make_unique<SigilScreen>(game); });
     SetMaker(GameScreen::Movie, [](Game& game) { return std::make_unique<MovieScreen>(game); });
+    SetMaker(GameScreen::FAQ, [](Game& game) { return std::make_unique<InGameFAQScreen>(game); });
 }
 
 void InGameScreenFactory::SetMaker(GameScreen slot, Maker maker) {

@@ -6,6 +6,7 @@
 #include "content/CityDefinition.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
+#include "ingame/FAQInfoPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
@@ -326,8 +327,9 @@ void PauseScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     SetPath(destination, Position());
     const bool toHelp = nextScreen && nextScreen == InGameScreenFactory::ScreenIn(g, GameScreen::FAQ);
     const float d = FlightDuration(toHelp);
-    // The help screen's own city and its zoom are not part of this build: the way there keeps the zoom.
-    StartFlight(true, Position(), destination, d, 1.0f / pauseScale, g.View().Zoom(), PauseTurn, 0.0f);
+    // Toward the help screen the camera ends at the help city's start zoom, where the help screen fills the view.
+    const float endZoom = toHelp ? FAQInfoPanel::HelpCityStartZoom() : g.View().Zoom();
+    StartFlight(true, Position(), destination, d, 1.0f / pauseScale, endZoom, PauseTurn, 0.0f);
     if (hud) {
         // Where the HUD stands over the city once the camera is back at the whole-city view.
         const float playScale = g.GetMinZoom() * g.View().Screen().aspectScale;

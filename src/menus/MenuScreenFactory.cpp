@@ -1,6 +1,7 @@
 #include "menus/MenuScreenFactory.h"
 
 #include "menus/CityScreen.h"
+#include "menus/FAQScreen.h"
 #include "menus/HomeScreen.h"
 #include "menus/LoadingScreen.h"
 #include "menus/ModeScreen.h"
@@ -54,6 +55,8 @@ std::unique_ptr<MenuScreen> Create(MenuOption option, Menu& menu, const MenuScre
         return std::make_unique<StudioScreen>(menu);
     case MenuOption::Loading:
         return std::make_unique<LoadingScreen>(menu, place.position, place.scale, place.rotation);
+    case MenuOption::FAQ:
+        return std::make_unique<FAQScreen>(menu);
     default:
         return nullptr;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// How the menu gets the screen of each slot. The home, options and loading screens are the front end's own; the
-// folders that build the other screens (city select, mode, daily challenge, leaderboards, credits, studio, help,
+// How the menu gets the screen of each slot. The home, options, help and loading screens are the front end's own;
+// the folders that build the other screens (city select, mode, daily challenge, leaderboards, credits, studio,
 // achievements, resume, custom cities, play-time profiles) register a factory for their slot. A slot without one
 // stays empty, and a button that would open it is hidden.
 

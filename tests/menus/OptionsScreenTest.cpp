@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
+#include "menus/MenuScreenFactory.h"
 #include "save/Profile.h"
 #include "ui/Frame.h"
 #include "ui/LabelButton.h"
@@ -69,10 +70,33 @@ TEST_F(OptionsScreenTest, LeavingSavesBothProfileFilesOnce) {
     EXPECT_EQ(Profile::Instance().SaveLocalCount(), localBefore + 1);
 }
 
-TEST_F(OptionsScreenTest, HelpAndPrivacyButtonsWithoutADestinationAreHidden) {
+TEST_F(OptionsScreenTest, TheHelpButtonLeadsToTheHelpScreenAndThePrivacyButtonWithoutABrowserIsHidden) {
     menu->SetOption(MenuOption::Options, false, true);
     EXPECT_TRUE(options->TutorialButton()->isVisible());
-    EXPECT_FALSE(options->FaqButton()->isVisible());
+    ASSERT_NE(menu->GetScreen(MenuOption::FAQ), nullptr);
+    EXPECT_TRUE(options->FaqButton()->isVisible());
     EXPECT_FALSE(options->PrivacyPolicyButton()->isVisible());
+    EXPECT_EQ(options->FaqBounceTimer(), -1.0f) << "the help tip is never required, so the button stays still";
+    options->OnFAQ();
+    EXPECT_EQ(menu->Option(), MenuOption::FAQ);
+}
+
+// With nothing registered that makes the help screen, from before the menu makes its screens.
+class OptionsWithoutHelpTest : public OptionsScreenTest {
+protected:
+    void SetUp() override {
+        previous = MenuScreenFactory::Register(MenuOption::FAQ, [](Menu&, const MenuScreenPlace&) { return nullptr; });
+        OptionsScreenTest::SetUp();
+    }
+    void TearDown() override {
+        OptionsScreenTest::TearDown();
+        MenuScreenFactory::Register(MenuOption::FAQ, std::move(previous));
+    }
+    MenuScreenFactory::Factory previous;
+};
+
+TEST_F(OptionsWithoutHelpTest, TheHelpButtonHides) {
+    menu->SetOption(MenuOption::Options, false, true);
+    EXPECT_FALSE(options->FaqButton()->isVisible());
     EXPECT_EQ(options->FaqBounceTimer(), -1.0f) << "a hidden button does not bounce";
 }
