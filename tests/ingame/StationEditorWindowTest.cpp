@@ -50,7 +50,7 @@ namespace {
 
 constexpr int Width = 800;
 constexpr int Height = 600;
-using Menu = StationEditor::Menu;
+using EditorMenu = StationEditor::Menu;
 
 class StationEditorWindowTest : public AppWindowTest {
 protected:
@@ -104,7 +104,7 @@ protected:
 
     HudScreen& Hud() { return *HudScreen::Of(*game); }
     StationEditor& Editor() { return *static_cast<StationEditor*>(game->GetStationEditor()); }
-    RadialPanel& Panel(Menu menu) { return static_cast<StationEditorMenus*>(Editor().GetMenuView())->Panel(menu); }
+    RadialPanel& Panel(EditorMenu menu) { return static_cast<StationEditorMenus*>(Editor().GetMenuView())->Panel(menu); }
     Station* StationAt(Vector2 p) {
         for (const auto& s : game->GetCity().StationSlots()) {
             if (s && Vector2::Distance(s->Position(), p) < 0.5f) {
@@ -128,7 +128,7 @@ protected:
         Station* placed = Editor().StationPreview();
         EXPECT_NE(placed, nullptr);
         Frames(75);
-        Click(On(Panel(Menu::Create)[shapeButton]));
+        Click(On(Panel(EditorMenu::Create)[shapeButton]));
         Frames(30);
         return placed;
     }
@@ -156,7 +156,7 @@ TEST_F(StationEditorWindowTest, TheSwitchShowsTheGridAndAClickPlacesAStationWhos
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->Position(), Vector2(-300, 250));
     EXPECT_EQ(game->GetCity().NumStations(), before + 1);
-    RadialPanel& create = Panel(Menu::Create);
+    RadialPanel& create = Panel(EditorMenu::Create);
     EXPECT_TRUE(create.IsOpen());
     Frames(75);
     EXPECT_FLOAT_EQ(create.BackgroundLength(), RadialPanel::TwoPi);
@@ -175,12 +175,12 @@ TEST_F(StationEditorWindowTest, TheSwitchShowsTheGridAndAClickPlacesAStationWhos
 
     // Its edit menu: spawn rate, reshape, delete.
     Click(OnCity(placed->Position()));
-    RadialPanel& edit = Panel(Menu::Edit);
+    RadialPanel& edit = Panel(EditorMenu::Edit);
     ASSERT_TRUE(edit.IsOpen());
     Frames(75);
     ExpectStoredImage("station_editor_edit_menu");
     Click(On(edit[1]));
-    RadialPanel& mutate = Panel(Menu::Mutate);
+    RadialPanel& mutate = Panel(EditorMenu::Mutate);
     EXPECT_TRUE(mutate.IsOpen());
     EXPECT_TRUE(edit.IsHiding());
     Frames(75);
@@ -255,7 +255,7 @@ TEST_F(StationEditorWindowTest, TheLineMenuRecoloursAndDeletingAStationMendsItsL
 
     // A click on the line between a and b opens its line menu: a colour per slot, then the two toggles.
     Click(OnCity({-200, 250}));
-    RadialPanel& menu = Panel(Menu::Line);
+    RadialPanel& menu = Panel(EditorMenu::Line);
     ASSERT_TRUE(menu.IsOpen());
     EXPECT_TRUE(line->IsSelected());
     ASSERT_EQ(menu.Count(), game->GetCity().MaxLineCount() + 2);
@@ -270,9 +270,9 @@ TEST_F(StationEditorWindowTest, TheLineMenuRecoloursAndDeletingAStationMendsItsL
     // Deleting b: the line goes from a straight to c.
     Frames(30);
     Click(OnCity(b->Position()));
-    ASSERT_TRUE(Panel(Menu::Edit).IsOpen());
+    ASSERT_TRUE(Panel(EditorMenu::Edit).IsOpen());
     Frames(75);
-    Click(On(Panel(Menu::Edit)[2]));
+    Click(On(Panel(EditorMenu::Edit)[2]));
     Frames(5);
     EXPECT_FALSE(line->IsMothballed());
     int active = 0;

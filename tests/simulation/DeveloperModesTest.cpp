@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         previous = DeveloperViews::Installed();
         DeveloperViews::Install(&views);
+        ThemeDatabase::Instance().Load();
         definition = CityDefinition::Load("london", false);
         ASSERT_TRUE(definition);
         game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*definition, nullptr, 0, false));
