@@ -3,9 +3,9 @@
 
 #include "menus/ChangelogScreen.h"
 #include "ImageCompare.h"
+#include "MenuWindowTest.h"
 #include "SeededRandom.h"
 #include "TextEntryTestSupport.h"
-#include "WindowTestHost.h"
 #include "engine/UrlOpener.h"
 #include "framework/PostFx.h"
 #include "menus/Menu.h"
@@ -118,21 +118,15 @@ TEST_F(ChangelogScreenTest, TheSceneBlursBehindItAtOnceWhenTransitionsAreSkipped
 
 namespace {
 
-class ChangelogWindowTest : public AppWindowTest {
+class ChangelogWindowTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        AppWindowOptions options;
-        options.height = 480;
-        options.city.clear();
-        StartApp(options);
+        StartMenu(true);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Profile::Instance().SetIsSkippingTransitions(true);
-        Profile::Instance().SetHasPlayedTutorial(true);
         GetMenu().HandleResolutionChanged(width, height);
     }
-    Menu& GetMenu() { return *dynamic_cast<MenuController*>(main->Controller())->GetMenu(); }
 
     ChangelogSlot slot;
     SeededRandom seeded{12345};

@@ -4,8 +4,8 @@
 #include "menus/CreditsScreen.h"
 #include "ImageCompare.h"
 #include "MenuTestSupport.h"
+#include "MenuWindowTest.h"
 #include "SeededRandom.h"
-#include "WindowTestHost.h"
 #include "content/CityDefinition.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
@@ -171,23 +171,13 @@ TEST(CreditsNotices, CloseWithTheLaterOf2018AndTheCurrentYear) {
 
 namespace {
 
-class CreditsWindowTest : public AppWindowTest {
+class CreditsWindowTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        AppWindowOptions options;
-        options.height = 480;
-        options.city.clear();
-        StartApp(options);
+        StartMenu(false);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Profile::Instance().SetIsSkippingTransitions(false);
-        Profile::Instance().SetHasPlayedTutorial(true);
-    }
-    Menu& GetMenu() { return *dynamic_cast<MenuController*>(main->Controller())->GetMenu(); }
-    bool Reached(MenuOption option) {
-        return GetMenu().Option() == option && GetMenu().CurrentScreen() &&
-               !GetMenu().CurrentScreen()->GetFrame().IsLocked();
     }
     void ClickBack() {
         UI::Button* back = GetMenu().CurrentScreen()->BackButton();

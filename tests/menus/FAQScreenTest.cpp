@@ -5,8 +5,8 @@
 
 #include "menus/FAQScreen.h"
 #include "ImageCompare.h"
+#include "MenuWindowTest.h"
 #include "TestSupport.h"
-#include "WindowTestHost.h"
 #include "cityview/CityLayer.h"
 #include "engine/Engine.h"
 #include "engine/PngImage.h"
@@ -36,30 +36,15 @@
 
 namespace {
 
-class FAQScreenWalk : public AppWindowTest {
+class FAQScreenWalk : public MenuWindowTest {
 protected:
     void SetUp() override {
-        AppWindowOptions options;
-        options.width = 800;
-        options.height = 480;
-        options.city.clear();
-        StartApp(options);
+        StartMenu(false);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Profile::Instance().SetIsSkippingTransitions(false);
-        Profile::Instance().SetHasPlayedTutorial(true);
     }
 
-    Menu& GetMenu() {
-        auto* controller = dynamic_cast<MenuController*>(main->Controller());
-        EXPECT_NE(controller, nullptr);
-        return *controller->GetMenu();
-    }
-    bool Reached(MenuOption option) {
-        return GetMenu().Option() == option && GetMenu().CurrentScreen() &&
-               !GetMenu().CurrentScreen()->GetFrame().IsLocked();
-    }
     PngImage Draw() {
         // The menu city's trains start at random places along their lines: pictures leave them out.
         GetMenu().GetCity().GetCity().GetCityLayer().TrainLayer().SetIsVisible(false);

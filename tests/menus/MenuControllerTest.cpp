@@ -4,7 +4,7 @@
 // badge and closed with its tick.
 
 #include "menus/MenuController.h"
-#include "WindowTestHost.h"
+#include "MenuWindowTest.h"
 #include "engine/Engine.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
@@ -26,30 +26,14 @@
 
 namespace {
 
-class MenuControllerWalk : public AppWindowTest {
+class MenuControllerWalk : public MenuWindowTest {
 protected:
-    void SetUp() override {
-        AppWindowOptions options;
-        options.height = 480;
-        options.city.clear();
-        StartApp(options);
-        Profile::Instance().SetIsSkippingTransitions(false);
-        Profile::Instance().SetHasPlayedTutorial(true);
-    }
+    void SetUp() override { StartMenu(false); }
 
-    Menu& GetMenu() {
-        auto* controller = dynamic_cast<MenuController*>(main->Controller());
-        EXPECT_NE(controller, nullptr);
-        return *controller->GetMenu();
-    }
     // The middle of a node's local rectangle in SDL's window coordinates (pixels, y down).
     static SDL_Point Window(FNode& node, Rect local) { return Centre(node, local); }
     void Click(SDL_Point at) { AppWindowTest::Click(at, 1, 2); }
     // The screen of `option` current with its frames unlocked.
-    bool Reached(MenuOption option) {
-        return GetMenu().Option() == option && GetMenu().CurrentScreen() &&
-               !GetMenu().CurrentScreen()->GetFrame().IsLocked();
-    }
 };
 
 } // namespace

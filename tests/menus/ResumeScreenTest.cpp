@@ -4,10 +4,10 @@
 
 #include "menus/ResumeScreen.h"
 #include "ImageCompare.h"
+#include "MenuWindowTest.h"
 #include "SavedGamesTestSupport.h"
 #include "SeededRandom.h"
 #include "TextEntryTestSupport.h"
-#include "WindowTestHost.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
@@ -222,7 +222,7 @@ TEST_F(ResumeScreenTest, ResumeRestoresTheSelectedGameAndHandsItToTheApplication
 
 namespace {
 
-class ResumeScreenWindowTest : public AppWindowTest {
+class ResumeScreenWindowTest : public MenuWindowTest {
 protected:
     void SetUp() override {
         AppWindowOptions options;
@@ -240,12 +240,7 @@ protected:
     }
     void TearDown() override {
         cloud.reset();
-        AppWindowTest::TearDown();
-    }
-    Menu& GetMenu() { return *dynamic_cast<MenuController*>(main->Controller())->GetMenu(); }
-    bool Reached(MenuOption option) {
-        return GetMenu().Option() == option && GetMenu().CurrentScreen() &&
-               !GetMenu().CurrentScreen()->GetFrame().IsLocked();
+        MenuWindowTest::TearDown();
     }
     // The menu city's passengers as a fresh test process draws them, whatever ran before in this one.
     SeededRandom seeded{12345};

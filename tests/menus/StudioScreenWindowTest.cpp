@@ -4,8 +4,8 @@
 // text that is no address is refused without a request.
 
 #include "LoopbackHttpServer.h"
+#include "MenuWindowTest.h"
 #include "NewsletterTestSupport.h"
-#include "WindowTestHost.h"
 #include "engine/Engine.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/Menu.h"
@@ -29,18 +29,13 @@
 
 namespace {
 
-class StudioScreenWindow : public AppWindowTest {
+class StudioScreenWindow : public MenuWindowTest {
 protected:
     void SetUp() override {
-        AppWindowOptions options;
-        options.height = 480;
-        options.city.clear();
-        StartApp(options);
+        StartMenu(false);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Profile::Instance().SetIsSkippingTransitions(false);
-        Profile::Instance().SetHasPlayedTutorial(true);
         NewsletterSignup::Instance().SetTimeouts(1000, 2000);
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
         // No button of the menus leads to the studio screen: the slot is set.
@@ -52,14 +47,9 @@ protected:
     }
     void TearDown() override {
         NotificationSystem::Instance().Clear();
-        AppWindowTest::TearDown();
+        MenuWindowTest::TearDown();
     }
 
-    Menu& GetMenu() { return *dynamic_cast<MenuController*>(main->Controller())->GetMenu(); }
-    bool Reached(MenuOption option) {
-        return GetMenu().Option() == option && GetMenu().CurrentScreen() &&
-               !GetMenu().CurrentScreen()->GetFrame().IsLocked();
-    }
     void Type(const char* text) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;

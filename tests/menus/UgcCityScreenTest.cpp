@@ -5,9 +5,9 @@
 
 #include "menus/UgcCityScreen.h"
 #include "ImageCompare.h"
+#include "MenuWindowTest.h"
 #include "SeededRandom.h"
 #include "TestSupport.h"
-#include "WindowTestHost.h"
 #include "app/Main.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
@@ -100,7 +100,7 @@ struct Openers {
     }
 };
 
-class UgcCityScreenTest : public AppWindowTest {
+class UgcCityScreenTest : public MenuWindowTest {
 protected:
     fs::path Mod() const { return fs::path(Engine::Get().GetStorage().PathOf("mod")); }
 
@@ -126,15 +126,10 @@ protected:
         Frames(20);
     }
     void TearDown() override {
-        AppWindowTest::TearDown();
+        MenuWindowTest::TearDown();
         NotificationSystem::Instance().Clear();
     }
 
-    Menu& GetMenu() {
-        auto* controller = dynamic_cast<MenuController*>(main->Controller());
-        EXPECT_NE(controller, nullptr);
-        return *controller->GetMenu();
-    }
     bool Reached(MenuOption option) {
         auto* controller = dynamic_cast<MenuController*>(main->Controller());
         if (!controller) {
