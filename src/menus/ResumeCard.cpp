@@ -5,7 +5,6 @@
 #include "content/CityDefinition.h"
 #include "content/UIConstants.h"
 #include "engine/TweenConfig.h"
-#include "engine/TweenManager.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
@@ -21,10 +20,6 @@
 const Vector2 ResumeCard::Size(140.0f, 318.0f);
 
 namespace {
-
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
 
 StringId ModeName(GameMode mode) {
     switch (mode) {
@@ -51,7 +46,7 @@ int DetailPartition() {
 } // namespace
 
 ResumeCard::ResumeCard(const Theme* theme, const GameArchive& gameArchive, ButtonContext* context)
-    : HitboxButton(Rect(-Size.x / 2.0f, -Size.y / 2.0f, Size.x, Size.y), 0.0f, context), archive(&gameArchive) {
+    : CityScreenButton(Rect(-Size.x / 2.0f, -Size.y / 2.0f, Size.x, Size.y), context), archive(&gameArchive) {
     const CityDefinition* city = CityOf(gameArchive);
     cityId = gameArchive.City() ? gameArchive.City()->DefinitionId() : std::string();
     isAlternate = city && city->BaseCityId() && !city->BaseCityId()->empty();
@@ -89,83 +84,14 @@ ResumeCard::ResumeCard(const Theme* theme, const GameArchive& gameArchive, Butto
     UpdateFocus();
 }
 
-ResumeCard::~ResumeCard() {
-    dockTween.Stop();
-}
+ResumeCard::~ResumeCard() = default;
 
 std::string ResumeCard::ToString() const {
     return Veldra::Format("[UI.CityButton: City={0}]", {cityId});
 }
 
-void ResumeCard::SetFocalDistance(float value) {
-    if (value == focalDistance) {
-        return;
-    }
-    const float old = focalDistance;
-    focalDistance = value;
-    if (old == -1.0f || IsEnabled()) {
-        UpdateFocus();
-    }
-}
-
-void ResumeCard::SetDockProgress(float value) {
-    dockProgress = value;
-    UpdateFocus();
-}
-
-void ResumeCard::SetIsFocus(bool value) {
-    if (value == isFocus) {
-        return;
-    }
-    isFocus = value;
-    if (isFocus) {
-        UpdateFocus();
-    } else {
-        wasFocus = true;
-    }
-}
-
-float ResumeCard::AlphaScale() const {
-    return focalDistance >= 0.0f ? 1.0f - Clamp01(focalDistance / 35.0f) : 1.0f;
-}
-
-void ResumeCard::UpdateFocus() {
-    float focalScale = 1.0f;
-    if (focalDistance >= 0.0f) {
-        const float a = 1.0f - Clamp01(focalDistance / 40.0f);
-        focalScale = 1.0f - Clamp01(focalDistance / 100.0f);
-        // A running docking tween owns the progress until it ends, or until the card has left the focus.
-        if (a < 0.01f && IsEnabled()) {
-            dockTween.Stop();
-            dockProgress = 0.0f;
-            wasFocus = false;
-        } else if (a < 1.0f && IsEnabled() && !dockTween.IsRunning()) {
-            dockProgress = a;
-        }
-    }
-    ApplyLook(focalScale);
-}
-
-void ResumeCard::Dock(bool tween) {
-    if (!tween) {
-        dockTween.Stop();
-        dockProgress = 1.0f;
-        UpdateFocus();
-        return;
-    }
-    if (dockTween.IsRunning()) {
-        return;
-    }
-    dockTween = TweenManager::Instance().To(
-        DockDuration, TweenConfig()
-                          .SetTarget(Watch(), this)
-                          .FloatProp([this] { return dockProgress; }, [this](float v) { SetDockProgress(v); }, 1.0f)
-                          .SetEaseType(EaseType::CubicInOut));
-}
-
-void ResumeCard::ApplyLook(float focalScale) {
-    // Cards away from the focus stand back: smaller and fainter; the docked one a little larger.
-    SetScale(0.85f + 0.15f * focalScale + 0.05f * dockProgress);
+void ResumeCard::OnFocusChanged(float focalScale, float progress) {
+    SetScale(0.85f + 0.15f * focalScale + 0.05f * progress);
     const int alpha = static_cast<int>(std::lround(255.0f * (0.35f + 0.65f * AlphaScale())));
     for (FNode* node : {static_cast<FNode*>(background.get()), static_cast<FNode*>(cityName.get()),
                         static_cast<FNode*>(modeHeading.get()), static_cast<FNode*>(modeValue.get()),
@@ -175,7 +101,7 @@ void ResumeCard::ApplyLook(float focalScale) {
         }
     }
     // The details show as the card docks.
-    const int details = static_cast<int>(std::lround(255.0f * dockProgress));
+    const int details = static_cast<int>(std::lround(255.0f * progress));
     for (Label* detail : {modeHeading.get(), modeValue.get(), scoreHeading.get(), scoreValue.get()}) {
         if (detail) {
             detail->SetAlpha(std::min(alpha, details));
@@ -184,7 +110,7 @@ void ResumeCard::ApplyLook(float focalScale) {
 }
 
 void ResumeCard::HandleThemeChanged(const Theme* newTheme) {
-    HitboxButton::HandleThemeChanged(newTheme);
+    CityScreenButton::HandleThemeChanged(newTheme);
     background->SetColor(
         (isAlternate ? UI::Constants::ALTERNATE_CITY_BACKGROUND : UI::Constants::CITY_BACKGROUND).GetColor(newTheme));
     for (Label* label : {cityName.get(), modeHeading.get(), modeValue.get(), scoreHeading.get(), scoreValue.get()}) {
@@ -199,5 +125,5 @@ void ResumeCard::HandleTransitionedIn() {
 }
 
 void ResumeCard::HandleTransitionOut() {
-    dockTween.Stop();
+    StopDocking();
 }

@@ -5,7 +5,7 @@
 // with the distance when it leaves. A tap on it is the screen's.
 
 #include "engine/TweenHandle.h"
-#include "ui/HitboxButton.h"
+#include "ui/CityScreenButton.h"
 
 #include <memory>
 
@@ -14,10 +14,9 @@ class GameArchive;
 class Label;
 class Theme;
 
-class ResumeCard : public HitboxButton {
+class ResumeCard : public CityScreenButton {
 public:
     static const Vector2 Size;                   // units of the card's own space
-    static constexpr float DockDuration = 0.15f; // seconds
 
     // `gameArchive` is the profile's; the profile may replace or delete it before the card is rebuilt, so the
     // screen asks the profile whether it still holds it before reading it.
@@ -26,26 +25,11 @@ public:
 
     const GameArchive& GetGameArchive() const { return *archive; }
     // The saved game's city is an alternate city (its definition builds on another).
-    bool IsAlternate() const { return isAlternate; }
-
-    // Distance from the carousel's focus in local units; -1 until set. A change refreshes the look when the old
-    // value was -1 or the card is enabled.
-    float FocalDistance() const { return focalDistance; }
-    void SetFocalDistance(float value);
-    float DockProgress() const { return dockProgress; }
-    void SetDockProgress(float value);
-    bool IsDocked() const { return dockProgress >= 0.999f; }
-    bool IsFocus() const { return isFocus; }
-    void SetIsFocus(bool value);
-    bool WasFocus() const { return wasFocus; }
-    void SetWasFocus(bool value) { wasFocus = value; }
-    float AlphaScale() const;
-    void Dock(bool tween);
-    void UpdateFocus();
+    bool IsAlternate() const override { return isAlternate; }
 
     void HandleThemeChanged(const Theme* newTheme) override;
-    void HandleTransitionedIn();
-    void HandleTransitionOut();
+    void HandleTransitionedIn() override;
+    void HandleTransitionOut() override;
     std::string ToString() const override;
 
     Label& CityNameLabel() const { return *cityName; }
@@ -53,16 +37,12 @@ public:
     Label* ScoreLabel() const { return scoreValue.get(); }
 
 private:
-    void ApplyLook(float focalScale);
+    // Cards away from the focus stand back: smaller and fainter; the docked one a little larger.
+    void OnFocusChanged(float focalScale, float progress) override;
 
     const GameArchive* archive;
     std::string cityId;
     bool isAlternate = false;
-    float focalDistance = -1.0f;
-    float dockProgress = 0.0f;
-    bool isFocus = false;
-    bool wasFocus = false;
-    TweenHandle dockTween;
     std::unique_ptr<FInstancedGeoSprite> background;
     std::unique_ptr<Label> cityName;
     std::unique_ptr<Label> modeHeading;

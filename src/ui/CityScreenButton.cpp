@@ -14,7 +14,9 @@ float Clamp01(float v) {
 } // namespace
 
 CityScreenButton::CityScreenButton(ButtonContext* context)
-    : HitboxButton(Rect(-35.0f, -390.0f, 280.0f, 550.0f), 0.0f, context) {}
+    : CityScreenButton(Rect(-35.0f, -390.0f, 280.0f, 550.0f), context) {}
+
+CityScreenButton::CityScreenButton(Rect area, ButtonContext* context) : HitboxButton(area, 0.0f, context) {}
 
 CityScreenButton::~CityScreenButton() {
     dockTween.Stop();

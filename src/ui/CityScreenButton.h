@@ -19,6 +19,8 @@ public:
     static constexpr float FocusTolerance = 0.5f; // units from the focus that count as at it
 
     explicit CityScreenButton(ButtonContext* context);
+    // A card of another size: `area` is its touch area in its own units.
+    CityScreenButton(Rect area, ButtonContext* context);
     ~CityScreenButton() override;
 
     float FocalDistance() const { return focalDistance; }
@@ -38,6 +40,8 @@ public:
     // To progress 1 at once, or tweened in 0.15 s when no docking tween runs yet; OnDocked follows at once.
     void Dock(bool tween);
     void UpdateFocus();
+    // Stops a docking tween where it stands.
+    void StopDocking() { dockTween.Stop(); }
 
     virtual bool HasCity(const CityDefinition& city) const {
         (void)city;
