@@ -446,7 +446,7 @@ bool ResumeScreen::FocusCity(ResumeCard* card, bool) {
     return true;
 }
 
-void ResumeScreen::SelectCity(ResumeCard* card, bool tween) {
+void ResumeScreen::SelectCard(ResumeCard* card, bool tween) {
     if (!card) {
         return;
     }
@@ -584,7 +584,7 @@ void ResumeScreen::Update(const TimeInterval& time) {
     buttonContext->Update();
     if (!selection && !resumeGameButtons.empty()) {
         const int last = static_cast<int>(resumeGameButtons.size()) - 1;
-        SelectCity(resumeGameButtons[static_cast<std::size_t>(std::clamp(previousSelectedCityIndex, 0, last))], false);
+        SelectCard(resumeGameButtons[static_cast<std::size_t>(std::clamp(previousSelectedCityIndex, 0, last))], false);
         previousSelectedCityIndex = -1;
     }
     UpdateInfoPanel();
@@ -639,7 +639,7 @@ void ResumeScreen::UpdateCarousel() {
         const int next = k + step;
         if (step != 0 && next >= 0 && next < static_cast<int>(resumeGameButtons.size())) {
             ResumeCard* card = resumeGameButtons[static_cast<std::size_t>(next)];
-            SelectCity(card, true);
+            SelectCard(card, true);
             card->ScheduleUIEvent(UIEventType::CitySelected);
         }
     }
@@ -734,7 +734,7 @@ void ResumeScreen::OnCity(UI::Button* button) {
         OnPlay();
         return;
     }
-    SelectCity(card, true);
+    SelectCard(card, true);
     card->ScheduleUIEvent(UIEventType::CitySelected);
 }
 

@@ -69,7 +69,7 @@ public:
     // Rebuilds the cards from the profile's saved games (the local one first); false, changing nothing, when
     // there is none. With `hotload` the carousel is set up at once and the selection's index is kept.
     bool BuildCityPanel(bool hotload);
-    void SelectCity(ResumeCard* card, bool tween);
+    void SelectCard(ResumeCard* card, bool tween);
     bool FocusCity(ResumeCard* card, bool tween);
 
     void OnPlay();

@@ -73,7 +73,7 @@ public:
     // Docks card `index` (clamped to the row); with `tween` the menu city flies there.
     void SelectCity(int index, bool tween);
     // Docks the card of that city; the first card when none shows it.
-    void SelectCity(const CityDefinition& city, bool tween);
+    void SelectCity(const CityDefinition& city, bool tween) override;
     // The docked city, or null (the help card, or no card yet).
     CityDefinition* SelectedCity() const;
     int SelectionIndex() const { return selection; }

@@ -48,8 +48,6 @@
 
 namespace {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
 using EditorMenu = StationEditor::Menu;
 
 class StationEditorWindowTest : public AppWindowTest {
