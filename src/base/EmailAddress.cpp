@@ -387,7 +387,7 @@ std::optional<EmailAddress> EmailAddress::Parse(std::string_view text) {
         return std::nullopt;
     }
     Parser parser(text);
-    // mailbox = name-addr / addr-spec. Both may begin with the same word, so the bare address is tried first and
+    // mailbox = name-addr / bare address. Both may begin with the same word, so the bare address is tried first and
     // the form with a display name after it.
     EmailAddress bare;
     if (parser.AddrSpec(bare) && parser.AtEnd()) {

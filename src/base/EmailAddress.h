@@ -1,6 +1,6 @@
 #pragma once
 // One mailbox of an Internet message header, read by a recursive-descent parser of the mailbox grammar
-// (`name-addr / addr-spec`): an optional display name and an address in angle brackets, or a bare address, with
+// (a name-addr or a bare address): an optional display name and an address in angle brackets, or a bare address, with
 // comments and folding white space wherever the grammar allows them. Only the current forms are read (none of the
 // obsolete ones: no dots at either end of a local part, none doubled, no route in the angle brackets). Text beyond
 // ASCII is accepted where the internationalised form allows it (atoms, quoted strings, comments, domain
