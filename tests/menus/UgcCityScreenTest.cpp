@@ -6,6 +6,7 @@
 #include "menus/UgcCityScreen.h"
 #include "ImageCompare.h"
 #include "MenuWindowTest.h"
+#include "ScopedEnvironment.h"
 #include "SeededRandom.h"
 #include "TestSupport.h"
 #include "app/Main.h"
@@ -58,25 +59,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// Puts an environment setting back as it was.
-struct EnvRestore {
-    std::string name;
-    bool had;
-    std::string value;
-    explicit EnvRestore(std::string key) : name(std::move(key)), had(std::getenv(name.c_str()) != nullptr) {
-        if (had) {
-            value = std::getenv(name.c_str());
-        }
-    }
-    ~EnvRestore() {
-        if (had) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-};
 
 // The folders and addresses the screen hands to the desktop, caught instead of opened.
 struct Openers {
@@ -151,8 +133,8 @@ protected:
         return Capture();
     }
 
-    EnvRestore platformSetting{"QUELMIR_PLATFORM"};
-    EnvRestore hostSetting{"QUELMIR_API_HOST"};
+    ScopedEnvironment platformSetting{"QUELMIR_PLATFORM"};
+    ScopedEnvironment hostSetting{"QUELMIR_API_HOST"};
     SeededRandom seeded{12345};
     Openers openers;
     UgcCityScreen* screen = nullptr;
