@@ -5,7 +5,6 @@
 #include "CityDetailsTestSupport.h"
 #include "ImageCompare.h"
 #include "MenuTestSupport.h"
-#include "ScopedEnvironment.h"
 #include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"

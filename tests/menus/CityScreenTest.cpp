@@ -1,7 +1,6 @@
 #include "menus/CityScreen.h"
 #include "CityDetailsTestSupport.h"
 #include "MenuTestSupport.h"
-#include "ScopedEnvironment.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"

@@ -6,7 +6,6 @@
 #include "menus/UgcCityScreen.h"
 #include "ImageCompare.h"
 #include "MenuWindowTest.h"
-#include "ScopedEnvironment.h"
 #include "SeededRandom.h"
 #include "TestSupport.h"
 #include "app/Main.h"
