@@ -345,13 +345,16 @@ TEST_F(CityDetailsTest, TheButtonsAndTheirKeysHandTheSelectedCityToTheirScreens)
     EXPECT_EQ(Slot(MenuOption::Achievement).City(), shown);
     EXPECT_FALSE(Profile::Instance().ProFileData().IsTipRequired("AchievementModeIconTip")) << "seen";
 
-    // While the carousel scrolls neither key opens anything.
+    // Both are locked while the carousel scrolls, and free again once it rests.
     menu->SetOption(MenuOption::City, false, true);
     Frames(2);
     Press(KeyCode::RightArrow);
-    Press(KeyCode::UpArrow);
-    Press(KeyCode::A);
-    EXPECT_EQ(menu->Option(), MenuOption::City);
+    Frames(2);
+    EXPECT_TRUE(screen->LeaderboardButton()->IsLocked());
+    EXPECT_TRUE(screen->AchievementButton()->IsLocked());
+    Frames(40);
+    EXPECT_FALSE(screen->LeaderboardButton()->IsLocked());
+    EXPECT_FALSE(screen->AchievementButton()->IsLocked());
 }
 
 TEST_F(CityDetailsTest, WithoutBoardsTheLeaderboardButtonLeavesThePanelAndItsPlaceGoesToTheAchievements) {
