@@ -4,11 +4,9 @@
 // it anew), and the first use of the switch hides it and marks it seen, so that the next sandbox game shows none.
 
 #include "ImageCompare.h"
+#include "SeededRandom.h"
 #include "TestSupport.h"
 #include "WindowTestHost.h"
-#include "engine/Engine.h"
-#include "engine/EngineRandom.h"
-#include "framework/KQRandom.h"
 #include "ingame/AnchoredMessage.h"
 #include "ingame/HudScreen.h"
 #include "ingame/TipGestures.h"
@@ -19,17 +17,12 @@
 #include "ui/SliderCheckbox.h"
 
 #include <cstdlib>
-#include <random>
 
 namespace {
 
 class SandboxEditButtonTipWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        savedEngineRandom = Engine::Get().Random();
-        Engine::Get().Random().Seed(12345);
-        savedRandom = KQRandom::State();
-        KQRandom::Seed(7);
         AppWindowOptions options;
         options.mode = GameMode::SANDBOX;
         StartApp(options);
@@ -40,17 +33,11 @@ protected:
         ASSERT_NE(HudScreen::Of(*game), nullptr);
         ASSERT_NE(Bubble(), nullptr);
     }
-    void TearDown() override {
-        AppWindowTest::TearDown();
-        KQRandom::SetState(savedRandom);
-        Engine::Get().Random() = savedEngineRandom;
-    }
     TipSystem& Tips() const { return *dynamic_cast<TipSystem*>(game->Tips()); }
     AnchoredMessage* Bubble() const { return Tips().SandboxEditButtonBubble(); }
     HudScreen& Hud() const { return *HudScreen::Of(*game); }
 
-    std::mt19937_64 savedRandom;
-    EngineRandom savedEngineRandom{1u};
+    SeededRandom seeded{7}; // the same city in the picture whatever ran before
 };
 
 } // namespace
