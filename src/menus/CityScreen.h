@@ -5,7 +5,6 @@
 // city's best score in the profile's game mode, a folded page corner that turns a card to its alternate city,
 // Play (a game of the selected city in that mode; also a tap on the docked card) and Mode. A locked city can be
 // browsed, but Play and the score stay off and its card tells what unlocks it.
-#include "content/CircadianColor.h"
 #include "content/GameMode.h"
 #include "menus/MenuScreen.h"
 #include "save/Profile.h"
@@ -18,10 +17,10 @@ class ButtonContext;
 class CityDefinition;
 class CityScreenButton;
 class DogEarButton;
-class FInstancedGeoSprite;
 class IconCircleButton;
 class Label;
 class LabelButton;
+class MenuScreenCarousel;
 class Panel;
 class ScrollPanel;
 
@@ -32,7 +31,6 @@ public:
     static const Vector2 HighlightDimensions;
     static const Vector2 HighlightPosition;
     static const Vector2 InfoPanelPosition;
-    static constexpr float SelectDuration = 0.4f; // seconds of the scroll to a tapped card
 
     explicit CityScreen(Menu& menu);
     ~CityScreen() override;
@@ -59,10 +57,10 @@ public:
     bool FocusCity(CityScreenButton* button, bool tween);
 
     const CityDefinition* Selection() const;
-    CityScreenButton* SelectedButton() const { return selection; }
-    const std::vector<CityScreenButton*>& CityButtons() const { return cityButtons; }
+    CityScreenButton* SelectedButton() const;
+    const std::vector<CityScreenButton*>& CityButtons() const;
     bool DoesCityHaveAchievements() const;
-    Vector2 Origin() const { return origin; }
+    Vector2 Origin() const;
     // A menu-city point in the cards' space, and back.
     Vector2 LocalToButtonPosition(Vector2 local) const;
     Vector2 ButtonPositionToLocal(Vector2 button) const;
@@ -83,34 +81,25 @@ public:
 private:
     void BuildCarousel();
     void RepositionPanels();
-    void UpdatePosition(Vector2 position, bool overThreshold);
-    void OnDock(int index);
+    void OnSelectionChanged();
     void OnScrollStart();
-    void OnScrollEnd(bool organic);
+    void OnScrollEnd();
     void UpdatePlayButtons(GameMode mode);
     void UpdateCityStatistics();
     void UpdateInfoPanel();
     void UpdateColors(const CityScreenButton& nearest);
-    int IndexOf(const CityScreenButton* button) const;
     const std::vector<Vector2>& Locations() const;
 
-    Vector2 origin;
     std::unique_ptr<ButtonContext> buttonContext;
+    std::unique_ptr<MenuScreenCarousel> carousel; // the cards' focus, selection and colours
     std::unique_ptr<Panel> cityPanel;
     std::unique_ptr<DogEarButton> alternateCityButton;
     std::unique_ptr<Panel> playPanel;
     LabelButton* playButton = nullptr;
     LabelButton* modeButton = nullptr;
-    ScrollPanel* scrollPanel = nullptr;         // the play panel's
-    std::vector<CityScreenButton*> cityButtons; // the city panel's
-    CityScreenButton* selection = nullptr;
-    bool lockFocusToSelection = false;
+    ScrollPanel* scrollPanel = nullptr; // the play panel's
     std::unique_ptr<FContainer> infoPanel;
     std::unique_ptr<Label> scoreLabel;
     std::unique_ptr<Label> scoreValue;
-    std::unique_ptr<FInstancedGeoSprite> highlightRectangle;
-    CircadianColor textColor;
-    CircadianColor backgroundColor;
-    CircadianColor iconColor;
     bool released = false;
 };

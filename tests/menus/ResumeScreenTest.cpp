@@ -8,11 +8,11 @@
 #include "SavedGamesTestSupport.h"
 #include "SeededRandom.h"
 #include "TextEntryTestSupport.h"
+#include "menus/CityButton.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "menus/PopupScreen.h"
-#include "menus/ResumeCard.h"
 #include "save/CityArchive.h"
 #include "ui/Frame.h"
 #include "ui/IconCircleButton.h"
@@ -98,8 +98,8 @@ TEST(DeviceNameLookup, NamesModelsByTableThenByTheirLeadingLetters) {
 
 TEST_F(ResumeScreenTest, ShowsTheLocalSavedGameFirstThenTheOtherDevicesWithTheSelectedOnesDevice) {
     Open();
-    EXPECT_EQ(&resume->Cards()[0]->GetGameArchive(), Profile::Instance().LocalSavedGame());
-    EXPECT_EQ(resume->Cards()[1]->GetGameArchive().DeviceId(), "tablet-2");
+    EXPECT_EQ(resume->Cards()[0]->GetGameArchive(), Profile::Instance().LocalSavedGame());
+    EXPECT_EQ(resume->Cards()[1]->GetGameArchive()->DeviceId(), "tablet-2");
     EXPECT_EQ(SelectedIndex(), 0) << "the first card is selected at first";
     EXPECT_TRUE(resume->Selection()->IsDocked());
     EXPECT_EQ(resume->DeviceLabel()->GetText(), "Pixel ");
@@ -153,7 +153,7 @@ TEST_F(ResumeScreenTest, ASavedGameArrivingWhileTheConfirmationIsOpenIsAddedOnce
     Frames(2);
     EXPECT_FALSE(resume->HasPendingRebuild());
     ASSERT_EQ(resume->Cards().size(), 3u);
-    EXPECT_EQ(resume->Cards()[2]->GetGameArchive().DeviceId(), "phone-3");
+    EXPECT_EQ(resume->Cards()[2]->GetGameArchive()->DeviceId(), "phone-3");
     EXPECT_EQ(SelectedIndex(), 0);
 }
 
@@ -198,7 +198,7 @@ TEST_F(ResumeScreenTest, ASelectedSavedGameReplacedBeforeTheRebuildIsNeitherShow
     scroller.HandleMultiTouch({touch});
     Frames(60);
     ASSERT_EQ(resume->Cards().size(), 2u);
-    EXPECT_EQ(resume->Selection()->GetGameArchive().Score(), 99);
+    EXPECT_EQ(resume->Selection()->GetGameArchive()->Score(), 99);
     Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
     Frames(2);
     ASSERT_TRUE(main->IsInGame());
@@ -208,7 +208,7 @@ TEST_F(ResumeScreenTest, ASelectedSavedGameReplacedBeforeTheRebuildIsNeitherShow
 TEST_F(ResumeScreenTest, ResumeRestoresTheSelectedGameAndHandsItToTheApplication) {
     Open();
     Key(KeyCode::RightArrow);
-    const GameArchive& chosen = resume->Selection()->GetGameArchive();
+    const GameArchive& chosen = *resume->Selection()->GetGameArchive();
     const int score = chosen.Score();
     Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
     Frames(2);
@@ -265,7 +265,7 @@ TEST_F(ResumeScreenWindowTest, FromHomeTheCarouselStepsWithTheKeysAndATapOnTheDo
     Key(SDLK_RIGHT);
     Frames(40);
     EXPECT_EQ(resume->Selection(), resume->Cards()[1]);
-    ResumeCard* card = resume->Selection();
+    CityButton* card = resume->Selection();
     ASSERT_TRUE(card->IsDocked());
     Click(Centre(*card, Rect(-20.0f, -20.0f, 40.0f, 40.0f)), 1, 2);
     ASSERT_TRUE(FramesUntil([&] { return main->IsInGame(); }, 900));
