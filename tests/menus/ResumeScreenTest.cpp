@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class ResumeScreenTest : public KeyedMenuTest {
@@ -47,7 +49,8 @@ protected:
         cloud.reset();
         KeyedMenuTest::TearDown();
     }
-    void Open() {
+    // `cards`: the saved games shown, these two and those the test added before.
+    void Open(std::size_t cards = 2) {
         CloudSaves::AddLocalAndForeign();
         Frames(1);
         auto* home = dynamic_cast<HomeScreen*>(menu->HomeScreen());
@@ -55,7 +58,7 @@ protected:
         home->OnResume();
         ASSERT_EQ(menu->Option(), MenuOption::Resume);
         Frames(30);
-        ASSERT_EQ(resume->Cards().size(), 2u);
+        ASSERT_EQ(resume->Cards().size(), cards);
     }
     int SelectedIndex() const {
         const auto& cards = resume->Cards();
@@ -140,6 +143,47 @@ TEST_F(ResumeScreenTest, DeletesOnlyAfterTheConfirmationAndGoesHomeWithTheLastSa
     EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr);
     EXPECT_FALSE(Engine::Get().GetStorage().Exists(Profile::ArchiveFileName));
     EXPECT_EQ(menu->Option(), MenuOption::Home);
+}
+
+TEST_F(ResumeScreenTest, TheArrowKeysLeaveTheSelectionAloneWhileTheConfirmationAsksAboutIt) {
+    Open();
+    ASSERT_EQ(SelectedIndex(), 0);
+    resume->OnDelete();
+    Frames(20);
+    // A key meant for the popup must not carry the question over to another saved game.
+    Key(KeyCode::RightArrow);
+    EXPECT_EQ(SelectedIndex(), 0);
+    resume->DeletePopup().ConfirmButton()->Click();
+    Frames(30);
+    EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr) << "the game the question was about goes";
+    EXPECT_EQ(Profile::Instance().ForeignSavedGames().size(), 1u);
+    ASSERT_EQ(resume->Cards().size(), 1u);
+    EXPECT_EQ(resume->Cards()[0]->GetGameArchive()->DeviceId(), "tablet-2");
+}
+
+TEST_F(ResumeScreenTest, ASavedGameOfACityThisDeviceLacksCanBeDeletedButNotResumed) {
+    std::unique_ptr<GameArchive> elsewhere = SavedLondon("phone-3", "iPhone12,1", 5);
+    ASSERT_TRUE(elsewhere);
+    elsewhere->SetCity(std::make_unique<CityArchive>(nullptr, "atlantis"));
+    Profile::Instance().AddSavedGame(std::move(elsewhere));
+    Open(3);
+    const auto& cards = resume->Cards();
+    const int unknown = static_cast<int>(
+        std::find_if(cards.begin(), cards.end(), [](const CityButton* card) { return !card->City(); }) - cards.begin());
+    ASSERT_LT(unknown, 3);
+    for (int i = 0; i < unknown; ++i) {
+        Key(KeyCode::RightArrow);
+    }
+    ASSERT_EQ(SelectedIndex(), unknown);
+    Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
+    Frames(2);
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_EQ(menu->Option(), MenuOption::Resume);
+    ConfirmDelete();
+    ASSERT_EQ(resume->Cards().size(), 2u);
+    for (const CityButton* card : resume->Cards()) {
+        EXPECT_NE(card->City(), nullptr);
+    }
 }
 
 TEST_F(ResumeScreenTest, ASavedGameArrivingWhileTheConfirmationIsOpenIsAddedOnceItIsAnswered) {
@@ -270,4 +314,44 @@ TEST_F(ResumeScreenWindowTest, FromHomeTheCarouselStepsWithTheKeysAndATapOnTheDo
     Click(Centre(*card, Rect(-20.0f, -20.0f, 40.0f, 40.0f)), 1, 2);
     ASSERT_TRUE(FramesUntil([&] { return main->IsInGame(); }, 900));
     EXPECT_EQ(main->CurrentGame()->Score(), 34);
+}
+
+TEST_F(ResumeScreenWindowTest, TheBinDeletesTheChosenSavedGameOnlyOnceTheTickConfirmsItAndTheRestResumes) {
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+    Frames(10);
+    auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
+    Click(Centre(*home->ResumeButton(), home->ResumeButton()->Dimensions()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Resume); }, 600));
+    auto* resume = dynamic_cast<ResumeScreen*>(GetMenu().CurrentScreen());
+    ASSERT_NE(resume, nullptr);
+    Frames(30);
+    Key(SDLK_RIGHT);
+    ASSERT_TRUE(FramesUntil([&] { return resume->Selection() == resume->Cards()[1]; }, 60));
+    Frames(30);
+    ASSERT_EQ(resume->Selection()->GetGameArchive()->DeviceId(), "tablet-2");
+
+    // The cross keeps it.
+    Click(Of(*resume->DeleteButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return GetMenu().ModalScreen() == &resume->DeletePopup(); }, 30));
+    Frames(30);
+    Click(Of(*resume->DeletePopup().CancelButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return GetMenu().ModalScreen() == nullptr; }, 60));
+    Frames(30);
+    EXPECT_EQ(Profile::Instance().ForeignSavedGames().size(), 1u);
+    EXPECT_EQ(resume->Cards().size(), 2u);
+
+    // The tick deletes it; the local game is left, selected, and resumes.
+    Click(Of(*resume->DeleteButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return GetMenu().ModalScreen() == &resume->DeletePopup(); }, 30));
+    Frames(30);
+    Click(Of(*resume->DeletePopup().ConfirmButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return resume->Cards().size() == 1u; }, 120));
+    EXPECT_TRUE(Profile::Instance().ForeignSavedGames().empty());
+    EXPECT_EQ(GetMenu().Option(), MenuOption::Resume);
+    Frames(30);
+    ASSERT_EQ(resume->Selection(), resume->Cards()[0]);
+    EXPECT_EQ(resume->Selection()->GetGameArchive(), Profile::Instance().LocalSavedGame());
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(FramesUntil([&] { return main->IsInGame(); }, 900));
+    EXPECT_EQ(main->CurrentGame()->Score(), 12);
 }
