@@ -286,6 +286,18 @@ protected:
         cloud.reset();
         MenuWindowTest::TearDown();
     }
+    // Home, then the resume screen through its button; null (with a failure) when the road is blocked.
+    ResumeScreen* OpenFromHome() {
+        EXPECT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+        Frames(10);
+        auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
+        Click(Centre(*home->ResumeButton(), home->ResumeButton()->Dimensions()), 1, 2);
+        EXPECT_TRUE(FramesUntil([&] { return Reached(MenuOption::Resume); }, 600));
+        auto* resume = dynamic_cast<ResumeScreen*>(GetMenu().CurrentScreen());
+        EXPECT_NE(resume, nullptr);
+        Frames(30);
+        return resume;
+    }
     // The menu city's passengers as a fresh test process draws them, whatever ran before in this one.
     SeededRandom seeded{12345};
     std::unique_ptr<CloudSaves> cloud;
@@ -294,14 +306,8 @@ protected:
 } // namespace
 
 TEST_F(ResumeScreenWindowTest, FromHomeTheCarouselStepsWithTheKeysAndATapOnTheDockedCardResumes) {
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
-    Frames(10);
-    auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
-    Click(Centre(*home->ResumeButton(), home->ResumeButton()->Dimensions()), 1, 2);
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Resume); }, 600));
-    auto* resume = dynamic_cast<ResumeScreen*>(GetMenu().CurrentScreen());
+    ResumeScreen* resume = OpenFromHome();
     ASSERT_NE(resume, nullptr);
-    Frames(30);
     ASSERT_EQ(resume->Cards().size(), 2u);
     EXPECT_EQ(resume->Selection(), resume->Cards()[0]);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "menu_resume");
@@ -317,14 +323,8 @@ TEST_F(ResumeScreenWindowTest, FromHomeTheCarouselStepsWithTheKeysAndATapOnTheDo
 }
 
 TEST_F(ResumeScreenWindowTest, TheBinDeletesTheChosenSavedGameOnlyOnceTheTickConfirmsItAndTheRestResumes) {
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
-    Frames(10);
-    auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
-    Click(Centre(*home->ResumeButton(), home->ResumeButton()->Dimensions()), 1, 2);
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Resume); }, 600));
-    auto* resume = dynamic_cast<ResumeScreen*>(GetMenu().CurrentScreen());
+    ResumeScreen* resume = OpenFromHome();
     ASSERT_NE(resume, nullptr);
-    Frames(30);
     Key(SDLK_RIGHT);
     ASSERT_TRUE(FramesUntil([&] { return resume->Selection() == resume->Cards()[1]; }, 60));
     Frames(30);
