@@ -265,6 +265,8 @@ void MenuScreenCarousel::LeaveForGame() {
 }
 
 void MenuScreenCarousel::BlockScrollWhileOver(UI::Button& button) {
-    button.SignalMouseIn.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(true); });
-    button.SignalMouseOut.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(false); });
+    hoverConnections.emplace_back(
+        button.SignalMouseIn.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(true); }));
+    hoverConnections.emplace_back(
+        button.SignalMouseOut.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(false); }));
 }

@@ -109,8 +109,9 @@ private:
 
     MenuScreen& screen;
     Hooks hooks;
-    ScrollPanel* scrollPanel = nullptr; // the screen's play panel's
-    std::vector<ScopedConnection> connections;
+    ScrollPanel* scrollPanel = nullptr;             // the screen's play panel's
+    std::vector<ScopedConnection> connections;      // the scroller's
+    std::vector<ScopedConnection> hoverConnections; // the buttons' that block the scroller
     Vector2 origin;
     std::vector<CityScreenButton*> cards;
     CityScreenButton* selection = nullptr; // one of the cards
