@@ -450,7 +450,13 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
 
     if (sandboxEditButtonTipDelayTimeRemaining > 0.0f && game.Mode() == GameMode::SANDBOX) {
         sandboxEditButtonTipDelayTimeRemaining -= dt;
-        // The edit button is the HUD's: without one the bubble has nowhere to point.
+        if (sandboxEditButtonTipDelayTimeRemaining <= 0.0f) {
+            // Once: the delay stays off. Without a HUD (headless) the bubble has nowhere to point.
+            sandboxEditButtonTipDelayTimeRemaining = -1.0f;
+            if (sandboxEditButtonTextTip) {
+                SandboxEditButtonTip::Create(*this, game, *sandboxEditButtonTextTip);
+            }
+        }
     }
     const bool showsAnchored = game.Mode() != GameMode::SANDBOX && game.Mode() != GameMode::FAQ;
     if (!showsAnchored) {
