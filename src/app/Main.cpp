@@ -247,6 +247,7 @@ Main::~Main() {
     Profile::Instance().SetHooks({});
     CityDefinition::SetAchievementCheck(nullptr);
     Panel::InstallCityButtonMaker(nullptr);
+    Panel::InstallResumeGameButtonMaker(nullptr);
     if (instance == this) {
         instance = nullptr;
         aspectDelta = -1.0f;
@@ -425,6 +426,7 @@ void Main::Begin() {
     CityDefinition::SetAchievementCheck(
         [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
     Panel::InstallCityButtonMaker(&CityButton::Make);
+    Panel::InstallResumeGameButtonMaker(&CityButton::MakeForSavedGame);
     Profile::Instance().LoadLocal();
     Profile::Instance().LoadRoaming();
 

@@ -1,18 +1,32 @@
 #include "menus/CityButton.h"
 
 #include "base/Format.h"
+#include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "engine/PropertyTween.h"
 #include "engine/TweenChain.h"
 #include "engine/TweenManager.h"
-#include "menus/CityButtonSkin.h"
+#include "save/CityArchive.h"
+#include "save/GameArchive.h"
 
-CityButton::CityButton(const Theme* theme, const CityDefinition& city, ButtonContext* context)
-    : CityScreenButton(context) {
-    skins.push_back(std::make_unique<CityButtonSkin>(theme, city, false));
+CityButton::CityButton(const Theme* theme, const CityDefinition& city, ButtonContext* context,
+                       const CityButtonSkin::Layout& skinLayout)
+    : CityScreenButton(context), layout(&skinLayout) {
+    skins.push_back(std::make_unique<CityButtonSkin>(theme, city, false, 1, *layout));
     AddChild(skins.front().get());
     Profile::Instance().AddGameModeListener(*this); // held weakly: a card that goes is forgotten
     UpdateLockState(Profile::Instance().GetGameMode());
+}
+
+CityButton::CityButton(const Theme* theme, const GameArchive& archive, ButtonContext* context,
+                       const CityButtonSkin::Layout& skinLayout)
+    : CityScreenButton(context), layout(&skinLayout), gameArchive(&archive) {
+    const CityArchive* cityArchive = archive.City();
+    const CityDefinition* city = cityArchive ? CityDatabase::Instance().Item(cityArchive->DefinitionId()) : nullptr;
+    isAlternate = city && city->BaseCityId() && !city->BaseCityId()->empty();
+    skins.push_back(std::make_unique<CityButtonSkin>(theme, archive, isAlternate, *layout));
+    AddChild(skins.front().get());
+    UpdateLockState(archive.Mode());
 }
 
 CityButton::~CityButton() {
@@ -33,18 +47,23 @@ std::unique_ptr<CityScreenButton> CityButton::Make(const Theme* theme, const Cit
     return card;
 }
 
+std::unique_ptr<CityScreenButton> CityButton::MakeForSavedGame(const Theme* theme, const GameArchive& gameArchive,
+                                                               ButtonContext* context) {
+    return std::make_unique<CityButton>(theme, gameArchive, context);
+}
+
 void CityButton::AddAlternateCity(const Theme* theme, const CityDefinition& city) {
-    skins.push_back(std::make_unique<CityButtonSkin>(theme, city, true));
+    skins.push_back(std::make_unique<CityButtonSkin>(theme, city, true, 1, *layout));
     skins.back()->UpdateLockState(Profile::Instance().GetGameMode());
 }
 
 const CityDefinition* CityButton::City() const {
-    return &Skin().City();
+    return Skin().City();
 }
 
 bool CityButton::HasCity(const CityDefinition& city) const {
     for (const auto& skin : skins) {
-        if (&skin->City() == &city) {
+        if (skin->City() == &city) {
             return true;
         }
     }
@@ -53,7 +72,7 @@ bool CityButton::HasCity(const CityDefinition& city) const {
 
 bool CityButton::SelectCity(const CityDefinition& city) {
     for (std::size_t i = 0; i < skins.size(); ++i) {
-        if (&skins[i]->City() != &city) {
+        if (skins[i]->City() != &city) {
             continue;
         }
         if (static_cast<int>(i) != currentSkinIndex) {
@@ -69,7 +88,7 @@ bool CityButton::SelectCity(const CityDefinition& city) {
 
 void CityButton::SwitchCity() {
     if (HasAlternate()) {
-        SelectCity(skins[static_cast<std::size_t>(1 - currentSkinIndex)]->City());
+        SelectCity(*skins[static_cast<std::size_t>(1 - currentSkinIndex)]->City());
     }
 }
 
@@ -150,7 +169,9 @@ bool CityButton::IsEventSuppressed(UIEventType type) const {
 }
 
 void CityButton::OnDocked() {
-    Profile::Instance().GetCityProfile(City()->Id()).SetNewlyUnlocked(Profile::Instance().GetGameMode(), false);
+    if (const CityDefinition* city = City()) {
+        Profile::Instance().GetCityProfile(city->Id()).SetNewlyUnlocked(Profile::Instance().GetGameMode(), false);
+    }
 }
 
 void CityButton::OnDockCompleted() {
@@ -164,5 +185,5 @@ void CityButton::OnFocusChanged(float focalScale, float progress) {
 }
 
 std::string CityButton::ToString() const {
-    return Veldra::Format("[UI.CityButton: City={0}]", {City()->Id()});
+    return Veldra::Format("[UI.CityButton: City={0}]", {Skin().CityId()});
 }

@@ -17,6 +17,7 @@
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuLayout.h"
+#include "menus/MenuScreenCarousel.h"
 #include "menus/MenuServices.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
@@ -42,17 +43,6 @@
 #include <limits>
 
 namespace {
-
-Vector2 Rotated(Vector2 v, float degrees) {
-    const float radians = degrees * 3.14159265f / 180.0f;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
-    return Vector2(v.x * c - v.y * s, v.x * s + v.y * c);
-}
-
-float Length(Vector2 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
 
 // The score's fonts, read when used: the font database fills them as it loads.
 Font* StatisticsLabelFontRegular() {
@@ -119,25 +109,24 @@ const DeviceVariable<float> CityScreen::StatisticsValueWidthThreshold(67.5f, 80.
 const DeviceVariable<float> CityScreen::StatisticsValueMargin(5.0f, 9.0f);
 
 const Vector2 CityScreen::StationOffset = ByDeviceClass(Vector2(109.0f, -148.0f), Vector2(109.0f, -181.0f));
-const Vector2 CityScreen::StationScrollOffset(0.0f, 0.0f);
+const Vector2 CityScreen::StationScrollOffset = MenuScreenCarousel::StationScrollOffset;
 const Vector2 CityScreen::HighlightDimensions = ByDeviceClass(Vector2(118.0f, 275.0f), Vector2(140.0f, 318.0f));
 const Vector2 CityScreen::HighlightPosition = ByDeviceClass(Vector2(0.0f, 0.0f), Vector2(0.0f, 4.0f));
 const Vector2 CityScreen::InfoPanelPosition = ByDeviceClass(Vector2(-102.0f, -215.0f), Vector2(-118.0f, -245.0f));
 
-CityScreen::CityScreen(Menu& menu)
-    : MenuScreen(menu), buttonContext(std::make_unique<ButtonContext>()), textColor(UI::Constants::BLACK),
-      backgroundColor(UI::Constants::CITY_BACKGROUND), iconColor(UI::Constants::WHITE) {
+CityScreen::CityScreen(Menu& menu) : MenuScreen(menu), buttonContext(std::make_unique<ButtonContext>()) {
     SetScale(0.65f);
     SetRotation(45.0f);
     SetBackOption(MenuOption::Home, CardinalDirection::WEST, KeyCode::Escape);
 
-    highlightRectangle = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(),
-                                                               CurrentPartition(&Scene::MenuBackgroundPartitionId), 1);
-    highlightRectangle->SetColor(backgroundColor.GetColor(theme));
-    highlightRectangle->SetScaleX(HighlightDimensions.x);
-    highlightRectangle->SetScaleY(HighlightDimensions.y);
-    highlightRectangle->SetPosition(HighlightPosition);
-    GetFrame().AddChild(highlightRectangle.get());
+    MenuScreenCarousel::Hooks hooks;
+    hooks.selectionChanged = [this] { OnSelectionChanged(); };
+    hooks.selectedAtOnce = [this] { UpdateCityStatistics(); };
+    hooks.scrollStarted = [this] { OnScrollStart(); };
+    hooks.scrollEnded = [this] { OnScrollEnd(); };
+    carousel = std::make_unique<MenuScreenCarousel>(*this, std::move(hooks), HighlightDimensions, HighlightPosition, 1);
+    const CircadianColor& textColor = carousel->TextColor();
+    const CircadianColor& backgroundColor = carousel->BackgroundColor();
 
     infoPanel = std::make_unique<FContainer>();
     infoPanel->SetPosition(InfoPanelPosition);
@@ -160,7 +149,8 @@ CityScreen::CityScreen(Menu& menu)
 
     // The city's leaderboard and achievements; both wait, locked, for the first visit.
     auto makeIconButton = [this](Icon::Type type, KeyCode key, void (CityScreen::*handler)()) {
-        auto button = std::make_unique<IconCircleButton>(theme, type, iconColor, buttonContext.get(), false, 1);
+        auto button =
+            std::make_unique<IconCircleButton>(theme, type, carousel->IconColor(), buttonContext.get(), false, 1);
         button->SetShortcutKey(key);
         button->SetScale(LeaderboardButtonScale);
         button->SetColor(UI::Constants::BLACK.GetColor(theme), false);
@@ -202,8 +192,7 @@ CityScreen::CityScreen(Menu& menu)
             continue;
         }
         button->SetTouchPriorityOverride(UI::Constants::HIGH_TOUCH_PRIORITY);
-        button->SignalMouseIn.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(true); });
-        button->SignalMouseOut.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(false); });
+        carousel->BlockScrollWhileOver(*button);
     }
 
     const std::vector<Vector2>& locations = Locations();
@@ -211,10 +200,7 @@ CityScreen::CityScreen(Menu& menu)
     const Vector2 last = locations.empty() ? Vector2() : locations.back();
     scrollPanel =
         playPanel->AddScrollPanel(GetLocalPosition(first, StationOffset), GetLocalPosition(last, StationOffset));
-    scrollPanel->SignalPosition.Connect([this](Vector2 position, float, bool over) { UpdatePosition(position, over); });
-    scrollPanel->SignalDocking.Connect([this](int index) { OnDock(index); });
-    scrollPanel->SignalScrollStart.Connect([this] { OnScrollStart(); });
-    scrollPanel->SignalScrollEnd.Connect([this](bool organic) { OnScrollEnd(organic); });
+    carousel->Attach(*scrollPanel);
     playPanel->Build(0.5f, 0.5f);
     GetFrame().AddPanel(*playPanel);
     if (ugcPanel) {
@@ -229,7 +215,7 @@ CityScreen::CityScreen(Menu& menu)
     } else {
         MenuScreen::SetPosition(GetMenu().GetCity().HostStation(MenuOption::City), StationOffset);
     }
-    origin = Position();
+    carousel->SetOrigin(Position());
     LocaleDatabase::Instance().AddLocalizedObject(*this);
     Profile::Instance().AddGameModeListener(*this);
     HandleGameModeChanged(Profile::Instance().GetGameMode());
@@ -267,20 +253,28 @@ const std::vector<Vector2>& CityScreen::Locations() const {
 }
 
 Vector2 CityScreen::LocalToButtonPosition(Vector2 local) const {
-    return Rotated(local - origin, Rotation()) * (1.0f / Scale());
+    return carousel->LocalToButtonPosition(local);
 }
 
 Vector2 CityScreen::ButtonPositionToLocal(Vector2 button) const {
-    return Rotated(button * Scale(), -Rotation()) + origin;
+    return carousel->ButtonPositionToLocal(button);
+}
+
+Vector2 CityScreen::Origin() const {
+    return carousel->Origin();
+}
+
+const std::vector<CityScreenButton*>& CityScreen::CityButtons() const {
+    return carousel->Cards();
+}
+
+CityScreenButton* CityScreen::SelectedButton() const {
+    return carousel->Selection();
 }
 
 const CityDefinition* CityScreen::Selection() const {
+    const CityScreenButton* selection = carousel->Selection();
     return selection ? selection->City() : nullptr;
-}
-
-int CityScreen::IndexOf(const CityScreenButton* button) const {
-    auto it = std::find(cityButtons.begin(), cityButtons.end(), button);
-    return it == cityButtons.end() ? -1 : static_cast<int>(it - cityButtons.begin());
 }
 
 void CityScreen::RepositionPanels() {
@@ -307,6 +301,7 @@ void CityScreen::BuildCarousel() {
     }
     cityPanel = std::make_unique<Panel>(theme, -1.0f, true, buttonContext.get());
     const std::vector<Vector2>& locations = Locations();
+    std::vector<CityScreenButton*> cityButtons;
     for (CityDefinition* city : CityDatabase::Instance().PlayableCities()) {
         if (city->IsDisabled()) {
             continue;
@@ -329,15 +324,13 @@ void CityScreen::BuildCarousel() {
         card->SetIsEnabled(false);
         cityButtons.push_back(card);
     }
+    carousel->SetCards(std::move(cityButtons));
     cityPanel->Build(0.0f, 0.0f);
     GlobalFrame().AddPanel(*cityPanel, Vector2(0.0f, 0.0f));
 
     alternateCityButton = std::make_unique<DogEarButton>(buttonContext.get());
     alternateCityButton->SetPosition(HighlightPosition + HighlightDimensions + Vector2(0.5f, 1.0f));
-    alternateCityButton->SignalMouseIn.Connect(
-        [this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(true); });
-    alternateCityButton->SignalMouseOut.Connect(
-        [this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(false); });
+    carousel->BlockScrollWhileOver(*alternateCityButton);
     alternateCityButton->SignalRelease.Connect([this](UI::Button*, const FTouch*) { OnAlternateCity(); });
     alternateCityButton->SetIsLocked(true);
     alternateCityButton->HandleThemeChanged(theme);
@@ -349,7 +342,7 @@ void CityScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     if (!cityPanel) {
         BuildCarousel();
     } else {
-        for (CityScreenButton* card : cityButtons) {
+        for (CityScreenButton* card : CityButtons()) {
             card->HandleTransitionIn(mode);
         }
     }
@@ -361,7 +354,7 @@ void CityScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     UpdatePlayButtons(mode);
     UpdateLeaderboardAvailability();
     UpdateCityStatistics();
-    lockFocusToSelection = true;
+    carousel->SetLockFocusToSelection(true);
     achievementButton->SetPosition(AchievementButtonPosition());
     ShowUGCButton();
 }
@@ -369,143 +362,60 @@ void CityScreen::HandleTransitionIn(UI::Screen* previousScreen) {
 void CityScreen::HandleTransitionedIn() {
     MenuScreen::HandleTransitionedIn();
     BuildCarousel(); // a menu that lands here from a game shows the screen without a transition in
-    if (!cityButtons.empty()) {
-        scrollPanel->SetTouchCoordinates(cityButtons.front()->LocalToGlobal(Vector2()),
-                                         cityButtons.back()->LocalToGlobal(Vector2()));
-        scrollPanel->SetNumSnapPoints(static_cast<int>(cityButtons.size()));
-    }
-    for (CityScreenButton* card : cityButtons) {
-        card->SetIsEnabled(true);
-        card->HandleTransitionedIn();
-    }
+    carousel->EnableCards();
     GetFrame().SetIsLocked(false);
     if (alternateCityButton) {
         alternateCityButton->SetIsLocked(false);
     }
     leaderboardButton->SetIsLocked(false);
     achievementButton->SetIsLocked(false);
-    lockFocusToSelection = false;
+    carousel->SetLockFocusToSelection(false);
 }
 
 void CityScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     MenuScreen::HandleTransitionOut(nextScreen);
-    for (CityScreenButton* card : cityButtons) {
-        card->SetIsEnabled(false);
-        card->HandleTransitionOut();
-    }
+    carousel->DisableCards();
     if (alternateCityButton) {
         alternateCityButton->SetIsLocked(true);
     }
     leaderboardButton->SetIsLocked(true);
     achievementButton->SetIsLocked(true);
-    lockFocusToSelection = true;
+    carousel->SetLockFocusToSelection(true);
 }
 
 void CityScreen::Update(const TimeInterval& time) {
     MenuScreen::Update(time);
     buttonContext->Update();
-    if (!selection && !cityButtons.empty()) {
-        SelectCity(cityButtons.front(), false);
+    if (!carousel->Selection() && !CityButtons().empty()) {
+        SelectCity(CityButtons().front(), false);
     }
     UpdateInfoPanel();
-    if (cityButtons.empty()) {
-        return;
-    }
-    const Vector2 first = ButtonPositionToLocal(cityButtons.front()->GetPosition());
-    const Vector2 camera = GetMenu().GetCity().Position();
-    const int target = scrollPanel->TargetSnapPoint();
-    CityScreenButton* nearest = nullptr;
-    float nearestDistance = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < cityButtons.size(); ++i) {
-        CityScreenButton* card = cityButtons[i];
-        const Vector2 b = ButtonPositionToLocal(card->GetPosition());
-        float distance = 1000.0f;
-        if (target == -1 || target == static_cast<int>(i) || card->WasFocus()) {
-            distance = Length((origin - first) + (b - camera));
-        }
-        if (lockFocusToSelection && card == selection) {
-            distance = 0.0f;
-        }
-        card->SetFocalDistance(distance);
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
-            nearest = card;
-        }
-    }
-    if (nearest) {
+    if (const CityScreenButton* nearest = carousel->Update()) {
         UpdateColors(*nearest);
     }
-    const EngineInput& input = Engine::Get().Input();
-    if (selection && !selection->IsLocked() && GetMenu().CurrentScreen() == this && !GetMenu().ModalScreen()) {
-        const int index = IndexOf(selection);
-        int step = 0;
-        if (input.GetKeyDown(KeyCode::LeftArrow)) {
-            step = -1;
-        } else if (input.GetKeyDown(KeyCode::RightArrow)) {
-            step = 1;
-        }
-        const int next = index + step;
-        if (step != 0 && next >= 0 && next < static_cast<int>(cityButtons.size())) {
-            CityScreenButton* card = cityButtons[static_cast<std::size_t>(next)];
-            SelectCity(card, true);
-            card->ScheduleUIEvent(UIEventType::CitySelected);
-        }
-    }
-    scrollPanel->SetLocalPosition(camera);
 }
 
 void CityScreen::FixedUpdate(const TimeInterval& time) {
     scrollPanel->Update(time);
 }
 
+// The carousel has blended its colours by the nearest card; the dog ear and the score follow.
 void CityScreen::UpdateColors(const CityScreenButton& nearest) {
-    const float c = nearest.IsAlternate() ? nearest.AlphaScale() : 0.0f;
+    const float c = carousel->AlternateBlend();
     const float e = nearest.HasAlternate() ? nearest.AlphaScale() : 0.0f;
-    CircadianColor::LerpInto(textColor, UI::Constants::BLACK, UI::Constants::ALTERNATE_CITY_WHITE, c);
-    CircadianColor::LerpInto(backgroundColor, UI::Constants::CITY_BACKGROUND, UI::Constants::ALTERNATE_CITY_BACKGROUND,
-                             c);
-    CircadianColor::LerpInto(iconColor, UI::Constants::WHITE, UI::Constants::BLACK, c);
     if (alternateCityButton) {
         alternateCityButton->SetSize(e * 30.0f);
         alternateCityButton->SetAlternateColorT(c);
     }
-    highlightRectangle->SetColor(backgroundColor.GetColor(theme));
     for (Label* label : {scoreLabel.get(), scoreValue.get()}) {
-        label->SetBackgroundColor(backgroundColor);
-        label->SetTextColor(textColor);
+        label->SetBackgroundColor(carousel->BackgroundColor());
+        label->SetTextColor(carousel->TextColor());
     }
     const Color32 circle =
         Lerp32(UI::Constants::BLACK.GetColor(theme), UI::Constants::ALTERNATE_CITY_WHITE.GetColor(theme), c);
     for (IconCircleButton* button : {leaderboardButton.get(), achievementButton.get()}) {
         button->SetColor(circle, false);
-        button->SetIconColor(iconColor);
-    }
-}
-
-void CityScreen::UpdatePosition(Vector2 position, bool overThreshold) {
-    GetMenu().SetLocalPosition(position, false);
-    if (overThreshold) {
-        GlobalFrame().CancelButtonTouches();
-        GetFrame().CancelButtonTouches();
-    }
-    CityScreenButton* closest = nullptr;
-    float best = std::numeric_limits<float>::max();
-    for (CityScreenButton* card : cityButtons) {
-        const float x = GetLocalPosition(ButtonPositionToLocal(card->GetPosition()), StationScrollOffset).x;
-        const float d = std::fabs(x - position.x);
-        if (d < best) {
-            best = d;
-            closest = card;
-        }
-    }
-    if (closest) {
-        FocusCity(closest, false);
-    }
-}
-
-void CityScreen::OnDock(int index) {
-    if (index >= 0 && index < static_cast<int>(cityButtons.size())) {
-        cityButtons[static_cast<std::size_t>(index)]->Dock(true);
+        button->SetIconColor(carousel->IconColor());
     }
 }
 
@@ -518,74 +428,35 @@ void CityScreen::OnScrollStart() {
     achievementButton->SetIsLocked(true);
 }
 
-void CityScreen::OnScrollEnd(bool organic) {
+void CityScreen::OnScrollEnd() {
     if (UI::Button* back = BackButton()) {
         back->SetIsLocked(false);
     }
     modeButton->SetIsLocked(false);
     leaderboardButton->SetIsLocked(false);
     achievementButton->SetIsLocked(false);
-    // A scroll that ends on its card without a last docking step docks it here.
-    if (selection && !selection->IsDocked()) {
-        selection->Dock(true);
-    }
-    if (organic && selection) {
-        selection->ScheduleUIEvent(UIEventType::CitySelected);
-    }
 }
 
 bool CityScreen::FocusCity(CityScreenButton* button, bool) {
-    if (button == selection) {
-        return false;
-    }
-    if (selection && selection->IsFocus()) {
-        selection->SetIsFocus(false);
-        selection->SetWasFocus(true);
-    }
-    if (button && !button->IsFocus()) {
-        button->SetIsFocus(true);
-        button->UpdateFocus();
-    }
-    selection = button;
+    return carousel->FocusCard(button);
+}
+
+void CityScreen::OnSelectionChanged() {
     const CityDefinition* city = Selection();
     playButton->SetIsEnabled(city && !city->IsDisabled() && city->IsUnlocked(Profile::Instance().GetGameMode()));
     if (alternateCityButton) {
-        alternateCityButton->SetIsEnabled(button && button->HasAlternate());
+        const CityScreenButton* selection = carousel->Selection();
+        alternateCityButton->SetIsEnabled(selection && selection->HasAlternate());
     }
-    return true;
 }
 
 void CityScreen::SelectCity(CityScreenButton* button, bool tween) {
-    const int found = IndexOf(button);
-    const int k = found < 0 ? 0 : found;
-    if (tween && scrollPanel->GetNumSnapPoints() > 0) {
-        scrollPanel->ScrollToSnapPoint(k, SelectDuration, false);
-        scrollPanel->SetIgnoreInputOnFrame(Engine::Get().Time().FrameCount());
-        return;
-    }
-    const std::vector<Vector2>& locations = Locations();
-    if (static_cast<std::size_t>(k) < locations.size()) {
-        UpdatePosition(GetLocalPosition(locations[static_cast<std::size_t>(k)], StationOffset), true);
-    }
-    FocusCity(button, false);
-    UpdateCityStatistics();
-    for (std::size_t i = 0; i < cityButtons.size(); ++i) {
-        CityScreenButton* card = cityButtons[i];
-        if (static_cast<int>(i) == k) {
-            continue;
-        }
-        card->SetFocalDistance(1000.0f);
-        card->SetDockProgress(0.0f);
-    }
-    if (static_cast<std::size_t>(k) < cityButtons.size()) {
-        CityScreenButton* card = cityButtons[static_cast<std::size_t>(k)];
-        card->SetFocalDistance(0.0f);
-        card->Dock(false);
-    }
+    carousel->SelectCard(button, tween);
 }
 
 void CityScreen::SelectCity(const CityDefinition& city, bool tween) {
     BuildCarousel();
+    const std::vector<CityScreenButton*>& cityButtons = CityButtons();
     for (CityScreenButton* card : cityButtons) {
         if (card->HasCity(city)) {
             SelectCity(card, tween);
@@ -601,19 +472,13 @@ void CityScreen::SelectCity(const CityDefinition& city, bool tween) {
 }
 
 void CityScreen::OnCity(UI::Button* button) {
-    auto* card = dynamic_cast<CityScreenButton*>(button);
-    if (!card || IndexOf(card) < 0) {
-        return;
-    }
-    if (card == selection && card->IsDocked()) {
+    if (carousel->Tap(dynamic_cast<CityScreenButton*>(button))) {
         OnPlay();
-        return;
     }
-    SelectCity(card, true);
-    card->ScheduleUIEvent(UIEventType::CitySelected);
 }
 
 void CityScreen::OnAlternateCity() {
+    CityScreenButton* selection = carousel->Selection();
     if (!selection || !selection->HasAlternate()) {
         return;
     }
@@ -634,10 +499,7 @@ void CityScreen::OnPlay() {
     if (!city || city->IsDisabled() || !city->IsUnlocked(mode)) {
         return;
     }
-    for (CityScreenButton* card : cityButtons) {
-        card->SetWasFocus(false);
-        card->SetIsEnabled(false);
-    }
+    carousel->LeaveForGame();
     auto live = std::make_unique<City>(*city, nullptr, 0, false);
     GetMenu().StartGame(
         std::make_unique<Game>(mode, nullptr, std::move(live), nullptr, false, AudioSystem::Instance()));
@@ -658,7 +520,7 @@ void CityScreen::OnUgc() {
 
 void CityScreen::OnLeaderboard() {
     ICityDetailsScreen* board = DetailsScreen(MenuOption::Leaderboard);
-    if (!selection || !board) {
+    if (!Selection() || !board) {
         return;
     }
     board->SetCity(Selection());
@@ -668,7 +530,7 @@ void CityScreen::OnLeaderboard() {
 void CityScreen::OnAchievement() {
     Profile::Instance().SetTipRequired("AchievementModeIconTip", false);
     ICityDetailsScreen* achievements = DetailsScreen(MenuOption::Achievement);
-    if (!selection || !achievements) {
+    if (!Selection() || !achievements) {
         return;
     }
     achievements->SetCity(Selection());
@@ -826,7 +688,7 @@ void CityScreen::UpdateInfoPanel() {
         if (infoPanel->alpha() == 0) {
             UpdateCityStatistics();
         }
-        const float progress = selection->DockProgress();
+        const float progress = carousel->Selection()->DockProgress();
         const int a = progress > 0.0f ? static_cast<int>(progress * 255.0f) : 0;
         if (a != 0) {
             scoreLabel->SetOpacity(a);
@@ -872,7 +734,7 @@ void CityScreen::HandleProfileChanged() {
     UpdateCityStatistics();
     UpdateInfoPanel();
     UpdatePlayButtons(Profile::Instance().GetGameMode());
-    for (CityScreenButton* card : cityButtons) {
+    for (CityScreenButton* card : CityButtons()) {
         card->HandleProfileChanged();
     }
 }
@@ -906,7 +768,7 @@ void CityScreen::HandleLocaleChanged(const Locale& newLocale) {
     scoreLabel->HandleLocaleChanged(newLocale);
     leaderboardButton->SetPosition(IsRightToLeft() ? LeaderboardButtonPositionRight : LeaderboardButtonPosition);
     achievementButton->SetPosition(AchievementButtonPosition());
-    for (CityScreenButton* card : cityButtons) {
+    for (CityScreenButton* card : CityButtons()) {
         card->HandleLocaleChanged(newLocale);
     }
     UpdateStatisticsLabels();

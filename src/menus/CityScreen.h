@@ -26,12 +26,12 @@ class ButtonContext;
 class CityDefinition;
 class CityScreenButton;
 class DogEarButton;
-class FInstancedGeoSprite;
 class Font;
 class ICityDetailsScreen;
 class IconCircleButton;
 class Label;
 class LabelButton;
+class MenuScreenCarousel;
 class Panel;
 class ScrollPanel;
 
@@ -42,7 +42,6 @@ public:
     static const Vector2 HighlightDimensions;
     static const Vector2 HighlightPosition;
     static const Vector2 InfoPanelPosition;
-    static constexpr float SelectDuration = 0.4f;        // seconds of the scroll to a tapped card
     static constexpr float UGCButtonFadeDuration = 0.4f; // seconds
     static constexpr float UGCButtonFadeDelay = 0.4f;    // seconds
     // The info panel's layout (its own units): the score label's places, regular and small, left to right and
@@ -84,8 +83,8 @@ public:
     bool FocusCity(CityScreenButton* button, bool tween);
 
     const CityDefinition* Selection() const;
-    CityScreenButton* SelectedButton() const { return selection; }
-    const std::vector<CityScreenButton*>& CityButtons() const { return cityButtons; }
+    CityScreenButton* SelectedButton() const;
+    const std::vector<CityScreenButton*>& CityButtons() const;
     // In CLASSIC, whether some achievement is tied to the selected built-in city (its id or its base city's).
     bool DoesCityHaveAchievements() const;
     // Where the achievement button stands: in the leaderboard button's place while that one is out of the panel,
@@ -96,7 +95,7 @@ public:
     // The custom-cities button fades in (out) after a short delay; at once when the profile skips transitions.
     void ShowUGCButton();
     void HideUGCButton();
-    Vector2 Origin() const { return origin; }
+    Vector2 Origin() const;
     // A menu-city point in the cards' space, and back.
     Vector2 LocalToButtonPosition(Vector2 local) const;
     Vector2 ButtonPositionToLocal(Vector2 button) const;
@@ -128,10 +127,9 @@ public:
 private:
     void BuildCarousel();
     void RepositionPanels();
-    void UpdatePosition(Vector2 position, bool overThreshold);
-    void OnDock(int index);
+    void OnSelectionChanged();
     void OnScrollStart();
-    void OnScrollEnd(bool organic);
+    void OnScrollEnd();
     void UpdatePlayButtons(GameMode mode);
     void UpdateCityStatistics();
     void UpdateStatisticsLabels();
@@ -143,11 +141,10 @@ private:
     ICityDetailsScreen* DetailsScreen(MenuOption slot) const;
     void FadeUGCButton(int alpha);
     void UpdateColors(const CityScreenButton& nearest);
-    int IndexOf(const CityScreenButton* button) const;
     const std::vector<Vector2>& Locations() const;
 
-    Vector2 origin;
     std::unique_ptr<ButtonContext> buttonContext;
+    std::unique_ptr<MenuScreenCarousel> carousel; // the cards' focus, selection and colours
     std::unique_ptr<Panel> cityPanel;
     std::unique_ptr<DogEarButton> alternateCityButton;
     std::unique_ptr<Panel> playPanel;
@@ -156,10 +153,7 @@ private:
     LabelButton* modeButton = nullptr;
     LabelButton* ugcButton = nullptr; // the custom-cities panel's
     TweenHandle ugcFade;
-    ScrollPanel* scrollPanel = nullptr;         // the play panel's
-    std::vector<CityScreenButton*> cityButtons; // the city panel's
-    CityScreenButton* selection = nullptr;
-    bool lockFocusToSelection = false;
+    ScrollPanel* scrollPanel = nullptr; // the play panel's
     std::unique_ptr<FContainer> infoPanel;
     std::unique_ptr<Label> scoreLabel;
     std::unique_ptr<Label> scoreValue;
@@ -168,9 +162,5 @@ private:
     bool leaderboardInPanel = true;
     Font* statisticsLabelFont = nullptr; // the font database's
     Font* statisticsValueFont = nullptr;
-    std::unique_ptr<FInstancedGeoSprite> highlightRectangle;
-    CircadianColor textColor;
-    CircadianColor backgroundColor;
-    CircadianColor iconColor;
     bool released = false;
 };

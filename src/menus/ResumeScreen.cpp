@@ -10,14 +10,13 @@
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "math/Vector2Extensions.h"
+#include "menus/CityButton.h"
 #include "menus/IMenuCity.h"
-#include "menus/LiveMenuCity.h"
 #include "menus/Menu.h"
-#include "menus/MenuCity.h"
 #include "menus/MenuLayout.h"
+#include "menus/MenuScreenCarousel.h"
 #include "menus/MenuServices.h"
 #include "menus/PopupScreen.h"
-#include "menus/ResumeCard.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "music/UIEventType.h"
@@ -56,12 +55,10 @@ const DeviceVariable<Vector2> MetadataLabelRightPositionValue(Vector2(204.0f, 6.
 const DeviceVariable<float> DeleteButtonScaleValue(1.2f, 1.8f);
 const DeviceVariable<Vector2> DeleteButtonPositionValue(Vector2(175.0f, -10.0f), Vector2(203.0f, -8.0f));
 const DeviceVariable<Vector2> DeleteButtonPositionRightValue(Vector2(30.0f, -10.0f), Vector2(38.0f, -8.0f));
-const Vector2 StationScrollOffset(0.0f, 0.0f);
 
 Color32 Lerp32(Color32 a, Color32 b, float t) {
     return Color::Lerp(a.ToColor(), b.ToColor(), t).ToColor32();
 }
-constexpr float FarFocalDistance = 1000.0f;
 
 bool IsLeftToRight() {
     const auto& locale = LocaleDatabase::Instance().CurrentLocale();
@@ -70,11 +67,6 @@ bool IsLeftToRight() {
 
 int DetailPartition() {
     return Scene::Current() ? Scene::Current()->MenuDetailPartitionId() : 0;
-}
-
-const MenuCity* LiveCity(Menu& menu) {
-    auto* live = dynamic_cast<LiveMenuCity*>(&menu.GetCity());
-    return live ? &live->Live() : nullptr;
 }
 
 // The local time of a profile time stamp.
@@ -176,22 +168,21 @@ ResumeScreen::ResumeScreen(Menu& menu) : MenuScreen(menu), buttonContext(std::ma
     SetRotation(ScreenRotation);
     SetBackOption(MenuOption::Home, CardinalDirection::WEST, KeyCode::Escape);
 
-    highlightRectangle = std::make_unique<FInstancedGeoSprite>(
-        GeoFactory::Instance().UnitSquare(), Scene::Current() ? Scene::Current()->MenuBackgroundPartitionId() : 0, 0);
-    highlightRectangle->SetScaleX(HighlightDimensions.x / 2.0f);
-    highlightRectangle->SetScaleY(HighlightDimensions.y / 2.0f);
-    highlightRectangle->SetPosition(HighlightPosition);
-    highlightRectangle->SetColor(UI::Constants::CITY_BACKGROUND.GetColor(theme));
-    GetFrame().AddChild(highlightRectangle.get());
+    MenuScreenCarousel::Hooks hooks;
+    hooks.selectionChanged = [this] { resumeButton->SetIsEnabled(carousel->Selection() != nullptr); };
+    hooks.selectedAtOnce = [this] { UpdateMetadataLabels(); };
+    hooks.scrollStarted = [this] { OnScrollStart(); };
+    hooks.scrollEnded = [this] { OnScrollEnd(); };
+    carousel = std::make_unique<MenuScreenCarousel>(*this, std::move(hooks), HighlightDimensions, HighlightPosition, 0);
 
     // The info panel: device, date and time of the selected saved game, and the bin.
     infoPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
     infoPanel->CreateButtonContext();
     auto metadata = [&](const char* text, std::unique_ptr<Label>& owner) {
         owner = std::make_unique<Label>(theme, LocalizedString(LocaleDatabase::Instance().FallbackLocale(), text),
-                                        FontDatabase::Helvetica18, UI::Constants::BLACK, TextJustification::DontBreak,
+                                        FontDatabase::Helvetica18, carousel->TextColor(), TextJustification::DontBreak,
                                         -1.0f, DetailPartition(), 0);
-        owner->SetBackgroundColor(UI::Constants::CITY_BACKGROUND);
+        owner->SetBackgroundColor(carousel->BackgroundColor());
         owner->SetAnchorX(IsLeftToRight() ? 0.0f : 1.0f);
         return owner.get();
     };
@@ -228,26 +219,17 @@ ResumeScreen::ResumeScreen(Menu& menu) : MenuScreen(menu), buttonContext(std::ma
     Vector2 l1;
     ButtonLocations(l0, l1);
     scrollPanel = playPanel->AddScrollPanel(Position(), Position() + (l1 - l0));
-    scrollPanel->SignalPosition.Connect(
-        [this](Vector2 position, float fraction, bool over) { UpdatePosition(position, fraction, over); });
-    scrollPanel->SignalDocking.Connect([this](int index) { OnDock(index); });
-    scrollPanel->SignalScrollStart.Connect([this] { OnScrollStart(); });
-    scrollPanel->SignalScrollEnd.Connect([this](bool organic) { OnScrollEnd(organic); });
-    // A pointer over a button does not drag the carousel.
-    auto hover = [this](UI::Button& button) {
-        button.SignalMouseIn.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(true); });
-        button.SignalMouseOut.Connect([this](UI::Button*, const FTouch*) { scrollPanel->SetInputBlocked(false); });
-    };
-    hover(*resumeButton);
+    carousel->Attach(*scrollPanel);
+    carousel->BlockScrollWhileOver(*resumeButton);
     if (UI::Button* back = BackButton()) {
-        hover(*back);
+        carousel->BlockScrollWhileOver(*back);
     }
     playPanel->Build(0.5f, 0.5f);
     GetFrame().AddPanel(*playPanel, Vector2());
     PlacePlayPanel();
 
-    MenuScreen::SetPosition(LiveCity(menu) ? LiveCity(menu)->GetHostStation(MenuOption::City) : nullptr, StationOffset);
-    origin = Position();
+    MenuScreen::SetPosition(GetMenu().GetCity().HostStation(MenuOption::City), StationOffset);
+    carousel->SetOrigin(Position());
     deleteConfirmationPopup = std::make_unique<ConfirmationPopupScreen>(
         menu, Scale(), StringId::DELETE_SAVED_GAME_CONFIRM, [this] { OnDeleteConfirmed(); },
         [this] { OnDeleteCanceled(); });
@@ -266,7 +248,7 @@ void ResumeScreen::Release() {
     LocaleDatabase::Instance().RemoveLocalizedObject(*this);
     deleteConfirmationPopup->Hide();
     deleteConfirmationPopup->Release();
-    for (ResumeCard* card : resumeGameButtons) {
+    for (CityButton* card : resumeGameButtons) {
         card->Release();
     }
     for (Panel* panel : {cityPanel.get(), playPanel.get(), infoPanel.get()}) {
@@ -279,9 +261,7 @@ void ResumeScreen::Release() {
 }
 
 void ResumeScreen::ButtonLocations(Vector2& l0, Vector2& l1) const {
-    const MenuCity* city = LiveCity(GetMenu());
-    const std::vector<Vector2> none;
-    const std::vector<Vector2>& locations = city ? city->GetCityButtonLocations() : none;
+    const std::vector<Vector2>& locations = GetMenu().GetCity().CityButtonLocations();
     l0 = locations.empty() ? Position() : locations[0];
     if (locations.size() >= 2) {
         l1 = locations[1];
@@ -290,21 +270,6 @@ void ResumeScreen::ButtonLocations(Vector2& l0, Vector2& l1) const {
     // One place only: the next card stands a card and a half to the right on the screen.
     const Vector2 step(HighlightDimensions.x * 1.5f, 0.0f);
     l1 = l0 + Vector2Extensions::GetRotatedVector(step * Scale(), -Rotation());
-}
-
-Vector2 ResumeScreen::LocalToButtonPosition(Vector2 local) const {
-    return Vector2Extensions::GetRotatedVector(local - origin, Rotation()) / Scale();
-}
-
-Vector2 ResumeScreen::ButtonPositionToLocal(Vector2 button) const {
-    return Vector2Extensions::GetRotatedVector(button * Scale(), -Rotation()) + origin;
-}
-
-Vector2 ResumeScreen::CardLocalPosition(int index) const {
-    Vector2 l0;
-    Vector2 l1;
-    ButtonLocations(l0, l1);
-    return origin + (l1 - l0) * static_cast<float>(index);
 }
 
 void ResumeScreen::PlacePlayPanel() {
@@ -327,11 +292,16 @@ Vector2 ResumeScreen::TimeLabelPosition() const {
 
 // ---- The cards ----
 
-const GameArchive* ResumeScreen::HeldArchive(const ResumeCard* card) {
-    if (!card) {
+CityButton* ResumeScreen::Selection() const {
+    // Every card of the carousel is one of resumeGameButtons.
+    return static_cast<CityButton*>(carousel->Selection());
+}
+
+const GameArchive* ResumeScreen::HeldArchive(const CityButton* card) {
+    const GameArchive* archive = card ? card->GetGameArchive() : nullptr;
+    if (!archive) {
         return nullptr;
     }
-    const GameArchive* archive = &card->GetGameArchive();
     const Profile& profile = Profile::Instance();
     if (profile.LocalSavedGame() == archive) {
         return archive;
@@ -345,26 +315,17 @@ const GameArchive* ResumeScreen::HeldArchive(const ResumeCard* card) {
 }
 
 void ResumeScreen::RetireCards() {
-    for (ResumeCard* card : resumeGameButtons) {
+    for (CityButton* card : resumeGameButtons) {
         buttonContext->RemoveButton(card);
         card->Release();
     }
     resumeGameButtons.clear();
-    selection = nullptr;
+    carousel->SetCards({});
     // The old cards and panel may be in the middle of a touch call: they go at the next update.
-    for (auto& card : ownedCards) {
-        retiredCards.push_back(std::move(card));
-    }
-    ownedCards.clear();
     if (cityPanel) {
         GlobalFrame().RemovePanel(*cityPanel, true);
         retiredCityPanels.push_back(std::move(cityPanel));
     }
-}
-
-int ResumeScreen::IndexOf(const ResumeCard* card) const {
-    auto it = std::find(resumeGameButtons.begin(), resumeGameButtons.end(), card);
-    return it == resumeGameButtons.end() ? -1 : static_cast<int>(it - resumeGameButtons.begin());
 }
 
 bool ResumeScreen::BuildCityPanel(bool hotload) {
@@ -380,11 +341,12 @@ bool ResumeScreen::BuildCityPanel(bool hotload) {
     Vector2 l1;
     ButtonLocations(l0, l1);
     const Vector2 d = Vector2Extensions::GetRotatedVector(l1 - l0, Rotation()) / Scale();
-    // The row starts at the screen's focus, under the highlight, and keeps the spacing of the menu city's card
-    // places (whose first place need not lie at the host station).
-    const Vector2 b = resumeGameButtons.empty() ? LocalToButtonPosition(origin) : resumeGameButtons[0]->GetPosition();
+    // The first card stands at the host station, which the screen stands off by the station offset, so that it
+    // fills the highlight as the city screen's cards do; the row keeps the spacing of the menu city's card places
+    // (whose first place need not lie at the host station).
+    const Vector2 b = resumeGameButtons.empty() ? -StationOffset : resumeGameButtons[0]->GetPosition();
 
-    const int remembered = IndexOf(selection);
+    const int remembered = carousel->IndexOf(carousel->Selection());
     RetireCards();
 
     cityPanel = std::make_unique<Panel>(theme, -1.0f, false, buttonContext.get());
@@ -397,102 +359,40 @@ bool ResumeScreen::BuildCityPanel(bool hotload) {
     for (const auto& foreign : profile.ForeignSavedGames()) {
         archives.push_back(foreign.get());
     }
-    for (std::size_t k = 0; k < archives.size(); ++k) {
-        auto card = std::make_unique<ResumeCard>(theme, *archives[k], buttonContext.get());
-        card->SignalRelease.Connect([this](UI::Button* button, const FTouch*) { OnCity(button); });
-        cityPanel->AddElement(*card, b + d * static_cast<float>(k));
+    std::vector<CityScreenButton*> cards;
+    for (const GameArchive* archive : archives) {
+        auto* card = dynamic_cast<CityButton*>(
+            cityPanel->AddResumeGameButton(*archive, [this](UI::Button* button, const FTouch*) { OnCity(button); }));
+        if (!card) {
+            continue;
+        }
+        card->SetPosition(b + d * static_cast<float>(resumeGameButtons.size()));
         card->SetIsEnabled(false);
-        resumeGameButtons.push_back(card.get());
-        ownedCards.push_back(std::move(card));
+        resumeGameButtons.push_back(card);
+        cards.push_back(card);
     }
+    carousel->SetCards(std::move(cards));
     cityPanel->Build(0.0f, 0.0f);
     GlobalFrame().AddPanel(*cityPanel, Vector2());
 
     const int count = static_cast<int>(resumeGameButtons.size());
-    scrollPanel->SetLocalCoordinates(CardLocalPosition(0), CardLocalPosition(count - 1));
+    scrollPanel->SetLocalCoordinates(carousel->FocusPosition(0), carousel->FocusPosition(count - 1));
     scrollPanel->Reset();
     if (hotload) {
-        SetTouchTrack();
-        for (ResumeCard* card : resumeGameButtons) {
-            card->SetIsEnabled(true);
-            card->HandleTransitionedIn();
-        }
+        carousel->EnableCards();
         previousSelectedCityIndex = remembered;
     }
-    selection = nullptr;
+    carousel->ClearSelection();
     return true;
 }
 
-void ResumeScreen::SetTouchTrack() {
-    if (resumeGameButtons.empty()) {
-        return;
-    }
-    const Vector2 first = resumeGameButtons.front()->LocalToGlobal(Vector2());
-    const Vector2 last = resumeGameButtons.back()->LocalToGlobal(Vector2());
-    scrollPanel->SetTouchCoordinates(first, last);
-    scrollPanel->SetNumSnapPoints(static_cast<int>(resumeGameButtons.size()));
+bool ResumeScreen::FocusCity(CityButton* card, bool) {
+    return carousel->FocusCard(card);
 }
 
-bool ResumeScreen::FocusCity(ResumeCard* card, bool) {
-    if (card == selection) {
-        return false;
-    }
-    if (selection) {
-        selection->SetIsFocus(false);
-    }
-    card->SetIsFocus(true);
-    selection = card;
-    resumeButton->SetIsEnabled(true);
-    return true;
-}
-
-void ResumeScreen::SelectCard(ResumeCard* card, bool tween) {
-    if (!card) {
-        return;
-    }
-    const int k = std::max(0, IndexOf(card));
-    if (tween && scrollPanel->GetNumSnapPoints() > 0) {
-        scrollPanel->ScrollToSnapPoint(k, SnapDuration, false);
-        scrollPanel->SetIgnoreInputOnFrame(Engine::Get().Time().FrameCount());
-        return;
-    }
-    UpdatePosition(CardLocalPosition(k), 0.0f, true);
-    UpdateMetadataLabels();
-    for (ResumeCard* other : resumeGameButtons) {
-        if (other != card) {
-            other->SetFocalDistance(FarFocalDistance);
-            other->SetDockProgress(0.0f);
-        }
-    }
-    card->SetFocalDistance(0.0f);
-    card->Dock(false);
-}
-
-void ResumeScreen::UpdatePosition(Vector2 position, float, bool overThreshold) {
-    GetMenu().SetLocalPosition(position, false);
-    if (overThreshold) {
-        GlobalFrame().CancelButtonTouches();
-        GetFrame().CancelButtonTouches();
-    }
-    ResumeCard* nearest = nullptr;
-    float best = std::numeric_limits<float>::max();
-    for (ResumeCard* card : resumeGameButtons) {
-        const float x = GetLocalPosition(ButtonPositionToLocal(card->GetPosition()), StationScrollOffset).x;
-        const float distance = std::fabs(x - position.x);
-        if (distance < best) {
-            best = distance;
-            nearest = card;
-        }
-    }
-    // The card nearest the scroll's position becomes the selection.
-    if (nearest) {
-        FocusCity(nearest, false);
-    }
-}
-
-void ResumeScreen::OnDock(int index) {
-    if (index >= 0 && index < static_cast<int>(resumeGameButtons.size())) {
-        resumeGameButtons[static_cast<std::size_t>(index)]->Dock(true);
+void ResumeScreen::SelectCard(CityButton* card, bool tween) {
+    if (card) {
+        carousel->SelectCard(card, tween);
     }
 }
 
@@ -503,44 +403,34 @@ void ResumeScreen::OnScrollStart() {
     deleteButton->SetIsLocked(true);
 }
 
-void ResumeScreen::OnScrollEnd(bool organic) {
+void ResumeScreen::OnScrollEnd() {
     if (Panel* back = BackPanel()) {
         back->SetIsLocked(false);
     }
     if (!isConfirmingDelete) {
         deleteButton->SetIsLocked(false);
     }
-    if (organic && selection) {
-        selection->ScheduleUIEvent(UIEventType::CitySelected);
-    }
 }
 
 // ---- Transitions ----
 
 void ResumeScreen::HandleTransitionIn(UI::Screen* previousScreen) {
-    MenuScreen::SetPosition(LiveCity(GetMenu()) ? LiveCity(GetMenu())->GetHostStation(MenuOption::City) : nullptr,
-                            StationOffset);
+    MenuScreen::SetPosition(GetMenu().GetCity().HostStation(MenuOption::City), StationOffset);
     BuildCityPanel(false);
     previousSelectedCityIndex = -1;
     GetFrame().SetIsLocked(true);
     MenuScreen::HandleTransitionIn(previousScreen);
     resumeButton->SetBackgroundColor(GetMenu().GetModeColor(Profile::Instance().GetGameMode(), false), false);
-    resumeButton->SetIsEnabled(selection != nullptr);
-    lockFocusToSelection = true;
+    resumeButton->SetIsEnabled(Selection() != nullptr);
+    carousel->SetLockFocusToSelection(true);
     hasTransitionedIn = false;
 }
 
 void ResumeScreen::HandleTransitionedIn() {
     MenuScreen::HandleTransitionedIn();
-    if (!resumeGameButtons.empty()) {
-        SetTouchTrack();
-    }
-    for (ResumeCard* card : resumeGameButtons) {
-        card->SetIsEnabled(true);
-        card->HandleTransitionedIn();
-    }
+    carousel->EnableCards();
     GetFrame().SetIsLocked(false);
-    lockFocusToSelection = false;
+    carousel->SetLockFocusToSelection(false);
     if (resumeGameButtons.empty() || !Profile::Instance().HasAnySavedGames()) {
         GetMenu().SetOption(GetBackOption());
     }
@@ -549,12 +439,9 @@ void ResumeScreen::HandleTransitionedIn() {
 
 void ResumeScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     MenuScreen::HandleTransitionOut(nextScreen);
-    for (ResumeCard* card : resumeGameButtons) {
-        card->SetIsEnabled(false);
-        card->HandleTransitionOut();
-    }
+    carousel->DisableCards();
     GetFrame().SetIsLocked(true);
-    lockFocusToSelection = true;
+    carousel->SetLockFocusToSelection(true);
     hasTransitionedIn = false;
 }
 
@@ -568,7 +455,6 @@ void ResumeScreen::HandleGameArchivesChanged() {
 
 void ResumeScreen::Update(const TimeInterval& time) {
     MenuScreen::Update(time);
-    retiredCards.clear();
     for (auto& panel : retiredCityPanels) {
         panel->Release();
     }
@@ -582,68 +468,29 @@ void ResumeScreen::Update(const TimeInterval& time) {
         }
     }
     buttonContext->Update();
-    if (!selection && !resumeGameButtons.empty()) {
+    if (!carousel->Selection() && !resumeGameButtons.empty()) {
         const int last = static_cast<int>(resumeGameButtons.size()) - 1;
         SelectCard(resumeGameButtons[static_cast<std::size_t>(std::clamp(previousSelectedCityIndex, 0, last))], false);
         previousSelectedCityIndex = -1;
     }
     UpdateInfoPanel();
-    if (!resumeGameButtons.empty()) {
-        UpdateCarousel();
+    if (carousel->Update()) {
+        UpdateColors();
     }
     deleteConfirmationPopup->SetPosition(Position());
 }
 
-void ResumeScreen::UpdateCarousel() {
-    const Vector2 f = ButtonPositionToLocal(resumeGameButtons.front()->GetPosition());
-    const Vector2 m = GetMenu().GetCity().Position();
-    ResumeCard* nearest = nullptr;
-    float nearestDistance = std::numeric_limits<float>::max();
-    const int target = scrollPanel->TargetSnapPoint();
-    for (std::size_t i = 0; i < resumeGameButtons.size(); ++i) {
-        ResumeCard* card = resumeGameButtons[i];
-        float distance = FarFocalDistance;
-        if (target == -1 || target == static_cast<int>(i) || card->WasFocus()) {
-            const Vector2 bPos = ButtonPositionToLocal(card->GetPosition());
-            distance = ((origin - f) + (bPos - m)).Magnitude();
-        }
-        if (lockFocusToSelection && card == selection) {
-            distance = 0.0f;
-        }
-        card->SetFocalDistance(distance);
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
-            nearest = card;
-        }
-    }
-    // The alternate cities' cards are dark: the highlight and the bin follow the nearest card.
-    const float c = nearest && nearest->IsAlternate() ? nearest->AlphaScale() : 0.0f;
-    const Color32 background = Lerp32(UI::Constants::CITY_BACKGROUND.GetColor(theme),
-                                      UI::Constants::ALTERNATE_CITY_BACKGROUND.GetColor(theme), c);
-    highlightRectangle->SetColor(background);
+// The carousel has blended its colours by the nearest card (dark for an alternate city); the details and the bin
+// follow.
+void ResumeScreen::UpdateColors() {
     for (Label* label : {deviceLabel, dateLabel, timeLabel}) {
-        label->SetBackgroundColor(CircadianColor(background, false));
+        label->SetBackgroundColor(carousel->BackgroundColor());
+        label->SetTextColor(carousel->TextColor());
     }
+    const float c = carousel->AlternateBlend();
     deleteButton->SetColor(
         Lerp32(UI::Constants::BLACK.GetColor(theme), UI::Constants::ALTERNATE_CITY_WHITE.GetColor(theme), c), false);
-
-    if (selection && !selection->IsLocked()) {
-        const EngineInput& input = Engine::Get().Input();
-        const int k = IndexOf(selection);
-        int step = 0;
-        if (input.GetKeyDown(KeyCode::LeftArrow)) {
-            step = -1;
-        } else if (input.GetKeyDown(KeyCode::RightArrow)) {
-            step = 1;
-        }
-        const int next = k + step;
-        if (step != 0 && next >= 0 && next < static_cast<int>(resumeGameButtons.size())) {
-            ResumeCard* card = resumeGameButtons[static_cast<std::size_t>(next)];
-            SelectCard(card, true);
-            card->ScheduleUIEvent(UIEventType::CitySelected);
-        }
-    }
-    scrollPanel->SetLocalPosition(GetMenu().GetCity().Position());
+    deleteButton->SetIconColor(carousel->IconColor());
 }
 
 void ResumeScreen::FixedUpdate(const TimeInterval& time) {
@@ -652,6 +499,7 @@ void ResumeScreen::FixedUpdate(const TimeInterval& time) {
 }
 
 void ResumeScreen::UpdateInfoPanel() {
+    const CityButton* selection = Selection();
     if (!selection) {
         infoPanel->SetAlpha(0);
         deleteButton->SetIsEnabled(false);
@@ -671,13 +519,13 @@ void ResumeScreen::UpdateInfoPanel() {
 }
 
 void ResumeScreen::UpdateMetadataLabels() {
-    if (!selection) {
+    if (!Selection()) {
         for (Label* label : {deviceLabel, dateLabel, timeLabel}) {
             label->SetIsVisible(false);
         }
         return;
     }
-    const GameArchive* held = HeldArchive(selection);
+    const GameArchive* held = HeldArchive(Selection());
     if (!held) {
         return; // gone; the rebuild that follows the change replaces the card
     }
@@ -710,7 +558,7 @@ void ResumeScreen::OnPlay() {
         return;
     }
     scrollPanel->SetIgnoreInputOnFrame(Engine::Get().Time().FrameCount());
-    const GameArchive* archive = HeldArchive(selection);
+    const GameArchive* archive = HeldArchive(Selection());
     if (!archive) {
         return;
     }
@@ -718,28 +566,18 @@ void ResumeScreen::OnPlay() {
     if (!resumed) {
         return;
     }
-    for (ResumeCard* card : resumeGameButtons) {
-        card->SetWasFocus(false);
-        card->SetIsEnabled(false);
-    }
+    carousel->LeaveForGame();
     StartGame(std::move(resumed));
 }
 
 void ResumeScreen::OnCity(UI::Button* button) {
-    auto* card = dynamic_cast<ResumeCard*>(button);
-    if (!card) {
-        return;
-    }
-    if (card == selection && card->IsDocked()) {
+    if (carousel->Tap(dynamic_cast<CityScreenButton*>(button))) {
         OnPlay();
-        return;
     }
-    SelectCard(card, true);
-    card->ScheduleUIEvent(UIEventType::CitySelected);
 }
 
 void ResumeScreen::OnDelete() {
-    if (!selection) {
+    if (!Selection()) {
         return;
     }
     isConfirmingDelete = true;
@@ -751,7 +589,7 @@ void ResumeScreen::OnDeleteConfirmed() {
     isConfirmingDelete = false;
     deleteConfirmationPopup->Hide();
     deleteButton->SetIsLocked(false);
-    if (const GameArchive* archive = HeldArchive(selection)) {
+    if (const GameArchive* archive = HeldArchive(Selection())) {
         // The profile's change notice rebuilds the cards.
         Profile::Instance().DeleteArchivedGame(*archive);
     }
@@ -769,6 +607,9 @@ void ResumeScreen::HandleLocaleChanged(const Locale& newLocale) {
     MenuScreen::HandleLocaleChanged(&newLocale);
     deviceLabel->HandleLocaleChanged(newLocale);
     deleteButton->SetPosition(IsLeftToRight() ? DeleteButtonPosition : DeleteButtonPositionRight);
+    for (CityButton* card : resumeGameButtons) {
+        card->HandleLocaleChanged(newLocale);
+    }
     UpdateMetadataLabels();
 }
 
@@ -779,9 +620,6 @@ void ResumeScreen::HandleThemeChanged(const Theme* newTheme) {
     }
     deleteButton->HandleThemeChanged(newTheme);
     deleteButton->SetColor(UI::Constants::BLACK.GetColor(newTheme), false);
-    for (ResumeCard* card : resumeGameButtons) {
-        card->HandleThemeChanged(newTheme);
-    }
     deleteConfirmationPopup->HandleThemeChanged(newTheme);
 }
 

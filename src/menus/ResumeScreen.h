@@ -1,8 +1,9 @@
 #pragma once
-// The saved games the player may go back to: this device's and those of the player's other devices, one card each
-// in a carousel laid along the menu city's row of city-card places, scrolled by dragging (which pans the menu city)
-// or with the arrow keys. The info panel names the device the selected game was saved on and when; its bin button
-// deletes that saved game after a confirmation. Resume (or a tap on the docked card) restores the selected game.
+// The saved games the player may go back to: this device's and those of the player's other devices, one city card
+// each (its saved-game face: the city, the game's mode and score) in a carousel laid along the menu city's row of
+// city-card places, scrolled by dragging (which pans the menu city) or with the arrow keys. The info panel names the
+// device the selected game was saved on and when; its bin button deletes that saved game after a confirmation. Resume
+// (or a tap on the docked card) restores the selected game.
 //
 // The cards are rebuilt at every entrance and whenever the saved games change while the screen is current, but
 // never while the player drags the carousel, while it still moves, or while the confirmation is open; the
@@ -18,14 +19,14 @@
 #include <vector>
 
 class ButtonContext;
+class CityButton;
 class ConfirmationPopupScreen;
-class FInstancedGeoSprite;
 class GameArchive;
 class IconCircleButton;
 class Label;
 class LabelButton;
+class MenuScreenCarousel;
 class Panel;
-class ResumeCard;
 class ScrollPanel;
 
 // Display names of device model identifiers: exact models first, then the identifier's part before its first digit.
@@ -47,7 +48,6 @@ public:
     static const float DeleteButtonScale;
     static constexpr float ScreenScale = 0.65f;
     static constexpr float ScreenRotation = 45.0f; // degrees
-    static constexpr float SnapDuration = 0.4f;    // seconds of a keyed or tapped step
 
     explicit ResumeScreen(Menu& menu);
     ~ResumeScreen() override;
@@ -69,8 +69,8 @@ public:
     // Rebuilds the cards from the profile's saved games (the local one first); false, changing nothing, when
     // there is none. With `hotload` the carousel is set up at once and the selection's index is kept.
     bool BuildCityPanel(bool hotload);
-    void SelectCard(ResumeCard* card, bool tween);
-    bool FocusCity(ResumeCard* card, bool tween);
+    void SelectCard(CityButton* card, bool tween);
+    bool FocusCity(CityButton* card, bool tween);
 
     void OnPlay();
     void OnCity(UI::Button* button);
@@ -81,8 +81,8 @@ public:
     Vector2 DateLabelPosition() const;
     Vector2 TimeLabelPosition() const;
 
-    const std::vector<ResumeCard*>& Cards() const { return resumeGameButtons; }
-    ResumeCard* Selection() const { return selection; }
+    const std::vector<CityButton*>& Cards() const { return resumeGameButtons; }
+    CityButton* Selection() const;
     LabelButton* ResumeButton() const { return resumeButton; }
     IconCircleButton* DeleteButton() const { return deleteButton; }
     Label* DeviceLabel() const { return deviceLabel; }
@@ -90,6 +90,7 @@ public:
     Label* TimeLabel() const { return timeLabel; }
     ConfirmationPopupScreen& DeletePopup() const { return *deleteConfirmationPopup; }
     ScrollPanel& GetScrollPanel() const { return *scrollPanel; }
+    const MenuScreenCarousel& Carousel() const { return *carousel; }
     bool IsConfirmingDelete() const { return isConfirmingDelete; }
     bool HasPendingRebuild() const { return hotloadArchives; }
     Panel& InfoPanel() const { return *infoPanel; }
@@ -97,38 +98,26 @@ public:
 private:
     // The first two city-card places of the menu city (the second invented from the first when it has one).
     void ButtonLocations(Vector2& l0, Vector2& l1) const;
-    Vector2 LocalToButtonPosition(Vector2 local) const;
-    Vector2 ButtonPositionToLocal(Vector2 button) const;
-    Vector2 CardLocalPosition(int index) const;
-    void SetTouchTrack();
-    void UpdatePosition(Vector2 position, float fraction, bool overThreshold);
-    void OnDock(int index);
     void OnScrollStart();
-    void OnScrollEnd(bool organic);
+    void OnScrollEnd();
     void UpdateInfoPanel();
     void UpdateMetadataLabels();
-    void UpdateCarousel();
+    void UpdateColors();
     void PlacePlayPanel();
-    int IndexOf(const ResumeCard* card) const;
     // The card's saved game while the profile still holds it; null once it is gone (replaced or deleted), until
     // the rebuild that follows.
-    static const GameArchive* HeldArchive(const ResumeCard* card);
+    static const GameArchive* HeldArchive(const CityButton* card);
     void RetireCards();
 
-    Vector2 origin;
     std::unique_ptr<ButtonContext> buttonContext;
-    std::unique_ptr<Panel> cityPanel;
+    std::unique_ptr<MenuScreenCarousel> carousel;          // the cards' focus, selection and colours
+    std::unique_ptr<Panel> cityPanel;                      // owns the cards
     std::vector<std::unique_ptr<Panel>> retiredCityPanels; // emptied at the next update, out of any touch call
     std::unique_ptr<Panel> playPanel;
     std::unique_ptr<Panel> infoPanel;
-    ScrollPanel* scrollPanel = nullptr; // owned by playPanel
-    ResumeCard* selection = nullptr;    // one of resumeGameButtons
-    bool lockFocusToSelection = false;
-    std::unique_ptr<FInstancedGeoSprite> highlightRectangle;
+    ScrollPanel* scrollPanel = nullptr;         // owned by playPanel
     LabelButton* resumeButton = nullptr;        // owned by playPanel
-    std::vector<ResumeCard*> resumeGameButtons; // owned by cityPanel's owner list below
-    std::vector<std::unique_ptr<ResumeCard>> ownedCards;
-    std::vector<std::unique_ptr<ResumeCard>> retiredCards;
+    std::vector<CityButton*> resumeGameButtons; // the carousel's cards, owned by cityPanel
     std::unique_ptr<Label> ownedDeviceLabel;
     std::unique_ptr<Label> ownedDateLabel;
     std::unique_ptr<Label> ownedTimeLabel;

@@ -35,6 +35,7 @@ class Element;
 class FGeoSprite;
 class TimerSprite;
 class Font;
+class GameArchive;
 class Icon;
 class IconButton;
 class LabelButton;
@@ -181,6 +182,11 @@ public:
     // Gives back the maker it replaced, so that the installer can put it back.
     static CityButtonMaker InstallCityButtonMaker(CityButtonMaker maker);
     static bool HasCityButtonMaker();
+    // The card of a saved game (the resume carousel's), through the maker the front end installs as above.
+    CityScreenButton* AddResumeGameButton(const GameArchive& gameArchive, TouchEventDelegate signalDelegate);
+    using ResumeGameButtonMaker =
+        std::function<std::unique_ptr<CityScreenButton>(const Theme*, const GameArchive&, ButtonContext*)>;
+    static ResumeGameButtonMaker InstallResumeGameButtonMaker(ResumeGameButtonMaker maker);
 
     Label* AddCreditTitle(StringId title);
     Label* AddCreditSection(const LocalizedString& sectionTitle);
@@ -238,6 +244,10 @@ private:
         elements.push_back(raw);
         return raw;
     }
+    // The road of the adders whose card the front end makes: none without a maker, else the card `make` gives.
+    using CardMaking = std::function<std::unique_ptr<CityScreenButton>(ButtonContext*)>;
+    CityScreenButton* AddMadeCard(bool hasMaker, const char* kind, const CardMaking& make,
+                                  TouchEventDelegate signalDelegate);
     void PlaceCheckbox(Checkbox& box, bool isEnabled, std::function<void(Checkbox*)> changeDelegate);
     float PrimaryIconSize(ButtonFlags flags) const;
     template <typename T> T* Own(std::unique_ptr<T> node) {

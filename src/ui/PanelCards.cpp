@@ -14,11 +14,22 @@ Panel::CityButtonMaker& InstalledCityButtonMaker() {
     return maker;
 }
 
+Panel::ResumeGameButtonMaker& InstalledResumeGameButtonMaker() {
+    static Panel::ResumeGameButtonMaker maker;
+    return maker;
+}
+
 } // namespace
 
 Panel::CityButtonMaker Panel::InstallCityButtonMaker(CityButtonMaker maker) {
     CityButtonMaker previous = std::move(InstalledCityButtonMaker());
     InstalledCityButtonMaker() = std::move(maker);
+    return previous;
+}
+
+Panel::ResumeGameButtonMaker Panel::InstallResumeGameButtonMaker(ResumeGameButtonMaker maker) {
+    ResumeGameButtonMaker previous = std::move(InstalledResumeGameButtonMaker());
+    InstalledResumeGameButtonMaker() = std::move(maker);
     return previous;
 }
 
@@ -42,12 +53,27 @@ CreateProfileButton* Panel::AddCreateProfileButton(TouchEventDelegate signalDele
 CityScreenButton* Panel::AddCityButton(const CityDefinition& city, TouchEventDelegate signalDelegate) {
     AssertBuilding("AddCityButton");
     const CityButtonMaker& maker = InstalledCityButtonMaker();
-    if (!maker) {
-        Veldra::Debug::LogWarning("Panel: no city card maker is installed; the card is left out.");
+    return AddMadeCard(
+        static_cast<bool>(maker), "city card", [&](ButtonContext* context) { return maker(theme, city, context); },
+        std::move(signalDelegate));
+}
+
+CityScreenButton* Panel::AddResumeGameButton(const GameArchive& gameArchive, TouchEventDelegate signalDelegate) {
+    AssertBuilding("AddResumeGameButton");
+    const ResumeGameButtonMaker& maker = InstalledResumeGameButtonMaker();
+    return AddMadeCard(
+        static_cast<bool>(maker), "saved-game card",
+        [&](ButtonContext* context) { return maker(theme, gameArchive, context); }, std::move(signalDelegate));
+}
+
+CityScreenButton* Panel::AddMadeCard(bool hasMaker, const char* kind, const CardMaking& make,
+                                     TouchEventDelegate signalDelegate) {
+    if (!hasMaker) {
+        Veldra::Debug::LogWarning("Panel: no {0} maker is installed; the card is left out.", kind);
         return nullptr;
     }
     EnsureContext();
-    std::unique_ptr<CityScreenButton> card = maker(theme, city, buttonContext);
+    std::unique_ptr<CityScreenButton> card = make(buttonContext);
     if (!card) {
         return nullptr;
     }

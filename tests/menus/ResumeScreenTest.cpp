@@ -8,11 +8,11 @@
 #include "SavedGamesTestSupport.h"
 #include "SeededRandom.h"
 #include "TextEntryTestSupport.h"
+#include "menus/CityButton.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "menus/PopupScreen.h"
-#include "menus/ResumeCard.h"
 #include "save/CityArchive.h"
 #include "ui/Frame.h"
 #include "ui/IconCircleButton.h"
@@ -23,6 +23,8 @@
 #include "ui/TickButton.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +49,8 @@ protected:
         cloud.reset();
         KeyedMenuTest::TearDown();
     }
-    void Open() {
+    // `cards`: the saved games shown, these two and those the test added before.
+    void Open(std::size_t cards = 2) {
         CloudSaves::AddLocalAndForeign();
         Frames(1);
         auto* home = dynamic_cast<HomeScreen*>(menu->HomeScreen());
@@ -55,7 +58,7 @@ protected:
         home->OnResume();
         ASSERT_EQ(menu->Option(), MenuOption::Resume);
         Frames(30);
-        ASSERT_EQ(resume->Cards().size(), 2u);
+        ASSERT_EQ(resume->Cards().size(), cards);
     }
     int SelectedIndex() const {
         const auto& cards = resume->Cards();
@@ -98,8 +101,8 @@ TEST(DeviceNameLookup, NamesModelsByTableThenByTheirLeadingLetters) {
 
 TEST_F(ResumeScreenTest, ShowsTheLocalSavedGameFirstThenTheOtherDevicesWithTheSelectedOnesDevice) {
     Open();
-    EXPECT_EQ(&resume->Cards()[0]->GetGameArchive(), Profile::Instance().LocalSavedGame());
-    EXPECT_EQ(resume->Cards()[1]->GetGameArchive().DeviceId(), "tablet-2");
+    EXPECT_EQ(resume->Cards()[0]->GetGameArchive(), Profile::Instance().LocalSavedGame());
+    EXPECT_EQ(resume->Cards()[1]->GetGameArchive()->DeviceId(), "tablet-2");
     EXPECT_EQ(SelectedIndex(), 0) << "the first card is selected at first";
     EXPECT_TRUE(resume->Selection()->IsDocked());
     EXPECT_EQ(resume->DeviceLabel()->GetText(), "Pixel ");
@@ -142,6 +145,47 @@ TEST_F(ResumeScreenTest, DeletesOnlyAfterTheConfirmationAndGoesHomeWithTheLastSa
     EXPECT_EQ(menu->Option(), MenuOption::Home);
 }
 
+TEST_F(ResumeScreenTest, TheArrowKeysLeaveTheSelectionAloneWhileTheConfirmationAsksAboutIt) {
+    Open();
+    ASSERT_EQ(SelectedIndex(), 0);
+    resume->OnDelete();
+    Frames(20);
+    // A key meant for the popup must not carry the question over to another saved game.
+    Key(KeyCode::RightArrow);
+    EXPECT_EQ(SelectedIndex(), 0);
+    resume->DeletePopup().ConfirmButton()->Click();
+    Frames(30);
+    EXPECT_EQ(Profile::Instance().LocalSavedGame(), nullptr) << "the game the question was about goes";
+    EXPECT_EQ(Profile::Instance().ForeignSavedGames().size(), 1u);
+    ASSERT_EQ(resume->Cards().size(), 1u);
+    EXPECT_EQ(resume->Cards()[0]->GetGameArchive()->DeviceId(), "tablet-2");
+}
+
+TEST_F(ResumeScreenTest, ASavedGameOfACityThisDeviceLacksCanBeDeletedButNotResumed) {
+    std::unique_ptr<GameArchive> elsewhere = SavedLondon("phone-3", "iPhone12,1", 5);
+    ASSERT_TRUE(elsewhere);
+    elsewhere->SetCity(std::make_unique<CityArchive>(nullptr, "atlantis"));
+    Profile::Instance().AddSavedGame(std::move(elsewhere));
+    Open(3);
+    const auto& cards = resume->Cards();
+    const int unknown = static_cast<int>(
+        std::find_if(cards.begin(), cards.end(), [](const CityButton* card) { return !card->City(); }) - cards.begin());
+    ASSERT_LT(unknown, 3);
+    for (int i = 0; i < unknown; ++i) {
+        Key(KeyCode::RightArrow);
+    }
+    ASSERT_EQ(SelectedIndex(), unknown);
+    Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
+    Frames(2);
+    EXPECT_FALSE(main->IsInGame());
+    EXPECT_EQ(menu->Option(), MenuOption::Resume);
+    ConfirmDelete();
+    ASSERT_EQ(resume->Cards().size(), 2u);
+    for (const CityButton* card : resume->Cards()) {
+        EXPECT_NE(card->City(), nullptr);
+    }
+}
+
 TEST_F(ResumeScreenTest, ASavedGameArrivingWhileTheConfirmationIsOpenIsAddedOnceItIsAnswered) {
     Open();
     resume->OnDelete();
@@ -153,7 +197,7 @@ TEST_F(ResumeScreenTest, ASavedGameArrivingWhileTheConfirmationIsOpenIsAddedOnce
     Frames(2);
     EXPECT_FALSE(resume->HasPendingRebuild());
     ASSERT_EQ(resume->Cards().size(), 3u);
-    EXPECT_EQ(resume->Cards()[2]->GetGameArchive().DeviceId(), "phone-3");
+    EXPECT_EQ(resume->Cards()[2]->GetGameArchive()->DeviceId(), "phone-3");
     EXPECT_EQ(SelectedIndex(), 0);
 }
 
@@ -198,7 +242,7 @@ TEST_F(ResumeScreenTest, ASelectedSavedGameReplacedBeforeTheRebuildIsNeitherShow
     scroller.HandleMultiTouch({touch});
     Frames(60);
     ASSERT_EQ(resume->Cards().size(), 2u);
-    EXPECT_EQ(resume->Selection()->GetGameArchive().Score(), 99);
+    EXPECT_EQ(resume->Selection()->GetGameArchive()->Score(), 99);
     Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
     Frames(2);
     ASSERT_TRUE(main->IsInGame());
@@ -208,7 +252,7 @@ TEST_F(ResumeScreenTest, ASelectedSavedGameReplacedBeforeTheRebuildIsNeitherShow
 TEST_F(ResumeScreenTest, ResumeRestoresTheSelectedGameAndHandsItToTheApplication) {
     Open();
     Key(KeyCode::RightArrow);
-    const GameArchive& chosen = resume->Selection()->GetGameArchive();
+    const GameArchive& chosen = *resume->Selection()->GetGameArchive();
     const int score = chosen.Score();
     Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
     Frames(2);
@@ -242,6 +286,18 @@ protected:
         cloud.reset();
         MenuWindowTest::TearDown();
     }
+    // Home, then the resume screen through its button; null (with a failure) when the road is blocked.
+    ResumeScreen* OpenFromHome() {
+        EXPECT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+        Frames(10);
+        auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
+        Click(Centre(*home->ResumeButton(), home->ResumeButton()->Dimensions()), 1, 2);
+        EXPECT_TRUE(FramesUntil([&] { return Reached(MenuOption::Resume); }, 600));
+        auto* resume = dynamic_cast<ResumeScreen*>(GetMenu().CurrentScreen());
+        EXPECT_NE(resume, nullptr);
+        Frames(30);
+        return resume;
+    }
     // The menu city's passengers as a fresh test process draws them, whatever ran before in this one.
     SeededRandom seeded{12345};
     std::unique_ptr<CloudSaves> cloud;
@@ -250,14 +306,8 @@ protected:
 } // namespace
 
 TEST_F(ResumeScreenWindowTest, FromHomeTheCarouselStepsWithTheKeysAndATapOnTheDockedCardResumes) {
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
-    Frames(10);
-    auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
-    Click(Centre(*home->ResumeButton(), home->ResumeButton()->Dimensions()), 1, 2);
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Resume); }, 600));
-    auto* resume = dynamic_cast<ResumeScreen*>(GetMenu().CurrentScreen());
+    ResumeScreen* resume = OpenFromHome();
     ASSERT_NE(resume, nullptr);
-    Frames(30);
     ASSERT_EQ(resume->Cards().size(), 2u);
     EXPECT_EQ(resume->Selection(), resume->Cards()[0]);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "menu_resume");
@@ -265,9 +315,43 @@ TEST_F(ResumeScreenWindowTest, FromHomeTheCarouselStepsWithTheKeysAndATapOnTheDo
     Key(SDLK_RIGHT);
     Frames(40);
     EXPECT_EQ(resume->Selection(), resume->Cards()[1]);
-    ResumeCard* card = resume->Selection();
+    CityButton* card = resume->Selection();
     ASSERT_TRUE(card->IsDocked());
     Click(Centre(*card, Rect(-20.0f, -20.0f, 40.0f, 40.0f)), 1, 2);
     ASSERT_TRUE(FramesUntil([&] { return main->IsInGame(); }, 900));
     EXPECT_EQ(main->CurrentGame()->Score(), 34);
+}
+
+TEST_F(ResumeScreenWindowTest, TheBinDeletesTheChosenSavedGameOnlyOnceTheTickConfirmsItAndTheRestResumes) {
+    ResumeScreen* resume = OpenFromHome();
+    ASSERT_NE(resume, nullptr);
+    Key(SDLK_RIGHT);
+    ASSERT_TRUE(FramesUntil([&] { return resume->Selection() == resume->Cards()[1]; }, 60));
+    Frames(30);
+    ASSERT_EQ(resume->Selection()->GetGameArchive()->DeviceId(), "tablet-2");
+
+    // The cross keeps it.
+    Click(Of(*resume->DeleteButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return GetMenu().ModalScreen() == &resume->DeletePopup(); }, 30));
+    Frames(30);
+    Click(Of(*resume->DeletePopup().CancelButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return GetMenu().ModalScreen() == nullptr; }, 60));
+    Frames(30);
+    EXPECT_EQ(Profile::Instance().ForeignSavedGames().size(), 1u);
+    EXPECT_EQ(resume->Cards().size(), 2u);
+
+    // The tick deletes it; the local game is left, selected, and resumes.
+    Click(Of(*resume->DeleteButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return GetMenu().ModalScreen() == &resume->DeletePopup(); }, 30));
+    Frames(30);
+    Click(Of(*resume->DeletePopup().ConfirmButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return resume->Cards().size() == 1u; }, 120));
+    EXPECT_TRUE(Profile::Instance().ForeignSavedGames().empty());
+    EXPECT_EQ(GetMenu().Option(), MenuOption::Resume);
+    Frames(30);
+    ASSERT_EQ(resume->Selection(), resume->Cards()[0]);
+    EXPECT_EQ(resume->Selection()->GetGameArchive(), Profile::Instance().LocalSavedGame());
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(FramesUntil([&] { return main->IsInGame(); }, 900));
+    EXPECT_EQ(main->CurrentGame()->Score(), 12);
 }

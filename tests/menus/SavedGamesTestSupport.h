@@ -28,18 +28,20 @@ public:
     bool CanResumeForeignArchives() const override { return true; }
 };
 
-// A London game a few seconds in, saved on the device `deviceId` (a phone of model `model`) with `score`.
-inline std::unique_ptr<GameArchive> SavedLondon(const std::string& deviceId, const std::string& model, int score,
+// A game of the built-in city `cityId` a few seconds in, saved on the device `deviceId` (a phone of model `model`)
+// with `score`.
+inline std::unique_ptr<GameArchive> SavedGameOf(const std::string& cityId, const std::string& deviceId,
+                                                const std::string& model, int score,
                                                 GameMode mode = GameMode::CLASSIC) {
     // The archive refers to its city's definition: the database's, which outlives it.
-    const CityDefinition* london = CityDatabase::Instance().Item("london");
-    EXPECT_TRUE(london);
-    if (!london) {
+    const CityDefinition* definition = CityDatabase::Instance().Item(cityId);
+    EXPECT_TRUE(definition) << cityId;
+    if (!definition) {
         return nullptr;
     }
     Randomator random(5);
     AudioSystem hub;
-    Game game(mode, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
+    Game game(mode, std::make_unique<City>(*definition, &random, 0, false), &random, false, hub);
     const TimeInterval frame(0.05f, TimeScale::Single);
     while (game.GetCity().Clock().Time() < 3.0f) {
         game.GetCity().Update(frame);
@@ -51,6 +53,12 @@ inline std::unique_ptr<GameArchive> SavedLondon(const std::string& deviceId, con
     // 2026-03-14 15:09 UTC, so that the date and time shown do not follow the clock.
     archive->SetUtcTimestamp(ProfileTime::FromUnixSeconds(1773500940));
     return archive;
+}
+
+// A London game a few seconds in, saved on the device `deviceId` (a phone of model `model`) with `score`.
+inline std::unique_ptr<GameArchive> SavedLondon(const std::string& deviceId, const std::string& model, int score,
+                                                GameMode mode = GameMode::CLASSIC) {
+    return SavedGameOf("london", deviceId, model, score, mode);
 }
 
 // Installs the platform over the application's for its lifetime, with the profile's saved-game hooks on it.
