@@ -10,6 +10,7 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/IGameTips.h"
