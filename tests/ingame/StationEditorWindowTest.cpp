@@ -228,10 +228,31 @@ TEST_F(StationEditorWindowTest, BadPlacesFlashTheMarkerAndChangeNothing) {
     }
     ASSERT_NE(first, nullptr);
     const int before = game->GetCity().NumStations();
-    // Beside one of the city's stations, and outside the playable area at the window's right edge.
-    for (SDL_Point at : {OnCity(first->Position() + Vector2(40, 30)), SDL_Point{770, 200}}) {
+    const int lines = game->GetCity().LineCount();
+    // A pixel in the middle of the river as drawn: its light blue all round (window pixels, y down; the picture's
+    // rows are bottom first).
+    const PngImage frame = Capture();
+    auto isWater = [&frame](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(frame.height - 1 - y) * static_cast<std::size_t>(frame.width) +
+                               static_cast<std::size_t>(x)) *
+                              4;
+        return frame.rgba[i + 2] > frame.rgba[i] + 20;
+    };
+    SDL_Point river{-1, -1};
+    for (int y = 150; y < height - 150 && river.x < 0; ++y) {
+        for (int x = 200; x < width - 200; ++x) {
+            if (isWater(x, y) && isWater(x - 8, y) && isWater(x + 8, y) && isWater(x, y - 8) && isWater(x, y + 8)) {
+                river = {x, y};
+                break;
+            }
+        }
+    }
+    ASSERT_GE(river.x, 0) << "the river is on screen";
+    // On the river, beside one of the city's stations, and outside the playable area at the window's right edge.
+    for (SDL_Point at : {river, OnCity(first->Position() + Vector2(40, 30)), SDL_Point{770, 200}}) {
         Click(at);
-        EXPECT_EQ(game->GetCity().NumStations(), before);
+        EXPECT_EQ(game->GetCity().NumStations(), before) << at.x << ", " << at.y;
+        EXPECT_EQ(game->GetCity().LineCount(), lines);
         EXPECT_FALSE(Editor().IsEditing());
         EXPECT_TRUE(Editor().IsDeniedShowing());
         Frames(120);
@@ -294,10 +315,12 @@ TEST_F(StationEditorWindowTest, TheGridIsDrawnOnLandAndCutAwayOverTheRiver) {
     CityGrid* grid = game->EditModeGrid();
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->ObstacleMaskSprite(), nullptr) << "the water's mask is made as the edit mode comes on";
+    // Window pixels, y down (the picture's rows are bottom first).
     const PngImage frame = Capture();
     auto at = [&frame](int x, int y) {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(x)) * 4;
+        const std::size_t i = (static_cast<std::size_t>(frame.height - 1 - y) * static_cast<std::size_t>(frame.width) +
+                               static_cast<std::size_t>(x)) *
+                              4;
         return std::array<int, 3>{frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
     };
     // The river's light blue, and the pale ground, as the theme paints them.
