@@ -2,6 +2,7 @@
 
 #include "ingame/AssetButton.h"
 #include "ingame/AssetPanel.h"
+#include "ingame/HudScreen.h"
 #include "ingame/LineButton.h"
 #include "math/Direction.h"
 #include "math/LineSegment.h"
@@ -19,6 +20,7 @@
 #include "simulation/network/LinkStop.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Track.h"
+#include "ui/SliderCheckbox.h"
 
 #include <limits>
 
@@ -565,6 +567,21 @@ std::unique_ptr<PlaceUpgradeTip> PlaceUpgradeTip::Create(TipSystem& tips, Game& 
 }
 
 // ---- Bubbles at toolbar buttons ----
+
+bool SandboxEditButtonTip::Create(TipSystem& tips, Game& game, AnchoredMessage& bubble) {
+    HudScreen* hud = HudScreen::Of(game);
+    if (!hud || !hud->EditModeToggle() || hud->EditModeToggle()->IsLocked()) {
+        return false;
+    }
+    const Vector2 screenPoint = hud->GetFrame().LocalToGlobal(hud->SandboxEditButtonTipPosition());
+    if (bubble.container() == nullptr) {
+        tips.MessageLayer().AddChild(&bubble);
+    }
+    bubble.SetAnchor(nullptr);
+    bubble.Show(screenPoint, CardinalDirection::NORTHEAST, true);
+    bubble.Update([&tips](Vector2 p) { return tips.ScreenToCity(p); });
+    return true;
+}
 
 int AssetTextTip::FirstActiveLine(const AssetPanel& panel, const City& city) {
     for (int i = 0; i < city.MaxLineCount(); ++i) {

@@ -124,6 +124,16 @@ private:
 
 // One bubble at an upgrade toolbar button: the crossing button, or the first line's button for the line-delete
 // hint. It follows the button's screen point while the city moves.
+// The bubble at the sandbox's edit-mode switch, once, a few seconds into a sandbox game: it stands beside the
+// HUD's switch and follows that screen point while the city moves. The tip system keeps no tip for it; it hides
+// the bubble itself when the switch is used.
+class SandboxEditButtonTip {
+public:
+    static constexpr std::string_view Type = "SandboxEditButtonTip";
+    // False (nothing shown) when the game has no HUD with the switch.
+    static bool Create(TipSystem& tips, Game& game, AnchoredMessage& bubble);
+};
+
 class AssetTextTip {
 public:
     // False (nothing shown) when the toolbar has no such button.

@@ -5,8 +5,6 @@
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
-#include "editing/LineBuilder.h"
-#include "editing/LinkError.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
@@ -27,7 +25,9 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/LinkError.h"
 #include "simulation/network/LinkStop.h"
 #include "simulation/network/Terminator.h"
 #include "text/LocaleDatabase.h"
@@ -450,7 +450,13 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
 
     if (sandboxEditButtonTipDelayTimeRemaining > 0.0f && game.Mode() == GameMode::SANDBOX) {
         sandboxEditButtonTipDelayTimeRemaining -= dt;
-        // The edit button is the HUD's: without one the bubble has nowhere to point.
+        if (sandboxEditButtonTipDelayTimeRemaining <= 0.0f) {
+            // Once: the delay stays off. Without a HUD (headless) the bubble has nowhere to point.
+            sandboxEditButtonTipDelayTimeRemaining = -1.0f;
+            if (sandboxEditButtonTextTip) {
+                SandboxEditButtonTip::Create(*this, game, *sandboxEditButtonTextTip);
+            }
+        }
     }
     const bool showsAnchored = game.Mode() != GameMode::SANDBOX && game.Mode() != GameMode::FAQ;
     if (!showsAnchored) {

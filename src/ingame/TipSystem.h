@@ -164,6 +164,7 @@ public:
     BubblePair MiddleEditPair() { return {middleEditTextTips.First.get(), middleEditTextTips.Second.get()}; }
     BubblePair PlaceAssetPair() { return {placeAssetTextTips.First.get(), placeAssetTextTips.Second.get()}; }
     AnchoredMessage* CrossingBubble() { return crossingAssetTextTip.get(); }
+    AnchoredMessage* SandboxEditButtonBubble() { return sandboxEditButtonTextTip.get(); }
     AnchoredMessage* LineDeleteBubble() { return lineDeleteTextTip.get(); }
     // The HUD's upgrade toolbar, or null without a HUD.
     AssetPanel* GetAssetPanel() const;

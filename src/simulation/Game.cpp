@@ -8,9 +8,7 @@
 #include "cityview/AppServices.h"
 #include "cityview/CityGrid.h"
 #include "content/CityDefinition.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
-#include "simulation/IGameMusic.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -18,6 +16,7 @@
 #include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/GameScores.h"
+#include "simulation/IGameMusic.h"
 #include "simulation/Movie.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
@@ -25,6 +24,7 @@
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "text/StringId.h"
 
 #include <algorithm>

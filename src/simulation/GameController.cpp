@@ -9,7 +9,6 @@
 #include "framework/FClearSprite.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "simulation/IGameMusic.h"
 #include "platform/Platform.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -17,6 +16,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/GameEntry.h"
+#include "simulation/IGameMusic.h"
 
 GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(&installed), clearSprite(clearQuad) {
     City& city = game->GetCity();
@@ -71,6 +71,13 @@ void GameController::ShowCity(Game& game, Scene& scene) {
         return;
     }
     layer.SetContainer(nullptr);
+    // A flight into the game leaves the layer turned, moved and scaled to meet the menu city, and the loading
+    // screen's flight hides the water; the game starts from none of that.
+    layer.SetRotation(0.0f);
+    layer.SetRotationOrigin(0.0f, 0.0f);
+    layer.SetPosition(0.0f, 0.0f);
+    layer.SetRootScale(1.0f);
+    city.SetAreObstaclesVisible(true);
     for (const auto& obstacle : city.Obstacles()) {
         if (!obstacle->IsTransitional()) {
             obstacle->SetIsVisible(true);

@@ -25,6 +25,12 @@ std::optional<std::string> EventProblem(const ScenarioEvent& event) {
         return "a number is not finite";
     }
     switch (event.Type()) {
+    case ScenarioEventType::SET_ORIGIN:
+        // Each axis picks where the view sits between the world's two edges; beyond them it shows nothing.
+        if (std::fabs(position.x) > 1.0f || std::fabs(position.y) > 1.0f) {
+            return "its origin lies outside -1 to 1";
+        }
+        break;
     case ScenarioEventType::SET_ZOOM:
     case ScenarioEventType::SET_ZOOM_TARGET:
         if (!(event.Zoom() > 0.0f)) {

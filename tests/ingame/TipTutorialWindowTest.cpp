@@ -108,8 +108,12 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 10.0f));
     bar = first.GetTerminator(1);
     ASSERT_NE(bar, nullptr);
-    DragThrough({Window(bar->HandleCentre()), AtStation(4)});
+    // Round the square rather than back over it (which would take it off the line again).
+    const Vector2 square = city.GetStation(2)->Position();
+    const Vector2 below = (square + city.GetStation(4)->Position()) / 2.0f + Vector2(0.0f, -80.0f);
+    DragThrough({Window(bar->HandleCentre()), Window(below), AtStation(4)});
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(4)));
+    ASSERT_TRUE(first.ContainsStation(*city.GetStation(2)));
 
     // The week's offers, answered with the locomotive where there is one (by the offer's own handler: its buttons
     // are driven by the mouse in the toolbar's window test).

@@ -115,7 +115,7 @@ TEST_F(ScenarioTest, AScenarioOfImmediateEventsRunsWholeWhileTheGameIsBuilt) {
         {"type": "SET_AUTOMATIC_STATION_SPAWNING", "isEnabled": false},
         {"type": "SET_AUTOMATIC_PASSENGER_SPAWNING", "isEnabled": false},
         {"type": "SET_OVERCROWDING_ENABLED", "isEnabled": false},
-        {"type": "SET_ORIGIN", "position": [10, 20]},
+        {"type": "SET_ORIGIN", "position": [0.5, -0.25]},
         {"type": "SET_ZOOM", "zoom": 1.8},
         {"type": "FORCE_UPGRADES", "assets": ["Carriage", "Locomotive"]},
         {"type": "SET_CLOCK", "isPaused": true},
@@ -126,7 +126,7 @@ TEST_F(ScenarioTest, AScenarioOfImmediateEventsRunsWholeWhileTheGameIsBuilt) {
     EXPECT_FALSE(g.IsAutoPassengerSpawningEnabled());
     EXPECT_FALSE(g.CanStationsOvercrowd);
     EXPECT_TRUE(g.AreSpawnsRestricted());
-    EXPECT_EQ(g.GetCity().Origin(), Vector2(10, 20));
+    EXPECT_EQ(g.GetCity().Origin(), Vector2(0.5f, -0.25f));
     // No automatic zoom-out was set up after the scenario fixed the zoom.
     EXPECT_FALSE(g.IsAutoZoomEnabled);
     EXPECT_TRUE(g.ReachedEndZoom());
@@ -330,6 +330,8 @@ TEST_F(ScenarioTest, AScenarioWithValuesTheGameCannotActOnIsRefused) {
              R"({"type": "SPAWN_STATION", "stationId": 0, "stationType": "NONE", "position": [0, 0]})",
              R"({"type": "SET_ZOOM", "zoom": 0})",
              R"({"type": "SET_ZOOM_TARGET", "zoom": -1, "time": 2})",
+             R"({"type": "SET_ORIGIN", "position": [0, 60]})",
+             R"({"type": "SET_ORIGIN", "position": [-1.5, 0]})",
          }) {
         auto definitionRead = Read(std::string(R"({"type": "SET_ORIGIN", "position": [1, 1]}, )") + event);
         ASSERT_TRUE(definitionRead) << event;
@@ -381,7 +383,10 @@ TEST_F(ScenarioTest, TheTutorialRunsThroughItsStepsAsThePlayerMeetsThem) {
     for (int i = 0; i < 3; ++i) {
         g.IncreaseScore();
     }
+    // The view zooms out to take in the river before the third station comes.
     Runner().Update(g);
+    EXPECT_FALSE(city.GetStationById(2));
+    RunAt(city.Clock().Time() + 2.0f);
     ASSERT_TRUE(city.GetStationById(2));
     RunAt(city.Clock().Time() + 1.5f);
     EXPECT_EQ(waitingOn().ConnectedStationCount(), 3.0f);
