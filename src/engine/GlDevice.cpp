@@ -634,6 +634,9 @@ bool GlDevice::Blit(GfxHandle source, GfxHandle destination, GfxHandle material,
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
+    // The screen is the target again, as after RenderCamera: whoever draws or clears next without binding a
+    // target of their own (the host clears before each frame) must not land in this texture.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ++drawCalls;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/GameScores.h"
 #include "simulation/IGameMusic.h"

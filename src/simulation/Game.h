@@ -55,6 +55,7 @@ class Randomator;
 class GameArchive;
 class IStationEditor;
 class CityGrid;
+class CityObstacleMask;
 class Movie;
 class LineBuilder;
 class ITouchable;
@@ -444,7 +445,8 @@ public:
     bool IsEditModeActive() const { return isEditModeActive; }
     void SetIsEditModeActive(bool value);
     // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
-    // game and once the game is over. Cut away around the active stations and over the water.
+    // game and once the game is over. Cut away around the active stations and over the water (its water mask is
+    // drawn when the edit mode first comes on, before the grid fades in).
     CityGrid* EditModeGrid() const { return editModeGrid.get(); }
     // The edit grid's station circles drawn again around the active stations, shown at once.
     void RegenerateEditModeGridCircles() override;
@@ -648,6 +650,7 @@ private:
     bool wasPausedBeforeEditMode = false;
     bool touchClosedEditor = false;         // the touch in progress began by closing the station editor's menus
     std::unique_ptr<CityGrid> editModeGrid; // on the city's obstacle layer
+    std::unique_ptr<CityObstacleMask> editModeGridWater; // what the edit grid's water mask is drawn from
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed

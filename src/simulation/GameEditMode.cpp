@@ -8,6 +8,7 @@
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "simulation/City.h"
+#include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/IStationEditor.h"
 #include "simulation/Station.h"
@@ -64,7 +65,11 @@ void Game::SetIsEditModeActive(bool value) {
     CityGrid* backgroundGrid = city->GetCityGrid();
     if (value) {
         if (editModeGrid) {
-            // The water's blurred mask is left out: drawn in the running game it hides the whole grid.
+            // The water's mask is drawn (once a grid) while the grid is still hidden, so that its own lines are
+            // not in the pictures of the water; then the grid fades in cut away over the water.
+            if (editModeGridWater) {
+                editModeGrid->GenerateObstacleMask(*editModeGridWater);
+            }
             editModeGrid->Show(true);
         }
         wasPausedBeforeEditMode = isPaused;
@@ -125,6 +130,7 @@ void Game::CreateEditModeGrid() {
     editModeGrid = std::make_unique<CityGrid>(EditGridSize, EditGridThickness, color, 255, view->GetPlayableArea(-1.0f),
                                               city->Layer(), true, true);
     city->GetCityLayer().ObstacleLayer().AddChild(editModeGrid.get());
+    editModeGridWater = std::make_unique<CityObstacleMask>(*city, *view);
     editModeGrid->Hide(false);
     RegenerateEditModeGridCircles();
 }
@@ -134,6 +140,7 @@ void Game::ReleaseEditModeGrid() {
         editModeGrid->Release();
         editModeGrid.reset();
     }
+    editModeGridWater.reset();
 }
 
 void Game::RegenerateEditModeGridCircles() {

@@ -8,6 +8,7 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/IGameMusic.h"

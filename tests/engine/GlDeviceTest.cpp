@@ -1,11 +1,13 @@
 // The GL device drawing for real on an offscreen OpenGL ES 3 context: objects alike drawn together in one
-// instanced call each where they stand, and each camera starting from the blend its own objects ask for.
+// instanced call each where they stand, each camera starting from the blend its own objects ask for, and a blit
+// into a texture leaving the screen as the target.
 
 #include "engine/GlDevice.h"
 #include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "engine/OffscreenGlContext.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <array>
 #include <gtest/gtest.h>
@@ -108,4 +110,26 @@ TEST(GlDevice, ACameraDoesNotInheritTheBlendOfTheCameraBefore) {
     ExpectNear(Pixel(rgba, 16, 16), {255, 255, 255}, "the additive square");
     // Alpha blended: grey x 0.5 + red x 0.5. Left additive it would be grey + red x 0.5: (255, 128, 128).
     ExpectNear(Pixel(rgba, 48, 16), {191, 64, 64}, "the red square over the grey");
+}
+
+TEST(GlDevice, ABlitLeavesTheScreenAsTheTargetSoTheHostsClearMissesTheTexture) {
+    [[maybe_unused]] LeakCheckPause pause;
+    OffscreenGlContext gl(Width, Height);
+    if (!gl.Ok()) {
+        GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
+    }
+    GlDevice device;
+    // White through the copy into a texture, drawn outside a frame (as the sandbox grid's water mask is made).
+    const GfxHandle texture = device.CreateRenderTexture(8, 8);
+    const GfxHandle copy = device.CreateMaterial(device.FindShader("Corvane/BlitCopy"), 0);
+    ASSERT_TRUE(device.Blit(0, texture, copy, 0));
+    // The host clears whatever is bound before it renders the next frame.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(device.ReadRenderTexture(texture, 0, 0, 8, 8, rgba));
+    EXPECT_EQ(rgba[3], 255) << "the texture keeps what the blit drew";
+    EXPECT_EQ(rgba[0], 255);
+    device.DestroyMaterial(copy);
+    device.DestroyTexture(texture);
 }

@@ -1,8 +1,8 @@
 // The sandbox's editor in the application's own london sandbox game, in the real host (SDL's offscreen driver,
 // its GL window), driven with mouse events pushed into SDL's queue as a desktop sends them: the HUD's switch
-// turns the edit mode on and shows the 50-unit grid, a click on empty ground places a station and pops the
-// create menu, a click on a station its edit menu and on a line its line menu, and their buttons reshape,
-// delete and recolour. The open menus and the grid are compared with tests/data/station_editor_*.png.
+// turns the edit mode on and shows the 50-unit grid (drawn on land, cut away over the river), a click on empty ground
+// places a station and pops the create menu, a click on a station its edit menu and on a line its line menu, and their
+// buttons reshape, delete and recolour. The open menus and the grid are compared with tests/data/station_editor_*.png.
 
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
@@ -39,6 +39,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -102,7 +104,9 @@ protected:
 
     HudScreen& Hud() { return *HudScreen::Of(*game); }
     StationEditor& Editor() { return *static_cast<StationEditor*>(game->GetStationEditor()); }
-    RadialPanel& Panel(EditorMenu menu) { return static_cast<StationEditorMenus*>(Editor().GetMenuView())->Panel(menu); }
+    RadialPanel& Panel(EditorMenu menu) {
+        return static_cast<StationEditorMenus*>(Editor().GetMenuView())->Panel(menu);
+    }
     Station* StationAt(Vector2 p) {
         for (const auto& s : game->GetCity().StationSlots()) {
             if (s && Vector2::Distance(s->Position(), p) < 0.5f) {
@@ -224,10 +228,31 @@ TEST_F(StationEditorWindowTest, BadPlacesFlashTheMarkerAndChangeNothing) {
     }
     ASSERT_NE(first, nullptr);
     const int before = game->GetCity().NumStations();
-    // Beside one of the city's stations, and outside the playable area at the window's right edge.
-    for (SDL_Point at : {OnCity(first->Position() + Vector2(40, 30)), SDL_Point{770, 200}}) {
+    const int lines = game->GetCity().LineCount();
+    // A pixel in the middle of the river as drawn: its light blue all round (window pixels, y down; the picture's
+    // rows are bottom first).
+    const PngImage frame = Capture();
+    auto isWater = [&frame](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(frame.height - 1 - y) * static_cast<std::size_t>(frame.width) +
+                               static_cast<std::size_t>(x)) *
+                              4;
+        return frame.rgba[i + 2] > frame.rgba[i] + 20;
+    };
+    SDL_Point river{-1, -1};
+    for (int y = 150; y < height - 150 && river.x < 0; ++y) {
+        for (int x = 200; x < width - 200; ++x) {
+            if (isWater(x, y) && isWater(x - 8, y) && isWater(x + 8, y) && isWater(x, y - 8) && isWater(x, y + 8)) {
+                river = {x, y};
+                break;
+            }
+        }
+    }
+    ASSERT_GE(river.x, 0) << "the river is on screen";
+    // On the river, beside one of the city's stations, and outside the playable area at the window's right edge.
+    for (SDL_Point at : {river, OnCity(first->Position() + Vector2(40, 30)), SDL_Point{770, 200}}) {
         Click(at);
-        EXPECT_EQ(game->GetCity().NumStations(), before);
+        EXPECT_EQ(game->GetCity().NumStations(), before) << at.x << ", " << at.y;
+        EXPECT_EQ(game->GetCity().LineCount(), lines);
         EXPECT_FALSE(Editor().IsEditing());
         EXPECT_TRUE(Editor().IsDeniedShowing());
         Frames(120);
@@ -283,4 +308,60 @@ TEST_F(StationEditorWindowTest, TheLineMenuRecoloursAndDeletingAStationMendsItsL
         }
     }
     EXPECT_EQ(active, 1);
+}
+
+TEST_F(StationEditorWindowTest, TheGridIsDrawnOnLandAndCutAwayOverTheRiver) {
+    EnterEditMode();
+    CityGrid* grid = game->EditModeGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->ObstacleMaskSprite(), nullptr) << "the water's mask is made as the edit mode comes on";
+    // Window pixels, y down (the picture's rows are bottom first).
+    const PngImage frame = Capture();
+    auto at = [&frame](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(frame.height - 1 - y) * static_cast<std::size_t>(frame.width) +
+                               static_cast<std::size_t>(x)) *
+                              4;
+        return std::array<int, 3>{frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
+    };
+    // The river's light blue, and the pale ground, as the theme paints them.
+    auto isWater = [](std::array<int, 3> c) { return c[2] > c[0] + 20; };
+    auto isGround = [](std::array<int, 3> c) { return c[0] > 235 && c[1] > 235 && c[2] > 225 && c[0] >= c[2]; };
+    // Along every vertical grid line in the middle of the window (clear of the HUD): how far the line's pixels
+    // stand out from the ground or water a few pixels either side, where both sides are water or both ground.
+    const Rect area = game->View().GetPlayableArea(-1.0f);
+    int landSamples = 0;
+    int landDrawn = 0;
+    int waterSamples = 0;
+    int waterDrawn = 0;
+    for (float x = std::ceil(area.xMin() / 50.0f) * 50.0f; x <= area.xMax(); x += 50.0f) {
+        for (float y = area.yMin(); y <= area.yMax(); y += 4.0f) {
+            const SDL_Point p = OnCity({x, y});
+            if (p.x < 120 || p.x > width - 120 || p.y < 60 || p.y > height - 60) {
+                continue;
+            }
+            const std::array<int, 3> left = at(p.x - 4, p.y);
+            const std::array<int, 3> right = at(p.x + 4, p.y);
+            int contrast = 0;
+            for (int dx = -1; dx <= 1; ++dx) {
+                const std::array<int, 3> c = at(p.x + dx, p.y);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    contrast = std::max(contrast, std::abs(2 * c[k] - left[k] - right[k]) / 2);
+                }
+            }
+            const bool drawn = contrast >= 6;
+            if (isWater(left) && isWater(right) && isWater(at(p.x, p.y - 6)) && isWater(at(p.x, p.y + 6))) {
+                ++waterSamples;
+                waterDrawn += drawn ? 1 : 0;
+            } else if (isGround(left) && isGround(right)) {
+                ++landSamples;
+                landDrawn += drawn ? 1 : 0;
+            }
+        }
+    }
+    // On land the lines show, but for the circles cut around the stations; over the river they are gone, but for
+    // a few pixels where the mask's blur meets the banks.
+    ASSERT_GT(landSamples, 1000);
+    EXPECT_GT(landDrawn, landSamples * 2 / 3) << "the grid is drawn on land";
+    ASSERT_GT(waterSamples, 100);
+    EXPECT_LT(waterDrawn, waterSamples / 10) << "the grid is cut away over the river";
 }
