@@ -41,10 +41,13 @@ namespace {
 
 class DevViewsTest : public AppWindowTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(480, 320, false); }
+    // `music`: the audio clock runs, so the music's pulses come and the line melodies play.
+    void Start(int windowWidth, int windowHeight, bool music) {
         AppWindowOptions options;
-        options.width = 480;
-        options.height = 320;
+        options.width = windowWidth;
+        options.height = windowHeight;
+        options.runAudioClock = music;
         StartApp(options);
     }
     DebugView& OverlayView() { return *DevViews::Instance().OverlayView(); }
@@ -79,13 +82,7 @@ protected:
 // The text overlays in a window large enough for their half-size text to be read in the pictures.
 class DevTextViewsTest : public DevViewsTest {
 protected:
-    void SetUp() override {
-        AppWindowOptions options;
-        options.width = 960;
-        options.height = 640;
-        options.runAudioClock = true; // the music's pulses run, and the line melodies play
-        StartApp(options);
-    }
+    void SetUp() override { Start(960, 640, true); }
 };
 
 } // namespace
