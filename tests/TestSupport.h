@@ -3,8 +3,10 @@
 
 #include "engine/Engine.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +49,37 @@ public:
 private:
     struct Saved;
     std::unique_ptr<Saved> saved;
+};
+
+// Puts an environment variable back as it was when the object goes; given a value, sets it (or unsets it, given
+// null) for the object's lifetime.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::string variable) : name(std::move(variable)) {
+        if (const char* old = std::getenv(name.c_str())) {
+            previous = old;
+        }
+    }
+    ScopedEnvironment(std::string variable, const char* value) : ScopedEnvironment(std::move(variable)) {
+        if (value != nullptr) {
+            ::setenv(name.c_str(), value, 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        if (previous) {
+            ::setenv(name.c_str(), previous->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name;
+    std::optional<std::string> previous;
 };
 
 // Steps the engine's frame counter for a test and puts it back when destroyed.

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -104,12 +105,24 @@ const std::vector<StudioScreen::NewsletterLanguage>& StudioScreen::Languages() {
     return languages;
 }
 
-const StudioScreen::Links& StudioScreen::GetLinks() {
-    static const Links links{
-        "https://quelmir.example/newsletter/", "https://www.facebook.com/quelmirgame", "fb://page/quelmirgame",
-        "https://twitter.com/quelmirgame",     "https://quelmir.example/community/",
+namespace {
+
+// A page address the environment may set; the built-in address when the variable is absent or empty.
+std::string PageSetting(const char* variable, const char* builtIn) {
+    const char* configured = std::getenv(variable);
+    return configured != nullptr && *configured != '\0' ? std::string(configured) : std::string(builtIn);
+}
+
+} // namespace
+
+StudioScreen::Links StudioScreen::GetLinks() {
+    return Links{
+        PageSetting("QUELMIR_NEWSLETTER_URL", "https://quelmir.example/newsletter/"),
+        PageSetting("QUELMIR_FACEBOOK_URL", "https://www.facebook.com/quelmirgame"),
+        PageSetting("QUELMIR_FACEBOOK_APP_URL", "fb://page/quelmirgame"),
+        PageSetting("QUELMIR_TWITTER_URL", "https://twitter.com/quelmirgame"),
+        PageSetting("QUELMIR_FORUM_URL", "https://quelmir.example/community/"),
     };
-    return links;
 }
 
 std::string StudioScreen::EmailPostUrl() {

@@ -43,7 +43,9 @@ public:
         std::optional<std::string> nameOverride;
     };
 
-    // Addresses of the studio's pages; settings, fixed here.
+    // Addresses of the studio's pages: settings read from the environment when a button is pressed
+    // (QUELMIR_NEWSLETTER_URL, QUELMIR_FACEBOOK_URL, QUELMIR_FACEBOOK_APP_URL, QUELMIR_TWITTER_URL,
+    // QUELMIR_FORUM_URL), each with a built-in address when unset.
     struct Links {
         std::string newsletterPage;
         std::string facebookPage;
@@ -51,7 +53,7 @@ public:
         std::string twitterPage;
         std::string forumPage;
     };
-    static const Links& GetLinks();
+    static Links GetLinks();
 
     // The package whose presence lets the deep link open in the social app.
     static constexpr const char* FacebookPackage = "com.facebook.katana";

@@ -489,18 +489,12 @@ namespace {
 // storage folder, the platform setting, the notifications and the screen are put back when it goes.
 struct UgcStartUp {
     std::string storageFolder = Engine::Get().GetStorage().Folder();
-    std::string previousPlatform = std::getenv("QUELMIR_PLATFORM") ? std::getenv("QUELMIR_PLATFORM") : "";
-    bool hadPlatform = std::getenv("QUELMIR_PLATFORM") != nullptr;
+    ScopedEnvironment platform{"QUELMIR_PLATFORM"};
     std::filesystem::path folder;
     explicit UgcStartUp(const std::string& prefix)
         : folder(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {}
     ~UgcStartUp() {
         Engine::Get().GetStorage().SetFolder(storageFolder);
-        if (hadPlatform) {
-            ::setenv("QUELMIR_PLATFORM", previousPlatform.c_str(), 1);
-        } else {
-            ::unsetenv("QUELMIR_PLATFORM");
-        }
         NotificationSystem::Instance().Clear();
         Engine::Get().SetScreen(std::make_shared<NullScreen>());
         std::filesystem::remove_all(folder);

@@ -243,9 +243,35 @@ TEST_F(StudioScreenTest, TheSocialButtonsShowWhereThePlatformOffersThemAndOpenTh
     shown.OnFacebook();
     shown.OnTwitter();
     shown.OnTWCCommunity();
-    const StudioScreen::Links& links = StudioScreen::GetLinks();
+    const StudioScreen::Links links = StudioScreen::GetLinks();
     EXPECT_EQ(opened.urls,
               (std::vector<std::string>{links.facebookPage, links.facebookApp, links.twitterPage, links.forumPage}));
+    shown.Release();
+}
+
+TEST_F(StudioScreenTest, ThePageAddressesAreSettingsWithBuiltInDefaults) {
+    const StudioScreen::Links builtIn = [] {
+        ScopedEnvironment forum("QUELMIR_FORUM_URL", nullptr);
+        ScopedEnvironment social("QUELMIR_FACEBOOK_URL", nullptr);
+        return StudioScreen::GetLinks();
+    }();
+    EXPECT_EQ(builtIn.forumPage.rfind("https://", 0), 0u);
+    EXPECT_EQ(builtIn.facebookPage.rfind("https://", 0), 0u);
+
+    OpenedUrls opened;
+    SocialPlatform platform;
+    platform.social = true;
+    Platform::ScopedInstall installed{platform};
+    StudioScreen shown(*menu);
+    {
+        ScopedEnvironment forum("QUELMIR_FORUM_URL", "https://forum.test/board");
+        ScopedEnvironment social("QUELMIR_FACEBOOK_URL", "");
+        shown.OnTWCCommunity();
+        shown.OnFacebook(); // an empty setting counts as unset
+    }
+    shown.OnTWCCommunity();
+    EXPECT_EQ(opened.urls,
+              (std::vector<std::string>{"https://forum.test/board", builtIn.facebookPage, builtIn.forumPage}));
     shown.Release();
 }
 

@@ -277,21 +277,7 @@ TEST_F(ProfileServiceTest, SavingLogsLengthAndDigestNeverTheText) {
 }
 
 TEST_F(ProfileServiceTest, TheKeyIsASetting) {
-    const char* previous = std::getenv(Profile::CipherKeyVariable);
-    const std::string saved = previous ? previous : "";
-    struct Restore {
-        bool had;
-        std::string value;
-        ~Restore() {
-            if (had) {
-                ::setenv(Profile::CipherKeyVariable, value.c_str(), 1);
-            } else {
-                ::unsetenv(Profile::CipherKeyVariable);
-            }
-        }
-    } restore{previous != nullptr, saved};
-
-    ::setenv(Profile::CipherKeyVariable, "ABCDEFGH", 1);
+    ScopedEnvironment restore(Profile::CipherKeyVariable, "ABCDEFGH");
     Profile& profile = Restart();
     EXPECT_EQ(profile.CipherKey(), *Cipher::KeyFromText("ABCDEFGH"));
     profile.LoadRoaming();
