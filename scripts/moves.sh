@@ -122,6 +122,18 @@ MOVES=(
     # the city's drawing stands below the simulation that puts its objects on it
     src/simulation/AppServices.h         src/cityview/AppServices.h
     src/simulation/AppServices.cpp       src/cityview/AppServices.cpp
+    # the line and link builders and the link errors are the network's own rules and state: the game, the city
+    # and the links make and call them, and they use nothing above the simulation
+    src/editing/LineBuilder.h            src/simulation/network/LineBuilder.h
+    src/editing/LineBuilder.cpp          src/simulation/network/LineBuilder.cpp
+    src/editing/LinkBuilder.h            src/simulation/network/LinkBuilder.h
+    src/editing/LinkBuilder.cpp          src/simulation/network/LinkBuilder.cpp
+    src/editing/LinkError.h              src/simulation/network/LinkError.h
+    src/editing/LinkError.cpp            src/simulation/network/LinkError.cpp
+    src/editing/LinkErrorSystem.h        src/simulation/network/LinkErrorSystem.h
+    src/editing/LinkErrorSystem.cpp      src/simulation/network/LinkErrorSystem.cpp
+    tests/editing/LineBuilderTest.cpp    tests/simulation/network/LineBuilderTest.cpp
+    tests/editing/LinkBuilderTest.cpp    tests/simulation/network/LinkBuilderTest.cpp
 )
 
 rewriteOnly=0

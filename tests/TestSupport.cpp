@@ -5,6 +5,7 @@
 #include "base/Constants.h"
 #include "base/SharedReadOnly.h"
 #include "cityview/AppServices.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -80,6 +81,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the current locale", locales.CurrentLocaleId().value_or("(none)"));
     add("the ThemeDatabase's user themes", Text(ThemeDatabase::Instance().UgcThemeCount()));
     add("the CityDatabase's user-made cities", Text(CityDatabase::Instance().UgcCount()));
+    add("the AchievementDatabase's definitions", Text(AchievementDatabase::Instance().Count()));
     add("the TrainDatabase's trains", Text(TrainDatabase::Instance().Count()));
     add("the running tweens", Text(TweenManager::Instance().Count()));
     const Profile& profile = Profile::Instance();
@@ -129,6 +131,7 @@ struct GlobalStateGuard::Saved {
     std::shared_ptr<const Locale> currentLocale = LocaleDatabase::Instance().CurrentLocale();
     int ugcThemes = ThemeDatabase::Instance().UgcThemeCount();
     int ugcCities = CityDatabase::Instance().UgcCount();
+    int achievements = AchievementDatabase::Instance().Count();
     std::size_t trains = TrainDatabase::Instance().Count();
     std::size_t tweens = TweenManager::Instance().Count();
     bool nightMode = Profile::Instance().IsNightModeOn();
@@ -212,6 +215,9 @@ GlobalStateGuard::~GlobalStateGuard() {
     }
     if (s.ugcCities == 0 && CityDatabase::Instance().UgcCount() != 0) {
         CityDatabase::ReleaseInstance();
+    }
+    if (s.achievements == 0) {
+        AchievementDatabase::Instance().Clear();
     }
     if (s.trains == 0 && TrainDatabase::Instance().Count() != 0) {
         TrainDatabase::ReleaseInstance();

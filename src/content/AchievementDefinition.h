@@ -1,8 +1,8 @@
 #pragma once
-// What an achievement asks of a game on its city: a score or a day to reach (other kinds are judged by the
-// edition's achievement panel), and the limits the network must keep meanwhile. Immutable once made. This build
-// reads no achievement content yet, so nothing makes these outside tests; the developer achievement overlay
-// shows whichever a game is given.
+// One achievement's description: its id (the key of the profile's completion record), the city whose games
+// can complete it, what it asks of such a game (a score or a day to reach; other kinds are judged by the
+// edition's achievement panel) and the limits the network must keep meanwhile. Immutable once made; the database
+// owns it for the whole run.
 
 #include "content/AchievementRestrictionDefinition.h"
 
@@ -24,14 +24,20 @@ enum class AchievementType : std::int32_t {
 
 class AchievementDefinition {
 public:
-    AchievementDefinition(std::string achievementId, std::string cityId, AchievementType achievementType, int score,
-                          int day, std::vector<AchievementRestrictionDefinition> restrictionList)
-        : id(std::move(achievementId)), city(std::move(cityId)), type(achievementType), scoreGoal(score),
-          dayGoal(day), restrictions(std::move(restrictionList)) {}
+    AchievementDefinition(std::string achievementId, std::string achievementCityId, bool fromUgc = false)
+        : id(std::move(achievementId)), cityId(std::move(achievementCityId)), isUgc(fromUgc) {}
+    AchievementDefinition(std::string achievementId, std::string achievementCityId, AchievementType achievementType,
+                          int score, int day, std::vector<AchievementRestrictionDefinition> restrictionList)
+        : id(std::move(achievementId)), cityId(std::move(achievementCityId)), type(achievementType),
+          scoreGoal(score), dayGoal(day), restrictions(std::move(restrictionList)) {}
 
     const std::string& Id() const { return id; }
-    const std::string& CityId() const { return city; }
+    // A city's own id, or the base id that its variants share.
+    const std::string& CityId() const { return cityId; }
+    // Read from a user-made content folder.
+    bool IsUgc() const { return isUgc; }
     AchievementType Type() const { return type; }
+    // The goal of a Score achievement, and of a Day achievement.
     int Score() const { return scoreGoal; }
     int Day() const { return dayGoal; }
     int RestrictionCount() const { return static_cast<int>(restrictions.size()); }
@@ -41,9 +47,10 @@ public:
 
 private:
     std::string id;
-    std::string city;
-    AchievementType type;
-    int scoreGoal;
-    int dayGoal;
+    std::string cityId;
+    bool isUgc = false;
+    AchievementType type = AchievementType::Custom;
+    int scoreGoal = 0;
+    int dayGoal = 0;
     std::vector<AchievementRestrictionDefinition> restrictions;
 };

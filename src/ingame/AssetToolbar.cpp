@@ -5,7 +5,6 @@
 #include "content/CityDefinition.h"
 #include "content/TrainDefinition.h"
 #include "editing/AssetBuilder.h"
-#include "editing/LineBuilder.h"
 #include "engine/EngineInput.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
@@ -24,6 +23,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "ui/ButtonContext.h"
 #include "ui/Element.h"
 

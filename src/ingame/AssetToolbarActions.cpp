@@ -4,7 +4,6 @@
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/EngineInput.h"
 #include "ingame/AnimatedAssetCircle.h"
@@ -18,6 +17,7 @@
 #include "simulation/SimulationAudio.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 
 #include <algorithm>
 

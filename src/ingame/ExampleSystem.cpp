@@ -2,7 +2,6 @@
 
 #include "base/Debug.h"
 #include "cityview/CityLayer.h"
-#include "editing/LineBuilder.h"
 #include "framework/KQRandom.h"
 #include "ingame/TipGestures.h"
 #include "simulation/City.h"
@@ -11,6 +10,7 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkStop.h"
 #include "simulation/network/Terminator.h"

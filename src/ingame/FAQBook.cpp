@@ -2,7 +2,6 @@
 
 #include "base/BuildFlags.h"
 #include "cityview/CityLayer.h"
-#include "editing/LineBuilder.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
@@ -18,6 +17,7 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "text/LocaleDatabase.h"
 #include "text/StringId.h"
 #include "ui/Label.h"

@@ -172,7 +172,15 @@ UgcCityScreen::UgcCityScreen(Menu& menu)
     GetFrame().AddPanel(*ugcPanel);
     RepositionPanels();
 
-    MenuScreen::SetPosition(hostStation, stationOffset);
+    // The screen stands where the camera shows the first card, as the city screen does: the row's first place is
+    // not the host station, and a screen that moved there when it selects its first card during a flight would
+    // end the flight beside the camera.
+    const std::vector<Vector2> row = CarouselLocations();
+    if (!row.empty()) {
+        SetPosition(GetLocalPosition(row.front(), stationOffset));
+    } else {
+        MenuScreen::SetPosition(hostStation, stationOffset);
+    }
     origin = Position();
     Profile::Instance().AddGameModeListener(*this);
     HandleGameModeChanged(Profile::Instance().GetGameMode());

@@ -90,8 +90,15 @@ void AudioSystem::LeaveMasterPulse() {
 }
 
 bool AudioSystem::Start(bool isAudioRunning) {
-    // A repeated start (a second application object in one process) begins again from a fresh database.
+    // A repeated start (a second application object in one process) begins again from a fresh database, and on
+    // a fake clock of its own from 0: a pulse the last run's music had set it to wait for would otherwise hold
+    // the new run's pulses back until the clock caught up with it.
     Shutdown();
+    fakeDspTime = 0.0;
+    nextFakePulse = FAKE_PULSE_PERIOD;
+    fakePulseCount = 0;
+    lastDspTime = 0.0;
+    pausedDspFrameCount = 0;
 
     isRunning = true;
     active = this;

@@ -9,7 +9,6 @@
 #include "cityview/DebugView.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
-#include "editing/LinkErrorSystem.h"
 #include "engine/Mathf.h"
 #include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
@@ -29,6 +28,7 @@
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LinkErrorSystem.h"
 
 #include <algorithm>
 #include <array>

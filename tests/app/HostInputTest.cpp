@@ -3,7 +3,6 @@
 // the map, the wheel zooms, a double click zooms back out. What happened is read from the game itself.
 
 #include "WindowTestHost.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "framework/FTouchManager.h"
 #include "simulation/City.h"
@@ -11,6 +10,7 @@
 #include "simulation/Game.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/Terminator.h"
 
 #include <SDL.h>

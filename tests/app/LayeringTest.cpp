@@ -1,7 +1,6 @@
-// The layering of src/: each folder includes only the folders before it in one order, apart from the upward
-// includes still listed (a list that may only shrink). The engine layer stands below the game: nothing in
-// src/engine/ may include a game header. System and library headers (<SDL.h>, <nlohmann/json.hpp>) are fine; a
-// quoted include there must name another engine file.
+// The layering of src/: each folder includes only the folders before it in one order, with no exceptions. The
+// engine layer stands below the game: nothing in src/engine/ may include a game header. System and library
+// headers (<SDL.h>, <nlohmann/json.hpp>) are fine; a quoted include there must name another engine file.
 
 #include "TestSupport.h"
 
@@ -101,21 +100,6 @@ const std::vector<std::string>& FolderOrder() {
     return order;
 }
 
-// An include that still points up the order, counted by folder pair. The list may only shrink: an upward pair
-// not listed fails, and so does a listed one whose count is no longer exact (lower it, or drop the pair).
-struct UpwardEdge {
-    const char* from;
-    const char* to;
-    int count;
-};
-
-const std::vector<UpwardEdge>& AllowedUpwardEdges() {
-    static const std::vector<UpwardEdge> edges = {
-        {"simulation", "editing", 7}, // editing/LineBuilder.h, LinkBuilder.h, LinkErrorSystem.h
-    };
-    return edges;
-}
-
 using EdgeKey = std::pair<std::string, std::string>;
 
 // Every include of one src/ folder's files that names another src/ folder, as "file: header" by folder pair.
@@ -146,6 +130,23 @@ std::map<EdgeKey, std::vector<std::string>> CrossFolderIncludes(const std::files
         }
     }
     return edges;
+}
+
+// The includes of `edges` that point up `order` (a folder including one placed after it), as "file: header";
+// folders missing from the order are left to the placement check.
+std::vector<std::string> UpwardIncludes(const std::map<EdgeKey, std::vector<std::string>>& edges,
+                                        const std::vector<std::string>& order) {
+    std::map<std::string, std::size_t> rank;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rank[order[i]] = i;
+    }
+    std::vector<std::string> upward;
+    for (const auto& [key, includes] : edges) {
+        if (rank.count(key.first) && rank.count(key.second) && rank[key.second] > rank[key.first]) {
+            upward.insert(upward.end(), includes.begin(), includes.end());
+        }
+    }
+    return upward;
 }
 
 // The folders the README's layout table names in its first column, in its order.
@@ -225,7 +226,7 @@ TEST(Layering, EveryFolderHasItsPlaceInTheOrder) {
     }
 }
 
-TEST(Layering, TheCountSeesIncludesOfOtherFolders) {
+TEST(Layering, TheCheckSeesUpwardIncludesOfOtherFolders) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("quelmir-layering-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
@@ -252,49 +253,23 @@ TEST(Layering, TheCountSeesIncludesOfOtherFolders) {
         std::sort(list.begin(), list.end());
     }
     EXPECT_EQ(sorted, expected);
+
+    std::vector<std::string> upward = UpwardIncludes(edges, {"low", "high"});
+    std::sort(upward.begin(), upward.end());
+    EXPECT_EQ(upward, (std::vector<std::string>{"low/A.h: high/B.h", "low/deep/E.cpp: high/F.h"}));
+    EXPECT_EQ(UpwardIncludes(edges, {"high", "low"}), (std::vector<std::string>{"high/B.h: low/A.h"}));
+    EXPECT_TRUE(UpwardIncludes(edges, {"low"}).empty()) << "an unplaced folder is the placement check's";
 }
 
-TEST(Layering, IncludesPointDownTheOrderSaveTheListedOnes) {
-    const std::vector<std::string>& order = FolderOrder();
-    std::map<std::string, std::size_t> rank;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        rank[order[i]] = i;
-    }
+TEST(Layering, IncludesPointDownTheOrder) {
     std::set<std::string> folders = GameFolders();
     folders.insert("engine");
     const auto edges = CrossFolderIncludes(SourceRoot(), folders);
     ASSERT_FALSE(edges.empty());
-
-    std::map<EdgeKey, int> allowed;
-    for (const UpwardEdge& edge : AllowedUpwardEdges()) {
-        ASSERT_TRUE(rank.count(edge.from) && rank.count(edge.to)) << edge.from << " -> " << edge.to;
-        EXPECT_GT(rank[edge.to], rank[edge.from])
-            << "the allowed edge " << edge.from << " -> " << edge.to << " points down the order: drop it";
-        EXPECT_TRUE(allowed.emplace(EdgeKey(edge.from, edge.to), edge.count).second)
-            << "listed twice: " << edge.from << " -> " << edge.to;
-    }
-    for (const auto& [key, includes] : edges) {
-        if (!rank.count(key.first) || !rank.count(key.second) || rank[key.second] < rank[key.first]) {
-            continue; // an unplaced folder fails the test above
-        }
-        auto listed = allowed.find(key);
-        std::string all;
-        for (const std::string& include : includes) {
-            all += "\n  " + include;
-        }
-        if (listed == allowed.end()) {
-            ADD_FAILURE() << "src/" << key.first << "/ includes src/" << key.second
-                          << "/, which stands above it in the order:" << all;
-            continue;
-        }
-        EXPECT_EQ(static_cast<int>(includes.size()), listed->second)
-            << "the allowed edge " << key.first << " -> " << key.second << " now has " << includes.size()
-            << " includes; set its count to that (it may only go down):" << all;
-        allowed.erase(listed);
-    }
-    for (const auto& [key, count] : allowed) {
-        ADD_FAILURE() << "the allowed edge " << key.first << " -> " << key.second
-                      << " no longer exists: drop it from the list";
+    for (const std::string& include : UpwardIncludes(edges, FolderOrder())) {
+        ADD_FAILURE() << "an include of a folder that stands above its includer in the order (put what it needs "
+                         "below it instead): "
+                      << include;
     }
 }
 

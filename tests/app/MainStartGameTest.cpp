@@ -6,7 +6,6 @@
 #include "content/CityDatabase.h"
 #include "content/GameMode.h"
 #include "content/ScenarioDatabase.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "ingame/MessageSystem.h"
 #include "menus/MenuController.h"
@@ -16,6 +15,7 @@
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
 #include "simulation/Scenario.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 
 #include <gtest/gtest.h>

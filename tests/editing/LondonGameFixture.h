@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
@@ -15,6 +14,7 @@
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include "HelpGameFixture.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/TweenManager.h"
 #include "ingame/AnchoredArrow.h"
@@ -20,6 +19,7 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

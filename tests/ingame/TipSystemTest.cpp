@@ -7,7 +7,6 @@
 #include "../editing/LondonGameFixture.h"
 #include "../framework/FrameworkTestSupport.h"
 #include "base/JSONTree.h"
-#include "editing/LinkError.h"
 #include "engine/RecordingDevice.h"
 #include "engine/TweenManager.h"
 #include "framework/FFacetRenderLayer.h"
@@ -19,6 +18,7 @@
 #include "save/ProfileData.h"
 #include "simulation/Peep.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/LinkError.h"
 #include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>

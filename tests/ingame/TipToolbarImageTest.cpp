@@ -11,7 +11,6 @@
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "content/UIConstants.h"
-#include "editing/LineBuilder.h"
 #include "engine/Engine.h"
 #include "engine/GlDevice.h"
 #include "engine/OffscreenGlContext.h"
@@ -37,6 +36,7 @@
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 

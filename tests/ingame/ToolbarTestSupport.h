@@ -7,7 +7,6 @@
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "editing/AssetBuilder.h"
-#include "editing/LineBuilder.h"
 #include "ingame/AssetButton.h"
 #include "ingame/AssetPanel.h"
 #include "ingame/AssetToolbar.h"
@@ -19,6 +18,7 @@
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 #include "ui/Frame.h"
 

@@ -2,16 +2,21 @@
 // compared with the stored pictures tests/data/city_screen_*.png, mode_screen.png and profile_buttons.png
 // (QUELMIR_UPDATE_IMAGES=1 rewrites them).
 
+#include "CityDetailsTestSupport.h"
 #include "ImageCompare.h"
 #include "MenuTestSupport.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/CityProfile.h"
 #include "menus/CityScreen.h"
 #include "menus/ModeScreen.h"
 #include "save/AaProfileData.h"
 #include "ui/CityScreenButton.h"
 #include "ui/Frame.h"
 #include "ui/Icon.h"
+#include "ui/IconCircleButton.h"
+#include "ui/LabelButton.h"
 #include "ui/Panel.h"
 #include "ui/ProfileButton.h"
 #include "ui/Screen.h"
@@ -58,6 +63,47 @@ TEST_F(CityScreenImageTest, TheLockedParisInFocusTellsWhatUnlocksIt) {
     screen->SelectCity(*CityDatabase::Instance().Item("paris"), false);
     Frames(30);
     EXPECT_MATCHES_STORED_IMAGE(Draw(), "city_screen_paris_locked");
+}
+
+// On the service-less platform, which has user-made cities: their button at the top right.
+TEST_F(CityScreenImageTest, TheCustomCitiesButtonWhereThePlatformHasThem) {
+    ScopedEnvironment platform("QUELMIR_PLATFORM", "drmfree");
+    ShowAt(MenuOption::City);
+    auto* screen = dynamic_cast<CityScreen*>(GetMenu()->GetScreen(MenuOption::City));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->UgcButton(), nullptr);
+    ASSERT_EQ(screen->UgcButton()->Alpha(), 255);
+    EXPECT_MATCHES_STORED_IMAGE(Draw(), "city_screen_ugc_button");
+}
+
+// With a leaderboard and an achievement screen in the menu and an achievement tied to London: both buttons beside
+// the score, left to right and, in Arabic, right to left.
+class CityScreenDetailsImageTest : public CityScreenImageTest {
+protected:
+    void ShowLondon() {
+        AchievementDatabase::Instance().Add(AchievementDefinition("thames_crossings", "london"));
+        ShowAt(MenuOption::City);
+        auto* screen = dynamic_cast<CityScreen*>(GetMenu()->GetScreen(MenuOption::City));
+        ASSERT_NE(screen, nullptr);
+        Profile::Instance().GetCityProfile("london").GetStatistics(GameMode::CLASSIC).SetMaxTrips(1234);
+        GetMenu()->HandleProfileChanged();
+        Frames(2);
+        ASSERT_TRUE(screen->AchievementButton()->isVisible());
+        ASSERT_TRUE(screen->IsLeaderboardButtonInInfoPanel());
+    }
+    DetailSlots slots;
+};
+
+TEST_F(CityScreenDetailsImageTest, TheScoreWithItsLeaderboardAndAchievementButtons) {
+    ShowLondon();
+    EXPECT_MATCHES_STORED_IMAGE(Draw(), "city_screen_score_buttons");
+}
+
+TEST_F(CityScreenDetailsImageTest, RightToLeftTheScoreHangsFromTheRightAndTheButtonsStandLeft) {
+    ShowLondon();
+    UseLocaleForTest("ar");
+    Frames(2);
+    EXPECT_MATCHES_STORED_IMAGE(Draw(), "city_screen_right_to_left");
 }
 
 TEST_F(CityScreenImageTest, TheModeScreen) {

@@ -1,19 +1,31 @@
 #include "menus/CityScreen.h"
+#include "CityDetailsTestSupport.h"
 #include "MenuTestSupport.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/MainTestSupport.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
+#include "content/CityProfile.h"
 #include "engine/Engine.h"
+#include "framework/text/FontDatabase.h"
 #include "menus/CityButton.h"
 #include "menus/CityButtonSkin.h"
 #include "menus/DogEarButton.h"
+#include "menus/ICityDetailsScreen.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
+#include "menus/MenuLayout.h"
+#include "menus/MenuScreenFactory.h"
+#include "platform/Platform.h"
 #include "save/Profile.h"
+#include "save/ProfileData.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
+#include "ui/IconCircleButton.h"
 #include "ui/Label.h"
 #include "ui/LabelButton.h"
 #include "ui/ScrollPanel.h"
@@ -126,6 +138,22 @@ TEST_F(CityScreenTest, ArrowKeysStepThroughTheCardsAndStopAtTheEnds) {
     EXPECT_EQ(SelectedIndex(), last);
 }
 
+TEST_F(CityScreenTest, PlayKeepsTheModesColourAfterBrowsingALockedCity) {
+    Profile::Instance().SetGameMode(GameMode::ZEN);
+    Show();
+    const Color32 zen = menu->GetModeColor(GameMode::ZEN, false).GetColor(menu->GetTheme());
+    Frames(30);
+    EXPECT_EQ(screen->PlayButton()->CurrentBackgroundColor(), zen);
+    Press(KeyCode::RightArrow);
+    Frames(40);
+    ASSERT_FALSE(screen->PlayButton()->IsEnabled()) << "the second city is locked";
+    Press(KeyCode::LeftArrow);
+    Frames(40);
+    ASSERT_TRUE(screen->PlayButton()->IsEnabled());
+    EXPECT_EQ(screen->PlayButton()->CurrentBackgroundColor(), zen);
+    EXPECT_EQ(screen->ModeButton()->CurrentBackgroundColor(), zen);
+}
+
 TEST_F(CityScreenTest, SelectingACityFindsItsCardOrFallsBackToTheFirst) {
     Show();
     const CityDefinition& berlin = *CityDatabase::Instance().Item("berlin");
@@ -208,4 +236,272 @@ TEST_F(CityScreenTest, PlayStartsTheSelectedCityInTheProfilesModeAndLockedCities
     ASSERT_TRUE(main->IsInGame());
     EXPECT_EQ(main->CurrentGame()->Mode(), GameMode::ZEN);
     EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "london");
+}
+
+// ---- the info panel's buttons and the custom-cities button ----------------------------------------------------
+
+namespace {
+
+// A platform without boards of any kind.
+class NoBoardsPlatform : public Platform {
+public:
+    bool HasPersistentLeaderboard() const override { return false; }
+    bool HasHistogram() const override { return false; }
+};
+
+class CityDetailsTest : public CityScreenTest {
+protected:
+    void SetUp() override {
+        AchievementDatabase::Instance().Add(AchievementDefinition("thames_crossings", "london"));
+        CityScreenTest::SetUp();
+    }
+    StandInDetailsScreen& Slot(MenuOption option) {
+        return dynamic_cast<StandInDetailsScreen&>(*menu->GetScreen(option));
+    }
+    // Away to the mode screen and back, so that the city screen looks at the platform and the slots again.
+    void Revisit() {
+        menu->SetOption(MenuOption::Mode, false, true);
+        menu->SetOption(MenuOption::City, false, true);
+        Frames(2);
+    }
+    DetailSlots slots;
+};
+
+std::string Formatted(int value) {
+    return LocaleDatabase::Instance().CurrentLocale()->FormatNumber(value);
+}
+
+} // namespace
+
+TEST_F(CityDetailsTest, TheInfoPanelShowsWhatEachModeKeeps) {
+    CityProfile& london = Profile::Instance().GetCityProfile("london");
+    london.GetStatistics(GameMode::CLASSIC).SetMaxTrips(1234);
+    london.GetStatistics(GameMode::ZEN).SetMaxTrips(999);
+    london.GetStatistics(GameMode::ZEN).SetMaxAverageTrips(56);
+    london.GetStatistics(GameMode::EXTREME).SetMaxTrips(78);
+    Show();
+    struct Case {
+        GameMode mode;
+        bool score;        // the caption and the number
+        int value;         // shown when `score`
+        bool leaderboard;  // zen's averages and sandbox games are on no board
+        bool achievements; // achievements are played in classic games only
+    } cases[] = {
+        {GameMode::CLASSIC, true, 1234, true, true}, {GameMode::ZEN, true, 56, false, false},
+        {GameMode::EXTREME, true, 78, true, false},  {GameMode::SANDBOX, false, 0, false, false},
+        {GameMode::CLASSIC, true, 1234, true, true}, // and everything comes back
+    };
+    const CityDefinition& city = *screen->Selection();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.mode));
+        Profile::Instance().SetGameMode(c.mode);
+        Frames(2);
+        EXPECT_EQ(screen->ScoreLabel()->isVisible(), c.score);
+        EXPECT_EQ(screen->ScoreValue()->isVisible(), c.score);
+        if (c.score) {
+            EXPECT_EQ(screen->ScoreValue()->GetText(), Formatted(c.value));
+        }
+        EXPECT_EQ(screen->LeaderboardButton()->isVisible(), c.leaderboard);
+        if (c.leaderboard) {
+            EXPECT_EQ(screen->LeaderboardButton()->IsEnabled(), city.IsUnlocked(c.mode));
+        }
+        EXPECT_EQ(screen->DoesCityHaveAchievements(), c.achievements);
+        EXPECT_EQ(screen->AchievementButton()->isVisible(), c.achievements);
+        EXPECT_EQ(screen->AchievementButton()->IsEnabled(), c.achievements);
+    }
+    // Side by side, the achievement button one step left of the leaderboard button.
+    EXPECT_TRUE(screen->IsLeaderboardButtonInInfoPanel());
+    EXPECT_EQ(screen->LeaderboardButton()->GetPosition(), Vector2(CityScreen::LeaderboardButtonPosition));
+    EXPECT_EQ(screen->AchievementButton()->GetPosition(),
+              Vector2(CityScreen::LeaderboardButtonPosition) - Vector2(CityScreen::AchievementButtonOffset));
+}
+
+TEST_F(CityDetailsTest, AchievementsOfACityCountForItsOtherFacesButNotForOtherCities) {
+    Show();
+    screen->SelectCity(*CityDatabase::Instance().Item("london1960"), false);
+    Frames(2);
+    ASSERT_EQ(screen->Selection()->Id(), "london1960");
+    EXPECT_TRUE(screen->DoesCityHaveAchievements()) << "its base city is london";
+    screen->SelectCity(*CityDatabase::Instance().Item("berlin"), false);
+    Frames(2);
+    EXPECT_FALSE(screen->DoesCityHaveAchievements());
+    EXPECT_FALSE(screen->AchievementButton()->isVisible());
+    EXPECT_FALSE(screen->AchievementButton()->IsEnabled());
+}
+
+TEST_F(CityDetailsTest, TheButtonsAndTheirKeysHandTheSelectedCityToTheirScreens) {
+    Show();
+    const CityDefinition* shown = screen->Selection();
+    ASSERT_EQ(shown->Id(), "london");
+    Press(KeyCode::UpArrow);
+    EXPECT_EQ(menu->Option(), MenuOption::Leaderboard);
+    EXPECT_EQ(Slot(MenuOption::Leaderboard).City(), shown);
+
+    menu->SetOption(MenuOption::City, false, true);
+    Frames(2);
+    EXPECT_TRUE(Profile::Instance().ProFileData().IsTipRequired("AchievementModeIconTip"));
+    Press(KeyCode::A);
+    EXPECT_EQ(menu->Option(), MenuOption::Achievement);
+    EXPECT_EQ(Slot(MenuOption::Achievement).City(), shown);
+    EXPECT_FALSE(Profile::Instance().ProFileData().IsTipRequired("AchievementModeIconTip")) << "seen";
+
+    // Both are locked while the carousel scrolls, and free again once it rests.
+    menu->SetOption(MenuOption::City, false, true);
+    Frames(2);
+    Press(KeyCode::RightArrow);
+    Frames(2);
+    EXPECT_TRUE(screen->LeaderboardButton()->IsLocked());
+    EXPECT_TRUE(screen->AchievementButton()->IsLocked());
+    Frames(40);
+    EXPECT_FALSE(screen->LeaderboardButton()->IsLocked());
+    EXPECT_FALSE(screen->AchievementButton()->IsLocked());
+}
+
+TEST_F(CityDetailsTest, WithoutBoardsTheLeaderboardButtonLeavesThePanelAndItsPlaceGoesToTheAchievements) {
+    Show();
+    ASSERT_TRUE(screen->IsLeaderboardButtonInInfoPanel());
+    NoBoardsPlatform platform;
+    {
+        Platform::ScopedInstall install(platform);
+        Revisit();
+        EXPECT_FALSE(screen->IsLeaderboardButtonInInfoPanel());
+        EXPECT_EQ(screen->LeaderboardButton()->container(), nullptr);
+        EXPECT_FALSE(screen->LeaderboardButton()->IsEnabled());
+        EXPECT_EQ(screen->AchievementButton()->GetPosition(), Vector2(CityScreen::LeaderboardButtonPosition));
+        Press(KeyCode::UpArrow);
+        EXPECT_EQ(menu->Option(), MenuOption::City);
+        // All-time boards count once the player can sign in to them.
+        platform.SetLeaderboardState(PlatformLeaderboardState::NotLoggedIn);
+        Revisit();
+        EXPECT_FALSE(screen->IsLeaderboardButtonInInfoPanel()) << "no all-time boards on this platform";
+    }
+    Revisit();
+    EXPECT_TRUE(screen->IsLeaderboardButtonInInfoPanel()) << "back with the boards";
+    EXPECT_TRUE(screen->LeaderboardButton()->IsEnabled());
+    EXPECT_EQ(screen->AchievementButton()->GetPosition(),
+              Vector2(CityScreen::LeaderboardButtonPosition) - Vector2(CityScreen::AchievementButtonOffset));
+}
+
+// The game itself: no leaderboard or achievement screen in the menu, so neither button shows or answers its key,
+// whatever definitions there are.
+TEST_F(CityScreenTest, WithoutTheirScreensTheInfoPanelButtonsStayAway) {
+    AchievementDatabase::Instance().Add(AchievementDefinition("thames_crossings", "london"));
+    ASSERT_EQ(menu->GetScreen(MenuOption::Leaderboard), nullptr);
+    ASSERT_EQ(menu->GetScreen(MenuOption::Achievement), nullptr);
+    Show();
+    EXPECT_TRUE(screen->DoesCityHaveAchievements());
+    EXPECT_FALSE(screen->IsLeaderboardButtonInInfoPanel());
+    EXPECT_FALSE(screen->LeaderboardButton()->IsEnabled());
+    EXPECT_FALSE(screen->AchievementButton()->isVisible());
+    EXPECT_FALSE(screen->AchievementButton()->IsEnabled());
+    Press(KeyCode::UpArrow);
+    Press(KeyCode::A);
+    EXPECT_EQ(menu->Option(), MenuOption::City);
+}
+
+TEST_F(CityDetailsTest, TheScoreTakesTheSmallFontsWhenItsTextIsWideAndHangsRightToLeft) {
+    Show();
+    struct Case {
+        const char* locale;
+        bool rightToLeft;
+    } cases[] = {{"zh_CN", false}, {"en_US", false}, {"de", false}, {"ar", true}, {"zh_CN", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        UseLocaleForTest(c.locale);
+        Frames(2);
+        // The rule, worked out here from the regular fonts' widths.
+        Font* labelRegular = FontDatabase::Helvetica22;
+        ASSERT_NE(labelRegular, nullptr);
+        const float caption =
+            Label::Lookup(StringKey(StringId::BEST_SCORE)).GetWidth(*labelRegular) + CityScreen::StatisticsValueMargin;
+        const float number =
+            LocalizedString(LocaleDatabase::Instance().CurrentLocale(), Formatted(9999)).GetWidth(*labelRegular);
+        const bool small = std::max(caption, number) > CityScreen::StatisticsValueWidthThreshold;
+        Font* expected = small ? FontDatabase::Helvetica14 : FontDatabase::Helvetica22;
+        EXPECT_EQ(screen->StatisticsLabelFont(), expected);
+        EXPECT_EQ(screen->StatisticsValueFont(), expected);
+        EXPECT_EQ(screen->ScoreLabel()->GetFont(), expected);
+        EXPECT_EQ(screen->ScoreValue()->GetFont(), expected);
+
+        const Vector2 label =
+            c.rightToLeft ? (small ? CityScreen::ScoreLabelSmallRightPosition : CityScreen::ScoreLabelRightPosition)
+                          : (small ? CityScreen::ScoreLabelSmallPosition : CityScreen::ScoreLabelPosition);
+        EXPECT_EQ(screen->ScoreLabel()->GetPosition(), label);
+        EXPECT_EQ(screen->ScoreValue()->GetPosition(), screen->GetScoreValuePosition());
+        EXPECT_LT(screen->ScoreValue()->GetPosition().y, label.y);
+        const float anchor = c.rightToLeft ? 1.0f : 0.0f;
+        EXPECT_EQ(screen->ScoreLabel()->GetAnchor().x, anchor);
+        EXPECT_EQ(screen->ScoreValue()->GetAnchor().x, anchor);
+        const Vector2 leaderboard =
+            c.rightToLeft ? CityScreen::LeaderboardButtonPositionRight : CityScreen::LeaderboardButtonPosition;
+        const Vector2 step = CityScreen::AchievementButtonOffset;
+        EXPECT_EQ(screen->LeaderboardButton()->GetPosition(), leaderboard);
+        EXPECT_EQ(screen->AchievementButton()->GetPosition(), c.rightToLeft ? leaderboard + step : leaderboard - step);
+    }
+}
+
+namespace {
+
+// The menu on the service-less platform, which has user-made cities.
+class CityScreenUgcTest : public CityScreenTest {
+protected:
+    ScopedEnvironment platformSetting{"QUELMIR_PLATFORM", "drmfree"};
+};
+
+} // namespace
+
+TEST_F(CityScreenTest, WithoutUserMadeCitiesThereIsNoCustomCitiesButton) {
+    ASSERT_FALSE(Platform::Instance().SupportsUgc()) << "the edition's platform has none";
+    EXPECT_EQ(screen->UgcButton(), nullptr);
+    EXPECT_EQ(menu->GetScreen(MenuOption::UgcCity), nullptr);
+    Show();
+    screen->ShowUGCButton();
+    screen->HideUGCButton();
+    screen->OnUgc();
+    EXPECT_EQ(menu->Option(), MenuOption::City);
+}
+
+TEST_F(CityScreenUgcTest, TheCustomCitiesButtonFadesAndLeadsToTheCustomCities) {
+    ASSERT_TRUE(Platform::Instance().SupportsUgc());
+    LabelButton* button = screen->UgcButton();
+    ASSERT_NE(button, nullptr);
+    Show();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->LocalizedLabel().Text(), Label::Lookup(StringKey(StringId::UGC_TO_UGC_MENU)).Text());
+    EXPECT_EQ(button->CurrentBackgroundColor(), screen->PlayButton()->CurrentBackgroundColor());
+    // It stands at the top right, inside the margin, above the play column.
+    const Rect d = button->Dimensions();
+    const Vector2 topRight = button->LocalToGlobal(Vector2(d.x + d.width, d.y + d.height));
+    EXPECT_LE(topRight.x, MenuLayout::HalfWidth() - UI::Screen::MARGIN + 0.5f);
+    EXPECT_LE(topRight.y, MenuLayout::HalfHeight() - UI::Screen::MARGIN + 0.5f);
+    EXPECT_GT(button->LocalToGlobal(Vector2()).y, 0.0f);
+    EXPECT_LT(screen->PlayButton()->LocalToGlobal(Vector2()).y, 0.0f);
+
+    // A fade waits 0.4 s, then takes 0.4 s.
+    Frames(60);
+    ASSERT_EQ(button->Alpha(), 255);
+    screen->HideUGCButton();
+    Frames(20);
+    EXPECT_EQ(button->Alpha(), 255) << "still waiting";
+    Frames(16);
+    EXPECT_GT(button->Alpha(), 0);
+    EXPECT_LT(button->Alpha(), 255);
+    Frames(20);
+    EXPECT_EQ(button->Alpha(), 0);
+    screen->ShowUGCButton();
+    Frames(50);
+    EXPECT_EQ(button->Alpha(), 255);
+    // Without transitions the alpha jumps.
+    Profile::Instance().SetIsSkippingTransitions(true);
+    screen->HideUGCButton();
+    EXPECT_EQ(button->Alpha(), 0);
+    screen->ShowUGCButton();
+    EXPECT_EQ(button->Alpha(), 255);
+
+    Profile::Instance().SetGameMode(GameMode::EXTREME);
+    Frames(30);
+    EXPECT_EQ(button->CurrentBackgroundColor(),
+              menu->GetModeColor(GameMode::EXTREME, false).GetColor(menu->GetTheme()));
+    button->Click();
+    EXPECT_EQ(menu->Option(), MenuOption::UgcCity);
 }

@@ -15,6 +15,8 @@
 #include "engine/Storage.h"
 #include "engine/UrlOpener.h"
 #include "ingame/NotificationSystem.h"
+#include "menus/CityScreen.h"
+#include "menus/HomeScreen.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
@@ -59,25 +61,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Puts an environment setting back as it was.
-struct EnvRestore {
-    std::string name;
-    bool had;
-    std::string value;
-    explicit EnvRestore(std::string key) : name(std::move(key)), had(std::getenv(name.c_str()) != nullptr) {
-        if (had) {
-            value = std::getenv(name.c_str());
-        }
-    }
-    ~EnvRestore() {
-        if (had) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-};
-
 // The folders and addresses the screen hands to the desktop, caught instead of opened.
 struct Openers {
     std::vector<std::string> folders;
@@ -104,8 +87,8 @@ class UgcCityScreenTest : public MenuWindowTest {
 protected:
     fs::path Mod() const { return fs::path(Engine::Get().GetStorage().PathOf("mod")); }
 
-    // Starts the application at its menu over the maps written so far and walks to the custom-city screen.
-    void StartAtScreen() {
+    // Starts the application at its home screen over the maps written so far.
+    void StartAtHome() {
         ::setenv("QUELMIR_PLATFORM", "drmfree", 1);
         ::setenv("QUELMIR_API_HOST", "http://127.0.0.1:9", 1);
         AppWindowOptions options;
@@ -121,6 +104,13 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
         screen = dynamic_cast<UgcCityScreen*>(GetMenu().GetScreen(MenuOption::UgcCity));
         ASSERT_NE(screen, nullptr) << "the service-less platform reads user-made maps";
+    }
+    // And walks on to the custom-city screen.
+    void StartAtScreen() {
+        StartAtHome();
+        if (!main || HasFatalFailure()) {
+            return;
+        }
         GetMenu().SetOption(MenuOption::UgcCity);
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::UgcCity); }, 600));
         Frames(20);
@@ -151,8 +141,8 @@ protected:
         return Capture();
     }
 
-    EnvRestore platformSetting{"QUELMIR_PLATFORM"};
-    EnvRestore hostSetting{"QUELMIR_API_HOST"};
+    ScopedEnvironment platformSetting{"QUELMIR_PLATFORM"};
+    ScopedEnvironment hostSetting{"QUELMIR_API_HOST"};
     SeededRandom seeded{12345};
     Openers openers;
     UgcCityScreen* screen = nullptr;
@@ -273,6 +263,77 @@ TEST_F(UgcCityScreenTest, WithoutMapsTheHelpCardOpensTheLandingPageAndTheFolderB
     ASSERT_EQ(openers.folders, std::vector<std::string>{Mod().string() + "/"});
     EXPECT_TRUE(fs::is_directory(Mod()));
     EXPECT_TRUE(openers.urls.size() == 2u) << "the folder button opens no page";
+}
+
+// The player's road to a map of their own and back: the city screen's custom-cities button, a map, its game,
+// and out of it to the same map on the custom-city screen; its button back to the built-in cities.
+TEST_F(UgcCityScreenTest, TheCityScreenLeadsToTheMapsAndAGameOfOneComesBackToIt) {
+    WriteFile(Mod() / "alpha" / "city.json", SmallMap("alpha", "Alpha Harbour"));
+    WriteFile(Mod() / "gamma" / "city.json", SmallMap("gamma", "Gamma Bay"));
+    StartAtHome();
+    if (!main) {
+        return;
+    }
+    Profile::Instance().SetGameMode(GameMode::CLASSIC);
+    auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
+    ASSERT_NE(home, nullptr);
+    Frames(10);
+    Click(Centre(*home->PlayButton(), home->PlayButton()->Dimensions()));
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::City); }, 600));
+    auto* cities = dynamic_cast<CityScreen*>(GetMenu().GetScreen(MenuOption::City));
+    ASSERT_NE(cities, nullptr);
+    LabelButton* custom = cities->UgcButton();
+    ASSERT_NE(custom, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return custom->Alpha() == 255; }, 120)) << "faded in";
+    EXPECT_TRUE(custom->isVisible());
+
+    Click(Centre(*custom, custom->Dimensions()));
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::UgcCity); }, 600));
+    // The flight ends with the screen under the camera and the first map docked under its highlight.
+    auto expectDockedUnderTheHighlight = [&](int index) {
+        EXPECT_NEAR(screen->Position().x, GetMenu().GetCity().Position().x, 0.5f);
+        EXPECT_NEAR(screen->Position().y, GetMenu().GetCity().Position().y, 0.5f);
+        const Vector2 face = Vector2(UgcCityScreen::stationOffset) + Vector2(UgcCityScreen::HighlightPosition);
+        const Vector2 cardAt = screen->CityCards()[static_cast<std::size_t>(index)]->LocalToScreen(face);
+        const Vector2 highlightAt = screen->GetFrame().LocalToScreen(UgcCityScreen::HighlightPosition);
+        EXPECT_NEAR(cardAt.x, highlightAt.x, 1.0f);
+        EXPECT_NEAR(cardAt.y, highlightAt.y, 1.0f);
+    };
+    expectDockedUnderTheHighlight(0);
+    ASSERT_EQ(screen->CityCards().size(), 2u);
+    Frames(10);
+    Key(SDLK_RIGHT);
+    ASSERT_TRUE(FramesUntil([&] { return !GetMenu().IsTweening(); }, 300));
+    ASSERT_NE(screen->SelectedCity(), nullptr);
+    EXPECT_EQ(screen->SelectedCity()->Id(), "gamma-gamma");
+    Frames(5);
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(FramesUntil([&] { return main->IsInGame(); }, 600));
+    ASSERT_NE(main->CurrentGame(), nullptr);
+    EXPECT_EQ(main->CurrentGame()->GetCity().Definition().Id(), "gamma-gamma");
+
+    // Out through the pause screen: the menu lands on the custom cities with the map played still chosen.
+    Frames(60);
+    Key(SDLK_ESCAPE);
+    Frames(90);
+    Key(SDLK_x);
+    ASSERT_TRUE(FramesUntil([&] { return CurrentMenu() != nullptr && Reached(MenuOption::UgcCity); }, 60 * 8));
+    screen = dynamic_cast<UgcCityScreen*>(GetMenu().GetScreen(MenuOption::UgcCity));
+    ASSERT_NE(screen, nullptr);
+    Frames(10);
+    EXPECT_EQ(screen->SelectionIndex(), 1);
+    ASSERT_NE(screen->SelectedCity(), nullptr);
+    EXPECT_EQ(screen->SelectedCity()->Id(), "gamma-gamma");
+    expectDockedUnderTheHighlight(1);
+    EXPECT_TRUE(screen->PlayButton()->IsEnabled());
+
+    // And back to the built-in cities, where the custom-cities button shows again.
+    Click(Centre(*screen->CityScreenButton(), screen->CityScreenButton()->Dimensions()));
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::City); }, 600));
+    cities = dynamic_cast<CityScreen*>(GetMenu().GetScreen(MenuOption::City));
+    ASSERT_NE(cities, nullptr);
+    ASSERT_NE(cities->UgcButton(), nullptr);
+    EXPECT_TRUE(FramesUntil([&] { return cities->UgcButton()->Alpha() == 255; }, 120));
 }
 
 TEST(UgcCityScreen, TheLandingPageNeedsAWebServiceAddress) {

@@ -193,6 +193,25 @@ TEST_F(AudioSystemTest, TheMasterPulseDrivesTheHubOnTheAudioClock) {
     }
 }
 
+// A second start (a second application object in one process) on a silent device pulses on the fake clock from
+// its first hour, whatever the music of the first run had the fake clock wait for.
+TEST_F(AudioSystemTest, ARepeatedStartWithoutAudioPulsesFromTheFakeClocksFirstHour) {
+    WriteBank();
+    StartHub(true);
+    RunPulsedUntil(12.0);
+    ASSERT_TRUE(hub->IsPulsed());
+    signals.clear();
+    EXPECT_TRUE(hub->Start(false));
+    ASSERT_FALSE(hub->IsPulsed());
+    for (int frame = 0; frame < 60 * 2; ++frame) {
+        hub->Update(1.0f / 60.0f);
+    }
+    ASSERT_EQ(signals.size(), 2u) << "the fake clock's pulses were held back";
+    EXPECT_NEAR(signals[0].time, FakeHour, 1e-9);
+    EXPECT_EQ(signals[0].count, 0);
+    EXPECT_NEAR(hub->DspTime(), 2.0, 1e-3);
+}
+
 TEST_F(AudioSystemTest, ASpeedChangeTakesEffectAtTheNextPulse) {
     WriteBank();
     StartHub(true);

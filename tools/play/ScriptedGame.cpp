@@ -12,7 +12,6 @@
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
 #include "content/ThemeDatabase.h"
-#include "editing/LineBuilder.h"
 #include "editing/NewAssetScreen.h"
 #include "engine/Engine.h"
 #include "engine/EngineRandom.h"
@@ -35,6 +34,7 @@
 #include "simulation/TimeScale.h"
 #include "simulation/TrainTimetable.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/Track.h"
 #include "simulation/routes/AStar.h"
 

@@ -7,6 +7,8 @@
 #include "app/devviews/DevStationView.h"
 #include "app/devviews/DevTrainView.h"
 #include "cityview/DebugView.h"
+#include "content/AchievementDatabase.h"
+#include "content/CityDefinition.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
@@ -113,9 +115,17 @@ void DevViews::StartDebugging(DeveloperMode mode, Game& game) {
     case DeveloperMode::Achievements: {
         DevAchievementsView& view = AchievementsView();
         if (view.GetGame() != &game) {
-            // The city's achievements would come from the achievement definitions, which this build does not
-            // read: the list starts empty and holds what it is given.
+            // The city's achievements: those of its id or of the base id its variants share.
             view.Initialise(&game, &game.RestrictedAssetMinimum(), &game.RestrictedAssetMaximum());
+            const CityDefinition& definition = game.GetCity().Definition();
+            const AchievementDatabase& database = AchievementDatabase::Instance();
+            for (int i = 0; i < database.Count(); ++i) {
+                const AchievementDefinition* achievement = database.Item(i);
+                if (achievement && (achievement->CityId() == definition.Id() ||
+                                    (definition.BaseCityId() && achievement->CityId() == *definition.BaseCityId()))) {
+                    view.AddAchievement(*achievement);
+                }
+            }
         }
         view.StartDebugging();
         view.Update();

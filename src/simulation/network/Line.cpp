@@ -7,7 +7,6 @@
 #include "content/Theme.h"
 #include "content/TrainDefinition.h"
 #include "content/UIConstants.h"
-#include "editing/LinkBuilder.h"
 #include "framework/FGeo.h"
 #include "framework/KQRandom.h"
 #include "geometry/GeoFactory.h"
@@ -17,6 +16,7 @@
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/network/LinkBuilder.h"
 
 #include <algorithm>
 #include <unordered_set>

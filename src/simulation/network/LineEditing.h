@@ -1,9 +1,10 @@
 #pragma once
-// What the network and the stations ask of the editing tools, which are built above them: a touch on a
-// station, an end bar or a link starts an edit in the line builder, and the finger entering and leaving
-// stations drives it; a touch on a line goes to the station editor while the game is in its station-edit mode;
-// an upgrade dragged over a line highlights it. The application installs the running game's line builder;
-// without one (menu and preview cities) touches start nothing. Main thread only.
+// What the network and the stations ask of the line editing: a touch on a station, an end bar or a link starts
+// an edit in the line builder, and the finger entering and leaving stations drives it; a touch on a line goes to
+// the station editor while the game is in its station-edit mode; an upgrade dragged over a line highlights it.
+// The game's LineBuilder implements it. A city asks the editor its services name (City::LineEditor), else the
+// one the application installs for the running game; without one (menu and preview cities) touches start
+// nothing. Main thread only.
 
 #include "engine/Vector2.h"
 

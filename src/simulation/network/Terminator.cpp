@@ -3,7 +3,6 @@
 #include "base/Format.h"
 #include "cityview/CityLayer.h"
 #include "content/CityDefinition.h"
-#include "editing/LinkBuilder.h"
 #include "math/Direction.h"
 #include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
@@ -14,6 +13,7 @@
 #include "simulation/IStationEditor.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/network/LinkBuilder.h"
 #include "simulation/network/NetworkScene.h"
 
 #include <algorithm>

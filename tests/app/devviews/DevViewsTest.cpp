@@ -17,6 +17,7 @@
 #include "app/devviews/DevTrainView.h"
 #include "app/devviews/DevViewGraph.h"
 #include "base/Constants.h"
+#include "content/AchievementDatabase.h"
 #include "cityview/CityLayer.h"
 #include "cityview/DebugView.h"
 #include "engine/Engine.h"
@@ -217,25 +218,23 @@ TEST_F(DevTextViewsTest, TheAudioModeListsEachLinesMelodyWithItsLastNote) {
     EXPECT_EQ(view.LineLoopCount(), 0) << "leaving the mode forgets the loops";
 }
 
-TEST_F(DevTextViewsTest, TheAchievementModeShowsTheGoalsAndLimitsOfTheAchievementsItIsGiven) {
+TEST_F(DevTextViewsTest, TheAchievementModeShowsTheGoalsAndLimitsOfTheCitysAchievements) {
     ASSERT_TRUE(WaitForStations(2));
     Frames(60); // they have scaled in
+    // The city's achievements (of its id or its base id) come from the database; another city's stay out.
+    AchievementDatabase& database = AchievementDatabase::Instance();
+    database.Add(AchievementDefinition(
+        "london_score", "london", AchievementType::Score, 100, 0,
+        {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Global, -1, 3),
+         AchievementRestrictionDefinition(RestrictionType::Locomotive, RestrictionScope::Line, 1, -1)}));
+    database.Add(AchievementDefinition("paris_day", "paris", AchievementType::Day, 0, 7, {}));
+    database.Add(AchievementDefinition("london_day", "london", AchievementType::Day, 0, 14, {}));
     DevAchievementsView& view = DevAchievementsView::Instance();
     Key(SDLK_e);
     ASSERT_TRUE(game->Developer().IsDebuggingAchievements());
     EXPECT_TRUE((*log)->Contains("DevAchievementsView.StartDebugging"));
     EXPECT_EQ(view.GetGame(), game);
-    EXPECT_EQ(view.AchievementCount(), 0) << "this build reads no achievement definitions";
-    EXPECT_EQ(OverlayView().MarkerCount(), 2) << "the hint lines alone";
-    Key(SDLK_e);
-
-    // Given the city's achievements, it sets their lines against the game's own score, day and counts.
-    view.AddAchievement(AchievementDefinition(
-        "london_score", "london", AchievementType::Score, 100, 0,
-        {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Global, -1, 3),
-         AchievementRestrictionDefinition(RestrictionType::Locomotive, RestrictionScope::Line, 1, -1)}));
-    view.AddAchievement(AchievementDefinition("london_day", "london", AchievementType::Day, 0, 14, {}));
-    Key(SDLK_e);
+    EXPECT_EQ(view.AchievementCount(), 2);
     const int base = DevAchievementsView::BaseMarkerId;
     EXPECT_EQ(view.TextIds(), (std::vector<int>{base, base + 1, base + 2, base + 3}));
     EXPECT_EQ(OverlayView().MarkerCount(), 2 + 4);

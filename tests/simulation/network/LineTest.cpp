@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 #include "TrainTestSupport.h"
 #include "content/ThemeDatabase.h"
-#include "editing/LinkError.h"
 #include "framework/KQRandom.h"
 #include "math/PlaneGeometry.h"
+#include "simulation/network/LinkError.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Track.h"
 

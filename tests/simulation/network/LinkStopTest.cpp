@@ -1,7 +1,7 @@
 #include "simulation/network/LinkStop.h"
 
 #include "NetworkTestSupport.h"
-#include "editing/LinkError.h"
+#include "simulation/network/LinkError.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "base/JSON.h"
 #include "content/ThemeDatabase.h"
-#include "editing/LinkError.h"
+#include "simulation/network/LinkError.h"
 #include "text/LocaleDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "simulation/network/Terminator.h"
 
 #include "NetworkTestSupport.h"
-#include "editing/LinkBuilder.h"
 #include "math/Direction.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/network/LinkBuilder.h"
 
 #include <gtest/gtest.h>
 

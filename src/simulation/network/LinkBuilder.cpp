@@ -1,10 +1,9 @@
-#include "editing/LinkBuilder.h"
+#include "simulation/network/LinkBuilder.h"
 
 #include "base/ScratchList.h"
 
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
-#include "editing/LinkError.h"
 #include "engine/Mathf.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
@@ -14,6 +13,7 @@
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/LinkError.h"
 #include "simulation/network/Terminator.h"
 
 #include <algorithm>

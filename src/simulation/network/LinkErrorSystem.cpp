@@ -1,4 +1,4 @@
-#include "editing/LinkErrorSystem.h"
+#include "simulation/network/LinkErrorSystem.h"
 
 #include "base/Debug.h"
 #include "simulation/City.h"

@@ -1,11 +1,11 @@
-#include "editing/LinkBuilder.h"
+#include "simulation/network/LinkBuilder.h"
 
-#include "../simulation/network/NetworkTestSupport.h"
-#include "editing/LinkError.h"
-#include "editing/LinkErrorSystem.h"
 #include "cityview/BusterSprite.h"
 #include "cityview/CityLayer.h"
 #include "framework/FGeoSprite.h"
+#include "simulation/network/LinkError.h"
+#include "simulation/network/LinkErrorSystem.h"
+#include "simulation/network/NetworkTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,8 @@
-#include "editing/LineBuilder.h"
+#include "simulation/network/LineBuilder.h"
 
 #include "simulation/IGameTips.h"
 
 #include "base/Debug.h"
-#include "editing/LinkError.h"
-#include "editing/LinkErrorSystem.h"
 #include "engine/Engine.h"
 #include "math/Direction.h"
 #include "math/Vector2Extensions.h"
@@ -16,6 +14,8 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/LinkError.h"
+#include "simulation/network/LinkErrorSystem.h"
 #include "simulation/network/Terminator.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 // The line-drawing gesture on a london game: touches given at the stations' screen positions, as the touch
 // routing hands them over.
 
-#include "editing/LineBuilder.h"
+#include "simulation/network/LineBuilder.h"
 
-#include "LondonGameFixture.h"
 #include "audio/AllocationCounter.h"
-#include "editing/LinkError.h"
-#include "editing/LinkErrorSystem.h"
+#include "editing/LondonGameFixture.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/network/LinkError.h"
+#include "simulation/network/LinkErrorSystem.h"
 #include "simulation/network/Terminator.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The city's link errors, kept per link in the order the links first got one, plus errors added without a
 // link. Hiding never removes an error from its list; the next Update does. Main thread only.
 
-#include "editing/LinkError.h"
+#include "simulation/network/LinkError.h"
 
 #include <memory>
 #include <typeindex>

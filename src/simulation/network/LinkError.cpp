@@ -1,4 +1,4 @@
-#include "editing/LinkError.h"
+#include "simulation/network/LinkError.h"
 
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
