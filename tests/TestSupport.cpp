@@ -18,10 +18,12 @@
 #include "ingame/FAQInfoPanel.h"
 #include "ingame/MessageSystem.h"
 #include "menus/MenuServices.h"
+#include "music/ILineLoopMonitor.h"
 #include "menus/NewsletterSignup.h"
 #include "platform/FolderOpener.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/GameScores.h"
 #include "simulation/IGameHud.h"
 #include "simulation/network/LineEditing.h"
@@ -57,6 +59,8 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the installed line editor", Text(static_cast<const void*>(LineEditing::Installed())));
     add("the installed app services", Text(static_cast<const void*>(AppServices::Installed())));
     add("the installed menu services", Text(static_cast<const void*>(MenuServices::Installed())));
+    add("the installed developer views", Text(static_cast<const void*>(DeveloperViews::Installed())));
+    add("the installed line loop monitor", Text(static_cast<const void*>(LineLoopMonitor::Installed())));
     add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
     add("the installed score boards", Text(static_cast<const void*>(GameScores::InstalledBoards())));
     add("the installed daily challenge", Text(static_cast<const void*>(GameScores::InstalledDailyChallenge())));

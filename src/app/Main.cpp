@@ -206,7 +206,6 @@ Main::~Main() {
     FAQInfoPanel::ReleaseHelpGame();
 #ifdef QUELMIR_DEVELOPER_VIEWS
     // The overlays' markers go before the scene they stand in.
-    DeveloperViews::Uninstall(&DevViews::Instance());
     DevViews::Instance().Release();
 #endif
     if (gameAudio && SimulationAudio::Installed() == gameAudio.get()) {
@@ -293,7 +292,7 @@ void Main::Start() {
     AppServices::Install(this);
     MenuServices::Install(this);
 #ifdef QUELMIR_DEVELOPER_VIEWS
-    DeveloperViews::Install(&DevViews::Instance());
+    DevViews::Instance().Install();
 #endif
     screenFactory = std::make_unique<InGameScreenFactory>();
     GameScreens::InstallFactory(screenFactory.get());
@@ -652,6 +651,10 @@ void Main::CorvaneUpdate() {
     if (controller && !isHeld) {
         controller->Update(dt);
     }
+#ifdef QUELMIR_DEVELOPER_VIEWS
+    // The running game's developer keys and overlays (the game controller's game only: none in the menus).
+    DevViews::Instance().Update(dynamic_cast<GameController*>(controller.get()) ? CurrentGame() : nullptr);
+#endif
     if (resumeTrialFrames > 0 && --resumeTrialFrames == 0) {
         // The resumed game has run: a later crash is no reason to refuse its saved game.
         profile.EndResume();

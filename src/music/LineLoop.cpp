@@ -2,6 +2,7 @@
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "music/AudioUtility.h"
+#include "music/ILineLoopMonitor.h"
 #include "music/MusicPlaybacks.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 
 namespace {
+ILineLoopMonitor* monitor = nullptr;
+
 bool NearlyEqual(float a, float b) {
     return std::fabs(a - b) < 1e-5f;
 }
@@ -21,6 +24,20 @@ bool IsSandboxEditing(const City* city) {
     return editor && editor->IsStationEditModeActive();
 }
 } // namespace
+
+void LineLoopMonitor::Install(ILineLoopMonitor* value) {
+    monitor = value;
+}
+
+void LineLoopMonitor::Uninstall(const ILineLoopMonitor* value) {
+    if (monitor == value) {
+        monitor = nullptr;
+    }
+}
+
+ILineLoopMonitor* LineLoopMonitor::Installed() {
+    return monitor;
+}
 
 LineLoop::LineLoop(const AudioEventFilter& eventFilter, bool important, const std::vector<int>& rhythmList,
                    float variation)
@@ -68,6 +85,9 @@ void LineLoop::AddEventListeners() {
             s = ev;
         }
     });
+    if (monitor) {
+        monitor->SetLineLoop(GetLineIndex(), *this);
+    }
 }
 
 void LineLoop::OnPulse() {
@@ -259,6 +279,8 @@ void LineLoop::PlaySequence() {
     float stationPan = city ? city->GetPan(station->Position()) : 0.5f;
     AudioSample* voice =
         AudioPlayer::PlayStatic(name, isImportant, stationPan, start, GetGain(station), GetPitch(), fadeIn);
+    lastSample = name;
+    lastSampleTime = start;
     if (environment) {
         environment->AddVoice(voice);
     }

@@ -4,6 +4,7 @@
 // that its module definition makes and a PulsedAudioModule drives. Main thread only.
 
 #include "content/GameScreen.h"
+#include "engine/LifeToken.h"
 #include "music/Playback.h"
 
 #include <cstdint>
@@ -24,6 +25,12 @@ public:
     void AddEventListeners() override;
 
     bool IsPaused() const { return paused; }
+    // The newest event collected for the line (null before the first), the sample of the last note played and
+    // its start on the audio clock (seconds; empty and 0 before the first note).
+    const AudioEvent* LastEvent() const { return e.get(); }
+    const std::string& LastSample() const { return lastSample; }
+    double LastSampleTime() const { return lastSampleTime; }
+    LifeWatch Watch() const { return life.Watch(); }
     int Rhythm() const { return rhythm; }
     int RhythmOffset() const { return rhythm_offset; }
     void SetRhythmOffset(int value) { rhythm_offset = value; }
@@ -66,6 +73,9 @@ private:
     int playCount = 0;
     int shapeIndex = 0;
     std::vector<int> rhythms;
+    std::string lastSample;
+    double lastSampleTime = 0.0;
+    LifeToken life;
 };
 
 // A note when a station joins a line (or a line button is picked); at most two ring at once.

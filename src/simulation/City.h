@@ -32,6 +32,7 @@ class FGeo;
 class FGeoSprite;
 class CityLayer;
 class ICityGame;
+class Peep;
 class ITrainTimetable;
 class Line;
 class ITouchable;
@@ -200,8 +201,12 @@ public:
     // (may be null) says which lines may be touched. Null when nothing is within reach.
     ITouchable* GetTouchableAt(Vector2 point, int touchableTypes, bool isPlacingAsset, const ITouchable* focus,
                                bool favourSelectedLine, const ILineEditor* lineEditor) const;
-    // Whether `touchable` is still one of the city's stations, lines, end bars or cars.
+    // Whether `touchable` is still one of the city's stations, lines, end bars, cars or passengers.
     bool HasTouchable(const ITouchable* touchable) const;
+    // The developer route-search overlay's lookup: the first passenger drawn whose touch circle holds `point`
+    // (stage coordinates, as a finger gives them): waiting ones station slot by slot, then riders line by line,
+    // train by train, car by car. Null when none is hit.
+    Peep* GetPeepAt(Vector2 point) const;
     int DefaultMaxLocomotivesPerLine() const;
     int GetMaxLocomotivesPerLine(int lineIndex) const;
     // Builds a line through the stations tagged as the definition's stops and starts it (not looped).

@@ -5,10 +5,14 @@
 #include "simulation/DeviceClass.h"
 #include "simulation/Game.h"
 #include "simulation/ITouchable.h"
+#include "simulation/Peep.h"
+#include "simulation/PeepBatchSprite.h"
 #include "simulation/Station.h"
+#include "simulation/StationAppearance.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/Railcar.h"
+#include "simulation/network/RailcarSprite.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Train.h"
 
@@ -27,7 +31,53 @@ struct Candidate {
     }
 };
 
+// The first passenger of `peeps`, drawn by `drawing`, whose touch circle holds the stage point.
+Peep* PeepHit(const PeepContainer& peeps, const PeepBatchSprite* drawing, Vector2 point) {
+    if (!drawing || !drawing->isOnStage()) {
+        return nullptr;
+    }
+    // The batch node brings its matrices up to date for the conversion; the passengers' places are unchanged.
+    auto& node = const_cast<PeepBatchSprite&>(*drawing);
+    for (int i = 0; i < peeps.SlotCount(); ++i) {
+        Peep* peep = peeps.GetSlot(i);
+        if (!peep || !peep->IsDrawn() || peep->Alpha() <= 0) {
+            continue;
+        }
+        const Vector2 at = node.LocalToGlobal(peep->NodePosition());
+        if ((point - at).Magnitude() - Peep::TouchRadius <= 0.0f) {
+            return peep;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+Peep* City::GetPeepAt(Vector2 point) const {
+    for (const auto& station : stations) {
+        if (!station || !station->Appearance()) {
+            continue;
+        }
+        if (Peep* peep = PeepHit(station->Peeps(), &station->Appearance()->PeepNode(), point)) {
+            return peep;
+        }
+    }
+    for (const auto& line : lines) {
+        for (int t = 0; t < line->TrainCount(); ++t) {
+            const Train* train = line->GetTrain(t);
+            for (int c = 0; c < train->RailcarCount(); ++c) {
+                const Railcar* car = train->GetRailcar(c);
+                if (!car || !car->Drawing()) {
+                    continue;
+                }
+                if (Peep* peep = PeepHit(car->Peeps(), car->Drawing()->Riders(), point)) {
+                    return peep;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
 
 ITouchable* City::GetTouchableAt(Vector2 point, int touchableTypes, bool isPlacingAsset, const ITouchable* focus,
                                  bool favourSelectedLine, const ILineEditor* lineEditor) const {
@@ -108,7 +158,6 @@ ITouchable* City::GetTouchableAt(Vector2 point, int touchableTypes, bool isPlaci
             }
         }
     }
-    // The pathfinding debug view's passenger lookup is not built.
     return favoured.touchable ? favoured.touchable : general.touchable;
 }
 
@@ -117,8 +166,16 @@ bool City::HasTouchable(const ITouchable* touchable) const {
         return false;
     }
     for (const auto& station : stations) {
-        if (station && static_cast<const ITouchable*>(station.get()) == touchable) {
+        if (!station) {
+            continue;
+        }
+        if (static_cast<const ITouchable*>(station.get()) == touchable) {
             return true;
+        }
+        for (int p = 0; p < station->Peeps().SlotCount(); ++p) {
+            if (const Peep* peep = station->Peeps().GetSlot(p); peep && static_cast<const ITouchable*>(peep) == touchable) {
+                return true;
+            }
         }
     }
     for (const auto& line : lines) {
@@ -134,9 +191,17 @@ bool City::HasTouchable(const ITouchable* touchable) const {
         for (int t = 0; t < line->TrainCount(); ++t) {
             const Train* train = line->GetTrain(t);
             for (int c = 0; c < train->RailcarCount(); ++c) {
-                if (const Railcar* car = train->GetRailcar(c);
-                    car && static_cast<const ITouchable*>(car) == touchable) {
+                const Railcar* car = train->GetRailcar(c);
+                if (!car) {
+                    continue;
+                }
+                if (static_cast<const ITouchable*>(car) == touchable) {
                     return true;
+                }
+                for (int p = 0; p < car->Peeps().SlotCount(); ++p) {
+                    if (const Peep* peep = car->Peeps().GetSlot(p); peep && static_cast<const ITouchable*>(peep) == touchable) {
+                        return true;
+                    }
                 }
             }
         }

@@ -11,6 +11,9 @@
 #include "engine/EnumTable.h"
 
 class Game;
+class Peep;
+class Station;
+class Train;
 
 enum class DeveloperMode : int { Audio = 0, Pathfind = 1, Lines = 2, StationService = 3, Achievements = 4, Trains = 5 };
 inline constexpr int DeveloperModeCount = 6;
@@ -32,6 +35,13 @@ public:
     virtual void StopDebugging(DeveloperMode mode) = 0;
     // The game goes: the overlays forget its city.
     virtual void HandleGameReleased(Game& game) = 0;
+    // The game's taps that pick what an overlay examines: a passenger (only found while the route-search mode is
+    // on), a station tapped with Shift held, any car of a train.
+    virtual void HandlePeepTapped(Game&, Peep&) {}
+    virtual void HandleStationTapped(Game&, Station&) {}
+    virtual void HandleTrainTapped(Game&, Train&) {}
+    // A passenger is being destroyed: an overlay following it lets it go.
+    virtual void HandlePeepDestroyed(const Peep&) {}
 
 protected:
     ~IDeveloperViews() = default;

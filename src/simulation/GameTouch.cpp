@@ -12,6 +12,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/ITouchable.h"
+#include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
@@ -194,6 +195,10 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
 // ---- Touches on the map ----
 
 ITouchable* Game::GetTouchableAt(Vector2 position) {
+    // The route-search overlay picks passengers: then nothing else on the map takes a touch.
+    if (developerModes.IsDebuggingPathfind()) {
+        return city->GetPeepAt(position);
+    }
     if (IsAssetBuilding()) {
         return city->GetTouchableAt(view->ScreenToCity(position), assetBuilder->TouchableType(), true, focusObject,
                                     assetBuilder->FavourSelectedLine(), &LineEditorOfGame());

@@ -9,6 +9,7 @@
 #include "framework/KQRandom.h"
 #include "framework/Tween.h"
 #include "save/PeepArchive.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/City.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/Station.h"
@@ -119,6 +120,9 @@ Peep::Peep(const Theme* theme, const PeepArchive& archive, Station& station, flo
 }
 
 Peep::~Peep() {
+    if (IDeveloperViews* views = DeveloperViews::Installed()) {
+        views->HandlePeepDestroyed(*this);
+    }
     while (VisitedStationsBlock* block = visitedStationsOverflow) {
         visitedStationsOverflow = block->next;
         delete block;
@@ -440,4 +444,10 @@ void Peep::ResetTotalWaitTime(float currentTime) {
 
 float Peep::DistanceToPoint(Vector2 point) const {
     return std::max(0.0f, (point - nodePosition).Magnitude() - TouchRadius);
+}
+
+void Peep::HandleSingleTap(Game& game) {
+    if (IDeveloperViews* views = DeveloperViews::Installed()) {
+        views->HandlePeepTapped(game, *this);
+    }
 }

@@ -10,10 +10,14 @@
 // Passengers come and go all game long: their storage comes from one process-wide pool of blocks rather than
 // the heap, and a typical journey's stations are kept inline (a long one's in pooled blocks too), so that steady
 // play allocates nothing for them.
+//
+// The game's touch routing finds passengers only while the developer route-search overlay is on; a tap on one
+// makes that overlay follow it (or stop when it already does).
 
 #include "content/CircadianColor.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
+#include "simulation/ITouchable.h"
 #include "simulation/routes/AStarSearchResult.h"
 
 #include <array>
@@ -34,7 +38,7 @@ class Train;
 
 enum class PeepComplaintAnimPhase : int { None = 0, Shout = 1, Jump = 2 };
 
-class Peep final {
+class Peep final : public ITouchable {
 public:
     static constexpr int ShoutFrameCount = 8;
     static constexpr int ShoutSpriteCount = 5;
@@ -53,7 +57,7 @@ public:
     // the record's give-up time in place of the one arriving would draw. Not yet in the station's queue. It
     // draws from the station's city.
     Peep(const Theme* theme, const PeepArchive& archive, Station& station, float now);
-    ~Peep();
+    ~Peep() override;
     Peep(const Peep&) = delete;
     Peep& operator=(const Peep&) = delete;
 
@@ -167,6 +171,16 @@ public:
 
     // Distance from a point of the container's space to the passenger, less its touch radius, not below 0.
     float DistanceToPoint(Vector2 point) const;
+
+    // ---- Touch (ITouchable) ----
+    void HandleTouchBegan(Game&, Vector2) override {}
+    void HandleTouchMoved(Game&, Vector2) override {}
+    void HandleTouchEnded(Game&, Vector2) override {}
+    void HandleTouchOver(Game&, Vector2) override {}
+    void HandleTouchOut(Game&, Vector2) override {}
+    void HandleSingleTap(Game& game) override;
+    void HandleDoubleTap(Game&) override {}
+    bool OnlyTouchOnMove() const override { return false; }
 
 private:
     void Animate(const TimeInterval& time, float containerZoomScale);

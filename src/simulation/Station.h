@@ -346,8 +346,9 @@ public:
     void HandleTouchEnded(Game&, Vector2) override {}
     void HandleTouchOver(Game& game, Vector2 position) override;
     void HandleTouchOut(Game& game, Vector2 position) override;
-    // Taps on a station belong to the sandbox's station editor, not built.
-    void HandleSingleTap(Game&) override {}
+    // With Shift held (left or right) the developer station overlay examines this station, or stops when it
+    // already does; other taps do nothing here.
+    void HandleSingleTap(Game& game) override;
     void HandleDoubleTap(Game&) override {}
     bool OnlyTouchOnMove() const override { return false; }
 

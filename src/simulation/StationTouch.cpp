@@ -1,6 +1,8 @@
 // Touches on a station, handed to the line-drawing gesture.
 
+#include "engine/Engine.h"
 #include "simulation/City.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
 #include "simulation/network/LineEditing.h"
@@ -47,4 +49,14 @@ void Station::HandleTouchOut(Game& game, Vector2) {
         return;
     }
     HandleTouchOut();
+}
+
+void Station::HandleSingleTap(Game& game) {
+    const EngineInput& input = Engine::Get().Input();
+    if (!input.GetKey(KeyCode::LeftShift) && !input.GetKey(KeyCode::RightShift)) {
+        return;
+    }
+    if (IDeveloperViews* views = DeveloperViews::Installed()) {
+        views->HandleStationTapped(game, *this);
+    }
 }

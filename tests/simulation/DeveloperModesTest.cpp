@@ -7,6 +7,7 @@
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
 #include "engine/Engine.h"
+#include "music/ILineLoopMonitor.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 
@@ -88,7 +89,9 @@ TEST(DeveloperViews, TheApplicationInstallsOverlaysOnlyWhenBuiltWithThem) {
         Main main;
         main.Start();
         EXPECT_EQ(DeveloperViews::Installed() != nullptr, DeveloperViews::IsBuilt());
+        EXPECT_EQ(LineLoopMonitor::Installed() != nullptr, DeveloperViews::IsBuilt()) << "the audio overlay";
     }
     EXPECT_EQ(DeveloperViews::Installed(), nullptr);
+    EXPECT_EQ(LineLoopMonitor::Installed(), nullptr);
     Engine::Get().SetScreen(std::make_shared<NullScreen>());
 }

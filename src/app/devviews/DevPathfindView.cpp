@@ -1,8 +1,11 @@
 #include "app/devviews/DevPathfindView.h"
 
 #include "app/devviews/DevViews.h"
+#include "base/Constants.h"
+#include "base/Debug.h"
 #include "cityview/DebugView.h"
 #include "simulation/City.h"
+#include "simulation/Peep.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Train.h"
@@ -44,6 +47,9 @@ void DevPathfindView::StartDebugging() {
 }
 
 void DevPathfindView::DrawConnections() {
+    if (!city) {
+        return;
+    }
     DebugView& view = city->GetDebugView();
     DevViews::RemoveMarkers(&view, connectionMarkers);
     const Color32 grey(128, 128, 128, 255);
@@ -80,4 +86,42 @@ void DevPathfindView::StopDebugging() {
     DevViews::RemoveMarkers(view, stationMarkers);
     DevViews::RemoveMarkers(DevViews::Instance().OverlayView(), menuMarkers);
     DevViews::RemoveMarkers(view, connectionMarkers);
+    RemoveDebugging();
+}
+
+void DevPathfindView::DebugPeep(Peep& value) {
+    if (&value == peep) {
+        RemoveDebugging();
+        DrawConnections();
+        return;
+    }
+    if (peep) {
+        RemoveDebugging();
+    } else {
+        DevViews::RemoveMarkers(city ? &city->GetDebugView() : nullptr, connectionMarkers);
+    }
+    peep = &value;
+    Veldra::Debug::Log("Debugging peep {0}", value.Id());
+    peepColor = value.Color();
+    const Color32 highlight = Constants::DEBUG_PEEP_HIGHLIGHT.ToColor32();
+    value.SetColor(CircadianColor(highlight, highlight));
+}
+
+void DevPathfindView::RemoveDebugging() {
+    if (peep) {
+        peep->SetColor(peepColor);
+        peep = nullptr;
+    }
+    DrawPathfind();
+}
+
+void DevPathfindView::DrawPathfind() {
+    DevViews::RemoveMarkers(city ? &city->GetDebugView() : nullptr, cityDebugMarkers);
+    DevViews::RemoveMarkers(DevViews::Instance().OverlayView(), overlayDebugMarkers);
+}
+
+void DevPathfindView::HandlePeepDestroyed(const Peep& value) {
+    if (&value == peep) {
+        RemoveDebugging();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/devviews/DevViews.h"
 #include "cityview/DebugView.h"
+#include "simulation/network/Train.h"
 
 DevTrainView& DevTrainView::Instance() {
     return DevViews::Instance().TrainView();
@@ -22,7 +23,7 @@ void DevTrainView::StopDebugging() {
 }
 
 void DevTrainView::Update() {
-    if (train) {
+    if (GetTrain()) {
         DrawConnections();
     }
 }
@@ -34,6 +35,7 @@ void DevTrainView::DrawConnections() {
 
 void DevTrainView::SetTrain(Train* value) {
     train = value;
+    trainWatch = value ? value->Watch() : LifeWatch();
     if (!value) {
         DevViews::RemoveMarkers(DevViews::Instance().OverlayView(), connectionMarkers);
     }

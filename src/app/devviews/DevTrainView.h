@@ -2,6 +2,8 @@
 // The connection overlay of one train: its menu, and the train being examined (no estimates are drawn yet).
 // Main thread only.
 
+#include "engine/LifeToken.h"
+
 #include <vector>
 
 class Train;
@@ -15,12 +17,14 @@ public:
     void Update();
     void DrawConnections();
 
-    Train* GetTrain() const { return train; }
+    // Null once the train has gone.
+    Train* GetTrain() const { return trainWatch ? train : nullptr; }
     // None removes the connection markers.
     void SetTrain(Train* value);
 
 private:
-    Train* train = nullptr; // a train of the running game
+    Train* train = nullptr; // a train of the running game, valid while trainWatch is alive
+    LifeWatch trainWatch;
     std::vector<int> menuMarkers;
     std::vector<int> connectionMarkers;
 };

@@ -1,16 +1,25 @@
 #include "app/devviews/DevViews.h"
 
+#include "app/devviews/DevAchievementsView.h"
+#include "app/devviews/DevAudioView.h"
 #include "app/devviews/DevLineView.h"
 #include "app/devviews/DevPathfindView.h"
 #include "app/devviews/DevStationView.h"
 #include "app/devviews/DevTrainView.h"
 #include "cityview/DebugView.h"
+#include "content/AchievementDatabase.h"
+#include "content/CityDefinition.h"
+#include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/Station.h"
+#include "ui/ButtonContext.h"
+
+#include <utility>
 
 DevViews& DevViews::Instance() {
     static DevViews views;
@@ -32,6 +41,20 @@ DebugView* DevViews::OverlayView() {
         overlayScene = scene;
     }
     return overlay.get();
+}
+
+DevAudioView& DevViews::AudioView() {
+    if (!audio) {
+        audio = std::make_unique<DevAudioView>();
+    }
+    return *audio;
+}
+
+DevAchievementsView& DevViews::AchievementsView() {
+    if (!achievements) {
+        achievements = std::make_unique<DevAchievementsView>();
+    }
+    return *achievements;
 }
 
 DevStationView& DevViews::StationView() {
@@ -62,6 +85,11 @@ DevTrainView& DevViews::TrainView() {
     return *train;
 }
 
+void DevViews::Install() {
+    DeveloperViews::Install(this);
+    LineLoopMonitor::Install(&AudioView());
+}
+
 void DevViews::StartDebugging(DeveloperMode mode, Game& game) {
     City* city = &game.GetCity();
     switch (mode) {
@@ -81,8 +109,28 @@ void DevViews::StartDebugging(DeveloperMode mode, Game& game) {
         TrainView().StartDebugging();
         break;
     case DeveloperMode::Audio:
-    case DeveloperMode::Achievements:
-        break; // their overlays are not built yet
+        AudioView().StartDebugging();
+        AudioView().Update();
+        break;
+    case DeveloperMode::Achievements: {
+        DevAchievementsView& view = AchievementsView();
+        if (view.GetGame() != &game) {
+            // The city's achievements: those of its id or of the base id its variants share.
+            view.Initialise(&game, &game.RestrictedAssetMinimum(), &game.RestrictedAssetMaximum());
+            const CityDefinition& definition = game.GetCity().Definition();
+            const AchievementDatabase& database = AchievementDatabase::Instance();
+            for (int i = 0; i < database.Count(); ++i) {
+                const AchievementDefinition* achievement = database.Item(i);
+                if (achievement && (achievement->CityId() == definition.Id() ||
+                                    (definition.BaseCityId() && achievement->CityId() == *definition.BaseCityId()))) {
+                    view.AddAchievement(*achievement);
+                }
+            }
+        }
+        view.StartDebugging();
+        view.Update();
+        break;
+    }
     }
 }
 
@@ -101,7 +149,10 @@ void DevViews::StopDebugging(DeveloperMode mode) {
         TrainView().StopDebugging();
         break;
     case DeveloperMode::Audio:
+        AudioView().StopDebugging();
+        break;
     case DeveloperMode::Achievements:
+        AchievementsView().StopDebugging();
         break;
     }
 }
@@ -117,9 +168,60 @@ void DevViews::HandleGameReleased(Game& game) {
     if (station && station->GetCity() == city) {
         station->SetCity(nullptr);
     }
+    if (achievements && achievements->GetGame() == &game) {
+        achievements->Initialise(nullptr, nullptr, nullptr);
+    }
+}
+
+void DevViews::HandlePeepTapped(Game&, Peep& peep) {
+    PathfindView().DebugPeep(peep);
+}
+
+void DevViews::HandleStationTapped(Game&, Station& value) {
+    DevStationView& view = StationView();
+    view.SetStation(view.GetStation() == &value ? nullptr : &value);
+}
+
+void DevViews::HandleTrainTapped(Game&, Train& value) {
+    DevTrainView& view = TrainView();
+    view.SetTrain(view.GetTrain() == &value ? nullptr : &value);
+}
+
+void DevViews::HandlePeepDestroyed(const Peep& peep) {
+    if (pathfind) {
+        pathfind->HandlePeepDestroyed(peep);
+    }
+}
+
+void DevViews::Update(Game* game) {
+    if (!game) {
+        return;
+    }
+    const EngineInput& input = Engine::Get().Input();
+    static constexpr std::pair<KeyCode, DeveloperMode> Keys[] = {
+        {KeyCode::N, DeveloperMode::Audio},          {KeyCode::D, DeveloperMode::Pathfind},
+        {KeyCode::Y, DeveloperMode::Lines},          {KeyCode::O, DeveloperMode::StationService},
+        {KeyCode::E, DeveloperMode::Achievements},   {KeyCode::T, DeveloperMode::Trains}};
+    DeveloperModes& modes = game->Developer();
+    for (const auto& [key, mode] : Keys) {
+        if (input.GetKeyDown(key) && !ButtonContext::IsKeyHandled(key)) {
+            modes.Set(mode, !modes.IsOn(mode));
+        }
+    }
+    if (modes.IsDebuggingAudio()) {
+        AudioView().Update();
+    } else if (modes.IsDebuggingAchievements()) {
+        AchievementsView().Update();
+    }
 }
 
 void DevViews::Release() {
+    DeveloperViews::Uninstall(this);
+    if (audio) {
+        LineLoopMonitor::Uninstall(audio.get());
+    }
+    audio.reset();
+    achievements.reset();
     station.reset();
     line.reset();
     pathfind.reset();

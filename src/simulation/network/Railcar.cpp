@@ -852,6 +852,12 @@ void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
     HandleTouchBegan(static_cast<ICityGame*>(&game), screenPosition);
 }
 
+void Railcar::HandleSingleTap(Game& game) {
+    if (IDeveloperViews* views = DeveloperViews::Installed(); views && train) {
+        views->HandleTrainTapped(game, *train);
+    }
+}
+
 void Railcar::HandleTouchMoved(Game& game, Vector2 screenPosition) {
     const bool wasTouched = isTouched;
     HandleTouchMoved(static_cast<ICityGame*>(&game), screenPosition);

@@ -264,7 +264,8 @@ public:
     void HandleTouchEnded(Game&, Vector2) override {}
     void HandleTouchOver(Game&, Vector2) override {}
     void HandleTouchOut(Game&, Vector2) override {}
-    void HandleSingleTap(Game&) override {}
+    // The developer train overlay examines this car's train, or stops when it already does.
+    void HandleSingleTap(Game& game) override;
     void HandleDoubleTap(Game&) override {}
     bool IsTouched() const { return isTouched; }
 

@@ -10,6 +10,7 @@
 #include "content/LineDirection.h"
 #include "content/StationType.h"
 #include "engine/Color.h"
+#include "engine/LifeToken.h"
 #include "engine/Vector2.h"
 #include "simulation/network/DirectedLink.h"
 #include "simulation/network/Railcar.h"
@@ -124,6 +125,8 @@ public:
     const LocomotiveDefinition& Definition() const { return *definition; }
     ::Locomotive* GetLocomotive() const { return locomotive; }
     int Id() const { return id; }
+    // Whoever keeps a train it does not own (the developer train overlay) asks this first.
+    LifeWatch Watch() const { return life.Watch(); }
     int Index() const { return index; }
     void SetIndex(int value);
     const DirectedLink& Link() const { return link; }
@@ -185,6 +188,7 @@ public:
     Station* LastVisitedStation() const { return lastVisitedStation; }
 
 private:
+    LifeToken life;
     // A train without cars with room for `carCount` cars and their reservations from the start, which adding
     // them would otherwise grow car by car (a saved train's).
     Train(int id, const LocomotiveDefinition* definition, std::size_t carCount);
