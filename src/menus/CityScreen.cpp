@@ -19,6 +19,7 @@
 #include "menus/MenuLayout.h"
 #include "menus/MenuScreenCarousel.h"
 #include "menus/MenuServices.h"
+#include "menus/ModeScreen.h"
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "platform/Platform.h"
@@ -194,6 +195,10 @@ CityScreen::CityScreen(Menu& menu) : MenuScreen(menu), buttonContext(std::make_u
         button->SetTouchPriorityOverride(UI::Constants::HIGH_TOUCH_PRIORITY);
         carousel->BlockScrollWhileOver(*button);
     }
+    if (UI::Button* back = BackButton()) {
+        back->SetTouchPriorityOverride(UI::Constants::HIGH_TOUCH_PRIORITY);
+        carousel->BlockScrollWhileOver(*back);
+    }
 
     const std::vector<Vector2>& locations = Locations();
     const Vector2 first = locations.empty() ? Vector2() : locations.front();
@@ -348,6 +353,13 @@ void CityScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     }
     MenuScreen::HandleTransitionIn(previousScreen);
     modeButton->SetIsVisible(GetMenu().GetScreen(MenuOption::Mode) != nullptr);
+    // The Mode button tells of a city newly playable in one of the other modes.
+    bool newElsewhere = false;
+    for (GameMode other : {GameMode::CLASSIC, GameMode::ZEN, GameMode::EXTREME, GameMode::SANDBOX}) {
+        newElsewhere = newElsewhere || (other != mode && AppServices::IsModeSupported(other) &&
+                                        ModeScreen::IsAnyCityNewlyUnlocked(other));
+    }
+    modeButton->SetIsNewIndicatorVisible(newElsewhere);
     if (ugcButton) {
         ugcButton->SetIsVisible(GetMenu().GetScreen(MenuOption::UgcCity) != nullptr);
     }

@@ -179,14 +179,17 @@ void ModeScreen::HandleTransitionIn(UI::Screen* previousScreen) {
         if (!button || (button == classicButton && mode != GameMode::CLASSIC)) {
             continue;
         }
-        bool isNew = false;
-        for (CityDefinition* city : CityDatabase::Instance().PlayableCities()) {
-            isNew = isNew || Profile::Instance().GetCityProfile(city->Id()).IsNewlyUnlocked(mode);
-        }
-        button->SetIsNewIndicatorVisible(!fromUgc && isNew);
+        button->SetIsNewIndicatorVisible(!fromUgc && IsAnyCityNewlyUnlocked(mode));
     }
     UpdateDescription();
     HandleGameModeChanged(Profile::Instance().GetGameMode());
+}
+
+bool ModeScreen::IsAnyCityNewlyUnlocked(GameMode mode) {
+    const std::vector<CityDefinition*>& cities = CityDatabase::Instance().PlayableCities();
+    return std::any_of(cities.begin(), cities.end(), [mode](const CityDefinition* city) {
+        return Profile::Instance().GetCityProfile(city->Id()).IsNewlyUnlocked(mode);
+    });
 }
 
 void ModeScreen::HandleTransitionOut(UI::Screen* nextScreen) {

@@ -36,6 +36,9 @@ public:
     void UpdateDescription();
     const Label* Description() const { return description; }
 
+    // Whether some playable built-in city was unlocked in the mode and the player has not yet looked at it there.
+    static bool IsAnyCityNewlyUnlocked(GameMode mode);
+
 private:
     void PlaceBeside(const UI::Screen& previous, float k);
     void SetSelectedColors(bool ugcMode);

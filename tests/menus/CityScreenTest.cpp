@@ -154,6 +154,27 @@ TEST_F(CityScreenTest, PlayKeepsTheModesColourAfterBrowsingALockedCity) {
     EXPECT_EQ(screen->ModeButton()->CurrentBackgroundColor(), zen);
 }
 
+TEST_F(CityScreenTest, TheModeButtonTellsOfACityNewlyPlayableInAnotherMode) {
+    Profile& profile = Profile::Instance();
+    profile.SetGameMode(GameMode::CLASSIC);
+    CityProfile& paris = profile.GetCityProfile("paris");
+    paris.SetNewlyUnlocked(GameMode::CLASSIC, true); // new in the profile's own mode: the card says so, not Mode
+    Show();
+    EXPECT_FALSE(screen->ModeButton()->IsNewIndicatorVisible());
+
+    menu->SetOption(MenuOption::Home, false, true);
+    Frames(3);
+    paris.SetNewlyUnlocked(GameMode::EXTREME, true);
+    Show();
+    EXPECT_TRUE(screen->ModeButton()->IsNewIndicatorVisible());
+
+    menu->SetOption(MenuOption::Home, false, true);
+    Frames(3);
+    paris.SetNewlyUnlocked(GameMode::EXTREME, false);
+    Show();
+    EXPECT_FALSE(screen->ModeButton()->IsNewIndicatorVisible());
+}
+
 TEST_F(CityScreenTest, SelectingACityFindsItsCardOrFallsBackToTheFirst) {
     Show();
     const CityDefinition& berlin = *CityDatabase::Instance().Item("berlin");
