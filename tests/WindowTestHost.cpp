@@ -8,6 +8,7 @@
 #include "framework/FNode.h"
 #include "framework/FScreen.h"
 #include "framework/FrameCapture.h"
+#include "ingame/HudScreen.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -51,6 +52,17 @@ void AppWindowTest::StartApp(const AppWindowOptions& options) {
         game = main->CurrentGame();
         ASSERT_NE(game, nullptr) << "no game started on " << options.city;
     }
+}
+
+void AppWindowTest::StartSandboxGame() {
+    AppWindowOptions options;
+    options.mode = GameMode::SANDBOX;
+    StartApp(options);
+    if (!host) {
+        return;
+    }
+    ASSERT_EQ(game->Mode(), GameMode::SANDBOX);
+    ASSERT_NE(HudScreen::Of(*game), nullptr);
 }
 
 void AppWindowTest::TearDown() {

@@ -45,6 +45,8 @@ protected:
     // Opens the window and starts the application; skips the test when there is no OpenGL ES 3 window. With a
     // city, runs three frames and sets `game` to the game they started.
     void StartApp(const AppWindowOptions& options = {});
+    // StartApp on a london sandbox game with its HUD; skips as StartApp does.
+    void StartSandboxGame();
     void TearDown() override;
 
     // Frames of the host, each `dt` seconds long; the real-time clock moves with them.

@@ -23,14 +23,10 @@ namespace {
 class SandboxEditButtonTipWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
-        AppWindowOptions options;
-        options.mode = GameMode::SANDBOX;
-        StartApp(options);
-        if (!host) {
+        StartSandboxGame();
+        if (!host || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(game->Mode(), GameMode::SANDBOX);
-        ASSERT_NE(HudScreen::Of(*game), nullptr);
         ASSERT_NE(Bubble(), nullptr);
     }
     TipSystem& Tips() const { return *dynamic_cast<TipSystem*>(game->Tips()); }

@@ -59,14 +59,10 @@ protected:
         Engine::Get().Random().Seed(12345);
         savedRandom = KQRandom::State();
         KQRandom::Seed(7);
-        AppWindowOptions options;
-        options.mode = GameMode::SANDBOX;
-        StartApp(options);
-        if (!host) {
+        StartSandboxGame();
+        if (!host || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(game->Mode(), GameMode::SANDBOX);
-        ASSERT_NE(HudScreen::Of(*game), nullptr);
         ASSERT_NE(game->GetStationEditor(), nullptr);
     }
     void TearDown() override {

@@ -36,12 +36,10 @@ public:
 } // namespace
 
 TEST_F(CityButtonImageTest, TheDesktopsCityCardAndSavedGameCard) {
-    StartMenu(true);
-    ASSERT_TRUE(FramesUntil(
-        [&] { return GetMenu()->Option() == MenuOption::Home && !GetMenu()->HomeScreen()->GetFrame().IsLocked(); },
-        1200));
-    GetMenu()->CurrentScreen()->SetIsVisible(false);
-    GetMenu()->GetCity().GetGameLayer().SetIsVisible(false);
+    StartOnABareStage();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     const CityDefinition& london = *CityDatabase::Instance().Item("london");
     ASSERT_NE(london.AlternateCity(), nullptr);
     std::unique_ptr<GameArchive> archive =

@@ -114,12 +114,10 @@ TEST_F(CityScreenImageTest, TheModeScreen) {
 }
 
 TEST_F(CityScreenImageTest, AProfileCardAndTheCardThatMakesOne) {
-    StartMenu(true);
-    ASSERT_TRUE(FramesUntil(
-        [&] { return GetMenu()->Option() == MenuOption::Home && !GetMenu()->HomeScreen()->GetFrame().IsLocked(); },
-        1200));
-    GetMenu()->CurrentScreen()->SetIsVisible(false);
-    GetMenu()->GetCity().GetGameLayer().SetIsVisible(false);
+    StartOnABareStage();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     const Theme* theme = GetMenu()->GetTheme();
     Showcase showcase(theme);
     showcase.AddToUI();

@@ -13,11 +13,13 @@
 #include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/FFacetRenderLayer.h"
+#include "menus/HomeScreen.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "ui/Frame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -80,6 +82,19 @@ protected:
             Frames(1);
         }
         return done();
+    }
+    // The menu started and settled on its home screen, then the screen and the menu city's game layer hidden: a
+    // bare stage for pictures of widgets on their own.
+    void StartOnABareStage() {
+        StartMenu(true);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(FramesUntil(
+            [&] { return GetMenu()->Option() == MenuOption::Home && !GetMenu()->HomeScreen()->GetFrame().IsLocked(); },
+            1200));
+        GetMenu()->CurrentScreen()->SetIsVisible(false);
+        GetMenu()->GetCity().GetGameLayer().SetIsVisible(false);
     }
     // Whether a line starting with `prefix` was logged.
     bool Logged(std::string_view prefix) const {
