@@ -35,6 +35,7 @@
 #include "simulation/GameController.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
+#include "simulation/StationAppearance.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
@@ -133,6 +134,12 @@ PngImage Draw(const Shot& shot, std::string& error) {
                     corvane.Update();
                     hud.Update(game->Time());
                     tips.Update(TimeInterval(1.0f / 60.0f, TimeScale::Single), false);
+                    // The game's update does not run here: the two stations' drawings grow in on their own.
+                    for (Station* station : {a, b}) {
+                        if (StationAppearance* drawing = station->Appearance()) {
+                            drawing->Update(1.0f / 60.0f);
+                        }
+                    }
                     TweenManager::Instance().Update(1.0f / 60.0f);
                     hud.LateUpdate();
                     corvane.LateUpdate();
