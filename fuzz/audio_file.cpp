@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto stream = std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     try {
         auto file = Tonwerk::ATWKAudioFile::OpenAudioFileFromStream(std::move(stream), format);
+        // Every reader holds its header to one rule: a stream it takes can be played.
+        if (file->Channels() < 1 || file->SampleRate() < 1 || file->NumFrames() < 0) {
+            std::abort();
+        }
         std::vector<float> chunk(static_cast<std::size_t>(file->Channels()) * 512);
         (void)file->ReadNextChunk(chunk.data(), 0, 512);
         file->SetReadPosition(0);

@@ -358,6 +358,11 @@ void Main::Begin() {
 
     std::vector<std::string> ugcPaths = platform->GetUgcPaths();
 
+    // Each city plays the music of its loadout from the hub's database. Installed before the hub starts: the
+    // module kinds it registers must be there when the loadouts are read, since the interface loadout makes its
+    // modules (the clicks, transitions, slides and locks) as it is read.
+    AudioEnvironment::InstallCityFactory(&AudioSystem::Instance());
+    installedCityAudio = true;
     double dsp = Engine::Get().Audio().DspTime();
     Veldra::Debug::Log("Main: DSP time: {0}", dsp);
     AudioSystem::Instance().Start(dsp > 0.0);
@@ -365,9 +370,6 @@ void Main::Begin() {
     if (platform->SupportsUgc()) {
         AudioSystem::Instance().Database()->LoadUgc(ugcPaths);
     }
-    // Each city plays the music of its loadout from the hub's database.
-    AudioEnvironment::InstallCityFactory(&AudioSystem::Instance());
-    installedCityAudio = true;
     gameAudio = std::make_unique<GameAudio>(AudioSystem::Instance());
     SimulationAudio::Install(gameAudio.get());
     // Passengers find their routes with the game's route search over the network's trains.
@@ -417,6 +419,7 @@ void Main::Begin() {
     profileHooks.themeChanged = [this] { HandleThemeChanged(); };
     profileHooks.profileChanged = [this] { HandleProfileChanged(); };
     profileHooks.isInGame = [this] { return IsInGame(); };
+    profileHooks.updateVolume = [] { AudioSystem::Instance().UpdateVolume(); };
     profileHooks.hasSocialLeaderboard = [this] { return platform && platform->HasSocialLeaderboard(); };
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
@@ -671,7 +674,6 @@ void Main::CorvaneUpdate() {
         Veldra::Debug::Log("RAM: {0}MiB", static_cast<long long>(Engine::Get().HeapBytes() / 1048576));
         FQuadRenderLayer::PruneMeshPool();
         FTriangleRenderLayer::PruneMeshPool();
-        AudioDataBank::PruneSampleBuffers();
     }
     gcTimer -= dt;
     if (gcTimer <= 0.0f) {

@@ -16,11 +16,10 @@ namespace Tonwerk {
 
 TWKAsyncWavWriter::TWKAsyncWavWriter(std::string filePath, int channels, bool overwrite)
     : path(std::move(filePath)), partPath(path + ".part"), numChannels(std::max(1, channels)),
-      chunkFrames(std::max(1, TWKInfo::AudioBufferSizePerChannel())) {
-    inputBufferSize = 4 * numChannels * chunkFrames;
-    inputBuffer.assign(static_cast<std::size_t>(inputBufferSize), 0.0f);
-    intBuffer.assign(static_cast<std::size_t>(numChannels * chunkFrames), 0);
-    bytesBuffer.assign(intBuffer.size() * 2, 0);
+      chunkFrames(std::max(1, TWKInfo::AudioBufferSizePerChannel())), sampleRate(TWKInfo::OutputSampleRate()),
+      ringFrames(RingChunks * chunkFrames) {
+    inputBuffer.assign(static_cast<std::size_t>(ringFrames) * static_cast<std::size_t>(numChannels), 0.0f);
+    bytesBuffer.assign(static_cast<std::size_t>(numChannels) * static_cast<std::size_t>(chunkFrames) * 2, 0);
     std::error_code error;
     if (!overwrite && std::filesystem::exists(path, error)) {
         throw TWKException("Cannot record to " + path + ": the file exists.");
@@ -52,6 +51,10 @@ void TWKAsyncWavWriter::PrepareToWrite() {
     thread = std::thread([this] { AsyncWriteLoop(); });
 }
 
+void TWKAsyncWavWriter::Wake() {
+    wake.notify_all();
+}
+
 void TWKAsyncWavWriter::WriteStreamAsync(std::span<const float> data, int offset, int numFrames) {
     if (!doWrite.load(std::memory_order_seq_cst)) {
         return;
@@ -60,31 +63,43 @@ void TWKAsyncWavWriter::WriteStreamAsync(std::span<const float> data, int offset
     if (offset < 0 || numFrames < 0 || static_cast<long long>(data.size()) < offset + n) {
         throw TWKException("Cannot write, out of range!");
     }
-    int remaining = static_cast<int>(n);
-    int from = offset;
-    while (remaining > 0) {
-        const int room = inputBufferSize - nextInputOffset;
-        const int count = std::min(remaining, room);
-        std::copy_n(data.begin() + from, count, inputBuffer.begin() + nextInputOffset);
-        nextInputOffset += count;
-        if (nextInputOffset >= inputBufferSize) {
-            nextInputOffset = 0;
+    long long received = receivedFrames.load(std::memory_order_relaxed); // this thread's own count
+    int done = 0;
+    while (done < numFrames) {
+        // Room: the frames the writer has taken out of the ring.
+        long long room = ringFrames - (received - writtenFrames.load(std::memory_order_acquire));
+        while (room <= 0) {
+            if (Failed() || finished.load(std::memory_order_acquire)) {
+                return; // nobody takes frames any more
+            }
+            std::unique_lock<std::mutex> guard(wakeLock);
+            wake.wait_for(guard, std::chrono::milliseconds(2));
+            room = ringFrames - (received - writtenFrames.load(std::memory_order_acquire));
         }
-        from += count;
-        remaining -= count;
+        // Up to the room, and up to the ring's end.
+        const int at = static_cast<int>(received % ringFrames);
+        const int count = static_cast<int>(std::min<long long>({numFrames - done, room, ringFrames - at}));
+        std::copy_n(data.begin() + offset + static_cast<std::ptrdiff_t>(done) * numChannels,
+                    static_cast<std::ptrdiff_t>(count) * numChannels,
+                    inputBuffer.begin() + static_cast<std::ptrdiff_t>(at) * numChannels);
+        done += count;
+        received += count;
+        // Published after the samples: the writer reads the count first.
+        receivedFrames.store(received, std::memory_order_release);
+        Wake();
     }
-    // Published after the samples: the writing thread reads the count first.
-    receivedFrames.fetch_add(numFrames, std::memory_order_seq_cst);
 }
 
 void TWKAsyncWavWriter::StopAndFinalize() {
     doWrite.store(false, std::memory_order_seq_cst);
+    Wake();
 }
 
 void TWKAsyncWavWriter::Dispose() {
     if (!disposed) {
         disposed = true;
         doWrite.store(false, std::memory_order_seq_cst);
+        Wake();
     }
 }
 
@@ -112,9 +127,12 @@ std::int16_t TWKAsyncWavWriter::ToInt16(float x) {
 }
 
 bool TWKAsyncWavWriter::ConvertAndWriteChunk(int numFrames) {
+    // Whole chunks start on a chunk of the ring, so a chunk never runs past its end.
+    const long long written = writtenFrames.load(std::memory_order_relaxed); // this thread's own count
+    const std::size_t first = static_cast<std::size_t>(written % ringFrames) * static_cast<std::size_t>(numChannels);
     const int n = numFrames * numChannels;
     for (int i = 0; i < n; ++i) {
-        const std::int16_t value = ToInt16(inputBuffer[static_cast<std::size_t>(nextWriteOffset + i)]);
+        const std::int16_t value = ToInt16(inputBuffer[first + static_cast<std::size_t>(i)]);
         const auto bits = static_cast<std::uint16_t>(value);
         bytesBuffer[static_cast<std::size_t>(2 * i)] = static_cast<std::uint8_t>(bits & 0xffu);
         bytesBuffer[static_cast<std::size_t>(2 * i + 1)] = static_cast<std::uint8_t>(bits >> 8);
@@ -122,27 +140,28 @@ bool TWKAsyncWavWriter::ConvertAndWriteChunk(int numFrames) {
     if (std::fwrite(bytesBuffer.data(), 1, static_cast<std::size_t>(2 * n), file) != static_cast<std::size_t>(2 * n)) {
         return false;
     }
-    nextWriteOffset = (nextWriteOffset + n) % inputBufferSize;
-    writtenFrames.fetch_add(numFrames, std::memory_order_release);
+    // Published after the samples were read: the producer may write over them from now on.
+    writtenFrames.store(written + numFrames, std::memory_order_release);
+    Wake();
     return true;
 }
 
 void TWKAsyncWavWriter::AsyncWriteLoop() {
     bool ok = std::fseek(file, TWKWavHelper::headerSize, SEEK_SET) == 0;
-    const auto wait = std::chrono::milliseconds(
-        std::max(1, static_cast<int>(TWKInfo::AudioBufferDuration() * 2000.0 / 3.0)));
     while (ok && doWrite.load(std::memory_order_seq_cst)) {
-        const int received = receivedFrames.load(std::memory_order_seq_cst);
-        if (received >= WrittenFrames() + chunkFrames) {
+        const long long received = receivedFrames.load(std::memory_order_acquire);
+        if (received >= writtenFrames.load(std::memory_order_relaxed) + chunkFrames) {
             ok = ConvertAndWriteChunk(chunkFrames);
         } else {
-            std::this_thread::sleep_for(wait);
+            std::unique_lock<std::mutex> guard(wakeLock);
+            wake.wait_for(guard, std::chrono::milliseconds(2));
         }
     }
     // Recording has stopped: no frame is handed in any more, so the count read now is the last.
-    const int received = receivedFrames.load(std::memory_order_seq_cst);
-    while (ok && WrittenFrames() < received) {
-        ok = ConvertAndWriteChunk(std::min(received - WrittenFrames(), chunkFrames));
+    const long long received = receivedFrames.load(std::memory_order_acquire);
+    while (ok && writtenFrames.load(std::memory_order_relaxed) < received) {
+        ok = ConvertAndWriteChunk(
+            static_cast<int>(std::min<long long>(received - writtenFrames.load(std::memory_order_relaxed), chunkFrames)));
     }
     ok = ok && Finish();
     if (!ok) {
@@ -156,12 +175,13 @@ void TWKAsyncWavWriter::AsyncWriteLoop() {
         std::filesystem::remove(partPath, error);
     }
     finished.store(true, std::memory_order_release);
+    Wake();
 }
 
 bool TWKAsyncWavWriter::Finish() {
     const long long length = static_cast<long long>(TWKWavHelper::headerSize) +
-                             2LL * WrittenFrames() * numChannels;
-    const auto header = TWKWavHelper::GetHeader(numChannels, TWKInfo::OutputSampleRate(), static_cast<int>(length));
+                             2LL * writtenFrames.load(std::memory_order_relaxed) * numChannels;
+    const auto header = TWKWavHelper::GetHeader(numChannels, sampleRate, static_cast<int>(length));
     bool ok = std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0 &&
               std::fwrite(header.data(), 1, header.size(), file) == header.size();
     ok = (std::fclose(file) == 0) && ok;

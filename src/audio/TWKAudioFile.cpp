@@ -149,6 +149,18 @@ std::unique_ptr<ATWKAudioFile> ATWKAudioFile::OpenAudioFileAtPath(const std::str
     return std::make_unique<OggFile>(std::move(stream), path);
 }
 
+void ATWKAudioFile::CheckStreamFormat(long long channelCount, long long rate) {
+    if (channelCount < 1) {
+        throw TWKException("Header error: the file has no channels.");
+    }
+    if (channelCount > TWKInfo::MaxIOChannels()) {
+        throw TWKException("File has more channels than than set in TWKManager.MaxIOChannels");
+    }
+    if (rate < 1) {
+        throw TWKException("Header error: a sample rate of " + std::to_string(rate) + " Hz.");
+    }
+}
+
 std::unique_ptr<ATWKAudioFile> ATWKAudioFile::OpenAudioFileFromStream(std::unique_ptr<std::istream> stream,
                                                                       const std::string& format) {
     if (format == "wav") {
@@ -189,9 +201,7 @@ WavFile::WavFile(std::unique_ptr<std::istream> source, std::string path) : strea
         throw TWKException("Compressed wav files not supported.");
     }
     channels = static_cast<int>(ReadLE(head.data() + 22, 2));
-    if (channels > TWKInfo::MaxIOChannels()) {
-        throw TWKException("File has more channels than than set in TWKManager.MaxIOChannels");
-    }
+    CheckStreamFormat(channels, ReadLE(head.data() + 24, 4));
     sampleRate = static_cast<int>(std::min<std::uint32_t>(ReadLE(head.data() + 24, 4), INT_MAX));
     blockAlign = static_cast<int>(ReadLE(head.data() + 32, 2));
     if (ReadLE(head.data() + 34, 2) != 16) {
@@ -326,12 +336,10 @@ OggFile::OggFile(std::unique_ptr<std::istream> source, std::string path) : decod
     decoder->open = true;
     const vorbis_info* info = ov_info(&decoder->file, -1);
     const ogg_int64_t total = ov_pcm_total(&decoder->file, -1);
-    if (!info || info->channels < 1 || info->rate < 1 || total < 0) {
+    if (!info || total < 0) {
         throw TWKException("Ogg Vorbis file without a readable length.");
     }
-    if (info->channels > TWKInfo::MaxIOChannels()) {
-        throw TWKException("File has more channels than than set in TWKManager.MaxIOChannels");
-    }
+    CheckStreamFormat(info->channels, info->rate);
     channels = info->channels;
     sampleRate = static_cast<int>(std::min<long>(info->rate, INT_MAX));
     const long long allowance = std::max(MinOggFrameAllowance, length * MaxOggFramesPerByte);

@@ -63,6 +63,10 @@ public:
     std::string FileName() const;
 
 protected:
+    // The one rule every reader holds its header to: at least one channel, no more than the engine mixes, and a
+    // sample rate of at least 1 Hz. Throws TWKException naming what is wrong.
+    static void CheckStreamFormat(long long channels, long long sampleRate);
+
     std::string filePath;
 };
 

@@ -139,6 +139,8 @@ public:
     enum class State { Attack = 0, Decay = 1, Sustain = 2, SustainCrossfade = 3, Release = 4 };
 
     explicit TWKRealTimeADSR(ITWKDataOwner& dataOwner);
+    // A voice still queued is let go of first.
+    ~TWKRealTimeADSR() override { LetGoOfPlayer(); }
 
     // Sample positions from the data's start. A sustain below 1 means no loop. A crossfade of -1 is the whole
     // loop. Refused (logged) while playing, or when the crossfade would read before the first sample.

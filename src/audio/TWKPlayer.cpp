@@ -27,6 +27,18 @@ float Lerp(float from, float to, float t) {
 }
 } // namespace
 
+// --- ITWKMixCallback ------------------------------------------------------------------------------------------
+
+ITWKMixCallback::~ITWKMixCallback() {
+    LetGoOfPlayer();
+}
+
+void ITWKMixCallback::LetGoOfPlayer() {
+    if (queuedOn && QueuedWrappers() > 0) {
+        queuedOn->LetGo(this);
+    }
+}
+
 // --- TWKBufferedSample ----------------------------------------------------------------------------------------
 
 TWKBufferedSample::TWKBufferedSample(TWKPlayer* owner) : player(owner), id(counter.fetch_add(1) + 1) {}
@@ -108,8 +120,12 @@ bool TWKBufferedSample::MixNow(std::span<float> audioBuffer, int bufferFrames) {
 }
 
 void TWKBufferedSample::ClearForPool() {
-    if (mixCallback && !isLastChunk) {
-        mixCallback->PlayerDroppedSample();
+    if (ITWKMixCallback* callback = mixCallback) {
+        if (!isLastChunk) {
+            callback->PlayerDroppedSample();
+        }
+        // The last touch of the callback: once its count is down, it may go.
+        callback->queuedWrappers.fetch_sub(1, std::memory_order_acq_rel);
     }
     TWKData* data = audioData;
     audioData = nullptr;
@@ -225,11 +241,8 @@ TWKPlayer::TWKPlayer(IAudioOutput* audioOutput, TWKData* processingBuffer)
 }
 
 TWKPlayer::~TWKPlayer() {
-    // The output no longer calls Mix (the owner detached it): every queue may be released here. The voices
-    // that queued samples may be gone already, so they are not told.
-    for (auto& wrapper : allWrappers) {
-        wrapper->mixCallback = nullptr;
-    }
+    // The output no longer calls Mix (the owner detached it): every queue may be released here. A callback that
+    // went let go of its wrappers first, so those left are told, and are ready to play (on another player).
     {
         std::lock_guard<std::mutex> guard(scheduledLock);
         scheduled.ReleaseAllAndPool(*this);
@@ -285,6 +298,10 @@ TWKBufferedSample* TWKPlayer::Prepare(TWKData* sample, float gain, ITWKMixCallba
     TWKBufferedSample* s = TakeWrapper();
     s->audioData = sample;
     s->mixCallback = callback;
+    if (callback) {
+        callback->queuedOn = this;
+        callback->queuedWrappers.fetch_add(1, std::memory_order_acq_rel);
+    }
     s->gain = gain;
     s->isFirstChunk = true;
     s->isLastChunk = false;
@@ -359,6 +376,40 @@ void TWKPlayer::ClearPlayingSamples() {
     releasePlaying.store(true, std::memory_order_release);
 }
 
+template <typename Drop> void TWKPlayer::ReleaseNow(Drop drop) {
+    std::lock_guard<std::mutex> mixing(mixLock);
+    {
+        std::lock_guard<std::mutex> guard(scheduledLock);
+        for (TWKBufferedSample* s = scheduled.Head(); s; s = s->next) {
+            s->shouldBeRemoved = drop(*s);
+        }
+        scheduled.TrimAndReleaseDiscarded(*this);
+    }
+    {
+        std::lock_guard<std::mutex> guard(enqueueLock);
+        for (TWKBufferedSample* s = toEnqueue.Head(); s; s = s->next) {
+            s->shouldBeRemoved = drop(*s);
+        }
+        toEnqueue.TrimAndReleaseDiscarded(*this);
+    }
+    // Outside a buffer the playing list holds no wrapper flagged by the mixer, and the due list is empty.
+    for (TWKBufferedSample* s = playing.Head(); s; s = s->next) {
+        s->shouldBeRemoved = drop(*s);
+    }
+    playing.TrimAndReleaseDiscarded(*this);
+}
+
+void TWKPlayer::ReleaseAllSamples() {
+    ReleaseNow([](const TWKBufferedSample&) { return true; });
+}
+
+void TWKPlayer::LetGo(ITWKMixCallback* callback) {
+    if (!callback) {
+        return;
+    }
+    ReleaseNow([callback](const TWKBufferedSample& s) { return s.mixCallback == callback; });
+}
+
 void TWKPlayer::Stop() {
     ClearPlayingSamples();
     release.store(true, std::memory_order_release);
@@ -407,6 +458,10 @@ TWKTrack* TWKPlayer::GetTrack(int trackIndex) const {
 }
 
 void TWKPlayer::DeleteTrack(TWKTrack* track) {
+    if (!track) {
+        return;
+    }
+    ReleaseNow([track](const TWKBufferedSample& s) { return s.track == track; });
     std::unique_ptr<TWKTrack> gone;
     {
         std::lock_guard<std::mutex> guard(structureLock);
@@ -424,6 +479,7 @@ void TWKPlayer::DeleteTrack(TWKTrack* track) {
 }
 
 void TWKPlayer::ClearTracks() {
+    ReleaseNow([](const TWKBufferedSample& s) { return s.track != nullptr; });
     std::vector<std::unique_ptr<TWKTrack>> gone;
     {
         std::lock_guard<std::mutex> guard(structureLock);
@@ -476,6 +532,8 @@ void TWKPlayer::Mix(float* data, int frames, int channels) {
 }
 
 void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
+    LockOnAudioThread(mixLock);
+    std::lock_guard<std::mutex> mixing(mixLock, std::adopt_lock);
     bufferDspTime = now;
     bufferFrames = frames;
     const double rate = TWKInfo::OutputSampleRate();
@@ -523,6 +581,8 @@ void TWKPlayer::MixBuffer(std::span<float> data, int frames, double now) {
     structure.unlock();
 
     if (playing.Empty()) {
+        // A clear asked for with nothing playing has nothing to let go: it must not drop the next sample.
+        releasePlaying.store(false, std::memory_order_relaxed);
         bool empty = true;
         LockOnAudioThread(structureLock);
         std::lock_guard<std::mutex> guard(structureLock, std::adopt_lock);

@@ -8,6 +8,8 @@
 //
 // Threads. Main thread: play requests, clears, Stop, gains, tracks, listeners. Audio thread: Mix. Locks, each
 // held only to splice a list or walk a short one, never across an allocation on the audio thread:
+// - the mix lock (audio: the whole of each buffer; main: only to let go of samples at once, when a voice or a
+//   track goes while the mixer may still reach it, so it waits for at most a buffer);
 // - the scheduled queue's lock (main: link a wrapper in, clear; audio: mark due wrappers and move them out);
 // - the lock of the samples to enqueue (main: link in, clear; audio: splice them into the playing list);
 // - the pool's lock (either side pushes or pops one wrapper); a queue lock may be held while it is taken, never
@@ -41,12 +43,31 @@ class TWKAudioThreadStreamProxy;
 
 // A per-chunk callback: true lets the player mix the chunk from the sample's data; false means the callback
 // handled the chunk (and the player neither mixes nor advances the sample).
+//
+// A callback keeps count of the wrappers that refer to it (on one player at a time). Going while the player may
+// still call it, it first lets go of that player (LetGoOfPlayer, which the destructor runs too): the player
+// drops its wrappers at once, after a buffer the audio thread may be mixing, so the audio thread never calls a
+// callback that is gone. A class whose calls read its own members lets go in its own destructor, before they go.
 class ITWKMixCallback {
 public:
-    virtual ~ITWKMixCallback() = default;
+    ITWKMixCallback() = default;
+    ITWKMixCallback(const ITWKMixCallback&) = delete;
+    ITWKMixCallback& operator=(const ITWKMixCallback&) = delete;
+    virtual ~ITWKMixCallback();
     virtual bool PlayerWillMixSample(TWKBufferedSample& sample, int length, std::span<float> audioBuffer) = 0;
     // The player let the sample go before its last chunk (a clear or a stop); either thread.
     virtual void PlayerDroppedSample() {}
+    // Wrappers of a player that refer to the callback now.
+    int QueuedWrappers() const { return queuedWrappers.load(std::memory_order_acquire); }
+    // Main thread: the player it is queued on drops every wrapper that refers to it (telling it as a clear
+    // does); waits for a buffer in progress. Nothing when it is not queued.
+    void LetGoOfPlayer();
+
+private:
+    friend class TWKPlayer;
+    friend class TWKBufferedSample;
+    TWKPlayer* queuedOn = nullptr;           // main thread: the player of the last request
+    std::atomic<int> queuedWrappers{0};      // raised by a request (main), lowered when a wrapper is pooled
 };
 
 class ITWKBufferedSampleOptions {
@@ -156,7 +177,13 @@ public:
     ITWKBufferedSampleOptions& PlayDataScheduled(TWKData* sample, double dspTime, ATWKPanInfo* panInfo, float gain,
                                                  ITWKMixCallback* callback = nullptr);
     void ClearScheduledSamples();
+    // The playing samples are let go at the end of the next buffer the audio thread mixes (with a fade).
     void ClearPlayingSamples();
+    // Every sample, scheduled, queued or playing, is let go at once (their callbacks told), after a buffer the
+    // audio thread may be mixing: nothing of theirs is touched by the mixer afterwards.
+    void ReleaseAllSamples();
+    // Every wrapper that refers to `callback` is let go at once, as ReleaseAllSamples does.
+    void LetGo(ITWKMixCallback* callback);
     void Stop();
 
     float Gain() const { return gainValue; }
@@ -176,6 +203,8 @@ public:
     TWKTrack* AddTrack();
     TWKTrack* GetTrack(int trackIndex) const;
     int NbOfTracks() const { return static_cast<int>(tracks.size()); }
+    // The samples playing through the track (or through any, for ClearTracks) are let go first, as LetGo does,
+    // so the mixer never reaches a track that is gone.
     void DeleteTrack(TWKTrack* track);
     void ClearTracks();
     TWKFiltersHandler& FiltersHandler() { return filters; }
@@ -218,11 +247,17 @@ private:
     void AddListener(std::vector<ITWKPlayerListener*>& list, ITWKPlayerListener* listener);
     void RemoveListener(std::vector<ITWKPlayerListener*>& list, ITWKPlayerListener* listener);
     void MixBuffer(std::span<float> data, int frames, double now);
+    // Main thread: lets go, at once, of every wrapper of every queue that `drop` picks (the mixer kept out by
+    // mixLock meanwhile).
+    template <typename Drop> void ReleaseNow(Drop drop);
 
     static thread_local std::shared_ptr<TWKPlayer> defaultPlayer; // the thread's manager's player
     static std::atomic<long long> audioLockWaits;
 
     IAudioOutput* output;
+    // Held by the audio thread for each buffer it mixes; the main thread takes it only to let go of samples at
+    // once (ReleaseAllSamples, LetGo, DeleteTrack), never in steady state. Taken before any other lock.
+    std::mutex mixLock;
     std::vector<float> ownProcessing;
     std::unique_ptr<TWKData> ownProcessingView;
     TWKData* processing;

@@ -129,6 +129,8 @@ TWKRealTimeSample::TWKRealTimeSample(ITWKDataOwner* owner, ATWKPanInfo* panInfo,
 }
 
 TWKRealTimeSample::~TWKRealTimeSample() {
+    // Whatever its owner left queued is let go before the members the mixer reads go.
+    LetGoOfPlayer();
     Veldra::Debug::Assert(PlayingStatus() == Status::ReadyToPlay, "TWKRealTimeSample: destroyed while queued.");
 }
 

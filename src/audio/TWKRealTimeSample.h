@@ -9,8 +9,8 @@
 // requests, Pitch, Loop and StartPosition are atomics. A fade-out asked while playing is handed over as one
 // atomic duration; a scheduled fade as one complete description under a lock that the audio thread only ever
 // tries (a chunk that finds it held picks the fade up at the next chunk), so the audio thread never waits. The
-// fader itself belongs to the audio thread. A voice must be ReadyToPlay when it is destroyed (its owner stops
-// it and lets its player mix once, or clears the player).
+// fader itself belongs to the audio thread. A voice destroyed while queued or playing lets go of its player
+// first (the player drops it at once, after a buffer in progress), so it is ReadyToPlay when it goes.
 
 #include "audio/ATWKFilter.h"
 #include "audio/TWKData.h"

@@ -86,9 +86,14 @@ void Accompaniment::PlayScreen(GameScreen screen) {
     std::vector<std::string> sequence =
         environment ? environment->GetScreenSequence(screen) : std::vector<std::string>{};
     if (!sequence.empty()) {
-        PlayBass(&sequence.front());
+        // The bass plays the first note's name (the bank's bass notes have no octave); the chord tones are line
+        // notes, so a bare first entry gives the bass alone.
+        const std::string bass = Note::BassOf(sequence.front());
+        PlayBass(&bass);
         for (int i = 0; i < static_cast<int>(sequence.size()) && i < lineCount; ++i) {
-            PlayChordTone(i, sequence[static_cast<std::size_t>(i)], static_cast<int>(sequence.size()));
+            if (Note::IsLineNote(sequence[static_cast<std::size_t>(i)])) {
+                PlayChordTone(i, sequence[static_cast<std::size_t>(i)], static_cast<int>(sequence.size()));
+            }
         }
         return;
     }

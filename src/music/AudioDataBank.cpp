@@ -20,55 +20,6 @@ double NowDsp() {
 
 } // namespace
 
-// ---- DecodedSampleBuffers ----
-
-bool DecodedSampleBuffers::IsOverBudget(int extraSamples) const {
-    return static_cast<long long>(totalDecompressedSamples) + extraSamples > maxDecompressedSamples;
-}
-
-std::vector<std::int16_t> DecodedSampleBuffers::Take(int length) {
-    totalDecompressedSamples += length;
-    auto chosen = freeSampleBuffers.end();
-    for (auto it = freeSampleBuffers.begin(); it != freeSampleBuffers.end(); ++it) {
-        auto size = static_cast<int>(it->size());
-        if (size == length) {
-            chosen = it;
-            break;
-        }
-        if (size > length && (chosen == freeSampleBuffers.end() || size < static_cast<int>(chosen->size()))) {
-            chosen = it;
-        }
-    }
-    if (chosen == freeSampleBuffers.end()) {
-        return std::vector<std::int16_t>(static_cast<std::size_t>(std::max(length, 0)));
-    }
-    std::vector<std::int16_t> buffer = std::move(*chosen);
-    freeSampleBuffers.erase(chosen);
-    return buffer;
-}
-
-void DecodedSampleBuffers::Give(std::vector<std::int16_t>&& buffer, int length) {
-    totalDecompressedSamples -= length;
-    freeSampleBuffers.push_back(std::move(buffer));
-}
-
-void DecodedSampleBuffers::Prune() {
-    long long freeSamples = 0;
-    for (const auto& buffer : freeSampleBuffers) {
-        freeSamples += static_cast<long long>(buffer.size());
-    }
-    if (totalDecompressedSamples < 2 * freeSamples) {
-        freeSampleBuffers.clear();
-        freeSampleBuffers.shrink_to_fit();
-        freeSamples = 0;
-    }
-    long long total = totalDecompressedSamples;
-    Veldra::Debug::Log("AudioDataBank: {0} bytes allocated for playing samples, {2} bytes allocated for {1} free "
-                       "sample buffers.\n\t{3} bytes allocated in total.",
-                       2 * total, static_cast<long long>(freeSampleBuffers.size()), 2 * freeSamples,
-                       2 * (freeSamples + total));
-}
-
 // ---- AudioSampleData ----
 
 AudioSampleData::AudioSampleData(AudioDataBank& owner, std::string sampleName, int byteOffset, int native,
@@ -76,19 +27,13 @@ AudioSampleData::AudioSampleData(AudioDataBank& owner, std::string sampleName, i
     : bank(owner), name(std::move(sampleName)), offset(byteOffset), nativeLength(native), length(resampled) {}
 
 std::span<const std::int16_t> AudioSampleData::SampleBuffer() {
-    const double now = std::max(NowDsp(), 0.0);
-    if (!bank.IsCompressed()) {
-        // The bank's whole array, read once at start-up; the stamp says when the sample was last played.
-        lastUseTime.store(now, std::memory_order_relaxed);
-        return bank.UncompressedData();
-    }
-    std::span<const std::int16_t> buffer = !HasBuffer() ? bank.DecompressSample(*this) : decoded;
-    lastUseTime.store(now, std::memory_order_relaxed);
-    return buffer;
+    // The bank's whole array, read once at start-up; the stamp says when the sample was last played.
+    lastUseTime.store(std::max(NowDsp(), 0.0), std::memory_order_relaxed);
+    return bank.UncompressedData();
 }
 
 int AudioSampleData::SampleBufferOffset() const {
-    return bank.IsCompressed() ? 0 : offset / 2;
+    return offset / 2;
 }
 
 std::span<const std::int16_t> AudioSampleData::Values() {
@@ -98,11 +43,6 @@ std::span<const std::int16_t> AudioSampleData::Values() {
         return {};
     }
     return buffer.subspan(first, std::min(buffer.size() - first, static_cast<std::size_t>(std::max(length, 0))));
-}
-
-void AudioSampleData::ReleaseBuffer() {
-    decoded = {};
-    lastUseTime.store(-1.0, std::memory_order_relaxed);
 }
 
 TWKData* AudioSampleData::AudioData() {
@@ -122,31 +62,9 @@ AudioDataBank::AudioDataBank(std::string bankId, int frequency, bool isCompresse
         static_cast<double>(outputSampleRate) / bankFrequency > 1.5) {
         resampleFactor = 2.0f;
     }
-    DecodedSampleBuffers& shared = SharedBuffers();
-    std::lock_guard<std::mutex> guard(shared.Lock());
-    if (shared.MaxDecompressedSamples() < 0) {
-        shared.SetMaxDecompressedSamples(
-            static_cast<int>(std::floor(static_cast<double>(outputSampleRate) / 48000.0 * 10485760.0)));
-    }
 }
 
-AudioDataBank::~AudioDataBank() {
-    if (!compressed) {
-        return;
-    }
-    DecodedSampleBuffers& shared = SharedBuffers();
-    std::lock_guard<std::mutex> guard(shared.Lock());
-    for (const auto& sample : samples) {
-        if (sample->HasBuffer()) {
-            shared.Forget(sample->Length());
-        }
-    }
-}
-
-DecodedSampleBuffers& AudioDataBank::SharedBuffers() {
-    static DecodedSampleBuffers buffers;
-    return buffers;
-}
+AudioDataBank::~AudioDataBank() = default;
 
 void AudioDataBank::AddSampleData(const std::string& name, int byteOffset, int nativeLength) {
     samples.push_back(
@@ -189,22 +107,24 @@ long long AudioDataBank::TableBytes() const {
 bool AudioDataBank::Load() {
     auto started = std::chrono::steady_clock::now();
     const std::string resource = ResourceName();
+    if (compressed) {
+        // Decoding would have to happen where a voice first plays the sample, on the audio thread: until a decoder
+        // exists that can decode ahead of it, a compressed bank is not taken.
+        Veldra::Debug::LogWarning("AudioBank: '{0}' is compressed and no decoder exists for it; it is not loaded.",
+                                  resource);
+        return false;
+    }
     // The engine's log names the asset as the platform's asset reader does.
     Veldra::Debug::Log("sound path\xEF\xBC\x9A" + resource);
     const std::string name = resource.substr(0, resource.size() - std::string(".bytes").size());
     const std::string path = Engine::Get().GetResources().Resolve(name, ResourceKind::Binary);
-    const long long expected = compressed ? -1 : TableBytes();
+    const long long expected = TableBytes();
 
     // Read once, straight into the array the samples play from: the bank is about 105 MB.
     std::vector<std::int16_t> values;
-    std::vector<std::uint8_t> bytes;
     std::uint64_t fileBytes = 0;
     auto room = [&](std::uint64_t size) -> std::span<std::uint8_t> {
         fileBytes = size;
-        if (compressed) {
-            bytes.resize(static_cast<std::size_t>(size));
-            return bytes;
-        }
         // Whole 16-bit values only (a table may end on an odd byte), and exactly the table's bytes.
         if (size % 2 != 0 || (expected >= 0 && size != static_cast<std::uint64_t>(expected))) {
             return {}; // turned down below, before anything is allocated
@@ -218,7 +138,7 @@ bool AudioDataBank::Load() {
     bool usable = status == FileReadStatus::Read && fileBytes > 0;
     if (status != FileReadStatus::Read && status != FileReadStatus::Missing) {
         Veldra::Debug::LogWarning(BoundedFile::RefusalLine("AudioBank", path, status, Resources::MaxResourceBytes));
-    } else if (usable && !compressed && (values.empty() || 2 * values.size() != fileBytes)) {
+    } else if (usable && (values.empty() || 2 * values.size() != fileBytes)) {
         // A bank that does not match its table (cut short, padded, or made from another manifest) would play its
         // samples from the wrong places: the game goes on without sound instead.
         if (expected >= 0 && fileBytes != static_cast<std::uint64_t>(expected)) {
@@ -234,56 +154,21 @@ bool AudioDataBank::Load() {
         Veldra::Debug::LogWarning("AudioBank: Only read {0} bytes of an expected {1} from {2}.",
                                   static_cast<long long>(read), static_cast<long long>(fileBytes), resource);
         // The file shrank while it was read: what is left is as damaged as a short bank.
-        usable = compressed && read > 0;
-        bytes.resize(static_cast<std::size_t>(read));
+        usable = false;
     }
     if (!usable) {
         Veldra::Debug::LogWarning("AudioBank: Failed to load audio data from '{0}'.", resource);
         return false;
     }
-    if (compressed) {
-        compressedData = std::move(bytes);
-    } else {
-        if constexpr (std::endian::native == std::endian::big) {
-            for (std::int16_t& v : values) {
-                const auto u = static_cast<std::uint16_t>(v);
-                v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
-            }
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::int16_t& v : values) {
+            const auto u = static_cast<std::uint16_t>(v);
+            v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
         }
-        uncompressedData = std::move(values);
     }
+    uncompressedData = std::move(values);
     loaded = true;
     float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
     Veldra::Debug::Log("AudioDataBank: Loaded audio bank '{0}' in {1}s.", id, seconds);
     return true;
-}
-
-std::span<const std::int16_t> AudioDataBank::DecompressSample(AudioSampleData& sample) {
-    if (!compressed) {
-        return uncompressedData;
-    }
-    DecodedSampleBuffers& shared = SharedBuffers();
-    std::lock_guard<std::mutex> guard(shared.Lock());
-    if (shared.IsOverBudget(sample.Length())) {
-        // Only this bank's samples unused for long give their buffers back; the decode goes ahead regardless.
-        double now = NowDsp();
-        for (auto& other : samples) {
-            const double lastUse = other->LastUseTime();
-            if (other.get() != &sample && lastUse > 0.0 && now - lastUse > MaxSampleAge) {
-                shared.Give(std::move(other->decoded), other->Length());
-                other->ReleaseBuffer();
-            }
-        }
-    }
-    sample.decoded = shared.Take(sample.Length());
-    // No decoder for compressed banks exists on this platform (the table declares raw banks only, and only raw
-    // banks are loaded here): the buffer stays silent rather than holding invented data.
-    std::fill(sample.decoded.begin(), sample.decoded.end(), std::int16_t{0});
-    return sample.decoded;
-}
-
-void AudioDataBank::PruneSampleBuffers() {
-    DecodedSampleBuffers& shared = SharedBuffers();
-    std::lock_guard<std::mutex> guard(shared.Lock());
-    shared.Prune();
 }

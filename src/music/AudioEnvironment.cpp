@@ -320,8 +320,11 @@ std::vector<std::string> AudioEnvironment::GetScreenSequence(GameScreen screen) 
     }
     std::vector<std::string> chord = it->second;
     if (transposition != 0) {
+        // The first entry gives the bass: a bare note name moves as a bass note, one with its octave (as the
+        // built-in loadouts write it, since it is also the chord's first tone) as a line note, so that it keeps
+        // its octave and its name.
         for (std::size_t i = 0; i < chord.size(); ++i) {
-            chord[i] = Note::Transpose(chord[i], transposition, i == 0);
+            chord[i] = Note::Transpose(chord[i], transposition, i == 0 && !Note::IsLineNote(chord[i]));
         }
     }
     return chord;

@@ -51,7 +51,8 @@ AudioSample::AudioSample(AudioSystem& owner)
     : hub(owner), sample(std::make_unique<TWKRealTimeSample>(nullptr, &panInfo)), id(nextId++) {}
 
 AudioSample::~AudioSample() {
-    // A voice must be idle when it goes; the hub's pool outlives every play of its voices.
+    // A voice still queued or playing is let go by its player before its pan and data go.
+    sample->LetGoOfPlayer();
     sample->Dispose();
 }
 

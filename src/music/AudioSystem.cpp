@@ -49,13 +49,13 @@ AudioSystem::AudioSystem() {
 AudioSystem::~AudioSystem() {
     LeaveMasterPulse();
     StationAdded::ForgetVoicesOf(*this);
-    // Voices still queued or playing are let go by the player before they are destroyed.
+    // Voices still queued or playing are let go by the player (at once, past a buffer the mixer may be in)
+    // before they are destroyed; each voice also lets go of its own as it goes.
     bool busy = std::any_of(playingSamples.begin(), playingSamples.end(), [](const AudioSample* s) {
         return s->Voice().PlayingStatus() != ATWKWrappedSample::Status::ReadyToPlay;
     });
     if (busy && TWKPlayer::Default()) {
-        TWKPlayer::Default()->ClearScheduledSamples();
-        TWKPlayer::Default()->ClearPlayingSamples();
+        TWKPlayer::Default()->ReleaseAllSamples();
     }
     if (active == this) {
         active = nullptr;
@@ -65,9 +65,9 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::Shutdown() {
     LeaveMasterPulse();
     staticPulse = nullptr;
+    // The mixer lets go of every voice first (waiting for a buffer in progress), so none is mixed once gone.
     if (audioDatabase && TWKPlayer::Default()) {
-        TWKPlayer::Default()->ClearScheduledSamples();
-        TWKPlayer::Default()->ClearPlayingSamples();
+        TWKPlayer::Default()->ReleaseAllSamples();
     }
     StationAdded::ForgetVoicesOf(*this);
     playingSamples.clear();

@@ -72,13 +72,30 @@ std::string ShiftOctave(const std::string& note, int octaves) {
     return note.substr(0, note.size() - 1) + static_cast<char>('0' + digit);
 }
 
+bool IsLineNote(const std::string& note) {
+    return LineNoteIndex(note) >= 0;
+}
+
+std::string RaiseOctaveWithin(const std::string& note) {
+    std::string raised = ShiftOctave(note, 1);
+    return IsLineNote(raised) ? raised : note;
+}
+
+std::string BassOf(const std::string& note) {
+    if (!note.empty() && note.back() >= '0' && note.back() <= '9') {
+        return RemoveOctave(note);
+    }
+    return note;
+}
+
 } // namespace Note
 
 namespace Audio {
 
 namespace {
+// One a thread, as the hubs are: a game played on a thread of its own draws its music from its own generator.
 std::unique_ptr<KQRandomSource>& Generator() {
-    static std::unique_ptr<KQRandomSource> generator;
+    static thread_local std::unique_ptr<KQRandomSource> generator;
     return generator;
 }
 } // namespace

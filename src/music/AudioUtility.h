@@ -20,6 +20,12 @@ std::string Transpose(const std::string& note, int intervalDelta, bool bass);
 std::string RemoveOctave(const std::string& noteName);
 // The note with its octave digit moved by `octaves` ("F#3", 1 gives "F#4"); unchanged when it has no digit.
 std::string ShiftOctave(const std::string& note, int octaves);
+// A line note: a scale name with an octave of the bank's line notes, 2 to 5 (C2 .. B5).
+bool IsLineNote(const std::string& note);
+// The note one octave up where the bank holds it; a note of the top octave stays where it is.
+std::string RaiseOctaveWithin(const std::string& note);
+// The bass note of a note: its scale name, without an octave digit when it has one ("G3" and "G" give "G").
+std::string BassOf(const std::string& note);
 } // namespace Note
 
 namespace Audio {
@@ -31,7 +37,8 @@ constexpr float LINE_SELECTED_GAIN_DURATION = 0.25f;
 constexpr float LINE_SELECTED_GAIN_OTHER_LINES = 0.25f;
 constexpr float LINE_EDITING_GAIN_OTHER_LINES = 0.35f;
 
-// The music's own generator (seeded from the clock when first used; tests seed it).
+// The music's own generator, one a thread (seeded from the clock when first used; tests and the offline render
+// seed it, so that what they play is the same every time).
 KQRandomSource& MusicRandom();
 void SeedMusicRandom(std::uint64_t seed);
 

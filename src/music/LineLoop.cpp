@@ -264,7 +264,8 @@ void LineLoop::PlaySequence() {
     }
     std::string note = GetCurrentNote(e->LineIndex(), 0);
     if (Audio::Odds(Octave_Chance)) {
-        note = Note::ShiftOctave(note, 1);
+        // The bank's loops reach octave 5: a note already there keeps its octave rather than falling silent.
+        note = Note::RaiseOctaveWithin(note);
     }
     std::string name = "LineLoop_" + EnumName(station->Type()) + "_" + note;
     if (!limited && environment) {

@@ -469,7 +469,15 @@ std::string TrainEngine::GetSampleName(const Train* train) {
         return {};
     }
     if (train->PeepCount() > 0) {
-        return "Engine_" + instrument + "_" + GetCurrentNote(-1, 0);
+        // The note of the module's line; a module that follows no line plays the note of the train's own.
+        int line = GetLineIndex();
+        if (line < 0 && train->GetLine()) {
+            line = train->GetLine()->Index();
+        }
+        std::string note = line >= 0 ? GetCurrentNote(line, 0) : std::string();
+        if (!note.empty()) {
+            return "Engine_" + instrument + "_" + note;
+        }
     }
     return "Engine_" + instrument + "_Noise_" + std::to_string(noiseID);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <unistd.h>
@@ -177,7 +178,7 @@ TEST(TWKAsyncWavWriter, RecordsAndReadsBack) {
     {
         TWKAsyncWavWriter writer(path, 2, true);
         writer.PrepareToWrite();
-        // Hand-overs of uneven lengths, so that one crosses the end of the four-buffer ring.
+        // Hand-overs of uneven lengths, so that none lines up with the ring's buffers.
         int done = 0;
         const int steps[] = {b / 3, b, b + 17};
         for (int step : steps) {
@@ -201,6 +202,39 @@ TEST(TWKAsyncWavWriter, RecordsAndReadsBack) {
         ASSERT_NEAR(back[i], source[i], 1.0f / 32767.0f + 1e-6f) << i;
     }
     EXPECT_EQ(file->ReadNextChunk(back.data(), 0, 10), 0);
+    std::filesystem::remove_all(TempFolder());
+}
+
+// A producer far faster than real time (an offline render hands over buffer after buffer without a pause) loses
+// nothing: the file holds every frame handed in, in order, however far the producer runs ahead of the writer.
+TEST(TWKAsyncWavWriter, AProducerFasterThanTheWriterLosesNoFrame) {
+    const auto path = (TempFolder() / "fast.wav").string();
+    const int b = TWKInfo::AudioBufferSizePerChannel();
+    const int frames = b * TWKAsyncWavWriter::RingChunks * 4 + b / 2; // laps the ring four times and more
+    // Every value its own: a frame written twice or out of order shows.
+    auto value = [](std::size_t i) { return static_cast<float>(static_cast<int>(i % 65521) - 32760) / 32767.0f; };
+    std::vector<float> source(static_cast<std::size_t>(frames) * 2);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = value(i);
+    }
+    {
+        TWKAsyncWavWriter writer(path, 2, true);
+        writer.PrepareToWrite();
+        for (int done = 0; done < frames; done += b) {
+            writer.WriteStreamAsync(source, done * 2, std::min(b, frames - done));
+        }
+        EXPECT_EQ(writer.ReceivedFrames(), frames);
+        EXPECT_TRUE(writer.WaitUntilFinished());
+        EXPECT_EQ(writer.WrittenFrames(), frames);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + source.size() * 2u);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const auto bits = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[44 + 2 * i]) |
+                                                     static_cast<unsigned char>(bytes[45 + 2 * i]) << 8);
+        ASSERT_EQ(static_cast<std::int16_t>(bits), TWKAsyncWavWriter::ToInt16(source[i])) << "value " << i;
+    }
     std::filesystem::remove_all(TempFolder());
 }
 
@@ -327,6 +361,80 @@ TEST(OggFile, DecodesAndRefusesDamage) {
         std::vector<float> some(static_cast<std::size_t>(cut->NumFrames()) * 2 + 2);
         EXPECT_LE(cut->ReadNextChunk(some.data(), 0, cut->NumFrames()), cut->NumFrames());
     } catch (const TWKException&) {
+    }
+}
+
+namespace {
+
+// The Ogg page checksum (polynomial 0x04c11db7, no reflection), over the page with its checksum field zero.
+std::uint32_t OggPageCrc(const std::string& page) {
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+// The stream with the identification header's rate replaced and its page's checksum made right again, so that
+// only the rate is wrong.
+std::string WithOggRate(std::string ogg, std::uint32_t rate) {
+    const std::size_t id = ogg.find("\x01vorbis");
+    const std::size_t pageLength = 27 + static_cast<unsigned char>(ogg[26]) + 30; // one segment: the 30-byte header
+    if (id == std::string::npos || ogg.compare(0, 4, "OggS") != 0 || id + 16 > pageLength) {
+        ADD_FAILURE() << "unexpected first page";
+        return ogg;
+    }
+    for (int i = 0; i < 4; ++i) {
+        ogg[id + 12 + static_cast<std::size_t>(i)] = static_cast<char>((rate >> (8 * i)) & 0xff);
+    }
+    std::string page = ogg.substr(0, pageLength);
+    page.replace(22, 4, 4, '\0');
+    const std::uint32_t crc = OggPageCrc(page);
+    for (int i = 0; i < 4; ++i) {
+        ogg[22 + static_cast<std::size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xff);
+    }
+    return ogg;
+}
+
+std::string WithWavRate(std::string wav, std::uint32_t rate) {
+    for (int i = 0; i < 4; ++i) {
+        wav[24 + static_cast<std::size_t>(i)] = static_cast<char>((rate >> (8 * i)) & 0xff);
+    }
+    return wav;
+}
+
+} // namespace
+
+// Both readers hold a header to the same rule: a stream at 0 Hz cannot be played and is refused, whichever its
+// format; the lowest rate is taken by both.
+TEST(ATWKAudioFile, ZeroSampleRateIsRefusedByEveryReader) {
+    const std::string ogg = MakeOgg(1, 2400);
+    ASSERT_EQ(ATWKAudioFile::OpenAudioFileFromStream(std::make_unique<std::istringstream>(WithOggRate(ogg, 24000)),
+                                                     "ogg")
+                  ->SampleRate(),
+              24000); // the patch alone leaves a readable stream
+    const struct {
+        const char* format;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"wav", WithWavRate(MakeWav(1, 8), 0), true},
+        {"ogg", WithOggRate(ogg, 0), true},
+        {"wav", WithWavRate(MakeWav(1, 8), 1), false},
+        {"ogg", WithOggRate(ogg, 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + (c.refused ? " at 0 Hz" : " at 1 Hz"));
+        try {
+            auto file = ATWKAudioFile::OpenAudioFileFromStream(std::make_unique<std::istringstream>(c.bytes), c.format);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(file->SampleRate(), 1);
+        } catch (const TWKException& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+        }
     }
 }
 

@@ -1,6 +1,5 @@
-// A sample bank read from its resource (only a file that holds exactly its table's bytes), the DSP time each
-// sample was last used at, and the decoded buffers that unused samples give back and pruning frees, all on the
-// offline audio clock pumped by hand.
+// A sample bank read from its resource (only a file that holds exactly its table's bytes, never a compressed
+// one) and the DSP time each sample was last used at, on the offline audio clock pumped by hand.
 
 #include "music/AudioDataBank.h"
 
@@ -150,7 +149,6 @@ TEST_F(AudioDataBankTest, RawSamplesAreStampedWithTheDspTimeOfEachUse) {
     bank.SetUncompressedData({1, 2, 3, 4, 5});
     AudioSampleData& a = *bank.GetSampleData("a");
     EXPECT_EQ(a.LastUseTime(), -1.0);
-    EXPECT_FALSE(a.HasBuffer());
 
     PumpTo(2.0);
     EXPECT_EQ(a.Values().size(), 3u);
@@ -164,65 +162,22 @@ TEST_F(AudioDataBankTest, RawSamplesAreStampedWithTheDspTimeOfEachUse) {
     EXPECT_DOUBLE_EQ(a.LastUseTime(), Now());
     EXPECT_EQ(bank.GetSampleData("b")->LastUseTime(), -1.0); // never used
 
-    a.ReleaseBuffer();
-    EXPECT_EQ(a.LastUseTime(), -1.0);
 }
 
-// The shared pool's budget, put back however the test ends.
-struct BudgetScope {
-    int saved = AudioDataBank::SharedBuffers().MaxDecompressedSamples();
-    explicit BudgetScope(int value) { AudioDataBank::SharedBuffers().SetMaxDecompressedSamples(value); }
-    ~BudgetScope() { AudioDataBank::SharedBuffers().SetMaxDecompressedSamples(saved); }
-};
-
-// A decode that would pass the budget makes the bank's samples unused for more than 30 s of DSP time give their
-// buffers back; pruning then frees the free buffers that outweigh half of those in use. A bank that goes takes
-// its samples' buffers out of the count.
-TEST_F(AudioDataBankTest, UnusedSamplesGiveBackTheirBuffersByTheirLastUseAndPruningFreesThem) {
-    DecodedSampleBuffers& pool = AudioDataBank::SharedBuffers();
-    ASSERT_EQ(pool.TotalDecompressedSamples(), 0);
-    ASSERT_EQ(pool.FreeBufferCount(), 0u);
-    BudgetScope budget(2500);
+// No decoder exists for compressed banks: one declared compressed is refused at its load, even with a file in
+// place, and its samples hold nothing for a voice to read.
+TEST_F(AudioDataBankTest, ACompressedBankIsRefusedUntilADecoderExists) {
+    AudioDataBank bank("t", 24000, true);
+    AddTable(bank);
     {
-        AudioDataBank bank("z", 24000, true);
-        bank.AddSampleData("old1", 0, 1000);
-        bank.AddSampleData("old2", 2000, 1000);
-        bank.AddSampleData("recent", 4000, 500);
-        bank.AddSampleData("new", 5000, 1500);
-        AudioSampleData& old1 = *bank.GetSampleData("old1");
-        AudioSampleData& old2 = *bank.GetSampleData("old2");
-        AudioSampleData& recent = *bank.GetSampleData("recent");
-        AudioSampleData& fresh = *bank.GetSampleData("new");
-
-        PumpTo(1.0);
-        EXPECT_EQ(old1.SampleBuffer().size(), 1000u);
-        EXPECT_EQ(old2.SampleBuffer().size(), 1000u);
-        PumpTo(20.0);
-        EXPECT_EQ(recent.SampleBuffer().size(), 500u);
-        EXPECT_EQ(pool.TotalDecompressedSamples(), 2500);
-
-        // At 33 s the two first are 32 s old, the third 13 s.
-        PumpTo(33.0);
-        EXPECT_EQ(fresh.SampleBuffer().size(), 1500u); // no free buffer is long enough: a new one
-        EXPECT_FALSE(old1.HasBuffer());
-        EXPECT_FALSE(old2.HasBuffer());
-        EXPECT_TRUE(recent.HasBuffer());
-        EXPECT_DOUBLE_EQ(fresh.LastUseTime(), Now());
-        EXPECT_EQ(pool.TotalDecompressedSamples(), 2000);
-        EXPECT_EQ(pool.FreeBufferCount(), 2u);
-
-        // 2000 in use is less than twice the 2000 free: the free ones go.
-        AudioDataBank::PruneSampleBuffers();
-        EXPECT_EQ(pool.FreeBufferCount(), 0u);
-        EXPECT_TRUE(log->Contains("AudioDataBank: 4000 bytes allocated for playing samples, 0 bytes allocated for 0 "
-                                  "free sample buffers.\n\t4000 bytes allocated in total."));
-
-        // A sample that gave its buffer back decodes again on its next use, into a buffer that fits.
-        PumpTo(34.0);
-        EXPECT_EQ(old1.SampleBuffer().size(), 1000u);
-        EXPECT_EQ(pool.TotalDecompressedSamples(), 3000);
+        std::ofstream out(folder / "Sounds" / "24000" / "t.flac.bytes", std::ios::binary);
+        out << "fLaC and some frames";
     }
-    EXPECT_EQ(pool.TotalDecompressedSamples(), 0);
+    EXPECT_FALSE(bank.Load());
+    EXPECT_FALSE(bank.IsLoaded());
+    EXPECT_TRUE(log->Contains("AudioBank: 'Sounds/24000/t.flac.bytes' is compressed and no decoder exists for it; "
+                              "it is not loaded."));
+    EXPECT_TRUE(bank.GetSampleData("a")->Values().empty());
 }
 
 } // namespace

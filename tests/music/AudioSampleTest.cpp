@@ -196,52 +196,37 @@ TEST_F(AudioSampleTest, StationVoicesLeaveTheListWhenRecycledAndWithTheirHub) {
     EXPECT_TRUE(StationAdded::StaticVoices().empty());
 }
 
-// The decoded-buffer pool of compressed banks: reuse by exact or next-larger length, and pruning.
-TEST(DecodedSampleBuffers, ReuseTheBestFittingFreeBuffer) {
-    DecodedSampleBuffers pool(1 << 20);
-    auto five = pool.Take(5000);
-    auto four = pool.Take(4000);
-    pool.Give(std::move(five), 5000);
-    pool.Give(std::move(four), 4000);
-    EXPECT_EQ(pool.Take(3000).size(), 4000u); // the shortest longer one
-
-    DecodedSampleBuffers exact(1 << 20);
-    auto longer = exact.Take(4000);
-    auto fits = exact.Take(3000);
-    exact.Give(std::move(longer), 4000);
-    exact.Give(std::move(fits), 3000);
-    EXPECT_EQ(exact.Take(3000).size(), 3000u); // exactly that length, though a longer one comes first
-    EXPECT_EQ(pool.Take(6000).size(), 6000u);  // none fits: a new one
-}
-
-TEST(DecodedSampleBuffers, PruningDropsTheFreeBuffersOnlyWhenTheyOutweighHalfTheUse) {
-    struct Case {
-        int inUse;
-        std::size_t freeAfter;
-        const char* line;
-    };
-    const Case cases[] = {
-        {1000, 0u,
-         "AudioDataBank: 2000 bytes allocated for playing samples, 0 bytes allocated for 0 free sample "
-         "buffers.\n\t2000 bytes allocated in total."},
-        {1300, 2u,
-         "AudioDataBank: 2600 bytes allocated for playing samples, 1200 bytes allocated for 2 free sample "
-         "buffers.\n\t3800 bytes allocated in total."},
-    };
-    for (const Case& c : cases) {
-        LogCapture log;
-        DecodedSampleBuffers pool(1 << 20);
-        auto a = pool.Take(400);
-        auto b = pool.Take(200);
-        pool.Give(std::move(a), 400);
-        pool.Give(std::move(b), 200);
-        std::vector<std::int16_t> held = pool.Take(c.inUse); // no free buffer is that long: a new one
-        EXPECT_EQ(held.size(), static_cast<std::size_t>(c.inUse));
-        pool.Prune();
-        EXPECT_EQ(pool.TotalDecompressedSamples(), c.inUse);
-        EXPECT_EQ(pool.FreeBufferCount(), c.freeAfter);
-        EXPECT_TRUE(log->Contains(c.line)) << c.line;
+// Quitting while sounds play: the hub's shutdown and its destruction let go of every voice in the mixer (the
+// playing, the looping and the scheduled ones) before the voices go, so the mixer's next buffers touch none of
+// them and say nothing of a voice destroyed while queued.
+TEST_F(AudioSampleTest, ShutdownLetsGoOfTheVoicesInTheMixerBeforeTheyGo) {
+    for (bool shutdown : {true, false}) {
+        SCOPED_TRACE(shutdown ? "Shutdown" : "the hub destroyed");
+        LogCapture quit;
+        ASSERT_NE(AudioPlayer::PlayStatic("tone", true, 0.5f, -1.0, 1.0f, 1.0f, 0.0), nullptr);
+        ASSERT_NE(AudioPlayer::LoopStatic("tone", true, 0.25f, -1.0, 0.0, 1.0f, 1.0f), nullptr);
+        Frame();
+        ASSERT_NE(AudioPlayer::PlayStatic("tone", true, 0.5f, Now() + 0.5, 1.0f, 1.0f, 0.0), nullptr);
+        ASSERT_GE(hub->PlayingSampleCount(), 3u);
+        if (shutdown) {
+            hub->Shutdown();
+        } else {
+            hub.reset();
+        }
+        for (int i = 0; i < 30; ++i) {
+            output->Pump(); // whatever mixes on after the hub touches none of its voices
+        }
+        EXPECT_FALSE(quit->Contains("destroyed while queued"));
+        // A hub as the fixture makes it, for the second way.
+        hub = std::make_unique<AudioSystem>();
+        hub->Start(true);
+        hub->Database()->CreateDataBank("voices", 24000, false).AddSampleData("tone", 0, ToneLength);
+        ASSERT_TRUE(hub->Database()->LoadAudioBank("voices", 24000));
+        output->SetMixCallback([p = Tonwerk::TWKPlayer::Default()](float* data, int frames, int channels) {
+            p->Mix(data, frames, channels);
+        });
     }
 }
 
 } // namespace
+

@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <unistd.h>
 #include <cmath>
 #include <map>
 #include <set>
@@ -469,11 +473,31 @@ TEST_F(MusicGameTest, TheLinesPlayTheirNotesOnThePulseAndOtherLinesDimWhileOneIs
     EXPECT_FLOAT_EQ(environment->GetLineGain(city.GetLine(1)->Index()), 1.0f);
 }
 
-TEST_F(MusicGameTest, AWeekOfLondonRendersLoudEnoughWithoutClipping) {
-    // Left in the tests' working folder for a listen: test-output/music/london-week.wav.
-    const std::filesystem::path folder = std::filesystem::current_path() / "test-output" / "music";
+// The bytes of a recording after its 44-byte header, digested as the meter digests the mix.
+std::uint64_t RecordedDigest(const std::string& path, std::vector<char>* all = nullptr) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint64_t digest = 14695981039346656037ull;
+    for (std::size_t i = 44; i < bytes.size(); ++i) {
+        digest = (digest ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    }
+    if (all) {
+        *all = std::move(bytes);
+    }
+    return digest;
+}
+
+// The recordings go to a folder of the test's own, never into the source tree.
+std::filesystem::path RenderFolder() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quelmir-render-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::string wav = (folder / "london-week.wav").string();
+    return folder;
+}
+
+TEST_F(MusicGameTest, AWeekOfLondonRendersLoudEnoughWithoutClipping) {
+    const std::string wav = (RenderFolder() / "london-week.wav").string();
+    LogCapture log;
     ScriptedGame player(TwoLines(1), nullptr);
     ASSERT_TRUE(player.EnableMusic(wav));
     ASSERT_TRUE(player.Run()) << player.Error();
@@ -488,6 +512,42 @@ TEST_F(MusicGameTest, AWeekOfLondonRendersLoudEnoughWithoutClipping) {
         EXPECT_LT(music.hourRms[hour], 0.35) << "hour " << hour;
     }
     EXPECT_EQ(std::filesystem::file_size(wav), 44u + static_cast<std::uintmax_t>(music.frames) * 4u);
+    // The file holds the mix as it was mixed, every buffer in its place.
+    EXPECT_EQ(RecordedDigest(wav), music.digest);
+    std::filesystem::remove_all(RenderFolder());
+    // Every sound the week asked for was in the bank: the loaded trains play their line's note, and the line
+    // loops' octave jumps and the screens' chords stay within the bank's octaves.
+    EXPECT_FALSE(log->Contains("' is null.")) << "a sound the bank lacks was asked for";
+    int loadedEngines = 0;
+    for (const HeardNote& n : notes) {
+        if (n.name.rfind("Engine_", 0) == 0 && n.name.find("_Noise_") == std::string::npos) {
+            ++loadedEngines;
+            EXPECT_TRUE(Note::IsLineNote(n.name.substr(n.name.rfind('_') + 1))) << n.name;
+        }
+    }
+    EXPECT_GT(loadedEngines, 0) << "no train with passengers sounded its line's note";
+}
+
+// An offline render replays: one script rendered twice gives the same file, byte for byte, and each file holds
+// exactly the values that were mixed, in order.
+TEST_F(MusicGameTest, RenderingOneScriptTwiceGivesTheSameFile) {
+    std::vector<char> takes[2];
+    for (int take = 0; take < 2; ++take) {
+        Audio::SeedMusicRandom(100 + static_cast<std::uint64_t>(take)); // whatever ran before: the render seeds it
+        const std::string wav = (RenderFolder() / ("take" + std::to_string(take) + ".wav")).string();
+        ScriptedGame player(TwoLines(1), nullptr);
+        ASSERT_TRUE(player.EnableMusic(wav));
+        ASSERT_TRUE(player.Start()) << player.Error();
+        while (player.Frame() && player.Now().hour < 14) {
+        }
+        ASSERT_FALSE(player.Failed()) << player.Error();
+        ASSERT_TRUE(player.FinishRecording());
+        EXPECT_GT(player.Music().frames, 24000 * 10);
+        EXPECT_EQ(RecordedDigest(wav, &takes[take]), player.Music().digest) << "take " << take;
+    }
+    ASSERT_EQ(takes[0].size(), takes[1].size());
+    EXPECT_TRUE(takes[0] == takes[1]) << "the two renders differ";
+    std::filesystem::remove_all(RenderFolder());
 }
 
 } // namespace

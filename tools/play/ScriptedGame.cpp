@@ -19,6 +19,7 @@
 #include "framework/KQRandom.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
+#include "music/AudioUtility.h"
 #include "save/GameArchive.h"
 #include "simulation/Asset.h"
 #include "simulation/AssetDatabase.h"
@@ -519,6 +520,8 @@ bool ScriptedGame::Start() {
     GameScreens::InstallFactory(&scopes->screens);
     hub = std::make_unique<AudioSystem>();
     if (isMusical) {
+        // The music's choices replay from the script's seed, so that a render of one script is the same file.
+        Audio::SeedMusicRandom(script.seed);
         // The music needs the audio clock running, and the sample bank and loadouts the hub then reads.
         scopes->output->Pump();
         hub->Start(true);
@@ -630,6 +633,10 @@ void ScriptedGame::MeasureMusic(const float* buffer, int frameCount) {
         squares += static_cast<double>(x) * x;
         meter.peak = std::max(meter.peak, std::fabs(x));
         meter.clipped += std::fabs(x) >= 1.0f ? 1 : 0;
+        const auto bits = static_cast<std::uint16_t>(Tonwerk::TWKAsyncWavWriter::ToInt16(x));
+        for (std::uint8_t byte : {static_cast<std::uint8_t>(bits & 0xffu), static_cast<std::uint8_t>(bits >> 8)}) {
+            meter.digest = (meter.digest ^ byte) * 1099511628211ull;
+        }
     }
     hourSquares[hour] += squares;
     hourValues[hour] += values;

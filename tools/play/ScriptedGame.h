@@ -143,6 +143,8 @@ public:
         float peak = 0.0f;           // the largest magnitude of any output value
         long long clipped = 0;       // output values of magnitude 1 or more
         long long frames = 0;        // frames mixed
+        // FNV-1a over the little-endian 16-bit values of the mix in order, as a recording of it holds them.
+        std::uint64_t digest = 14695981039346656037ull;
     };
     const MusicMeter& Music() const { return meter; }
     // Ends the recording and waits for the file; true when it was written whole (and when nothing is recorded).
