@@ -3,12 +3,17 @@
 // tsan stage of the test script; here it checks that everything ends pooled and released.
 #include "MixerTestSupport.h"
 
+#include "audio/TWKAsyncWavWriter.h"
 #include "audio/TWKDynamicPanInfo.h"
 #include "audio/TWKGainFilter.h"
 #include "audio/TWKRealTimeSample.h"
 #include "audio/TWKTrack.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <random>
 #include <thread>
 
@@ -71,6 +76,16 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
         case 7:
             if (random() % 20 == 0) {
                 player->ClearPlayingSamples();
+            } else if (random() % 20 == 1) {
+                // A voice goes while the mixer may be mixing it, and another takes its place.
+                const std::size_t k = random() % Voices;
+                voices[k] = std::make_unique<TWKRealTimeSample>(k % 4 == 3 ? bank.get() : data.get(), pans[k].get());
+            } else if (random() % 20 == 2) {
+                // A track comes and goes under the samples playing through it.
+                TWKTrack* extra = player->AddTrack();
+                player->PlayData(oneShot.get(), extra->TrackNb(), 0.5f);
+                voice.PlayThroughTrack(extra->TrackNb(), 0.5f);
+                player->DeleteTrack(extra);
             } else if (random() % 10 == 0) {
                 // The track's chain changes under the mixer's feet.
                 if (!track->FiltersHandler().AddFilter<TWKGainFilter>(static_cast<int>(random() % 12))) {
@@ -117,4 +132,37 @@ TEST_F(AudioStress, VoicesScheduledAndStoppedWhileTheMixerRuns) {
     voices.clear();
     EXPECT_EQ(data->RetainCount(), 0);
     EXPECT_EQ(bank.get()->RetainCount(), 0);
+}
+
+// A recording fed by a producer far faster than the writer: every frame reaches the file, in order, while the
+// two threads share the ring.
+TEST(AudioStressRecording, AProducerAheadOfTheWriterLosesNothing) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("quelmir-stress-" + std::to_string(::getpid()) + ".wav")).string();
+    const int frames = 1024 * 200 + 77;
+    std::vector<float> source(static_cast<std::size_t>(frames) * 2);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<float>(static_cast<int>(i % 65521) - 32760) / 32767.0f;
+    }
+    {
+        TWKAsyncWavWriter writer(path, 2, true);
+        writer.PrepareToWrite();
+        std::thread producer([&] {
+            for (int done = 0; done < frames; done += 700) {
+                writer.WriteStreamAsync(source, done * 2, std::min(700, frames - done));
+            }
+        });
+        producer.join();
+        EXPECT_TRUE(writer.WaitUntilFinished());
+        EXPECT_EQ(writer.WrittenFrames(), frames);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + source.size() * 2u);
+    for (std::size_t i = 0; i < source.size(); i += 97) {
+        const auto bits = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[44 + 2 * i]) |
+                                                     static_cast<unsigned char>(bytes[45 + 2 * i]) << 8);
+        ASSERT_EQ(static_cast<std::int16_t>(bits), TWKAsyncWavWriter::ToInt16(source[i])) << i;
+    }
+    std::filesystem::remove(path);
 }
