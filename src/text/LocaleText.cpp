@@ -37,7 +37,7 @@ std::u32string SerbianDative(std::u32string noun) {
     char32_t& last = noun.back();
     if (last == U'a' || last == U'\u0430') {
         last = U'\u0438';
-    } else if (last == U'o') {
+    } else if (last == U'o' || last == U'\u043E') { // a Latin or a Cyrillic o
         last = U'\u0443';
     } else {
         noun += U'\u0443';
@@ -148,8 +148,13 @@ std::string ApplyPerWord(std::string_view noun, Ending ending) {
     return out;
 }
 
+// Serbian in Latin script: its locale file is "sr_CS"; "sr@latin" is the same language under its other id.
+bool IsSerbianLatin(std::string_view id) {
+    return id == "sr@latin" || id == "sr_CS";
+}
+
 Ending DativeOf(std::string_view id) {
-    if (id == "hr" || id == "sr@latin") {
+    if (id == "hr" || IsSerbianLatin(id)) {
         return CroatianDative;
     }
     if (id == "sr") {
@@ -165,7 +170,7 @@ Ending DativeOf(std::string_view id) {
 }
 
 Ending LocativeOf(std::string_view id) {
-    if (id == "hr" || id == "sr@latin") {
+    if (id == "hr" || IsSerbianLatin(id)) {
         return CroatianLocative;
     }
     if (id == "sr") {

@@ -286,11 +286,14 @@ TEST(Locale, CaseEndings) {
         {"hr", Case::Dative, "Oslo", "Oslu"},
         {"hr", Case::Dative, "Nova Gorica", "Nova Gorici"}, // the whole name
         {"sr@latin", Case::Dative, "Moskva", "Moskvi"},
+        {"sr_CS", Case::Dative, "Kairo", "Kairu"}, // the Latin-script Serbian file
+        {"sr_CS", Case::Locative, "klasičin", "klasičnom"},
         {"hr", Case::Locative, "klasičin", "klasičnom"},
         {"hr", Case::Locative, "in", "nom"},
         {"hr", Case::Locative, "Zen", "Zen"},
         {"sr", Case::Dative, "Москва", "Москви"},
         {"sr", Case::Dative, "Oslo", "Osl\u0443"},
+        {"sr", Case::Dative, "\u041A\u0430\u0438\u0440\u043E", "\u041A\u0430\u0438\u0440\u0443"}, // a Cyrillic o: Каиро, Каиру
         {"sr", Case::Dative, "\u0411\u0435\u0440\u043B\u0438\u043D", "\u0411\u0435\u0440\u043B\u0438\u043D\u0443"},
         {"sr", Case::Locative, "класичин", "класичном"},
         {"hu", Case::Dative, "Budapest", "Budapestben"},
