@@ -1,10 +1,12 @@
 // Bakes the game's bitmap fonts and the dynamic font's faces into the resource root:
 //
-//     quelmir-fontbaker <resource root> <face table>
+//     quelmir-fontbaker <resource root> <face table> [<text folder>...]
 //
 // The face table names one font file per line as "<key> <path>" (cmake/Fonts.cmake writes it from the Debian
 // font packages). The locale files must already be in the root: their character sets say which sheets to bake,
-// their texts which characters (every character they use, plus printable ASCII).
+// their texts which characters (every character they use, plus printable ASCII). Each text folder (relative to
+// the root, for example "Credits") holds content the game shows in the fallback locale's font: every character of
+// every file in it (a ".json" file's strings, any other file's whole text) goes into that character set's sheets.
 //
 // For each resolution level ("sd" at 1 pixel a point, "hd" at 2) it writes into Atlases/mobile/<suffix>/:
 //   <font>-<charset>.txt   the glyph sheet's configuration (text lines "common", "page", "chars", "char",
@@ -351,6 +353,40 @@ void Collect(const nlohmann::json& value, CharsetText& text) {
             Collect(item, text);
         }
     }
+}
+
+// Every file under a folder, in name order: a ".json" file's strings, any other file's text. False when the folder
+// cannot be read or a ".json" file does not parse.
+bool CollectFolder(const fs::path& folder, CharsetText& text) {
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error)) {
+            files.push_back(it->path());
+        }
+    }
+    if (error) {
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream source;
+        source << in.rdbuf();
+        if (!in) {
+            return false;
+        }
+        if (file.extension() == ".json") {
+            const nlohmann::json doc = nlohmann::json::parse(source.str(), nullptr, false);
+            if (doc.is_discarded()) {
+                return false;
+            }
+            Collect(doc, text);
+        } else {
+            Collect(nlohmann::json(source.str()), text);
+        }
+    }
+    return true;
 }
 
 struct Glyph {
@@ -733,8 +769,8 @@ bool WriteDynamicFont(FT_Library library, const fs::path& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <resource root> <face table>\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <resource root> <face table> [<text folder>...]\n", argv[0]);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -767,11 +803,13 @@ int main(int argc, char** argv) {
         }
         Collect(nlohmann::json::parse(*source, nullptr, false), texts[charset]);
     }
-    // Texts the game shows in the fallback locale from content of their own (the credits, the changelog).
+    // Texts the game shows in the fallback locale from content of their own (the credits, the changelog, the
+    // studio's pages): every file of the folders named on the command line.
     if (const auto& fallback = LocaleDatabase::Instance().FallbackLocale(); fallback && fallback->Charset()) {
-        for (const char* path : {"Credits/credits", "Changelog/changelog"}) {
-            if (const std::optional<std::string> source = Engine::Get().GetResources().LoadText(path)) {
-                Collect(nlohmann::json::parse(*source, nullptr, false), texts[*fallback->Charset()]);
+        for (int a = 3; a < argc; ++a) {
+            if (!CollectFolder(root / argv[a], texts[*fallback->Charset()])) {
+                std::fprintf(stderr, "fontbaker: cannot read the text folder %s\n", (root / argv[a]).string().c_str());
+                return 1;
             }
         }
     }
