@@ -5,8 +5,8 @@
 // The face table names one font file per line as "<key> <path>" (cmake/Fonts.cmake writes it from the Debian
 // font packages). The locale files must already be in the root: their character sets say which sheets to bake,
 // their texts which characters (every character they use, plus printable ASCII). Each text folder (relative to
-// the root, for example "Credits") holds content the game shows in the fallback locale's font: every character of
-// every file in it (a ".json" file's strings, any other file's whole text) goes into that character set's sheets.
+// the root, for example "Credits") holds content of its own: every character of every file in it (a ".json" file's
+// strings, any other file's whole text) goes into every character set's sheets.
 //
 // For each resolution level ("sd" at 1 pixel a point, "hd" at 2) it writes into Atlases/mobile/<suffix>/:
 //   <font>-<charset>.txt   the glyph sheet's configuration (text lines "common", "page", "chars", "char",
@@ -803,14 +803,21 @@ int main(int argc, char** argv) {
         }
         Collect(nlohmann::json::parse(*source, nullptr, false), texts[charset]);
     }
-    // Texts the game shows in the fallback locale from content of their own (the credits, the changelog, the
-    // studio's pages): every file of the folders named on the command line.
-    if (const auto& fallback = LocaleDatabase::Instance().FallbackLocale(); fallback && fallback->Charset()) {
-        for (int a = 3; a < argc; ++a) {
-            if (!CollectFolder(root / argv[a], texts[*fallback->Charset()])) {
-                std::fprintf(stderr, "fontbaker: cannot read the text folder %s\n", (root / argv[a]).string().c_str());
-                return 1;
+    // Texts of content of their own (the credits, the changelog, the studio's pages): every file of the folders
+    // named on the command line. Their screens draw them in the fallback locale's fonts and, for the translators'
+    // names, in their own locale's: every character set's sheets take them (a sheet leaves out what its faces lack).
+    for (int a = 3; a < argc; ++a) {
+        CharsetText content;
+        if (!CollectFolder(root / argv[a], content)) {
+            std::fprintf(stderr, "fontbaker: cannot read the text folder %s\n", (root / argv[a]).string().c_str());
+            return 1;
+        }
+        for (const std::string& charset : charsets) {
+            CharsetText& text = texts[charset];
+            for (const auto& [code, uses] : content.uses) {
+                text.uses[code] += uses;
             }
+            text.clusters.insert(content.clusters.begin(), content.clusters.end());
         }
     }
     if (charsets.empty()) {

@@ -69,6 +69,10 @@ public:
     static void ShapeArabicLetters(std::u32string& text);
     // The same through the caller's scratch texts (a layout's own), allocating nothing once they are large enough.
     static void ShapeArabicLetters(std::u32string& text, std::u16string& units, std::u16string& shaped);
+    // Devanagari's short i (U+093F) stands after its syllable's consonants in the text but is drawn before them:
+    // moved in front of the consonant cluster it follows (behind a leading reph, ra and virama), in place. Faces
+    // and sheets drawn glyph by glyph take it in that order.
+    static void ReorderDevanagari(std::u32string& text);
     static bool isCJK(char32_t c);
     static bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
     static bool isHindi(char32_t c);
