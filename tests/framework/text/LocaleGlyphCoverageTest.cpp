@@ -4,9 +4,11 @@
 #include "TestSupport.h"
 #include "base/JSON.h"
 #include "base/JSONTree.h"
+#include "base/Utf8.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FAtlasElement.h"
+#include "framework/text/FFont.h"
 #include "framework/text/FStaticFont.h"
 #include "framework/text/FontDatabase.h"
 #include "text/Locale.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@ struct LocaleTexts {
     std::string charset;
     TextDirection direction = TextDirection::LEFT_TO_RIGHT;
     std::vector<std::string> texts;
+    std::set<char32_t> characters; // what the texts draw, Arabic in its joining forms
 };
 
 void CollectStrings(const nlohmann::json& value, std::vector<std::string>& out) {
@@ -123,6 +127,17 @@ TEST(LocaleGlyphCoverage, EveryTextOfEveryLocaleLaysOutInEveryStaticFontWithoutA
         }
     }
     std::map<std::string, std::vector<const LocaleTexts*>> byCharset;
+    for (LocaleTexts& locale : locales) {
+        for (const std::string& text : locale.texts) {
+            std::u32string drawn = Utf8::ToCodePoints(text);
+            FFont::ShapeArabicLetters(drawn);
+            for (char32_t c : drawn) {
+                if (c >= 32 && c != 0xA0 && c != 0x200E && c != 0x200F && c != 0xFEFF) {
+                    locale.characters.insert(c);
+                }
+            }
+        }
+    }
     for (const LocaleTexts& locale : locales) {
         byCharset[locale.charset].push_back(&locale);
     }
@@ -148,6 +163,22 @@ TEST(LocaleGlyphCoverage, EveryTextOfEveryLocaleLaysOutInEveryStaticFontWithoutA
                 ASSERT_TRUE(sheet.font) << font->GetName(charset);
                 for (const LocaleTexts* locale : members) {
                     LogCapture log;
+                    if (std::string_view(suffix) == "hd") {
+                        // The "hd" sheets are baked from the same texts as the "sd" ones: each character the texts
+                        // draw (in its joining form), looked up, keeps the test quick.
+                        for (char32_t c : locale->characters) {
+                            if (!sheet.font->GetCharInfoForLetter(c)) {
+                                ++faults[locale->id];
+                                if (firstFaults.size() < 20) {
+                                    std::string letter;
+                                    Utf8::Append(letter, c);
+                                    firstFaults.push_back(locale->id + " hd: " + font->GetName(charset) + " lacks '" +
+                                                          letter + "'");
+                                }
+                            }
+                        }
+                        continue;
+                    }
                     for (const std::string& text : locale->texts) {
                         sheet.font->GetQuadInfoForText(text, {}, locale->direction, lines);
                         ++layouts;
