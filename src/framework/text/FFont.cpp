@@ -47,7 +47,9 @@ bool FFont::isCJK(char32_t c) {
 }
 
 bool FFont::isHindi(char32_t c) {
-    return (c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF) || (c >= 0x1CD0 && c <= 0x1CFF);
+    // With the conjunct forms the sheets carry under private code points.
+    return (c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF) || (c >= 0x1CD0 && c <= 0x1CFF) ||
+           (c >= DevanagariHalfForms && c < DevanagariConjunctHalves + 0x100);
 }
 
 void FFont::DecodeUtf8(std::string_view text, std::u32string& out) {

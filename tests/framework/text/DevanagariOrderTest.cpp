@@ -5,8 +5,14 @@
 
 #include "TestSupport.h"
 #include "base/Utf8.h"
+#include "engine/Engine.h"
+#include "framework/FAtlasElement.h"
+#include "framework/text/FStaticFont.h"
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -47,14 +53,61 @@ TEST(DevanagariOrder, TheShortIStandsBeforeItsSyllablesConsonants) {
     }
 }
 
+struct ShapeCase {
+    const char* what;
+    std::u32string text; // as reordered
+    std::u32string withForms;
+    std::u32string withoutForms;
+};
+
+constexpr char32_t Half(char32_t c) {
+    return FFont::DevanagariHalfForms + (c - 0x0900);
+}
+constexpr char32_t Rakar(char32_t c) {
+    return FFont::DevanagariRakarForms + (c - 0x0900);
+}
+
+// With a sheet that has every form, and with one that has none (its virama stays: the text is drawn as written).
+TEST(DevanagariOrder, ConsonantsJoinIntoTheFormsTheSheetCarries) {
+    const char32_t reph = FFont::DevanagariReph;
+    const char32_t ksha = FFont::DevanagariConjuncts + (0x0915 - 0x0900);
+    const std::vector<ShapeCase> cases = {
+        {"no Devanagari", U"Quelmir", U"Quelmir", U"Quelmir"},
+        {"half form: vikalp", U"िवकल्प", U"िवक" + std::u32string{Half(0x0932)} + U"प",
+         U"िवकल्प"},
+        {"two half forms: stri", U"स्त्र", std::u32string{Half(0x0938), Rakar(0x0924)},
+         U"स्त्र"},
+        {"ra below: train", U"ट्रेन", std::u32string{Rakar(0x091F)} + U"ेन",
+         U"ट्रेन"},
+        {"reph behind its base: karm", U"कर्म", std::u32string{U'क', U'म', reph},
+         U"कर्म"},
+        {"reph with the short i before the base", U"र्िक", std::u32string{U'ि', U'क', reph},
+         U"र्िक"},
+        {"reph over a conjunct", U"र्स्थ", std::u32string{Half(0x0938), U'थ', reph},
+         U"र्स्थ"},
+        {"ksha", U"क्ष", std::u32string{ksha}, U"क्ष"},
+        {"a virama at the end of a word stays", U"क् क", U"क् क", U"क् क"},
+        {"a joiner keeps the half form", U"क्‍ष", std::u32string{Half(0x0915), U'ष'},
+         U"क्‍ष"},
+    };
+    for (const ShapeCase& c : cases) {
+        std::u32string with = c.text;
+        FFont::ShapeDevanagari(with, [](char32_t) { return true; });
+        EXPECT_EQ(with, c.withForms) << c.what;
+        std::u32string without = c.text;
+        FFont::ShapeDevanagari(without, [](char32_t) { return false; });
+        EXPECT_EQ(without, c.withoutForms) << c.what;
+    }
+}
+
 #if QUELMIR_HAS_HARFBUZZ
 
 bool IsDevanagari(char32_t c) {
     return c >= 0x0900 && c <= 0x097F;
 }
 
-// The words (runs of Devanagari) of every text of the Hindi locale file that hold the short i.
-std::vector<std::u32string> HindiWordsWithShortI() {
+// The words (runs of Devanagari) of every text of the Hindi locale file.
+std::vector<std::u32string> HindiWords() {
     std::ifstream in(TestSourceRoot() / "assets/Locales/hi.json");
     std::ostringstream source;
     source << in.rdbuf();
@@ -65,11 +118,18 @@ std::vector<std::u32string> HindiWordsWithShortI() {
             word.push_back(c);
             continue;
         }
-        if (word.find(U'\u093F') != std::u32string::npos) {
+        if (!word.empty()) {
             words.push_back(word);
         }
         word.clear();
     }
+    return words;
+}
+
+// Those that hold the short i.
+std::vector<std::u32string> HindiWordsWithShortI() {
+    std::vector<std::u32string> words = HindiWords();
+    std::erase_if(words, [](const std::u32string& w) { return w.find(U'\u093F') == std::u32string::npos; });
     return words;
 }
 
@@ -126,6 +186,52 @@ TEST(DevanagariOrder, TheShortIComesWhereHarfBuzzPutsItInEveryHindiWord) {
         ++compared;
     }
     EXPECT_EQ(compared, static_cast<int>(words.size()));
+}
+
+// Every word of the Hindi locale drawn from the baked sheet keeps a virama exactly where HarfBuzz's shaping of the
+// same face keeps one: every other consonant joins as the face joins it.
+TEST(DevanagariOrder, TheBakedSheetJoinsConsonantsWhereHarfBuzzDoes) {
+    const std::string config = "Atlases/mobile/sd/helvetica-24-regular-devanagari";
+    const std::optional<std::string> text = Engine::Get().GetResources().LoadText(config);
+    if (!text) {
+        GTEST_SKIP() << "the fonts are not baked";
+    }
+    FAtlasElement element;
+    const std::unique_ptr<FStaticFont> sheet = FStaticFont::FromConfigText(config, &element, *text);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->GetCharInfoForLetter(FFont::DevanagariHalfForms + (0x0938 - 0x0900)))
+        << "the sheet carries no half forms";
+
+    constexpr const char* FontPath = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+    std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)> blob(hb_blob_create_from_file_or_fail(FontPath),
+                                                                &hb_blob_destroy);
+    ASSERT_TRUE(blob) << FontPath;
+    std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)> face(hb_face_create(blob.get(), 0), &hb_face_destroy);
+    std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(hb_font_create(face.get()), &hb_font_destroy);
+    hb_codepoint_t virama = 0;
+    ASSERT_TRUE(hb_font_get_nominal_glyph(font.get(), 0x094D, &virama));
+
+    int conjuncts = 0;
+    for (const std::u32string& word : HindiWords()) {
+        std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(), &hb_buffer_destroy);
+        hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const std::uint32_t*>(word.data()),
+                            static_cast<int>(word.size()), 0, -1);
+        hb_buffer_guess_segment_properties(buffer.get());
+        hb_shape(font.get(), buffer.get(), nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer.get(), &count);
+        int reference = 0;
+        for (unsigned g = 0; g < count; ++g) {
+            reference += glyphs[g].codepoint == virama ? 1 : 0;
+        }
+        std::u32string drawn = word;
+        FFont::ReorderDevanagari(drawn);
+        FFont::ShapeDevanagari(drawn, [&](char32_t c) { return sheet->GetCharInfoForLetter(c) != nullptr; });
+        const int ours = static_cast<int>(std::count(drawn.begin(), drawn.end(), U'\u094D'));
+        EXPECT_EQ(ours, reference) << Utf8::FromCodePoints(word);
+        conjuncts += static_cast<int>(std::count(word.begin(), word.end(), U'\u094D'));
+    }
+    EXPECT_GT(conjuncts, 100);
 }
 
 #endif
