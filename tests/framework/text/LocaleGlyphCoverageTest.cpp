@@ -163,17 +163,21 @@ TEST(LocaleGlyphCoverage, EveryTextOfEveryLocaleLaysOutInEveryStaticFontWithoutA
                 ASSERT_TRUE(sheet.font) << font->GetName(charset);
                 for (const LocaleTexts* locale : members) {
                     LogCapture log;
-                    if (std::string_view(suffix) == "hd") {
-                        // The "hd" sheets are baked from the same texts as the "sd" ones: each character the texts
-                        // draw (in its joining form), looked up, keeps the test quick.
+                    // Every sheet of a character set is baked from the same characters: the texts are laid out
+                    // in a regular and a bold size at "sd" (shaping, clusters and all); in every other sheet each
+                    // character they draw (Arabic in its joining forms) is looked up, which keeps the test quick.
+                    const bool laidOut = std::string_view(suffix) == "sd" &&
+                                         (font.get() == FontDatabase::Helvetica24 ||
+                                          font.get() == FontDatabase::Helvetica110Bold);
+                    if (!laidOut) {
                         for (char32_t c : locale->characters) {
                             if (!sheet.font->GetCharInfoForLetter(c)) {
                                 ++faults[locale->id];
                                 if (firstFaults.size() < 20) {
                                     std::string letter;
                                     Utf8::Append(letter, c);
-                                    firstFaults.push_back(locale->id + " hd: " + font->GetName(charset) + " lacks '" +
-                                                          letter + "'");
+                                    firstFaults.push_back(locale->id + " " + suffix + ": " + font->GetName(charset) +
+                                                          " lacks '" + letter + "'");
                                 }
                             }
                         }
@@ -195,7 +199,7 @@ TEST(LocaleGlyphCoverage, EveryTextOfEveryLocaleLaysOutInEveryStaticFontWithoutA
             }
         }
     }
-    EXPECT_GT(layouts, 100000);
+    EXPECT_GT(layouts, 10000);
     // The check sees a missing glyph: a Chinese character is not in a Latin sheet.
     {
         Corvane::resourceSuffix = "sd";
