@@ -33,12 +33,20 @@ set(QUELMIR_FONT_TABLE ${CMAKE_BINARY_DIR}/font-faces.txt)
 file(CONFIGURE OUTPUT ${QUELMIR_FONT_TABLE} CONTENT "${QUELMIR_FONT_TABLE_TEXT}")
 
 file(GLOB QUELMIR_LOCALE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Locales/*.json)
+# Folders of content the game draws in the fallback locale's static fonts: every file in them goes into the
+# character sets (a folder added here, or a file added to one, is baked in).
+set(QUELMIR_FONT_TEXT_FOLDERS Credits Changelog)
+set(QUELMIR_FONT_TEXT_SOURCES)
+foreach(folder ${QUELMIR_FONT_TEXT_FOLDERS})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${folder}/*)
+    list(APPEND QUELMIR_FONT_TEXT_SOURCES ${sources})
+endforeach()
 set(QUELMIR_FONT_STAMP ${QUELMIR_RESOURCE_DIR}/Atlases/mobile/fonts.stamp)
 add_custom_command(OUTPUT ${QUELMIR_FONT_STAMP}
-                   COMMAND quelmir-fontbaker ${QUELMIR_RESOURCE_DIR} ${QUELMIR_FONT_TABLE}
+                   COMMAND quelmir-fontbaker ${QUELMIR_RESOURCE_DIR} ${QUELMIR_FONT_TABLE} ${QUELMIR_FONT_TEXT_FOLDERS}
                    COMMAND ${CMAKE_COMMAND} -E touch ${QUELMIR_FONT_STAMP}
                    DEPENDS quelmir-fontbaker ${QUELMIR_LOCALE_SOURCES} ${QUELMIR_FONT_FILES} ${QUELMIR_FONT_TABLE}
-                           ${QUELMIR_COPIED_ASSETS}
+                           ${QUELMIR_FONT_TEXT_SOURCES} ${QUELMIR_COPIED_ASSETS}
                    COMMENT "Baking the fonts" VERBATIM)
 add_custom_target(quelmir_fonts ALL DEPENDS ${QUELMIR_FONT_STAMP})
 add_dependencies(quelmir quelmir_fonts)

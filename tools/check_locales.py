@@ -10,11 +10,11 @@ What it checks:
   - all 46 locale files exist, parse as JSON objects, and their "id" equals the file name;
   - metadata members have the right JSON types and enumeration values the game knows;
   - "stringTable" keys are text key names, and each value is a non-empty string or array of strings;
-  - the complete reference locales (en_US, en_GB, zh_CN) have a text for every key except NONE;
+  - every locale is complete: marked "isComplete": true, with a text for every key except NONE;
   - keys that the game looks up with a count are arrays with one variant per plural form of the locale's rule,
     other keys are single strings;
-  - placeholders are known parameter names and every placeholder of an en_US text also appears in the
-    en_GB and zh_CN texts of the same key (and no locale adds a placeholder that en_US lacks).
+  - placeholders are known parameter names and every placeholder of an en_US text also appears in every
+    locale's text of the same key (and no locale adds a placeholder that en_US lacks).
 """
 
 import json
@@ -29,8 +29,9 @@ LOCALE_IDS = [
     "ru", "sk", "sr", "sr_CS", "sv_SE", "sv_FI", "tr", "tg", "th", "uk", "yo", "zh_CN", "zh_HK", "zh_TW",
 ]
 
-# Locales that must carry every text; zh_CN is also the game's fallback.
-COMPLETE_IDS = ["en_US", "en_GB", "zh_CN"]
+# Locales that must carry every text: all of them (the game skips an incomplete one at start-up, and its players
+# would get the fallback, zh_CN, instead).
+COMPLETE_IDS = list(LOCALE_IDS)
 
 # Text key names (StringId), in value order.
 STRING_IDS = [
@@ -343,7 +344,8 @@ def check_file(folder, locale_id, report):
             report.add(locale_id, "should be marked complete")
         missing = [k for k in STRING_IDS if k != "NONE" and k not in table]
         if missing:
-            report.add(locale_id, "missing %d text(s): %s" % (len(missing), ", ".join(missing)))
+            shown = ", ".join(missing[:8]) + (", ..." if len(missing) > 8 else "")
+            report.add(locale_id, "missing %d of %d text(s): %s" % (len(missing), len(STRING_IDS) - 1, shown))
     return table
 
 
@@ -378,8 +380,11 @@ def main(argv):
 
     for line in report.problems:
         print(line)
-    complete = sum(1 for t in tables.values() if t is not None)
-    print("%d of %d locale files read, %d problem(s)." % (complete, len(LOCALE_IDS), len(report.problems)))
+    read = sum(1 for t in tables.values() if t is not None)
+    troubled = {line.split(":", 1)[0] for line in report.problems}
+    whole = sum(1 for locale_id, t in tables.items() if t is not None and locale_id not in troubled)
+    print("%d of %d locale files read, %d without a problem, %d problem(s)." % (
+        read, len(LOCALE_IDS), whole, len(report.problems)))
     return 1 if report.problems else 0
 
 

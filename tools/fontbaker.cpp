@@ -1,10 +1,12 @@
 // Bakes the game's bitmap fonts and the dynamic font's faces into the resource root:
 //
-//     quelmir-fontbaker <resource root> <face table>
+//     quelmir-fontbaker <resource root> <face table> [<text folder>...]
 //
 // The face table names one font file per line as "<key> <path>" (cmake/Fonts.cmake writes it from the Debian
 // font packages). The locale files must already be in the root: their character sets say which sheets to bake,
-// their texts which characters (every character they use, plus printable ASCII).
+// their texts which characters (every character they use, plus printable ASCII). Each text folder (relative to
+// the root, for example "Credits") holds content of its own: every character of every file in it (a ".json" file's
+// strings, any other file's whole text) goes into every character set's sheets.
 //
 // For each resolution level ("sd" at 1 pixel a point, "hd" at 2) it writes into Atlases/mobile/<suffix>/:
 //   <font>-<charset>.txt   the glyph sheet's configuration (text lines "common", "page", "chars", "char",
@@ -313,6 +315,146 @@ private:
     std::vector<std::uint32_t> subtables;
 };
 
+// The ligature substitutions of a face's GSUB table (lookup type 4, also behind extension lookups), by feature tag:
+// what a sequence of glyphs becomes.
+class LigatureSubstitutions {
+public:
+    explicit LigatureSubstitutions(FT_Face face) {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) {
+            return;
+        }
+        data.resize(length);
+        if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, data.data(), &length) != 0) {
+            data.clear();
+        }
+    }
+
+    // The glyph `glyphs` become under the features tagged `tag`, 0 when none of its ligatures makes it.
+    std::uint32_t Ligature(const char* tag, const std::vector<std::uint32_t>& glyphs) const {
+        if (data.size() < 10 || glyphs.size() < 2) {
+            return 0;
+        }
+        const std::uint32_t features = U16(6);
+        const std::uint32_t lookups = U16(8);
+        const std::uint32_t featureCount = U16(features);
+        for (std::uint32_t f = 0; f < featureCount; ++f) {
+            const std::uint32_t record = features + 2 + 6 * f;
+            if (record + 6 > data.size() || std::string(reinterpret_cast<const char*>(&data[record]), 4) != tag) {
+                continue;
+            }
+            const std::uint32_t feature = features + U16(record + 4);
+            const std::uint32_t indexCount = U16(feature + 2);
+            for (std::uint32_t k = 0; k < indexCount; ++k) {
+                const std::uint32_t lookup = lookups + U16(lookups + 2 + 2 * U16(feature + 4 + 2 * k));
+                if (const std::uint32_t found = FromLookup(lookup, glyphs)) {
+                    return found;
+                }
+            }
+        }
+        return 0;
+    }
+
+private:
+    std::uint32_t U16(std::uint32_t at) const {
+        return at + 2 <= data.size() ? static_cast<std::uint32_t>(data[at] << 8 | data[at + 1]) : 0;
+    }
+    std::uint32_t U32(std::uint32_t at) const { return U16(at) << 16 | U16(at + 2); }
+
+    int Coverage(std::uint32_t table, std::uint32_t glyph) const {
+        const std::uint32_t format = U16(table);
+        const std::uint32_t count = U16(table + 2);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (format == 1 && U16(table + 4 + 2 * i) == glyph) {
+                return static_cast<int>(i);
+            }
+            const std::uint32_t r = table + 4 + 6 * i;
+            if (format == 2 && glyph >= U16(r) && glyph <= U16(r + 2)) {
+                return static_cast<int>(U16(r + 4) + glyph - U16(r));
+            }
+        }
+        return -1;
+    }
+
+    std::uint32_t FromLookup(std::uint32_t lookup, const std::vector<std::uint32_t>& glyphs) const {
+        const std::uint32_t type = U16(lookup);
+        const std::uint32_t subCount = U16(lookup + 4);
+        for (std::uint32_t i = 0; i < subCount; ++i) {
+            std::uint32_t sub = lookup + U16(lookup + 6 + 2 * i);
+            std::uint32_t subType = type;
+            if (type == 7) {
+                subType = U16(sub + 2);
+                sub += U32(sub + 4);
+            }
+            if (subType != 4 || U16(sub) != 1) {
+                continue;
+            }
+            const int index = Coverage(sub + U16(sub + 2), glyphs[0]);
+            if (index < 0 || static_cast<std::uint32_t>(index) >= U16(sub + 4)) {
+                continue;
+            }
+            const std::uint32_t set = sub + U16(sub + 6 + 2 * static_cast<std::uint32_t>(index));
+            const std::uint32_t count = U16(set);
+            for (std::uint32_t l = 0; l < count; ++l) {
+                const std::uint32_t ligature = set + U16(set + 2 + 2 * l);
+                if (U16(ligature + 2) != glyphs.size()) {
+                    continue;
+                }
+                bool same = true;
+                for (std::size_t c = 1; c < glyphs.size() && same; ++c) {
+                    same = U16(ligature + 4 + 2 * static_cast<std::uint32_t>(c - 1)) == glyphs[c];
+                }
+                if (same) {
+                    return U16(ligature);
+                }
+            }
+        }
+        return 0;
+    }
+
+    std::vector<std::uint8_t> data;
+};
+
+// The Devanagari conjunct forms of a face, under the private code points the fonts look them up by (FFont): glyph
+// indices of the face by code point.
+std::map<char32_t, FT_UInt> DevanagariForms(FT_Face face) {
+    std::map<char32_t, FT_UInt> forms;
+    const LigatureSubstitutions gsub(face);
+    const FT_UInt virama = FT_Get_Char_Index(face, 0x094D);
+    const FT_UInt ra = FT_Get_Char_Index(face, 0x0930);
+    if (virama == 0 || ra == 0) {
+        return forms;
+    }
+    auto add = [&](char32_t code, std::uint32_t glyph) {
+        if (glyph != 0) {
+            forms[code] = static_cast<FT_UInt>(glyph);
+        }
+    };
+    add(FFont::DevanagariReph, gsub.Ligature("rphf", {ra, virama}));
+    add(FFont::DevanagariRakarMark, gsub.Ligature("blwf", {virama, ra}));
+    for (char32_t c = 0x0915; c <= 0x097F; ++c) {
+        const FT_UInt glyph = FFont::isDevanagariConsonant(c) ? FT_Get_Char_Index(face, c) : 0;
+        if (glyph == 0) {
+            continue;
+        }
+        add(FFont::DevanagariHalfForms + (c - 0x0900), gsub.Ligature("half", {glyph, virama}));
+        add(FFont::DevanagariRakarForms + (c - 0x0900), gsub.Ligature("rkrf", {glyph, virama, ra}));
+    }
+    for (const auto& [first, second] : {std::pair<char32_t, char32_t>{0x0915, 0x0937}, {0x091C, 0x091E}}) {
+        const std::uint32_t conjunct =
+            gsub.Ligature("akhn", {FT_Get_Char_Index(face, first), virama, FT_Get_Char_Index(face, second)});
+        add(FFont::DevanagariConjuncts + (first - 0x0900), conjunct);
+        if (conjunct != 0) {
+            add(FFont::DevanagariConjunctHalves + (first - 0x0900), gsub.Ligature("half", {conjunct, virama}));
+        }
+    }
+    // The consonants with a nukta of their own, which the sheets draw in place of consonant and nukta.
+    for (char32_t c = 0x0958; c <= 0x095F; ++c) {
+        add(c, FT_Get_Char_Index(face, c));
+    }
+    return forms;
+}
+
 bool IsToneMark(char32_t c) {
     return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
 }
@@ -351,6 +493,40 @@ void Collect(const nlohmann::json& value, CharsetText& text) {
             Collect(item, text);
         }
     }
+}
+
+// Every file under a folder, in name order: a ".json" file's strings, any other file's text. False when the folder
+// cannot be read or a ".json" file does not parse.
+bool CollectFolder(const fs::path& folder, CharsetText& text) {
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error)) {
+            files.push_back(it->path());
+        }
+    }
+    if (error) {
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream source;
+        source << in.rdbuf();
+        if (!in) {
+            return false;
+        }
+        if (file.extension() == ".json") {
+            const nlohmann::json doc = nlohmann::json::parse(source.str(), nullptr, false);
+            if (doc.is_discarded()) {
+                return false;
+            }
+            Collect(doc, text);
+        } else {
+            Collect(nlohmann::json(source.str()), text);
+        }
+    }
+    return true;
 }
 
 struct Glyph {
@@ -421,13 +597,22 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
     for (char32_t c = 32; c < 127; ++c) {
         wanted[c] += 1 << 20; // ASCII always comes first
     }
+    // Devanagari's conjunct forms, drawn by the script's face under private code points.
+    std::map<char32_t, FT_UInt> forms;
+    if (charset == "devanagari") {
+        forms = DevanagariForms(faces.back());
+        for (const auto& form : forms) {
+            wanted[form.first] += 1;
+        }
+    }
     std::vector<Glyph> glyphs;
     for (const auto& [code, uses] : wanted) {
         if (code < 32 || code == 0x200F || code == 0x200E || code == 0xFEFF) {
             continue;
         }
-        for (std::size_t f = 0; f < faces.size(); ++f) {
-            const FT_UInt index = FT_Get_Char_Index(faces[f], code);
+        const auto form = forms.find(code);
+        for (std::size_t f = form != forms.end() ? faces.size() - 1 : 0; f < faces.size(); ++f) {
+            const FT_UInt index = form != forms.end() ? form->second : FT_Get_Char_Index(faces[f], code);
             if (index == 0 || FT_Load_Glyph(faces[f], index, FT_LOAD_RENDER) != 0) {
                 continue;
             }
@@ -733,8 +918,8 @@ bool WriteDynamicFont(FT_Library library, const fs::path& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <resource root> <face table>\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <resource root> <face table> [<text folder>...]\n", argv[0]);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -767,12 +952,21 @@ int main(int argc, char** argv) {
         }
         Collect(nlohmann::json::parse(*source, nullptr, false), texts[charset]);
     }
-    // Texts the game shows in the fallback locale from content of their own (the credits, the changelog).
-    if (const auto& fallback = LocaleDatabase::Instance().FallbackLocale(); fallback && fallback->Charset()) {
-        for (const char* path : {"Credits/credits", "Changelog/changelog"}) {
-            if (const std::optional<std::string> source = Engine::Get().GetResources().LoadText(path)) {
-                Collect(nlohmann::json::parse(*source, nullptr, false), texts[*fallback->Charset()]);
+    // Texts of content of their own (the credits, the changelog, the studio's pages): every file of the folders
+    // named on the command line. Their screens draw them in the fallback locale's fonts and, for the translators'
+    // names, in their own locale's: every character set's sheets take them (a sheet leaves out what its faces lack).
+    for (int a = 3; a < argc; ++a) {
+        CharsetText content;
+        if (!CollectFolder(root / argv[a], content)) {
+            std::fprintf(stderr, "fontbaker: cannot read the text folder %s\n", (root / argv[a]).string().c_str());
+            return 1;
+        }
+        for (const std::string& charset : charsets) {
+            CharsetText& text = texts[charset];
+            for (const auto& [code, uses] : content.uses) {
+                text.uses[code] += uses;
             }
+            text.clusters.insert(content.clusters.begin(), content.clusters.end());
         }
     }
     if (charsets.empty()) {

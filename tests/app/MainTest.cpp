@@ -109,7 +109,6 @@ TEST_F(MainTest, StartUpLogsInOrderAndEndsInTheMenu) {
         "Version: 0 (dev)",
         "Main: Starting platform.",
         "Main: Starting Corvane.",
-        "LocaleDatabase: Skipping incomplete locale 'zh_TW'.",
         "Main: resourceSuffix = sd",
         "DailyChallenge: Loading challenge from Main.Start().",
         "MenuController: Starting menu.",
@@ -120,6 +119,8 @@ TEST_F(MainTest, StartUpLogsInOrderAndEndsInTheMenu) {
         EXPECT_GT(at, last) << line;
         last = at;
     }
+    // The locales are read on the way (a complete one is not skipped).
+    EXPECT_LT((*log)->IndexOf("LocaleDatabase: Skipping incomplete locale 'zh_TW'."), 0);
     EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
     EXPECT_EQ(Engine::Get().Time().TargetFrameRate(), 60);
     EXPECT_EQ(main->GetDeviceTraits(), DeviceTraits::Phone);

@@ -125,6 +125,7 @@ void FDynamicFont::GetQuadInfoForText(std::string_view text, const FTextParams& 
                                       TextDirection direction, std::vector<FLetterQuadLine>& lines) {
     DecodeUtf8(text, decoded);
     ShapeArabicLetters(decoded, arabicUnits, arabicShaped);
+    ReorderDevanagari(decoded);
     if (!batching) {
         RequestCharactersInFont(decoded);
     }

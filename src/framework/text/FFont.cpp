@@ -47,7 +47,9 @@ bool FFont::isCJK(char32_t c) {
 }
 
 bool FFont::isHindi(char32_t c) {
-    return (c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF) || (c >= 0x1CD0 && c <= 0x1CFF);
+    // With the conjunct forms the sheets carry under private code points.
+    return (c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF) || (c >= 0x1CD0 && c <= 0x1CFF) ||
+           (c >= DevanagariHalfForms && c < DevanagariConjunctHalves + 0x100);
 }
 
 void FFont::DecodeUtf8(std::string_view text, std::u32string& out) {
@@ -257,6 +259,62 @@ void FLetterQuad::CalculateVectorsToWholePixels(float offsetX, float offsetY) {
         offsetY -= std::fmod(rect.yMin() + offsetY, step);
     }
     CalculateVectors(offsetX, offsetY);
+}
+
+namespace {
+
+bool IsDevanagariConsonant(char32_t c) {
+    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F);
+}
+
+constexpr char32_t DevanagariSignI = 0x093F;
+constexpr char32_t DevanagariNukta = 0x093C;
+constexpr char32_t DevanagariVirama = 0x094D;
+constexpr char32_t DevanagariRa = 0x0930;
+
+// The index of the consonant that ends at `end` (a nukta after it included), or `end` when there is none.
+std::size_t ConsonantBefore(const std::u32string& text, std::size_t end) {
+    std::size_t k = end;
+    if (k > 0 && text[k - 1] == DevanagariNukta) {
+        --k;
+    }
+    return k > 0 && IsDevanagariConsonant(text[k - 1]) ? k - 1 : end;
+}
+
+} // namespace
+
+void FFont::ReorderDevanagari(std::u32string& text) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != DevanagariSignI) {
+            continue;
+        }
+        std::size_t start = ConsonantBefore(text, i);
+        if (start == i) {
+            continue; // a sign without a consonant before it stays where it is
+        }
+        // Consonants joined to it by viramas (a zero-width joiner or non-joiner may follow a virama).
+        for (;;) {
+            std::size_t k = start;
+            if (k > 0 && (text[k - 1] == 0x200D || text[k - 1] == 0x200C)) {
+                --k;
+            }
+            if (k == 0 || text[k - 1] != DevanagariVirama) {
+                break;
+            }
+            const std::size_t consonant = ConsonantBefore(text, k - 1);
+            if (consonant == k - 1) {
+                break;
+            }
+            start = consonant;
+        }
+        // A leading ra and virama is the reph, drawn over the syllable: the sign goes behind it.
+        if (start + 2 < i && text[start] == DevanagariRa && text[start + 1] == DevanagariVirama &&
+            IsDevanagariConsonant(text[start + 2])) {
+            start += 2;
+        }
+        std::rotate(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(i),
+                    text.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
 }
 
 void FFont::ShapeArabicLetters(std::u32string& text) {

@@ -11,6 +11,9 @@
 
 #include "framework/text/FTextTypes.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +72,26 @@ public:
     static void ShapeArabicLetters(std::u32string& text);
     // The same through the caller's scratch texts (a layout's own), allocating nothing once they are large enough.
     static void ShapeArabicLetters(std::u32string& text, std::u16string& units, std::u16string& shaped);
+    // Devanagari's short i (U+093F) stands after its syllable's consonants in the text but is drawn before them:
+    // moved in front of the consonant cluster it follows (behind a leading reph, ra and virama), in place. Faces
+    // and sheets drawn glyph by glyph take it in that order.
+    static void ReorderDevanagari(std::u32string& text);
+    // Devanagari conjunct forms a sheet may carry under private code points (the baker takes them from the face's
+    // own substitutions): a consonant's half form, the consonant with ra joined below, ra's form below alone, the
+    // reph over the syllable, and the conjunct letters ksha and jnya.
+    static constexpr char32_t DevanagariHalfForms = 0xF0000;  // + consonant - 0x0900
+    static constexpr char32_t DevanagariRakarForms = 0xF0100; // + consonant - 0x0900
+    static constexpr char32_t DevanagariReph = 0xF0200;
+    static constexpr char32_t DevanagariRakarMark = 0xF0201;
+    static constexpr char32_t DevanagariConjuncts = 0xF0300;     // + first consonant - 0x0900
+    static constexpr char32_t DevanagariConjunctHalves = 0xF0400; // + first consonant - 0x0900
+    static bool isDevanagariConsonant(char32_t c) {
+        return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F);
+    }
+    // Joins the consonants of each syllable of text already reordered (ReorderDevanagari) into the forms `has`
+    // says the sheet carries: conjunct letters, the reph (moved behind the syllable's base consonant), ra below,
+    // half forms before a further consonant. A consonant without the form keeps its virama. In place.
+    template <typename Has> static void ShapeDevanagari(std::u32string& text, Has has);
     static bool isCJK(char32_t c);
     static bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
     static bool isHindi(char32_t c);
@@ -113,3 +136,83 @@ protected:
     std::u16string arabicShaped;             // scratch of the layouts' Arabic shaping
     std::vector<FLetterQuadLine> widthLines; // scratch of GetTextWidth
 };
+
+template <typename Has> void FFont::ShapeDevanagari(std::u32string& text, Has has) {
+    constexpr char32_t Virama = 0x094D, Nukta = 0x093C, Ra = 0x0930, SignI = 0x093F, Joiner = 0x200D;
+    auto consonant = [&](std::size_t k) { return k < text.size() && isDevanagariConsonant(text[k]); };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A consonant with a nukta that has a letter of its own (qa, za, fa ...) joins as that letter.
+        if (i + 1 < text.size() && text[i + 1] == Nukta) {
+            static constexpr char32_t plain[] = {0x0915, 0x0916, 0x0917, 0x091C, 0x0921, 0x0922, 0x092B, 0x092F};
+            for (std::size_t k = 0; k < std::size(plain); ++k) {
+                if (text[i] == plain[k] && has(static_cast<char32_t>(0x0958 + k))) {
+                    text[i] = static_cast<char32_t>(0x0958 + k);
+                    text.erase(i + 1, 1);
+                    break;
+                }
+            }
+        }
+        const char32_t c = text[i];
+        if (!isDevanagariConsonant(c) || i + 1 >= text.size() || text[i + 1] != Virama) {
+            continue;
+        }
+        const char32_t offset = c - 0x0900;
+        // Ksha and jnya, and their half forms before a further consonant.
+        if (i + 2 < text.size() && ((c == 0x0915 && text[i + 2] == 0x0937) || (c == 0x091C && text[i + 2] == 0x091E)) &&
+            has(DevanagariConjuncts + offset)) {
+            text[i] = DevanagariConjuncts + offset;
+            text.erase(i + 1, 2);
+            if (i + 2 < text.size() && text[i + 1] == Virama && consonant(i + 2) &&
+                has(DevanagariConjunctHalves + offset)) {
+                text[i] = DevanagariConjunctHalves + offset;
+                text.erase(i + 1, 1);
+            }
+            continue;
+        }
+        // The reph: ra and virama opening a syllable, before its consonants (or the short i drawn before them).
+        const bool opens = i == 0 || (text[i - 1] != Virama && text[i - 1] != Joiner);
+        const std::size_t first = i + 2 < text.size() && text[i + 2] == SignI ? i + 3 : i + 2;
+        if (c == Ra && opens && consonant(first) && has(DevanagariReph)) {
+            std::size_t end = first; // past the base consonant: the last of the cluster
+            for (;;) {
+                ++end;
+                if (end < text.size() && text[end] == Nukta) {
+                    ++end;
+                }
+                if (end + 1 < text.size() && text[end] == Virama && consonant(end + 1)) {
+                    ++end;
+                    continue;
+                }
+                break;
+            }
+            text[i] = DevanagariReph;
+            text.erase(i + 1, 1);
+            std::rotate(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        text.begin() + static_cast<std::ptrdiff_t>(end) - 1);
+            --i; // the syllable's consonants now start at i
+            continue;
+        }
+        // Ra joined below: the consonant's own form, else ra's form below it.
+        if (i + 2 < text.size() && text[i + 2] == Ra) {
+            if (has(DevanagariRakarForms + offset)) {
+                text[i] = DevanagariRakarForms + offset;
+                text.erase(i + 1, 2);
+                continue;
+            }
+            if (has(DevanagariRakarMark)) {
+                text[i + 1] = DevanagariRakarMark;
+                text.erase(i + 2, 1);
+                continue;
+            }
+        }
+        // Half form before a further consonant (a zero-width joiner may stand between).
+        std::size_t next = i + 2;
+        if (next < text.size() && text[next] == Joiner) {
+            ++next;
+        }
+        if (consonant(next) && has(DevanagariHalfForms + offset)) {
+            text[i] = DevanagariHalfForms + offset;
+            text.erase(i + 1, next - i - 1);
+        }
+    }
+}

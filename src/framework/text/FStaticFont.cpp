@@ -422,6 +422,8 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     // The locale files hold Arabic in its plain letters; the sheets carry their joining forms (the baker bakes the
     // shaped texts), so a sheet draws joined Arabic as the dynamic faces do.
     ShapeArabicLetters(decoded, arabicUnits, arabicShaped);
+    ReorderDevanagari(decoded);
+    ShapeDevanagari(decoded, [this](char32_t c) { return _charInfosByID.count(c) != 0; });
     PrepareText(decoded, direction, prepared);
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 

@@ -1,0 +1,208 @@
+// The home screen, the city screen and the heads-up display drawn for real in the locales whose scripts test the
+// fonts most (right to left, CJK, Devanagari, Thai, Ethiopic, Cyrillic, Greek), with the game started from the
+// system's language as a player's would be. Compared with tests/data/locale_<id>_<screen>.png
+// (QUELMIR_UPDATE_IMAGES=1 writes them anew). A locale whose file is not complete yet is skipped: the game would
+// not offer it.
+
+#include "ImageCompare.h"
+#include "LeakCheckPause.h"
+#include "TestSupport.h"
+#include "content/CityDefinition.h"
+#include "content/ThemeDatabase.h"
+#include "content/UIConstants.h"
+#include "engine/Engine.h"
+#include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
+#include "engine/PngImage.h"
+#include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FStage.h"
+#include "framework/FrameCapture.h"
+#include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
+#include "ingame/ClockWidget.h"
+#include "ingame/HudScreen.h"
+#include "menus/CityScreen.h"
+#include "menus/MenuTestSupport.h"
+#include "music/AudioSystem.h"
+#include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/DeviceClass.h"
+#include "simulation/Game.h"
+#include "simulation/GameController.h"
+#include "simulation/Randomator.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+enum class Shown { Home, City, Hud };
+
+struct Shot {
+    const char* locale;
+    Shown screen;
+};
+
+std::string ShotName(const Shot& shot) {
+    const char* screen = shot.screen == Shown::Home ? "home" : shot.screen == Shown::City ? "city" : "hud";
+    return std::string("locale_") + shot.locale + "_" + screen;
+}
+
+// Whether the locale file is marked complete (the game loads only those).
+bool IsComplete(const std::string& id) {
+    std::optional<JSON::Dictionary> json = JSON::ToDictionary(JSON::Load("Locales/" + id));
+    const std::shared_ptr<Locale> locale = json ? Locale::FromJSON(*json) : nullptr;
+    return locale && locale->IsComplete();
+}
+
+class LocaleScreenImageTest : public DrawnMenuTest, public ::testing::WithParamInterface<Shot> {
+protected:
+    void SetUp() override {
+        if (!IsComplete(GetParam().locale)) {
+            GTEST_SKIP() << GetParam().locale << " is not complete yet";
+        }
+    }
+    // The game starts in the language the system asks for.
+    ScopedEnvironment language{"LANGUAGE", GetParam().locale};
+    ScopedEnvironment all{"LC_ALL", nullptr};
+    ScopedEnvironment messages{"LC_MESSAGES", nullptr};
+};
+
+// The heads-up display over a london game at noon, the speed buttons folded out and a score of 1234, on a phone.
+PngImage DrawHud(std::string& error) {
+    constexpr int Width = 1280;
+    constexpr int Height = 720;
+    PngImage picture;
+    OffscreenGlContext gl(Width, Height);
+    if (!gl.Ok()) {
+        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+        return picture;
+    }
+    Engine& engine = Engine::Get();
+    auto device = std::make_shared<GlDevice>();
+    engine.SetGraphics(device);
+    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
+    Profile::Instance().SetIsNightModeOn(false);
+    {
+        Corvane corvane;
+        CorvaneParams params(true, true, false, false, true);
+        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
+        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
+        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
+        corvane.Init(params);
+        Scene scene;
+        {
+            FontDatabase fonts;
+            fonts.LoadFonts();
+            AudioSystem hub;
+            hub.Start(false);
+            HudScreenFactory factory(true);
+            GameHud::InstallFactory(&factory);
+            std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+            Randomator random(3);
+            auto game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false),
+                                               &random, false, hub);
+            GameController::ShowCity(*game, scene);
+            if (const Theme* theme = game->GetCity().Definition().GetTheme()) {
+                corvane.SetBackgroundColor(theme->BackgroundColor().Resolve().ToColor());
+            }
+            auto& hud = static_cast<HudScreen&>(*game->Hud());
+            hud.SetIsAttachedToGame(false);
+            game->GetCity().Clock().SetTime(10.0f);
+            hud.ShowClock(true);
+            hud.SetScore(1234);
+            hud.Clock().SetAreVCRControlsVisible(true);
+            for (int frame = 0; frame < 150; ++frame) {
+                engine.Time().BeginFrame(1.0f / 60.0f);
+                corvane.Update();
+                hud.Update(game->Time());
+                TweenManager::Instance().Update(1.0f / 60.0f);
+                corvane.LateUpdate();
+            }
+            if (!CaptureFrame(corvane, *device, Width, Height, picture, error)) {
+                picture = PngImage();
+            }
+            game->Release();
+            game.reset();
+            TweenManager::Instance().StopAll();
+        }
+        scene.OverlayStage().RemoveAllChildren();
+    }
+    FQuadRenderLayer::ClearMeshPool();
+    FTriangleRenderLayer::ClearMeshPool();
+    engine.SetGraphics(nullptr);
+    engine.SetScreen(std::make_shared<NullScreen>());
+    return picture;
+}
+
+} // namespace
+
+TEST_P(LocaleScreenImageTest, DrawsTheScreenInTheSystemsLanguageAsStored) {
+    const Shot shot = GetParam();
+    if (shot.screen == Shown::Hud) {
+        LocaleDatabase::Instance().Load();
+        LocaleDatabase::Instance().SetCurrentLocaleId(shot.locale);
+        ASSERT_EQ(LocaleDatabase::Instance().CurrentLocaleId(), shot.locale);
+        ThemeDatabase::Instance().Load();
+        const bool wasPhone = SimulationDevice::IsPhone();
+        SimulationDevice::SetIsPhone(true);
+        std::string error;
+        const PngImage picture = DrawHud(error);
+        SimulationDevice::SetIsPhone(wasPhone);
+        if (picture.width == 0) {
+            if (error.rfind("no OpenGL", 0) == 0) {
+                GTEST_SKIP() << error;
+            }
+            FAIL() << error;
+        }
+        EXPECT_MATCHES_STORED_IMAGE(picture, ShotName(shot));
+        return;
+    }
+    StartMenu(true);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(LocaleDatabase::Instance().CurrentLocaleId(), shot.locale);
+    ASSERT_TRUE(FramesUntil(
+        [&] { return GetMenu()->Option() == MenuOption::Home && !GetMenu()->HomeScreen()->GetFrame().IsLocked(); },
+        1200));
+    if (shot.screen == Shown::City) {
+        Profile::Instance().SetGameMode(GameMode::CLASSIC);
+        GetMenu()->SetOption(MenuOption::City, false, true);
+        Frames(60);
+        auto* screen = dynamic_cast<CityScreen*>(GetMenu()->GetScreen(MenuOption::City));
+        ASSERT_NE(screen, nullptr);
+    } else {
+        Frames(30);
+    }
+    const PngImage drawn = Draw();
+    // Nothing the locale's own fonts draw lacks a glyph (the screens built behind this one draw some texts in the
+    // Chinese fonts whatever the language: those are the Chinese locale's to check).
+    const std::string charset = LocaleDatabase::Instance().CurrentLocale()->Charset().value_or("latin");
+    for (const RecordingLog::Line& line : (*log)->Lines()) {
+        EXPECT_EQ(line.text.find("-" + charset + " cannot find"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("Unable to find cluster"), std::string::npos) << line.text;
+    }
+    EXPECT_MATCHES_STORED_IMAGE(drawn, ShotName(shot));
+}
+
+namespace {
+std::vector<Shot> Shots() {
+    std::vector<Shot> shots;
+    for (const char* locale : {"ar", "ja", "ko", "ru", "hi", "th", "am", "el"}) {
+        for (Shown screen : {Shown::Home, Shown::City, Shown::Hud}) {
+            shots.push_back({locale, screen});
+        }
+    }
+    return shots;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleScreenImageTest, ::testing::ValuesIn(Shots()),
+                         [](const auto& param) { return ShotName(param.param).substr(7); });
