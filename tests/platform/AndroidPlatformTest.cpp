@@ -13,7 +13,8 @@ TEST(AndroidPlatform, StartLocaleIsTheFirstDeviceLocaleThatMatches) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"fr_CA", "en_AU"}, "en_GB"}, // French is not complete: the next preference matches
+        {{"fr_CA", "en_AU"}, "fr"},    // the language matches where the region does not
+        {{"xx_XX", "en_AU"}, "en_GB"}, // an unknown language: the next preference matches
         {{"zh_Hans_CN"}, "zh_CN"},
         {{"en_US"}, "en_US"},
         {{"xx"}, "zh_CN"}, // nothing matches: the edition's default
@@ -26,9 +27,9 @@ TEST(AndroidPlatform, StartLocaleIsTheFirstDeviceLocaleThatMatches) {
     }
     LogCapture log;
     AndroidPlatform platform;
-    platform.SetPreferredLocales({"de_DE", "en-GB"});
+    platform.SetPreferredLocales({"xx_XX", "en-GB"});
     platform.LocaleId();
-    EXPECT_TRUE(log->Contains("AndroidPlatform: Platform locale #0 is de_DE."));
+    EXPECT_TRUE(log->Contains("AndroidPlatform: Platform locale #0 is xx_XX."));
     EXPECT_TRUE(log->Contains("AndroidPlatform: Found a match, as en_GB."));
     EXPECT_FLOAT_EQ(platform.GetMaximumAspectRatio(), 1.7777778f);
     EXPECT_FALSE(platform.SupportsUgc());
