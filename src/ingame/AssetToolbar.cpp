@@ -464,6 +464,11 @@ void AssetToolbar::Show(bool snap) {
         isBodyAttached = true;
     }
     isShown = true;
+    if (isRowHiddenByHide) {
+        // The row comes back with the toolbar (a sandbox's edit mode hid it, not the player's drag).
+        buttonContainer.SetIsVisible(true);
+        isRowHiddenByHide = false;
+    }
     TweenManager::Instance().StopTweensOf(this);
     if (snap) {
         SetPosition(onPosition);
@@ -493,8 +498,9 @@ void AssetToolbar::Hide() {
     const bool anyForced =
         std::any_of(assetButtons.begin(), assetButtons.end(), [](const AssetButton* b) { return b->IsForcedUp(); }) ||
         std::any_of(lineButtons.begin(), lineButtons.end(), [](const LineButton* b) { return b->IsForcedUp(); });
-    if (!isUp && !anyForced) {
+    if (!isUp && !anyForced && buttonContainer.isVisible()) {
         buttonContainer.SetIsVisible(false);
+        isRowHiddenByHide = true;
     }
 }
 
@@ -512,6 +518,7 @@ void AssetToolbar::HandleScreenTransition(bool isNewScreen) {
 
 void AssetToolbar::Restart() {
     cityFlights.clear();
+    isRowHiddenByHide = false;
     if (handle) {
         handle->ReleaseDrag();
     }

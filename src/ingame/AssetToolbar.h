@@ -258,6 +258,8 @@ private:
     int additionalButtonOffset = 0;
     float length = 0.0f;
     bool isShown = false;
+    // Hide took the buttons' row away (it was showing): Show brings it back.
+    bool isRowHiddenByHide = false;
     bool isBodyAttached = true;
     // Seconds the PulseAsset steps still wait (-1: none); the second scales the atom back.
     float pulseAlertTimer = -1.0f;

@@ -17,6 +17,7 @@
 #include "ingame/HudLayout.h"
 #include "ingame/InGameLayout.h"
 #include "ingame/ScoreWidget.h"
+#include "ingame/TipSystem.h"
 #include "ingame/VCRButton.h"
 #include "ingame/ZenScoreWidget.h"
 #include "music/AudioSystem.h"
@@ -732,5 +733,9 @@ void HudScreen::HandleEditModeChanged(bool isActive) {
         assetPanel->Hide();
     } else {
         assetPanel->Show(false);
+        // The edit mode's tips end with it.
+        if (auto* tips = dynamic_cast<TipSystem*>(currentGame.Tips())) {
+            tips->HandleSandboxEditModeLeft();
+        }
     }
 }
