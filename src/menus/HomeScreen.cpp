@@ -266,12 +266,25 @@ void HomeScreen::OnShowK4XAchievements() {
 
 void HomeScreen::OnAgeRating() {
     if (ageRatingPopup && GetMenu().ModalScreen() != ageRatingPopup.get()) {
+        // The column goes while the notice shows, so that the notice stands alone over the blurred menu.
+        for (LabelButton* button : buttons) {
+            button->SetIsLocked(true);
+            button->SetIsEnabled(false);
+            button->SetIsVisible(false);
+        }
+        ageRatingButton->SetIsLocked(true);
         ageRatingPopup->Show();
     }
 }
 
 void HomeScreen::OnAgeRatingDismissed() {
     if (ageRatingPopup) {
+        for (LabelButton* button : buttons) {
+            button->SetIsLocked(false);
+            button->SetIsEnabled(true);
+        }
+        RepositionButtons(); // the buttons with somewhere to go show again
+        ageRatingButton->SetIsLocked(false);
         ageRatingPopup->Hide();
     }
 }
