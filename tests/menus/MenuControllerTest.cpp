@@ -5,6 +5,7 @@
 
 #include "menus/MenuController.h"
 #include "MenuWindowTest.h"
+#include "ImageCompare.h"
 #include "engine/Engine.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
@@ -76,6 +77,12 @@ TEST_F(MenuControllerWalk, TheAgeBadgeOpensTheNoticeAndItsTickClosesIt) {
     ASSERT_EQ(GetMenu().ModalScreen(), home->AgeRatingPopup());
     Frames(20);
     ASSERT_FALSE(home->AgeRatingPopup()->GetFrame().IsLocked());
+    // The notice stands alone over the blurred menu: the column has stepped aside.
+    for (LabelButton* button : home->Buttons()) {
+        EXPECT_FALSE(button->isVisible());
+    }
+    Frames(20);
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "menu_age_notice");
     TickButton* tick = nullptr;
     for (Panel* panel : home->AgeRatingPopup()->GetFrame().Panels()) {
         for (Element* element : panel->Elements()) {
@@ -86,4 +93,6 @@ TEST_F(MenuControllerWalk, TheAgeBadgeOpensTheNoticeAndItsTickClosesIt) {
     Click(Window(*tick, Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
     EXPECT_EQ(GetMenu().ModalScreen(), nullptr);
     EXPECT_FALSE(home->GetFrame().IsLocked());
+    EXPECT_TRUE(home->OptionsButton()->isVisible());
+    EXPECT_TRUE(home->OptionsButton()->IsEnabled());
 }
