@@ -336,6 +336,13 @@ void CreditsScreen::BuildList(const JSON::Dictionary& content) {
     }
 }
 
+Vector2 CreditsScreen::BackPosition() const {
+    // The base's top-left place mirrored about the screen's middle.
+    Vector2 place = MenuScreen::BackPosition();
+    place.x = -place.x;
+    return place;
+}
+
 CreditsScreen::~CreditsScreen() {
     Release();
 }
