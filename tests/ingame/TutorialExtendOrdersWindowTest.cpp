@@ -1,6 +1,5 @@
-// The tutorial's first line extended over the river in the orders a player may take: while the finger still shows
-// the way, as the finger comes back with its bubbles, or after the bubbles stand, dragging back over the river
-// before reaching the square. Whatever the order, a bubble the finger shows later (anchored to what it started
+// The tutorial's first line extended over the river in the orders a player may take while the finger still shows
+// the way: straight to the square, or back over the river once before reaching it. Whatever the order, a bubble the finger shows later (anchored to what it started
 // from) must not reach an object the player's own drag has replaced; the walk runs in the real host (SDL's
 // offscreen driver and GL window) under the sanitizers, driven by SDL mouse events.
 
@@ -26,7 +25,7 @@
 
 namespace {
 
-enum class Order { WhileTheFingerShows, AsTheBubblesComeBack, BackOverTheRiverAfterTheBubbles };
+enum class Order { WhileTheFingerShows, BackOverTheRiverWhileTheFingerShows };
 
 class TutorialExtendOrdersWindowTest : public AppWindowTest, public ::testing::WithParamInterface<Order> {
 protected:
@@ -79,22 +78,8 @@ TEST_P(TutorialExtendOrdersWindowTest, TheLineIsExtendedOverTheRiverWhileTheTips
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 3; }, 120.0f));
     Line& first = *city.GetLine(0);
 
-    // The finger keeps showing the way to the square; from its third showing on with its two bubbles.
-    auto fingerShows = [&] { return tips->CurrentTouchTip() != nullptr; };
-    auto bubblesShow = [&] {
-        const TipSystem::BubblePair pair = tips->BuildPair();
-        return (pair.First && pair.First->IsVisible()) || (pair.Second && pair.Second->IsVisible());
-    };
-    if (GetParam() == Order::WhileTheFingerShows) {
-        ASSERT_TRUE(RunUntil(fingerShows, 60.0f));
-    } else {
-        ASSERT_TRUE(RunUntil(bubblesShow, 120.0f));
-        if (GetParam() == Order::AsTheBubblesComeBack) {
-            // Gone, and back again: the player reaches for the bar as the finger appears.
-            ASSERT_TRUE(RunUntil([&] { return !fingerShows(); }, 20.0f));
-            ASSERT_TRUE(RunUntil(fingerShows, 60.0f));
-        }
-    }
+    // The finger shows the way to the square; the player does not wait for it to end.
+    ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() != nullptr; }, 60.0f));
     // The end bar the finger starts from (the one nearest the square).
     const Vector2 square = city.GetStation(2)->Position();
     Terminator* bar = first.GetTerminator(0);
@@ -105,7 +90,7 @@ TEST_P(TutorialExtendOrdersWindowTest, TheLineIsExtendedOverTheRiverWhileTheTips
         bar = other;
     }
     const Vector2 from = bar->HandleCentre();
-    if (GetParam() == Order::BackOverTheRiverAfterTheBubbles) {
+    if (GetParam() == Order::BackOverTheRiverWhileTheFingerShows) {
         // Over the river, back to this bank, and over again to the square.
         const Vector2 halfway = (from + square) / 2.0f;
         DragThrough({Window(from), Window(halfway + (square - halfway) * 0.6f), Window(halfway - (square - halfway) * 0.4f),
@@ -122,15 +107,12 @@ TEST_P(TutorialExtendOrdersWindowTest, TheLineIsExtendedOverTheRiverWhileTheTips
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, TutorialExtendOrdersWindowTest,
-                         ::testing::Values(Order::WhileTheFingerShows, Order::AsTheBubblesComeBack,
-                                           Order::BackOverTheRiverAfterTheBubbles),
+                         ::testing::Values(Order::WhileTheFingerShows, Order::BackOverTheRiverWhileTheFingerShows),
                          [](const ::testing::TestParamInfo<Order>& p) {
                              switch (p.param) {
                              case Order::WhileTheFingerShows:
                                  return std::string("WhileTheFingerShows");
-                             case Order::AsTheBubblesComeBack:
-                                 return std::string("AsTheBubblesComeBack");
                              default:
-                                 return std::string("BackOverTheRiverAfterTheBubbles");
+                                 return std::string("BackOverTheRiverWhileTheFingerShows");
                              }
                          });

@@ -6,6 +6,7 @@
 #include "menus/MenuController.h"
 #include "MenuWindowTest.h"
 #include "ImageCompare.h"
+#include "SeededRandom.h"
 #include "engine/Engine.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
@@ -34,6 +35,8 @@ protected:
     // The middle of a node's local rectangle in SDL's window coordinates (pixels, y down).
     static SDL_Point Window(FNode& node, Rect local) { return Centre(node, local); }
     void Click(SDL_Point at) { AppWindowTest::Click(at, 1, 2); }
+
+    SeededRandom seeded{12345}; // the same menu city in the picture whatever ran before
     // The screen of `option` current with its frames unlocked.
 };
 
