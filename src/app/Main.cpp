@@ -648,7 +648,16 @@ void Main::CorvaneUpdate() {
             if (postFx) {
                 postFx->SetBlackout(false);
             }
+            if (isResizePending) {
+                // The window moved on while the change ran: lay it out for the size it has now.
+                isResizePending = false;
+                IEngineScreen& screen = Engine::Get().Screen();
+                OnWindowResized(screen.Width(), screen.Height());
+            }
         }
+    }
+    if (!resolutionChange && Engine::Get().Input().GetKeyDown(KeyCode::F11)) {
+        ToggleFullscreen();
     }
 
     if (controller && !isHeld) {
@@ -978,12 +987,53 @@ void Main::SetResolution(int width, int height, bool fullscreen, int display) {
     }
 }
 
+void Main::OnWindowResized(int width, int height) {
+    if (width <= 0 || height <= 0 || !corvane || !Corvane::screen) {
+        return;
+    }
+    if (resolutionChange) {
+        isResizePending = true;
+        return;
+    }
+    const FScreen& laidOut = *Corvane::screen;
+    if (static_cast<int>(laidOut.pixelWidth) == width && static_cast<int>(laidOut.pixelHeight) == height) {
+        return;
+    }
+    // The desktop gave the window a new size: the game is laid out again for it, as a change of resolution.
+    SetResolution(width, height, Engine::Get().Screen().IsFullscreen(), -1);
+}
+
+void Main::ToggleFullscreen() {
+    IEngineScreen& screen = Engine::Get().Screen();
+    if (screen.IsFullscreen()) {
+        const int w = windowedWidth > 0 ? windowedWidth : 1280;
+        const int h = windowedHeight > 0 ? windowedHeight : 720;
+        SetResolution(w, h, false, -1);
+        return;
+    }
+    windowedWidth = screen.Width();
+    windowedHeight = screen.Height();
+    const int display = screen.ActiveDisplayIndex();
+    EngineResolution native = screen.DisplayNativeResolution(display < 0 ? 0 : display);
+    if (native.width <= 0 || native.height <= 0) {
+        native.width = windowedWidth;
+        native.height = windowedHeight;
+    }
+    SetResolution(native.width, native.height, true, -1);
+}
+
 void Main::HandleResolutionChanged(int width, int height) {
     corvane->Resize(width, height); // the same screen: the resize handler stays connected
     ConfigureResolution(width, height);
     GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {
         controller->HandleResolutionChanged(width, height);
+    }
+    if (game && dynamic_cast<GameController*>(controller.get())) {
+        // A game on screen is seen through the new screen and lays its interface out for it, as after a turn
+        // of the device.
+        game->View().SetScreen(CityViewScreen::Current());
+        game->HandleOrientationChanged();
     }
     if (clearSprite) {
         clearSprite->HandleResolutionChanged();

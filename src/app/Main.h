@@ -82,6 +82,7 @@ public:
     void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;
     void OnMemoryWarning(const std::string& message) override;
+    void OnWindowResized(int width, int height) override;
     void ClearColor(float rgba[4]) const override;
 
     // The framework's signals.
@@ -132,6 +133,8 @@ public:
     void ScreenResizeDelegate(bool wasResizedDueToOrientationChange);
     void HandleOrientationChanged();
     const ResolutionChange* PendingResolutionChange() const { return resolutionChange.get(); }
+    // F11: the window goes full screen at the display's resolution, or back to the size it had before.
+    void ToggleFullscreen();
 
     // Properties.
     Scene* GetScene() const { return scene.get(); }
@@ -240,6 +243,11 @@ private:
     float aspectRatio = 1.3333334f;
     float aspectScale = 1.0f;
     std::unique_ptr<ResolutionChange> resolutionChange;
+    // A window resize that came while a change was pending: looked at again once that change is done.
+    bool isResizePending = false;
+    // The window's size before it went full screen with F11 (0: none known).
+    int windowedWidth = 0;
+    int windowedHeight = 0;
     std::shared_ptr<FInstancedGeoSprite> cursorPulseSprite;
     TweenHandle cursorPulseTween;
     std::string dataPath;

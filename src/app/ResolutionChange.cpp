@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
+#include "framework/FScreen.h"
 
 namespace {
 const char* Mode(bool fullscreen) {
@@ -33,8 +34,10 @@ ResolutionChange::ResolutionChange(int requestedWidth, int requestedHeight, bool
             height, Mode(fullscreen), displayIndex, screen.Width(), screen.Height(), screen.IsFullscreen());
     }
     if (Corvane::instance) {
-        oldWidth = screen.Width();
-        oldHeight = screen.Height();
+        // The size the game is laid out for: the framework's screen, which a window resized by the desktop
+        // leaves behind until this change lays the game out again.
+        oldWidth = Corvane::screen ? static_cast<int>(Corvane::screen->pixelWidth) : screen.Width();
+        oldHeight = Corvane::screen ? static_cast<int>(Corvane::screen->pixelHeight) : screen.Height();
         oldFullscreen = screen.IsFullscreen();
     }
 }

@@ -186,6 +186,12 @@ void StartupScenes::OnMemoryWarning(const std::string& message) {
     }
 }
 
+void StartupScenes::OnWindowResized(int width, int height) {
+    if (mainStarted) {
+        main.OnWindowResized(width, height);
+    }
+}
+
 void StartupScenes::ClearColor(float rgba[4]) const {
     if (!mainStarted || scene != Scene::Main) {
         rgba[0] = rgba[1] = rgba[2] = 0.0f;

@@ -32,6 +32,7 @@ public:
     void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;
     void OnMemoryWarning(const std::string& message) override;
+    void OnWindowResized(int width, int height) override;
     void ClearColor(float rgba[4]) const override;
 
     enum class Scene { Boot, Splash, Main };

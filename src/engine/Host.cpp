@@ -281,6 +281,12 @@ void Host::PumpEvents(IHostApplication& app) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 app.OnApplicationFocus(true);
                 break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                // The drawable's pixels, which differ from the event's window units on a high-density display.
+                IEngineScreen& screen = Engine::Get().Screen();
+                app.OnWindowResized(screen.Width(), screen.Height());
+                break;
+            }
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!paused) {
                     paused = true;

@@ -19,6 +19,9 @@ public:
     virtual void OnApplicationFocus(bool focused) = 0;
     virtual void OnApplicationQuit() = 0;
     virtual void OnMemoryWarning(const std::string& message) = 0;
+    // The window's drawable area took a new size in pixels (the desktop resized it, or it went in or out of
+    // full screen).
+    virtual void OnWindowResized(int /*width*/, int /*height*/) {}
     // Background colour of the frame being drawn (RGBA 0..1).
     virtual void ClearColor(float rgba[4]) const { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
 };

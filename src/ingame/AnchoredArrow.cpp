@@ -130,11 +130,15 @@ std::shared_ptr<FGeo> AnchoredArrow::CreateGeoForSpline(const Spline& spline, fl
             }
         }
     }
+    if (left.size() < 2) {
+        // Nothing of this part is drawn yet (a stroke that has not started growing): no band to fill.
+        return std::make_shared<FGeo>(FFacetType::Triangle, true, AllVertexChannels);
+    }
     FPath band(false);
     band.AddPoints(left);
     band.AddPoints(right);
     std::shared_ptr<FGeo> geo = band.Fill(FFillType::HalfColumn, std::nullopt, false);
-    if (left.size() >= 2) {
+    {
         std::vector<Vector2> outline(left.rbegin(), left.rend());
         outline.insert(outline.end(), right.begin(), right.end());
         geo->AddAlphaFringe(outline.data(), static_cast<int>(outline.size()), true, false);

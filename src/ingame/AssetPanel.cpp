@@ -83,6 +83,9 @@ void AssetPanel::Show(bool snap) {
 void AssetPanel::Hide() {
     FOR_EACH_TOOLBAR(Hide())
 }
+void AssetPanel::HandleScreenResized() {
+    FOR_EACH_TOOLBAR(HandleScreenResized())
+}
 void AssetPanel::Update(const TimeInterval& time) {
     FOR_EACH_TOOLBAR(Update(time))
 }

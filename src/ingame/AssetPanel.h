@@ -63,6 +63,7 @@ public:
     void SetAssetVisible(AssetType type, bool visible, bool applyImmediately);
     void SetLineOpen(int lineIndex, bool isOpen) override;
     void SetToolbarOffset(int offset);
+    void HandleScreenResized();
     void ForceUpOnNextLineOpen();
     // A new screen (not null) ends a drag of a handle.
     void HandleScreenTransition(IGameScreen* oldScreen, IGameScreen* newScreen);

@@ -48,18 +48,11 @@ Vector2 SafeAreaOffset(CardinalDirection side) {
 
 } // namespace
 
-float AssetToolbar::AspectRatioDelta() {
-    IAppServices* app = AppServices::Installed();
-    return app ? app->AspectRatioDelta() : 1.0f;
-}
-
-AssetToolbar::AssetToolbar(Game& ownerGame, AssetToolbarContent toolbarContent, CardinalDirection position, bool locked)
-    : Panel(ownerGame.GetCity().Definition().GetTheme(), -1.0f, false, nullptr), game(ownerGame),
-      content(toolbarContent), side(position) {
-    const Vector2 o = SafeAreaOffset(position);
-    const float e = position == CardinalDirection::SOUTH ? BottomOffset : SideOffset();
+void AssetToolbar::PlaceOnScreen() {
+    const Vector2 o = SafeAreaOffset(side);
+    const float e = side == CardinalDirection::SOUTH ? BottomOffset : SideOffset();
     const Vector2 half = HalfScreen();
-    switch (position) {
+    switch (side) {
     case CardinalDirection::EAST:
         direction = {-1.0f, 0.0f};
         onPosition = {half.x - e, 0.0f};
@@ -80,6 +73,25 @@ AssetToolbar::AssetToolbar(Game& ownerGame, AssetToolbarContent toolbarContent, 
         break;
     }
     onPosition = onPosition + o;
+}
+
+void AssetToolbar::HandleScreenResized() {
+    PlaceOnScreen();
+    TweenManager::Instance().StopTweensOf(this);
+    SetPosition(isShown ? onPosition : offPosition);
+}
+
+float AssetToolbar::AspectRatioDelta() {
+    IAppServices* app = AppServices::Installed();
+    return app ? app->AspectRatioDelta() : 1.0f;
+}
+
+AssetToolbar::AssetToolbar(Game& ownerGame, AssetToolbarContent toolbarContent, CardinalDirection position, bool locked)
+    : Panel(ownerGame.GetCity().Definition().GetTheme(), -1.0f, false, nullptr), game(ownerGame),
+      content(toolbarContent), side(position) {
+    const Vector2 o = SafeAreaOffset(position);
+    const Vector2 half = HalfScreen();
+    PlaceOnScreen();
     const float u = locked ? 0.0f : -11.0f;
     const float d = locked ? -60.0f : -71.0f;
     const Vector2 s = position == CardinalDirection::SOUTH ? Vector2(0.0f, o.y) : Vector2(o.x, 0.0f);
@@ -464,6 +476,11 @@ void AssetToolbar::Show(bool snap) {
         isBodyAttached = true;
     }
     isShown = true;
+    if (isRowHiddenByHide) {
+        // The row comes back with the toolbar (a sandbox's edit mode hid it, not the player's drag).
+        buttonContainer.SetIsVisible(true);
+        isRowHiddenByHide = false;
+    }
     TweenManager::Instance().StopTweensOf(this);
     if (snap) {
         SetPosition(onPosition);
@@ -493,8 +510,9 @@ void AssetToolbar::Hide() {
     const bool anyForced =
         std::any_of(assetButtons.begin(), assetButtons.end(), [](const AssetButton* b) { return b->IsForcedUp(); }) ||
         std::any_of(lineButtons.begin(), lineButtons.end(), [](const LineButton* b) { return b->IsForcedUp(); });
-    if (!isUp && !anyForced) {
+    if (!isUp && !anyForced && buttonContainer.isVisible()) {
         buttonContainer.SetIsVisible(false);
+        isRowHiddenByHide = true;
     }
 }
 
@@ -512,6 +530,7 @@ void AssetToolbar::HandleScreenTransition(bool isNewScreen) {
 
 void AssetToolbar::Restart() {
     cityFlights.clear();
+    isRowHiddenByHide = false;
     if (handle) {
         handle->ReleaseDrag();
     }

@@ -98,6 +98,8 @@ public:
     // ---- Presentation ----
     void Show(bool snap);
     void Hide();
+    // The screen took another size: the toolbar's places follow the new edges, and it stands at its own at once.
+    void HandleScreenResized();
     bool IsShown() const { return isShown; }
     void Restart();
     void Sync();
@@ -258,6 +260,10 @@ private:
     int additionalButtonOffset = 0;
     float length = 0.0f;
     bool isShown = false;
+    // The on and off places (and the direction) for the side and the screen's size.
+    void PlaceOnScreen();
+    // Hide took the buttons' row away (it was showing): Show brings it back.
+    bool isRowHiddenByHide = false;
     bool isBodyAttached = true;
     // Seconds the PulseAsset steps still wait (-1: none); the second scales the atom back.
     float pulseAlertTimer = -1.0f;

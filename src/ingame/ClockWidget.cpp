@@ -400,6 +400,16 @@ float ClockWidget::WidestDayWidth() {
     return widest;
 }
 
+void ClockWidget::HandleScreenResized() {
+    SetPosition(AdjustedX(), y());
+    if (!isCondensed) {
+        width = InGameLayout::HalfScreen().x - (x() + dayLabel->x() - WidestDayWidth() - 20.0f);
+    }
+    if (IsShown()) {
+        Show(false, true);
+    }
+}
+
 void ClockWidget::Show(bool resetStartingPoint, bool snap) {
     SetIsVisible(true);
     const float h = InGameLayout::HalfScreen().y;

@@ -54,6 +54,8 @@ public:
     void Update(const TimeInterval& time, Clock& clock, bool isPaused, const TimeScale& scheduledTimeScale);
     // With `resetStartingPoint` the clock first jumps above the screen.
     void Show(bool resetStartingPoint, bool snap);
+    // The screen took another size: the clock stands in the new top-right corner (at once when shown).
+    void HandleScreenResized();
     void Hide();
     // A restart: hidden, its hourly sounds off, the buttons folded and transparent, no tint, play in force.
     void Reset(Clock& clock);

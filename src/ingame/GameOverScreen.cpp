@@ -289,6 +289,21 @@ void GameOverScreen::BuildScorePanel() {
         label->SetPosition(Vector2(-0.5f * widest, label->GetPosition().y));
     }
     ContentContainer().AddChild(scorePanel.get());
+    // The arrow stands clear below the summary's last line, however its font and wrapping set it.
+    downButtonTopPosition = DownButtonTopPosition();
+    if (scrollDownPanel && !labels.empty()) {
+        Label& last = *labels.back();
+        const Rect text = last.textRect();
+        const float textBottom = ContentContainer().GlobalToLocal(last.LocalToGlobal(Vector2(text.x, text.y))).y;
+        // Between the text and the window's bottom edge; an arrow too tall for the room left is drawn smaller.
+        const float delta = InGameLayout::AspectRatioDelta();
+        const float windowBottom = -InGameLayout::HalfScreen().y / InGameLayout::AspectScale() + ArrowGap;
+        const float room = textBottom - ArrowGap - windowBottom;
+        const float height = scrollDownPanel->Dimensions().height;
+        const float scale = height > 0.0f && room > 0.0f ? std::min(delta, room / height) : delta;
+        scrollDownPanel->SetScale(scale);
+        downButtonTopPosition.y = std::min(downButtonTopPosition.y, textBottom - ArrowGap - 0.5f * height * scale);
+    }
 }
 
 void GameOverScreen::HandleTransitionIn(UI::Screen* previousScreen) {
@@ -322,7 +337,7 @@ void GameOverScreen::HandleTransitionIn(UI::Screen* previousScreen) {
             TakeOutOfContent(*buttonPanel);
             PutInContent(*scorePanel);
             PutInContent(*scrollDownPanel);
-            scrollDownPanel->SetPosition(DownButtonTopPosition());
+            scrollDownPanel->SetPosition(downButtonTopPosition);
         }
         delay = TWEEN_DELAY;
         StartFocusTween(TWEEN_DELAY, false);
@@ -496,7 +511,7 @@ void GameOverScreen::UpdatePosition(Vector2 position, float percentage, bool ove
         PutInContent(*buttonPanel);
         scrollDownPanel->Reset(true);
     }
-    scrollDownPanel->SetPosition(DownButtonTopPosition() * (1.0f - percentage) + downButtonBottomPosition * percentage);
+    scrollDownPanel->SetPosition(downButtonTopPosition * (1.0f - percentage) + downButtonBottomPosition * percentage);
 }
 
 void GameOverScreen::OnScrollStart() {

@@ -24,6 +24,7 @@ public:
     static constexpr int MinWeekToAskForRating = 3;
     static constexpr float TWEEN_DURATION = 2.0f; // seconds of the camera's focus
     static constexpr float TWEEN_DELAY = 0.6f;    // seconds from the screen's arrival to the burst
+    static constexpr float ArrowGap = 24.0f;      // between the summary's last line and the arrow
 
     static float TargetZoom();
     static Vector2 ViewportOffset();
@@ -98,6 +99,8 @@ private:
     Panel* catharsisPanel = nullptr;      // owned by the base
     std::unique_ptr<Panel> scrollDownPanel;
     Vector2 downButtonBottomPosition;
+    // Where the arrow stands before the scroll: below the summary's last line (BuildScorePanel).
+    Vector2 downButtonTopPosition = DownButtonTopPosition();
     bool cachedAllowRatingPrompt = false;
     bool cachedAllowRatingButton = false;
 };

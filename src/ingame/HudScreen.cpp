@@ -17,6 +17,7 @@
 #include "ingame/HudLayout.h"
 #include "ingame/InGameLayout.h"
 #include "ingame/ScoreWidget.h"
+#include "ingame/TipSystem.h"
 #include "ingame/VCRButton.h"
 #include "ingame/ZenScoreWidget.h"
 #include "music/AudioSystem.h"
@@ -479,6 +480,47 @@ void HudScreen::HandleGameModeChanged() {
     }
 }
 
+void HudScreen::HandleOrientationChanged() {
+    UI::Screen::HandleOrientationChanged();
+    if (Panel* back = BackPanel()) {
+        TweenManager::Instance().StopTweensOf(back);
+        backPanelPosition = BackPosition();
+        back->SetPosition(backPanelPosition);
+    }
+    clockWidget->HandleScreenResized();
+    const bool scoreShown = scoreWidget && scoreWidget->IsShown();
+    if (scoreWidget) {
+        if (isCondensed) {
+            scoreWidget->OverridePosition(clockWidget->x(), clockWidget->DayLabelX());
+        } else {
+            scoreWidget->SetXPosition(clockWidget->Width());
+        }
+        if (scoreShown) {
+            scoreWidget->SetIsVisible(false);
+            scoreWidget->Show(true);
+        }
+    }
+    if (zenScoreWidget) {
+        if (isCondensed) {
+            zenScoreWidget->OverridePosition(clockWidget->x(), clockWidget->DayLabelX());
+        } else {
+            zenScoreWidget->SetPosition(InGameLayout::HalfScreen().x - (clockWidget->Width() + 20.0f),
+                                        zenScoreWidget->y());
+        }
+        if (zenScoreWidget->IsShown()) {
+            zenScoreWidget->SetIsVisible(false);
+            zenScoreWidget->Show(true);
+        }
+    }
+    assetPanel->HandleScreenResized();
+    if (sandboxPanel) {
+        TweenManager::Instance().StopTweensOf(sandboxPanel.get());
+        const bool shown = sandboxPanel->alpha() > 0;
+        sandboxPanel->SetPosition(
+            {SandboxEditButtonPosition().x, shown ? SandboxEditButtonPosition().y : SandboxPanelHiddenY()});
+    }
+}
+
 void HudScreen::HandleThemeChanged() {
     HandleThemeChanged(currentGame.GetCity().Definition().GetTheme());
 }
@@ -732,5 +774,9 @@ void HudScreen::HandleEditModeChanged(bool isActive) {
         assetPanel->Hide();
     } else {
         assetPanel->Show(false);
+        // The edit mode's tips end with it.
+        if (auto* tips = dynamic_cast<TipSystem*>(currentGame.Tips())) {
+            tips->HandleSandboxEditModeLeft();
+        }
     }
 }

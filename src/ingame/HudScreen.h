@@ -119,7 +119,8 @@ public:
     void HandleCityChanged() override;
     void HandleGameModeChanged() override;
     void HandleThemeChanged() override;
-    void HandleOrientationChanged() override {}
+    // The screen took another shape or size: every corner widget moves to its new corner.
+    void HandleOrientationChanged() override;
 
     // ---- IGameInterface: the HUD's half ----
     void SetBackButtonVisible(bool visible) override;

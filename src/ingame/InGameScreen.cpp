@@ -7,6 +7,7 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/Movie.h"
 #include "simulation/TimeInterval.h"
 #include "ui/Icon.h"
 #include "ui/LabelButton.h"
@@ -104,6 +105,10 @@ void InGameScreen::HandleTransitionIn(UI::Screen* previousScreen) {
         }
     }
     UpdateButtonPositions();
+}
+
+int InGameScreen::ReplayFrameCount() const {
+    return subject.GetMovie().FrameCount();
 }
 
 void InGameScreen::UpdateButtonPositions() {

@@ -46,8 +46,8 @@ public:
     float FAQBounceTimer() const { return faqBounceTimer; }
     bool CanStartReplay() const { return canStartReplay; }
 
-    // Frames of the game's replay; the replay of this build keeps none yet.
-    virtual int ReplayFrameCount() const { return 0; }
+    // Frames the game's replay holds (its start, each new day, a restart, the game over).
+    int ReplayFrameCount() const;
 
 protected:
     // The row, built anchored at (1, 1) and scaled by the aspect-ratio delta; the subclass places it in a frame.

@@ -7,6 +7,7 @@
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "ingame/FAQInfoPanel.h"
+#include "ingame/AssetPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
@@ -425,6 +426,10 @@ void PauseScreen::OnRestart(UI::Button*, const FTouch*) {
     // The abandoned game is recorded as finished before it starts again.
     g.SetIsOver(true);
     g.Restart();
+    // The restart took the toolbar off with the old game: the new one gets it back, as after a game over.
+    if (HudScreen* hud = HudScreen::Of(g); hud && !g.IsEditModeActive()) {
+        hud->GetAssetPanel().Show(false);
+    }
     g.SetScreen(GameScreen::None);
 }
 

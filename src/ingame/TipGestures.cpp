@@ -42,6 +42,25 @@ void ShowBubble(TipSystem& tips, AnchoredMessage& bubble, IMessageAnchor* anchor
     bubble.Show(point, direction, false);
 }
 
+// The anchor of a bubble that a gesture shows later, when its finger gets there: held weakly, since the player
+// may edit the line meanwhile (an extension over the river replaces the end bar the finger started at).
+class LaterAnchor {
+public:
+    explicit LaterAnchor(IMessageAnchor* value) : anchor(value), watch(value ? value->AnchorWatch() : LifeWatch()) {}
+    // Shows the bubble anchored to the object while it lives; nothing once it is gone (its place is gone too).
+    void Show(TipSystem& tips, AnchoredMessage& bubble, Vector2 point, CardinalDirection direction) const {
+        if (anchor && !watch) {
+            return;
+        }
+        ShowBubble(tips, bubble, anchor, point, direction);
+    }
+    IMessageAnchor* Get() const { return watch ? anchor : nullptr; }
+
+private:
+    IMessageAnchor* anchor;
+    LifeWatch watch;
+};
+
 // A bubble that is not already at its point is hidden quickly, so that it grows again there.
 void HideUnlessAt(AnchoredMessage& first, Vector2 a, AnchoredMessage& second, Vector2 b) {
     if (!IsAt(first, a)) {
@@ -122,8 +141,8 @@ std::unique_ptr<BuildLinkTip> BuildLinkTip::Create(TipSystem& tips, City& city, 
         return made;
     }
     made->DoDrag(
-        a, b, {}, [&tips, &first, from, a, d1] { ShowBubble(tips, first, from, a, d1); },
-        [&tips, &second, to, b, d2] { ShowBubble(tips, second, to, b, d2); });
+        a, b, {}, [&tips, &first, from = LaterAnchor(from), a, d1] { from.Show(tips, first, a, d1); },
+        [&tips, &second, to = LaterAnchor(to), b, d2] { to.Show(tips, second, b, d2); });
     return made;
 }
 
@@ -278,8 +297,8 @@ std::unique_ptr<ExtendLineTip> ExtendLineTip::Create(TipSystem& tips, City& city
     }
     IMessageAnchor* barAnchor = stop ? bar : nullptr;
     made->DoDrag(
-        a, b, {}, [&tips, &first, barAnchor, a, d1] { ShowBubble(tips, first, barAnchor, a, d1); },
-        [&tips, &second, target, b, d2] { ShowBubble(tips, second, target, b, d2); });
+        a, b, {}, [&tips, &first, bar = LaterAnchor(barAnchor), a, d1] { bar.Show(tips, first, a, d1); },
+        [&tips, &second, station = LaterAnchor(target), b, d2] { station.Show(tips, second, b, d2); });
     return made;
 }
 
@@ -386,9 +405,9 @@ std::unique_ptr<MiddleEditTip> MiddleEditTip::Create(TipSystem& tips, TipSystem:
     }
     made->DoDrag(
         a, b, {}, [&tips, &first, a, d1] { ShowBubble(tips, first, nullptr, a, d1); },
-        [&tips, &second, station, b, d2] {
-            if (station->ConnectionCount() == 0) {
-                ShowBubble(tips, second, station, b, d2);
+        [&tips, &second, target = LaterAnchor(station), station, b, d2] {
+            if (target.Get() && station->ConnectionCount() == 0) {
+                target.Show(tips, second, b, d2);
             }
         });
     return made;

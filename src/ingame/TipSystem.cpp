@@ -33,6 +33,7 @@
 #include "text/LocaleDatabase.h"
 #include "ui/Label.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -139,6 +140,9 @@ void TipSystem::MatchToolbarSide() {
     const CardinalDirection side = ToolbarSide();
     if (side == builtToolbarSide) {
         return;
+    }
+    if (tip) {
+        return; // a running finger's later actions hold the bubbles: the next frame without one tries again
     }
     for (AnchoredMessage* bubble :
          {placeAssetTextTips.First.get(), placeAssetTextTips.Second.get(), crossingAssetTextTip.get(),
@@ -845,6 +849,28 @@ void TipSystem::HandleSandboxEditButtonToggled() {
                profile.IsTipRequired("SandboxEditLineTip")) {
         QueueTextTip("SandboxEditLineTip", StringId::SANDBOX_EDIT_LINE_TIP, true, true, 5.0f, true);
     }
+}
+
+void TipSystem::HandleSandboxEditModeLeft() {
+    auto isEditTip = [](const std::unique_ptr<TextTip>& t) {
+        return t->Type() == "SandboxAddStationTip" || t->Type() == "SandboxEditStationTip" ||
+               t->Type() == "SandboxEditLineTip";
+    };
+    std::erase_if(pendingTips, isEditTip);
+    for (auto it = textTips.begin(); it != textTips.end();) {
+        if (isEditTip(*it)) {
+            (*it)->Release();
+            fadingTextTips.push_back(std::move(*it));
+            it = textTips.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool TipSystem::HasTextTip(std::string_view type) const {
+    auto of = [type](const std::unique_ptr<TextTip>& t) { return t->Type() == type; };
+    return std::any_of(textTips.begin(), textTips.end(), of) || std::any_of(pendingTips.begin(), pendingTips.end(), of);
 }
 
 void TipSystem::HandleSandboxAddStation() {

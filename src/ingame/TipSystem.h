@@ -112,6 +112,9 @@ public:
     void HandleSandboxAddStation() override;
     void HandleSandboxEditStation() override;
     void HandleSandboxEditLine() override;
+    // The edit mode ended: its tips (shown or waiting) go with it; the next use of the switch offers them again
+    // while they are still required.
+    void HandleSandboxEditModeLeft();
 
     // ---- Timers ----
     void SetBuildLinkTimer(float t) { Arm(buildLink, t); }
@@ -137,6 +140,8 @@ public:
     void AddGenericTip(const LocalizedString& text);
     const TextTip* ShownTextTip() const { return textTips.empty() ? nullptr : textTips.front().get(); }
     std::size_t PendingTipCount() const { return pendingTips.size(); }
+    // Whether a text tip of `type` shows or waits in the queue.
+    bool HasTextTip(std::string_view type) const;
     bool IsTransformLocked() const { return isTransformLocked; }
 
     // ---- Touch tips and bubbles ----

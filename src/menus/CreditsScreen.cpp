@@ -299,14 +299,12 @@ void CreditsScreen::BuildList(const JSON::Dictionary& content) {
 
     const std::shared_ptr<const Locale> zh = Chinese();
     list.AddCreditSection(LocalizedString(zh, content.GetString("publisherHeading").value_or("")));
-    withRoles("publisher",
-              {"\u5236\u4f5c\u4eba", "\u7a0b\u5e8f\u5458", "\u7a0b\u5e8f\u5458", "\u6d4b\u8bd5\u5458",
-               "\u6d4b\u8bd5\u5458", "\u7f8e\u672f", "\u7b56\u5212", "\u5546\u52a1", "\u5546\u52a1"},
-              zh);
+    // The publisher's roles and contact labels are content too, so that the font baker finds their characters.
+    withRoles("publisher", Texts(content, "publisherRoles", 9), zh);
     list.AddCreditBreak();
     const std::vector<std::string> contacts = Texts(content, "contacts", 2);
-    const char* const contactLabels[] = {"\u5ba2\u670d\u7535\u8bdd:", "\u5ba2\u670dQQ:"};
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
+    const std::vector<std::string> contactLabels = Texts(content, "contactLabels", 2);
+    for (std::size_t i = 0; i < contacts.size() && i < contactLabels.size(); ++i) {
         list.AddDoubleCredit(LocalizedString(zh, contactLabels[i]), LocalizedString(zh, contacts[i]));
     }
     list.AddCreditBreak();
@@ -336,6 +334,13 @@ void CreditsScreen::BuildList(const JSON::Dictionary& content) {
         }
         list.AddCreditBreak();
     }
+}
+
+Vector2 CreditsScreen::BackPosition() const {
+    // The base's top-left place mirrored about the screen's middle.
+    Vector2 place = MenuScreen::BackPosition();
+    place.x = -place.x;
+    return place;
 }
 
 CreditsScreen::~CreditsScreen() {

@@ -105,6 +105,8 @@ public:
     void HandleTransitionOut(UI::Screen* nextScreen) override;
     void HandleThemeChanged(const Theme* newTheme) override;
     void FixedUpdate(const TimeInterval& time) override;
+    // The arrow home (east) stands in the top-right corner, clear of the menu city's line and station at the left.
+    Vector2 BackPosition() const override;
 
     void UpdatePosition(Vector2 position, float percentage, bool overThreshold);
     void OnAutoScrollEnd();

@@ -6,6 +6,8 @@
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
+#include "framework/FInstancedGeoSprite.h"
+#include "geometry/GeoFactory.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "menus/IMenuCity.h"
@@ -141,6 +143,17 @@ void HomeScreen::BuildAgeRating() {
     ageRatingPanel->AddElement(*tick, {width / 2.0f, -250.0f});
     ageRatingPanel->Build(0.5f, 0.0f);
     ageRatingPopup = std::make_unique<PopupScreen>(GetMenu());
+    // A card behind the heading, the text and the tick, so that the notice reads over the blurred menu by day and
+    // by night (its colour is the text's opposite).
+    Scene* scene = Scene::Current();
+    ageRatingBackdrop = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(),
+                                                              scene ? scene->MenuGeoPartitionId() : 0, 0);
+    const float top = 185.0f + AgeRatingBackdropMargin;
+    const float bottom = -250.0f - 35.0f - AgeRatingBackdropMargin;
+    ageRatingBackdrop->SetScaleX(0.5f * width + AgeRatingBackdropMargin);
+    ageRatingBackdrop->SetScaleY(0.5f * (top - bottom));
+    ageRatingBackdrop->SetPosition(0.0f, 0.5f * (top + bottom));
+    ageRatingPopup->GetFrame().AddChild(ageRatingBackdrop.get());
     ageRatingPopup->GetFrame().AddPanel(*ageRatingPanel);
     ageRatingPopup->SetScale(Scale());
 }
@@ -158,8 +171,15 @@ void HomeScreen::BuildIsbnLines() {
     info->SetPosition(IsbnInfoPosition);
     warning->SetPosition(0.0f, 0.0f);
     isbnPanel->Build(0.5f, 0.5f);
-    GetFrame().AddPanel(*isbnPanel, IsbnPanelPosition);
-    isbnPanel->SetScale(IsbnPanelScale / MenuLayout::AspectScale());
+    const float s = MenuLayout::AspectScale();
+    const float panelScale = IsbnPanelScale / s;
+    // The last line stands inside the window's bottom edge, whatever the window's shape.
+    Vector2 at = IsbnPanelPosition;
+    const float lastLineBottom = info->GetPosition().y + info->textRect().y;
+    const float lowest = (IsbnBottomMargin - MenuLayout::HalfHeight()) / s;
+    at.y = std::max(at.y, lowest - lastLineBottom * panelScale);
+    GetFrame().AddPanel(*isbnPanel, at);
+    isbnPanel->SetScale(panelScale);
 }
 
 void HomeScreen::Release() {
@@ -170,6 +190,9 @@ void HomeScreen::Release() {
     LocaleDatabase::Instance().RemoveLocalizedObject(*this);
     if (ageRatingPopup) {
         ageRatingPopup->Hide();
+        if (ageRatingBackdrop) {
+            ageRatingBackdrop->RemoveFromContainer();
+        }
         ageRatingPopup->Release();
     }
     for (Panel* panel : {buttonPanel.get(), ageBtnPanel.get(), ageRatingPanel.get(), isbnPanel.get()}) {
@@ -266,12 +289,32 @@ void HomeScreen::OnShowK4XAchievements() {
 
 void HomeScreen::OnAgeRating() {
     if (ageRatingPopup && GetMenu().ModalScreen() != ageRatingPopup.get()) {
+        // The column goes while the notice shows, so that the notice stands alone over the blurred menu.
+        for (LabelButton* button : buttons) {
+            button->SetIsLocked(true);
+            button->SetIsEnabled(false);
+            button->SetIsVisible(false);
+        }
+        ageRatingButton->SetIsLocked(true);
+        ageBtnPanel->SetIsVisible(false);
+        isbnPanel->SetIsVisible(false);
+        Color32 card = UI::Constants::WHITE.GetColor(theme);
+        card.a = 235;
+        ageRatingBackdrop->SetColor(card);
         ageRatingPopup->Show();
     }
 }
 
 void HomeScreen::OnAgeRatingDismissed() {
     if (ageRatingPopup) {
+        for (LabelButton* button : buttons) {
+            button->SetIsLocked(false);
+            button->SetIsEnabled(true);
+        }
+        RepositionButtons(); // the buttons with somewhere to go show again
+        ageRatingButton->SetIsLocked(false);
+        ageBtnPanel->SetIsVisible(true);
+        isbnPanel->SetIsVisible(true);
         ageRatingPopup->Hide();
     }
 }

@@ -16,6 +16,7 @@
 
 class ButtonContext;
 class HitboxButton;
+class FInstancedGeoSprite;
 class Label;
 class LabelButton;
 class Panel;
@@ -28,6 +29,8 @@ public:
     static const Vector2 IsbnPanelPosition;
     static const Vector2 IsbnInfoPosition;
     static constexpr float IsbnPanelScale = 0.6f;
+    static constexpr float AgeRatingBackdropMargin = 40.0f;
+    static constexpr float IsbnBottomMargin = 6.0f; // screen points under the last publication line
     static constexpr float AgeRatingLogoMargin = 25.0f;
     static const Vector2 AgeRatingButtonSize;
     static float AgeRatingPopupWidth();
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<Label> ageRatingBadge;   // the badge the hitbox lies over
     std::unique_ptr<Panel> ageRatingPanel;
     std::unique_ptr<PopupScreen> ageRatingPopup;
+    std::unique_ptr<FInstancedGeoSprite> ageRatingBackdrop; // the card behind the notice's text
     std::unique_ptr<Panel> isbnPanel;
     Vector2 buttonOrigin;
     float buttonHeight = 0.0f;

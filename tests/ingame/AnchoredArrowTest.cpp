@@ -78,7 +78,18 @@ TEST(AnchoredArrowGeometry, ABandEndsAtItsStopDistanceWithATaperedEnd) {
     }
 }
 
+// Whether the log holds a complaint about a path too short to fill (a part not grown yet must not ask for one).
+bool LogsAnEmptyFill(RecordingLog& log) {
+    for (const std::string& line : log.Texts()) {
+        if (line.find("fill of a path") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(AnchoredArrowGeometry, AStopDistanceOfZeroDrawsNothingOfThatPart) {
+    LogCapture log;
     EXPECT_EQ(StraightBand(0.0f)->IndexCount(), 0);
     EXPECT_EQ(StraightBand(-0.5f)->IndexCount(), 0);
     std::shared_ptr<FGeo> all =
@@ -99,6 +110,7 @@ TEST(AnchoredArrowGeometry, AStopDistanceOfZeroDrawsNothingOfThatPart) {
         minY = std::min(minY, v.y);
     }
     EXPECT_LT(minY, -40.0f);
+    EXPECT_FALSE(LogsAnEmptyFill(*log));
 }
 
 class AnchoredArrowTest : public ::testing::Test {
@@ -112,6 +124,7 @@ protected:
 };
 
 TEST_F(AnchoredArrowTest, ShowGrowsTheLoopThenTheStrokeThenTheHeadAndSoundsOnce) {
+    LogCapture log;
     std::vector<std::shared_ptr<AudioEvent>> heard;
     const int listener = hub.AddAudioEventListener([&](const std::shared_ptr<AudioEvent>& e) { heard.push_back(e); },
                                                    AudioEventFilter(AudioEventType::AnchoredArrow));
@@ -134,6 +147,8 @@ TEST_F(AnchoredArrowTest, ShowGrowsTheLoopThenTheStrokeThenTheHeadAndSoundsOnce)
         Advance(0.4f);
         EXPECT_GT(arrow.ArrowheadLengthPercentage(), 0.94f);
     }
+    // The parts still at zero while the loop grows are left out quietly.
+    EXPECT_FALSE(LogsAnEmptyFill(*log));
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_FLOAT_EQ(heard[0]->Pan(), 0.5f);
     EXPECT_FLOAT_EQ(heard[0]->Gain(), 1.0f);

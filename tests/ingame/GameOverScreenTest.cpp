@@ -26,6 +26,7 @@
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/Movie.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
 #include "ui/Label.h"
@@ -220,4 +221,24 @@ TEST_F(GameOverScreenTest, PassengersCarriedOnALineDrawnWithTheMouseCountOnTheSc
     EXPECT_GE(shown, 3);
     EXPECT_EQ(game->Score(), city.TripCount());
     EXPECT_TRUE(score->IsShown());
+
+    // A day later the replay holds the start and a day with the line: the pause screen's row shows its GIF button,
+    // which opens the replay.
+    const int day = city.Clock().Day();
+    ASSERT_TRUE(RunUntil([&] { return city.Clock().Day() > day || game->IsOver(); }, 20000));
+    ASSERT_FALSE(game->IsOver());
+    EXPECT_GE(game->GetMovie().FrameCount(), 2);
+    auto* pauseScreen = dynamic_cast<PauseScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Pause));
+    ASSERT_NE(pauseScreen, nullptr);
+    Click(Window(*Hud().BackButton()));
+    ASSERT_EQ(game->Screen(), GameScreen::Pause);
+    ASSERT_TRUE(RunUntil([&] { return !pauseScreen->IsFlying(); }, 30));
+    Frames(10);
+    EXPECT_EQ(pauseScreen->ReplayFrameCount(), game->GetMovie().FrameCount());
+    LabelButton* gif = pauseScreen->MovieButton();
+    ASSERT_NE(gif, nullptr);
+    EXPECT_TRUE(gif->isVisible());
+    EXPECT_TRUE(gif->IsEnabled());
+    Click(Centre(*gif));
+    EXPECT_EQ(game->Screen(), GameScreen::Movie);
 }

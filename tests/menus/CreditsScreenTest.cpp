@@ -6,6 +6,7 @@
 #include "MenuTestSupport.h"
 #include "MenuWindowTest.h"
 #include "SeededRandom.h"
+#include "../ui/GlyphCoverage.h"
 #include "content/CityDefinition.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
@@ -199,6 +200,10 @@ TEST_F(CreditsWindowTest, TheBackArrowRollsTheCreditsEscapeReturnsAndTheSigilSta
     auto* credits = dynamic_cast<CreditsScreen*>(GetMenu().CurrentScreen());
     ASSERT_NE(credits, nullptr);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "menu_credits");
+    // Every character of the roll is on the sheet of the font that draws it (the publisher's Chinese roles too).
+    const GlyphCoverage glyphs = CheckGlyphs(credits->GetFrame());
+    EXPECT_GT(glyphs.labels, 60);
+    EXPECT_EQ(glyphs.missing, "");
     Key(SDLK_ESCAPE);
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 600));
 

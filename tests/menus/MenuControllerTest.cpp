@@ -5,6 +5,8 @@
 
 #include "menus/MenuController.h"
 #include "MenuWindowTest.h"
+#include "ImageCompare.h"
+#include "SeededRandom.h"
 #include "engine/Engine.h"
 #include "menus/HomeScreen.h"
 #include "menus/Menu.h"
@@ -33,6 +35,8 @@ protected:
     // The middle of a node's local rectangle in SDL's window coordinates (pixels, y down).
     static SDL_Point Window(FNode& node, Rect local) { return Centre(node, local); }
     void Click(SDL_Point at) { AppWindowTest::Click(at, 1, 2); }
+
+    SeededRandom seeded{12345}; // the same menu city in the picture whatever ran before
     // The screen of `option` current with its frames unlocked.
 };
 
@@ -76,6 +80,12 @@ TEST_F(MenuControllerWalk, TheAgeBadgeOpensTheNoticeAndItsTickClosesIt) {
     ASSERT_EQ(GetMenu().ModalScreen(), home->AgeRatingPopup());
     Frames(20);
     ASSERT_FALSE(home->AgeRatingPopup()->GetFrame().IsLocked());
+    // The notice stands alone over the blurred menu: the column has stepped aside.
+    for (LabelButton* button : home->Buttons()) {
+        EXPECT_FALSE(button->isVisible());
+    }
+    Frames(20);
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "menu_age_notice");
     TickButton* tick = nullptr;
     for (Panel* panel : home->AgeRatingPopup()->GetFrame().Panels()) {
         for (Element* element : panel->Elements()) {
@@ -86,4 +96,6 @@ TEST_F(MenuControllerWalk, TheAgeBadgeOpensTheNoticeAndItsTickClosesIt) {
     Click(Window(*tick, Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
     EXPECT_EQ(GetMenu().ModalScreen(), nullptr);
     EXPECT_FALSE(home->GetFrame().IsLocked());
+    EXPECT_TRUE(home->OptionsButton()->isVisible());
+    EXPECT_TRUE(home->OptionsButton()->IsEnabled());
 }

@@ -8,6 +8,7 @@
 #include "LoopbackHttpServer.h"
 #include "NewsletterTestSupport.h"
 #include "TextEntryTestSupport.h"
+#include "../ui/GlyphCoverage.h"
 #include "engine/UrlOpener.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/Menu.h"
@@ -305,6 +306,10 @@ TEST_F(StudioScreenImageTest, TheScreenAndARefusedAddressAsTheStoredImages) {
         return;
     }
     const PngImage screen = Draw();
+    // Every character the screen draws is on its font's sheet (the language list names each language in its own).
+    const GlyphCoverage glyphs = CheckGlyphs(studio->GetFrame());
+    EXPECT_GT(glyphs.labels, 5);
+    EXPECT_EQ(glyphs.missing, "");
     studio->PostEmailAddress("not an address");
     Frames(90); // the message fades in over a second
     const PngImage refused = Draw();

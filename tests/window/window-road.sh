@@ -3,7 +3,8 @@
 # takes mouse and keyboard input from xdotool, quits on the desktop's quit request (SIGTERM, which SDL turns into
 # its quit event) with the game saved, and resumes that game in a second window. Screenshots of both windows go to
 # the output folder, so a person can look at what the player saw. A third game has a line drawn by the mouse between
-# two of its stations, found on the screenshot in the line's colour.
+# two of its stations, found on the screenshot in the line's colour, and is then resized by the desktop: laid out
+# again, its stations stand inside the smaller window.
 #
 #   tests/window/window-road.sh GAME_BINARY OUTPUT_DIR
 #
@@ -185,6 +186,21 @@ echo "window road: draw: line colour $colour on $after pixels after the drag, $b
 [ "$colour" != "none" ] || fail "draw: no new strong colour between the stations after the drag"
 [ "$after" -ge $((distance * 3)) ] || fail "draw: only $after pixels of $colour between the stations, not a line"
 [ "$before" -le $((after / 10)) ] || fail "draw: $colour was there before the drag already ($before pixels)"
+
+# 4. The window resized by the desktop: the game lays itself out again for the new size (the view and the HUD), so
+# the stations it prints stand inside the smaller window and the screenshot, at the new size, still shows the city.
+printed_before=$(grep -cE '^station [0-9]+ at ' "$out/game-draw.log")
+xdotool windowsize "$window" 960 720 || fail "resize: xdotool could not resize the window"
+sleep 2
+kill -0 "$game_pid" 2>/dev/null || fail "resize: the game ended after the resize"
+screenshot resized
+size=$(convert "$out/resized.png" -format '%wx%h' info:)
+[ "$size" = "960x720" ] || fail "resize: the window is $size, not 960x720"
+printed_after=$(grep -cE '^station [0-9]+ at ' "$out/game-draw.log")
+[ "$printed_after" -gt "$printed_before" ] || fail "resize: the stations did not move with the new layout"
+outside=$(grep -E '^station [0-9]+ at -?[0-9]+ -?[0-9]+$' "$out/game-draw.log" | awk '{last[$2] = $4 " " $5} END {for (id in last) print last[id]}' | awk '$1 < 0 || $1 >= 960 || $2 < 0 || $2 >= 720' | wc -l)
+[ "$outside" -eq 0 ] || fail "resize: $outside station(s) stand outside the resized window"
+grep -q "Setting resolution to 960x720 windowed" "$out/game-draw.log" || fail "resize: no change of resolution ran"
 quit_game draw
 
 echo "window road: passed (screenshots in $out)"

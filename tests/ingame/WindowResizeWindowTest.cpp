@@ -1,0 +1,123 @@
+// A window the desktop resizes, and F11, in the real host (SDL's offscreen driver and its GL window): the window
+// takes its new size, SDL sends its resize event, and the game is laid out again through a change of resolution
+// (the framework's screen, the aspect, the HUD in the new window's corners) instead of being cropped to the old
+// size; F11 asks for full screen through the same change and again for the window back. The game after each resize
+// is compared with tests/data/window_resized_*.png (QUELMIR_UPDATE_IMAGES=1 writes them anew).
+
+#include "ImageCompare.h"
+#include "SeededRandom.h"
+#include "WindowTestHost.h"
+#include "app/ResolutionChange.h"
+#include "engine/Engine.h"
+#include "engine/EngineScreen.h"
+#include "framework/Corvane.h"
+#include "framework/FScreen.h"
+#include "ingame/ClockWidget.h"
+#include "ingame/HudScreen.h"
+#include "simulation/Game.h"
+#include "ui/Panel.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class WindowResizeWindowTest : public AppWindowTest {
+protected:
+    void SetUp() override {
+        AppWindowOptions options;
+        options.width = 1280;
+        options.height = 960;
+        StartApp(options);
+        if (!host || HasFatalFailure()) {
+            return;
+        }
+        window = SDL_GL_GetCurrentWindow();
+        ASSERT_NE(window, nullptr);
+    }
+    // The desktop gives the window a new size: SDL takes it and queues its resize event, as a window manager's
+    // resize does.
+    void ResizeWindow(int w, int h) {
+        SDL_SetWindowSize(window, w, h);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.data1 = w;
+        e.window.data2 = h;
+        Push(e);
+        width = w;
+        height = h;
+    }
+    HudScreen& Hud() { return *HudScreen::Of(*game); }
+    // Whether a line of the log holds `text`.
+    bool Logged(const std::string& text) {
+        for (const std::string& line : (*log)->Texts()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    SDL_Window* window = nullptr;
+    SeededRandom seeded{12345};
+};
+
+} // namespace
+
+TEST_F(WindowResizeWindowTest, AResizedWindowIsLaidOutAgainForItsNewSize) {
+    ASSERT_TRUE(FramesUntil([&] { return Hud().Clock().IsShown(); }, 2000));
+    Frames(60);
+    struct Size {
+        int w;
+        int h;
+        const char* picture;
+    };
+    // 16:9, then 4:3 at a smaller size: both aspects the game lays out for.
+    std::vector<PngImage> pictures;
+    for (const Size size : {Size{1280, 720, "window_resized_16_9"}, Size{960, 720, "window_resized_4_3"}}) {
+        SCOPED_TRACE(size.picture);
+        ResizeWindow(size.w, size.h);
+        Frames(4); // the event, the change's frames, the new layout drawn
+        EXPECT_EQ(main->PendingResolutionChange(), nullptr);
+        ASSERT_NE(Corvane::screen, nullptr);
+        EXPECT_EQ(static_cast<int>(Corvane::screen->pixelWidth), size.w);
+        EXPECT_EQ(static_cast<int>(Corvane::screen->pixelHeight), size.h);
+        EXPECT_NEAR(main->AspectRatio(), static_cast<float>(size.w) / static_cast<float>(size.h), 1e-3f);
+        EXPECT_TRUE(Logged("Setting resolution to " + std::to_string(size.w) + "x" +
+                                                std::to_string(size.h) + " windowed on display -1."));
+        // The HUD's back arrow stands in the new window's top-left corner.
+        const SDL_Point back = Of(*Hud().BackButton());
+        EXPECT_GT(back.x, 0);
+        EXPECT_LT(back.x, size.w / 4);
+        EXPECT_GT(back.y, 0);
+        EXPECT_LT(back.y, size.h / 4);
+        Frames(30);
+        pictures.push_back(Capture());
+    }
+    // Each picture on its own, so that rewriting them (which skips) writes both.
+    [&] { EXPECT_MATCHES_STORED_IMAGE(pictures[0], "window_resized_16_9"); }();
+    [&] { EXPECT_MATCHES_STORED_IMAGE(pictures[1], "window_resized_4_3"); }();
+}
+
+TEST_F(WindowResizeWindowTest, F11SwitchesFullScreenThroughAChangeOfResolution) {
+    Frames(10);
+    ASSERT_FALSE(Engine::Get().Screen().IsFullscreen());
+    Key(SDLK_F11);
+    EXPECT_TRUE(Logged("ResolutionChange: Switching to resolution") ||
+                Logged("ResolutionChange: Ignoring resolution change"));
+    ASSERT_TRUE(FramesUntil([&] { return main->PendingResolutionChange() == nullptr; }, 10));
+    const bool full = Engine::Get().Screen().IsFullscreen();
+    EXPECT_TRUE(Logged("fullscreen on display -1."));
+    Frames(4);
+    // Again: back to the window's own size.
+    Key(SDLK_F11);
+    ASSERT_TRUE(FramesUntil([&] { return main->PendingResolutionChange() == nullptr; }, 10));
+    Frames(4);
+    EXPECT_TRUE(Logged("Setting resolution to 1280x960 windowed on display -1.")) << full;
+    EXPECT_FALSE(Engine::Get().Screen().IsFullscreen());
+}
