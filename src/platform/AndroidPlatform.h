@@ -1,7 +1,7 @@
 #pragma once
 // The Android platform object, constructed over the desktop bridge in this build. Its Android plug-in objects
 // (locale list, haptic engine, share sheet; platform/AndroidPluginObjects.h) are the desktop versions in the
-// running game and fakes in tests; without them (not on Android) the locale is the edition's default, haptics
+// running game (a desktop has no haptic engine) and fakes in tests; without them (not on Android) the locale is the edition's default, haptics
 // do nothing and pictures are not shared.
 //
 // The daily boards travel over the publisher's leaderboard web service, one request at a time: `Update` (every
@@ -66,7 +66,8 @@ public:
     float GetMaximumAspectRatio() const override { return 1.7777778f; }
     bool HasSocialLeaderboard() const override { return false; }
     bool HasPersistentLeaderboard() const override { return false; }
-    bool HasHapticEngine() const override { return true; }
+    // True where the plug-in has a haptic object (every phone); the desktop bridge has none.
+    bool HasHapticEngine() const override { return plugin.hapticEngine != nullptr; }
     void TriggerHapticEvent(HapticEventType type) override;
     // The stored flag; keeping the screen awake waits for the engine's screen-sleep control.
     bool IsIdleTimerDisabled() const override { return idleTimerDisabled; }

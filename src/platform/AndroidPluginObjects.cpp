@@ -68,7 +68,6 @@ void DesktopAndroidShareTool::shareFile(const std::string& path, const std::stri
 AndroidPluginObjects MakeDesktopAndroidPluginObjects() {
     AndroidPluginObjects objects;
     objects.locale = std::make_unique<DesktopAndroidLocale>();
-    objects.hapticEngine = std::make_unique<DesktopAndroidHapticEngine>();
     objects.shareTool = std::make_unique<DesktopAndroidShareTool>();
     return objects;
 }

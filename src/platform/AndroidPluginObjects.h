@@ -59,14 +59,6 @@ private:
     std::vector<std::string> locales;
 };
 
-// A desktop has no vibration motor: the patterns are felt nowhere, and nothing is claimed about them.
-class DesktopAndroidHapticEngine final : public IAndroidHapticEngine {
-public:
-    void performPositiveFeedback() override {}
-    void performLightFeedback() override {}
-    void performNegativeFeedback() override {}
-};
-
 // The desktop's share sheet: the paths are free numbered names in the shared pictures folder
 // (platform/SharedPictures.h: "photo-<n>.png", "replay-<n>.gif"), so a shared file stays there for the player;
 // sharing it logs where it is.
@@ -77,5 +69,6 @@ public:
     void shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;
 };
 
-// The three desktop versions.
+// The desktop versions: the locale list and the share sheet. A desktop has no vibration motor, so it has no haptic
+// object (the platform then claims no haptic engine, and the options offer no vibration switch).
 AndroidPluginObjects MakeDesktopAndroidPluginObjects();

@@ -308,3 +308,27 @@ TEST(PublisherLeaderboardWire, DownloadRepliesReadAsTheServiceWritesThem) {
     EXPECT_FALSE(PublisherLeaderboardWire::ParseDecimal(" 12"));
     EXPECT_EQ(PublisherLeaderboardWire::EscapeQueryValue("a-Z_0.~ &=+/%é"), "a-Z_0.~%20%26%3D%2B%2F%25%C3%A9");
 }
+
+TEST_F(LeaderboardQueueTest, NormalRequestsGoBeforeLowPriorityOnesAndAnUnknownKindEndsAtOnce) {
+    LogCapture log;
+    AndroidPlatform platform(Services(""));
+    FakeLeaderboard low{"low", std::string("daily_2026-12-01")};
+    platform.AddRequest(AndroidPlatform::DownloadScoresRequest(low, true));
+    platform.AddRequest(AndroidPlatform::DownloadScoresRequest(today, false));
+    auto achievement = std::make_unique<AndroidPlatform::PlatformRequest>();
+    achievement->type = AndroidPlatform::PlatformRequest::Type::SetAchievement;
+    platform.AddRequest(std::move(achievement));
+    EXPECT_EQ(platform.QueuedRequestCount(), 3u);
+
+    std::vector<std::string> order;
+    for (int step = 0; step < 8 && order.size() < 3; ++step) {
+        platform.Update();
+        const AndroidPlatform::PlatformRequest* current = platform.CurrentRequest();
+        const std::string name = current == nullptr ? "" : current->leaderboard ? current->leaderboard->Id() : "achievement";
+        if (!name.empty() && (order.empty() || order.back() != name)) {
+            order.push_back(name);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"daily-board-0", "achievement", "low"}));
+    EXPECT_TRUE(log->Contains("start request err!SetAchievement"));
+}

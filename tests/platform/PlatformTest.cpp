@@ -152,7 +152,7 @@ TEST(Platform, ServicePropertiesOfEachPlatform) {
         {"HasHistogram", &Platform::HasHistogram, true, true, true},
         {"CanStoreArchivesInCloud", &Platform::CanStoreArchivesInCloud, false, false, false},
         {"CanResumeForeignArchives", &Platform::CanResumeForeignArchives, false, false, false},
-        {"HasHapticEngine", &Platform::HasHapticEngine, false, true, false},
+        {"HasHapticEngine", &Platform::HasHapticEngine, false, false, false}, // no motor on the desktop bridge
         {"HasInternetConnection", &Platform::HasInternetConnection, true, true, true},
         {"SupportsUgc", &Platform::SupportsUgc, false, false, true},
         {"CanUploadUgc", &Platform::CanUploadUgc, false, false, false},
