@@ -3,12 +3,11 @@
 
 #include "PlatformFakes.h"
 #include "TestSupport.h"
+#include "save/Achievement.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "save/Achievement.h"
 
 namespace {
 
