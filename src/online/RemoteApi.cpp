@@ -65,20 +65,25 @@ RemoteApi::State RemoteApi::GetState() const {
 }
 
 void RemoteApi::SendPing(const char* scheme) {
-    ping = http.Get(std::string(scheme) + "://" + apiDomain + PingRequest, pingOptions);
+    if (!http) {
+        http = std::make_unique<HttpClient>();
+    }
+    ping = http->Get(std::string(scheme) + "://" + apiDomain + PingRequest, pingOptions);
     pingTimer = 0.0f;
 }
 
 void RemoteApi::Update(float deltaTime) {
     if (availability != Availability::Handshaking) {
         // The handshake is over (or never ran); pings dropped at their time-out run on until they end.
-        if (!abandoned.empty()) {
-            http.Poll();
+        if (!abandoned.empty() && http) {
+            http->Poll();
             std::erase_if(abandoned, [](const std::shared_ptr<HttpRequest>& r) { return r->IsDone(); });
         }
         return;
     }
-    http.Poll();
+    if (http) {
+        http->Poll();
+    }
     std::erase_if(abandoned, [](const std::shared_ptr<HttpRequest>& r) { return r->IsDone(); });
     pingTimer += deltaTime;
     if (ping && ping->IsDone()) {

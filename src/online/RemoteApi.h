@@ -47,7 +47,7 @@ public:
     // Seconds since the current ping was sent.
     float PingTimer() const { return pingTimer; }
     // Pings that still run: the current one and abandoned ones not yet ended.
-    std::size_t RunningPingCount() const { return http.RunningCount(); }
+    std::size_t RunningPingCount() const { return http ? http->RunningCount() : 0; }
 
     // The base address of the web API that QUELMIR_API_HOST sets: the setting itself when it names its scheme
     // ("http://127.0.0.1:8080"), else HTTPS on that host; empty when the setting is absent or empty.
@@ -59,7 +59,7 @@ public:
 private:
     void SendPing(const char* scheme);
 
-    HttpClient http;
+    std::unique_ptr<HttpClient> http; // made by the first ping: a disabled API starts no HTTP library
     std::string apiDomain;
     HttpClient::Options pingOptions;
     Availability availability = Availability::Handshaking;

@@ -314,7 +314,9 @@ void AndroidPlatform::Update() {
         StartRequest(*currentRequest);
     }
 
-    http.Poll();
+    if (http) {
+        http->Poll();
+    }
     ResumeRoutines();
 }
 
@@ -347,6 +349,13 @@ bool AndroidPlatform::FinishRequest(PlatformRequest& request) {
         request.DidSucceed = true;
     }
     return request.DidSucceed;
+}
+
+HttpClient& AndroidPlatform::Http() {
+    if (!http) {
+        http = std::make_unique<HttpClient>();
+    }
+    return *http;
 }
 
 double AndroidPlatform::Now() const {
@@ -388,7 +397,7 @@ void AndroidPlatform::StartUpload(PlatformRequest& request) {
             ? std::string()
             : PublisherLeaderboardWire::UploadAddress(services.leaderboardBaseAddress, request.deviceId, channel,
                                                       request.score, request.nickname);
-    request.web = http.Get(address, services.requestOptions);
+    request.web = Http().Get(address, services.requestOptions);
 }
 
 void AndroidPlatform::StartDownload(PlatformRequest& request) {
@@ -404,7 +413,7 @@ void AndroidPlatform::StartDownload(PlatformRequest& request) {
                                                         request.deviceId, channel);
     EngineError("[real path]" + ForLog(address, request));
     EngineInfo("[DownloadScores]" + boardId);
-    request.web = http.Get(address, services.requestOptions);
+    request.web = Http().Get(address, services.requestOptions);
 }
 
 namespace {

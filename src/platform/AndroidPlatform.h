@@ -127,12 +127,14 @@ private:
     void EndDownload(PlatformRequest& request);
     std::string DeviceId();
     double Now() const;
+    HttpClient& Http();
     // `text` with the device id and nickname put out of sight, cut to one line of at most 512 bytes.
     std::string ForLog(std::string text, const PlatformRequest& request) const;
 
     Services services;
     AndroidPluginObjects plugin;
-    HttpClient http;
+    // Made with the first request, so that a platform that never asks starts no HTTP library.
+    std::unique_ptr<HttpClient> http;
     bool idleTimerDisabled = false;
     std::deque<std::unique_ptr<PlatformRequest>> requests;
     std::unique_ptr<PlatformRequest> currentRequest;
