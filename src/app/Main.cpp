@@ -8,7 +8,9 @@
 #include "base/Debug.h"
 #include "base/Version.h"
 #include "china/AchievementView.h"
+#include "china/InteractiveManager.h"
 #include "china/PellwickTool.h"
+#include "china/PublisherPlugin.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
@@ -52,6 +54,7 @@
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
+#include "platform/PlatformChoice.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -89,14 +92,28 @@ namespace {
 // The in-game interface's factory of heads-up displays (it keeps nothing of its own).
 HudScreenFactory hudFactory;
 
-// The platform object: the Android one over the desktop bridge, or the service-less one when the setting
-// QUELMIR_PLATFORM=drmfree asks for it.
+// The publisher's bridge as the Android platform's leaderboard requests ask it.
+InteractiveManagerIdentity publisherIdentity;
+// What the started application replaced of the platform services' global hooks (one application at a time).
+InteractiveManager::PluginBinder previousPublisherBinder;
+Platform::ScreenHeightReader previousScreenHeightReader;
+bool startedPlatformServices = false;
+
+// The platform object QUELMIR_PLATFORM names (the Android one over the desktop bridge by default); an unknown
+// name, which the launch refuses, is logged here and gives the default.
 std::unique_ptr<Platform> CreatePlatform() {
-    const char* choice = std::getenv("QUELMIR_PLATFORM");
-    if (choice && std::string(choice) == "drmfree") {
-        return std::make_unique<DRMFreePlatform>();
+    const char* choice = std::getenv(PlatformChoice::SettingName);
+    std::optional<std::string> name = PlatformChoice::FromSetting(choice);
+    if (!name) {
+        Veldra::Debug::LogWarning("Main: {0}", PlatformChoice::RefusalMessage(choice));
+        name = PlatformChoice::DefaultName;
     }
-    return std::make_unique<AndroidPlatform>();
+    AndroidPlatform::Services services;
+    services.makePluginObjects = &MakeDesktopAndroidPluginObjects;
+    services.publisher = &publisherIdentity;
+    services.hapticsEnabled = [] { return Profile::Instance().UseHaptic(); };
+    services.leaderboardBaseAddress = AndroidPlatform::ConfiguredLeaderboardBaseAddress();
+    return PlatformChoice::Create(*name, std::move(services));
 }
 } // namespace
 
@@ -180,6 +197,10 @@ LaunchOptions LaunchOptions::Parse(int argc, const char* const* argv) {
             }
         }
     }
+    const char* platformSetting = std::getenv(PlatformChoice::SettingName);
+    if (options.error.empty() && !PlatformChoice::FromSetting(platformSetting)) {
+        options.error = PlatformChoice::RefusalMessage(platformSetting);
+    }
     return options;
 }
 
@@ -235,6 +256,12 @@ Main::~Main() {
     screenResizeConnection.Disconnect();
     if (platform) {
         Platform::Uninstall(*platform);
+    }
+    if (startedPlatformServices) {
+        InteractiveManager::Reset();
+        InteractiveManager::InstallPluginBinder(std::move(previousPublisherBinder));
+        Platform::InstallScreenHeightReader(std::move(previousScreenHeightReader));
+        startedPlatformServices = false;
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     // The news messages this run loaded, and whether it entered a game, go with the application.
@@ -318,6 +345,12 @@ void Main::Start() {
     Engine::Get().Time().SetTargetFrameRate(60);
     Veldra::Debug::Log("Version: {0} ({1})", Version::Timestamp, Version::Name);
 
+    // The publisher's plug-in is the desktop bridge's; it is bound on the bridge's first use.
+    previousPublisherBinder = InteractiveManager::InstallPluginBinder(
+        [] { return std::make_shared<DesktopPublisherPlugin>(DesktopPublisherPlugin::Hooks{}); });
+    previousScreenHeightReader = Platform::InstallScreenHeightReader(
+        [] { return Corvane::screen ? Corvane::screen->height : 0.0f; });
+    startedPlatformServices = true;
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
     Platform::Install(*platform);

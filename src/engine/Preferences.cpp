@@ -23,6 +23,8 @@ Preferences::Preferences(const Storage* s) : storage(s) {
             if (v >= INT32_MIN && v <= INT32_MAX) {
                 values[it.key()] = static_cast<int>(v);
             }
+        } else if (it.value().is_string()) {
+            texts[it.key()] = it.value().get<std::string>();
         }
     }
 }
@@ -33,11 +35,23 @@ int Preferences::GetInt(const std::string& key, int fallback) const {
 }
 
 void Preferences::SetInt(const std::string& key, int value) {
+    texts.erase(key);
     values[key] = value;
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& fallback) const {
+    auto it = texts.find(key);
+    return it == texts.end() ? fallback : it->second;
+}
+
+void Preferences::SetString(const std::string& key, std::string value) {
+    values.erase(key);
+    texts[key] = std::move(value);
 }
 
 void Preferences::DeleteKey(const std::string& key) {
     values.erase(key);
+    texts.erase(key);
 }
 
 bool Preferences::Save() {
@@ -48,5 +62,9 @@ bool Preferences::Save() {
     for (const auto& [k, v] : values) {
         doc[k] = v;
     }
-    return storage->WriteAtomic(FileName, doc.dump(2));
+    for (const auto& [k, v] : texts) {
+        doc[k] = v;
+    }
+    // A text that is not UTF-8 is written with replacement characters rather than failing the whole file.
+    return storage->WriteAtomic(FileName, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }

@@ -133,3 +133,63 @@ LocalizedString Platform::GIFMessage() const {
 LocalizedString Platform::ScreenshotMessage() const {
     return CurrentText(StringId::SCREENSHOTS_SAVED_TO_DESKTOP);
 }
+
+bool Platform::UploadScore(PlatformLeaderboard&, int, int, bool) {
+    return false;
+}
+
+bool Platform::DownloadScores(PlatformLeaderboard&, bool) {
+    return false;
+}
+
+bool Platform::IsLeaderboardDownloading(const PlatformLeaderboard&) const {
+    return false;
+}
+
+bool Platform::CompleteAchievement(Achievement&, bool) {
+    return true;
+}
+
+bool Platform::IsAchievementCompleted(const AchievementDefinition&) const {
+    return false;
+}
+
+bool Platform::WriteProfileToCloud(std::span<const std::uint8_t>) {
+    return false;
+}
+
+bool Platform::WriteGameArchiveToCloud(std::span<const std::uint8_t>) {
+    return false;
+}
+
+bool Platform::DeleteGameArchiveFromCloud(const std::string&) {
+    return false;
+}
+
+namespace {
+
+Platform::ScreenHeightReader& ScreenHeight() {
+    static Platform::ScreenHeightReader reader;
+    return reader;
+}
+
+} // namespace
+
+float Platform::SafeAreaHeight() const {
+    const ScreenHeightReader& reader = ScreenHeight();
+    return reader ? reader() : 0.0f;
+}
+
+Platform::ScreenHeightReader Platform::InstallScreenHeightReader(ScreenHeightReader reader) {
+    ScreenHeightReader previous = std::move(ScreenHeight());
+    ScreenHeight() = std::move(reader);
+    return previous;
+}
+
+void Platform::OnAntiAddictionProfileLogin(const std::string&) {
+    throw std::logic_error("Platform.OnAntiAddictionProfileLogin: not implemented");
+}
+
+void Platform::AntiAddictionLogout() {
+    throw std::logic_error("Platform.AntiAddictionLogout: not implemented");
+}

@@ -15,6 +15,7 @@
 #include "text/SystemLocale.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@
 enum class CardinalDirection;
 class CityDefinition;
 class Achievement;
+class AchievementDefinition;
+class Panel;
+class PlatformLeaderboard;
 struct PngImage;
 
 enum class PlatformLeaderboardState : int {
@@ -87,14 +91,48 @@ public:
     };
 
     enum class StoreRatingType : int { OptInRating = 0, AutomaticRating = 1 };
+    enum class PlayerScoreSyncResult : int {
+        AlreadySynced = 0,
+        RemoteSyncedToLocal = 1,
+        LocalSyncedToRemote = 2,
+        IgnoringHigherLocal = 3
+    };
 
     virtual bool Start() { return true; }
     virtual void Stop() {}
+    // Every fixed step of the engine.
     virtual void Update() {}
     virtual bool CanGameStart() const { return true; }
     virtual bool CanStop() const { return true; }
     virtual void Hide() {}
+    // False on the application's pause, true on its resume.
     virtual void OnActiveChange(bool isActive) { (void)isActive; }
+
+    // Where a store puts its own sign-in and settings buttons; nothing here.
+    virtual void AddInterfaceToOptionsScreen(Panel& optionsPanel) { (void)optionsPanel; }
+    virtual void AddLoginInterfaceToLeaderboard(Panel& leaderboardPanel) { (void)leaderboardPanel; }
+
+    // ---- Leaderboards ----
+    // Hands a score to the board's service; false where the platform has none (here) or refuses the board.
+    virtual bool UploadScore(PlatformLeaderboard& leaderboard, int score, int dayCount, bool force);
+    // Asks the service for the board's rows, which come back through the board's AddEntry and OnLoad; false
+    // where nothing was asked.
+    virtual bool DownloadScores(PlatformLeaderboard& leaderboard, bool lowPriority);
+    virtual bool IsLeaderboardDownloading(const PlatformLeaderboard& leaderboard) const;
+
+    // ---- Achievements and cloud copies ----
+    virtual void ShowAchievementsUI() {}
+    // True: a platform without an achievement service counts every achievement as awarded on it.
+    virtual bool CompleteAchievement(Achievement& achievement, bool showNotification);
+    virtual bool IsAchievementCompleted(const AchievementDefinition& achievement) const;
+    virtual bool WriteProfileToCloud(std::span<const std::uint8_t> profileData);
+    virtual bool WriteGameArchiveToCloud(std::span<const std::uint8_t> archiveData);
+    virtual bool DeleteGameArchiveFromCloud(const std::string& deviceId);
+    virtual void ShowAutomaticRatingDialogIfApplicable() {}
+
+    // The address the game-over screen opens to rate the game; none where the platform has no rating page.
+    const std::optional<std::string>& RateURL() const { return rateUrl; }
+    void SetRateURL(std::optional<std::string> value) { rateUrl = std::move(value); }
 
     // The platform id ("android" on Android) and the id used in score-histogram paths; set by Start.
     const std::string& Id() const { return id; }
@@ -143,6 +181,12 @@ public:
     // The widest aspect ratio to lay the interface out for; -1 means no limit (callers apply one only above 0).
     virtual float GetMaximumAspectRatio() const { return -1.0f; }
     virtual Vector2 GetSafeAreaOffset(CardinalDirection anchor) const;
+    // The height of the 2D framework's screen (the framework, which stands above, installs the reader; 0
+    // while none is installed).
+    virtual float SafeAreaHeight() const;
+    using ScreenHeightReader = std::function<float()>;
+    // Answers the reader it replaced; an empty one uninstalls.
+    static ScreenHeightReader InstallScreenHeightReader(ScreenHeightReader reader);
     virtual bool HasInternetConnection() const { return true; }
 
     virtual bool SupportsUgc() const { return false; }
@@ -152,6 +196,21 @@ public:
         (void)publishedFieldId;
         return true;
     }
+    virtual void VisitUgc(const CityDefinition& ugcCity) { (void)ugcCity; }
+    virtual bool UploadUgc(const CityDefinition& ugcCity) {
+        (void)ugcCity;
+        return false;
+    }
+
+    // Play-time tracking of the platforms that limit it; nothing here.
+    virtual void StartPlaytimeTracking(const CityDefinition& city) { (void)city; }
+    virtual void StopPlaytimeTracking() {}
+    virtual void StopPlaytimeTracking(const CityDefinition& city) { (void)city; }
+
+    // The anti-addiction profile services exist only where SupportsAntiAddictionProfiles is true, which
+    // overrides both; here each throws std::logic_error ("not implemented").
+    virtual void OnAntiAddictionProfileLogin(const std::string& aaProfileId);
+    virtual void AntiAddictionLogout();
 
     virtual bool SupportsAntiAddictionProfiles() const { return false; }
     virtual bool SupportsSocialMediaLinks() const { return true; }
@@ -180,8 +239,22 @@ public:
     const std::optional<std::string>& StatusMessage() const { return statusMessage; }
     void SetStatusMessage(std::optional<std::string> value);
 
+    // Raise the signals of the same names with this object.
+    void OnConnectionChange() { SignalConnectionChange.Raise(*this); }
+    void OnInternetConnectivityChange(bool hasInternetConnectivity) {
+        SignalInternetConnectivityChange.Raise(*this, hasInternetConnectivity);
+    }
+    void OnAaAsyncFunctionStart() { SignalAaAsyncFunctionStart.Raise(*this); }
+    void OnAaAsyncFunctionEnd() { SignalAaAsyncFunctionEnd.Raise(*this); }
+    void OnAaTimeLimitReached() { SignalAaTimeLimitReached.Raise(*this); }
+    void OnAaProfileCreated() { SignalAaProfileCreated.Raise(*this); }
+    void OnAaProfileLogin() { SignalAaProfileLogin.Raise(*this); }
+    void OnAaProfileEdit() { SignalAaProfileEdit.Raise(*this); }
+
+    // The nine signals; handlers are called in the order they were connected.
     Signal<Platform&> SignalConnectionChange;
     Signal<Platform&, const std::optional<std::string>&> SignalStatusChange;
+    Signal<Platform&, bool> SignalInternetConnectivityChange;
     Signal<Platform&> SignalAaAsyncFunctionStart;
     Signal<Platform&> SignalAaAsyncFunctionEnd;
     Signal<Platform&> SignalAaTimeLimitReached;
@@ -195,4 +268,5 @@ private:
     std::string histogramPlatformId;
     PlatformLeaderboardState leaderboardState = PlatformLeaderboardState::NotSupported;
     std::optional<std::string> statusMessage;
+    std::optional<std::string> rateUrl;
 };

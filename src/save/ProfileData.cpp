@@ -357,8 +357,7 @@ std::unique_ptr<ProfileData> ProfileData::FromJSON(const JSON::Dictionary& json)
     if (std::optional<JSON::Dictionary> challenges = json.GetDictionary("challenges")) {
         challenges->ForEach([&r](std::string_view id, const JSON::Value& value) {
             if (std::optional<JSON::Dictionary> entry = JSON::ToDictionary(value)) {
-                r.dailyChallengeResults[std::string(id)] =
-                    DailyChallengeResult{IntOr(entry->Item("score"), 0), IntOr(entry->Item("dayCount"), -1)};
+                r.dailyChallengeResults[std::string(id)] = DailyChallengeResult::FromJSON(*entry);
             }
         });
     }
@@ -488,7 +487,7 @@ JSON::Tree ProfileData::ToDictionary() const {
     if (!dailyChallengeResults.empty()) {
         JSON::Tree challengeTree = JSON::Tree::object();
         for (const auto& [id, result] : dailyChallengeResults) {
-            challengeTree[id] = JSON::Tree{{"score", result.Score}, {"dayCount", result.DayCount}};
+            challengeTree[id] = result.ToJSON();
         }
         tree["challenges"] = std::move(challengeTree);
     }
@@ -560,8 +559,7 @@ MergeResult ProfileData::Merge(const ProfileData& other) {
         if (found == dailyChallengeResults.end()) {
             dailyChallengeResults.emplace(id, result);
             mergeResult = MergeResult::Changes;
-        } else if (result.Score > found->second.Score) {
-            found->second = result;
+        } else if (found->second.Merge(result) == MergeResult::Changes) {
             mergeResult = MergeResult::Changes;
         }
     }

@@ -106,6 +106,26 @@ TEST_F(StorageTest, PreferencesSurviveARestartAndIgnoreDamage) {
     EXPECT_EQ(Preferences(&storage).GetInt("IsFirstRun", 1), 1);
 }
 
+TEST_F(StorageTest, TextPreferencesSurviveARestartAndAKeyHoldsOneKind) {
+    Storage storage(folder.string());
+    {
+        Preferences prefs(&storage);
+        prefs.SetString("playerNikeName", "小明");
+        prefs.SetString("bad", std::string("\xff\xfe"));
+        prefs.SetInt("both", 3);
+        prefs.SetString("both", "text now");
+        ASSERT_TRUE(prefs.Save()) << "a text that is no UTF-8 does not fail the file";
+    }
+    Preferences read(&storage);
+    EXPECT_EQ(read.GetString("playerNikeName"), "小明");
+    EXPECT_TRUE(read.HasKey("bad"));
+    EXPECT_EQ(read.GetString("both"), "text now");
+    EXPECT_EQ(read.GetInt("both", -1), -1);
+    EXPECT_EQ(read.GetString("missing", "fallback"), "fallback");
+    read.DeleteKey("playerNikeName");
+    EXPECT_FALSE(read.HasKey("playerNikeName"));
+}
+
 TEST(Resources, ResolvesNamesByKindInsideTheRoot) {
     auto root = std::filesystem::temp_directory_path() / ("quelmir-res-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Cities");

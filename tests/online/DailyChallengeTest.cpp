@@ -5,6 +5,7 @@
 #include "base/JSONTree.h"
 #include "content/CityDatabase.h"
 #include "online/RemoteApi.h"
+#include "LoopbackHttpServer.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
@@ -271,7 +272,8 @@ TEST_F(DailyChallengeTest, InvalidDocumentsAreRejectedAndReplaceNothing) {
 }
 
 TEST_F(DailyChallengeTest, WithTheWebApiOnItWaitsForTheHandshakeThenReportsTheApiUnreachable) {
-    RemoteApi api(true);
+    LoopbackHttpServer server(LoopbackHttpServer::Mode::Hang); // neither ping is answered
+    RemoteApi api(true, "127.0.0.1:" + std::to_string(server.Port()));
     challenge.SetRemoteApi(&api);
     int changes = 0;
     ScopedConnection c = challenge.SignalChange.Connect([&](DailyChallenge&) { ++changes; });

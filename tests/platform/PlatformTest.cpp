@@ -1,7 +1,9 @@
 #include "platform/Platform.h"
 #include "platform/AndroidPlatform.h"
 
+#include "PlatformFakes.h"
 #include "TestSupport.h"
+#include "save/Achievement.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +151,7 @@ TEST(Platform, ServicePropertiesOfEachPlatform) {
         {"HasHistogram", &Platform::HasHistogram, true, true, true},
         {"CanStoreArchivesInCloud", &Platform::CanStoreArchivesInCloud, false, false, false},
         {"CanResumeForeignArchives", &Platform::CanResumeForeignArchives, false, false, false},
-        {"HasHapticEngine", &Platform::HasHapticEngine, false, false, false}, // no engine over the desktop bridge
+        {"HasHapticEngine", &Platform::HasHapticEngine, false, false, false}, // no motor on the desktop bridge
         {"HasInternetConnection", &Platform::HasInternetConnection, true, true, true},
         {"SupportsUgc", &Platform::SupportsUgc, false, false, true},
         {"CanUploadUgc", &Platform::CanUploadUgc, false, false, false},
@@ -171,6 +173,66 @@ TEST(Platform, ServicePropertiesOfEachPlatform) {
     EXPECT_FALSE(base.IsIdleTimerDisabled());
     android.SetIsIdleTimerDisabled(true);
     EXPECT_TRUE(android.IsIdleTimerDisabled());
+}
+
+TEST(Platform, TheBaseOperationsAnswerAsAPlatformWithoutServices) {
+    Platform base;
+    FakeLeaderboard daily{"board", std::string("daily_2026-12-28")};
+    EXPECT_FALSE(base.UploadScore(daily, 10, 2, true));
+    EXPECT_FALSE(base.DownloadScores(daily, false));
+    EXPECT_FALSE(base.IsLeaderboardDownloading(daily));
+    EXPECT_TRUE(daily.loads.empty());
+    Achievement record("ach");
+    EXPECT_TRUE(base.CompleteAchievement(record, true)) << "counts as awarded on the platform";
+    const std::vector<std::uint8_t> bytes{1, 2};
+    EXPECT_FALSE(base.WriteProfileToCloud(bytes));
+    EXPECT_FALSE(base.WriteGameArchiveToCloud(bytes));
+    EXPECT_FALSE(base.DeleteGameArchiveFromCloud("device"));
+    EXPECT_FALSE(base.RateURL());
+    EXPECT_THROW(base.OnAntiAddictionProfileLogin("aa"), std::logic_error);
+    EXPECT_THROW(base.AntiAddictionLogout(), std::logic_error);
+
+    // The safe-area height is the framework screen's, read through the reader the framework installs.
+    Platform::ScreenHeightReader previous = Platform::InstallScreenHeightReader([] { return 720.0f; });
+    EXPECT_FLOAT_EQ(base.SafeAreaHeight(), 720.0f);
+    Platform::InstallScreenHeightReader(nullptr);
+    EXPECT_FLOAT_EQ(base.SafeAreaHeight(), 0.0f);
+    Platform::InstallScreenHeightReader(std::move(previous));
+}
+
+TEST(Platform, EachOfTheNineSignalsCallsItsHandlersInTheOrderTheyWereAdded) {
+    Platform platform;
+    std::vector<std::string> calls;
+    std::vector<ScopedConnection> connections;
+    auto on = [&](Signal<Platform&>& signal, const std::string& name) {
+        for (const char* which : {"1", "2"}) {
+            connections.emplace_back(signal.Connect([&calls, name, which](Platform&) { calls.push_back(name + which); }));
+        }
+    };
+    on(platform.SignalConnectionChange, "connection");
+    on(platform.SignalAaAsyncFunctionStart, "aaStart");
+    on(platform.SignalAaAsyncFunctionEnd, "aaEnd");
+    on(platform.SignalAaTimeLimitReached, "aaTime");
+    on(platform.SignalAaProfileCreated, "aaCreated");
+    on(platform.SignalAaProfileLogin, "aaLogin");
+    on(platform.SignalAaProfileEdit, "aaEdit");
+    connections.emplace_back(platform.SignalInternetConnectivityChange.Connect(
+        [&calls](Platform&, bool online) { calls.push_back(online ? "online" : "offline"); }));
+    connections.emplace_back(platform.SignalStatusChange.Connect(
+        [&calls](Platform&, const std::optional<std::string>& text) { calls.push_back("status " + text.value_or("-")); }));
+    platform.OnConnectionChange();
+    platform.OnAaAsyncFunctionStart();
+    platform.OnAaAsyncFunctionEnd();
+    platform.OnAaTimeLimitReached();
+    platform.OnAaProfileCreated();
+    platform.OnAaProfileLogin();
+    platform.OnAaProfileEdit();
+    platform.OnInternetConnectivityChange(false);
+    platform.SetStatusMessage(std::string("syncing"));
+    platform.SetStatusMessage(std::string("syncing")); // the same text: nothing
+    EXPECT_EQ(calls, (std::vector<std::string>{"connection1", "connection2", "aaStart1", "aaStart2", "aaEnd1", "aaEnd2",
+                                               "aaTime1", "aaTime2", "aaCreated1", "aaCreated2", "aaLogin1",
+                                               "aaLogin2", "aaEdit1", "aaEdit2", "offline", "status syncing"}));
 }
 
 } // namespace

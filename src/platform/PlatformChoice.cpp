@@ -1,0 +1,33 @@
+#include "platform/PlatformChoice.h"
+
+const std::vector<std::string>& PlatformChoice::Names() {
+    static const std::vector<std::string> names = {"android", "drmfree"};
+    return names;
+}
+
+std::optional<std::string> PlatformChoice::FromSetting(const char* value) {
+    if (value == nullptr || *value == '\0') {
+        return std::string(DefaultName);
+    }
+    for (const std::string& name : Names()) {
+        if (name == value) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string PlatformChoice::RefusalMessage(std::string_view value) {
+    std::string message = std::string(SettingName) + ": no platform '" + std::string(value) + "'; the platforms are: ";
+    for (std::size_t i = 0; i < Names().size(); ++i) {
+        message += (i == 0 ? "" : ", ") + Names()[i];
+    }
+    return message + ".";
+}
+
+std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android) {
+    if (name == "drmfree") {
+        return std::make_unique<DRMFreePlatform>();
+    }
+    return std::make_unique<AndroidPlatform>(std::move(android));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Which platform object the game constructs: the setting QUELMIR_PLATFORM names one of the platforms built
+// (each over its stand-in services); unset or empty gives the Android platform, as the edition ships. A name
+// that is no platform is refused with the list of names.
+
+#include "platform/AndroidPlatform.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace PlatformChoice {
+
+inline constexpr const char* SettingName = "QUELMIR_PLATFORM";
+inline constexpr const char* DefaultName = "android";
+
+// The names, in the order the refusal lists them.
+const std::vector<std::string>& Names();
+// The platform a setting's value names: the default for none or an empty one; none for an unknown name.
+std::optional<std::string> FromSetting(const char* value);
+// "QUELMIR_PLATFORM: no platform 'x'; the platforms are: android, drmfree."
+std::string RefusalMessage(std::string_view value);
+// A new platform object of that name (the default for an unknown one); the Android platform takes `android`.
+std::unique_ptr<Platform> Create(std::string_view name, AndroidPlatform::Services android);
+
+} // namespace PlatformChoice
