@@ -9,6 +9,7 @@
 #include "base/Version.h"
 #include "china/AchievementView.h"
 #include "china/PellwickTool.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
@@ -97,6 +98,23 @@ std::unique_ptr<Platform> CreatePlatform() {
         return std::make_unique<DRMFreePlatform>();
     }
     return std::make_unique<AndroidPlatform>();
+}
+
+// Achievement ids pass through the edition's tables when read (see PellwickTool).
+void InstallAchievementIdTables() {
+    AchievementDatabase::SetIdTranslation(&PellwickTool::TranslateDefinitionId);
+    ProfileData::Hooks hooks = ProfileData::GetHooks();
+    hooks.achievementIdFromStored = &PellwickTool::TranslateRecordId;
+    hooks.achievementIdToStored = &PellwickTool::StoredRecordId;
+    ProfileData::SetHooks(std::move(hooks));
+}
+
+void UninstallAchievementIdTables() {
+    AchievementDatabase::SetIdTranslation(nullptr);
+    ProfileData::Hooks hooks = ProfileData::GetHooks();
+    hooks.achievementIdFromStored = nullptr;
+    hooks.achievementIdToStored = nullptr;
+    ProfileData::SetHooks(std::move(hooks));
 }
 } // namespace
 
@@ -245,6 +263,8 @@ Main::~Main() {
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     CityDefinition::SetAchievementCheck(nullptr);
+    CityDefinition::SetAchievementGoalLookup(nullptr);
+    UninstallAchievementIdTables();
     Panel::InstallCityButtonMaker(nullptr);
     Panel::InstallResumeGameButtonMaker(nullptr);
     if (instance == this) {
@@ -331,6 +351,7 @@ void Main::Start() {
 
     PellwickTool::GetAchievementIdOldToNewTranslate();
     PellwickTool::GetAchievementIdEnToChTranslate();
+    InstallAchievementIdTables();
 
     Begin();
 }
@@ -412,6 +433,21 @@ void Main::Begin() {
     }
 
     ScenarioDatabase::Instance().Load();
+    // The achievements name cities: they come after the city database, and before the profile that records them.
+    if (AchievementDatabase::Instance().Count() == 0) {
+        AchievementDatabase::Instance().Load();
+    }
+    // A locked city's unlock sentence tells the goal of the achievement it needs.
+    CityDefinition::SetAchievementGoalLookup(
+        [](const std::string& id) -> std::optional<CityDefinition::AchievementGoal> {
+            const AchievementDefinition* definition = AchievementDatabase::Instance().Item(id);
+            if (!definition) {
+                return std::nullopt;
+            }
+            return CityDefinition::AchievementGoal{definition->CityId(), static_cast<int>(definition->Type()),
+                                                   definition->Score(), definition->Day(),
+                                                   definition->RestrictionDescription()};
+        });
 
     Profile::Hooks profileHooks;
     profileHooks.themeChanged = [this] { HandleThemeChanged(); };
