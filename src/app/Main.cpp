@@ -48,6 +48,7 @@
 #include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
+#include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
@@ -466,6 +467,9 @@ void Main::Begin() {
     Profile::Instance().LoadRoaming();
 
     platform->RetroactivelyAwardScoreAchievements();
+    // The score goals that older profiles reached before the goal existed (the platform's own step above is
+    // for its store's records).
+    AchievementAwards::RetroactivelyAwardScoreAchievements();
     platform->Update();
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
