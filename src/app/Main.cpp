@@ -11,6 +11,7 @@
 #include "china/InteractiveManager.h"
 #include "china/PellwickTool.h"
 #include "china/PublisherPlugin.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
@@ -49,6 +50,7 @@
 #include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
+#include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
@@ -114,6 +116,23 @@ std::unique_ptr<Platform> CreatePlatform() {
     services.hapticsEnabled = [] { return Profile::Instance().UseHaptic(); };
     services.leaderboardBaseAddress = AndroidPlatform::ConfiguredLeaderboardBaseAddress();
     return PlatformChoice::Create(*name, std::move(services));
+}
+
+// Achievement ids pass through the edition's tables when read (see PellwickTool).
+void InstallAchievementIdTables() {
+    AchievementDatabase::SetIdTranslation(&PellwickTool::TranslateDefinitionId);
+    ProfileData::Hooks hooks = ProfileData::GetHooks();
+    hooks.achievementIdFromStored = &PellwickTool::TranslateRecordId;
+    hooks.achievementIdToStored = &PellwickTool::StoredRecordId;
+    ProfileData::SetHooks(std::move(hooks));
+}
+
+void UninstallAchievementIdTables() {
+    AchievementDatabase::SetIdTranslation(nullptr);
+    ProfileData::Hooks hooks = ProfileData::GetHooks();
+    hooks.achievementIdFromStored = nullptr;
+    hooks.achievementIdToStored = nullptr;
+    ProfileData::SetHooks(std::move(hooks));
 }
 } // namespace
 
@@ -272,6 +291,8 @@ Main::~Main() {
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
     CityDefinition::SetAchievementCheck(nullptr);
+    CityDefinition::SetAchievementGoalLookup(nullptr);
+    UninstallAchievementIdTables();
     Panel::InstallCityButtonMaker(nullptr);
     Panel::InstallResumeGameButtonMaker(nullptr);
     if (instance == this) {
@@ -364,6 +385,7 @@ void Main::Start() {
 
     PellwickTool::GetAchievementIdOldToNewTranslate();
     PellwickTool::GetAchievementIdEnToChTranslate();
+    InstallAchievementIdTables();
 
     Begin();
 }
@@ -447,6 +469,21 @@ void Main::Begin() {
     }
 
     ScenarioDatabase::Instance().Load();
+    // The achievements name cities: they come after the city database, and before the profile that records them.
+    if (AchievementDatabase::Instance().Count() == 0) {
+        AchievementDatabase::Instance().Load();
+    }
+    // A locked city's unlock sentence tells the goal of the achievement it needs.
+    CityDefinition::SetAchievementGoalLookup(
+        [](const std::string& id) -> std::optional<CityDefinition::AchievementGoal> {
+            const AchievementDefinition* definition = AchievementDatabase::Instance().Item(id);
+            if (!definition) {
+                return std::nullopt;
+            }
+            return CityDefinition::AchievementGoal{definition->CityId(), static_cast<int>(definition->Type()),
+                                                   definition->Score(), definition->Day(),
+                                                   definition->RestrictionDescription()};
+        });
 
     Profile::Hooks profileHooks;
     profileHooks.themeChanged = [this] { HandleThemeChanged(); };
@@ -466,6 +503,9 @@ void Main::Begin() {
     Profile::Instance().LoadRoaming();
 
     platform->RetroactivelyAwardScoreAchievements();
+    // The score goals that older profiles reached before the goal existed (the platform's own step above is
+    // for its store's records).
+    AchievementAwards::RetroactivelyAwardScoreAchievements();
     platform->Update();
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");

@@ -144,3 +144,18 @@ const PellwickTable& PellwickTool::AchievementEnToChDic() {
 void PellwickTool::SetAchievementEnToChDic(PellwickTable value) {
     EnToCh() = std::move(value);
 }
+
+std::string PellwickTool::TranslateDefinitionId(const std::string& readId) {
+    const std::string* chinese = EnToCh().Find(readId);
+    return chinese ? *chinese : readId;
+}
+
+std::string PellwickTool::TranslateRecordId(const std::string& storedId) {
+    const std::string* current = OldToNew().Find(storedId);
+    return TranslateDefinitionId(current ? *current : storedId);
+}
+
+std::string PellwickTool::StoredRecordId(const std::string& id) {
+    const std::string* english = EnToCh().FirstKeyOf(id);
+    return english ? *english : id;
+}

@@ -58,6 +58,14 @@ public:
     static const PellwickTable& AchievementEnToChDic();
     static void SetAchievementEnToChDic(PellwickTable value);
 
+    // Achievement ids through the loaded tables. A definition's id read from the built-in file: its Chinese id when
+    // the English-to-Chinese table has it. A profile record's stored id: first its current name when the
+    // old-to-new table has it, then that name's Chinese id likewise. The id a record is written under: the first
+    // key, in file order, of the English-to-Chinese table whose value is the id, else the id itself.
+    static std::string TranslateDefinitionId(const std::string& readId);
+    static std::string TranslateRecordId(const std::string& storedId);
+    static std::string StoredRecordId(const std::string& id);
+
     // The table of a text by the line format; none when a line breaks it (`problem` then says which, if given).
     static std::optional<PellwickTable> ParseTable(std::string_view text, std::string* problem = nullptr);
 

@@ -2,9 +2,11 @@
 // One limit an achievement puts on what the player may build: how many of a kind, counted over the whole
 // network or per line. Lines count their own assets against it; the achievement rules own it.
 
+#include "base/JSON.h"
 #include "engine/EnumTable.h"
 
 #include <cstdint>
+#include <optional>
 
 enum class RestrictionType : std::int32_t {
     Carriage = 0,
@@ -45,6 +47,11 @@ public:
                                      int maximum)
         : type(restrictionType), scope(restrictionScope), minimumCount(minimum), maximumCount(maximum) {}
 
+    // One entry of an achievement's "restrictions": "type" (a type's name, required), "scope" (a scope's name;
+    // absent: Global), "min" and "max" (absent: -1). None when the type or scope names nothing; may raise
+    // JSON::Error for a bound beyond 32 bits (the achievement's reader catches it).
+    static std::optional<AchievementRestrictionDefinition> FromJSON(const JSON::Dictionary& json);
+
     RestrictionType Type() const { return type; }
     RestrictionScope Scope() const { return scope; }
     int Minimum() const { return minimumCount; }
@@ -55,8 +62,10 @@ public:
     }
 
 private:
-    RestrictionType type;
-    RestrictionScope scope;
+    AchievementRestrictionDefinition() = default;
+
+    RestrictionType type = RestrictionType::Carriage;
+    RestrictionScope scope = RestrictionScope::Global;
     int minimumCount = -1;
-    int maximumCount;
+    int maximumCount = -1;
 };

@@ -5,6 +5,7 @@
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "base/JSONTree.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -494,6 +495,16 @@ void Profile::CompleteAchievement(std::string_view id, bool markAsNewlyUnlocked,
             }
         }
         profileData->DataChanged();
+    }
+    // Only a defined, built-in achievement has anything for the platform to award.
+    const AchievementDefinition* definition = AchievementDatabase::Instance().Item(record.Id());
+    if (!definition) {
+        Veldra::Debug::LogWarning("Profile: No achievement {0} is defined; it is completed on this device only.",
+                                  record.Id());
+        return;
+    }
+    if (definition->IsUgc()) {
+        return;
     }
     if (!record.IsAwardedOnPlatform() && hooks.completeAchievementOnPlatform) {
         Veldra::Debug::Log("Profile: Completing achievement {0} remotely.", record.Id());

@@ -4,6 +4,7 @@
 #include "base/Debug.h"
 #include "base/JSONTree.h"
 #include "base/Utf8.h"
+#include "content/AchievementDatabase.h"
 #include "text/LocaleDatabase.h"
 
 #include <algorithm>
@@ -224,9 +225,24 @@ void ProfileData::PruneDailyChallengeResults() {
 }
 
 Achievement* ProfileData::GetAchievement(std::string_view id) {
-    for (Achievement& record : achievements) {
-        if (record.Id() == id) {
-            return &record;
+    auto find = [this](std::string_view wanted) -> Achievement* {
+        for (Achievement& record : achievements) {
+            if (record.Id() == wanted) {
+                return &record;
+            }
+        }
+        return nullptr;
+    };
+    if (Achievement* found = find(id)) {
+        return found;
+    }
+    // Asked by an English or older id (the daily challenge's, say): the record is filed under the translated one.
+    // A definition's own id is already the game's (and is asked for on every delivery: no translation then).
+    const auto& fromStored = GetHooks().achievementIdFromStored;
+    if (fromStored && !AchievementDatabase::Instance().ContainsAchievement(id)) {
+        const std::string translated = fromStored(std::string(id));
+        if (translated != id) {
+            return find(translated);
         }
     }
     return nullptr;

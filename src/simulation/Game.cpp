@@ -7,6 +7,7 @@
 #include "base/Debug.h"
 #include "cityview/AppServices.h"
 #include "cityview/CityGrid.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDefinition.h"
 #include "engine/Engine.h"
 #include "platform/Platform.h"
@@ -60,6 +61,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     }
     pulseTimes.reserve(MaxQueuedPulses);
     pulseSteps.reserve(MaxQueuedPulses);
+    AchievementDatabase::Instance().ClearLoggedFailures();
     TakeDailyChallenge();
     if (givenRandomator) {
         randomator = givenRandomator;
@@ -359,6 +361,7 @@ void Game::Update(float deltaTime) {
     if (clock.Day() > day) {
         day = clock.Day();
         RecordMovieFrame();
+        CheckAchievementsAndGetFailureReason(AchievementType::Day, nullptr, nullptr, true);
     }
     if (clock.Week() > week && !isLocked) {
         week = clock.Week();
@@ -588,6 +591,10 @@ void Game::SetIsPaused(bool value) {
         }
         hasPulsedSinceUnpause = false;
         developerModes.HandleGameUnpaused();
+        // What was built while paused is counted now.
+        for (int type = 0; type < 7; ++type) {
+            CountRestriction(static_cast<RestrictionType>(type));
+        }
     }
     hub.ScheduleTimeScaleChange(hub.ScheduledPulseTimeScale(), isPaused);
     SetIdleTimerDisabled(!isPaused);
@@ -762,8 +769,8 @@ void Game::IncreaseScore() {
     if (scoreController->Score() == 0) {
         ShowFirstPointTips();
     }
-    // The score achievements join here once the achievements exist.
     scoreController->IncreaseScore();
+    CheckAchievementsAndGetFailureReason(AchievementType::Score, nullptr, nullptr, true);
     if (mode != GameMode::ZEN) {
         if (hud) {
             hud->SetScore(scoreController->Score());
@@ -906,12 +913,15 @@ bool Game::HandleLineTouchEnded() {
 }
 
 void Game::OnLineEditComplete() {
-    // Re-counting the achievement restrictions belongs to the achievements, not built.
     for (int i = 0; i < city->LineCount(); ++i) {
         Line* line = city->GetLine(i);
         if (!line->IsMothballed() && !line->IsBeingEdited()) {
             line->UpdateCrossings();
             line->GenerateTerminators();
         }
+    }
+    for (RestrictionType type : {RestrictionType::Crossing, RestrictionType::Hub, RestrictionType::Line,
+                                 RestrictionType::Locomotive, RestrictionType::Loop, RestrictionType::Station}) {
+        CountRestriction(type);
     }
 }

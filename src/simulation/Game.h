@@ -44,6 +44,12 @@
 #include <string>
 #include <vector>
 
+class AchievementDefinition;
+class AchievementRestrictionDefinition;
+enum class AchievementType : std::int32_t;
+enum class RestrictionType : std::int32_t;
+enum class RestrictionScope : std::int32_t;
+
 class IGameMusic;
 class City;
 class IGameInterface;
@@ -464,6 +470,26 @@ public:
     // After every drop, applied or not.
     void OnAssetApplied(AssetType type);
 
+    // ---- Achievements earned in play (GameAchievements.cpp) ----
+    enum class AchievementFailureReason { Mode = 0, Score = 1, Day = 2, Restriction = 3, Unknown = 4 };
+    struct AchievementFailureDetails {
+        AchievementFailureReason failureReason = AchievementFailureReason::Unknown;
+        const AchievementRestrictionDefinition* specificRestriction = nullptr;
+    };
+    // Tests every achievement of `type` for this game's city (its goal, then each limit against the recorded
+    // lowest and highest counts) and completes those that pass in the profile. Only Score and Day achievements
+    // have a goal a game can test; no other kind is ever awarded here. With `achievementToCheck`, the result is
+    // whether that one was awarded and `failureDetails` (if given) says why not; without, whether any was.
+    bool CheckAchievementsAndGetFailureReason(AchievementType type, const AchievementDefinition* achievementToCheck,
+                                              AchievementFailureDetails* failureDetails, bool recordFailure);
+    // False only when one of its limits is already broken in this game (a goal not yet reached still counts).
+    bool CheckIfAchievementCanBeCompleted(const AchievementDefinition& achievement);
+    // Counts the network's measure of one restriction kind and records its lowest and highest values; nothing
+    // while the game is paused. True: no limit broken (limits are judged when an achievement is awarded).
+    bool CountRestriction(RestrictionType typeToCount);
+    // Records one value of a measure unless the game is paused.
+    void RecordRestrictedAsset(RestrictionType type, RestrictionScope scope, int value);
+
     // ---- Handlers (ICityGame) ----
     void IncreaseScore() override;
     void HandleStationOverflowStart(Station& station) override;
@@ -674,8 +700,8 @@ private:
     bool shownSigil = false;
     // The sigil check's links found, kept between frames so that the check allocates nothing.
     mutable std::vector<int> sigilLinkIds;
-    // Per restriction kind (7) and scope (5): the least and greatest counts seen. Nothing records them in this
-    // build; a resumed game keeps what its record held.
+    // Per restriction kind (7) and scope (5): the least and greatest counts seen while unpaused
+    // (GameAchievements.cpp); a resumed game keeps what its record held.
     RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
     RestrictedAssetTable restrictedAssetMaximum{};
     // The music's harmony and bass line (kept until the city's audio environment exists) and the achievement

@@ -4,6 +4,7 @@
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "cityview/CityGrid.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDefinition.h"
 #include "save/GameArchive.h"
 #include "save/Profile.h"
@@ -97,6 +98,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     nextMilestone = archive.NextMilestone();
     pendingAssetCount = archive.PendingAssetCount();
     lastWeekAwardsProcessed = archive.LastWeekAwardsProcessed();
+    AchievementDatabase::Instance().ClearLoggedFailures();
     restrictedAssetMinimum = archive.RestrictedAssetMinimum();
     restrictedAssetMaximum = archive.RestrictedAssetMaximum();
 

@@ -5,6 +5,7 @@
 // drag. In the sandbox's edit mode taps on empty ground, stations and lines go to the station editor.
 
 #include "base/BuildFlags.h"
+#include "content/AchievementRestrictionDefinition.h"
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FTouchManager.h"
@@ -328,6 +329,7 @@ void Game::HandleTouchEnded(Vector2 position) {
     focusObject = nullptr;
     hasMovedFinger = false;
     StopEdgeScroll();
+    CountRestriction(RestrictionType::Carriage);
     LineEditorOfGame().HandleTouchEnded();
     // The achievements' carriage count is not built.
     if (IsAssetBuilding()) {

@@ -40,7 +40,10 @@ static_assert(Value(StringId::DAILY_UPGRADE_REQUEST) == 4053 && Value(StringId::
 // and the countries of cities that no earlier key named.
 static_assert(Value(StringId::CANBERRA) == 1035 && Value(StringId::CANBERRA_DESCRIPTION) == 2034 &&
               Value(StringId::SPAIN) == 3015 && Value(StringId::TURKEY) == 3017);
-static_assert(StringIdCount == 519);
+// The achievements' own texts: the per-train carriage limit and three day goals.
+static_assert(Value(StringId::ACHIEVEMENT_TWO_CARRIAGES_PER_TRAIN) == 4436 &&
+              Value(StringId::ACHIEVEMENT_DESCRIPTION_CHONGQING3) == 4439);
+static_assert(StringIdCount == 523);
 
 // Relations that code computes with.
 static_assert(Value(StringId::CLASSIC) == 4016 && Value(StringId::ZEN) == 4017 && Value(StringId::EXTREME) == 4018 &&

@@ -4,8 +4,10 @@
 #include "TestSupport.h"
 #include "app/ResolutionChange.h"
 #include "base/Constants.h"
+#include "base/JSONTree.h"
 #include "base/Utf8.h"
 #include "cityview/AppServices.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
@@ -110,6 +112,7 @@ TEST_F(MainTest, StartUpLogsInOrderAndEndsInTheMenu) {
         "Main: Starting platform.",
         "Main: Starting Corvane.",
         "Main: resourceSuffix = sd",
+        "AchievementDatabase: Loading achievements Achievements/DLC01/achievements.",
         "DailyChallenge: Loading challenge from Main.Start().",
         "MenuController: Starting menu.",
     };
@@ -574,4 +577,22 @@ TEST_F(MainTest, CitiesAskThePlayersProfileWhetherTheirAchievementIsDone) {
     EXPECT_TRUE(paris->IsUnlocked(GameMode::CLASSIC));
     main.reset();
     EXPECT_FALSE(paris->IsUnlocked(GameMode::CLASSIC));
+}
+
+TEST_F(MainTest, TheEditionTablesTranslateTheAchievementsLoadedAtStartUp) {
+    // The built-in daily achievement is filed under its Chinese id, and a record asked for by the English id finds it.
+    const AchievementDatabase& database = AchievementDatabase::Instance();
+    EXPECT_TRUE(database.ContainsAchievement("每日挑战"));
+    EXPECT_FALSE(database.ContainsAchievement("dailychallengeoneday"));
+    EXPECT_TRUE(database.ContainsAchievement("london1"));
+    Profile::Instance().CompleteAchievement("dailychallengeoneday", false, false);
+    EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("每日挑战", false));
+    EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("daily_challenge_one_day", false)); // the older id
+    ASSERT_EQ(Profile::Instance().ProFileData().Achievements().size(), 1u);
+    EXPECT_EQ(Profile::Instance().ProFileData().ToDictionary()["achievements"][0]["id"], "dailychallengeoneday");
+    // A locked city's unlock sentence now names the goal of the achievement it needs.
+    const CityDefinition* paris = CityDatabase::Instance().Item("paris");
+    ASSERT_NE(paris, nullptr);
+    const std::string sentence = paris->UnlockRequirements(GameMode::CLASSIC).Text();
+    EXPECT_NE(sentence.find("000"), std::string::npos) << sentence; // london1's 1,000 passengers
 }

@@ -105,3 +105,34 @@ TEST_F(PellwickToolTest, TheShippedTablesLoadAndAgree) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PellwickToolTest, AchievementIdsPassOldToNewThenEnglishToChinese) {
+    PellwickTool::SetAchievementTransOldToNewDic(*PellwickTool::ParseTable("old_day,day\nold_other,other"));
+    PellwickTool::SetAchievementEnToChDic(*PellwickTool::ParseTable("day,日\nDay title,日\nweek,周"));
+    struct Case {
+        const char* stored;
+        const char* record;     // the record's id once read
+        const char* writtenBack; // the id it is saved under
+    };
+    const Case cases[] = {
+        {"old_day", "日", "day"},      // both tables, and the English id goes back into the file
+        {"day", "日", "day"},          // the current English id
+        {"Day title", "日", "day"},    // the first key of a value is the one written
+        {"old_other", "other", "other"}, // renamed, with no Chinese id
+        {"week", "周", "week"},
+        {"日", "日", "day"},           // already Chinese: no key, kept
+        {"unknown", "unknown", "unknown"},
+    };
+    for (const Case& c : cases) {
+        const std::string record = PellwickTool::TranslateRecordId(c.stored);
+        EXPECT_EQ(record, c.record) << c.stored;
+        EXPECT_EQ(PellwickTool::StoredRecordId(record), c.writtenBack) << c.stored;
+    }
+    // A definition's id goes through the Chinese table only.
+    EXPECT_EQ(PellwickTool::TranslateDefinitionId("old_day"), "old_day");
+    EXPECT_EQ(PellwickTool::TranslateDefinitionId("day"), "日");
+}
+
+} // namespace

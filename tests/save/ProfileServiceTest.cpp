@@ -1,6 +1,7 @@
 #include "ProfileTestSupport.h"
 #include "TestSupport.h"
 #include "base/JSONTree.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 
 #include <algorithm>
@@ -433,6 +434,13 @@ TEST_F(ProfileServiceTest, CompletingAnAchievementMarksTheCitiesItUnlocks) {
     makeCity("berlin", GameMode::ZEN, {"A"});
     makeCity("cairo", GameMode::EXTREME, {"B", "A"});
     makeCity("delhi", GameMode::ZEN, {"B"}); // not this achievement's
+    struct ClearAchievements {
+        ~ClearAchievements() { AchievementDatabase::Instance().Clear(); }
+    } clearAchievements;
+    for (const char* id : {"A", "B"}) {
+        AchievementDatabase::Instance().Add(AchievementDefinition(id, "berlin"));
+    }
+    AchievementDatabase::Instance().Add(AchievementDefinition("U", "berlin", true));
     Profile& profile = Profile::Instance();
     profile.CompleteAchievement("B", false, false); // cairo unlocked already, not marked
     int awarded = 0;
@@ -450,6 +458,14 @@ TEST_F(ProfileServiceTest, CompletingAnAchievementMarksTheCitiesItUnlocks) {
     EXPECT_TRUE(profile.GetAchievement("A")->IsAwardedOnPlatform());
     profile.CompleteAchievement("A", true, false); // complete and awarded: nothing more
     EXPECT_EQ(awarded, 1);
+
+    // A user-made achievement, and an id no definition has, are completed here but never offered to the platform.
+    profile.CompleteAchievement("U", true, false);
+    profile.CompleteAchievement("nowhere", true, false);
+    EXPECT_TRUE(profile.IsAchievementCompleted("U", false));
+    EXPECT_TRUE(profile.IsAchievementCompleted("nowhere", false));
+    EXPECT_EQ(awarded, 1);
+    EXPECT_TRUE(log->Contains("Profile: No achievement nowhere is defined; it is completed on this device only."));
 }
 
 TEST_F(ProfileServiceTest, PathHelpers) {

@@ -223,6 +223,7 @@ TEST_F(DevTextViewsTest, TheAchievementModeShowsTheGoalsAndLimitsOfTheCitysAchie
     Frames(60); // they have scaled in
     // The city's achievements (of its id or its base id) come from the database; another city's stay out.
     AchievementDatabase& database = AchievementDatabase::Instance();
+    database.Clear(); // this test's achievements in place of the built-in ones
     database.Add(AchievementDefinition(
         "london_score", "london", AchievementType::Score, 100, 0,
         {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Global, -1, 3),
