@@ -51,9 +51,9 @@ constexpr int InstanceFloats = 12;
 constexpr GLuint MatrixAttribute = 5;
 constexpr GLuint OffsetAttribute = 6;
 constexpr GLuint TintAttribute = 7;
-// A merged slot instance: its batch's InstanceFloats, then the slot's matrix, place and colour (attributes 8 to 10).
+// A merged slot instance: its batch's InstanceFloats, then the slot's matrix, place and colour (attributes 8 to
+// 10, right after the batch's three).
 constexpr int SlotFloats = InstanceFloats + 12;
-constexpr GLuint SlotAttribute = 8;
 
 } // namespace
 
