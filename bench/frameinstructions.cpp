@@ -5,6 +5,8 @@
 //
 //   valgrind --tool=callgrind --collect-atstart=no build/bench/bench/bench_frameinstructions
 //
+// (Built without valgrind's headers it cannot turn collection on: --toggle-collect='ScriptedGame::Frame()' then
+// counts the warm-up's frames too.)
 // Natively it reports the frames' wall time and heap allocations too; with QUELMIR_BENCH_ALLOCATION_SITES set it
 // also prints the call stacks of the allocations made inside the measured frames, most frequent first.
 
@@ -13,7 +15,11 @@
 
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT // without valgrind's headers (Debian's valgrind) the frames are only timed
+#endif
 
 #include <array>
 #include <cstdlib>
