@@ -20,10 +20,15 @@
 namespace {
 // Calls of operator new since the program started.
 std::atomic<long long> allocations{0};
+// Called with every allocation's size while set (a program that looks for where its frames allocate).
+void (*allocationHook)(std::size_t) = nullptr;
 } // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (allocationHook) {
+        allocationHook(size);
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }

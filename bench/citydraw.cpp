@@ -6,7 +6,8 @@
 // the draw calls of a frame (objects alike drawn together count once) and the heap allocations the drawing makes in a
 // steady frame (a replaced global operator new), which must be 0. BM_CityDrawGl: the same game drawn by the real GL
 // device on an offscreen OpenGL ES 3 context (this machine's software renderer) at 1280 x 720, each frame read back,
-// reported as frames per second. Each warms a game of its own (the drawing's framework must stand before the game's
+// reported as frames per second, with the drawing thread's own CPU a frame and the draw calls merged across objects
+// (and without merging, whose frame must show the same pixels). Each warms a game of its own (the drawing's framework must stand before the game's
 // city is made).
 
 #include "BenchFramework.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -101,24 +103,59 @@ void BM_CityDrawGl(benchmark::State& state) {
         return;
     }
     PngImage image;
+    // The same frame with its draws merged across objects and without: the pixels must not differ.
+    PngImage merged;
+    PngImage unmerged;
+    if (!drawing->Draw(*player, image) || !drawing->Redraw(true, merged) || !drawing->Redraw(false, unmerged)) {
+        state.SkipWithError("the frame could not be read back");
+        return;
+    }
+    const int unmergedCalls = drawing->DrawCalls();
+    int differing = 0;
+    for (std::size_t i = 0; i + 3 < merged.rgba.size() && i + 3 < unmerged.rgba.size(); i += 4) {
+        differing += std::equal(merged.rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                                merged.rgba.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                                unmerged.rgba.begin() + static_cast<std::ptrdiff_t>(i))
+                         ? 0
+                         : 1;
+    }
+    if (differing != 0) {
+        state.SkipWithError("the merged draws show other pixels than the unmerged ones");
+        return;
+    }
+    // Arg 0: the objects' own draws (neighbours alike drawn together only), as before merging; 1: merged.
+    drawing->SetMergesAcrossObjects(state.range(0) != 0);
     long long frames = 0;
     double drawSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
     for (auto _ : state) {
         if (!player->Frame()) {
             state.SkipWithError(player->Error().c_str());
             break;
         }
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpu();
         if (!drawing->Draw(*player, image)) {
             state.SkipWithError("the frame could not be read back");
             break;
         }
+        cpuSeconds += threadCpu() - cpu0;
         drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++frames;
     }
     state.counters["frames/s"] = drawSeconds > 0.0 ? static_cast<double>(frames) / drawSeconds : 0.0;
+    // The drawing thread's own CPU a frame: the framework's update, the draw list, its submission and the
+    // read-back's share (the software renderer's threads are not counted).
+    state.counters["main CPU ms/frame"] = frames > 0 ? cpuSeconds * 1e3 / static_cast<double>(frames) : 0.0;
     state.counters["draw calls"] = drawing->DrawCalls();
+    state.counters["unmerged draw calls"] = unmergedCalls;
+    state.counters["differing pixels"] = differing;
 }
-BENCHMARK(BM_CityDrawGl)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_CityDrawGl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 } // namespace

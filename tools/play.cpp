@@ -1,7 +1,7 @@
 // Plays a game without a player from a small JSON script, as fast as the machine allows, printing a line per game
 // day and a summary. `quelmir-play --help` prints the usage (play/PlayOptions.cpp); README.md describes the script.
-// Exit status: 0 when the run ended (game over, the weeks played, the scenario complete), 1 on a failure, 2 on bad
-// arguments.
+// Several scripts or --games N play a batch of games at once on threads. Exit status: 0 when the run ended (game
+// over, the weeks played, the scenario complete; in a batch, every run), 1 on a failure, 2 on bad arguments.
 
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
@@ -16,7 +16,109 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// The script at `path` with the command line's weeks and save hour, or nothing (said on stderr).
+std::optional<PlayScript> LoadScript(const std::string& path, const PlayOptions& options) {
+    std::vector<std::uint8_t> bytes;
+    if (BoundedFile::Read(path, PlayScript::MaxScriptBytes, bytes) != FileReadStatus::Read) {
+        std::cerr << "quelmir-play: cannot read " << path << " (a regular file of at most "
+                  << PlayScript::MaxScriptBytes << " bytes)\n";
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<PlayScript> script =
+        PlayScript::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    if (!script) {
+        std::cerr << "quelmir-play: " << path << ": " << error << "\n";
+        return std::nullopt;
+    }
+    if (options.weeks) {
+        script->weeks = *options.weeks;
+    }
+    if (options.saveHour) {
+        script->saveHour = options.saveHour;
+    }
+    return script;
+}
+
+// A batch: every game at once on a thread of its own, each with its own engine context, random sources and
+// route search (ScriptedGame), its lines kept and printed when all have ended, game after game.
+int PlayBatch(const PlayOptions& options) {
+    std::vector<PlayScript> scripts;
+    for (const std::string& path : options.scriptPaths) {
+        std::optional<PlayScript> script = LoadScript(path, options);
+        if (!script) {
+            return 1;
+        }
+        scripts.push_back(std::move(*script));
+    }
+    ScriptedGame::LoadContent();
+    struct Run {
+        std::size_t script = 0;
+        std::string output;
+        bool ok = false;
+        long long frames = 0;
+        double wall = 0.0;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(options.GameCount()));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        runs[i].script = i / static_cast<std::size_t>(options.games);
+    }
+    const bool quiet = options.isQuiet;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    threads.reserve(runs.size());
+    for (Run& run : runs) {
+        threads.emplace_back([&run, &scripts, quiet] {
+            const auto started = std::chrono::steady_clock::now();
+            ScriptedGame player(scripts[run.script], [&run, quiet](const std::string& line) {
+                if (!quiet || line.rfind("day ", 0) != 0) {
+                    run.output += line;
+                    run.output += '\n';
+                }
+            });
+            run.ok = player.Start();
+            if (run.ok) {
+                while (player.Frame()) {
+                }
+                run.ok = !player.Failed();
+            }
+            run.frames = player.FrameCount();
+            run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    bool ok = true;
+    long long frames = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        std::cout.flush();
+        std::fprintf(stderr, "quelmir-play: game %zu of %zu (%s): %s, %lld frames in %.2f s (%.1fx real time)\n",
+                     i + 1, runs.size(), options.scriptPaths[run.script].c_str(), run.ok ? "ended" : "failed",
+                     run.frames, run.wall,
+                     run.wall > 0.0 ? static_cast<double>(run.frames) * ScriptedGame::FrameSeconds / run.wall : 0.0);
+        std::cout << run.output;
+        ok = ok && run.ok;
+        frames += run.frames;
+    }
+    std::cout.flush();
+    const double gameSeconds = static_cast<double>(frames) * ScriptedGame::FrameSeconds;
+    std::fprintf(stderr,
+                 "quelmir-play: %zu games on %zu threads: %lld frames in %.2f s of wall time (%.0f frames/s, %.1fx "
+                 "real time in all)\n",
+                 runs.size(), runs.size(), frames, wall, wall > 0.0 ? static_cast<double>(frames) / wall : 0.0,
+                 wall > 0.0 ? gameSeconds / wall : 0.0);
+    return ok ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -33,24 +135,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     Engine::Get().SetLog(std::make_shared<NullLog>());
-    std::vector<std::uint8_t> bytes;
-    if (BoundedFile::Read(options->scriptPath, PlayScript::MaxScriptBytes, bytes) != FileReadStatus::Read) {
-        std::cerr << "quelmir-play: cannot read " << options->scriptPath << " (a regular file of at most "
-                  << PlayScript::MaxScriptBytes << " bytes)\n";
-        return 1;
+    if (options->GameCount() > 1) {
+        return PlayBatch(*options);
     }
-    std::string error;
-    std::optional<PlayScript> script =
-        PlayScript::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    std::optional<PlayScript> script = LoadScript(options->scriptPath, *options);
     if (!script) {
-        std::cerr << "quelmir-play: " << options->scriptPath << ": " << error << "\n";
         return 1;
-    }
-    if (options->weeks) {
-        script->weeks = *options->weeks;
-    }
-    if (options->saveHour) {
-        script->saveHour = options->saveHour;
     }
     ScriptedGame::LoadContent();
     // Made before the game, so that the city's objects find the scene's partitions.

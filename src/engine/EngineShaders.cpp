@@ -287,6 +287,39 @@ void main() {
 }
 )";
 
+// "BatchedGeo" for many batches in one draw call: each instance is one slot of one batch, the slot's matrix, place
+// and colour in attributes 8 to 10 beside its batch's placement and colour (5 to 7); the mesh is the unit quad,
+// scaled by "_QuadExtent". The same arithmetic as "BatchedGeo", so that both draw the same pixels.
+constexpr const char* BatchedGeoSlotsVertex = QUELMIR_OBJECT_INPUTS R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+layout(location = 8) in vec4 s_matrix;
+layout(location = 9) in vec4 s_offset;
+layout(location = 10) in vec4 s_color;
+uniform float _AtlasGrid;
+uniform float _QuadExtent;
+uniform float _fringeScale;
+uniform sampler2D _MainTex;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_rampPerPixel;
+void main() {
+    vec4 m = s_matrix;
+    vec4 t = s_offset;
+    vec3 corner = a_position * _QuadExtent;
+    float grid = max(_AtlasGrid, 1.0);
+    float cell = floor(t.z + 0.5);
+    vec2 origin = vec2(mod(cell, grid), floor(cell / grid));
+    v_uv = (origin + a_uv) / grid;
+    v_color = s_color * i_color;
+    float slotScale = max(length(m.xy), 0.0001);
+    float texelsPerUnit = float(textureSize(_MainTex, 0).x) / grid / (2.0 * max(_QuadExtent, 0.0001)) / slotScale;
+    v_rampPerPixel = 0.25 * texelsPerUnit * _fringeScale;
+    vec2 p = vec2(m.x * corner.x + m.z * corner.y + t.x, m.y * corner.x + m.w * corner.y + t.y);
+    gl_Position = ToClip(vec3(p, 0.0));
+}
+)";
+
 // A station's countdown: a unit disc (a fan of "_Segments" segments about its centre, rim vertex i at angle
 // t = 2 pi i / n at (-cos t, sin t), segment i from rim vertex i to i + 1: clockwise from the -x axis) filled up to
 // "_CurrentSegment" segments, the last one partly; inside
@@ -397,6 +430,7 @@ const EngineShaderSource Shaders[] = {
     // Batched and countdown drawing.
     {"BatchedGeo", BlendMode::Alpha, BatchedGeoVertex, BatchedGeoFragment},
     {"StationTimer", BlendMode::Alpha, StationTimerVertex, StationTimerFragment},
+    {"BatchedGeoSlots", BlendMode::Alpha, BatchedGeoSlotsVertex, BatchedGeoFragment},
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 namespace {
 
 unsigned Compile(GLenum kind, const char* source, std::string& error) {
@@ -49,6 +51,9 @@ constexpr int InstanceFloats = 12;
 constexpr GLuint MatrixAttribute = 5;
 constexpr GLuint OffsetAttribute = 6;
 constexpr GLuint TintAttribute = 7;
+// A merged slot instance: its batch's InstanceFloats, then the slot's matrix, place and colour (attributes 8 to
+// 10, right after the batch's three).
+constexpr int SlotFloats = InstanceFloats + 12;
 
 } // namespace
 
@@ -70,6 +75,9 @@ GlDevice::GlDevice() {
     colorId = PropertyToId("_Color");
     fringeScaleId = PropertyToId("_fringeScale");
     passId = PropertyToId("_Pass");
+    slotsShader = EngineShaderIndex("BatchedGeoSlots");
+    mergeAcrossObjects = true;
+    glGenBuffers(1, &slotBuffer);
 }
 
 GlDevice::~GlDevice() {
@@ -80,6 +88,11 @@ GlDevice::~GlDevice() {
         }
     }
     glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &slotBuffer);
+    if (quadVao) {
+        glDeleteVertexArrays(1, &quadVao);
+        glDeleteBuffers(3, quadBuffers);
+    }
     for (auto& t : glTextures) {
         if (t.framebuffer) {
             glDeleteFramebuffers(1, &t.framebuffer);
@@ -354,6 +367,24 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
                  GL_STREAM_DRAW);
+    // Batches of passenger slots drawn as one: every visible slot of their items, one instance each.
+    slotData.clear();
+    slotFirst.assign(batches.size(), -1);
+    slotCount.assign(batches.size(), 0);
+    if (slotsShader >= 0 && Program(slotsShader).program) {
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            if (IsMergedSlotBatch(scratch[static_cast<std::size_t>(batches[b].first)], batches[b].count)) {
+                slotFirst[b] = static_cast<int>(slotData.size() / SlotFloats);
+                WriteSlots(batches[b]);
+                slotCount[b] = static_cast<int>(slotData.size() / SlotFloats) - slotFirst[b];
+            }
+        }
+    }
+    if (!slotData.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, slotBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slotData.size() * sizeof(float)), slotData.data(),
+                     GL_STREAM_DRAW);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     // World to clip space: the orthographic view of a camera at z -10 with near plane 0 and far plane 500 (z
@@ -377,16 +408,22 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
                             20.0f / 500.0f - 1.0f,
                             1.0f};
     int currentShader = -1;
-    for (const DrawBatch& batch : batches) {
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        const DrawBatch& batch = batches[b];
         const DrawItem& item = scratch[static_cast<std::size_t>(batch.first)];
         const MaterialInfo* material = Material(item.material);
         const MeshInfo* meshInfo = Mesh(item.mesh);
-        GlProgram& program = Program(material->shaderIndex);
+        const bool slots = slotFirst[b] >= 0;
+        if (slots && slotCount[b] == 0) {
+            continue; // every slot transparent: nothing to draw
+        }
+        const int shaderIndex = slots ? slotsShader : material->shaderIndex;
+        GlProgram& program = Program(shaderIndex);
         if (!program.program) {
             continue;
         }
-        if (material->shaderIndex != currentShader) {
-            currentShader = material->shaderIndex;
+        if (shaderIndex != currentShader) {
+            currentShader = shaderIndex;
             glUseProgram(program.program);
         }
         // Compared with what GL is in, not with the last shader of this camera: a camera starts in the state
@@ -415,6 +452,12 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         }
         glActiveTexture(GL_TEXTURE0);
 
+        if (slots) {
+            BindQuad(static_cast<std::size_t>(slotFirst[b]));
+            glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, slotCount[b]);
+            ++drawCalls;
+            continue;
+        }
         GlMesh& m = glMeshes[IndexOf(item.mesh)];
         glBindVertexArray(m.vao);
         static constexpr GLint Components[5] = {3, 3, 2, 4, 4};
@@ -453,6 +496,81 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
     }
     ApplyMask(MaskUse::None);
     glBindVertexArray(0);
+}
+
+void GlDevice::WriteSlots(const DrawBatch& batch) {
+    for (int i = batch.first; i < batch.first + batch.count; ++i) {
+        const DrawItem& item = scratch[static_cast<std::size_t>(i)];
+        const MaterialInfo* material = Material(item.material);
+        const MeshInfo* mesh = Mesh(item.mesh);
+        if (!material || !mesh) {
+            continue;
+        }
+        const std::vector<GfxVector4>* array = nullptr;
+        for (const auto& [id, values] : material->vectorArrays) {
+            if (id == instanceDataId) {
+                array = &values;
+            }
+        }
+        if (!array) {
+            continue;
+        }
+        // As many slots as the shader's array and the item's mesh hold.
+        const std::size_t count = std::min<std::size_t>(
+            {array->size() / 3, static_cast<std::size_t>(BatchedGeoMaxInstances),
+             static_cast<std::size_t>(mesh->indexCount / 6)});
+        const float* object = &instanceData[static_cast<std::size_t>(i) * InstanceFloats];
+        for (std::size_t s = 0; s < count; ++s) {
+            const GfxVector4* slot = &(*array)[s * 3];
+            if (slot[2][3] == 0.0f) {
+                continue; // a transparent (free) slot changes no pixel
+            }
+            slotData.insert(slotData.end(), object, object + InstanceFloats);
+            for (int v = 0; v < 3; ++v) {
+                slotData.insert(slotData.end(), slot[v].begin(), slot[v].end());
+            }
+        }
+    }
+}
+
+void GlDevice::BindQuad(std::size_t firstSlot) {
+    if (!quadVao) {
+        // The "BatchedGeo" mesh's quad at unit extent: corners and UVs in its order, two triangles.
+        const float corners[12] = {-1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
+        const float uvs[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+        const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+        glGenVertexArrays(1, &quadVao);
+        glGenBuffers(3, quadBuffers);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffers[1]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(uvs), uvs, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadBuffers[2]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        for (GLuint a = 0; a < 6; ++a) {
+            glEnableVertexAttribArray(MatrixAttribute + a);
+            glVertexAttribDivisor(MatrixAttribute + a, 1);
+        }
+    }
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, slotBuffer);
+    const std::size_t base = firstSlot * SlotFloats * sizeof(float);
+    const GLsizei stride = SlotFloats * sizeof(float);
+    // Attributes 5 to 7 from the batch's object values, 8 to 10 from the slot's.
+    for (GLuint a = 0; a < 6; ++a) {
+        const std::size_t at = a < 3 ? a * 4 : InstanceFloats + (a - 3) * 4;
+        glVertexAttribPointer(MatrixAttribute + a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + at * sizeof(float)));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void GlDevice::ApplyMask(MaskUse mask, int layer) {

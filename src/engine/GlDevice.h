@@ -58,6 +58,9 @@ private:
     void ApplyBlend(BlendMode blend);
     void ApplyMask(MaskUse mask, int layer = 0);
     void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);
+    // The slots of a batch's items as instances of the unit quad (`slotData` from `first`, `count` of them).
+    void WriteSlots(const DrawBatch& batch);
+    void BindQuad(std::size_t firstSlot);
 
     std::string version;
     std::string renderer;
@@ -68,6 +71,13 @@ private:
     std::vector<DrawItem> scratch;
     std::vector<DrawBatch> batches;
     std::vector<float> instanceData; // a camera's per-object values, InstanceFloats an object, in draw order
+    std::vector<float> slotData;     // the merged slot batches' instances, SlotFloats each, in draw order
+    std::vector<int> slotFirst;      // by draw call: its first instance in slotData (-1: not a slot batch)
+    std::vector<int> slotCount;
+    unsigned slotBuffer = 0;
+    unsigned quadVao = 0;
+    unsigned quadBuffers[3] = {0, 0, 0}; // the unit quad's corners, UVs and indices
+    int slotsShader = -1;
     std::vector<int> cameraOrder;
     unsigned instanceBuffer = 0;
     int appliedBlend = -1; // the blend mode GL is in; -1 unknown (at the start of a Render)

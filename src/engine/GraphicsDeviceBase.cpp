@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 GfxAffine GfxAffine::Then(const GfxAffine& o) const {
     GfxAffine r;
@@ -92,7 +93,9 @@ template <typename T> bool GraphicsDeviceBase::Remove(Pool<T>& pool, Kind kind, 
     return true;
 }
 
-GraphicsDeviceBase::GraphicsDeviceBase() : propertyNames{"_Color", "_fringeScale", "_MainTex"} {}
+GraphicsDeviceBase::GraphicsDeviceBase() : propertyNames{"_Color", "_fringeScale", "_MainTex"} {
+    batchedGeoShader = EngineShaderIndex("BatchedGeo");
+}
 
 int GraphicsDeviceBase::PropertyToId(std::string_view name) {
     for (std::size_t i = 0; i < propertyNames.size(); ++i) {
@@ -101,7 +104,13 @@ int GraphicsDeviceBase::PropertyToId(std::string_view name) {
         }
     }
     propertyNames.emplace_back(name);
-    return static_cast<int>(propertyNames.size() - 1);
+    const int id = static_cast<int>(propertyNames.size() - 1);
+    if (name == "_InstanceData") {
+        instanceDataId = id;
+    } else if (name == "_QuadExtent") {
+        quadExtentId = id;
+    }
+    return id;
 }
 
 GfxHandle GraphicsDeviceBase::FindShader(std::string_view name) {
@@ -176,6 +185,17 @@ void GraphicsDeviceBase::ClearMesh(GfxHandle mesh) {
 void GraphicsDeviceBase::SetMeshVertices(GfxHandle mesh, const Vector3* vertices, int count) {
     if (MeshInfo* m = Lookup(meshes, KindMesh, mesh); m && count >= 0) {
         m->vertexCount = count;
+        m->minX = m->minY = m->maxX = m->maxY = 0.0f;
+        if (vertices && count > 0) {
+            m->minX = m->maxX = vertices[0].x;
+            m->minY = m->maxY = vertices[0].y;
+            for (int i = 1; i < count; ++i) {
+                m->minX = std::min(m->minX, vertices[i].x);
+                m->maxX = std::max(m->maxX, vertices[i].x);
+                m->minY = std::min(m->minY, vertices[i].y);
+                m->maxY = std::max(m->maxY, vertices[i].y);
+            }
+        }
         OnMeshData(IndexOf(mesh), StreamVertices, vertices, count);
     }
 }
@@ -183,6 +203,10 @@ void GraphicsDeviceBase::SetMeshVertices(GfxHandle mesh, const Vector3* vertices
 void GraphicsDeviceBase::SetMeshNormals(GfxHandle mesh, const Vector3* normals, int count) {
     if (MeshInfo* m = Lookup(meshes, KindMesh, mesh); m && count >= 0) {
         m->hasNormals = count > 0;
+        m->maxNormal = 0.0f;
+        for (int i = 0; normals && i < count; ++i) {
+            m->maxNormal = std::max(m->maxNormal, std::sqrt(normals[i].x * normals[i].x + normals[i].y * normals[i].y));
+        }
         OnMeshData(IndexOf(mesh), StreamNormals, normals, count);
     }
 }
@@ -438,6 +462,9 @@ void GraphicsDeviceBase::BuildDrawList(int index, std::vector<DrawItem>& out) co
         }
         out.push_back(DrawItem{handle, o.mesh, o.material, material->renderQueue, o.sequence, WorldPlacement(handle),
                                mask, o.layer});
+        if (mergeAcrossObjects) {
+            PlaceBounds(out.back(), *material, *mesh);
+        }
     }
     std::sort(out.begin(), out.end(), [](const DrawItem& x, const DrawItem& y) {
         return x.renderQueue != y.renderQueue ? x.renderQueue < y.renderQueue : x.sequence < y.sequence;
@@ -474,33 +501,221 @@ bool SameProperties(const std::vector<std::pair<int, V>>& x, const std::vector<s
 } // namespace
 
 bool GraphicsDeviceBase::CanDrawTogether(const DrawItem& first, const DrawItem& next) const {
-    if (first.mesh != next.mesh || first.mask != next.mask ||
-        (first.mask != MaskUse::None && (first.layer & 7) != (next.layer & 7))) {
+    if (first.mask != next.mask || (first.mask != MaskUse::None && (first.layer & 7) != (next.layer & 7))) {
         return false;
     }
-    if (first.material == next.material) {
+    if (first.mesh == next.mesh && first.material == next.material) {
         return true;
     }
     const MaterialInfo* x = Material(first.material);
     const MaterialInfo* y = Material(next.material);
-    return x && y && x->shaderIndex == y->shaderIndex && x->texture == y->texture && x->vectorArrays.empty() &&
-           y->vectorArrays.empty() && SameProperties(x->floats, y->floats, -1) &&
-           SameProperties(x->colors, y->colors, 0 /* "_Color" */) &&
+    if (!x || !y || x->shaderIndex != y->shaderIndex || x->texture != y->texture) {
+        return false;
+    }
+    // Slot batches: the slots of every item become instances of one quad, so meshes and arrays may differ.
+    const bool slots = mergeAcrossObjects && x->shaderIndex == batchedGeoShader && batchedGeoShader >= 0;
+    if (!slots && (first.mesh != next.mesh || !x->vectorArrays.empty() || !y->vectorArrays.empty())) {
+        return false;
+    }
+    return SameProperties(x->floats, y->floats, -1) && SameProperties(x->colors, y->colors, 0 /* "_Color" */) &&
            SameProperties(x->textureProperties, y->textureProperties, -1);
 }
 
-void GraphicsDeviceBase::GroupDrawList(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out) const {
+bool GraphicsDeviceBase::IsMergedSlotBatch(const DrawItem& first, int count) const {
+    if (!mergeAcrossObjects || count < 2 || batchedGeoShader < 0) {
+        return false;
+    }
+    const MaterialInfo* m = Material(first.material);
+    return m && m->shaderIndex == batchedGeoShader;
+}
+
+namespace {
+// Half of the world units by which placed bounds are widened, against rounding.
+constexpr float BoundsMargin = 0.05f;
+
+// Whether the parallelograms `p` and `q` (four corners each, in order) are apart along one of their edge normals.
+bool SeparatedAlongEdges(const std::array<float, 8>& p, const std::array<float, 8>& q) {
+    for (int edge = 0; edge < 2; ++edge) {
+        const float ex = p[static_cast<std::size_t>(2 * edge + 2)] - p[static_cast<std::size_t>(2 * edge)];
+        const float ey = p[static_cast<std::size_t>(2 * edge + 3)] - p[static_cast<std::size_t>(2 * edge + 1)];
+        const float nx = -ey;
+        const float ny = ex;
+        if (nx == 0.0f && ny == 0.0f) {
+            continue;
+        }
+        float pMin = 0.0f, pMax = 0.0f, qMin = 0.0f, qMax = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const float a = p[static_cast<std::size_t>(2 * k)] * nx + p[static_cast<std::size_t>(2 * k + 1)] * ny;
+            const float b = q[static_cast<std::size_t>(2 * k)] * nx + q[static_cast<std::size_t>(2 * k + 1)] * ny;
+            pMin = k == 0 ? a : std::min(pMin, a);
+            pMax = k == 0 ? a : std::max(pMax, a);
+            qMin = k == 0 ? b : std::min(qMin, b);
+            qMax = k == 0 ? b : std::max(qMax, b);
+        }
+        const float slack = BoundsMargin * 2.0f * std::sqrt(nx * nx + ny * ny);
+        if (pMax + slack < qMin || qMax + slack < pMin) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Overlap(const GraphicsDeviceBase::DrawItem& x, const GraphicsDeviceBase::DrawItem& y) {
+    if (x.unbounded || y.unbounded) {
+        return true;
+    }
+    if (x.maxX < y.minX || y.maxX < x.minX || x.maxY < y.minY || y.maxY < x.minY) {
+        return false;
+    }
+    return !SeparatedAlongEdges(x.corners, y.corners) && !SeparatedAlongEdges(y.corners, x.corners);
+}
+} // namespace
+
+void GraphicsDeviceBase::PlaceBounds(DrawItem& item, const MaterialInfo& material, const MeshInfo& mesh) const {
+    item.unbounded = false;
+    const int shader = material.shaderIndex;
+    if (shader < 0 || !std::strstr(EngineShaderAt(shader).vertex, "ToClip(")) {
+        item.unbounded = true; // a screen-space program: it may cover anything
+        return;
+    }
+    float minX = mesh.minX, minY = mesh.minY, maxX = mesh.maxX, maxY = mesh.maxY;
+    if (shader == batchedGeoShader) {
+        // The slots place the quads: their extent, leaving out the transparent (free) ones.
+        const std::vector<GfxVector4>* slots = nullptr;
+        for (const auto& [id, values] : material.vectorArrays) {
+            if (id == instanceDataId) {
+                slots = &values;
+            }
+        }
+        const float e = std::abs(material.Float(quadExtentId));
+        bool any = false;
+        const std::size_t count = slots ? std::min<std::size_t>(slots->size() / 3, BatchedGeoMaxInstances) : 0;
+        for (std::size_t s = 0; s < count; ++s) {
+            const GfxVector4& m = (*slots)[s * 3];
+            const GfxVector4& t = (*slots)[s * 3 + 1];
+            if ((*slots)[s * 3 + 2][3] == 0.0f) {
+                continue;
+            }
+            const float hx = e * (std::abs(m[0]) + std::abs(m[2]));
+            const float hy = e * (std::abs(m[1]) + std::abs(m[3]));
+            minX = any ? std::min(minX, t[0] - hx) : t[0] - hx;
+            maxX = any ? std::max(maxX, t[0] + hx) : t[0] + hx;
+            minY = any ? std::min(minY, t[1] - hy) : t[1] - hy;
+            maxY = any ? std::max(maxY, t[1] + hy) : t[1] + hy;
+            any = true;
+        }
+        if (!any) {
+            // Nothing visible: a point that overlaps nothing drawn.
+            item.corners.fill(0.0f);
+            item.minX = item.minY = 1.0f;
+            item.maxX = item.maxY = -1.0f;
+            return;
+        }
+    } else if (mesh.maxNormal > 0.0f) {
+        const float pad = mesh.maxNormal * std::abs(material.Float(1 /* "_fringeScale" */));
+        minX -= pad;
+        minY -= pad;
+        maxX += pad;
+        maxY += pad;
+    }
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) {
+        item.unbounded = true;
+        return;
+    }
+    const GfxAffine& w = item.world;
+    const float local[8] = {minX, minY, maxX, minY, maxX, maxY, minX, maxY};
+    for (int k = 0; k < 4; ++k) {
+        const float x = local[2 * k];
+        const float y = local[2 * k + 1];
+        item.corners[static_cast<std::size_t>(2 * k)] = w.a * x + w.c * y + w.tx;
+        item.corners[static_cast<std::size_t>(2 * k + 1)] = w.b * x + w.d * y + w.ty;
+    }
+    item.minX = item.maxX = item.corners[0];
+    item.minY = item.maxY = item.corners[1];
+    for (int k = 1; k < 4; ++k) {
+        item.minX = std::min(item.minX, item.corners[static_cast<std::size_t>(2 * k)]);
+        item.maxX = std::max(item.maxX, item.corners[static_cast<std::size_t>(2 * k)]);
+        item.minY = std::min(item.minY, item.corners[static_cast<std::size_t>(2 * k + 1)]);
+        item.maxY = std::max(item.maxY, item.corners[static_cast<std::size_t>(2 * k + 1)]);
+    }
+    item.minX -= BoundsMargin;
+    item.minY -= BoundsMargin;
+    item.maxX += BoundsMargin;
+    item.maxY += BoundsMargin;
+    if (!std::isfinite(item.minX) || !std::isfinite(item.minY) || !std::isfinite(item.maxX) ||
+        !std::isfinite(item.maxY)) {
+        item.unbounded = true;
+    }
+}
+
+void GraphicsDeviceBase::GroupDrawList(std::vector<DrawItem>& items, std::vector<DrawBatch>& out) {
     out.clear();
     const int count = static_cast<int>(items.size());
-    for (int i = 0; i < count;) {
-        int n = 1;
-        while (i + n < count && n < MaxBatchInstances &&
-               CanDrawTogether(items[static_cast<std::size_t>(i)], items[static_cast<std::size_t>(i + n)])) {
-            ++n;
+    if (!mergeAcrossObjects) {
+        for (int i = 0; i < count;) {
+            int n = 1;
+            while (i + n < count && n < MaxBatchInstances &&
+                   CanDrawTogether(items[static_cast<std::size_t>(i)], items[static_cast<std::size_t>(i + n)])) {
+                ++n;
+            }
+            out.push_back(DrawBatch{i, n});
+            i += n;
         }
-        out.push_back(DrawBatch{i, n});
-        i += n;
+        return;
     }
+    // Each item joins the earliest call of its kind that no item between that call's start and it, in a later
+    // call, overlaps; else it starts a call of its own. Calls draw in the order of their
+    // first items, so whatever an item passes over in the list it does not touch.
+    batchOfItem.resize(items.size());
+    batchFirst.clear();
+    batchSize.clear();
+    for (int j = 0; j < count; ++j) {
+        const DrawItem& item = items[static_cast<std::size_t>(j)];
+        int joined = -1;
+        int highestOverlap = -1;
+        for (int k = j - 1, looked = 0; k >= 0 && looked < MergeLookBack; --k, ++looked) {
+            const int b = batchOfItem[static_cast<std::size_t>(k)];
+            if (b > highestOverlap && Overlap(item, items[static_cast<std::size_t>(k)])) {
+                highestOverlap = b;
+            }
+            if (batchFirst[static_cast<std::size_t>(b)] != k) {
+                continue;
+            }
+            if (b < highestOverlap) {
+                break; // every call left starts earlier still, and something in between is in the way
+            }
+            // The earliest call it may join: later items then find the later calls free for what lies on them.
+            if (batchSize[static_cast<std::size_t>(b)] < MaxBatchInstances &&
+                CanDrawTogether(items[static_cast<std::size_t>(k)], item)) {
+                joined = b;
+            }
+        }
+        if (joined < 0) {
+            joined = static_cast<int>(batchFirst.size());
+            batchFirst.push_back(j);
+            batchSize.push_back(0);
+        }
+        batchOfItem[static_cast<std::size_t>(j)] = joined;
+        ++batchSize[static_cast<std::size_t>(joined)];
+    }
+    // The items of each call side by side, calls in order, each call's items in their order.
+    int offset = 0;
+    for (std::size_t b = 0; b < batchSize.size(); ++b) {
+        out.push_back(DrawBatch{offset, batchSize[b]});
+        offset += batchSize[b];
+    }
+    if (static_cast<int>(batchSize.size()) == count) {
+        return; // nothing merged: the list stands
+    }
+    reordered.resize(items.size());
+    for (std::size_t b = 0; b < batchSize.size(); ++b) {
+        batchSize[b] = out[b].first; // from here on: the next free place of the call
+    }
+    for (int j = 0; j < count; ++j) {
+        const int b = batchOfItem[static_cast<std::size_t>(j)];
+        reordered[static_cast<std::size_t>(batchSize[static_cast<std::size_t>(b)]++)] = items[static_cast<std::size_t>(j)];
+    }
+    items.swap(reordered);
 }
 
 void GraphicsDeviceBase::CameraOrder(std::vector<int>& order) const {

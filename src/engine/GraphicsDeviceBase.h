@@ -28,6 +28,10 @@ public:
         bool hasUVs = false;
         bool hasColors = false;
         bool hasUV2s = false;
+        // The vertices' extent in the mesh's own space (valid once vertices are set), and the longest normal (a
+        // fringe shader moves vertices along their normals by "_fringeScale").
+        float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+        float maxNormal = 0.0f;
     };
     struct TextureInfo {
         int width = 0;
@@ -69,6 +73,11 @@ public:
         GfxAffine world;
         MaskUse mask = MaskUse::None; // the shader's, or the object's own
         int layer = 0;
+        // Where it can touch pixels, in world units: the placed corners of its local extent and their bounding
+        // box; `unbounded` when the device cannot tell (it then overlaps everything).
+        bool unbounded = false;
+        std::array<float, 8> corners{};
+        float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
     };
     // Items first .. first + count - 1 of a draw list, drawn as one (instanced) draw call.
     struct DrawBatch {
@@ -169,11 +178,38 @@ protected:
 
     // Fills `out` (reused; never shrinks its capacity) with what camera `index` draws, in draw order.
     void BuildDrawList(int index, std::vector<DrawItem>& out) const;
-    // Splits a draw list into draw calls: runs of neighbours that CanDrawTogether (`out` reused).
-    void GroupDrawList(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out) const;
+    // Splits a draw list into draw calls: runs of neighbours that CanDrawTogether (`out` reused). Merging
+    // across objects (MergesAcrossObjects) also lets an item join an earlier draw call of its kind when it
+    // touches none of the pixels drawn in between; the list is then reordered so that every call's items are
+    // neighbours (each call keeps its items in their order), and what the screen shows is the same.
+    void GroupDrawList(std::vector<DrawItem>& items, std::vector<DrawBatch>& out);
     // Same mesh, and materials alike in everything but "_Color" (the same material always is, unless it holds
-    // a vector array, which is not per object).
+    // a vector array, which is not per object). While merging, batches of the "BatchedGeo" shader alike in their
+    // texture and properties draw together whatever their meshes and slot arrays (IsMergedSlotBatch).
     bool CanDrawTogether(const DrawItem& first, const DrawItem& next) const;
+    // Whether a draw call of these items draws each item's "BatchedGeo" slots as instances of one quad.
+    bool IsMergedSlotBatch(const DrawItem& first, int count) const;
+
+public:
+    // On by default on the GL device, off on the recording device (whose recorded lists keep the order).
+    bool MergesAcrossObjects() const { return mergeAcrossObjects; }
+    void SetMergesAcrossObjects(bool value) { mergeAcrossObjects = value; }
+
+protected:
+    // An item's placed bounds (BuildDrawList fills them while merging).
+    void PlaceBounds(DrawItem& item, const MaterialInfo& material, const MeshInfo& mesh) const;
+    // Items an item looks back over for a call to join.
+    static constexpr int MergeLookBack = 2048;
+    // The ids of "_InstanceData" and "_QuadExtent" (-1 until a material names them) and the engine index of
+    // "BatchedGeo".
+    int instanceDataId = -1;
+    int quadExtentId = -1;
+    int batchedGeoShader = -1;
+    bool mergeAcrossObjects = false;
+    std::vector<int> batchOfItem;
+    std::vector<int> batchFirst;
+    std::vector<int> batchSize;
+    std::vector<DrawItem> reordered;
     // Cameras by ascending depth (enabled only), in `order` (reused).
     void CameraOrder(std::vector<int>& order) const;
     // The camera's pre-render callback, when one is set.

@@ -68,14 +68,14 @@ bool Storage::EnsureFolder(std::string_view relative) const {
     return fs::is_directory(p, ec);
 }
 
-bool Storage::WriteAtomic(std::string_view relative, const void* data, std::size_t size) const {
+bool Storage::WriteAtomic(std::string_view relative, const void* data, std::size_t size, bool durable) const {
     std::string p = PathOf(relative);
     if (p.empty()) {
         return false;
     }
     std::error_code ec;
     fs::create_directories(fs::path(p).parent_path(), ec);
-    return WriteFileAtomic(p, data, size);
+    return WriteFileAtomic(p, data, size, durable);
 }
 
 bool Storage::Delete(std::string_view relative) const {
@@ -145,7 +145,7 @@ std::vector<std::string> Storage::RemoveStaleTemporaryFiles() const {
     return removed;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, bool durable) {
     std::string temp = TemporaryPathFor(path, static_cast<long>(::getpid()));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -165,7 +165,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         }
         written += static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && durable && ::fsync(fd) != 0) {
         ok = false;
     }
     if (::close(fd) != 0) {
@@ -179,6 +179,9 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         std::remove(temp.c_str());
         errno = error; // callers report why the write failed
         return false;
+    }
+    if (!durable) {
+        return true;
     }
     // The rename itself lasts through a power cut only once the folder's entry is on disk too. The new file is
     // in place whatever this answers, so a folder that cannot be synced does not fail the write.

@@ -24,9 +24,11 @@ public:
     bool Exists(std::string_view relative) const;
     std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view relative, std::uint64_t maxBytes) const;
     std::optional<std::string> ReadText(std::string_view relative, std::uint64_t maxBytes) const;
-    bool WriteAtomic(std::string_view relative, const void* data, std::size_t size) const;
-    bool WriteAtomic(std::string_view relative, std::string_view text) const {
-        return WriteAtomic(relative, text.data(), text.size());
+    // `durable` false: replaced atomically, but not synced to the disk (a write whose loss in a power cut leaves
+    // a state that is safe anyway, such as a side file that only narrows what an earlier durable one says).
+    bool WriteAtomic(std::string_view relative, const void* data, std::size_t size, bool durable = true) const;
+    bool WriteAtomic(std::string_view relative, std::string_view text, bool durable = true) const {
+        return WriteAtomic(relative, text.data(), text.size(), durable);
     }
     bool Delete(std::string_view relative) const;
     bool EnsureFolder(std::string_view relative = {}) const;
@@ -42,6 +44,6 @@ private:
 // The temporary sibling WriteFileAtomic writes first: the path, ".tmp-" and the writing process's id.
 std::string TemporaryPathFor(const std::string& path, long pid);
 
-// Writes a file through a temporary sibling, fsync and rename. False (the old file untouched, errno saying why)
-// on any failure.
-bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
+// Writes a file through a temporary sibling, fsync and rename (and an fsync of the folder); without `durable`
+// the two fsyncs are left out. False (the old file untouched, errno saying why) on any failure.
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, bool durable = true);

@@ -89,6 +89,7 @@ int FBatchedGeoProvider::AllocateInstance() {
         if (freeSlots[static_cast<std::size_t>(i)]) {
             freeSlots[static_cast<std::size_t>(i)] = false;
             ++allocated;
+            SetSlotColor(i, Color32(255, 255, 255, 255));
             return i;
         }
     }
@@ -113,7 +114,8 @@ void FBatchedGeoProvider::Park(int index) {
     parked.tx = ParkedPosition;
     parked.ty = ParkedPosition;
     SetSlotMatrix(index, parked);
-    SetSlotColor(index, Color32(255, 255, 255, 255));
+    // Transparent as well as far off: the device leaves such a slot out when it merges batches.
+    SetSlotColor(index, Color32(255, 255, 255, 0));
 }
 
 void FBatchedGeoProvider::SetSlotColor(int index, Color32 c) {

@@ -10,8 +10,8 @@
 // which the shader applies to the quads; elsewhere (the recording device, GPUs that fail the support test, more
 // slots than the shader holds) the data is turned into the mesh's vertices on the CPU. Either way it is sent at
 // the frame's render pass only when it changed, so a frame in which nothing moved uploads nothing. The streams
-// are sized when the batch is initialised: steady drawing allocates nothing. Free slots are parked far outside
-// any view.
+// are sized when the batch is initialised: steady drawing allocates nothing. Free slots are parked, transparent,
+// far outside any view.
 //
 // FBatchedGeoNode is a container that owns a batch and keeps it in step with the stage: initialised when it joins
 // one, torn down when it leaves, and following the node's transform. Main thread only.

@@ -6,6 +6,10 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -92,8 +96,36 @@ std::string AudioDataBank::ResourceName() const {
 }
 
 void AudioDataBank::SetUncompressedData(std::vector<std::int16_t> values) {
+    mapping.reset();
+    mapped = {};
     uncompressedData = std::move(values);
     loaded = true;
+}
+
+bool AudioDataBank::MapRaw(const std::string& path, long long expected) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return false; // the values need their bytes turned: read and copied instead
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool fits = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+                      static_cast<std::uint64_t>(info.st_size) <= Resources::MaxResourceBytes &&
+                      info.st_size % 2 == 0 && (expected < 0 || info.st_size == expected);
+    void* at = fits ? ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                    : MAP_FAILED;
+    ::close(fd);
+    if (at == MAP_FAILED) {
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(info.st_size);
+    mapping = std::shared_ptr<const void>(at, [bytes](const void* p) { ::munmap(const_cast<void*>(p), bytes); });
+    mapped = std::span<const std::int16_t>(static_cast<const std::int16_t*>(at), bytes / 2);
+    uncompressedData.clear();
+    uncompressedData.shrink_to_fit();
+    return true;
 }
 
 long long AudioDataBank::TableBytes() const {
@@ -120,7 +152,15 @@ bool AudioDataBank::Load() {
     const std::string path = Engine::Get().GetResources().Resolve(name, ResourceKind::Binary);
     const long long expected = TableBytes();
 
-    // Read once, straight into the array the samples play from: the bank is about 105 MB.
+    // A raw bank of the right size is mapped read-only, not copied: the bank is about 105 MB, and only the pages
+    // of the samples played come into memory (and the system may drop them again).
+    if (!compressed && !path.empty() && MapRaw(path, expected)) {
+        loaded = true;
+        const float mappedSeconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+        Veldra::Debug::Log("AudioDataBank: Loaded audio bank '{0}' in {1}s.", id, mappedSeconds);
+        return true;
+    }
+    // Otherwise read once, straight into the array the samples play from.
     std::vector<std::int16_t> values;
     std::uint64_t fileBytes = 0;
     auto room = [&](std::uint64_t size) -> std::span<std::uint8_t> {
@@ -166,6 +206,8 @@ bool AudioDataBank::Load() {
             v = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
         }
     }
+    mapping.reset();
+    mapped = {};
     uncompressedData = std::move(values);
     loaded = true;
     float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();

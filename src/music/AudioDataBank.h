@@ -87,8 +87,12 @@ public:
     // The bytes a raw bank's table says it holds (the last sample's end); -1 without samples.
     long long TableBytes() const;
     bool IsLoaded() const { return loaded; }
-    // The bank's values (16-bit mono, as read).
-    std::span<const std::int16_t> UncompressedData() const { return uncompressedData; }
+    // A raw bank's values (16-bit mono, as read).
+    std::span<const std::int16_t> UncompressedData() const {
+        return mapping ? mapped : std::span<const std::int16_t>(uncompressedData);
+    }
+    // Whether a raw bank's data is its file mapped read-only (Load on a little-endian machine) rather than a copy.
+    bool IsMapped() const { return mapping != nullptr; }
     // Sets a raw bank's data directly (tests and tools that make a bank in memory).
     void SetUncompressedData(std::vector<std::int16_t> values);
 
@@ -103,4 +107,10 @@ private:
     bool loaded = false;
     std::vector<std::unique_ptr<AudioSampleData>> samples;
     std::vector<std::int16_t> uncompressedData;
+    // A raw bank's file mapped read-only (unmapped when the last holder goes), and its values.
+    std::shared_ptr<const void> mapping;
+    std::span<const std::int16_t> mapped;
+    // Maps the raw bank at `path` when it is a regular file of exactly `expected` bytes (any even count when
+    // `expected` is -1, at most the resource cap); false leaves the reading to Load.
+    bool MapRaw(const std::string& path, long long expected);
 };

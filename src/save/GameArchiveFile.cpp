@@ -92,14 +92,14 @@ std::optional<std::vector<Entry>> ReadEntries(const Storage& storage, const char
 }
 
 bool WriteEntries(const Storage& storage, const char* name, std::string_view header,
-                  const std::vector<Entry>& entries) {
+                  const std::vector<Entry>& entries, bool durable = true) {
     std::string text(header);
     text += '\n';
     for (const Entry& entry : entries) {
         text += EntryLine(entry);
         text += '\n';
     }
-    return storage.WriteAtomic(name, text);
+    return storage.WriteAtomic(name, text, durable);
 }
 
 } // namespace
@@ -153,8 +153,10 @@ bool Write(const Storage& storage, const std::vector<std::uint8_t>& bytes) {
     if (!storage.WriteAtomic(FileName, bytes.data(), bytes.size())) {
         return false;
     }
-    // Only the new record is vouched for now; a failure here leaves the old entry too, which does no harm.
-    WriteEntries(storage, CheckFileName, CheckHeader, {entries.front()});
+    // Only the new record is vouched for now; a failure here leaves the old entry too, which does no harm. So
+    // does losing this write in a power cut (the durable check file above vouches for the new record as well):
+    // it is replaced atomically but not synced, which spares the save two of its six syncs.
+    WriteEntries(storage, CheckFileName, CheckHeader, {entries.front()}, false);
     ClearResuming(storage);
     return true;
 }

@@ -133,9 +133,27 @@ std::optional<std::vector<TrackSection>> City::GetAmbiguousSections(Track* first
         return std::nullopt;
     }
     Link* link = firstTrack->GetLink();
+    // The run's extent, widened by the nearness radius (and a unit against rounding): a station outside it is
+    // near none of the run's pieces, so it is passed over without walking the run.
+    Vector2 low = firstTrack->Line().Start();
+    Vector2 high = low;
+    for (Track* track = firstTrack; track; track = track->NextTrack()) {
+        for (Vector2 p : {track->Line().Start(), track->Line().End()}) {
+            low = Vector2(std::min(low.x, p.x), std::min(low.y, p.y));
+            high = Vector2(std::max(high.x, p.x), std::max(high.y, p.y));
+        }
+        if (track == lastTrack) {
+            break;
+        }
+    }
+    const float reach = AmbiguousNearRadius + 1.0f;
     std::optional<std::vector<TrackSection>> combined;
     for (const auto& station : stations) {
         if (!station || !station->IsActive() || !station->IsVisible()) {
+            continue;
+        }
+        const Vector2 at = station->Position();
+        if (at.x < low.x - reach || at.x > high.x + reach || at.y < low.y - reach || at.y > high.y + reach) {
             continue;
         }
         if (link && (station->IsOnLine(*link->GetLine()) || station.get() == link->Start().GetStation() ||
@@ -179,6 +197,17 @@ std::optional<std::vector<TrackSection>> Station::GetAmbiguousSections(Track* fi
     if (!firstTrack || !lastTrack) {
         return std::nullopt;
     }
+    // Whether any piece of the run passes near, asked before the run is gathered (most stations are far).
+    bool near = false;
+    for (Track* track = firstTrack; track && !near; track = track->NextTrack()) {
+        near = Geometry::GetSquaredDistance(track->Line(), position) < AmbiguousNearRadius * AmbiguousNearRadius;
+        if (track == lastTrack) {
+            break;
+        }
+    }
+    if (!near) {
+        return std::nullopt;
+    }
     // The run from its start towards its end, in walking order.
     std::vector<Track*> run;
     for (Track* track = firstTrack; track; track = track->NextTrack()) {
@@ -189,12 +218,6 @@ std::optional<std::vector<TrackSection>> Station::GetAmbiguousSections(Track* fi
     }
     if (reverse) {
         std::reverse(run.begin(), run.end());
-    }
-    bool near = std::any_of(run.begin(), run.end(), [this](Track* track) {
-        return Geometry::GetSquaredDistance(track->Line(), position) < AmbiguousNearRadius * AmbiguousNearRadius;
-    });
-    if (!near) {
-        return std::nullopt;
     }
     Circle circle(position, AmbiguousSectionRadius);
     std::vector<TrackSection> sections;

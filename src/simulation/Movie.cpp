@@ -201,7 +201,29 @@ void Movie::MakeRenderCity(const CityDefinition& definition) {
     renderView = std::make_unique<CityView>(*renderCity, nullptr, CityViewScreen::Current());
 }
 
+bool Movie::Frame::Shows(const City& city) const {
+    std::size_t recorded = 0;
+    for (int i = 0; i < city.LineCount(); ++i) {
+        const Line* line = city.GetLine(i);
+        if (line->IsMothballed()) {
+            continue; // not recorded
+        }
+        ++recorded;
+        const bool matched = std::any_of(lines.begin(), lines.end(), [&](const auto& ours) {
+            return ours->Index() == line->Index() && line->MatchesArchive(*ours);
+        });
+        if (!matched) {
+            return false;
+        }
+    }
+    return recorded == lines.size();
+}
+
 void Movie::AddFrame(const City& city, float time) {
+    // Compared before a frame is made: a day on which the lines did not change allocates nothing.
+    if (!frames.empty() && frames.back().Shows(city)) {
+        return;
+    }
     Frame frame(city, time);
     if (!frames.empty() && frame == frames.back()) {
         return;

@@ -66,6 +66,8 @@ public:
         // The same lines: as many records, and for each record one of the other frame with its index, equal by
         // value. The time does not count.
         bool Equals(const Frame& other) const;
+        // Whether a frame of `city` now would equal this one (Frame(city, t) == *this), made without one.
+        bool Shows(const City& city) const;
         bool operator==(const Frame& other) const { return Equals(other); }
         bool operator!=(const Frame& other) const { return !Equals(other); }
 

@@ -1,6 +1,8 @@
 #include "simulation/PeepBatchSprite.h"
 
 #include "cityview/PeepAtlasMapping.h"
+#include "content/DisplayModes.h"
+#include "content/Theme.h"
 #include "framework/FAtlasManager.h"
 #include "framework/FSprite.h"
 #include "geometry/GeoFactory.h"
@@ -77,10 +79,14 @@ void PeepBatchSprite::Sync(const PeepContainer& peeps, const Theme* theme) {
     }
     int shown = 0;
     FMatrix matrix;
+    // Day or night colours for the whole batch, worked out once (as CircadianColor::GetColor would for each).
+    const bool night = theme ? theme->IsDark() : DisplayModes::IsNightModeOn();
     for (int i = 0; i < count; ++i) {
         const Peep* peep = peeps.GetSlot(i);
         const bool isShown = peep && peep->IsDrawn() && peep->Alpha() > 0;
-        Color32 c = isShown ? peep->Color().GetColor(theme) : Color32(255, 255, 255, 0);
+        Color32 c = !isShown ? Color32(255, 255, 255, 0)
+                    : night  ? peep->Color().NightColor()
+                             : peep->Color().DayColor();
         const int shout = isShown ? peep->ShownShoutSprite() : -1;
         if (shout >= 0 && shout < Peep::ShoutSpriteCount) {
             FSprite& sprite = ShoutSpriteFor(i);

@@ -63,6 +63,9 @@ TEST_F(StorageTest, WritesAtomicallyAndKeepsTheOldFileOnFailure) {
     Storage storage(folder.string());
     ASSERT_TRUE(storage.WriteAtomic("profile.json", std::string_view("first")));
     EXPECT_EQ(storage.ReadText("profile.json", 100), "first");
+    // Replaced without the syncs: the same new contents, through the same temporary file.
+    ASSERT_TRUE(storage.WriteAtomic("profile.json", std::string_view("unsynced"), false));
+    EXPECT_EQ(storage.ReadText("profile.json", 100), "unsynced");
     ASSERT_TRUE(storage.WriteAtomic("profile.json", std::string_view("second")));
     EXPECT_EQ(storage.ReadText("profile.json", 100), "second");
     EXPECT_FALSE(storage.ReadText("profile.json", 3).has_value()); // larger than allowed: refused

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -207,4 +208,104 @@ TEST(RecordingDevice, DrawsNeighboursAlikeTogetherWithoutChangingTheOrder) {
     }
     EXPECT_EQ(device.DrawCallCount(), 7);
     EXPECT_EQ(device.Material(withArray.material)->vectorArrays.at(0).second.at(1)[3], 8.0f);
+}
+
+TEST(RecordingDevice, MergingAcrossObjectsMovesADrawOnlyPastWhatItDoesNotTouch) {
+    RecordingDevice device;
+    device.SetMergesAcrossObjects(true);
+    CameraDesc camera;
+    camera.enabled = true;
+    camera.cullingMask = 1u;
+    device.SetCamera(0, camera);
+    // Two kinds (a mesh each) of the unit triangle, in draw order; each placed at x, y, turned and stretched.
+    struct Placed {
+        int kind;
+        float x, y, degrees, scaleX, scaleY;
+    };
+    const GfxHandle kinds[2] = {device.CreateMesh(false), device.CreateMesh(false)};
+    const Vector3 v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::int32_t indices[3] = {0, 1, 2};
+    for (GfxHandle mesh : kinds) {
+        device.SetMeshVertices(mesh, v, 3);
+        device.SetMeshIndices(mesh, indices, 3);
+    }
+    struct Case {
+        const char* name;
+        std::vector<Placed> items;
+        std::vector<int> order; // the items as drawn
+        std::vector<int> calls; // the draw call of each, in that order
+    };
+    const Case cases[] = {
+        {"apart: each kind in one call", {{0, 0, 0, 0, 1, 1}, {1, 10, 0, 0, 1, 1}, {0, 20, 0, 0, 1, 1}, {1, 30, 0, 0, 1, 1}},
+         {0, 2, 1, 3}, {0, 0, 1, 1}},
+        // The third lies on the second and stays after it; the fourth, on nothing, joins the first call.
+        {"a draw on top of the other kind stays after it",
+         {{0, 0, 0, 0, 1, 1}, {1, 10, 0, 0, 1, 1}, {0, 10.2f, 0.2f, 0, 1, 1}, {0, 20, 0, 0, 1, 1}},
+         {0, 3, 1, 2}, {0, 0, 1, 2}},
+        // Long thin diagonals side by side: their boxes overlap, they do not.
+        {"parallel diagonals", {{0, 0, 0, 45, 10, 0.5f}, {1, 2, -2, 45, 10, 0.5f}, {0, 4, -4, 45, 10, 0.5f}},
+         {0, 2, 1}, {0, 0, 1}},
+        {"crossing diagonals", {{0, 0, 0, 45, 10, 0.5f}, {1, 7, 0, 135, 10, 0.5f}, {0, 0, 3, 45, 10, 0.5f}},
+         {0, 1, 2}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Drawable> made;
+        for (const Placed& p : c.items) {
+            Drawable d = MakeDrawable(device, 0, 0, 3000);
+            device.SetObjectMesh(d.object, kinds[p.kind]);
+            device.SetObjectPlacement(d.object, p.x, p.y, p.degrees, p.scaleX, p.scaleY);
+            made.push_back(d);
+        }
+        for (bool merging : {true, false}) {
+            device.SetMergesAcrossObjects(merging);
+            device.Render(100, 50);
+            const auto& frame = device.LastFrame();
+            ASSERT_EQ(frame.size(), c.items.size());
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                // Unmerged: the list order, one call per change of kind.
+                const std::size_t item = merging ? static_cast<std::size_t>(c.order[i]) : i;
+                EXPECT_EQ(frame[i].object, made[item].object) << merging << " " << i;
+                if (merging) {
+                    EXPECT_EQ(frame[i].drawCall, c.calls[i]) << i;
+                }
+            }
+        }
+        for (const Drawable& d : made) {
+            device.DestroyObject(d.object);
+            device.DestroyMaterial(d.material);
+            device.DestroyMesh(d.mesh);
+        }
+    }
+}
+
+TEST(RecordingDevice, MergingDrawsBatchedSlotsOfSeveralMeshesInOneCall) {
+    RecordingDevice device;
+    CameraDesc camera;
+    camera.enabled = true;
+    camera.cullingMask = 1u;
+    device.SetCamera(0, camera);
+    const int slotsId = device.PropertyToId("_InstanceData");
+    const int extentId = device.PropertyToId("_QuadExtent");
+    // Two batches of one visible slot each (an identity matrix at x) and one transparent (free) slot, a mesh each.
+    std::vector<Drawable> batches;
+    for (float x : {0.0f, 50.0f}) {
+        Drawable d = MakeDrawable(device, 0, 0, 3000);
+        const GfxHandle material = device.CreateMaterial(device.FindShader("BatchedGeo"), 0);
+        device.SetMaterialRenderQueue(material, 3000);
+        device.SetMaterialFloat(material, extentId, 7.5f);
+        const GfxVector4 slots[6] = {{1, 0, 0, 1}, {x, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 0, 1}, {50, 0, 0, 0}, {1, 1, 1, 0}};
+        device.SetMaterialVectorArray(material, slotsId, slots, 6);
+        device.SetObjectMaterial(d.object, material);
+        const std::int32_t quads[12] = {0, 1, 2, 2, 1, 0, 0, 1, 2, 2, 1, 0};
+        device.SetMeshIndices(d.mesh, quads, 12);
+        batches.push_back(d);
+    }
+    device.Render(100, 50);
+    EXPECT_EQ(device.DrawCallCount(), 2);
+    device.SetMergesAcrossObjects(true);
+    device.Render(100, 50);
+    EXPECT_EQ(device.DrawCallCount(), 1);
+    ASSERT_EQ(device.LastFrame().size(), 2u);
+    EXPECT_EQ(device.LastFrame()[0].object, batches[0].object);
 }

@@ -76,6 +76,12 @@ TEST_F(AudioDataBankTest, ReadsOnlyAFileThatHoldsExactlyItsTable) {
         EXPECT_EQ(a, (std::vector<std::int16_t>{1, 2, 32767}));
         EXPECT_EQ(b, (std::vector<std::int16_t>{-32768, 0x1234}));
         EXPECT_EQ(bank.UncompressedData().data() + 3, bank.GetSampleData("b")->Values().data());
+        // The file itself, mapped read-only, not a copy; data set in memory replaces the mapping.
+        EXPECT_TRUE(bank.IsMapped());
+        bank.SetUncompressedData({7, 8});
+        EXPECT_FALSE(bank.IsMapped());
+        EXPECT_EQ(std::vector<std::int16_t>(bank.UncompressedData().begin(), bank.UncompressedData().end()),
+                  (std::vector<std::int16_t>{7, 8}));
     }
 
     const std::vector<unsigned char> shorter(exact.begin(), exact.end() - 1);

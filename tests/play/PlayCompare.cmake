@@ -4,6 +4,8 @@
 #            uninterrupted script; with DELIVERED_WITHIN (a percentage) its deliveries may differ from the
 #            uninterrupted script's by at most that much (a game whose rates hang on what the record leaves out)
 #   soak     the script played for WEEKS weeks ends without a failure
+#   batch    the script and SECOND played as a batch of GAMES games of each (threads of one process) print
+#            what each prints played alone, game after game (WEEKS weeks each)
 #   expect   the script's summary line matches the regular expression EXPECT
 #   run      the script plays to its end without a failure; when a file of the script's name with the extension
 #            .expect stands beside it, each of its lines that is neither empty nor a # comment is a regular
@@ -120,6 +122,23 @@ elseif(MODE STREQUAL "run")
         endforeach()
     endif()
     message(STATUS "${line}")
+elseif(MODE STREQUAL "batch")
+    play(first --weeks ${WEEKS})
+    set(SAVED_SCRIPT ${SCRIPT})
+    set(SCRIPT ${SECOND})
+    play(second --weeks ${WEEKS})
+    set(SCRIPT ${SAVED_SCRIPT})
+    play(together ${SECOND} --games ${GAMES} --weeks ${WEEKS})
+    set(expected "")
+    foreach(part first second)
+        foreach(copy RANGE 1 ${GAMES})
+            string(APPEND expected "${${part}}")
+        endforeach()
+    endforeach()
+    if(NOT together STREQUAL expected)
+        message(FATAL_ERROR "the batch of ${SCRIPT} and ${SECOND} differs from the games played alone:\n"
+                            "--- batch\n${together}\n--- alone, game after game\n${expected}")
+    endif()
 elseif(MODE STREQUAL "soak")
     play(output --weeks ${WEEKS} --quiet)
     summary_of(line "${output}")

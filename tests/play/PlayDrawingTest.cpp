@@ -49,6 +49,12 @@ TEST(PlayDrawing, DrawsTheLondonGameAtThreeHoursAsStoredWithoutChangingIt) {
             while (next < std::size(hours) && player.Now().hour >= hours[next]) {
                 PngImage image;
                 ASSERT_TRUE(drawing.Draw(player, image));
+                const int mergedCalls = drawing.DrawCalls();
+                // Draws merged across objects show what the objects' own draws show, pixel for pixel.
+                PngImage unmerged;
+                ASSERT_TRUE(drawing.Redraw(false, unmerged));
+                EXPECT_EQ(CountDifferingPixels(unmerged, image, 0), 0) << "hour " << hours[next];
+                EXPECT_LE(mergedCalls, drawing.DrawCalls()) << "hour " << hours[next];
                 frames.push_back(std::move(image));
                 ++next;
             }

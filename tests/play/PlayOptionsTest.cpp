@@ -22,8 +22,15 @@ TEST(PlayOptions, ReadsTheScriptAndEveryOption) {
     EXPECT_TRUE(options->isQuiet);
     EXPECT_FALSE(options->isHelp);
 
+    auto batch = Parse({"a.json", "--games", "3", "b.json"}, error);
+    ASSERT_TRUE(batch) << error;
+    EXPECT_EQ(batch->scriptPath, "a.json");
+    EXPECT_EQ(batch->scriptPaths, (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(batch->GameCount(), 6);
+
     auto plain = Parse({"game.json"}, error);
     ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->GameCount(), 1);
     EXPECT_FALSE(plain->weeks);
     EXPECT_FALSE(plain->saveHour);
     EXPECT_FALSE(plain->isQuiet);
@@ -45,7 +52,11 @@ TEST(PlayOptions, RefusesABadCommandLineSayingWhatIsWrong) {
     const Case cases[] = {
         {{}, "no script given"},
         {{"--quiet"}, "no script given"},
-        {{"a.json", "b.json"}, "one script only"},
+        {{"a.json", "--games"}, "--games takes a whole number from 1 to 64"},
+        {{"a.json", "--games", "0"}, "--games takes"},
+        {{"a.json", "b.json", "--games", "33"}, "at most 64 games in a batch"},
+        {{"a.json", "--games", "2", "--draw-at", "5"}, "play one game only, not a batch"},
+        {{"a.json", "b.json", "--render-wav", "x.wav"}, "play one game only, not a batch"},
         {{""}, "path is empty"},
         {{"a.json", "--frames", "3"}, "unknown option --frames"},
         {{"a.json", "--weeks"}, "--weeks needs a whole number (1 to 1000)"},

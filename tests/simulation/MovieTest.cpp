@@ -8,7 +8,9 @@
 #include "simulation/network/Link.h"
 #include "simulation/network/NetworkTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -57,6 +59,32 @@ TEST_F(MovieFixture, AnUnchangedNetworkAddsNoFrameAndTheTimeDoesNotCount) {
     movie.AddFrame(*city, 4.0f);
     ASSERT_EQ(movie.FrameCount(), 2);
     EXPECT_FLOAT_EQ(movie.GetFrame(1).Time(), 4.0f);
+}
+
+TEST_F(MovieFixture, AFrameTellsWhetherItShowsTheCityAsAFreshFrameWouldWithoutMakingOne) {
+    Station* a = At({0, 0});
+    Station* b = At({100, 0}, StationType::SQUARE);
+    Station* c = At({0, 100}, StationType::TRIANGLE);
+    Line* line = Through({a, b});
+    Line* other = Through({b, c});
+    // Each change in turn, kept for the next; after each the frame before it shows the city no more, and a
+    // fresh one does, as Equals says.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a link no longer running", [&] { line->GetItem(0)->SetState(LinkState::MOTHBALLED); }},
+        {"a line mothballed", [&] { other->Mothball(); }},
+        {"a new line", [&] { Through({c, a}); }},
+    };
+    auto before = std::make_unique<Movie::Frame>(*city, 0.0f);
+    EXPECT_TRUE(before->Shows(*city));
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        Movie::Frame now(*city, 1.0f);
+        EXPECT_FALSE(now == *before);
+        EXPECT_FALSE(before->Shows(*city));
+        EXPECT_TRUE(now.Shows(*city));
+        before = std::make_unique<Movie::Frame>(now);
+    }
 }
 
 TEST_F(MovieFixture, ThePastTheLimitFrameThinsTheListKeepingTheFirstAndTheLast) {

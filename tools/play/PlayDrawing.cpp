@@ -29,6 +29,7 @@ struct PlayDrawing::Parts {
     std::unique_ptr<Corvane> corvane;
     std::unique_ptr<Scene> scene;
     int savedCircleResolution = 0;
+    bool drawn = false; // a frame was rendered
 };
 
 PlayDrawing::PlayDrawing(int w, int h) : width(w), height(h), parts(std::make_unique<Parts>()) {
@@ -86,6 +87,26 @@ int PlayDrawing::DrawCalls() const {
     return parts->device ? parts->device->DrawCallCount() : 0;
 }
 
+void PlayDrawing::SetMergesAcrossObjects(bool value) {
+    if (parts->device) {
+        parts->device->SetMergesAcrossObjects(value);
+    }
+}
+
+bool PlayDrawing::Redraw(bool mergeAcrossObjects, PngImage& image) {
+    if (!ok || !parts->drawn) {
+        return false;
+    }
+    [[maybe_unused]] LeakCheckPause pause;
+    const bool merging = parts->device->MergesAcrossObjects();
+    parts->device->SetMergesAcrossObjects(mergeAcrossObjects);
+    parts->device->Render(width, height);
+    parts->device->SetMergesAcrossObjects(merging);
+    image.width = width;
+    image.height = height;
+    return parts->device->ReadPixels(0, 0, width, height, image.rgba);
+}
+
 bool PlayDrawing::Draw(Game& game, PngImage& image) {
     if (!ok) {
         return false;
@@ -112,6 +133,7 @@ bool PlayDrawing::Draw(Game& game, PngImage& image) {
     parts->corvane->Update();
     parts->corvane->LateUpdate();
     parts->device->Render(width, height);
+    parts->drawn = true;
     image.width = width;
     image.height = height;
     const bool read = parts->device->ReadPixels(0, 0, width, height, image.rgba);

@@ -33,6 +33,11 @@ public:
     bool Draw(ScriptedGame& run, PngImage& image);
     // Draw calls of the last frame drawn.
     int DrawCalls() const;
+    // The last frame drawn again as it stands, its draws merged across objects or not (the device's own
+    // setting is put back); false when nothing was drawn yet or it cannot be read back.
+    bool Redraw(bool mergeAcrossObjects, PngImage& image);
+    // Whether the frames drawn from now on merge draws across objects (on by default).
+    void SetMergesAcrossObjects(bool value);
 
 private:
     struct Parts;

@@ -44,10 +44,15 @@ std::optional<std::vector<int>> ReadHours(std::string_view text, int high, std::
 } // namespace
 
 std::string PlayOptions::Usage() {
-    return "usage: quelmir-play SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet] [--draw-at HOUR[,HOUR...]]\n"
-           "       [--draw-dir DIR] [--draw-size WxH] [--render-wav FILE]\n"
+    return "usage: quelmir-play SCRIPT.json [SCRIPT.json...] [--games N] [--weeks N] [--save-at HOUR] [--quiet]\n"
+           "       [--draw-at HOUR[,HOUR...]] [--draw-dir DIR] [--draw-size WxH] [--render-wav FILE]\n"
            "Plays a game without a player from a JSON script, as fast as the machine allows, printing a line per\n"
            "game day and a summary (README.md describes the script).\n"
+           "Several scripts, or --games N, play a batch: every game at once on a thread of its own; each game's\n"
+           "lines are printed when all have ended, game after game, as each prints them played alone.\n"
+           "  --games N       plays N games of each script (1 to " +
+           std::to_string(MaxGames) +
+           " games in all)\n"
            "  --weeks N       plays N weeks (1 to " +
            std::to_string(PlayScript::MaxWeeks) +
            ") whatever the script says\n"
@@ -82,6 +87,17 @@ std::optional<PlayOptions> PlayOptions::Parse(std::span<const std::string_view> 
         }
         if (arg == "--quiet") {
             options.isQuiet = true;
+            continue;
+        }
+        if (arg == "--games") {
+            const std::optional<int> value =
+                i + 1 < args.size() ? ReadNumber(args[i + 1], 1, MaxGames) : std::optional<int>();
+            if (!value) {
+                error = "--games takes a whole number from 1 to " + std::to_string(MaxGames);
+                return std::nullopt;
+            }
+            options.games = *value;
+            ++i;
             continue;
         }
         if (arg == "--weeks" || arg == "--save-at") {
@@ -156,15 +172,25 @@ std::optional<PlayOptions> PlayOptions::Parse(std::span<const std::string_view> 
             error = "unknown option " + std::string(arg);
             return std::nullopt;
         }
-        if (arg.empty() || !options.scriptPath.empty()) {
-            error = arg.empty() ? "the script's path is empty"
-                                : "one script only (" + options.scriptPath + " and " + std::string(arg) + ")";
+        if (arg.empty()) {
+            error = "the script's path is empty";
             return std::nullopt;
         }
-        options.scriptPath = arg;
+        if (options.scriptPaths.empty()) {
+            options.scriptPath = arg;
+        }
+        options.scriptPaths.emplace_back(arg);
     }
-    if (options.scriptPath.empty()) {
+    if (options.scriptPaths.empty()) {
         error = "no script given";
+        return std::nullopt;
+    }
+    if (options.scriptPaths.size() * static_cast<std::size_t>(options.games) > static_cast<std::size_t>(MaxGames)) {
+        error = "at most " + std::to_string(MaxGames) + " games in a batch";
+        return std::nullopt;
+    }
+    if (options.GameCount() > 1 && (!options.drawHours.empty() || !options.renderWav.empty())) {
+        error = "--draw-at and --render-wav play one game only, not a batch";
         return std::nullopt;
     }
     return options;

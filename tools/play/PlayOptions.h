@@ -1,6 +1,6 @@
 #pragma once
-// The headless player's command line: SCRIPT.json [--weeks N] [--save-at HOUR] [--quiet]
-// [--draw-at HOUR[,HOUR...] [--draw-dir DIR] [--draw-size WxH]] [--help].
+// The headless player's command line: SCRIPT.json [SCRIPT.json...] [--games N] [--weeks N] [--save-at HOUR]
+// [--quiet] [--draw-at HOUR[,HOUR...] [--draw-dir DIR] [--draw-size WxH]] [--help].
 
 #include <optional>
 #include <span>
@@ -9,7 +9,12 @@
 #include <vector>
 
 struct PlayOptions {
-    std::string scriptPath;
+    std::string scriptPath;               // the first script
+    std::vector<std::string> scriptPaths; // every script, in the order given
+    // Games of each script played at once, each on a thread of its own (with the scripts: a batch).
+    int games = 1;
+    static constexpr int MaxGames = 64;
+    int GameCount() const { return static_cast<int>(scriptPaths.size()) * games; }
     std::optional<int> weeks;    // plays this many weeks whatever the script says
     std::optional<int> saveHour; // saves and resumes at the first midnight from this game hour on
     bool isQuiet = false;        // no day lines
@@ -30,6 +35,7 @@ struct PlayOptions {
     static std::string Usage();
 
     // The options in `args` (the program's name left out), or nothing with `error` saying what is wrong: an
-    // unknown option, a missing or malformed value, a value out of range, no script or two of them.
+    // unknown option, a missing or malformed value, a value out of range, no script, more than MaxGames games in
+    // all, or drawing or recording music in a batch (they take one game).
     static std::optional<PlayOptions> Parse(std::span<const std::string_view> args, std::string& error);
 };

@@ -12,6 +12,7 @@
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
 #include "content/ThemeDatabase.h"
+#include "content/TrainDatabase.h"
 #include "editing/NewAssetScreen.h"
 #include "engine/Engine.h"
 #include "engine/EngineRandom.h"
@@ -467,6 +468,8 @@ void ScriptedGame::InstallGame(std::unique_ptr<Game> newGame) {
 void ScriptedGame::LoadContent() {
     ThemeDatabase::Instance().Load();
     ScenarioDatabase::Instance().Load();
+    // Made on first use otherwise: games on threads would race to make it.
+    TrainDatabase::Instance();
 }
 
 bool ScriptedGame::UseCity(std::unique_ptr<CityDefinition> city) {

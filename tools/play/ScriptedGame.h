@@ -115,8 +115,8 @@ public:
     ScriptedGame(const ScriptedGame&) = delete;
     ScriptedGame& operator=(const ScriptedGame&) = delete;
 
-    // Loads the built-in themes as the game does at start-up (once per process); each run reads its city's built
-    // file itself.
+    // Loads the built-in themes, scenarios and train sets as the game does at start-up (once per process, before
+    // any run starts on a thread of its own); each run reads its city's built file itself.
     static void LoadContent();
 
     // ---- City ----

@@ -863,6 +863,41 @@ std::optional<LineArchive> Line::CreateArchive(bool archiveAllLinks, bool archiv
     return archive;
 }
 
+bool Line::MatchesArchive(const LineArchive& archive) const {
+    if (isMothballed || archive.Index() != index) {
+        return false;
+    }
+    const bool loops = loopingLinkStop && loopingLinkStop->GetLink();
+    if (archive.LoopingLinkId() != (loops ? loopingLinkStop->GetLink()->Id() : -1) ||
+        archive.LoopingLinkStopIndex() != (loops ? loopingLinkStop->Index() : -1)) {
+        return false;
+    }
+    int count = 0;
+    for (const auto& link : links) {
+        if (link->State() != LinkState::ACTIVE) {
+            continue;
+        }
+        const std::optional<LinkArchive> record = link->CreateArchive();
+        if (!record) {
+            continue;
+        }
+        ++count;
+        bool matched = false;
+        for (int i = 0; i < archive.LinkCount() && !matched; ++i) {
+            if (archive.GetLink(i).Id() == record->Id()) {
+                if (!(archive.GetLink(i) == *record)) {
+                    return false;
+                }
+                matched = true;
+            }
+        }
+        if (!matched) {
+            return false;
+        }
+    }
+    return count == archive.LinkCount();
+}
+
 std::string Line::ToString() const {
     std::string joined;
     for (const auto& link : links) {

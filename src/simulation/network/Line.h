@@ -275,6 +275,8 @@ public:
 
     // Nothing for a mothballed line unless `archiveAllLinks`.
     std::optional<LineArchive> CreateArchive(bool archiveAllLinks, bool archiveTrains) const;
+    // Whether CreateArchive(false, false) would give a record equal to `archive` (made nothing: no allocation).
+    bool MatchesArchive(const LineArchive& archive) const;
     std::string ToString() const;
 
 private:

@@ -559,7 +559,8 @@ void Railcar::ChooseShownBody() {
 
 void Railcar::SyncDrawing() {
     if (!drawing) {
-        if (!train || !sprite.exists) {
+        // A game without a scene (the headless player) draws nothing: no drawing is made or kept up to date.
+        if (!train || !sprite.exists || !Scene::Current()) {
             return;
         }
         City* city = train->GetCity();

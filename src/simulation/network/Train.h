@@ -264,8 +264,9 @@ private:
         std::vector<Peep*> candidates;
         std::vector<Railcar*> cars;
 
-        // Room for a stop's worth of passengers from the start; a busier stop grows the lists once.
-        static constexpr std::size_t InitialRoom = 16;
+        // Room for a busy stop's worth of passengers from the start (a full-load city's queues seldom pass it);
+        // a busier stop grows the lists once.
+        static constexpr std::size_t InitialRoom = 64;
         void Reserve(std::size_t room) {
             decision.Reserve(room);
             candidates.reserve(room);

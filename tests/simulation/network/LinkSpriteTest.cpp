@@ -308,7 +308,41 @@ TEST_F(NetworkFixture, ARemovedLinkTakesItsDrawingAlongWithoutAScene) {
     EXPECT_EQ(line->RetiringDrawingCount(), 0);
 }
 
+TEST_F(NetworkFixture, ACarKeepsNoDrawingInAGameWithoutAScene) {
+    ASSERT_EQ(Scene::Current(), nullptr);
+    Station* a = At({0, 0});
+    Station* b = At({300, 100});
+    Line* line = city->AddLine(a, 0, false, nullptr);
+    line->FirstLink()->End().SetStation(b);
+    line->Start(LineDirection::FORWARDS, nullptr, false, false, false);
+    Train& train = TrainTest::StartOn(*line, AssetType::Locomotive, 1);
+    train.GetRailcar(0)->AddPeep(std::make_unique<Peep>(nullptr, StationType::SQUARE, city->NextPeepId()), 0);
+    train.LeaveStop();
+    auto step = [&] {
+        TimeInterval time = SimTest::Step(1.0f / 60.0f);
+        line->UpdateTrainLogic(time);
+        line->Update(time);
+    };
+    for (int i = 0; i < 30; ++i) {
+        step();
+    }
+    ASSERT_EQ(train.RailcarCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(train.GetRailcar(i)->Drawing(), nullptr) << i;
+    }
+    EXPECT_EQ(city->GetCityLayer().TrainLayer().GetChildCount(), 0);
+    // Once a scene shows the game, the cars draw from their next frame on.
+    Scene scene;
+    step();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(train.GetRailcar(i)->Drawing(), nullptr) << i;
+        EXPECT_EQ(train.GetRailcar(i)->Drawing()->GetPosition(), train.GetRailcar(i)->Position()) << i;
+    }
+    EXPECT_EQ(city->GetCityLayer().TrainLayer().GetChildCount(), 2);
+}
+
 TEST_F(NetworkFixture, CarsAreDrawnWhereTheyStandWithBodiesOfTheirSize) {
+    std::optional<Scene> scene(std::in_place); // cars draw only in a game that a scene shows
     Station* a = At({0, 0});
     Station* b = At({300, 100});
     Line* line = city->AddLine(a, 0, false, nullptr);
@@ -360,6 +394,7 @@ TEST_F(NetworkFixture, CarsAreDrawnWhereTheyStandWithBodiesOfTheirSize) {
     EXPECT_EQ(drawing->GetChildCount(), 2);
 
     // Without a scene to tween in, a released train's cars leave the train layer at once.
+    scene.reset();
     line->RemoveTrain(&train, true);
     EXPECT_EQ(city->GetCityLayer().TrainLayer().GetChildCount(), 0);
 }
@@ -402,6 +437,7 @@ TEST_F(NetworkFixture, ASelectedLineIsHighlightedAtItsStationsUntilDeselectedOut
 }
 
 TEST_F(NetworkFixture, RidersAreDrawnInTheirSeatsInTwoColumnsCentredOnTheCar) {
+    Scene scene; // cars draw only in a game that a scene shows
     Station* a = At({0, 0});
     Station* b = At({300, 0});
     Line* line = city->AddLine(a, 0, false, nullptr);
