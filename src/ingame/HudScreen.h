@@ -120,6 +120,7 @@ public:
     void HandleGameModeChanged() override;
     void HandleThemeChanged() override;
     void HandleOrientationChanged() override {}
+    void HandleLocaleChanged(const Locale& newLocale) override { HandleLocaleChanged(&newLocale); }
 
     // ---- IGameInterface: the HUD's half ----
     void SetBackButtonVisible(bool visible) override;

@@ -61,6 +61,7 @@ class LineBuilder;
 class ITouchable;
 class ILineEditor;
 class Station;
+class Locale;
 enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterface, public FMultiTouchableInterface {
@@ -158,6 +159,9 @@ public:
     int PreviousMilestone() const;
     int NextMilestoneIndex() const { return nextMilestone; }
     void ReachMilestone();
+    // The upgrades a week (or a ZEN milestone) awards: 1, or for a user-made city with groups of its own one fewer
+    // than it has groups (at least 1).
+    int AwardedAssetCount() const;
     // The upgrades the upgrade screen offers now.
     int PendingLocomotiveCount() const;
     // Records the game in the player's profile, uploads it to the city's board for the mode and, for a daily
@@ -222,6 +226,8 @@ public:
     void SetIsLocked(bool value);
     void HandleThemeChanged();
     void HandleProfileChanged();
+    // The HUD, then every screen, takes the new locale's texts and direction.
+    void HandleLocaleChanged(const Locale& newLocale);
     void HandleOrientationChanged();
     void HandleApplicationPaused();
     void HandleApplicationResumed() {}
@@ -474,6 +480,11 @@ public:
     void HandleLineMothballed(Line& line) override;
     // The tip system shows each kind of error's tip once.
     void HandleLinkErrorAdded(LinkError& error) override;
+    void SetAssetAlert(AssetType type, bool isAlerting) override {
+        if (assetPanel) {
+            assetPanel->SetAssetAlert(type, isAlerting);
+        }
+    }
     void HandleLinkStateChanged(Link& link, LinkState state) override;
 
     // ---- Saved-game state (GameResume.cpp) ----
