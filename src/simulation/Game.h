@@ -7,9 +7,10 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The tips, editors, leaderboards and achievements are not part of this build; the steps of the frame that
-// belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
-// the installed GameHud factory), and what scenario events do to the HUD and tips through IGameInterface.
+// The leaderboards and achievements are not part of this build; the steps of the frame that belong to them are
+// left out. The screens are reached through GameScreens, the HUD through IGameHud (made by the installed GameHud
+// factory), the tips through IGameTips, the upgrade drag through IAssetBuilder, the sandbox's station editor
+// through IStationEditor, and what scenario events do to the HUD and tips through IGameInterface.
 
 #include "audio/AudioEventType.h"
 #include "content/GameMode.h"
@@ -320,7 +321,7 @@ public:
     void HandleTouchCanceled();
     ITouchable* GetTouchableAt(Vector2 position);
     void SetActiveObject(ITouchable* touchable, Vector2 position);
-    // Set by the upgrade drag (not built yet): touches are then offset from the finger.
+    // Set by the upgrade drag while it carries an upgrade: touches are then offset from the finger.
     bool HasTouchOffset() const;
     void SetHasTouchOffset(bool value) { hasTouchOffset = value; }
     ITouchable* ActiveObject() const { return activeObject; }

@@ -2,6 +2,7 @@
 // the countdown's swell, train chimes by length, the clock metronome, the beat, the line dimming while one is
 // selected, and a scripted game whose every scheduled note is followed.
 
+#include "TestOutputs.h"
 #include "TestSupport.h"
 #include "audio/PulseTestSupport.h"
 #include "content/CityDefinition.h"
@@ -470,8 +471,8 @@ TEST_F(MusicGameTest, TheLinesPlayTheirNotesOnThePulseAndOtherLinesDimWhileOneIs
 }
 
 TEST_F(MusicGameTest, AWeekOfLondonRendersLoudEnoughWithoutClipping) {
-    // Left in the tests' working folder for a listen: test-output/music/london-week.wav.
-    const std::filesystem::path folder = std::filesystem::current_path() / "test-output" / "music";
+    // Left in the build folder for a listen: <build>/test-output/music/london-week.wav.
+    const std::filesystem::path folder = TestOutputRoot() / "music";
     std::filesystem::create_directories(folder);
     const std::string wav = (folder / "london-week.wav").string();
     ScriptedGame player(TwoLines(1), nullptr);
