@@ -1,8 +1,9 @@
 // Fuzzes the saved-game reader GameArchive::FromStream (savegame.dat, the cloud copy, a replay image's comment
 // block), which must never throw. A record that reads must write, and what it writes must read back and write
 // the same bytes again. The one city looked up is London: a record of it is then resumed as a game, which either
-// refuses it with the error the application catches or makes a game whose own record writes, also once it has
-// answered the upgrade choices it owes. Any other id is read on without a definition.
+// refuses it with the error the application catches or makes a game that runs its first frames (as the
+// application runs a resumed game's trial) and whose own record writes, also once it has answered the upgrade
+// choices it owes. Any other id is read on without a definition.
 #include "save/GameArchive.h"
 
 #include "FuzzSupport.h"
@@ -15,6 +16,7 @@
 #include "simulation/Game.h"
 
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +41,15 @@ void Resume(const GameArchive& archive) {
         game = std::make_unique<Game>(archive, true, hub);
     } catch (const std::runtime_error&) {
         return; // refused as the application refuses it
+    }
+    // The frames of the resume's trial: what the record rebuilt is used at once (stations, lines, trains, routes).
+    try {
+        for (int frame = 0; frame < 3; ++frame) {
+            game->Update(1.0f / 60.0f);
+            game->LateUpdate();
+        }
+    } catch (const std::exception&) {
+        return; // the application logs what escapes a frame and goes on
     }
     std::unique_ptr<GameArchive> again = game->CreateArchive(GameArchiveMotive::AppDeactivated);
     BinaryWriter writer;

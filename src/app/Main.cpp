@@ -52,6 +52,7 @@
 #include "music/AudioSystem.h"
 #include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
+#include "online/DailyChallengeProfile.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -283,6 +284,7 @@ Main::~Main() {
         startedPlatformServices = false;
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
+    dailyChallengeProfile.reset();
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
     NewsletterSignup::Instance().Reset();
@@ -510,6 +512,8 @@ void Main::Begin() {
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
+    dailyChallengeProfile = std::make_unique<DailyChallengeProfile>(
+        DailyChallenge::Instance(), [] { return &Profile::Instance().ProFileData(); });
     DailyChallenge::Instance().LoadChallenge();
     MessageSystem::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
     NewsletterSignup::Instance().SetBaseAddress(RemoteApi::ConfiguredBaseAddress());
@@ -582,13 +586,17 @@ void Main::Begin() {
 
 void Main::ResumeSavedGame() {
     Profile& profile = Profile::Instance();
-    if (profile.HasInterruptedResume()) {
-        // The last start resumed this very record and never got the game running: resuming it again would most
-        // likely end the same way.
+    const int interrupted = profile.InterruptedResumeCount();
+    if (interrupted >= MaxInterruptedResumes) {
+        // The last starts resumed this very record and never got the game running, twice in a row: resuming it
+        // again would most likely end the same way. Once may have been a kill of a sound game.
         Veldra::Debug::LogWarning("Main: The saved game did not survive its last resume; it is kept aside and "
                                   "the menu starts.");
         profile.SetAsideLocalSavedGame();
         return;
+    }
+    if (interrupted > 0) {
+        Veldra::Debug::LogWarning("Main: The saved game's last resume was cut short; it is resumed once more.");
     }
     if (!profile.BeginResume()) {
         Veldra::Debug::LogWarning("Main: Unable to mark the saved game as being resumed; resuming it anyway.");

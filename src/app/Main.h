@@ -23,6 +23,7 @@
 #include <vector>
 
 class CityDefinition;
+class DailyChallengeProfile;
 class Corvane;
 class FClearSprite;
 class FInstancedGeoSprite;
@@ -186,6 +187,8 @@ public:
 private:
     // Frames a resumed game runs before its saved game no longer counts as one whose resume failed.
     static constexpr int ResumeTrialFrames = 10;
+    // Resumes of one record in a row that never got past their trial before it is kept aside.
+    static constexpr int MaxInterruptedResumes = 2;
 
     void Begin();
     // Resumes the profile's saved game, or keeps it aside when it cannot be resumed or did not survive the last
@@ -213,6 +216,8 @@ private:
     bool hasSetDeviceClass = false;
     DeviceGraphicsProperties graphicsProperties = DeviceGraphicsProperties::None;
     std::unique_ptr<RemoteApi> api;
+    // The profile prunes its daily results as the challenge changes (made at Start, gone before the profile's hooks).
+    std::unique_ptr<DailyChallengeProfile> dailyChallengeProfile;
     std::unique_ptr<Corvane> corvane;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<PostFx> postFx;

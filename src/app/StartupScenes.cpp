@@ -2,6 +2,7 @@
 
 #include "app/Bootstrap.h"
 #include "app/Main.h"
+#include "app/MultiResolutionVideoPlayer.h"
 #include "app/SplashScreen.h"
 #include "base/Debug.h"
 #include "content/CircadianColor.h"
@@ -98,8 +99,20 @@ void StartupScenes::StartSplash() {
         });
     }
     splash = std::make_unique<SplashScreen>(std::move(logos), nullptr);
-    // No clip on this device: the splash goes straight to its logo.
-    splash->Start(false, [this] { ActivateMain(); });
+    // The splash's clip is the one that best fits the window. This build ships no clip (no group of clips), so
+    // the splash goes straight to its logo; were one found, the engine has no video player to play it, and the
+    // splash would go on at once as for a clip that has ended.
+    const IEngineScreen& window = Engine::Get().Screen();
+    MultiResolutionVideoPlayer::TargetCamera camera;
+    camera.pixelWidth = window.Width();
+    camera.pixelHeight = window.Height();
+    camera.aspect =
+        camera.pixelHeight > 0 ? static_cast<float>(camera.pixelWidth) / static_cast<float>(camera.pixelHeight) : 0.0f;
+    const MultiResolutionVideoPlayer video(camera, {});
+    splash->Start(video.HasClip(), [this] { ActivateMain(); });
+    if (video.HasClip()) {
+        splash->OnSplashVideoComplete();
+    }
 }
 
 void StartupScenes::ActivateMain() {

@@ -7,6 +7,8 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -70,6 +72,48 @@ KeyCode MapKey(SDL_Keycode key) {
     }
 }
 
+// The application the host's frames run, for the loss of the display (Xlib's handler takes no argument of ours).
+IHostApplication* displayApplication = nullptr;
+bool displayLost = false;
+
+// Xlib calls this when the connection to the X server is gone (the server ended, the window's session closed);
+// it must not return, and Xlib's own handler calls exit(), which would destroy the application's statics while
+// the application and its audio thread still run. The game in progress is saved as a quit saves it, once, and
+// the process ends at once, without running the destructors of a half-dead process.
+int HandleDisplayConnectionLost(void*) {
+    if (!displayLost) {
+        displayLost = true;
+        std::fputs("Host: the connection to the display was lost; saving and leaving.\n", stderr);
+        if (displayApplication) {
+            try {
+                displayApplication->OnApplicationQuit();
+            } catch (...) {
+                std::fputs("Host: the save on the display's loss failed.\n", stderr);
+            }
+        }
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// Installs the handler above when SDL talks to an X server (libX11 loaded by SDL; nothing to do otherwise).
+void WatchDisplayConnection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) {
+        return;
+    }
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) {
+        return;
+    }
+    using IOErrorHandler = int (*)(void*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"))) {
+        set(&HandleDisplayConnectionLost);
+    }
+    ::dlclose(x11); // NOLOAD took a reference of its own; SDL keeps the library loaded
+}
+
 } // namespace
 
 void FrameStepper::Step(IHostApplication& app, float realDelta) {
@@ -101,6 +145,7 @@ void FrameStepper::Step(IHostApplication& app, float realDelta) {
 Host::Host(HostOptions hostOptions) : options(hostOptions) {}
 
 Host::~Host() {
+    displayApplication = nullptr;
     if (glContext) {
         // The GL device goes while its context is still current.
         Engine::Get().SetGraphics(nullptr);
@@ -152,6 +197,7 @@ bool Host::Open() {
         return false;
     }
     window = w;
+    WatchDisplayConnection();
     if (SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) {
         glContext = SDL_GL_CreateContext(w);
         if (!glContext) {
@@ -351,6 +397,7 @@ void Host::Present(const IHostApplication& app) {
 }
 
 bool Host::RunFrame(IHostApplication& app, float delta) {
+    displayApplication = &app;
     PumpEvents(app);
     if (quitRequested) {
         return false;
@@ -402,6 +449,8 @@ int Host::Run(IHostApplication& app) {
             }
         }
     }
+    // From here on a lost display only ends the process: the quit below saves what there is to save.
+    displayApplication = nullptr;
     app.OnApplicationQuit();
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "engine/UrlOpener.h"
 
+#include "engine/Engine.h"
+
 #include <SDL.h>
+
+#include <string_view>
 
 namespace {
 
@@ -11,7 +15,24 @@ UrlOpener::Handler& Current() {
 
 } // namespace
 
+bool UrlOpener::IsOpenable(const std::string& url) {
+    constexpr std::string_view Scheme = "https://";
+    if (url.size() <= Scheme.size() || url.compare(0, Scheme.size(), Scheme) != 0) {
+        return false;
+    }
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool UrlOpener::Open(const std::string& url) {
+    if (!IsOpenable(url)) {
+        Engine::Get().Log().Warning("UrlOpener: Not opening '" + url + "', which is no https address.");
+        return false;
+    }
     if (Current()) {
         return Current()(url);
     }

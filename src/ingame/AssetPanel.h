@@ -47,7 +47,7 @@ public:
     void Update(const TimeInterval& time);
     void LateUpdate();
     void ResetButtonContext();
-    void SetAssetAlert(AssetType type, bool isAlerting);
+    void SetAssetAlert(AssetType type, bool isAlerting) override;
     void HideButtonCounts();
     void ShowButtonCounts();
     void ScheduleAudioEvents(float latency) override;

@@ -7,6 +7,7 @@
 #include "engine/Easing.h"
 #include "engine/TweenManager.h"
 #include "framework/text/FontDatabase.h"
+#include "ingame/AssetPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameLayout.h"
@@ -579,12 +580,16 @@ void GameOverScreen::ContinueInMode(bool sandbox) {
     InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, TWEEN_DURATION, 0.0f);
     LockPanels(true);
     GetFrame().SetIsLocked(true);
-    // The upgrade panel's restart belongs to it, not built yet. No achievement challenge goes on into the
-    // continued game.
+    // The toolbar starts again for the continued game (a sandbox's stock is another); no achievement challenge
+    // goes on into it.
+    HudScreen* hud = HudScreen::Of(g);
+    if (hud) {
+        hud->GetAssetPanel().Restart();
+    }
     if (IGameTips* tips = g.Tips()) {
         tips->Reset();
     }
-    if (HudScreen* hud = HudScreen::Of(g)) {
+    if (hud) {
         hud->UpdateChallengeModeButtonState(true);
     }
     g.ScheduleContinueEvent();

@@ -121,6 +121,7 @@ public:
     void HandleThemeChanged() override;
     // The screen took another shape or size: every corner widget moves to its new corner.
     void HandleOrientationChanged() override;
+    void HandleLocaleChanged(const Locale& newLocale) override { HandleLocaleChanged(&newLocale); }
 
     // ---- IGameInterface: the HUD's half ----
     void SetBackButtonVisible(bool visible) override;

@@ -36,6 +36,7 @@ public:
     void HandleThemeChanged() override { screen->HandleThemeChanged(game.GetCity().Definition().GetTheme()); }
     void HandleProfileChanged() override { screen->HandleProfileChanged(); }
     void HandleOrientationChanged() override { screen->HandleOrientationChanged(); }
+    void HandleLocaleChanged(const Locale& locale) override { screen->HandleLocaleChanged(&locale); }
     void HandleGameOver() override { screen->HandleGameOver(); }
     void HandlePause() override { screen->HandlePause(); }
     void HandleGameCityChanged() override { screen->HandleGameCityChanged(); }

@@ -164,8 +164,8 @@ void NotificationSystem::HandleSingleTouchEnded(const FTouch& touch) {
     if (currentLink.empty() || !IsNearLink(touch.position)) {
         return;
     }
-    // Links come from the network: only an https address is handed to the browser.
-    if (currentLink.rfind("https://", 0) == 0) {
+    // Links come from the network: the opener hands only an https address to the browser.
+    if (UrlOpener::IsOpenable(currentLink)) {
         UrlOpener::Open(currentLink);
     } else {
         Veldra::Debug::Log("NotificationSystem: Not opening the link '{0}': only https addresses are opened.",

@@ -337,8 +337,9 @@ void PauseScreen::HandleTransitionOut(UI::Screen* nextScreen) {
         hud->SetScale(playScale != 0.0f ? 1.0f / playScale : 1.0f);
         hud->SetPosition(g.View().GetCentrePlayableArea(g.GetCity().Clock().ZoomTime()).Center());
     }
-    if (wasPaused) {
-        // The upgrade panel, which goes up here, is not part of this build.
+    if (wasPaused && hud) {
+        // A game that stays paused shows its upgrades at once.
+        hud->GetAssetPanel().SetIsUp(true);
     }
     InGameEffects::ConfigureBlur(0.0f, PostFx::MaskState::RETAIN, 1.0f, d, 0.0f);
     if (d > 0.0f) {

@@ -39,7 +39,7 @@ std::string Setting(const char* name) {
 }
 
 bool IsHttps(const std::string& url) {
-    return url.rfind("https://", 0) == 0 && url.size() > 8;
+    return UrlOpener::IsOpenable(url);
 }
 
 // The platform object's class name, as the status line names it before any status arrives.
@@ -226,10 +226,6 @@ void ChangelogScreen::OnPlay() {
 }
 
 bool ChangelogScreen::OpenURL(const std::string& url) {
-    if (!IsHttps(url)) {
-        Veldra::Debug::LogWarning("ChangelogScreen: Not opening '{0}', which is no https address.", url);
-        return false;
-    }
     return UrlOpener::Open(url);
 }
 

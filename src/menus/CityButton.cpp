@@ -20,7 +20,7 @@ CityButton::CityButton(const Theme* theme, const CityDefinition& city, ButtonCon
 
 CityButton::CityButton(const Theme* theme, const GameArchive& archive, ButtonContext* context,
                        const CityButtonSkin::Layout& skinLayout)
-    : CityScreenButton(context), layout(&skinLayout), gameArchive(&archive) {
+    : CityScreenButton(context), layout(&skinLayout), gameArchive(&archive), gameArchiveId(archive.InstanceId()) {
     const CityArchive* cityArchive = archive.City();
     const CityDefinition* city = cityArchive ? CityDatabase::Instance().Item(cityArchive->DefinitionId()) : nullptr;
     isAlternate = city && city->BaseCityId() && !city->BaseCityId()->empty();

@@ -12,6 +12,7 @@
 #include "ui/CityScreenButton.h"
 
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 class GameArchive;
@@ -22,7 +23,8 @@ public:
     CityButton(const Theme* theme, const CityDefinition& city, ButtonContext* context,
                const CityButtonSkin::Layout& layout = CityButtonSkin::Layout::Current());
     // `gameArchive` is the profile's, which may replace or delete it before the card goes: the card reads it here
-    // and afterwards only hands out its address (GetGameArchive), which its holder checks with the profile.
+    // and afterwards keeps its id (GameArchiveId), by which its holder finds it again in the profile, and its
+    // address, which is only safe to follow while the profile holds the record.
     CityButton(const Theme* theme, const GameArchive& gameArchive, ButtonContext* context,
                const CityButtonSkin::Layout& layout = CityButtonSkin::Layout::Current());
     ~CityButton() override;
@@ -37,6 +39,8 @@ public:
 
     // The saved game the card was made for (see the constructor); null on a city's card.
     const GameArchive* GetGameArchive() const { return gameArchive; }
+    // The saved game's GameArchive::InstanceId; 0 on a city's card.
+    std::uint64_t GameArchiveId() const { return gameArchiveId; }
     bool HasAlternate() const override { return skins.size() > 1; }
     // The alternate face is shown, or the saved game is of an alternate city.
     bool IsAlternate() const override { return currentSkinIndex != 0 || isAlternate; }
@@ -72,6 +76,7 @@ private:
     std::vector<std::unique_ptr<CityButtonSkin>> skins;
     int currentSkinIndex = 0;
     const GameArchive* gameArchive = nullptr; // address only: see the constructor
+    std::uint64_t gameArchiveId = 0;
     bool isAlternate = false;                 // a saved game of an alternate city
     float textScale = 1.0f;
     TweenHandle textTween;

@@ -298,17 +298,18 @@ CityButton* ResumeScreen::Selection() const {
 }
 
 const GameArchive* ResumeScreen::HeldArchive(const CityButton* card) {
-    const GameArchive* archive = card ? card->GetGameArchive() : nullptr;
-    if (!archive) {
+    // By the record's id: a record the profile made since may stand at the address of one it let go.
+    const std::uint64_t id = card ? card->GameArchiveId() : 0;
+    if (id == 0) {
         return nullptr;
     }
     const Profile& profile = Profile::Instance();
-    if (profile.LocalSavedGame() == archive) {
-        return archive;
+    if (const GameArchive* local = profile.LocalSavedGame(); local && local->InstanceId() == id) {
+        return local;
     }
     for (const auto& foreign : profile.ForeignSavedGames()) {
-        if (foreign.get() == archive) {
-            return archive;
+        if (foreign && foreign->InstanceId() == id) {
+            return foreign.get();
         }
     }
     return nullptr;

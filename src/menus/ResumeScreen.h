@@ -95,6 +95,10 @@ public:
     bool HasPendingRebuild() const { return hotloadArchives; }
     Panel& InfoPanel() const { return *infoPanel; }
 
+    // The card's saved game while the profile still holds it, found by its record's id; null once it is gone
+    // (replaced or deleted), until the rebuild that follows.
+    static const GameArchive* HeldArchive(const CityButton* card);
+
 private:
     // The first two city-card places of the menu city (the second invented from the first when it has one).
     void ButtonLocations(Vector2& l0, Vector2& l1) const;
@@ -104,9 +108,6 @@ private:
     void UpdateMetadataLabels();
     void UpdateColors();
     void PlacePlayPanel();
-    // The card's saved game while the profile still holds it; null once it is gone (replaced or deleted), until
-    // the rebuild that follows.
-    static const GameArchive* HeldArchive(const CityButton* card);
     void RetireCards();
 
     std::unique_ptr<ButtonContext> buttonContext;

@@ -305,7 +305,10 @@ bool StudioScreen::CanOpenFacebookLinks() const {
 
 void StudioScreen::OnFacebook() {
     HidePrompt();
-    OpenURL(CanOpenFacebookLinks() ? GetLinks().facebookApp : GetLinks().facebookPage);
+    // The opener takes https addresses only: an app's own scheme ("fb://") gives way to the page on the web.
+    const Links links = GetLinks();
+    OpenURL(CanOpenFacebookLinks() && UrlOpener::IsOpenable(links.facebookApp) ? links.facebookApp
+                                                                              : links.facebookPage);
 }
 
 void StudioScreen::OnTwitter() {

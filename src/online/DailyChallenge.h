@@ -5,8 +5,8 @@
 // generated on the device from the UTC date alone (GenerateLocalChallenge), so that every device computes the
 // same challenge for the same day. Created on first use; registered with the locale database. Main thread only.
 //
-// Not yet here: the fetch from the challenge-data host (it waits for the engine's HTTP client; a load that would
-// fetch ends as the Part's fetch error), the leaderboards' downloads and uploads (a board records its ids; its
+// Not yet here: the fetch from the challenge-data host (a load that would fetch ends as a failed fetch), the
+// leaderboards' downloads and uploads (a board records its ids; its
 // download cannot start, so today's board waits on the platform), score submission and the two achievements.
 
 #include "base/JSON.h"

@@ -9,6 +9,7 @@
 #include "save/RecordChecks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,11 @@ std::int32_t ExpiryOnDisk(std::int64_t expiry) {
 }
 
 } // namespace
+
+std::uint64_t GameArchive::InstanceSerial::Next() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 GameArchive::GameArchive()
     : utcTimestamp(ProfileTime::UtcNow()), deviceId(Device::Id()), deviceModel(Engine::Get().Screen().DeviceModel()) {}

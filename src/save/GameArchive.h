@@ -164,7 +164,19 @@ public:
     static void WriteRestrictedAssetArray(BinaryWriter& writer, const RestrictedAssetTable& restrictedAssetCount);
     static RestrictedAssetTable ReadRestrictedAssetArray(BinaryReader& reader);
 
+    // A number no other record of this run carries (a copy takes its own), never stored: what holds on to a
+    // saved game only to find it again keeps this rather than the record's address, which a later record may reuse.
+    std::uint64_t InstanceId() const { return instance.value; }
+
 private:
+    struct InstanceSerial {
+        InstanceSerial() : value(Next()) {}
+        InstanceSerial(const InstanceSerial&) : value(Next()) {}
+        InstanceSerial& operator=(const InstanceSerial&) { return *this; } // an assigned record keeps its own
+        static std::uint64_t Next();
+        std::uint64_t value;
+    };
+    InstanceSerial instance;
     ProfileTime::Ticks utcTimestamp;
     bool isAuthoritative = false;
     std::string deviceId;

@@ -174,13 +174,23 @@ void ForgetSideFiles(const Storage& storage) {
     storage.Delete(ResumeMarkerName);
 }
 
+// The marker's one line is "<resumes begun> <checksum>"; a first build's marker wrote 0 for its one resume.
 bool MarkResuming(const Storage& storage, std::uint32_t checksum) {
-    return WriteEntries(storage, ResumeMarkerName, MarkerHeader, {{0, checksum}});
+    const std::uint64_t begun = static_cast<std::uint64_t>(InterruptedResumeCount(storage, checksum)) + 1;
+    return WriteEntries(storage, ResumeMarkerName, MarkerHeader, {{begun, checksum}});
+}
+
+int InterruptedResumeCount(const Storage& storage, std::uint32_t checksum) {
+    std::optional<std::vector<Entry>> entries = ReadEntries(storage, ResumeMarkerName, MarkerHeader);
+    if (!entries || entries->size() != 1 || entries->front().checksum != checksum) {
+        return 0;
+    }
+    constexpr std::uint64_t Most = 1000; // far past any limit a caller keeps
+    return static_cast<int>(std::clamp<std::uint64_t>(entries->front().size, 1, Most));
 }
 
 bool WasResumeInterrupted(const Storage& storage, std::uint32_t checksum) {
-    std::optional<std::vector<Entry>> entries = ReadEntries(storage, ResumeMarkerName, MarkerHeader);
-    return entries && entries->size() == 1 && entries->front().checksum == checksum;
+    return InterruptedResumeCount(storage, checksum) > 0;
 }
 
 void ClearResuming(const Storage& storage) {

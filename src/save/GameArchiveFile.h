@@ -4,8 +4,8 @@
 // - "savegame.dat.check": the sizes and CRC-32 checksums of the records the file may hold (the new one and the
 //   one it replaces, written before the record, so that a write cut short leaves the old record vouched for);
 // - "savegame.dat.resuming": written before a saved game is resumed and removed once the resumed game has run
-//   or a newer save replaced it; finding it at start-up means that resuming that record never got the game
-//   running (a crash or a kill), and the record is then not resumed again.
+//   or a newer save replaced it; it counts the resumes of that record begun in a row, so finding it at start-up
+//   tells how many of them never got the game running (a crash or a kill).
 // Main thread only.
 
 #include <cstdint>
@@ -53,9 +53,12 @@ bool Delete(const Storage& storage);
 // Removes the check file and the marker (the saved game itself was moved aside or deleted).
 void ForgetSideFiles(const Storage& storage);
 
-// A resume of the record with this checksum is starting.
+// A resume of the record with this checksum is starting: the marker names it, one more resume in a row.
 bool MarkResuming(const Storage& storage, std::uint32_t checksum);
-// A marker names the record with this checksum: its last resume never got the game running.
+// How many resumes in a row of the record with this checksum never got the game running (0: none, or the
+// marker names another record).
+int InterruptedResumeCount(const Storage& storage, std::uint32_t checksum);
+// At least one resume of the record never got the game running.
 bool WasResumeInterrupted(const Storage& storage, std::uint32_t checksum);
 void ClearResuming(const Storage& storage);
 

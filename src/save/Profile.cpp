@@ -672,9 +672,10 @@ bool Profile::BeginResume() {
     return localSavedGameChecksum && GameArchiveFile::MarkResuming(Engine::Get().GetStorage(), *localSavedGameChecksum);
 }
 
-bool Profile::HasInterruptedResume() const {
-    return localSavedGameChecksum &&
-           GameArchiveFile::WasResumeInterrupted(Engine::Get().GetStorage(), *localSavedGameChecksum);
+int Profile::InterruptedResumeCount() const {
+    return localSavedGameChecksum
+               ? GameArchiveFile::InterruptedResumeCount(Engine::Get().GetStorage(), *localSavedGameChecksum)
+               : 0;
 }
 
 void Profile::EndResume() {

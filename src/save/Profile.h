@@ -245,12 +245,13 @@ public:
     // Writes the archive to savegame.dat (through a temporary file, so a failed write leaves the old one) and
     // offers it to the cloud; true only when the file was written.
     bool SaveGameArchive(const GameArchive& archive);
-    // Resuming the local saved game: BeginResume marks the record on disk as being resumed (false when there is
-    // none or the mark cannot be written), EndResume removes the mark once the resumed game has run (a newer
-    // save or clearing the saved game removes it too). HasInterruptedResume: the record on disk still carries
-    // the mark of an earlier start, whose resume never got the game running.
+    // Resuming the local saved game: BeginResume marks the record on disk as being resumed once more (false when
+    // there is none or the mark cannot be written), EndResume removes the mark once the resumed game has run (a
+    // newer save or clearing the saved game removes it too). InterruptedResumeCount: how many earlier starts in a
+    // row resumed the record on disk and never got the game running.
     bool BeginResume();
-    bool HasInterruptedResume() const;
+    int InterruptedResumeCount() const;
+    bool HasInterruptedResume() const { return InterruptedResumeCount() > 0; }
     void EndResume();
 
     // ---- paths ----

@@ -756,6 +756,10 @@ bool City::ActivateStation(Station& station) {
             if (line->CommitMiddleEdit(prefix, suffix)) {
                 line->Start(LineDirection::FORWARDS, nullptr, true, false, false);
             }
+            if (line->IsSelected()) {
+                // The selected line's stations wear its ring; the new one too, without a pulse.
+                station.ShowHighlight(*line, false);
+            }
         } else {
             a->Remove(true);
             b->Remove(true);

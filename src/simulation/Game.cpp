@@ -477,20 +477,21 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
     const int hourDue = static_cast<int>(clock.GetAbsoluteHour(latency));
     while (lastHourScheduled < hourDue) {
         const int h = ++lastHourScheduled;
+        // The toolbar's hourly sounds come first, locked or not.
+        if (assetPanel) {
+            assetPanel->ScheduleAudioEvents(latency);
+        }
         const int weekIndex = h / HoursPerWeek;
         if (h / HoursPerDay == weekIndex * 7 && h % HoursPerDay == 0 && !clock.IsPaused() &&
             lastWeekAwardsProcessed < weekIndex) {
             if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && mode != GameMode::FAQ) {
-                pendingAssetCount += 1;
+                pendingAssetCount += AwardedAssetCount();
             }
             lastWeekAwardsProcessed = weekIndex;
         }
         if (isLocked) {
             // One hour per frame while locked, and no city audio.
             return;
-        }
-        if (assetPanel) {
-            assetPanel->ScheduleAudioEvents(latency);
         }
         if (mode != GameMode::ZEN && mode != GameMode::SANDBOX && overcrowdedStation == nullptr) {
             for (int slot = 0; slot < City::MAX_STATION_COUNT; ++slot) {
@@ -503,6 +504,14 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
             if (overcrowdedStation && mode != GameMode::FAQ) {
                 Veldra::Debug::Log("Station overflow; game over at station {0}", overcrowdedStation->Type());
                 overcrowdedStation->SetAreEmbarksAllowed(false);
+                // A gesture or a drag in progress ends now, not when the game-over screen opens on the beat.
+                if (tips) {
+                    tips->HandleGameOver();
+                }
+                lineBuilder->HandleGameOver();
+                if (assetBuilder) {
+                    assetBuilder->HandleGameOver();
+                }
                 ForEachScreen(&IGameScreen::HandleGameOver);
                 scheduledScreen = GameScreen::GameOver;
                 RecordMovieFrame();
@@ -516,9 +525,9 @@ void Game::ScheduleAudioEvents(const TimeInterval& interval) {
             }
         }
         // An offer nobody could answer is not opened: with no screen in its slot the awards wait in the game. Nor
-        // while an upgrade is being dragged.
+        // while a line is being drawn or an upgrade dragged.
         if (scheduledScreen == GameScreen::None && pendingAssetCount >= 1 && GetScreen(GameScreen::NewAsset) &&
-            !IsAssetBuilding()) {
+            !IsAssetBuilding() && !lineBuilder->IsBuilding()) {
             ScheduleHubEvent(AudioEventType::NewAsset);
             scheduledScreen = GameScreen::NewAsset;
         }
@@ -548,7 +557,12 @@ void Game::SetMode(GameMode value) {
         SetIsEditModeActive(false);
         ReleaseEditModeGrid();
     }
+    const GameMode previous = mode;
     mode = value;
+    if ((previous == GameMode::EXTREME) != (mode == GameMode::EXTREME)) {
+        // Whether a loop's end bars may open it follows the mode.
+        city->RefreshLoopTerminators();
+    }
     if (mode == GameMode::ZEN) {
         // An endless game continued in ZEN owes no milestone for the weeks already played.
         nextMilestone = city->Clock().Week();
@@ -646,8 +660,17 @@ int Game::PreviousMilestone() const {
 
 void Game::ReachMilestone() {
     ++nextMilestone;
-    // A city has at most two upgrade groups, so a user-made city's custom groups also award max(1, 2 - 1) = 1.
-    pendingAssetCount += 1;
+    pendingAssetCount += AwardedAssetCount();
+}
+
+int Game::AwardedAssetCount() const {
+    // A user-made city that names its own groups of upgrades awards one offer fewer than it has groups.
+    const CityDefinition& definition = city->Definition();
+    const auto* custom = definition.IsUgc() ? definition.CustomUpgradeDefinitions() : nullptr;
+    if (custom == nullptr || custom->empty()) {
+        return 1;
+    }
+    return std::max(1, static_cast<int>(custom->size()) - 1);
 }
 
 int Game::PendingLocomotiveCount() const {

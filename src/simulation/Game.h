@@ -7,9 +7,10 @@
 // The audio hub raises its pulse signal during its per-frame update, before the controller updates the game, so
 // the queued pulses need no lock. Main thread only.
 //
-// The tips, editors, leaderboards and achievements are not part of this build; the steps of the frame that
-// belong to them are left out. The screens are reached through GameScreens, the HUD through IGameHud (made by
-// the installed GameHud factory), and what scenario events do to the HUD and tips through IGameInterface.
+// The leaderboards and achievements are not part of this build; the steps of the frame that belong to them are
+// left out. The screens are reached through GameScreens, the HUD through IGameHud (made by the installed GameHud
+// factory), the tips through IGameTips, the upgrade drag through IAssetBuilder, the sandbox's station editor
+// through IStationEditor, and what scenario events do to the HUD and tips through IGameInterface.
 
 #include "audio/AudioEventType.h"
 #include "content/GameMode.h"
@@ -67,6 +68,7 @@ class LineBuilder;
 class ITouchable;
 class ILineEditor;
 class Station;
+class Locale;
 enum class GameArchiveMotive : std::int32_t;
 
 class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterface, public FMultiTouchableInterface {
@@ -164,6 +166,9 @@ public:
     int PreviousMilestone() const;
     int NextMilestoneIndex() const { return nextMilestone; }
     void ReachMilestone();
+    // The upgrades a week (or a ZEN milestone) awards: 1, or for a user-made city with groups of its own one fewer
+    // than it has groups (at least 1).
+    int AwardedAssetCount() const;
     // The upgrades the upgrade screen offers now.
     int PendingLocomotiveCount() const;
     // Records the game in the player's profile, uploads it to the city's board for the mode and, for a daily
@@ -228,6 +233,8 @@ public:
     void SetIsLocked(bool value);
     void HandleThemeChanged();
     void HandleProfileChanged();
+    // The HUD, then every screen, takes the new locale's texts and direction.
+    void HandleLocaleChanged(const Locale& newLocale);
     void HandleOrientationChanged();
     void HandleApplicationPaused();
     void HandleApplicationResumed() {}
@@ -320,7 +327,7 @@ public:
     void HandleTouchCanceled();
     ITouchable* GetTouchableAt(Vector2 position);
     void SetActiveObject(ITouchable* touchable, Vector2 position);
-    // Set by the upgrade drag (not built yet): touches are then offset from the finger.
+    // Set by the upgrade drag while it carries an upgrade: touches are then offset from the finger.
     bool HasTouchOffset() const;
     void SetHasTouchOffset(bool value) { hasTouchOffset = value; }
     ITouchable* ActiveObject() const { return activeObject; }
@@ -500,6 +507,11 @@ public:
     void HandleLineMothballed(Line& line) override;
     // The tip system shows each kind of error's tip once.
     void HandleLinkErrorAdded(LinkError& error) override;
+    void SetAssetAlert(AssetType type, bool isAlerting) override {
+        if (assetPanel) {
+            assetPanel->SetAssetAlert(type, isAlerting);
+        }
+    }
     void HandleLinkStateChanged(Link& link, LinkState state) override;
 
     // ---- Saved-game state (GameResume.cpp) ----

@@ -17,6 +17,7 @@
 #include "simulation/Game.h"
 #include "simulation/GameEntry.h"
 #include "simulation/IGameMusic.h"
+#include "text/LocaleDatabase.h"
 
 GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(&installed), clearSprite(clearQuad) {
     City& city = game->GetCity();
@@ -40,6 +41,7 @@ GameController::GameController(Game& installed, FClearSprite* clearQuad) : game(
     if (!game->HasScenario()) {
         GameEntry::NotifyEntered();
     }
+    LocaleDatabase::Instance().AddLocalizedObject(*this);
 }
 
 void GameController::TakeTheme(bool tween) {
@@ -123,6 +125,12 @@ void GameController::HandleThemeChanged() {
 void GameController::HandleProfileChanged() {
     if (game) {
         game->HandleProfileChanged();
+    }
+}
+
+void GameController::HandleLocaleChanged(const Locale& newLocale) {
+    if (game) {
+        game->HandleLocaleChanged(newLocale);
     }
 }
 

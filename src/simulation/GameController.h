@@ -4,6 +4,7 @@
 // controller's release only forgets it. Main thread only.
 
 #include "framework/IController.h"
+#include "text/ILocalized.h"
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ class CityLayer;
 class FClearSprite;
 class Scene;
 
-class GameController final : public IController {
+class GameController final : public IController, public ILocalized {
 public:
     // Frames of the application before the game is first updated (the engine's frame count starts at 1).
     static constexpr int FirstUpdatedFrame = 3;
@@ -40,6 +41,8 @@ public:
     void HandleProfileChanged() override;
     void HandleGameArchivesChanged() override {}
     void HandleOrientationChanged() override;
+    // A new current locale reaches the game's HUD and screens (the controller listens to the locale database).
+    void HandleLocaleChanged(const Locale& newLocale) override;
     void HandleResolutionChanged(int, int) override {}
     void HandleApplicationResumed() override;
     void HandleApplicationPaused() override;

@@ -113,6 +113,17 @@ void Game::HandleProfileChanged() {
     ForEachScreen(&IGameScreen::HandleProfileChanged);
 }
 
+void Game::HandleLocaleChanged(const Locale& newLocale) {
+    if (hud) {
+        hud->HandleLocaleChanged(newLocale);
+    }
+    for (auto& screen : screens) {
+        if (screen) {
+            screen->HandleLocaleChanged(newLocale);
+        }
+    }
+}
+
 void Game::HandleOrientationChanged() {
     ForEachScreen(&IGameScreen::HandleOrientationChanged);
     if (hud) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Game;
+class Locale;
 class TimeInterval;
 
 class IGameScreen {
@@ -22,6 +23,7 @@ public:
     virtual void HandleThemeChanged() = 0;
     virtual void HandleProfileChanged() = 0;
     virtual void HandleOrientationChanged() = 0;
+    virtual void HandleLocaleChanged(const Locale&) {}
     virtual void HandleGameOver() = 0;
     virtual void HandlePause() = 0;
     virtual void HandleGameCityChanged() = 0;

@@ -18,6 +18,11 @@ public:
         (void)type;
         (void)reserved;
     }
+    // The upgrade's button alerts the player (a link error it would solve is shown), or stops.
+    virtual void SetAssetAlert(AssetType type, bool isAlerting) {
+        (void)type;
+        (void)isAlerting;
+    }
     // Every line button deselected (and its slide closed).
     virtual void DeselectAllLines() {}
     // A line of the colour index was opened, or closed or deleted.

@@ -4,6 +4,7 @@
 // game and fall back to fixed values. The game releases its city (City::Release) before it goes itself, since
 // a city tells its game of the lines it closes. Main thread only.
 
+#include "content/AssetType.h"
 #include "content/GameMode.h"
 #include "content/LinkState.h"
 
@@ -74,6 +75,8 @@ public:
     virtual void HandleLineMothballed(Line& line) = 0;
     // A link error was added (not one merged into an error already listed): the tip system shows its tip once.
     virtual void HandleLinkErrorAdded(LinkError&) {}
+    // A shown link error that an upgrade would solve lights that upgrade's toolbar button, and its hide puts it out.
+    virtual void SetAssetAlert(AssetType, bool) {}
     // A link of the city changed state (the last step of the change): the tip system's tips hear of it.
     virtual void HandleLinkStateChanged(Link&, LinkState) {}
 

@@ -9,6 +9,7 @@
 class Game;
 class IGameInterface;
 class IGameScreen;
+class Locale;
 class TimeInterval;
 struct FTouch;
 
@@ -68,6 +69,8 @@ public:
     virtual void HandleGameModeChanged() = 0;
     virtual void HandleThemeChanged() = 0;
     virtual void HandleOrientationChanged() = 0;
+    // The current locale changed: texts and their direction follow it.
+    virtual void HandleLocaleChanged(const Locale&) {}
     // The sandbox's edit-mode switch: shown in a SANDBOX game, and set off when a resume ends the edit mode.
     virtual void ShowEditModeButton() {}
     virtual void HideEditModeButton() {}

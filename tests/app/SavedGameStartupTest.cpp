@@ -147,11 +147,20 @@ TEST_F(SavedGameStartupTest, StartsStraightIntoTheSavedGameAndKeepsItUntilANewer
     EXPECT_EQ(GameArchiveFile::Read(Engine::Get().GetStorage()).status, GameArchiveFile::ReadStatus::Read);
 }
 
-TEST_F(SavedGameStartupTest, ARecordWhoseResumeNeverGotTheGameRunningIsNotResumedAgain) {
+TEST_F(SavedGameStartupTest, ARecordWhoseResumeTwiceInARowNeverGotTheGameRunningIsNotResumedAgain) {
     const std::vector<std::uint8_t> bytes = SaveLondonAsTheGameDoes(10.0f);
     StartApplication();
     ASSERT_TRUE(main->IsInGame());
-    // The application ends here as a crash would, before the resumed game ran a frame.
+    // The application ends here as a crash would, before the resumed game ran a frame: once may have been a kill,
+    // and the record is resumed again.
+    main.reset();
+    Profile::Instance().Reset();
+    {
+        LogCapture once;
+        StartApplication();
+        ASSERT_TRUE(main->IsInGame());
+        EXPECT_TRUE(once->Contains("Main: The saved game's last resume was cut short; it is resumed once more."));
+    }
     main.reset();
     Profile::Instance().Reset();
 
@@ -434,6 +443,75 @@ TEST_F(SavedGameStartupTest, LeavingForTheMenuSavesTheGameAsQuit) {
     main->CurrentGame()->SetIsOver(true);
     main->OnApplicationPause(true);
     EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+}
+
+// A child resumes the saved game and is killed at a frame of the resume's trial (0 to 9 frames in). One such kill
+// leaves the record to resume at the next start, which gets the game running and the mark gone; only a second
+// kill in a row during the trial keeps the record aside.
+TEST_F(SavedGameStartupTest, AKillDuringTheResumesTrialSetsTheRecordAsideOnlyTheSecondTimeInARow) {
+    std::mt19937 random(20261228u);
+    std::uniform_int_distribution<int> trialFrame(0, 9);
+    SaveLondonAsTheGameDoes(5.0f);
+    // Resumes the record in a child, killed `frames` frames in; true when the child resumed and was killed then.
+    auto resumeAndKill = [&](int frames) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            return false;
+        }
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            return false;
+        }
+        if (child == 0) {
+            ::close(pipe[0]);
+            main.reset();
+            Profile::Instance().Reset();
+            StartApplication();
+            if (!main->IsInGame()) {
+                ::_exit(2);
+            }
+            for (int frame = 0; frame < frames; ++frame) {
+                Frame();
+            }
+            const char byte = 1;
+            if (::write(pipe[1], &byte, 1) != 1) {
+                ::_exit(3);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(pipe[1]);
+        char byte = 0;
+        const bool reached = ::read(pipe[0], &byte, 1) == 1;
+        ::close(pipe[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return reached && WIFSIGNALED(status);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int frames = trialFrame(random);
+        ASSERT_TRUE(resumeAndKill(frames)) << frames << " frames";
+        EXPECT_TRUE(Exists(GameArchiveFile::ResumeMarkerName));
+        // The next start resumes the same record and, past its trial, it counts as running.
+        ASSERT_TRUE(Restart());
+        for (int frame = 0; frame < 12; ++frame) {
+            Frame();
+        }
+        EXPECT_FALSE(Exists(GameArchiveFile::ResumeMarkerName));
+        EXPECT_FALSE(Exists(Unreadable()));
+        main.reset();
+    }
+    // Two kills in a row during the trial: the record is kept aside and the menu starts.
+    ASSERT_TRUE(resumeAndKill(trialFrame(random)));
+    ASSERT_TRUE(resumeAndKill(trialFrame(random)));
+    EXPECT_FALSE(Restart());
+    EXPECT_TRUE(Exists(Unreadable()));
+    EXPECT_FALSE(Exists(Profile::ArchiveFileName));
+    EXPECT_FALSE(Exists(GameArchiveFile::ResumeMarkerName));
 }
 
 // The application resumes a saved game and then plays and saves it over and over, as pauses and quits do, until

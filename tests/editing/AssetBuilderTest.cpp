@@ -122,6 +122,7 @@ protected:
         b = At({-100, 250});
         line = Draw({a, b});
         ASSERT_NE(line, nullptr);
+        panel.deselections = 0; // drawing the new line cleared the toolbar's selection; the drags count theirs
         // (A user-made map's line may admit no locomotive to start with.)
         if (!line->GetCity().Definition().IsUgc()) {
             ASSERT_EQ(line->TrainCount(), 1);

@@ -284,6 +284,10 @@ TEST_F(NewAssetScreenTest, AUserMadeCityOffersItsCustomGroupsInTurn) {
     ASSERT_TRUE(definition);
     ASSERT_EQ(definition->CustomUpgradeDefinitions()->size(), 3u);
     Start();
+    // Each week's award (and each ZEN milestone) is one offer fewer than the groups.
+    EXPECT_EQ(game->AwardedAssetCount(), 2);
+    game->ReachMilestone();
+    EXPECT_EQ(game->PendingAssetCount(), 2);
     Open(2);
     // A user-made city grants one award's locomotives, whatever the number of awards.
     ASSERT_EQ(Types(View().buttons), std::vector{AssetType::Locomotive});

@@ -17,6 +17,7 @@
 #include "framework/Corvane.h"
 #include "framework/FrameCapture.h"
 #include "framework/KQRandom.h"
+#include "ingame/AssetPanel.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameScreenFactory.h"
@@ -241,4 +242,26 @@ TEST_F(GameOverScreenTest, PassengersCarriedOnALineDrawnWithTheMouseCountOnTheSc
     EXPECT_TRUE(gif->IsEnabled());
     Click(Centre(*gif));
     EXPECT_EQ(game->Screen(), GameScreen::Movie);
+}
+
+TEST_F(GameOverScreenTest, AGamePausedBeforeThePauseMenuStaysPausedWithItsUpgradesUpOnLeavingIt) {
+    auto* pauseScreen = dynamic_cast<PauseScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Pause));
+    ASSERT_NE(pauseScreen, nullptr);
+    ASSERT_NE(HudScreen::Of(*game), nullptr);
+    Frames(60);
+    AssetPanel& panel = Hud().GetAssetPanel();
+    game->SetIsPaused(true); // the speed buttons' pause
+    panel.SetIsUp(false);
+    Frames(30);
+    ASSERT_FALSE(panel.IsUp());
+    Click(Window(*Hud().BackButton()));
+    ASSERT_EQ(game->Screen(), GameScreen::Pause);
+    ASSERT_TRUE(RunUntil([&] { return !pauseScreen->IsFlying(); }, 30));
+    Key(SDLK_ESCAPE);
+    ASSERT_EQ(game->Screen(), GameScreen::None);
+    ASSERT_TRUE(RunUntil([&] { return !pauseScreen->IsFlying(); }, 30));
+    Frames(2);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_FALSE(game->IsLocked());
+    EXPECT_TRUE(panel.IsUp());
 }

@@ -52,6 +52,7 @@ TEST_F(CityButtonTest, ASavedGamesFaceShowsItsModeAndScoreInRowsAndIsNeverLocked
         const CityButtonSkin& face = card.Skin();
 
         EXPECT_EQ(card.GetGameArchive(), archive.get());
+        EXPECT_EQ(card.GameArchiveId(), archive->InstanceId());
         EXPECT_EQ(card.City(), &paris);
         EXPECT_EQ(card.SkinCount(), 1);
         EXPECT_FALSE(card.IsAlternate());

@@ -231,7 +231,13 @@ TEST_F(ResumeScreenTest, ASelectedSavedGameReplacedBeforeTheRebuildIsNeitherShow
     FTouch touch;
     touch.position = resume->Cards()[1]->LocalToGlobal(Vector2());
     scroller.HandleMultiTouch({touch});
+    const std::uint64_t replacedId = resume->Cards()[1]->GameArchiveId();
     Profile::Instance().AddSavedGame(SavedLondon("tablet-2", "iPad8,3", 99));
+    // The card is matched by its record's id, wherever the new record stands.
+    EXPECT_EQ(ResumeScreen::HeldArchive(resume->Cards()[1]), nullptr);
+    for (const auto& foreign : Profile::Instance().ForeignSavedGames()) {
+        EXPECT_NE(foreign->InstanceId(), replacedId);
+    }
     resume->InfoPanel().SetAlpha(0); // makes the next update read the selection's details again
     Frame([](EngineInput& in) { in.KeyDown(KeyCode::Return); });
     Frames(2);

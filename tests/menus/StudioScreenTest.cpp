@@ -241,12 +241,17 @@ TEST_F(StudioScreenTest, TheSocialButtonsShowWhereThePlatformOffersThemAndOpenTh
 
     shown.OnFacebook();
     platform.packages = {"com.example.other", StudioScreen::FacebookPackage};
-    shown.OnFacebook();
+    shown.OnFacebook(); // the app's own address is no https one: the page on the web
+    {
+        ScopedEnvironment app("QUELMIR_FACEBOOK_APP_URL", "https://app.example.org/page");
+        shown.OnFacebook();
+    }
     shown.OnTwitter();
     shown.OnTWCCommunity();
     const StudioScreen::Links links = StudioScreen::GetLinks();
-    EXPECT_EQ(opened.urls,
-              (std::vector<std::string>{links.facebookPage, links.facebookApp, links.twitterPage, links.forumPage}));
+    EXPECT_EQ(opened.urls, (std::vector<std::string>{links.facebookPage, links.facebookPage,
+                                                     "https://app.example.org/page", links.twitterPage,
+                                                     links.forumPage}));
     shown.Release();
 }
 

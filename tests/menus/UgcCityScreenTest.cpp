@@ -90,7 +90,7 @@ protected:
     // Starts the application at its home screen over the maps written so far.
     void StartAtHome() {
         ::setenv("QUELMIR_PLATFORM", "drmfree", 1);
-        ::setenv("QUELMIR_API_HOST", "http://127.0.0.1:9", 1);
+        ::setenv("QUELMIR_API_HOST", "https://127.0.0.1:9", 1);
         AppWindowOptions options;
         options.width = 480;
         options.height = 320;
@@ -247,7 +247,7 @@ TEST_F(UgcCityScreenTest, WithoutMapsTheHelpCardOpensTheLandingPageAndTheFolderB
     EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
 
     const std::string landing =
-        "http://127.0.0.1:9/1/quelmir/workshop/landing/?platform=default&variant=default&locale=zh_CN";
+        "https://127.0.0.1:9/1/quelmir/workshop/landing/?platform=default&variant=default&locale=zh_CN";
     // The card and its download disc do the same.
     Click(Window(*help, Vector2(UgcCityScreen::stationOffset) + Vector2(0.0f, 200.0f)));
     ASSERT_EQ(openers.urls, std::vector<std::string>{landing});

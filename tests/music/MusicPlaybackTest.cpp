@@ -2,6 +2,7 @@
 // the countdown's swell, train chimes by length, the clock metronome, the beat, the line dimming while one is
 // selected, and a scripted game whose every scheduled note is followed.
 
+#include "TestOutputs.h"
 #include "TestSupport.h"
 #include "audio/PulseTestSupport.h"
 #include "content/CityDefinition.h"

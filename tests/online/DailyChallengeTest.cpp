@@ -1,5 +1,7 @@
 #include "online/DailyChallenge.h"
 
+#include "online/DailyChallengeProfile.h"
+
 #include "LocaleTestSupport.h"
 #include "TestSupport.h"
 #include "base/JSONTree.h"
@@ -315,3 +317,29 @@ TEST_F(DailyChallengeTest, IdsAreTheUtcDate) {
 }
 
 } // namespace
+
+TEST_F(DailyChallengeTest, TheProfilePrunesItsDailyResultsWhenTheChallengeChanges) {
+    AddCity("london");
+    ProfileData record;
+    // Sixteen days up to the 14th: two too many, and one dated after today's challenge (the 13th).
+    for (int day = 0; day < 16; ++day) {
+        record.AddDailyChallengeResult(DailyChallenge::ChallengeIdFor(July13 - (14 - day) * Day), day, 1);
+    }
+    ASSERT_EQ(record.DailyChallengeResults().size(), 14u); // the record keeps fourteen of its own accord
+    const std::string tomorrow = DailyChallenge::ChallengeIdFor(July13 + Day);
+    ASSERT_EQ(record.DailyChallengeResults().rbegin()->first, tomorrow);
+    {
+        DailyChallengeProfile link(challenge, [&] { return &record; });
+        // Before the challenge loads nothing says which day is today.
+        EXPECT_EQ(DailyChallengeProfile::CurrentChallengeId(challenge), std::nullopt);
+        challenge.LoadChallenge();
+        ASSERT_EQ(challenge.State(), DailyChallengeState::NotYetPlayed);
+        EXPECT_EQ(DailyChallengeProfile::CurrentChallengeId(challenge), "daily_2017-07-13");
+        EXPECT_EQ(record.DailyChallengeResults().size(), 13u);
+        EXPECT_EQ(record.DailyChallengeResults().rbegin()->first, "daily_2017-07-13");
+        EXPECT_EQ(record.DailyChallengeResults().count(tomorrow), 0u);
+    }
+    // Once the link is gone the record no longer knows the challenge: a later result stays.
+    record.AddDailyChallengeResult(tomorrow, 1, 1);
+    EXPECT_EQ(record.DailyChallengeResults().count(tomorrow), 1u);
+}

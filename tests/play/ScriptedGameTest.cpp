@@ -408,3 +408,17 @@ TEST_F(ScriptedGameTest, TwoGamesOnTwoThreadsPlayAsEachPlaysAlone) {
         EXPECT_EQ(together[1], alone[1]) << "round " << round;
     }
 }
+
+// Looping lines drawn through the gesture, and a carriage put on one of them while a link of the loop waited for
+// its tracks: the cars are placed without a failed assertion (the chord walk once ran off the provisional piece).
+TEST_F(ScriptedGameTest, ACarriageOnALoopWhoseTracksWaitToBeLaidIsPlacedWithoutAnAssertion) {
+    LogCapture log;
+    const PlayScript script = Parse(R"({"city": "berlin", "mode": "CLASSIC", "seed": 11, "weeks": 8,
+        "offer": ["Carriage", "Locomotive", "Line"],
+        "lines": [{"hour": 1, "stations": [1, 2, 3, 1]}, {"hour": 30, "stations": [1, 3, 4, 5, 1]},
+                  {"hour": 80, "stations": [2, 5, 6, 2]}]})");
+    const std::vector<std::string> lines = Play(script);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Carriage on line 0") != std::string::npos; }));
+    EXPECT_FALSE(log->Contains("Assertion failed!"));
+}

@@ -10,6 +10,7 @@
 #include "engine/Storage.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -514,6 +515,19 @@ TEST_F(GameArchiveFileTest, AResumeMarkNamesItsRecordAndANewSaveClearsIt) {
     ASSERT_TRUE(GameArchiveFile::MarkResuming(storage, checksum));
     EXPECT_TRUE(GameArchiveFile::WasResumeInterrupted(storage, checksum));
     EXPECT_FALSE(GameArchiveFile::WasResumeInterrupted(storage, checksum + 1));
+    // Resumes in a row are counted; one of another record starts the count again.
+    EXPECT_EQ(GameArchiveFile::InterruptedResumeCount(storage, checksum), 1);
+    ASSERT_TRUE(GameArchiveFile::MarkResuming(storage, checksum));
+    EXPECT_EQ(GameArchiveFile::InterruptedResumeCount(storage, checksum), 2);
+    EXPECT_EQ(GameArchiveFile::InterruptedResumeCount(storage, checksum + 1), 0);
+    ASSERT_TRUE(GameArchiveFile::MarkResuming(storage, checksum + 1));
+    EXPECT_EQ(GameArchiveFile::InterruptedResumeCount(storage, checksum + 1), 1);
+    EXPECT_EQ(GameArchiveFile::InterruptedResumeCount(storage, checksum), 0);
+    // A marker of the first form (0 for its one resume) still counts as one.
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", checksum);
+    storage.WriteAtomic(GameArchiveFile::ResumeMarkerName, std::string("quelmir-savegame-resuming 1\n0 ") + hex + "\n");
+    EXPECT_EQ(GameArchiveFile::InterruptedResumeCount(storage, checksum), 1);
     GameArchive changed = Sample();
     changed.SetScore(5);
     ASSERT_TRUE(GameArchiveFile::Write(storage, Write(changed)));

@@ -158,7 +158,12 @@ TEST_F(CityFixture, AStationOnAStraightLinkSplitsIt) {
     EXPECT_FALSE(city.CanStationActivate(*blocked));
     EXPECT_FALSE(city.ActivateStation(*blocked));
 
+    // The line is selected: its stations wear its ring, and so does the one that opens onto it.
+    line->SetIsSelected(true);
+    ASSERT_EQ(a->HighlightLineIndex(), line->Index());
     Station* middle = city.AddStation(StationType::SQUARE, 0, {100, 0}, false, -1, false);
+    EXPECT_EQ(middle->HighlightLineIndex(), line->Index());
+    EXPECT_EQ(blocked->HighlightLineIndex(), -1);
     // The split link is mothballed and goes with the line's next clean-up, no train needing it.
     ASSERT_EQ(line->Count(), 3);
     line->PurgeMothballedLinks();

@@ -1,6 +1,7 @@
 #include "simulation/Game.h"
 
 #include "HeadlessGameSupport.h"
+#include "LocaleTestSupport.h"
 #include "TestSupport.h"
 #include "audio/AllocationCounter.h"
 #include "audio/PulseTestSupport.h"
@@ -18,6 +19,9 @@
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
+#include "text/LocaleDatabase.h"
+#include "text/Locale.h"
+#include "simulation/network/LineBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,7 @@ public:
     void HandleThemeChanged() override {}
     void HandleProfileChanged() override {}
     void HandleOrientationChanged() override {}
+    void HandleLocaleChanged(const Locale& locale) override { Note("Locale " + locale.Id()); }
     void HandleGameOver() override { Note("GameOver"); }
     void HandlePause() override { Note("Pause"); }
     void HandleGameCityChanged() override {}
@@ -342,6 +347,30 @@ TEST_F(GameTest, TheHourlyStepOpensTheUpgradeScreenOnThePulseThatStartsAWeek) {
     hub->RemoveAudioEventListener(listener);
 }
 
+TEST_F(GameTest, TheWeeklyOfferWaitsWhileALineIsBeingDrawn) {
+    StartGame();
+    RunUntilClockStarts();
+    game->GetCity().Clock().SkipToEndOfWeek();
+    Station* station = game->GetCity().AddStation(StationType::CIRCLE, 0, Vector2(-300, 250), false, -1, false);
+    ASSERT_NE(station, nullptr);
+    const CityView& view = game->View();
+    LineBuilder& builder = game->GetLineBuilder();
+    builder.HandleStationTouchBegan(*station, station->Position() * view.LayerScale() + view.LayerPosition());
+    ASSERT_TRUE(builder.IsBuilding());
+    while (game->LastHourScheduled() < 170 && Now() < 60.0) {
+        Frame();
+    }
+    // The week's award is in, but its offer does not open under the finger.
+    EXPECT_EQ(game->PendingAssetCount(), 1);
+    EXPECT_EQ(game->ScheduledScreen(), GameScreen::None);
+    builder.HandleTouchEnded();
+    ASSERT_FALSE(builder.IsBuilding());
+    while (!game->IsScreenChangeScheduled() && game->Screen() == GameScreen::None && Now() < 60.0) {
+        Frame();
+    }
+    EXPECT_EQ(game->ScheduledScreen(), GameScreen::NewAsset);
+}
+
 TEST_F(GameTest, ZenAndSandboxGamesGetNoWeeklyUpgrade) {
     for (GameMode mode : {GameMode::ZEN, GameMode::SANDBOX}) {
         StartGame(mode);
@@ -396,6 +425,32 @@ TEST_F(GameTest, ScreensSwitchWithTransitionsAndAPausedApplicationShowsThePauseS
     EXPECT_EQ(game->Screen(), GameScreen::Pause);
     game->SetScreen(static_cast<GameScreen>(42));
     EXPECT_EQ(game->Screen(), GameScreen::Pause);
+}
+
+TEST_F(GameTest, ALocaleChangeReachesEveryScreenWhileTheGameIsPlayed) {
+    GlobalStateGuard guard;
+    ScratchResources resources; // the hub has read its bank already
+    resources.WriteLocale("zh_CN", LocaleFile("zh_CN"));
+    resources.WriteLocale("en_US", LocaleFile("en_US"));
+    LocaleDatabase::Instance().Load();
+    LocaleDatabase::Instance().SetCurrentLocaleId("zh_CN");
+    StartGame();
+    auto localeCalls = [&] {
+        return std::count_if(screens.calls.begin(), screens.calls.end(),
+                             [](const std::string& c) { return c.ends_with(" Locale en_US"); });
+    };
+    {
+        GameController controller(*game);
+        LocaleDatabase::Instance().SetCurrentLocaleId("en_US");
+        // Every built screen: all twelve slots but 6, 8 and the phone's statistics.
+        EXPECT_EQ(localeCalls(), 9);
+        controller.Release();
+        MessageSystem::Instance().Reset(); // the controller entered a game
+    }
+    screens.calls.clear();
+    LocaleDatabase::Instance().SetCurrentLocaleId("zh_CN");
+    LocaleDatabase::Instance().SetCurrentLocaleId("en_US");
+    EXPECT_EQ(localeCalls(), 0); // the controller that played it has gone
 }
 
 TEST_F(GameTest, RulesDifferByMode) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace SimTest {
@@ -101,6 +102,9 @@ public:
     void HandleLineOpened(Line&) override {}
     void HandleLineClosed(Line&) override {}
     void HandleLineMothballed(Line&) override {}
+    void SetAssetAlert(AssetType type, bool isAlerting) override { alerts.emplace_back(type, isAlerting); }
+    // The toolbar alerts asked for, in order.
+    std::vector<std::pair<AssetType, bool>> alerts;
 };
 
 // Records the simulation's audio events while it lives.

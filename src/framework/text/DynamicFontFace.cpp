@@ -35,6 +35,67 @@ std::uint64_t Key(char32_t c, int pixelSize, bool bold) {
     return static_cast<std::uint64_t>(c) << 16 | static_cast<std::uint64_t>(pixelSize) << 1 | (bold ? 1u : 0u);
 }
 
+// Bytes a row of `width` pixels takes in FreeType's pixel mode; 0 for a mode the texture cannot take (LCD
+// stripes, which the normal render never makes).
+std::size_t RowBytes(const FT_Bitmap& bitmap) {
+    const std::size_t w = bitmap.width;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        return (w + 7) / 8;
+    case FT_PIXEL_MODE_GRAY2:
+        return (w + 3) / 4;
+    case FT_PIXEL_MODE_GRAY4:
+        return (w + 1) / 2;
+    case FT_PIXEL_MODE_GRAY:
+        return w;
+    case FT_PIXEL_MODE_BGRA:
+        return w * 4;
+    default:
+        return 0;
+    }
+}
+
+// Writes the glyph's row `row` (0 at the top) as 8-bit coverage, whatever FreeType's pixel mode: a bitmap face
+// or an embedded strike hands over 1, 2 or 4 bits a pixel (or colour), not the 8 bits of a rendered outline.
+void CopyRowAsGrey(const FT_Bitmap& bitmap, unsigned row, std::uint8_t* out) {
+    const std::size_t stride = static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
+    // A negative pitch stores the rows from the bottom up.
+    const unsigned stored = bitmap.pitch < 0 ? bitmap.rows - 1 - row : row;
+    const std::uint8_t* src = bitmap.buffer + static_cast<std::size_t>(stored) * stride;
+    const unsigned w = bitmap.width;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        for (unsigned x = 0; x < w; ++x) {
+            out[x] = (src[x >> 3] & (0x80u >> (x & 7u))) ? 255 : 0;
+        }
+        break;
+    case FT_PIXEL_MODE_GRAY2:
+        for (unsigned x = 0; x < w; ++x) {
+            out[x] = static_cast<std::uint8_t>(((src[x >> 2] >> (6u - 2u * (x & 3u))) & 3u) * 85u);
+        }
+        break;
+    case FT_PIXEL_MODE_GRAY4:
+        for (unsigned x = 0; x < w; ++x) {
+            out[x] = static_cast<std::uint8_t>(((src[x >> 1] >> ((x & 1u) ? 0u : 4u)) & 15u) * 17u);
+        }
+        break;
+    case FT_PIXEL_MODE_GRAY: {
+        const unsigned levels = bitmap.num_grays > 1 ? static_cast<unsigned>(bitmap.num_grays) - 1u : 255u;
+        for (unsigned x = 0; x < w; ++x) {
+            out[x] = levels == 255u ? src[x] : static_cast<std::uint8_t>(std::min(255u, src[x] * 255u / levels));
+        }
+        break;
+    }
+    case FT_PIXEL_MODE_BGRA: // premultiplied colour: the alpha is the coverage
+        for (unsigned x = 0; x < w; ++x) {
+            out[x] = src[4 * x + 3];
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<DynamicFontFace> DynamicFontFace::Open(const std::string& resourceName) {
@@ -138,11 +199,17 @@ bool DynamicFontFace::Draw(char32_t c, int pixelSize, bool useBold) {
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
             continue;
         }
-        const int w = static_cast<int>(slot->bitmap.width);
-        const int h = static_cast<int>(slot->bitmap.rows);
-        if (w > TextureSide - 2 || h > TextureSide - 2) {
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const std::size_t rowBytes = RowBytes(bitmap);
+        const std::size_t stride = static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
+        if ((bitmap.width > 0 && bitmap.rows > 0) && (rowBytes == 0 || stride < rowBytes || !bitmap.buffer)) {
+            continue; // a pixel mode the texture cannot take: the next face may have the character
+        }
+        if (bitmap.width > static_cast<unsigned>(TextureSide - 2) || bitmap.rows > static_cast<unsigned>(TextureSide - 2)) {
             break;
         }
+        const int w = static_cast<int>(bitmap.width);
+        const int h = static_cast<int>(bitmap.rows);
         if (penX + w + 2 > TextureSide) {
             penX = 1;
             penY += rowHeight + 2;
@@ -152,9 +219,8 @@ bool DynamicFontFace::Draw(char32_t c, int pixelSize, bool useBold) {
             return false; // full
         }
         for (int row = 0; row < h; ++row) {
-            const std::uint8_t* src = slot->bitmap.buffer + row * slot->bitmap.pitch;
             const int y = TextureSide - 1 - (penY + row); // bottom row first
-            std::copy(src, src + w, pixels.begin() + static_cast<std::ptrdiff_t>(y * TextureSide + penX));
+            CopyRowAsGrey(bitmap, static_cast<unsigned>(row), pixels.data() + static_cast<std::ptrdiff_t>(y * TextureSide + penX));
         }
         info.index = static_cast<int>(index);
         info.advance = static_cast<float>(slot->advance.x) / 64.0f;

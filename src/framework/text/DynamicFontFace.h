@@ -46,6 +46,8 @@ public:
     float Ascent(int pixelSize) const;
 
     GfxHandle Texture() const { return texture; }
+    // The texture's alpha values as drawn (TextureSide squared, bottom row first).
+    const std::vector<std::uint8_t>& Pixels() const { return pixels; }
     int TextureWidth() const { return TextureSide; }
     int TextureHeight() const { return TextureSide; }
     const std::string& ResourceName() const { return resourceName; }

@@ -225,7 +225,8 @@ public:
     void HandleTouchEnded(Game&, Vector2) override {}
     void HandleTouchOver(Game& game, Vector2 position) override;
     void HandleTouchOut(Game& game, Vector2 position) override;
-    // Taps on a line belong to the sandbox's station editor, not built.
+    // Taps on a line in the sandbox's edit mode reach the station editor through the line editor's touch (the
+    // routing hands them over there); the line itself does nothing with them.
     void HandleSingleTap(Game&) override {}
     void HandleDoubleTap(Game&) override {}
     bool OnlyTouchOnMove() const override { return false; }

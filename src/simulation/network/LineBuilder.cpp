@@ -1,6 +1,7 @@
 #include "simulation/network/LineBuilder.h"
 
 #include "simulation/IGameTips.h"
+#include "simulation/IAssetGame.h"
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
@@ -48,8 +49,16 @@ Vector2 LineBuilder::ToCity(Vector2 screenPosition) const {
 }
 
 void LineBuilder::SetLine(Line* value) {
-    // Deselecting the toolbar's line buttons when an unselected line is taken up is the toolbar's, not built.
+    if (value == line) {
+        return;
+    }
     line = value;
+    // Taking up a line that is not the selected one leaves no line button of the toolbar selected.
+    if (line && !line->IsSelected()) {
+        if (IAssetPanel* panel = game->GetAssetPanel()) {
+            panel->DeselectAllLines();
+        }
+    }
 }
 
 void LineBuilder::TriggerHaptic(HapticEventType type) const {
@@ -324,6 +333,7 @@ void LineBuilder::HandleContainedStation(Station& station) {
             HideStationHighlights();
             closed->ScheduleAudioEvent(LineChangeType::StationAdded, &station);
             TriggerHaptic(HapticEventType::LinkStation);
+            station.PulseIn(*closed);
             links[0] = DirectedLink::Null();
             SetLine(nullptr);
             focus = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/Easing.h"
 #include "engine/Engine.h"
 #include "simulation/City.h"
+#include "simulation/ICityGame.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
@@ -35,6 +36,11 @@ void LinkError::Hide(City& city) {
         return;
     }
     isVisible = false;
+    if (markerShown && assetType != AssetType::None) {
+        if (ICityGame* game = city.Game()) {
+            game->SetAssetAlert(assetType, false);
+        }
+    }
     markerShown = false;
     tweenTime = -1.0f;
     Release();
@@ -85,6 +91,11 @@ void LinkError::DoShow(City& city) {
         event.gain = 1.0f;
         event.pan = city.GetPan(Position());
         city.ScheduleAudioEvent(event);
+    }
+    if (assetType != AssetType::None) {
+        if (ICityGame* game = city.Game()) {
+            game->SetAssetAlert(assetType, true);
+        }
     }
     markerShown = true;
     markerScale = 0.0f;

@@ -157,6 +157,11 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
     BuildChainIfMothballed(lastKnownTrack, chain);
     bool own = true;
     float passOver = -1.0f; // PassOverRadiusSquared, worked out once a piece behind the own one is reached
+    // The first piece behind which the next one does not join on (a link whose tracks are not laid yet keeps
+    // a provisional piece that ends elsewhere): past it the pieces say nothing of where the chord ends.
+    Track* beforeGap = nullptr;
+    const TrackPosition start = cursor;
+    int steps = 0;
     while (true) {
         // On a bend of short pieces the chord passes over whole pieces inside its circle.
         bool inside = false;
@@ -199,24 +204,38 @@ TrackPosition TrackCursor::MoveAlongChord(float length, const DirectedTrack& las
             next =
                 direction == LineDirection::BACKWARDS ? track->NextContinuousTrack() : track->PreviousContinuousTrack();
         }
-        if (!next) {
+        if (!next || ++steps > MaxChordSteps) {
             break;
+        }
+        if (!beforeGap) {
+            // Heading forwards the rear lies towards the pieces' starts: the next piece's end meets this start.
+            const Vector2 rearEnd = direction == LineDirection::BACKWARDS ? track->Line().End() : track->Line().Start();
+            const Vector2 joined = direction == LineDirection::BACKWARDS ? next->Line().Start() : next->Line().End();
+            if ((rearEnd - joined).SqrMagnitude() > JoinToleranceSquared) {
+                beforeGap = track;
+            }
         }
         track = next;
     }
-    // Past the last piece: on its extension beyond the rear end.
-    const LineSegment& segment = track->Line();
-    Vector2 d = segment.Direction();
-    LineSegment extension = direction == LineDirection::BACKWARDS
-                                ? LineSegment(segment.End(), segment.End() + d * (2.0f * length))
-                                : LineSegment(segment.Start() - d * (2.0f * length), segment.Start());
-    Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(circle, extension);
-    if (hit.count > 0) {
-        cursor = TrackPosition(track, hit.first);
-    } else {
-        Veldra::Debug::Assert(false);
-        cursor = TrackPosition(track, direction == LineDirection::BACKWARDS ? 1.0f : 0.0f);
+    // Past the last piece (or the last that joins on): on its extension beyond the rear end.
+    for (Track* last : {beforeGap, track}) {
+        if (!last) {
+            continue;
+        }
+        const LineSegment& segment = last->Line();
+        Vector2 d = segment.Direction();
+        LineSegment extension = direction == LineDirection::BACKWARDS
+                                    ? LineSegment(segment.End(), segment.End() + d * (2.0f * length))
+                                    : LineSegment(segment.Start() - d * (2.0f * length), segment.Start());
+        Geometry::CircleLineIntersection hit = Geometry::TryCircleLineSegmentIntersection(circle, extension);
+        if (hit.count > 0) {
+            cursor = TrackPosition(last, hit.first);
+            chain.clear();
+            return cursor;
+        }
     }
+    // Nothing reached (only a walk cut short by its bound can get here): the rear goes the length along the pieces.
     chain.clear();
-    return cursor;
+    cursor = start;
+    return Move(length, lastKnownTrack, true);
 }

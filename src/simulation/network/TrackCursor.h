@@ -40,6 +40,11 @@ public:
     TrackPosition MoveAlongChord(float length, const DirectedTrack& lastKnownTrack, Vector2 origin);
 
 private:
+    // Pieces the chord walk visits at most (a loop of pieces all inside the chord's circle would go round for ever).
+    static constexpr int MaxChordSteps = 1 << 16;
+    // How near (squared) a piece's end must come to the next one's for the two to join on.
+    static constexpr float JoinToleranceSquared = 1.0f;
+
     struct PathTag;
     using PathList = ScratchList<DirectedTrack, PathTag>;
 

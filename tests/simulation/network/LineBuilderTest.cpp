@@ -92,11 +92,15 @@ TEST_F(LineBuilderTest, ClosingALoopAndBreakingItAgain) {
     Line* line = Draw({a, b, c});
     ASSERT_EQ(RouteOf(*line), (Stops{{a, b}, {b, c}}));
 
-    // From c's end bar back into a: the loop closes the moment a is entered.
+    // From c's end bar back into a: the loop closes the moment a is entered, and a pulses in the line's colour.
     ASSERT_TRUE(line->GetTerminator(1)->HandleTouchBegan(c->Position() + Vector2(0, 30)));
+    const int pulses = a->PulseSerial();
     SlideThrough({a});
     EXPECT_FALSE(Builder().IsBuilding());
     ASSERT_TRUE(line->IsLooping());
+    EXPECT_EQ(a->PulseSerial(), pulses + 1);
+    EXPECT_EQ(a->LastPulse(), Station::PulsePhase::In);
+    EXPECT_EQ(a->LastPulseLineIndex(), line->Index());
     EXPECT_EQ(line->LoopStation(), a);
     EXPECT_EQ(RouteOf(*line), (Stops{{c, a}, {a, b}, {b, c}})); // from the loop's own link
     EXPECT_FALSE(Builder().HandleTouchEnded());                 // the finger lifts after the edit ended
@@ -613,4 +617,71 @@ TEST_F(LineBuilderTest, EachStepOfTheGestureHasItsLineSound) {
     ASSERT_EQ(Builder().LinkModify(), LineBuilder::LinkModifyType::MIDDLE_LINE);
     EXPECT_EQ(sounds.events, (Sounds{{LineChangeType::Edited, nullptr}}));
     Builder().HandleTouchEnded();
+}
+
+TEST_F(LineBuilderTest, ALoopsEndBarFollowsAChangeOfModeIntoAndOutOfExtreme) {
+    StartGame();
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({-100, 400});
+    Line* line = Draw({a, b, c});
+    ASSERT_TRUE(line->GetTerminator(1)->HandleTouchBegan(c->Position() + Vector2(0, 30)));
+    SlideThrough({a});
+    ASSERT_TRUE(line->IsLooping());
+    Terminator* loopBar = line->GetTerminator(0);
+    ASSERT_TRUE(loopBar);
+    ASSERT_TRUE(loopBar->IsBarVisible());
+    // An extreme game may not open a loop, so its bar hides; a mode that may shows it again.
+    for (auto [mode, visible] : {std::pair{GameMode::EXTREME, false}, std::pair{GameMode::ZEN, true},
+                                 std::pair{GameMode::EXTREME, false}, std::pair{GameMode::CLASSIC, true}}) {
+        game->SetMode(mode);
+        EXPECT_EQ(loopBar->IsBarVisible(), visible) << EnumName(mode);
+    }
+}
+
+namespace {
+
+struct DeselectCounter : IAssetPanel {
+    void AddAsset(AssetType, bool) override {}
+    void UpdateAsset(AssetType, bool) override {}
+    void DeselectAllLines() override { ++deselected; }
+    int deselected = 0;
+};
+
+} // namespace
+
+TEST_F(LineBuilderTest, TakingUpALineOtherThanTheSelectedOneDeselectsTheLineButtons) {
+    StartGame();
+    Station* a = At({-300, 250});
+    Station* b = At({-100, 250});
+    Station* c = At({-300, 400});
+    Station* d = At({-100, 400});
+    Line* first = Draw({a, b});
+    Line* second = Draw({c, d});
+    ASSERT_TRUE(first && second);
+    DeselectCounter panel;
+    game->SetAssetPanel(&panel);
+    first->SetIsSelected(true);
+    struct Case {
+        Line* line;
+        int deselected;
+    };
+    // The selected line's own bar keeps the selection; another line's bar, or a new line, clears it.
+    for (const Case& k : {Case{first, 0}, Case{second, 1}}) {
+        panel.deselected = 0;
+        Terminator* bar = k.line->GetTerminator(1);
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(bar->HandleTouchBegan(bar->HandleCentre()));
+        ASSERT_TRUE(Builder().IsBuilding());
+        EXPECT_EQ(panel.deselected, k.deselected) << (k.line == first ? "selected" : "other");
+        Builder().HandleTouchCanceled();
+    }
+    panel.deselected = 0;
+    first->SetIsSelected(false);
+    Station* e = At({100, 400});
+    e->HandleTouchBegan(Screen(*e));
+    ASSERT_TRUE(Builder().IsBuilding());
+    EXPECT_EQ(panel.deselected, 1);
+    Builder().HandleTouchCanceled();
+    game->SetAssetPanel(nullptr);
 }

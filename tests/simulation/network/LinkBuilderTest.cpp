@@ -99,6 +99,9 @@ TEST_F(NetworkFixture, AnErrorMarkerGrowsOvershootsAndSettles) {
     EXPECT_EQ(audio.Count(AudioEventType::LineError), 1);            // only the error with an upgrade sounds
     EXPECT_FLOAT_EQ(audio.pans.back(), city->GetPan(Vector2(5, 5))); // placed where the marker stands
     EXPECT_EQ(game.linkErrorsAdded, 2);
+    // ... and lights the toolbar's button of that upgrade; the platform error alerts nothing.
+    using Alert = std::pair<AssetType, bool>;
+    EXPECT_EQ(game.alerts, std::vector<Alert>{Alert(AssetType::Crossing, true)});
     errors.Update(SimTest::Step(0.125f));
     EXPECT_NEAR(crossing->MarkerScale(), 1.0f - std::cos(3.14159265f / 4.0f), 1e-4f);
     EXPECT_EQ(crossing->MarkerAlpha(), static_cast<int>(crossing->MarkerScale() * 255.0f));
@@ -139,6 +142,8 @@ TEST_F(NetworkFixture, AnErrorMarkerStandsOnTheCityWhileItsErrorShows) {
 
     link->RemoveAllErrors();
     EXPECT_FALSE(marker->IsOnStage()); // hidden at once, dropped from the list on the next frame
+    ASSERT_FALSE(game.alerts.empty());
+    EXPECT_EQ(game.alerts.back(), std::make_pair(AssetType::Crossing, false)); // the button's alert goes with it
     link->AddError(std::make_unique<NoCrossing>(Vector2(7, 7)));
     errors.Update(SimTest::Step(0.0f));
     ASSERT_NE(crossing->Marker(), nullptr); // the merged error comes back to life with a fresh marker

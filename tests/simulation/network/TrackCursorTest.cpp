@@ -1,5 +1,6 @@
 #include "simulation/network/TrackCursor.h"
 #include "NetworkTestSupport.h"
+#include "TestSupport.h"
 #include "math/Circle.h"
 #include "math/PlaneGeometry.h"
 #include "simulation/network/Link.h"
@@ -74,6 +75,28 @@ TEST_F(CursorFixture, ChordMovesLandAtTheStraightLineDistance) {
     // Heading backwards the rear is towards the end of the line.
     TrackCursor back(TrackPosition(second, 95.0f), LineDirection::BACKWARDS);
     EXPECT_NEAR(back.MoveAlongChord(20.0f, DirectedTrack::Null()).TrackDistance(), 115.0f, 1e-3f);
+}
+
+// A link whose tracks wait to be laid keeps a provisional piece that need not meet the next one (a carriage put
+// on such a train found no chord on the pieces behind and asserted): the chord then lies on the extension of the
+// last piece that joins on.
+TEST_F(NetworkFixture, AChordOverPiecesThatDoNotJoinLiesOnTheLastThatDoes) {
+    Line* line = Through({At({0, 0}), At({200, 40})}, false);
+    Link* link = line->FirstLink();
+    link->ClearTracks();
+    Track* first = &link->AddTrack(LineSegment({0, 0}, {100, 0}));
+    Track* provisional = &link->AddTrack(LineSegment({100, 40}, {200, 40})); // 40 off the first's end
+    LogCapture log;
+    TrackCursor cursor(TrackPosition(provisional, 5.0f), LineDirection::FORWARDS);
+    TrackPosition rear = cursor.MoveAlongChord(20.0f, DirectedTrack::Null());
+    EXPECT_EQ(rear.GetTrack(), provisional);
+    EXPECT_NEAR(rear.TrackDistance(), -15.0f, 1e-3f);
+    // Heading backwards, from the end of the first piece towards the provisional one.
+    TrackCursor back(TrackPosition(first, 95.0f), LineDirection::BACKWARDS);
+    TrackPosition behind = back.MoveAlongChord(20.0f, DirectedTrack::Null());
+    EXPECT_EQ(behind.GetTrack(), first);
+    EXPECT_NEAR(behind.TrackDistance(), 115.0f, 1e-3f);
+    EXPECT_FALSE(log->Contains("Assertion failed!"));
 }
 
 TEST_F(CursorFixture, AMoveToAPiecesVeryEndStaysOnThatPiece) {
