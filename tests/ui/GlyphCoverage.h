@@ -1,6 +1,7 @@
 #pragma once
 // Whether every character a screen draws is on its font's sheet: walks the labels under a node and asks each
-// label's own framework font (the sheet of its text's character set) for every character of its text.
+// label's own framework font (the sheet of its text's character set) for every character of its text, as drawn
+// (Arabic letters in their joining forms).
 
 #include "base/Utf8.h"
 #include "framework/FContainer.h"
@@ -21,7 +22,10 @@ inline GlyphCoverage CheckGlyphs(FNode& root) {
         if (auto* label = dynamic_cast<FLabel*>(&node); label && label->font() && !label->GetText().empty()) {
             ++coverage.labels;
             std::string lacking;
-            for (char32_t c : Utf8::ToCodePoints(label->GetText())) {
+            // Arabic letters are drawn in their joining forms, which are what the sheet holds.
+            std::u32string drawn = Utf8::ToCodePoints(label->GetText());
+            FFont::ShapeArabicLetters(drawn);
+            for (char32_t c : drawn) {
                 // Line feeds, spaces and the direction marks are not drawn from the sheet.
                 if (c <= 32 || c == 0x200E || c == 0x200F || c == 0xFEFF) {
                     continue;
