@@ -176,7 +176,7 @@ TEST_F(StudioScreenTest, TheLanguageOfTheCurrentLocaleIsSelectedAndSent) {
     const std::vector<StudioScreen::NewsletterLanguage>& languages = StudioScreen::Languages();
     ASSERT_EQ(languages.size(), 4u);
     ASSERT_EQ(studio->LanguageSelect()->OptionCount(), 4);
-    const char* names[] = {"English", "Deutsch", "Fran\xc3\xa7" "ais", "\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87"};
+    const char* names[] = {"English", "Deutsch", "Fran\u00e7ais", "\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         // The override, the locale's own name, or the id of a locale this build does not load (incomplete ones).

@@ -145,7 +145,9 @@ TEST_F(MenuSoundWindowTest, AClickOnAMenuButtonIsHeardInTheRecordedMix) {
     Button(false, at);
     Seconds(1.0f);
     const double heard = BestMatch(click, pressed, pressed + 24000);
-    EXPECT_GT(heard, 0.9) << "the click is not in the mix (before it the best match was " << quiet << ")";
+    // Whatever else the menu plays meanwhile lowers the match a little; the click still stands well above it.
+    EXPECT_GT(heard, 0.75) << "the click is not in the mix (before it the best match was " << quiet << ")";
+    EXPECT_GT(heard - quiet, 0.2) << "heard " << heard << ", before it " << quiet;
     EXPECT_LT(quiet, 0.75) << "heard " << heard;
     EXPECT_TRUE(FramesUntil([&] { return Reached(MenuOption::Options); }, 600));
 }

@@ -117,8 +117,9 @@ void PersistentStorageService::Update() {
         if (!storableDataToWrite.empty()) {
             const std::map<std::string, std::vector<std::uint8_t>> writes = std::exchange(storableDataToWrite, {});
             for (const auto& [name, bytes] : writes) {
-                auto block = auditTrail.OpenEvent("IPersistentStorageProvider.Store",
-                                                  [&](std::map<std::string, std::string>& m) { m["filename"] = name; });
+                const std::string& fileName = name; // clang 14 captures no structured binding
+                auto fileNameOf = [&](std::map<std::string, std::string>& m) { m["filename"] = fileName; };
+                auto block = auditTrail.OpenEvent("IPersistentStorageProvider.Store", fileNameOf);
                 if (!provider->Store(name, bytes, [this](const std::string& filename, StoreOperationResult result) {
                         OnStoreCompleted(filename, result);
                     })) {
