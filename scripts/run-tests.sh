@@ -2,12 +2,13 @@
 # Sets up, then builds and runs, with warnings as errors:
 #   - the test suite with AddressSanitizer and UndefinedBehaviorSanitizer (g++): every test in its own process,
 #     then the whole program once in one process in shuffled order, the locale checks and the game's start-up;
-#   - the same suite optimised with clang++;
+#   - the same suite optimised with clang++, with the optimised game, tools and benchmarks (built; the benchmarks
+#     are not run);
 #   - the audio stress tests and two scripted games on two threads under ThreadSanitizer (g++), which must
 #     give no report;
 #   - the fuzzing harnesses (clang++, libFuzzer, ASan and UBSan), each for a bounded run from its corpus;
-#   - the optimised game, tools and benchmarks (built; the benchmarks are not run);
-#   - the whole road in a real window: that game under Xvfb, driven by xdotool (tests/window/window-road.sh).
+#   - the whole road in a real window: the clang++ build's optimised game under Xvfb, driven by xdotool
+#     (tests/window/window-road.sh).
 # Every stage runs even when an earlier one failed; the last line sums up all of them. QUELMIR_JOBS sets the number
 # of parallel build and test jobs (default: the number of processors).
 set -uo pipefail
@@ -63,7 +64,11 @@ run_ctest() {
 }
 
 if build test; then run_ctest "g++, sanitizers" --preset test -j "$jobs"; fi
-if build test-clang; then run_ctest "clang++, optimised" --preset test-clang -j "$jobs"; fi
+clang_built=0
+if build test-clang; then
+    clang_built=1
+    run_ctest "clang++, optimised" --preset test-clang -j "$jobs"
+fi
 if build tsan; then run_ctest "audio stress and games on threads, ThreadSanitizer" --test-dir build/tsan -j "$jobs" --output-on-failure; fi
 if [ -f fuzz/CMakeLists.txt ] && build fuzz; then run_ctest "fuzzing" --test-dir build/fuzz -j "$jobs" --output-on-failure; fi
 # One check that counts as one test.
@@ -80,7 +85,11 @@ run_check() {
     fi
 }
 
-if build bench; then run_check "window road" tests/window/window-road.sh build/bench/quelmir build/bench/window-road; fi
+# The optimised game of the clang++ build walks the road: a second optimised build of the whole game would only
+# cost CI time.
+if [ "$clang_built" -eq 1 ]; then
+    run_check "window road" tests/window/window-road.sh build/test-clang/quelmir build/test-clang/window-road
+fi
 
 echo "== all stages done in $(($(date +%s) - started)) s"
 # The summary goes last so that it is the run's closing line.
