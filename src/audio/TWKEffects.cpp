@@ -76,6 +76,12 @@ void StoreIfChanged(std::atomic<float>& field, float value) {
 
 } // namespace
 
+// --- value-by-value filters ---
+
+std::unique_ptr<ATWKMonoFilter> ATWKInterleavedFilter::GetMultiChannelWrapper(int) {
+    throw TWKException(wrapperRefusal);
+}
+
 // --- delay ---
 
 std::atomic<int> TWKDelay::maxDelaySamples{0};
@@ -140,6 +146,10 @@ std::unique_ptr<ATWKMonoFilter> TWKDelay::GetMultiChannelWrapper(int) {
 
 // --- foldback distortion ---
 
+TWKDistortion::TWKDistortion()
+    : ATWKInterleavedFilter(
+          "Distortion does not need multi channel wrappers - it can be applied safely to interlaced audio data") {}
+
 const TWKControlInterface& TWKDistortion::ControlInterfaceType() const {
     return DistortionInterface;
 }
@@ -155,10 +165,6 @@ float TWKDistortion::Fold(float x, float t, float m) {
     return x;
 }
 
-bool TWKDistortion::ProcessChunk(float* data, int fromIndex, int length, bool emptyData) {
-    return emptyData ? false : ProcessChunk(data, fromIndex, length, 1);
-}
-
 bool TWKDistortion::ProcessChunk(float* data, int fromIndex, int length, int stride) {
     const float t = Threshold(), m = Mix();
     for (int i = fromIndex; i < fromIndex + length; i += stride) {
@@ -167,12 +173,11 @@ bool TWKDistortion::ProcessChunk(float* data, int fromIndex, int length, int str
     return true;
 }
 
-std::unique_ptr<ATWKMonoFilter> TWKDistortion::GetMultiChannelWrapper(int) {
-    throw TWKException(
-        "Distortion does not need multi channel wrappers - it can be applied safely to interlaced audio data");
-}
-
 // --- hard-switching distortion ---
+
+TWKSonvelDistortion::TWKSonvelDistortion()
+    : ATWKInterleavedFilter(
+          "Distortion does not need multi channel wrappers - it can be applied safely to interlaced audio data") {}
 
 const TWKControlInterface& TWKSonvelDistortion::ControlInterfaceType() const {
     return SonvelDistortionInterface;
@@ -198,10 +203,6 @@ float TWKSonvelDistortion::Apply(float value) const {
     return (w * dw + x * (1.0f - dw)) * OutGain();
 }
 
-bool TWKSonvelDistortion::ProcessChunk(float* data, int fromIndex, int length, bool emptyData) {
-    return emptyData ? false : ProcessChunk(data, fromIndex, length, 1);
-}
-
 bool TWKSonvelDistortion::ProcessChunk(float* data, int fromIndex, int length, int stride) {
     for (int i = fromIndex; i < fromIndex + length; i += stride) {
         data[i] = Apply(data[i]);
@@ -209,12 +210,11 @@ bool TWKSonvelDistortion::ProcessChunk(float* data, int fromIndex, int length, i
     return true;
 }
 
-std::unique_ptr<ATWKMonoFilter> TWKSonvelDistortion::GetMultiChannelWrapper(int) {
-    throw TWKException(
-        "Distortion does not need multi channel wrappers - it can be applied safely to interlaced audio data");
-}
-
 // --- saturator ---
+
+TWKSonvelSaturator::TWKSonvelSaturator()
+    : ATWKInterleavedFilter(
+          "Saturator does not need multi channel wrappers - it can be applied safely to interlaced audio data") {}
 
 const TWKControlInterface& TWKSonvelSaturator::ControlInterfaceType() const {
     return SaturatorInterface;
@@ -245,20 +245,11 @@ float TWKSonvelSaturator::Apply(float value) const {
     return x;
 }
 
-bool TWKSonvelSaturator::ProcessChunk(float* data, int fromIndex, int length, bool emptyData) {
-    return emptyData ? false : ProcessChunk(data, fromIndex, length, 1);
-}
-
 bool TWKSonvelSaturator::ProcessChunk(float* data, int fromIndex, int length, int stride) {
     for (int i = fromIndex; i < fromIndex + length; i += stride) {
         data[i] = Apply(data[i]);
     }
     return true;
-}
-
-std::unique_ptr<ATWKMonoFilter> TWKSonvelSaturator::GetMultiChannelWrapper(int) {
-    throw TWKException(
-        "Saturator does not need multi channel wrappers - it can be applied safely to interlaced audio data");
 }
 
 // --- simple delay ---
@@ -357,7 +348,7 @@ std::unique_ptr<ATWKMonoFilter> TWKSonvelSimpleDelay::GetMultiChannelWrapper(int
 
 // --- tremolo ---
 
-TWKLFO::TWKLFO() {
+TWKLFO::TWKLFO() : ATWKInterleavedFilter("Not implemented yet") {
     SetFrequency(Frequency());
 }
 
@@ -387,20 +378,12 @@ void TWKLFO::Advance() {
     }
 }
 
-bool TWKLFO::ProcessChunk(float* data, int fromIndex, int length, bool emptyData) {
-    return emptyData ? false : ProcessChunk(data, fromIndex, length, 1);
-}
-
 bool TWKLFO::ProcessChunk(float* data, int fromIndex, int length, int stride) {
     for (int i = fromIndex; i < fromIndex + length; i += stride) {
         data[i] *= Gain();
         Advance();
     }
     return true;
-}
-
-std::unique_ptr<ATWKMonoFilter> TWKLFO::GetMultiChannelWrapper(int) {
-    throw TWKException("Not implemented yet");
 }
 
 } // namespace Tonwerk

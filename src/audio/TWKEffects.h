@@ -16,6 +16,26 @@
 
 namespace Tonwerk {
 
+// The shared shape of the filters that work value by value: they run over the interleaved data of every channel as
+// one stream (NbOfFilterableChannels 999), leave a silent chunk alone (reporting no output), and refuse a
+// per-channel wrapper with their own message. A filter of this kind writes only its strided pass.
+class ATWKInterleavedFilter : public ATWKMonoFilter {
+public:
+    bool ProcessChunk(float* data, int fromIndex, int length, bool emptyData) override {
+        return emptyData ? false : ProcessChunk(data, fromIndex, length, 1);
+    }
+    bool ProcessChunk(float* data, int fromIndex, int length, int stride) override = 0;
+    // Throws TWKException with the filter's refusal.
+    std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) override;
+    int NbOfFilterableChannels() const override { return 999; }
+
+protected:
+    explicit ATWKInterleavedFilter(const char* refusal) : wrapperRefusal(refusal) {}
+
+private:
+    const char* wrapperRefusal;
+};
+
 class TWKDelay final : public ATWKMonoFilter {
 public:
     static constexpr const char* RegistryName = "Delay";
@@ -53,15 +73,15 @@ private:
 };
 
 // Foldback: values beyond plus or minus the threshold fold back into the range.
-class TWKDistortion final : public ATWKMonoFilter {
+class TWKDistortion final : public ATWKInterleavedFilter {
 public:
     static constexpr const char* RegistryName = "Distortion";
 
+    TWKDistortion();
+
     const TWKControlInterface& ControlInterfaceType() const override;
-    bool ProcessChunk(float* data, int fromIndex, int length, bool emptyData) override;
+    using ATWKInterleavedFilter::ProcessChunk;
     bool ProcessChunk(float* data, int fromIndex, int length, int stride) override;
-    std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) override;
-    int NbOfFilterableChannels() const override { return 999; }
 
     float Threshold() const { return threshold.load(std::memory_order_relaxed); }
     // 0 or below becomes 0.001.
@@ -77,15 +97,15 @@ private:
 };
 
 // Above the threshold the wet part is full scale (plus or minus 1); below it the value passes.
-class TWKSonvelDistortion final : public ATWKMonoFilter {
+class TWKSonvelDistortion final : public ATWKInterleavedFilter {
 public:
     static constexpr const char* RegistryName = "Sonvel > Distortion";
 
+    TWKSonvelDistortion();
+
     const TWKControlInterface& ControlInterfaceType() const override;
-    bool ProcessChunk(float* data, int fromIndex, int length, bool emptyData) override;
+    using ATWKInterleavedFilter::ProcessChunk;
     bool ProcessChunk(float* data, int fromIndex, int length, int stride) override;
-    std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) override;
-    int NbOfFilterableChannels() const override { return 999; }
 
     // Each setter clamps: in gain 0..3, threshold 0.00001..1, dry/wet 0..1, out gain 0..5.
     float InGain() const { return inputGain.load(std::memory_order_relaxed); }
@@ -107,15 +127,15 @@ private:
 };
 
 // Soft saturation between the threshold and full scale; beyond full scale a fixed level.
-class TWKSonvelSaturator final : public ATWKMonoFilter {
+class TWKSonvelSaturator final : public ATWKInterleavedFilter {
 public:
     static constexpr const char* RegistryName = "Sonvel > Saturator";
 
+    TWKSonvelSaturator();
+
     const TWKControlInterface& ControlInterfaceType() const override;
-    bool ProcessChunk(float* data, int fromIndex, int length, bool emptyData) override;
+    using ATWKInterleavedFilter::ProcessChunk;
     bool ProcessChunk(float* data, int fromIndex, int length, int stride) override;
-    std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) override;
-    int NbOfFilterableChannels() const override { return 999; }
 
     // Each setter clamps: in gain 0..3, threshold 0..1, amount 0..1.
     float InGain() const { return inputGain.load(std::memory_order_relaxed); }
@@ -186,20 +206,17 @@ private:
     std::atomic<float> totalDelayDuration{0.0f};
 };
 
-// Tremolo: the gain swings between 1 - strength and 1 at the frequency (per value: twice as fast on
-// interleaved stereo data).
-class TWKLFO final : public ATWKMonoFilter {
+// Tremolo: the gain swings between 1 - strength and 1 at the frequency (per value: twice as fast on interleaved
+// stereo data). It refuses a wrapper with "Not implemented yet".
+class TWKLFO final : public ATWKInterleavedFilter {
 public:
     static constexpr const char* RegistryName = "LFO";
 
     TWKLFO();
     const TWKControlInterface& ControlInterfaceType() const override;
     void ResetFilter() override { phase = 0.0f; }
-    bool ProcessChunk(float* data, int fromIndex, int length, bool emptyData) override;
+    using ATWKInterleavedFilter::ProcessChunk;
     bool ProcessChunk(float* data, int fromIndex, int length, int stride) override;
-    // Throws TWKException "Not implemented yet".
-    std::unique_ptr<ATWKMonoFilter> GetMultiChannelWrapper(int nbOfChannels) override;
-    int NbOfFilterableChannels() const override { return 999; }
 
     float Frequency() const { return frequency.load(std::memory_order_relaxed); }
     void SetFrequency(float value);
