@@ -5,21 +5,16 @@
 
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
+#include "OffscreenStage.h"
 #include "TestSupport.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "content/UIConstants.h"
 #include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FStage.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
-#include "framework/text/FontDatabase.h"
 #include "ingame/AssetPanel.h"
 #include "ingame/LineButton.h"
 #include "ingame/NewAssetPanel.h"
@@ -33,7 +28,6 @@
 #include "text/LocaleDatabase.h"
 #include "ui/Frame.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -51,97 +45,75 @@ enum class Picture { Bottom, Wings, OfferRow, AllowedKinds };
 PngImage Draw(Picture what, std::string& error) {
     const bool touchLayout = what == Picture::Wings || what == Picture::OfferRow;
     PngImage picture;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    OffscreenStage stage(Width, Height);
+    if (!stage.Ok()) {
+        error = stage.Error();
         return picture;
     }
     Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
-    {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
-        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
-            std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
-            if (!london) {
-                error = "london did not load";
-                return picture;
-            }
-            if (what == Picture::AllowedKinds) {
-                london->SetIsUgc(true);
-                london->SetCrossingStyle(CrossingStyle::Tunnel);
-                std::vector<std::vector<AssetType>> allowed(7, {AssetType::Locomotive});
-                allowed[0] = {AssetType::Locomotive, AssetType::Carriage, AssetType::Crossing};
-                london->SetAllowedTrains(allowed);
-            }
-            AudioSystem hub;
-            Randomator random(7);
-            Game game(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
-            UI::Frame frame;
-            scene.OverlayStage().AddChild(&frame);
-            {
-                AssetPanel panel(frame, game, touchLayout);
-                Veldra::AssetDatabase& stock = game.Assets();
-                stock.Reset();
-                for (int i = 0; i < 3; ++i) {
-                    stock.AddAsset(AssetType::Line, false);
-                }
-                stock.AddAsset(AssetType::Locomotive, 6);
-                stock.AddAsset(AssetType::Carriage, 2);
-                stock.AddAsset(AssetType::Interchange, 1);
-                stock.AddAsset(AssetType::Crossing, 2);
-                panel.Restart();
-                panel.Show(true);
-                panel.SnapUp();
-                panel.SetLineOpen(0, true);
-                panel.SetLineOpen(1, true);
-                if (what == Picture::AllowedKinds) {
-                    if (LineButton* first = panel.GetButton(0)) {
-                        first->SetIsSelected(true);
-                    }
-                }
-                std::unique_ptr<NewAssetPanel> row;
-                if (what == Picture::OfferRow) {
-                    row = std::make_unique<NewAssetPanel>(london->GetTheme());
-                    row->AddButton(game.GetCity(), AssetType::Carriage, 1, false);
-                    row->AddButton(game.GetCity(), AssetType::Locomotive, 2, false);
-                    row->Build(0.5f, 0.5f);
-                    frame.AddPanel(*row, Vector2(0.0f, -35.0f));
-                }
-                // Let everything settle: the queue, the raises and the buttons growing in.
-                for (int frameIndex = 0; frameIndex < 240; ++frameIndex) {
-                    engine.Time().BeginFrame(1.0f / 60.0f);
-                    corvane.Update();
-                    panel.Update(TimeInterval(1.0f / 60.0f, TimeScale::Single));
-                    TweenManager::Instance().Update(1.0f / 60.0f);
-                    panel.LateUpdate();
-                    corvane.LateUpdate();
-                }
-                if (!CaptureFrame(corvane, *device, Width, Height, picture, error)) {
-                    picture = PngImage();
-                }
-                TweenManager::Instance().StopAll();
-                if (row) {
-                    row->RemoveFromContainer();
-                }
-            }
-            frame.RemoveFromContainer();
-        }
-        scene.OverlayStage().RemoveAllChildren();
+    Corvane& corvane = stage.GetCorvane();
+    std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+    if (!london) {
+        error = "london did not load";
+        return picture;
     }
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
+    if (what == Picture::AllowedKinds) {
+        london->SetIsUgc(true);
+        london->SetCrossingStyle(CrossingStyle::Tunnel);
+        std::vector<std::vector<AssetType>> allowed(7, {AssetType::Locomotive});
+        allowed[0] = {AssetType::Locomotive, AssetType::Carriage, AssetType::Crossing};
+        london->SetAllowedTrains(allowed);
+    }
+    AudioSystem hub;
+    Randomator random(7);
+    Game game(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false), &random, false, hub);
+    UI::Frame frame;
+    stage.GetScene().OverlayStage().AddChild(&frame);
+    {
+        AssetPanel panel(frame, game, touchLayout);
+        Veldra::AssetDatabase& stock = game.Assets();
+        stock.Reset();
+        for (int i = 0; i < 3; ++i) {
+            stock.AddAsset(AssetType::Line, false);
+        }
+        stock.AddAsset(AssetType::Locomotive, 6);
+        stock.AddAsset(AssetType::Carriage, 2);
+        stock.AddAsset(AssetType::Interchange, 1);
+        stock.AddAsset(AssetType::Crossing, 2);
+        panel.Restart();
+        panel.Show(true);
+        panel.SnapUp();
+        panel.SetLineOpen(0, true);
+        panel.SetLineOpen(1, true);
+        if (what == Picture::AllowedKinds) {
+            if (LineButton* first = panel.GetButton(0)) {
+                first->SetIsSelected(true);
+            }
+        }
+        std::unique_ptr<NewAssetPanel> row;
+        if (what == Picture::OfferRow) {
+            row = std::make_unique<NewAssetPanel>(london->GetTheme());
+            row->AddButton(game.GetCity(), AssetType::Carriage, 1, false);
+            row->AddButton(game.GetCity(), AssetType::Locomotive, 2, false);
+            row->Build(0.5f, 0.5f);
+            frame.AddPanel(*row, Vector2(0.0f, -35.0f));
+        }
+        // Let everything settle: the queue, the raises and the buttons growing in.
+        for (int frameIndex = 0; frameIndex < 240; ++frameIndex) {
+            engine.Time().BeginFrame(1.0f / 60.0f);
+            corvane.Update();
+            panel.Update(TimeInterval(1.0f / 60.0f, TimeScale::Single));
+            TweenManager::Instance().Update(1.0f / 60.0f);
+            panel.LateUpdate();
+            corvane.LateUpdate();
+        }
+        stage.Capture(picture, error);
+        TweenManager::Instance().StopAll();
+        if (row) {
+            row->RemoveFromContainer();
+        }
+    }
+    frame.RemoveFromContainer();
     return picture;
 }
 
@@ -159,12 +131,7 @@ TEST_P(AssetToolbarImage, DrawsTheButtonsTheirCountsAndTheLitLinesAsStored) {
     ThemeDatabase::Instance().Load();
     std::string error;
     const PngImage picture = Draw(GetParam(), error);
-    if (picture.width == 0) {
-        if (error.rfind("no OpenGL", 0) == 0) {
-            GTEST_SKIP() << error;
-        }
-        FAIL() << error;
-    }
+    SKIP_OR_FAIL_WITHOUT_PICTURE(picture, error);
     static const char* const stored[] = {"asset_toolbar_bottom", "asset_toolbar_wings", "new_asset_row",
                                          "asset_toolbar_allowed_kinds"};
     EXPECT_MATCHES_STORED_IMAGE(picture, stored[static_cast<int>(GetParam())]);

@@ -7,21 +7,16 @@
 
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
+#include "OffscreenStage.h"
 #include "TestSupport.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "content/UIConstants.h"
 #include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FStage.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
-#include "framework/text/FontDatabase.h"
 #include "ingame/AssetPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/TipGestures.h"
@@ -41,7 +36,6 @@
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -60,140 +54,120 @@ constexpr int Height = 720;
 
 PngImage Draw(const Shot& shot, std::string& error) {
     PngImage picture;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    OffscreenStage stage(Width, Height);
+    if (!stage.Ok()) {
+        error = stage.Error();
         return picture;
     }
     Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
-    {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
-        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
-            AudioSystem hub;
-            hub.Start(false);
-            HudScreenFactory factory(true);
-            GameHud::InstallFactory(&factory);
-            GameTips::Factory previousTips = GameTips::InstallFactory(&TipSystem::Create);
-            std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
-            Randomator random(3);
-            auto game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false),
-                                               &random, false, hub);
-            GameController::ShowCity(*game, scene);
-            const Theme* theme = game->GetCity().Definition().GetTheme();
-            if (theme) {
-                corvane.SetBackgroundColor(theme->BackgroundColor().Resolve().ToColor());
-            }
-            auto& hud = static_cast<HudScreen&>(*game->Hud());
-            hud.SetIsAttachedToGame(false);
-            game->GetCity().Clock().SetTime(10.0f);
-            auto& tips = static_cast<TipSystem&>(*game->Tips());
-            tips.SetBuildLinkTimer(-1.0f);
-            tips.SetExtendLineTimer(-1.0f);
-            tips.SetMiddleEditTimer(-1.0f);
-            tips.SetPlaceAssetTimer(-1.0f);
-
-            // A line between two stations of our own, and a locomotive in stock beyond the lines to open.
-            City& city = game->GetCity();
-            Station* a = city.AddStation(StationType::CIRCLE, 0, {-250.0f, 90.0f}, false, -1, false);
-            Station* b = city.AddStation(StationType::SQUARE, 0, {150.0f, -10.0f}, false, -1, false);
-            LineEditing::Install(&game->GetLineBuilder()); // put back by the test's guard
-            const CityView& view = game->View();
-            auto screen = [&view](Vector2 p) { return p * view.LayerScale() + view.LayerPosition(); };
-            a->HandleTouchBegan(screen(a->Position()));
-            game->GetLineBuilder().HandleTouchMove(screen(b->Position()));
-            b->HandleTouchOver();
-            b->HandleTouchOut();
-            game->GetLineBuilder().HandleTouchEnded();
-            for (int i = 0; i < 6; ++i) {
-                game->Assets().AddAsset(AssetType::Locomotive, false);
-            }
-            game->Assets().AddAsset(AssetType::Crossing, false);
-            hud.Show(false);
-            hud.ShowClock(true);
-            AssetPanel& panel = hud.GetAssetPanel();
-            panel.Restart();
-            panel.Show(true);
-            panel.SnapUp();
-            panel.Sync();
-            panel.SetAreAssetsVisible(true);
-            panel.SetLineOpen(0, true);
-            auto step = [&](int frames) {
-                for (int frame = 0; frame < frames; ++frame) {
-                    engine.Time().BeginFrame(1.0f / 60.0f);
-                    corvane.Update();
-                    hud.Update(game->Time());
-                    tips.Update(TimeInterval(1.0f / 60.0f, TimeScale::Single), false);
-                    // The game's update does not run here: the two stations' drawings grow in on their own.
-                    for (Station* station : {a, b}) {
-                        if (StationAppearance* drawing = station->Appearance()) {
-                            drawing->Update(1.0f / 60.0f);
-                        }
-                    }
-                    TweenManager::Instance().Update(1.0f / 60.0f);
-                    hud.LateUpdate();
-                    corvane.LateUpdate();
-                }
-            };
-            step(240);
-            std::unique_ptr<PlaceUpgradeTip> finger;
-            if (shot.what == Pose::CrossingBubble) {
-                tips.PulseAssetTip(AssetType::Crossing);
-                step(static_cast<int>((TipSystem::CROSSING_ASSET_DELAY_TIME + 2.5f) * 60.0f));
-                if (!tips.CrossingBubble() || !tips.CrossingBubble()->IsVisible()) {
-                    error = "the crossing bubble did not show";
-                }
-            } else {
-                TipSystem::BubblePair pair = tips.PlaceAssetPair();
-                finger = PlaceUpgradeTip::Create(tips, *game, nullptr, &pair);
-                if (!finger) {
-                    AssetToolbar* toolbar = panel.GetToolbar(AssetToolbarContent::Asset);
-                    error = "no place-upgrade tip was made: lines " + std::to_string(city.LineCount()) + ", up " +
-                            std::to_string(toolbar && toolbar->IsUp()) + ", drop " +
-                            std::to_string(toolbar ? toolbar->DropTimer() : -9.0f) + ", button " +
-                            std::to_string(panel.GetButton(AssetType::Locomotive) != nullptr) + ", stock " +
-                            std::to_string(game->Assets().GetAvailableAssets(AssetType::Locomotive)) + "/" +
-                            std::to_string(game->Assets().GetAvailableAssets(AssetType::Line));
-                } else {
-                    // Pressed on the button as its bubble grows (the finger moves off at 1.5 s); or once the
-                    // finger has gone, both bubbles at rest, the first still at the button.
-                    const int frames = shot.what == Pose::FingerAtButton ? 86 : 400;
-                    for (int frame = 0; frame < frames; ++frame) {
-                        engine.Time().BeginFrame(1.0f / 60.0f);
-                        corvane.Update();
-                        hud.Update(game->Time());
-                        finger->Update(1.0f / 60.0f);
-                        TweenManager::Instance().Update(1.0f / 60.0f);
-                        hud.LateUpdate();
-                        corvane.LateUpdate();
-                    }
-                }
-            }
-            if (error.empty() && !CaptureFrame(corvane, *device, Width, Height, picture, error)) {
-                picture = PngImage();
-            }
-            finger.reset();
-            game->Release();
-            game.reset();
-            GameTips::InstallFactory(std::move(previousTips));
-            TweenManager::Instance().StopAll();
-        }
-        scene.OverlayStage().RemoveAllChildren();
+    Corvane& corvane = stage.GetCorvane();
+    AudioSystem hub;
+    hub.Start(false);
+    HudScreenFactory factory(true);
+    GameHud::InstallFactory(&factory);
+    GameTips::Factory previousTips = GameTips::InstallFactory(&TipSystem::Create);
+    std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+    Randomator random(3);
+    auto game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false),
+                                       &random, false, hub);
+    GameController::ShowCity(*game, stage.GetScene());
+    const Theme* theme = game->GetCity().Definition().GetTheme();
+    if (theme) {
+        corvane.SetBackgroundColor(theme->BackgroundColor().Resolve().ToColor());
     }
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
+    auto& hud = static_cast<HudScreen&>(*game->Hud());
+    hud.SetIsAttachedToGame(false);
+    game->GetCity().Clock().SetTime(10.0f);
+    auto& tips = static_cast<TipSystem&>(*game->Tips());
+    tips.SetBuildLinkTimer(-1.0f);
+    tips.SetExtendLineTimer(-1.0f);
+    tips.SetMiddleEditTimer(-1.0f);
+    tips.SetPlaceAssetTimer(-1.0f);
+
+    // A line between two stations of our own, and a locomotive in stock beyond the lines to open.
+    City& city = game->GetCity();
+    Station* a = city.AddStation(StationType::CIRCLE, 0, {-250.0f, 90.0f}, false, -1, false);
+    Station* b = city.AddStation(StationType::SQUARE, 0, {150.0f, -10.0f}, false, -1, false);
+    LineEditing::Install(&game->GetLineBuilder()); // put back by the test's guard
+    const CityView& view = game->View();
+    auto screen = [&view](Vector2 p) { return p * view.LayerScale() + view.LayerPosition(); };
+    a->HandleTouchBegan(screen(a->Position()));
+    game->GetLineBuilder().HandleTouchMove(screen(b->Position()));
+    b->HandleTouchOver();
+    b->HandleTouchOut();
+    game->GetLineBuilder().HandleTouchEnded();
+    for (int i = 0; i < 6; ++i) {
+        game->Assets().AddAsset(AssetType::Locomotive, false);
+    }
+    game->Assets().AddAsset(AssetType::Crossing, false);
+    hud.Show(false);
+    hud.ShowClock(true);
+    AssetPanel& panel = hud.GetAssetPanel();
+    panel.Restart();
+    panel.Show(true);
+    panel.SnapUp();
+    panel.Sync();
+    panel.SetAreAssetsVisible(true);
+    panel.SetLineOpen(0, true);
+    auto step = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            engine.Time().BeginFrame(1.0f / 60.0f);
+            corvane.Update();
+            hud.Update(game->Time());
+            tips.Update(TimeInterval(1.0f / 60.0f, TimeScale::Single), false);
+            // The game's update does not run here: the two stations' drawings grow in on their own.
+            for (Station* station : {a, b}) {
+                if (StationAppearance* drawing = station->Appearance()) {
+                    drawing->Update(1.0f / 60.0f);
+                }
+            }
+            TweenManager::Instance().Update(1.0f / 60.0f);
+            hud.LateUpdate();
+            corvane.LateUpdate();
+        }
+    };
+    step(240);
+    std::unique_ptr<PlaceUpgradeTip> finger;
+    if (shot.what == Pose::CrossingBubble) {
+        tips.PulseAssetTip(AssetType::Crossing);
+        step(static_cast<int>((TipSystem::CROSSING_ASSET_DELAY_TIME + 2.5f) * 60.0f));
+        if (!tips.CrossingBubble() || !tips.CrossingBubble()->IsVisible()) {
+            error = "the crossing bubble did not show";
+        }
+    } else {
+        TipSystem::BubblePair pair = tips.PlaceAssetPair();
+        finger = PlaceUpgradeTip::Create(tips, *game, nullptr, &pair);
+        if (!finger) {
+            AssetToolbar* toolbar = panel.GetToolbar(AssetToolbarContent::Asset);
+            error = "no place-upgrade tip was made: lines " + std::to_string(city.LineCount()) + ", up " +
+                    std::to_string(toolbar && toolbar->IsUp()) + ", drop " +
+                    std::to_string(toolbar ? toolbar->DropTimer() : -9.0f) + ", button " +
+                    std::to_string(panel.GetButton(AssetType::Locomotive) != nullptr) + ", stock " +
+                    std::to_string(game->Assets().GetAvailableAssets(AssetType::Locomotive)) + "/" +
+                    std::to_string(game->Assets().GetAvailableAssets(AssetType::Line));
+        } else {
+            // Pressed on the button as its bubble grows (the finger moves off at 1.5 s); or once the
+            // finger has gone, both bubbles at rest, the first still at the button.
+            const int frames = shot.what == Pose::FingerAtButton ? 86 : 400;
+            for (int frame = 0; frame < frames; ++frame) {
+                engine.Time().BeginFrame(1.0f / 60.0f);
+                corvane.Update();
+                hud.Update(game->Time());
+                finger->Update(1.0f / 60.0f);
+                TweenManager::Instance().Update(1.0f / 60.0f);
+                hud.LateUpdate();
+                corvane.LateUpdate();
+            }
+        }
+    }
+    if (error.empty()) {
+        stage.Capture(picture, error);
+    }
+    finger.reset();
+    game->Release();
+    game.reset();
+    GameTips::InstallFactory(std::move(previousTips));
+    TweenManager::Instance().StopAll();
     return picture;
 }
 
@@ -213,12 +187,7 @@ TEST_P(TipToolbarImage, DrawsTheToolbarTipAsStored) {
     const PngImage picture = Draw(GetParam(), error);
     SimulationDevice::SetIsPhone(wasPhone);
     Profile::Instance().Reset();
-    if (picture.width == 0) {
-        if (error.rfind("no OpenGL", 0) == 0) {
-            GTEST_SKIP() << error;
-        }
-        FAIL() << error;
-    }
+    SKIP_OR_FAIL_WITHOUT_PICTURE(picture, error);
     EXPECT_MATCHES_STORED_IMAGE(picture, std::string("tip_") + GetParam().name);
 }
 

@@ -5,17 +5,13 @@
 
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
+#include "OffscreenStage.h"
 #include "TestSupport.h"
-#include "content/UIConstants.h"
 #include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FStage.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "text/LocaleDatabase.h"
@@ -25,7 +21,6 @@
 #include "ui/Screen.h"
 #include "ui/Select.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -58,48 +53,26 @@ public:
 // The screen drawn at `width` x `height` pixels with the game's resolution levels; an empty picture without GL.
 PngImage Draw(int width, int height, std::string& error) {
     PngImage picture;
-    OffscreenGlContext gl(width, height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    OffscreenStage stage(width, height);
+    if (!stage.Ok()) {
+        error = stage.Error();
         return picture;
     }
     Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(width, height));
-    {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
-        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
-            SampleScreen screen;
-            screen.AddToUI();
-            screen.HandleTransitionIn(nullptr);
-            // Let the buttons settle (they grow in from their first frame).
-            for (int frame = 0; frame < 60; ++frame) {
-                engine.Time().BeginFrame(1.0f / 60.0f);
-                corvane.Update();
-                TweenManager::Instance().Update(1.0f / 60.0f);
-                corvane.LateUpdate();
-            }
-            if (!CaptureFrame(corvane, *device, width, height, picture, error)) {
-                picture = PngImage();
-            }
-            screen.Release();
-            TweenManager::Instance().StopAll();
-        }
-        scene.OverlayStage().RemoveAllChildren();
+    Corvane& corvane = stage.GetCorvane();
+    SampleScreen screen;
+    screen.AddToUI();
+    screen.HandleTransitionIn(nullptr);
+    // Let the buttons settle (they grow in from their first frame).
+    for (int frame = 0; frame < 60; ++frame) {
+        engine.Time().BeginFrame(1.0f / 60.0f);
+        corvane.Update();
+        TweenManager::Instance().Update(1.0f / 60.0f);
+        corvane.LateUpdate();
     }
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
+    stage.Capture(picture, error);
+    screen.Release();
+    TweenManager::Instance().StopAll();
     return picture;
 }
 
@@ -114,12 +87,7 @@ TEST_P(SampleScreenImage, LaysOutThePanelAndTheBackArrowAsStored) {
     const auto [width, height] = GetParam();
     std::string error;
     const PngImage picture = Draw(width, height, error);
-    if (picture.width == 0) {
-        if (error.rfind("no OpenGL", 0) == 0) {
-            GTEST_SKIP() << error;
-        }
-        FAIL() << error;
-    }
+    SKIP_OR_FAIL_WITHOUT_PICTURE(picture, error);
     EXPECT_MATCHES_STORED_IMAGE(picture, "ui_sample_screen_" + std::to_string(width) + "x" + std::to_string(height));
 }
 
