@@ -252,126 +252,116 @@ std::string HexText(unsigned long long v, int minDigits, bool upper) {
     return out;
 }
 
-// Custom numeric formats: "0", "#", ".", ",", "%", literals in quotes, backslash escapes, up to three sections.
-std::string CustomText(Decimal d, std::string_view format) {
-    // Split sections on unquoted ';'.
-    std::string_view sections[3];
+// Splits a custom format into its sections on unquoted ';' (any after the third are left out);
+// answers how many there are, at most three.
+int SplitSections(std::string_view format, std::string_view (&sections)[3]) {
     int sectionCount = 0;
-    {
-        std::size_t start = 0;
-        char quote = 0;
-        for (std::size_t i = 0; i <= format.size(); ++i) {
-            if (i == format.size() || (format[i] == ';' && quote == 0)) {
-                if (sectionCount < 3) {
-                    sections[sectionCount++] = format.substr(start, i - start);
-                }
-                start = i + 1;
-                continue;
+    std::size_t start = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i <= format.size(); ++i) {
+        if (i == format.size() || (format[i] == ';' && quote == 0)) {
+            if (sectionCount < 3) {
+                sections[sectionCount++] = format.substr(start, i - start);
             }
-            char c = format[i];
-            if (quote != 0) {
-                if (c == quote) {
-                    quote = 0;
-                }
-            } else if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (c == '\\') {
-                ++i;
+            start = i + 1;
+            continue;
+        }
+        char c = format[i];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
             }
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '\\') {
+            ++i;
         }
     }
-    std::string_view pattern = sections[0];
-    bool explicitSign = false;
-    if (d.negative && !d.IsZero() && sectionCount >= 2 && !sections[1].empty()) {
-        pattern = sections[1];
-        explicitSign = true;
-    }
+    return sectionCount;
+}
 
-    // Analyse the pattern.
-    int intPlaceholders = 0, minInt = 0, maxDec = 0, minDec = 0, scale = 0, percent = 0;
-    bool seenPoint = false, grouping = false, seenZeroInt = false;
-    {
-        char quote = 0;
-        int pendingCommas = 0;
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
-            char c = pattern[i];
-            if (quote != 0) {
-                if (c == quote) {
-                    quote = 0;
-                }
-                continue;
+// What a section's placeholders ask for: integer placeholders and the minimum of integer digits, the most and the
+// fewest decimals, the thousands scaled away by commas before the point, the percent signs and the grouping.
+struct PatternShape {
+    int intPlaceholders = 0;
+    int minInt = 0;
+    int maxDec = 0;
+    int minDec = 0;
+    int scale = 0;
+    int percent = 0;
+    bool grouping = false;
+};
+
+PatternShape AnalysePattern(std::string_view pattern) {
+    PatternShape shape;
+    bool seenPoint = false, seenZeroInt = false;
+    char quote = 0;
+    int pendingCommas = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
             }
-            switch (c) {
-            case '\'':
-            case '"':
-                quote = c;
-                break;
-            case '\\':
-                ++i;
-                break;
-            case '0':
-            case '#':
-                if (pendingCommas > 0 && !seenPoint) {
-                    grouping = true;
+            continue;
+        }
+        switch (c) {
+        case '\'':
+        case '"':
+            quote = c;
+            break;
+        case '\\':
+            ++i;
+            break;
+        case '0':
+        case '#':
+            if (pendingCommas > 0 && !seenPoint) {
+                shape.grouping = true;
+            }
+            pendingCommas = 0;
+            if (seenPoint) {
+                ++shape.maxDec;
+                if (c == '0') {
+                    shape.minDec = shape.maxDec;
                 }
+            } else {
+                ++shape.intPlaceholders;
+                if (c == '0') {
+                    seenZeroInt = true;
+                }
+                if (seenZeroInt) {
+                    ++shape.minInt;
+                }
+            }
+            break;
+        case '.':
+            if (!seenPoint) {
+                shape.scale += pendingCommas;
                 pendingCommas = 0;
-                if (seenPoint) {
-                    ++maxDec;
-                    if (c == '0') {
-                        minDec = maxDec;
-                    }
-                } else {
-                    ++intPlaceholders;
-                    if (c == '0') {
-                        seenZeroInt = true;
-                    }
-                    if (seenZeroInt) {
-                        ++minInt;
-                    }
-                }
-                break;
-            case '.':
-                if (!seenPoint) {
-                    scale += pendingCommas;
-                    pendingCommas = 0;
-                    seenPoint = true;
-                }
-                break;
-            case ',':
-                if (!seenPoint && intPlaceholders > 0) {
-                    ++pendingCommas;
-                }
-                break;
-            case '%':
-                ++percent;
-                break;
-            default:
-                break;
+                seenPoint = true;
             }
+            break;
+        case ',':
+            if (!seenPoint && shape.intPlaceholders > 0) {
+                ++pendingCommas;
+            }
+            break;
+        case '%':
+            ++shape.percent;
+            break;
+        default:
+            break;
         }
-        if (!seenPoint) {
-            scale += pendingCommas;
-        }
     }
-    d.exponent += 2 * percent - 3 * scale;
-    if (d.IsZero()) {
-        d.exponent = 0;
+    if (!seenPoint) {
+        shape.scale += pendingCommas;
     }
-    d.RoundToDecimals(maxDec);
-    if (d.IsZero() && sectionCount >= 3 && !sections[2].empty()) {
-        return CustomText(Decimal{}, sections[2]);
-    }
+    return shape;
+}
 
-    int intDigits = std::max(std::max(d.exponent, 0), minInt);
-    int fracShown = maxDec;
-    while (fracShown > minDec && d.DigitAt(-fracShown) == '0') {
-        --fracShown;
-    }
-
-    std::string out;
-    if (d.negative && !d.IsZero() && !explicitSign) {
-        out += '-';
-    }
+// Writes the rounded value through the section's pattern: literals as they stand, digits at the placeholders.
+void WritePattern(const Decimal& d, std::string_view pattern, const PatternShape& shape, int intDigits, int fracShown,
+                  std::string& out) {
     int intEmitted = 0; // integer placeholders met so far
     int decEmitted = 0;
     bool pointDone = false;
@@ -401,12 +391,12 @@ std::string CustomText(Decimal d, std::string_view format) {
             if (!pointDone) {
                 // Placeholder k of intPlaceholders takes the digit at power (intPlaceholders - 1 - k); the first
                 // one also takes every digit above the placeholders.
-                int power = intPlaceholders - 1 - intEmitted;
+                int power = shape.intPlaceholders - 1 - intEmitted;
                 int top = intEmitted == 0 ? intDigits - 1 : power;
                 for (int p = top; p >= power; --p) {
                     if (p < intDigits) {
                         out += d.DigitAt(p);
-                        if (grouping && p > 0 && p % 3 == 0) {
+                        if (shape.grouping && p > 0 && p % 3 == 0) {
                             out += ',';
                         }
                     }
@@ -441,6 +431,40 @@ std::string CustomText(Decimal d, std::string_view format) {
             break;
         }
     }
+}
+
+// Custom numeric formats: "0", "#", ".", ",", "%", literals in quotes, backslash escapes, up to three sections.
+std::string CustomText(Decimal d, std::string_view format) {
+    std::string_view sections[3];
+    const int sectionCount = SplitSections(format, sections);
+    std::string_view pattern = sections[0];
+    bool explicitSign = false;
+    if (d.negative && !d.IsZero() && sectionCount >= 2 && !sections[1].empty()) {
+        pattern = sections[1];
+        explicitSign = true;
+    }
+
+    const PatternShape shape = AnalysePattern(pattern);
+    d.exponent += 2 * shape.percent - 3 * shape.scale;
+    if (d.IsZero()) {
+        d.exponent = 0;
+    }
+    d.RoundToDecimals(shape.maxDec);
+    if (d.IsZero() && sectionCount >= 3 && !sections[2].empty()) {
+        return CustomText(Decimal{}, sections[2]);
+    }
+
+    int intDigits = std::max(std::max(d.exponent, 0), shape.minInt);
+    int fracShown = shape.maxDec;
+    while (fracShown > shape.minDec && d.DigitAt(-fracShown) == '0') {
+        --fracShown;
+    }
+
+    std::string out;
+    if (d.negative && !d.IsZero() && !explicitSign) {
+        out += '-';
+    }
+    WritePattern(d, pattern, shape, intDigits, fracShown, out);
     return out;
 }
 
