@@ -518,17 +518,20 @@ void Main::Begin() {
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
-    profileHooks.writeProfileToCloud = [this](const std::vector<std::uint8_t>& data) {
-        return platform && platform->WriteProfileToCloud(data);
-    };
-    profileHooks.writeGameArchiveToCloud = [this](const std::vector<std::uint8_t>& data) {
-        return platform && platform->WriteGameArchiveToCloud(data);
-    };
-    profileHooks.deleteGameArchiveFromCloud = [this](const std::string& deviceId) {
-        if (platform) {
-            platform->DeleteGameArchiveFromCloud(deviceId);
-        }
-    };
+    // Only the cloud platform keeps cloud copies; the others are not asked (they would refuse every save).
+    if (dynamic_cast<macOSGameCenterPlatform*>(platform.get()) != nullptr) {
+        profileHooks.writeProfileToCloud = [this](const std::vector<std::uint8_t>& data) {
+            return platform && platform->WriteProfileToCloud(data);
+        };
+        profileHooks.writeGameArchiveToCloud = [this](const std::vector<std::uint8_t>& data) {
+            return platform && platform->WriteGameArchiveToCloud(data);
+        };
+        profileHooks.deleteGameArchiveFromCloud = [this](const std::string& deviceId) {
+            if (platform) {
+                platform->DeleteGameArchiveFromCloud(deviceId);
+            }
+        };
+    }
     Profile::Instance().SetHooks(std::move(profileHooks));
     CityDefinition::SetAchievementCheck(
         [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
