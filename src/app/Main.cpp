@@ -109,8 +109,11 @@ bool startedPlatformServices = false;
 // The setting that names the folder playing the cloud for the "gamecenter" platform; unset: no account.
 constexpr const char* CloudFolderSettingName = "QUELMIR_CLOUD_FOLDER";
 
-// The profile and saved games as cloud storage applies them.
-ProfileCloudRecords cloudRecords;
+// The profile and saved games as cloud storage applies them (made on first use, over the one profile).
+ProfileCloudRecords& CloudRecords() {
+    static ProfileCloudRecords records;
+    return records;
+}
 
 // The platform object QUELMIR_PLATFORM names (the Android one over the desktop bridge by default); an unknown
 // name, which the launch refuses, is logged here and gives the default.
@@ -398,7 +401,7 @@ void Main::Start() {
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
     Platform::Install(*platform);
-    StorableTypeHandlerRegistry::InstallRecords(&cloudRecords);
+    StorableTypeHandlerRegistry::InstallRecords(&CloudRecords());
     platform->Start();
     platform->SetRichPresenceString("Menu", true, "", 0);
 

@@ -80,8 +80,7 @@ TEST_F(iCloudFileCacheTest, WhatMissingFilesAndFoldersGive) {
         {"files", [&] { return fresh.GetFilenamesInDirectory("players/iCloud").empty(); }, nullptr, false},
         {"folders", [&] { return fresh.GetDirectoriesInDirectory("players/iCloud").empty(); },
          "[iCloudFileCache] Unable to enumerate directories in players/iCloud.", true},
-        {"delete", [&] { return !fresh.DeleteFile("players/none.json"); }, "[iCloudFileCache] Unable to delete file at ",
-         true},
+        {"delete", [&] { return fresh.DeleteFile("players/none.json"); }, "[iCloudFileCache] Deleted file at ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,6 +99,11 @@ TEST_F(iCloudFileCacheTest, WhatMissingFilesAndFoldersGive) {
     LogCapture log;
     fresh.GetFilenamesInDirectory("players/iCloud");
     EXPECT_TRUE(log->Contains("[iCloudFileCache] Directory " + missingFolder + " does not exist yet."));
+
+    // A folder where a file is asked to go is not deleted.
+    fs::create_directories(folder / "players/local/dir.json");
+    EXPECT_FALSE(fresh.DeleteFile("players/local/dir.json"));
+    EXPECT_TRUE(fs::is_directory(folder / "players/local/dir.json"));
 }
 
 TEST_F(iCloudFileCacheTest, ListingsGiveBareNamesOfOneLevel) {

@@ -407,9 +407,11 @@ TEST_F(iCloudStorageTest, DeletionsGoToTheCloudThenTheCacheAndReportsAreCheckedB
     records.heard.clear();
     calls.clear();
 
-    EXPECT_FALSE(storage->Delete("gameArchive_default_default.dat")) << "no cached copy: not both deleted";
+    EXPECT_TRUE(storage->Delete("gameArchive_default_default.dat")) << "a cached copy never written is no failure";
     EXPECT_EQ(calls, (std::vector<std::string>{"cloud delete gameArchive_default_default.dat",
                                                "cache delete players/iCloud/u1/gameArchive_default_default.dat"}));
+    calls.clear();
+    EXPECT_FALSE(storage->Delete("gameArchive_default_default.dat")) << "the cloud had it no more";
 
     // Another device removed its saved game; then the service reports names no record has.
     calls.clear();

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -194,7 +195,7 @@ TEST_F(CloudDevicesTest, WhatTheFirstDeviceWritesReachesTheSecond) {
 TEST_F(CloudDevicesTest, AKillDuringCloudWritesLeavesEveryCopyReadable) {
     constexpr int Kills = 30;
     std::mt19937 random(20261228u);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 80000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
     const std::vector<std::uint8_t> archives[2] = {ArchiveBytes(3), ArchiveBytes(9)};
     const fs::path data = root / "device";
     const fs::path cache = data / "players/iCloud/account1";
@@ -214,26 +215,37 @@ TEST_F(CloudDevicesTest, AKillDuringCloudWritesLeavesEveryCopyReadable) {
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         std::fflush(nullptr);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // The device writes its profile (holding the round) and one of two saved games, round after round.
+            ::close(ready[0]);
             CloudDevice device(data, cloud);
             iCloudStorage* storage = iCloudStorage::Instance();
             if (storage == nullptr || !device.Started()) {
                 ::_exit(3);
             }
+            const char started = 1;
+            (void)!::write(ready[1], &started, 1);
             for (int round = lastRound + 1;; ++round) {
                 const std::string json = "{\"round\":" + std::to_string(round) + "}";
                 storage->Store("profile_default.json", ProfileData::ToUtf16(json), nullptr);
                 storage->Store("gameArchive_default_default.dat", archives[round % 2], nullptr);
             }
         }
+        // The kill falls while the device writes: after its first load, at a random moment.
+        ::close(ready[1]);
+        pollfd started{ready[0], POLLIN, 0};
+        const bool isWriting = ::poll(&started, 1, 20000) == 1;
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
+        ASSERT_TRUE(isWriting) << "the device never finished its first load";
 
         // A write cut short leaves only its temporary file, which neither the cloud nor the cache lists.
         for (const fs::path& place : {cloud, cache}) {

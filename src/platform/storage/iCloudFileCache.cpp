@@ -182,11 +182,15 @@ bool iCloudFileCache::MoveFile(const std::string& filepath, const std::string& d
 
 bool iCloudFileCache::DeleteFile(const std::string& filepath) {
     const std::string path = GetAbsolutePath(filepath);
+    // A file that is not there is as deleted as one removed; a folder in its place is no file to delete.
     std::error_code ec;
-    const bool removed = fs::remove(path, ec);
-    if (ec || !removed) {
-        Veldra::Debug::LogWarning("[iCloudFileCache] Unable to delete file at {0}.\n{1}", path,
-                                  ec ? ec.message() : std::string("There is no such file."));
+    if (fs::is_directory(path, ec)) {
+        ec = std::make_error_code(std::errc::is_a_directory);
+    } else {
+        fs::remove(path, ec);
+    }
+    if (ec) {
+        Veldra::Debug::LogWarning("[iCloudFileCache] Unable to delete file at {0}.\n{1}", path, ec.message());
         return false;
     }
     Veldra::Debug::Log("[iCloudFileCache] Deleted file at {0}.", path);

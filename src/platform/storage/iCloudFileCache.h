@@ -46,6 +46,7 @@ public:
     std::vector<std::string> GetDirectoriesInDirectory(const std::string& directory) override;
     std::int32_t GetFileSize(const std::string& filepath) override;
     bool MoveFile(const std::string& filepath, const std::string& directory) override;
+    // True when the file is gone afterwards (also when it was never there).
     bool DeleteFile(const std::string& filepath) override;
     void CopyNewFilesInDirectory(const std::string& sourceDirectory, const std::string& destinationDirectory) override;
 
