@@ -115,8 +115,13 @@ public:
         return cache.WriteFile(p, d);
     }
     bool HasSpaceToWriteFile(const std::string& p, std::int32_t n, std::int32_t& needed) override {
+        if (shortOfSpace > 0) { // a cache that is full by this many bytes
+            needed = shortOfSpace;
+            return false;
+        }
         return cache.HasSpaceToWriteFile(p, n, needed);
     }
+    std::int32_t shortOfSpace = 0;
     std::vector<std::string> GetFilenamesInDirectory(const std::string& d) override {
         return cache.GetFilenamesInDirectory(d);
     }
@@ -211,7 +216,9 @@ protected:
         parts.native = ScriptedCloud::Calls();
         parts.reachability = &reachability;
         parts.registry = &registry;
-        parts.cache = std::make_unique<RecordingCache>(folder.string());
+        auto recording = std::make_unique<RecordingCache>(folder.string());
+        cache = recording.get();
+        parts.cache = std::move(recording);
         parts.auditTrail = &trail;
         storage = std::make_unique<iCloudStorage>(std::move(parts));
         storage->StatusChanged().Connect([this](PersistentStorageServiceStatus s) { statuses.push_back(s); });
@@ -242,6 +249,7 @@ protected:
     StorableTypeHandlerRegistry registry{records, true};
     Veldra::Debug::AuditTrail trail;
     std::unique_ptr<iCloudStorage> storage;
+    RecordingCache* cache = nullptr;
     std::vector<PersistentStorageServiceStatus> statuses;
     int loadCallbacks = 0;
 };
@@ -548,4 +556,50 @@ TEST_F(iCloudStorageTest, AnAccountIdThatIsNoFileNameStaysInsideTheCacheFolder) 
     }
     storage->OnUserChanged("u1");
     EXPECT_EQ(storage->ActiveCachePath(), "players/iCloud/u1");
+}
+
+TEST_F(iCloudStorageTest, AFullCacheMakesRoomFromOtherAccountsThenFromSavedGames) {
+    Cache("players/iCloud/u2/profile_default.json", Json("other account")); // 19 bytes
+    Cache("players/iCloud/u2/gameArchive_x_default.dat", Bytes("0123456789"));
+    Cache("players/iCloud/u1/gameArchive_phone_default.dat", Bytes("01234567890123456789"));
+    Cache("players/iCloud/u1/profile_default.json", Json("own"));
+    Load();
+    ScriptedCloud::userChanged("u1");
+    ScriptedCloud::loadCompleted(1);
+    storage->Update();
+
+    // 20 bytes short: the other account's folder goes whole (29 bytes); this account's files stay.
+    cache->shortOfSpace = 20;
+    EXPECT_TRUE(storage->Store("profile_default.json", Json("new"), nullptr));
+    EXPECT_FALSE(Cached("players/iCloud/u2/profile_default.json"));
+    EXPECT_FALSE(Cached("players/iCloud/u2/gameArchive_x_default.dat"));
+    EXPECT_TRUE(Cached("players/iCloud/u1/gameArchive_phone_default.dat"));
+
+    // Then this account's saved games other than the one written; not enough: the cache write is refused.
+    cache->shortOfSpace = 1000;
+    LogCapture log;
+    EXPECT_FALSE(storage->Store("gameArchive_default_default.dat", Bytes("game"), nullptr));
+    EXPECT_FALSE(Cached("players/iCloud/u1/gameArchive_phone_default.dat"));
+    EXPECT_TRUE(Cached("players/iCloud/u1/profile_default.json"));
+    EXPECT_FALSE(Cached("players/iCloud/u1/gameArchive_default_default.dat"));
+    EXPECT_TRUE(log->Contains("Unable to write gameArchive_default_default.dat! We needed to free 980 additional "
+                              "bytes to make space for it."));
+    EXPECT_TRUE(ScriptedCloud::files.count("gameArchive_default_default.dat")) << "the cloud copy is written";
+}
+
+TEST_F(iCloudStorageTest, DeletingAPlayerRemovesOnlyThatPlayersFiles) {
+    ScriptedCloud::files["profile_default.json"] = Json("a");
+    ScriptedCloud::files["gameArchive_phone_default.dat"] = Bytes("b");
+    ScriptedCloud::files["profile_other.json"] = Json("c");
+    ScriptedCloud::files["notes.txt"] = Bytes("d");
+    Cache("players/local/profile_default.json", Json("e"));
+    Cache("players/local/profile_other.json", Json("f"));
+    EXPECT_TRUE(storage->DeletePlayer("default"));
+    std::vector<std::string> left;
+    for (const auto& entry : ScriptedCloud::files) {
+        left.push_back(entry.first);
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "profile_other.json"}));
+    EXPECT_FALSE(Cached("players/local/profile_default.json"));
+    EXPECT_TRUE(Cached("players/local/profile_other.json"));
 }
