@@ -521,8 +521,10 @@ void Main::Begin() {
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
-    // Only the cloud platform keeps cloud copies; the others are not asked (they would refuse every save).
-    if (dynamic_cast<macOSGameCenterPlatform*>(platform.get()) != nullptr) {
+    // Only a platform with a cloud storage service keeps cloud copies; the others are not asked (they would refuse
+    // every save).
+    if (auto* cloudPlatform = dynamic_cast<macOSGameCenterPlatform*>(platform.get());
+        cloudPlatform != nullptr && cloudPlatform->StorageService() != nullptr) {
         profileHooks.writeProfileToCloud = [this](const std::vector<std::uint8_t>& data) {
             return platform && platform->WriteProfileToCloud(data);
         };
