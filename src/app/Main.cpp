@@ -58,6 +58,9 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
 #include "platform/PlatformChoice.h"
+#include "native/CloudDocuments.h"
+#include "save/CloudRecords.h"
+#include "save/DeviceProfileData.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
@@ -79,6 +82,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +106,15 @@ InteractiveManager::PluginBinder previousPublisherBinder;
 Platform::ScreenHeightReader previousScreenHeightReader;
 bool startedPlatformServices = false;
 
+// The setting that names the folder playing the cloud for the "gamecenter" platform; unset: no account.
+constexpr const char* CloudFolderSettingName = "QUELMIR_CLOUD_FOLDER";
+
+// The profile and saved games as cloud storage applies them (made on first use, over the one profile).
+ProfileCloudRecords& CloudRecords() {
+    static ProfileCloudRecords records;
+    return records;
+}
+
 // The platform object QUELMIR_PLATFORM names (the Android one over the desktop bridge by default); an unknown
 // name, which the launch refuses, is logged here and gives the default.
 std::unique_ptr<Platform> CreatePlatform() {
@@ -116,7 +129,18 @@ std::unique_ptr<Platform> CreatePlatform() {
     services.publisher = &publisherIdentity;
     services.hapticsEnabled = [] { return Profile::Instance().UseHaptic(); };
     services.leaderboardBaseAddress = AndroidPlatform::ConfiguredLeaderboardBaseAddress();
-    return PlatformChoice::Create(*name, std::move(services));
+    macOSGameCenterPlatform::Services gameCenter;
+    if (*name == "gamecenter") {
+        gameCenter.isArcade = PlatformChoice::IsArcade(std::getenv(PlatformChoice::ArcadeSettingName));
+        gameCenter.playerId = Profile::PlayerId;
+        gameCenter.deviceId = Device::Id();
+        // The folder that plays the cloud: every data folder naming it is one more device of the same account.
+        const char* cloudFolder = std::getenv(CloudFolderSettingName);
+        quelmirx::cloudDocumentsSetFolder(cloudFolder);
+        Veldra::Debug::Log("Main: The cloud is {0}.",
+                           cloudFolder != nullptr && *cloudFolder != '\0' ? cloudFolder : "not signed in");
+    }
+    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter));
 }
 
 // Achievement ids pass through the edition's tables when read (see PellwickTool).
@@ -377,6 +401,7 @@ void Main::Start() {
     Veldra::Debug::Log("Main: Starting platform.");
     platform = CreatePlatform();
     Platform::Install(*platform);
+    StorableTypeHandlerRegistry::InstallRecords(&CloudRecords());
     platform->Start();
     platform->SetRichPresenceString("Menu", true, "", 0);
 
@@ -496,6 +521,22 @@ void Main::Begin() {
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
+    // Only a platform with a cloud storage service keeps cloud copies; the others are not asked (they would refuse
+    // every save).
+    if (auto* cloudPlatform = dynamic_cast<macOSGameCenterPlatform*>(platform.get());
+        cloudPlatform != nullptr && cloudPlatform->StorageService() != nullptr) {
+        profileHooks.writeProfileToCloud = [this](const std::vector<std::uint8_t>& data) {
+            return platform && platform->WriteProfileToCloud(data);
+        };
+        profileHooks.writeGameArchiveToCloud = [this](const std::vector<std::uint8_t>& data) {
+            return platform && platform->WriteGameArchiveToCloud(data);
+        };
+        profileHooks.deleteGameArchiveFromCloud = [this](const std::string& deviceId) {
+            if (platform) {
+                platform->DeleteGameArchiveFromCloud(deviceId);
+            }
+        };
+    }
     Profile::Instance().SetHooks(std::move(profileHooks));
     CityDefinition::SetAchievementCheck(
         [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
@@ -1012,6 +1053,12 @@ void Main::OnApplicationQuit() {
     }
     Profile::Instance().Save();
     Profile::Instance().SaveLocal();
+    // The cloud copies just handed over are sent and confirmed before the application ends (a few seconds at most).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (platform && !platform->CanStop() && std::chrono::steady_clock::now() < giveUp) {
+        platform->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void Main::ClearColor(float rgba[4]) const {

@@ -26,6 +26,28 @@ void iCloudAttemptLogin(CloudTextCallback userChangedCallback, CloudTextCallback
 // The address of the service's notification callback (its argument is ignored).
 std::uint64_t iCloudGetFunctionPointerToNotificationCallback();
 
+// The documents themselves. Names are single file names of the cloud folder: one with a separator, NUL or "..", one
+// that begins with "." or one that holds ".tmp" is refused (false). Every call works on the folder of the running
+// login; without one (no login, or no folder) each gives false.
+//
+// The most bytes one document may hold; a longer one is neither written nor read.
+inline constexpr std::int32_t MaxCloudDocumentBytes = 16 * 1024 * 1024;
+
+// Writes the document whole (a write cut short leaves the previous one); the service confirms it later through
+// the file-write-completed callback, on its own thread. False when the write was not done.
+bool iCloudWriteFile(const char* filename, const std::uint8_t* data, std::int32_t count);
+// Without a buffer: sets *count to the document's length. With one: fills at most *count bytes and sets *count to
+// the bytes read. False for a missing or unreadable document, or one longer than MaxCloudDocumentBytes.
+bool iCloudReadFile(const char* filename, std::uint8_t* buffer, std::int32_t* count);
+// Deletes the document; false when there was none or it could not be removed.
+bool iCloudDeleteFile(const char* filename);
+// Calls `callback` once for every document (at most 4096), before it returns; the count reported.
+std::int32_t iCloudForEachFile(CloudTextCallback callback);
+// The same for the documents whose present version has not been marked downloaded on this device.
+std::int32_t iCloudForEachChangedFile(CloudTextCallback callback);
+// Marks the present version of the document as downloaded: it is no longer reported as changed.
+bool iCloudMarkCurrentVersionAsDownloaded(const char* filename);
+
 // Stops the reporting thread and forgets the login, so that a new login may start (tests).
 void cloudDocumentsShutdown();
 

@@ -1,7 +1,7 @@
 #include "platform/PlatformChoice.h"
 
 const std::vector<std::string>& PlatformChoice::Names() {
-    static const std::vector<std::string> names = {"android", "drmfree"};
+    static const std::vector<std::string> names = {"android", "drmfree", "gamecenter"};
     return names;
 }
 
@@ -25,9 +25,17 @@ std::string PlatformChoice::RefusalMessage(std::string_view value) {
     return message + ".";
 }
 
-std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android) {
+bool PlatformChoice::IsArcade(const char* value) {
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android,
+                                                 macOSGameCenterPlatform::Services gameCenter) {
     if (name == "drmfree") {
         return std::make_unique<DRMFreePlatform>();
+    }
+    if (name == "gamecenter") {
+        return std::make_unique<macOSGameCenterPlatform>(std::move(gameCenter));
     }
     return std::make_unique<AndroidPlatform>(std::move(android));
 }

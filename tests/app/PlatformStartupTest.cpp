@@ -58,9 +58,9 @@ TEST(PlatformStartup, ThePlatformSettingNamesAPlatformOrIsRefusedWithTheirNames)
     {
         ScopedEnvironment setting("QUELMIR_PLATFORM", "steam");
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error,
-                  "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree.");
+                  "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree, gamecenter.");
     }
-    for (const char* name : {"drmfree", "android", ""}) {
+    for (const char* name : {"drmfree", "android", "gamecenter", ""}) {
         ScopedEnvironment setting("QUELMIR_PLATFORM", name);
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error, "") << name;
     }

@@ -54,6 +54,26 @@ void iCloudKernel::Connect() {
     }
 }
 
+void iCloudKernel::Disconnect() {
+    {
+        std::lock_guard<std::mutex> guard(targetLock);
+        if (target == this) {
+            target = nullptr;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    reports.clear();
+    hasConnected = false;
+    connectionStartTime = 0.0;
+    haveFilesChanged = false;
+    hasLoadCompleted = false;
+    wasLoadSuccessful = false;
+    userId.clear();
+    hasUserChanged = false;
+    messageStringKey.clear();
+    deletedFiles.clear();
+}
+
 float iCloudKernel::TimeSinceConnection() const {
     return static_cast<float>(Engine::Get().Time().RealtimeSinceStartup() - connectionStartTime);
 }

@@ -37,6 +37,9 @@ public:
     // Starts the service (once): its reports come to this kernel from then on.
     void Connect();
     bool HasConnected() const { return hasConnected; }
+    // Forgets the connection, the reports kept and those still queued, so that a new login may follow (tests, after
+    // quelmirx::cloudDocumentsShutdown). Subscribers stay.
+    void Disconnect();
     // Seconds of real time since the connection started (since the start of the application before Connect).
     float TimeSinceConnection() const;
 
