@@ -36,9 +36,8 @@ namespace {
 constexpr float SlideInDuration = 0.65f;
 constexpr float SlideOutDuration = 0.45f;
 
-// The achievement challenges are not part of this build: no game plays one, so the challenge button is never made.
-bool HasActiveChallenge(const Game&) {
-    return false;
+bool HasActiveChallenge(const Game& game) {
+    return game.ActiveAchievementModeDefinition() != nullptr;
 }
 
 } // namespace
@@ -416,6 +415,18 @@ void HudScreen::UpdateChallengeModeButtonState(bool shouldOverrideState) {
         return;
     }
     challengeModeButton->SetIsActive(hasChallenge);
+}
+
+bool HudScreen::PressPause() {
+    if (!clockWidget) {
+        return false;
+    }
+    clockWidget->TriggerVCRButtonPress(VCRButtonType::PAUSE);
+    return true;
+}
+
+void HudScreen::HandleChallengeChanged() {
+    UpdateChallengeModeButtonState(true);
 }
 
 void HudScreen::OnChallenge() {

@@ -75,6 +75,8 @@ public:
     // Creates the challenge button once the game plays an achievement challenge; its active state follows the
     // game's challenge unless it is active and `shouldOverrideState` is false.
     void UpdateChallengeModeButtonState(bool shouldOverrideState);
+    bool PressPause() override;
+    void HandleChallengeChanged() override;
     // The challenge button's handler: opens the achievement screen unless a screen change is waiting.
     void OnChallenge();
     // The tutorial reveals the back button: the back panel drops in from above the screen.

@@ -62,6 +62,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     pulseTimes.reserve(MaxQueuedPulses);
     pulseSteps.reserve(MaxQueuedPulses);
     AchievementDatabase::Instance().ClearLoggedFailures();
+    achievementHelper = std::make_unique<AchievementHelperSystem>(*this);
     TakeDailyChallenge();
     if (givenRandomator) {
         randomator = givenRandomator;
@@ -268,6 +269,8 @@ void Game::Restart() {
     RecordStatistics();
     restrictedAssetMinimum = FreshRestrictedMinimum();
     restrictedAssetMaximum = RestrictedAssetTable{};
+    achievementsAccomplishedThisGame.clear();
+    achievementHelper->HideAchievement(true);
     PrepareMode(true);
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     movie->Reset(city->Definition());
@@ -401,6 +404,7 @@ void Game::Update(float deltaTime) {
         if (hud) {
             hud->Update(time);
         }
+        achievementHelper->Update(time);
     }
     CheckSigil();
 }
@@ -907,6 +911,7 @@ void Game::HandleLineClosed(Line& line) {
 }
 
 void Game::HandleLineMothballed(Line& line) {
+    achievementHelper->HideMessage(AchievementHelperSystem::HideDuration, true);
     if (assetPanel) {
         assetPanel->SetLineOpen(line.ColorIndex(), false);
     }
