@@ -62,7 +62,6 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     pulseTimes.reserve(MaxQueuedPulses);
     pulseSteps.reserve(MaxQueuedPulses);
     AchievementDatabase::Instance().ClearLoggedFailures();
-    achievementHelper = std::make_unique<AchievementHelperSystem>(*this);
     TakeDailyChallenge();
     if (givenRandomator) {
         randomator = givenRandomator;

@@ -727,7 +727,8 @@ private:
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
     std::unique_ptr<IAchievementChallenge> achievementChallenge;
-    std::unique_ptr<AchievementHelperSystem> achievementHelper; // never null once constructed
+    // Made with the game, whichever way it is made.
+    std::unique_ptr<AchievementHelperSystem> achievementHelper = std::make_unique<AchievementHelperSystem>(*this);
     const AchievementDefinition* activeAchievementModeDefinition = nullptr;
     // The challenges earned in this game (the completion screen opens once per game).
     std::vector<const AchievementDefinition*> achievementsAccomplishedThisGame;
