@@ -12,6 +12,7 @@
 #include "framework/FContainer.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/AssetPanel.h"
+#include "ingame/AchievementHelperView.h"
 #include "ingame/ChallengeModeButton.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudLayout.h"
@@ -70,6 +71,8 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
         backPanelPosition = back->GetPosition();
     }
     UpdateChallengeModeButtonState(false);
+    achievementHelperView = std::make_unique<AchievementHelperView>(*this);
+    shownGame.AchievementHelper().SetView(achievementHelperView.get());
     // The HUD's frame takes input at once: no entrance unlocks it.
     GetFrame().SetIsLocked(false);
     GlobalFrame().SetIsLocked(false);
@@ -77,6 +80,10 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
 
 HudScreen::~HudScreen() {
     TweenManager::Instance().StopTweensOf(this);
+    if (currentGame.AchievementHelper().View() == achievementHelperView.get()) {
+        currentGame.AchievementHelper().SetView(nullptr);
+    }
+    achievementHelperView.reset();
     RemoveScoreWidgets();
     if (challengeModeButton) {
         challengeModeButton->RemoveFromContainer();
@@ -540,6 +547,9 @@ void HudScreen::HandleThemeChanged(const Theme* newTheme) {
     theme = newTheme;
     UI::Screen::HandleThemeChanged(newTheme);
     clockWidget->HandleThemeChanged(newTheme);
+    if (achievementHelperView) {
+        achievementHelperView->HandleThemeChanged();
+    }
     if (scoreWidget) {
         scoreWidget->HandleThemeChanged(newTheme);
     }

@@ -22,6 +22,7 @@ class ButtonContext;
 class Checkbox;
 class Panel;
 class SliderCheckbox;
+class AchievementHelperView;
 class ChallengeModeButton;
 class ClockWidget;
 class FContainer;
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<ScoreWidget> scoreWidget;
     std::unique_ptr<ZenScoreWidget> zenScoreWidget;
     std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
+    std::unique_ptr<AchievementHelperView> achievementHelperView; // the game's helper draws through it
     std::unique_ptr<AssetPanel> assetPanel;
     std::unique_ptr<Panel> sandboxPanel;
     SliderCheckbox* editModeToggle = nullptr; // owned by the sandbox panel
