@@ -54,6 +54,11 @@ int PlayBatch(const PlayOptions& options) {
         if (!script) {
             return 1;
         }
+        if (script->UsesAchievements()) {
+            // Achievements are completed in the process's one profile: games on threads would share it.
+            std::cerr << "quelmir-play: " << path << ": a script with achievements plays alone, not in a batch\n";
+            return 1;
+        }
         scripts.push_back(std::move(*script));
     }
     ScriptedGame::LoadContent();
@@ -143,6 +148,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     ScriptedGame::LoadContent();
+    if (script->UsesAchievements()) {
+        ScriptedGame::LoadAchievements();
+    }
     // Made before the game, so that the city's objects find the scene's partitions.
     std::optional<PlayDrawing> drawing;
     if (!options->drawHours.empty()) {

@@ -3,14 +3,12 @@
 // whether the challenge is being kept (green), paused in breach (yellow), abandoned (red) or not judged (blue), in
 // the colour-blind palette when the profile asks for it. An inactive button has radius 0 and cannot be seen.
 
+#include "simulation/AchievementHelperSystem.h"
 #include "ui/CircleButton.h"
 
 #include <memory>
 
 class Icon;
-
-// How the active achievement challenge stands, as the achievement guide reports it.
-enum class BreachState : int { NotInBreach = 0, PausedInBreach = 1, Abandoned = 2, None = 3 };
 
 class ChallengeModeButton : public CircleButton {
 public:

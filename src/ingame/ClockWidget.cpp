@@ -283,7 +283,10 @@ void ClockWidget::HandleVCRClick(UI::Button* button) {
     if (!speed) {
         return;
     }
-    // The achievement challenge's restrictions would be asked here; no challenge is judged in this build.
+    // While a challenge limit stays broken the game stays paused: the press is refused.
+    if (game.HasBreachedTrackedAchievementRestriction(nullptr, true)) {
+        return;
+    }
     TriggerVCRButtonPress(speed->Type());
 }
 

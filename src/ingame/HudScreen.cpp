@@ -12,6 +12,7 @@
 #include "framework/FContainer.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/AssetPanel.h"
+#include "ingame/AchievementHelperView.h"
 #include "ingame/ChallengeModeButton.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudLayout.h"
@@ -36,9 +37,8 @@ namespace {
 constexpr float SlideInDuration = 0.65f;
 constexpr float SlideOutDuration = 0.45f;
 
-// The achievement challenges are not part of this build: no game plays one, so the challenge button is never made.
-bool HasActiveChallenge(const Game&) {
-    return false;
+bool HasActiveChallenge(const Game& game) {
+    return game.ActiveAchievementModeDefinition() != nullptr;
 }
 
 } // namespace
@@ -71,6 +71,8 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
         backPanelPosition = back->GetPosition();
     }
     UpdateChallengeModeButtonState(false);
+    achievementHelperView = std::make_unique<AchievementHelperView>(*this);
+    shownGame.AchievementHelper().SetView(achievementHelperView.get());
     // The HUD's frame takes input at once: no entrance unlocks it.
     GetFrame().SetIsLocked(false);
     GlobalFrame().SetIsLocked(false);
@@ -78,6 +80,10 @@ HudScreen::HudScreen(Game& shownGame, bool condensed)
 
 HudScreen::~HudScreen() {
     TweenManager::Instance().StopTweensOf(this);
+    if (currentGame.AchievementHelper().View() == achievementHelperView.get()) {
+        currentGame.AchievementHelper().SetView(nullptr);
+    }
+    achievementHelperView.reset();
     RemoveScoreWidgets();
     if (challengeModeButton) {
         challengeModeButton->RemoveFromContainer();
@@ -418,6 +424,18 @@ void HudScreen::UpdateChallengeModeButtonState(bool shouldOverrideState) {
     challengeModeButton->SetIsActive(hasChallenge);
 }
 
+bool HudScreen::PressPause() {
+    if (!clockWidget) {
+        return false;
+    }
+    clockWidget->TriggerVCRButtonPress(VCRButtonType::PAUSE);
+    return true;
+}
+
+void HudScreen::HandleChallengeChanged() {
+    UpdateChallengeModeButtonState(true);
+}
+
 void HudScreen::OnChallenge() {
     if (!currentGame.IsScreenChangeScheduled()) {
         currentGame.SetScreen(GameScreen::Achievement);
@@ -529,6 +547,9 @@ void HudScreen::HandleThemeChanged(const Theme* newTheme) {
     theme = newTheme;
     UI::Screen::HandleThemeChanged(newTheme);
     clockWidget->HandleThemeChanged(newTheme);
+    if (achievementHelperView) {
+        achievementHelperView->HandleThemeChanged();
+    }
     if (scoreWidget) {
         scoreWidget->HandleThemeChanged(newTheme);
     }

@@ -22,6 +22,7 @@ class ButtonContext;
 class Checkbox;
 class Panel;
 class SliderCheckbox;
+class AchievementHelperView;
 class ChallengeModeButton;
 class ClockWidget;
 class FContainer;
@@ -75,6 +76,8 @@ public:
     // Creates the challenge button once the game plays an achievement challenge; its active state follows the
     // game's challenge unless it is active and `shouldOverrideState` is false.
     void UpdateChallengeModeButtonState(bool shouldOverrideState);
+    bool PressPause() override;
+    void HandleChallengeChanged() override;
     // The challenge button's handler: opens the achievement screen unless a screen change is waiting.
     void OnChallenge();
     // The tutorial reveals the back button: the back panel drops in from above the screen.
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<ScoreWidget> scoreWidget;
     std::unique_ptr<ZenScoreWidget> zenScoreWidget;
     std::unique_ptr<ChallengeModeButton> challengeModeButton; // shown on the back panel
+    std::unique_ptr<AchievementHelperView> achievementHelperView; // the game's helper draws through it
     std::unique_ptr<AssetPanel> assetPanel;
     std::unique_ptr<Panel> sandboxPanel;
     SliderCheckbox* editModeToggle = nullptr; // owned by the sandbox panel

@@ -3,6 +3,8 @@
 #include "content/AchievementDatabase.h"
 #include "content/CityProfile.h"
 #include "content/CityStatistics.h"
+#include "platform/Platform.h"
+#include "save/Achievement.h"
 #include "save/Profile.h"
 
 int AchievementAwards::RetroactivelyAwardScoreAchievements() {
@@ -21,4 +23,22 @@ int AchievementAwards::RetroactivelyAwardScoreAchievements() {
         }
     }
     return awarded;
+}
+
+void AchievementAwards::SyncAchievements(const std::function<void()>& profileChanged) {
+    const AchievementDatabase& database = AchievementDatabase::Instance();
+    Profile& profile = Profile::Instance();
+    Platform& platform = Platform::Instance();
+    for (int i = 0; i < database.Count(); ++i) {
+        const AchievementDefinition& a = *database.Item(i);
+        const bool local = profile.IsAchievementCompleted(a.Id(), true);
+        const bool onPlatform = platform.IsAchievementCompleted(a);
+        if (local != onPlatform) {
+            profile.GetOrCreateAchievement(a.Id()).SetIsAwardedOnPlatform(onPlatform);
+            profile.CompleteAchievement(a.Id(), false, true);
+        }
+    }
+    if (profileChanged) {
+        profileChanged();
+    }
 }

@@ -268,6 +268,8 @@ void Game::Restart() {
     RecordStatistics();
     restrictedAssetMinimum = FreshRestrictedMinimum();
     restrictedAssetMaximum = RestrictedAssetTable{};
+    achievementsAccomplishedThisGame.clear();
+    achievementHelper->HideAchievement(true);
     PrepareMode(true);
     nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     movie->Reset(city->Definition());
@@ -401,6 +403,7 @@ void Game::Update(float deltaTime) {
         if (hud) {
             hud->Update(time);
         }
+        achievementHelper->Update(time);
     }
     CheckSigil();
 }
@@ -907,6 +910,7 @@ void Game::HandleLineClosed(Line& line) {
 }
 
 void Game::HandleLineMothballed(Line& line) {
+    achievementHelper->HideMessage(AchievementHelperSystem::HideDuration, true);
     if (assetPanel) {
         assetPanel->SetLineOpen(line.ColorIndex(), false);
     }

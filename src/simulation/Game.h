@@ -22,6 +22,7 @@
 #include "math/InertialValue.h"
 #include "simulation/AudioSync.h"
 #include "simulation/AssetDatabase.h"
+#include "simulation/AchievementHelperSystem.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
 #include "simulation/DeveloperModes.h"
@@ -52,6 +53,7 @@ enum class RestrictionType : std::int32_t;
 enum class RestrictionScope : std::int32_t;
 
 class IGameMusic;
+class IMessageAnchor;
 class City;
 class IGameInterface;
 class IGameTips;
@@ -467,15 +469,36 @@ public:
     bool IsAssetBuilding() const;
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
     // ---- The achievement challenge played (GameAchievements.cpp) ----
-    // Null: no challenge, and every question below passes.
+    // The achievement played as a challenge, or null. Setting it tells the HUD's challenge button.
+    const AchievementDefinition* ActiveAchievementModeDefinition() const { return activeAchievementModeDefinition; }
+    void SetActiveAchievementModeDefinition(const AchievementDefinition* value);
+    // A game started with a challenge: paused, and unpaused unless a limit is already broken (then the message says
+    // which). Nothing without a challenge.
+    void BeginAchievementChallenge();
+    // The game's breach message and state (made with the game).
+    AchievementHelperSystem& AchievementHelper() const { return *achievementHelper; }
+    // A line drawing or an upgrade drag is in progress.
+    bool IsEditingNetwork() const;
+    // A stand-in challenge that answers the upgrade drag's questions in place of the game's own (tests); null:
+    // the game's own rules, from its active challenge.
     IAchievementChallenge* AchievementChallenge() const { return achievementChallenge.get(); }
     void SetAchievementChallenge(std::unique_ptr<IAchievementChallenge> value);
+    // Before a drop: false, with the message shown at the drop, when the upgrade would break the active
+    // challenge's carriage or locomotive limit. `parentId`: the target line's index for a locomotive, the target
+    // train's id for a carriage.
     bool CurrentAchievementPassesIfAssetAdded(AssetType type, int parentId, Vector2 dropPosition);
+    bool AchievementPassesIfAssetAdded(const AchievementDefinition* achievement, AssetType type, int parentId,
+                                       Vector2 dropPosition);
+    // A train moved with `carriages` carriages onto `line`.
     bool CurrentAchievementPassesIfCarriagesAddedToLine(const Line& line, int carriages, Vector2 dropPosition);
     // The tip system hears of an applied upgrade; `isNewAsset`: it came from the stock, not from a moved railcar.
     void HandleAssetApplied(bool isNewAsset);
     // After every drop, applied or not.
     void OnAssetApplied(AssetType type);
+    // Pauses the game (the clock's pause control) and shows the breach message after the helper's delay.
+    // `lineButton`: the upgrade-panel line button pointed at (-1: none); `duration` -1: until hidden.
+    void HandleAchievementModeTip(Vector2 anchorPosition, StringId messageStringId, bool hollowTip, int lineButton,
+                                  IMessageAnchor* optionalMessageAnchor, float duration);
 
     // ---- Achievements earned in play (GameAchievements.cpp) ----
     enum class AchievementFailureReason { Mode = 0, Score = 1, Day = 2, Restriction = 3, Unknown = 4 };
@@ -491,9 +514,30 @@ public:
                                               AchievementFailureDetails* failureDetails, bool recordFailure);
     // False only when one of its limits is already broken in this game (a goal not yet reached still counts).
     bool CheckIfAchievementCanBeCompleted(const AchievementDefinition& achievement);
-    // Counts the network's measure of one restriction kind and records its lowest and highest values; nothing
-    // while the game is paused. True: no limit broken (limits are judged when an achievement is awarded).
-    bool CountRestriction(RestrictionType typeToCount);
+    // True once the challenge was earned in this game, else whether the check awards it now.
+    bool CheckIfAchievementWasCompletedThisGame(const AchievementDefinition& achievement);
+    // Counts the network's measure of one restriction kind and records its lowest and highest values (nothing
+    // while paused); with an achievement (null: the active challenge) that has a limit of that kind, also tests
+    // its first such limit live. True: that limit holds (or there is none).
+    bool CountRestriction(RestrictionType typeToCount, const AchievementDefinition* achievementToTestAgainst = nullptr,
+                          bool showTipsOnFailure = true);
+    // All seven counts, always all of them; true when any limit is broken.
+    bool HasBreachedTrackedAchievementRestriction(const AchievementDefinition* achievementToTestAgainst,
+                                                  bool showTipsOnFailure);
+    // The first limit of that kind of the achievement (null: the active challenge), or null.
+    const AchievementRestrictionDefinition* GetRestrictionDefinitionMatchingType(
+        RestrictionType typeToCount, const AchievementDefinition* achievementToTestAgainst) const;
+    // The seven counters. `extraCarriageTrainId` / `extraLocomotiveLineId`: a carriage about to join that train, a
+    // train about to join the line with that index (-1: none); `messagePositionOverride`: where a drop happens.
+    bool CountCarriages(const AchievementRestrictionDefinition* restriction, int extraCarriageTrainId,
+                        bool showTipsOnFailure, std::optional<Vector2> messagePositionOverride = std::nullopt);
+    bool CountLocomotives(const AchievementRestrictionDefinition* restriction, int extraLocomotiveLineId,
+                          bool showTipsOnFailure, std::optional<Vector2> messagePositionOverride = std::nullopt);
+    bool CountCrossings(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure);
+    bool CountHubs(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure);
+    bool CountLines(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure);
+    bool CountLoops(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure);
+    bool CountStations(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure);
     // Records one value of a measure unless the game is paused.
     void RecordRestrictedAsset(RestrictionType type, RestrictionScope scope, int value);
 
@@ -683,6 +727,11 @@ private:
     std::unique_ptr<LineBuilder> lineBuilder;
     std::unique_ptr<IAssetBuilder> assetBuilder;
     std::unique_ptr<IAchievementChallenge> achievementChallenge;
+    // Made with the game, whichever way it is made.
+    std::unique_ptr<AchievementHelperSystem> achievementHelper = std::make_unique<AchievementHelperSystem>(*this);
+    const AchievementDefinition* activeAchievementModeDefinition = nullptr;
+    // The challenges earned in this game (the completion screen opens once per game).
+    std::vector<const AchievementDefinition*> achievementsAccomplishedThisGame;
     std::unique_ptr<IStationEditor> stationEditor;
     bool isEditModeActive = false;
     bool wasPausedBeforeEditMode = false;
@@ -716,9 +765,9 @@ private:
     // (GameAchievements.cpp); a resumed game keeps what its record held.
     RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
     RestrictedAssetTable restrictedAssetMaximum{};
-    // The music's harmony and bass line (kept until the city's audio environment exists) and the achievement
-    // challenge played (kept until the achievements exist): written back unchanged, so a resumed game loses
-    // none of them.
+    // The music's harmony and bass line (kept until the city's audio environment exists), written back unchanged,
+    // and the id of the achievement challenge played (empty for none; a resumed game whose id names no loaded
+    // definition keeps the id and plays no challenge).
     int harmonyIndex = 0;
     int bassIndex = 0;
     std::string activeChallengeAchievementId;

@@ -1,9 +1,10 @@
-// The game's side of the achievements: the measures of the network recorded through the game, the award pass
-// when a day passes or the score rises, and the challenge played, as the upgrade drag asks it before a drop.
-// Without a challenge every drop passes.
+// The game's side of the achievements: the measures of the network recorded through the game, the live tests of
+// the challenge played (a broken limit pauses the game and points at the offending element; a drop that would
+// break a carriage or locomotive limit is refused), and the award pass when a day passes or the score rises.
 
 #include "simulation/Game.h"
 
+#include "base/Constants.h"
 #include "base/Debug.h"
 #include "content/AchievementDatabase.h"
 #include "content/CityDefinition.h"
@@ -13,9 +14,14 @@
 #include "simulation/IGameTips.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
+#include "simulation/network/LineBuilder.h"
 #include "simulation/network/Link.h"
+#include "simulation/network/LinkStop.h"
 #include "simulation/network/Railcar.h"
+#include "simulation/network/Terminator.h"
 #include "simulation/network/Train.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -31,40 +37,140 @@ bool IsActive(const Link& link) {
     return link.State() == LinkState::ACTIVE;
 }
 
-bool TouchesSquare(const Link& link) {
+// The Square station a link touches, its first stop checked first; null for none.
+Station* SquareStationOf(const Link& link) {
     for (int stop = 0; stop < 2; ++stop) {
-        const Station* station = link.GetStop(stop).GetStation();
+        Station* station = link.GetStop(stop).GetStation();
         if (station && station->Type() == StationType::SQUARE) {
-            return true;
+            return station;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool IsMothballed(const Railcar* railcar) {
+    return !railcar || railcar->State() == RailcarState::MOTHBALLED;
 }
 
 // A train's carriages: its railcars after the locomotive that are not mothballed.
 int CarriagesOf(const Train& train) {
     int carriages = 0;
     for (int i = 1; i < train.RailcarCount(); ++i) {
-        const Railcar* railcar = train.GetRailcar(i);
-        if (railcar && railcar->State() != RailcarState::MOTHBALLED) {
+        if (!IsMothballed(train.GetRailcar(i))) {
             ++carriages;
         }
     }
     return carriages;
 }
 
+bool HasMaximum(const AchievementRestrictionDefinition* restriction) {
+    return restriction && restriction->Maximum() != -1;
+}
+
+bool HasMinimum(const AchievementRestrictionDefinition* restriction) {
+    return restriction && restriction->Minimum() != -1;
+}
+
+// Where a message about the whole line points when nothing better is known: its first end bar.
+Vector2 LinePoint(const Line& line) {
+    const Terminator* terminator = line.GetTerminator(0);
+    return terminator ? terminator->HandleCentre() : Vector2{};
+}
+
 } // namespace
+
+// ---- The challenge played ----
+
+void Game::SetActiveAchievementModeDefinition(const AchievementDefinition* value) {
+    activeAchievementModeDefinition = value;
+    activeChallengeAchievementId = value ? value->Id() : std::string();
+    if (hud) {
+        hud->HandleChallengeChanged();
+    }
+}
+
+void Game::BeginAchievementChallenge() {
+    if (!activeAchievementModeDefinition) {
+        return;
+    }
+    SetIsPaused(true);
+    if (!HasBreachedTrackedAchievementRestriction(nullptr, true)) {
+        SetIsPaused(false);
+    }
+}
+
+bool Game::IsEditingNetwork() const {
+    return (lineBuilder && lineBuilder->IsBuilding()) || IsAssetBuilding();
+}
 
 void Game::SetAchievementChallenge(std::unique_ptr<IAchievementChallenge> value) {
     achievementChallenge = std::move(value);
 }
 
+const AchievementRestrictionDefinition*
+Game::GetRestrictionDefinitionMatchingType(RestrictionType typeToCount,
+                                           const AchievementDefinition* achievementToTestAgainst) const {
+    const AchievementDefinition* achievement =
+        achievementToTestAgainst ? achievementToTestAgainst : activeAchievementModeDefinition;
+    if (!achievement) {
+        return nullptr;
+    }
+    for (int r = 0; r < achievement->RestrictionCount(); ++r) {
+        if (achievement->GetRestriction(r).Type() == typeToCount) {
+            return &achievement->GetRestriction(r);
+        }
+    }
+    return nullptr;
+}
+
+void Game::HandleAchievementModeTip(Vector2 anchorPosition, StringId messageStringId, bool hollowTip, int lineButton,
+                                    IMessageAnchor* optionalMessageAnchor, float duration) {
+    if (!hud || !hud->PressPause()) {
+        SetIsPaused(true);
+    }
+    achievementHelper->SetAchievement(anchorPosition, messageStringId, hollowTip, lineButton, optionalMessageAnchor,
+                                      AchievementHelperSystem::DEFAULT_SHOW_DELAY, duration);
+    Veldra::Debug::Log("We've failed an achievement so we're pausing!  Achievement failed message is {0}.",
+                       EnumName(messageStringId));
+}
+
 bool Game::CurrentAchievementPassesIfAssetAdded(AssetType type, int parentId, Vector2 dropPosition) {
-    return !achievementChallenge || achievementChallenge->PassesIfAssetAdded(type, parentId, dropPosition);
+    if (achievementChallenge) {
+        return achievementChallenge->PassesIfAssetAdded(type, parentId, dropPosition);
+    }
+    return AchievementPassesIfAssetAdded(activeAchievementModeDefinition, type, parentId, dropPosition);
+}
+
+bool Game::AchievementPassesIfAssetAdded(const AchievementDefinition* achievement, AssetType type, int parentId,
+                                         Vector2 dropPosition) {
+    bool passes = true;
+    if (type == AssetType::Locomotive) {
+        passes = CountLocomotives(GetRestrictionDefinitionMatchingType(RestrictionType::Locomotive, achievement),
+                                  parentId, true, dropPosition);
+    } else if (type == AssetType::Carriage) {
+        passes = CountCarriages(GetRestrictionDefinitionMatchingType(RestrictionType::Carriage, achievement), parentId,
+                                true, dropPosition);
+    }
+    CountRestriction(RestrictionType::Carriage, nullptr, true);
+    CountRestriction(RestrictionType::Locomotive, nullptr, true);
+    return passes;
 }
 
 bool Game::CurrentAchievementPassesIfCarriagesAddedToLine(const Line& line, int carriages, Vector2 dropPosition) {
-    return !achievementChallenge || achievementChallenge->PassesIfCarriagesAddedToLine(line, carriages, dropPosition);
+    if (achievementChallenge) {
+        return achievementChallenge->PassesIfCarriagesAddedToLine(line, carriages, dropPosition);
+    }
+    const AchievementRestrictionDefinition* restriction =
+        GetRestrictionDefinitionMatchingType(RestrictionType::Carriage, nullptr);
+    if ((isPaused && !activeAchievementModeDefinition) || !HasMaximum(restriction)) {
+        return true;
+    }
+    if (line.CarriageCount() + carriages > restriction->Maximum()) {
+        HandleAchievementModeTip(dropPosition, StringId::ACHIEVEMENT_FAIL_MAX_CARRIAGE_PER_LINE, true, -1, nullptr,
+                                 Constants::ACHIEVEMENT_MODE_TIP_DURATION);
+        return false;
+    }
+    return true;
 }
 
 void Game::HandleAssetApplied(bool isNewAsset) {
@@ -102,131 +208,334 @@ void Game::RecordRestrictedAsset(RestrictionType type, RestrictionScope scope, i
     }
 }
 
-bool Game::CountRestriction(RestrictionType typeToCount) {
-    if (isPaused) {
-        return true; // paused time leaves no trace
-    }
-    const int lineCount = city->LineCount();
+bool Game::CountRestriction(RestrictionType typeToCount, const AchievementDefinition* achievementToTestAgainst,
+                            bool showTipsOnFailure) {
+    const AchievementRestrictionDefinition* restriction =
+        GetRestrictionDefinitionMatchingType(typeToCount, achievementToTestAgainst);
     switch (typeToCount) {
-    case RestrictionType::Carriage: {
-        int total = 0;
-        for (int i = 0; i < lineCount; ++i) {
-            const Line& line = *city->GetLine(i);
-            if (line.IsMothballed()) {
-                continue;
-            }
-            int onLine = 0;
-            for (int t = 0; t < line.TrainCount(); ++t) {
-                const int carriages = CarriagesOf(*line.GetTrain(t));
-                RecordRestrictedAsset(RestrictionType::Carriage, RestrictionScope::Train, carriages);
-                onLine += carriages;
-            }
-            RecordRestrictedAsset(RestrictionType::Carriage, RestrictionScope::Line, onLine);
-            total += onLine;
-        }
-        RecordRestrictedAsset(RestrictionType::Carriage, RestrictionScope::Global, total);
-        break;
-    }
-    case RestrictionType::Crossing: {
-        int total = 0;
-        for (int i = 0; i < lineCount; ++i) {
-            const Line& line = *city->GetLine(i);
-            if (line.IsMothballed()) {
-                continue;
-            }
-            const int crossings = line.GetAssetCount(AssetType::Crossing);
-            RecordRestrictedAsset(RestrictionType::Crossing, RestrictionScope::Line, crossings);
-            total += crossings;
-        }
-        RecordRestrictedAsset(RestrictionType::Crossing, RestrictionScope::Global, total);
-        break;
-    }
-    case RestrictionType::Hub: {
-        int hubs = 0;
-        for (int s = 0; s < city->StationCount(); ++s) {
-            const Station* station = city->GetStation(s);
-            if (!station) {
-                continue;
-            }
-            bool onEveryLine = true;
-            for (int i = 0; i < lineCount && onEveryLine; ++i) {
-                const Line& line = *city->GetLine(i);
-                if (!line.IsMothballed() && line.LiveLinkCount() > 0 && !station->IsConnectedToLine(line)) {
-                    onEveryLine = false;
-                }
-            }
-            hubs += onEveryLine ? 1 : 0;
-        }
-        RecordRestrictedAsset(RestrictionType::Hub, RestrictionScope::Global, hubs);
-        break;
-    }
-    case RestrictionType::Line: {
-        int lines = 0;
-        int squareLines = 0;
-        int crossingLines = 0;
-        for (int i = 0; i < lineCount; ++i) {
-            const Line& line = *city->GetLine(i);
-            if (line.IsMothballed()) {
-                continue;
-            }
-            ++lines;
-            bool square = false;
-            bool crossing = false;
-            for (int l = 0; l < line.Count(); ++l) {
-                const Link& link = *line.GetItem(l);
-                if (IsActive(link)) {
-                    square = square || TouchesSquare(link);
-                    crossing = crossing || link.HasCrossing();
-                }
-            }
-            squareLines += square ? 1 : 0;
-            crossingLines += crossing ? 1 : 0;
-        }
-        RecordRestrictedAsset(RestrictionType::Line, RestrictionScope::Global, lines);
-        RecordRestrictedAsset(RestrictionType::Line, RestrictionScope::Square, squareLines);
-        RecordRestrictedAsset(RestrictionType::Line, RestrictionScope::Crossing, crossingLines);
-        break;
-    }
-    case RestrictionType::Locomotive: {
-        int total = 0;
-        for (int i = 0; i < lineCount; ++i) {
-            const Line& line = *city->GetLine(i);
-            if (line.IsMothballed()) {
-                continue;
-            }
-            const int trains = line.ActiveTrainCount();
-            RecordRestrictedAsset(RestrictionType::Locomotive, RestrictionScope::Line, trains);
-            total += trains;
-        }
-        RecordRestrictedAsset(RestrictionType::Locomotive, RestrictionScope::Global, total);
-        break;
-    }
-    case RestrictionType::Loop: {
-        int loops = 0;
-        for (int i = 0; i < lineCount; ++i) {
-            const Line& line = *city->GetLine(i);
-            if (line.IsMothballed()) {
-                continue;
-            }
-            const int looping = line.IsLooping() ? 1 : 0;
-            RecordRestrictedAsset(RestrictionType::Loop, RestrictionScope::Line, looping);
-            loops += looping;
-        }
-        RecordRestrictedAsset(RestrictionType::Loop, RestrictionScope::Global, loops);
-        break;
-    }
+    case RestrictionType::Carriage:
+        return CountCarriages(restriction, -1, showTipsOnFailure);
+    case RestrictionType::Crossing:
+        return CountCrossings(restriction, showTipsOnFailure);
+    case RestrictionType::Hub:
+        return CountHubs(restriction, showTipsOnFailure);
+    case RestrictionType::Line:
+        return CountLines(restriction, showTipsOnFailure);
+    case RestrictionType::Locomotive:
+        return CountLocomotives(restriction, -1, showTipsOnFailure);
+    case RestrictionType::Loop:
+        return CountLoops(restriction, showTipsOnFailure);
     case RestrictionType::Station:
-        for (int i = 0; i < lineCount; ++i) {
+        return CountStations(restriction, showTipsOnFailure);
+    default:
+        return true;
+    }
+}
+
+bool Game::HasBreachedTrackedAchievementRestriction(const AchievementDefinition* achievementToTestAgainst,
+                                                    bool showTipsOnFailure) {
+    bool breached = false;
+    for (int type = 0; type < 7; ++type) {
+        if (!CountRestriction(static_cast<RestrictionType>(type), achievementToTestAgainst, showTipsOnFailure)) {
+            breached = true;
+        }
+    }
+    return breached;
+}
+
+bool Game::CountCarriages(const AchievementRestrictionDefinition* restriction, int extraCarriageTrainId,
+                          bool showTipsOnFailure, std::optional<Vector2> messagePositionOverride) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    const bool tested = HasMaximum(restriction);
+    const bool perLine = restriction && restriction->Scope() == RestrictionScope::Line;
+    bool passes = true;
+    int total = 0;
+    // The carriage being added, once its train has been passed: it counts against the trains after it too (of its
+    // line, or of the network), though it is never recorded.
+    int extraBefore = 0;
+    for (int i = 0; i < city->LineCount(); ++i) {
+        const Line& line = *city->GetLine(i);
+        if (line.IsMothballed()) {
+            continue;
+        }
+        int onLine = 0;
+        int extraOnLine = 0;
+        for (int t = 0; t < line.TrainCount(); ++t) {
+            const Train& train = *line.GetTrain(t);
+            const int carriages = CarriagesOf(train);
+            RecordRestrictedAsset(RestrictionType::Carriage, RestrictionScope::Train, carriages);
+            const int extra = train.Id() == extraCarriageTrainId ? 1 : 0;
+            if (tested) {
+                const int earlier = perLine ? onLine + extraOnLine : total + onLine + extraBefore + extraOnLine;
+                int upTo = 0;
+                for (int r = 0; r < train.RailcarCount(); ++r) {
+                    const Railcar* railcar = train.GetRailcar(r);
+                    if (IsMothballed(railcar)) {
+                        continue;
+                    }
+                    upTo += r > 0 ? 1 : 0;
+                    if (upTo + extra + earlier > restriction->Maximum()) {
+                        passes = false;
+                        if (showTipsOnFailure) {
+                            HandleAchievementModeTip(messagePositionOverride.value_or(railcar->Position()),
+                                                     perLine ? StringId::ACHIEVEMENT_FAIL_MAX_CARRIAGE_PER_LINE
+                                                             : StringId::ACHIEVEMENT_FAIL_MAX_CARRIAGE_GLOBAL,
+                                                     true, -1, nullptr, Constants::ACHIEVEMENT_MODE_TIP_DURATION);
+                        }
+                    }
+                }
+            }
+            onLine += carriages;
+            extraOnLine += extra;
+        }
+        RecordRestrictedAsset(RestrictionType::Carriage, RestrictionScope::Line, onLine);
+        total += onLine;
+        extraBefore += extraOnLine;
+    }
+    RecordRestrictedAsset(RestrictionType::Carriage, RestrictionScope::Global, total);
+    return passes;
+}
+
+bool Game::CountLocomotives(const AchievementRestrictionDefinition* restriction, int extraLocomotiveLineId,
+                            bool showTipsOnFailure, std::optional<Vector2> messagePositionOverride) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    const bool tested = HasMaximum(restriction);
+    const bool perLine = restriction && restriction->Scope() == RestrictionScope::Line;
+    bool passes = true;
+    int total = 0;
+    // A network-wide limit counts the train being added against the lines after its own too.
+    int extraBefore = 0;
+    for (int i = 0; i < city->LineCount(); ++i) {
+        const Line& line = *city->GetLine(i);
+        if (line.IsMothballed()) {
+            continue;
+        }
+        const int active = line.ActiveTrainCount();
+        RecordRestrictedAsset(RestrictionType::Locomotive, RestrictionScope::Line, active);
+        const int extra = line.Index() == extraLocomotiveLineId ? 1 : 0;
+        if (tested) {
+            const int p = restriction->Maximum() - extra - (perLine ? 0 : total + extraBefore);
+            if (p < active) {
+                passes = false;
+                if (showTipsOnFailure) {
+                    // Below zero the line is in breach as a whole: its first train's locomotive stands for it.
+                    Vector2 at = LinePoint(line);
+                    const int anchorTrain = std::max(0, p);
+                    if (anchorTrain < line.TrainCount() && line.GetTrain(anchorTrain)->GetLocomotive()) {
+                        at = line.GetTrain(anchorTrain)->GetLocomotive()->Position();
+                    }
+                    HandleAchievementModeTip(messagePositionOverride.value_or(at),
+                                             perLine ? StringId::ACHIEVEMENT_FAIL_MAX_LOCOS_PER_LINE
+                                                     : StringId::ACHIEVEMENT_FAIL_MAX_LOCOS_GLOBAL,
+                                             true, -1, nullptr, Constants::ACHIEVEMENT_MODE_TIP_DURATION);
+                }
+            }
+        }
+        total += active;
+        extraBefore += extra;
+    }
+    RecordRestrictedAsset(RestrictionType::Locomotive, RestrictionScope::Global, total);
+    return passes;
+}
+
+bool Game::CountCrossings(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    // A restriction without an upper bound points at nothing.
+    const AchievementRestrictionDefinition* tested = HasMaximum(restriction) ? restriction : nullptr;
+    const bool perLine = restriction && restriction->Scope() == RestrictionScope::Line;
+    bool passes = true;
+    int total = 0;
+    for (int i = 0; i < city->LineCount(); ++i) {
+        const Line& line = *city->GetLine(i);
+        if (line.IsMothballed()) {
+            continue;
+        }
+        std::optional<Vector2> anchor;
+        const int crossings = line.GetAssetCount(AssetType::Crossing, total, anchor, tested);
+        RecordRestrictedAsset(RestrictionType::Crossing, RestrictionScope::Line, crossings);
+        if (anchor) {
+            passes = false;
+            if (showTipsOnFailure) {
+                HandleAchievementModeTip(*anchor,
+                                         perLine ? StringId::ACHIEVEMENT_FAIL_MAX_CROSSING_PER_LINE
+                                                 : StringId::ACHIEVEMENT_FAIL_MAX_CROSSING_GLOBAL,
+                                         true, -1, nullptr, -1.0f);
+            }
+        }
+        total += crossings;
+    }
+    RecordRestrictedAsset(RestrictionType::Crossing, RestrictionScope::Global, total);
+    return passes;
+}
+
+bool Game::CountHubs(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    int hubs = 0;
+    bool foundHub = false;
+    Station* candidate = nullptr;
+    int candidateLines = 0;
+    for (int s = 0; s < city->StationCount(); ++s) {
+        Station* station = city->GetStation(s);
+        if (!station) {
+            continue;
+        }
+        bool onEveryLine = true;
+        int connected = 0;
+        for (int i = 0; i < city->LineCount(); ++i) {
             const Line& line = *city->GetLine(i);
-            const int live = line.LiveLinkCount();
-            if (line.IsMothballed() || live == 0) {
+            if (line.IsMothballed() || line.LiveLinkCount() == 0) {
                 continue;
             }
-            RecordRestrictedAsset(RestrictionType::Station, RestrictionScope::Line, live + (line.IsLooping() ? 0 : 1));
+            if (station->IsConnectedToLine(line)) {
+                ++connected;
+            } else {
+                onEveryLine = false;
+            }
         }
-        break;
+        if (onEveryLine) {
+            ++hubs;
+            foundHub = true;
+        } else if (!foundHub && connected > candidateLines) {
+            candidate = station;
+            candidateLines = connected;
+        }
+    }
+    RecordRestrictedAsset(RestrictionType::Hub, RestrictionScope::Global, hubs);
+    if (HasMinimum(restriction) && hubs < restriction->Minimum() && candidate) {
+        if (showTipsOnFailure) {
+            HandleAchievementModeTip(candidate->Position(), StringId::ACHIEVEMENT_FAIL_MIN_HUBS_GLOBAL, true, -1,
+                                     candidate, -1.0f);
+        }
+        return false;
     }
     return true;
+}
+
+bool Game::CountLines(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    const bool tested = HasMaximum(restriction);
+    const RestrictionScope scope = restriction ? restriction->Scope() : RestrictionScope::Global;
+    bool passes = true;
+    int lines = 0;
+    int squareLines = 0;
+    int crossingLines = 0;
+    const Line* lastLine = city->LineCount() > 0 ? city->GetLine(city->LineCount() - 1) : nullptr;
+    for (int i = 0; i < city->LineCount(); ++i) {
+        const Line& line = *city->GetLine(i);
+        if (line.IsMothballed()) {
+            continue;
+        }
+        ++lines;
+        if (tested && scope == RestrictionScope::Global && lines > restriction->Maximum()) {
+            passes = false;
+            if (showTipsOnFailure && lastLine) {
+                HandleAchievementModeTip(LinePoint(*lastLine), StringId::ACHIEVEMENT_FAIL_MAX_LINE_GLOBAL, false,
+                                         lastLine->Index(), nullptr, -1.0f);
+            }
+        }
+        bool square = false;
+        bool crossing = false;
+        for (int l = 0; l < line.Count(); ++l) {
+            const Link& link = *line.GetItem(l);
+            if (!IsActive(link)) {
+                continue;
+            }
+            if (Station* station = SquareStationOf(link)) {
+                square = true;
+                if (tested && scope == RestrictionScope::Square && squareLines + 1 > restriction->Maximum()) {
+                    passes = false;
+                    if (showTipsOnFailure) {
+                        HandleAchievementModeTip(station->Position(), StringId::ACHIEVEMENT_FAIL_MAX_LINE_SQUARE, true,
+                                                 -1, station, -1.0f);
+                    }
+                }
+            }
+            if (link.HasCrossing()) {
+                crossing = true;
+                Vector2 at;
+                if (tested && scope == RestrictionScope::Crossing && crossingLines + 1 > restriction->Maximum() &&
+                    link.GetCrossingPosition(at)) {
+                    passes = false;
+                    if (showTipsOnFailure) {
+                        HandleAchievementModeTip(at, StringId::ACHIEVEMENT_FAIL_MAX_LINE_CROSSING, true, -1, nullptr,
+                                                 -1.0f);
+                    }
+                }
+            }
+        }
+        squareLines += square ? 1 : 0;
+        crossingLines += crossing ? 1 : 0;
+    }
+    RecordRestrictedAsset(RestrictionType::Line, RestrictionScope::Global, lines);
+    RecordRestrictedAsset(RestrictionType::Line, RestrictionScope::Square, squareLines);
+    RecordRestrictedAsset(RestrictionType::Line, RestrictionScope::Crossing, crossingLines);
+    return passes;
+}
+
+bool Game::CountLoops(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    const bool perLine = restriction && restriction->Scope() == RestrictionScope::Line;
+    bool passes = true;
+    int loops = 0;
+    for (int i = 0; i < city->LineCount(); ++i) {
+        const Line& line = *city->GetLine(i);
+        if (line.IsMothballed()) {
+            continue;
+        }
+        const int looping = line.IsLooping() ? 1 : 0;
+        RecordRestrictedAsset(RestrictionType::Loop, RestrictionScope::Line, looping);
+        loops += looping;
+        const bool breached = perLine ? HasMinimum(restriction) && looping < restriction->Minimum()
+                                      : HasMaximum(restriction) && loops > restriction->Maximum();
+        if (breached) {
+            passes = false;
+            if (showTipsOnFailure) {
+                HandleAchievementModeTip(LinePoint(line),
+                                         perLine ? StringId::ACHIEVEMENT_FAIL_MIN_LOOPS_PER_LINE
+                                                 : StringId::ACHIEVEMENT_FAIL_MAX_LOOPS_GLOBAL,
+                                         true, -1, nullptr, -1.0f);
+            }
+        }
+    }
+    RecordRestrictedAsset(RestrictionType::Loop, RestrictionScope::Global, loops);
+    return passes;
+}
+
+bool Game::CountStations(const AchievementRestrictionDefinition* restriction, bool showTipsOnFailure) {
+    if (!restriction && isPaused) {
+        return true;
+    }
+    const bool tested = HasMaximum(restriction) && restriction->Scope() == RestrictionScope::Line;
+    bool passes = true;
+    for (int i = 0; i < city->LineCount(); ++i) {
+        const Line& line = *city->GetLine(i);
+        const int live = line.LiveLinkCount();
+        if (line.IsMothballed() || live == 0) {
+            continue;
+        }
+        const int stations = live + (line.IsLooping() ? 0 : 1);
+        RecordRestrictedAsset(RestrictionType::Station, RestrictionScope::Line, stations);
+        if (tested && stations > restriction->Maximum()) {
+            passes = false;
+            if (showTipsOnFailure) {
+                HandleAchievementModeTip(LinePoint(line), StringId::ACHIEVEMENT_FAIL_MAX_STATIONS_PER_LINE, false,
+                                         line.Index(), nullptr, -1.0f);
+            }
+        }
+    }
+    return passes;
 }
 
 // ---- Awards ----
@@ -319,6 +628,13 @@ bool Game::CheckAchievementsAndGetFailureReason(AchievementType type, const Achi
         if (!completed) {
             Veldra::Debug::Log(" ... succeeded! Awarding achievement.");
         }
+        if (&a == activeAchievementModeDefinition &&
+            std::find(achievementsAccomplishedThisGame.begin(), achievementsAccomplishedThisGame.end(), &a) ==
+                achievementsAccomplishedThisGame.end()) {
+            achievementsAccomplishedThisGame.push_back(&a);
+            SetScreen(GameScreen::CompletedChallenge);
+            achievementHelper->CompletedAchievement();
+        }
         profile.CompleteAchievement(a.Id(), true, false);
         if (!achievementToCheck || checked) {
             awarded = true;
@@ -334,4 +650,12 @@ bool Game::CheckIfAchievementCanBeCompleted(const AchievementDefinition& achieve
     AchievementFailureDetails details;
     CheckAchievementsAndGetFailureReason(achievement.Type(), &achievement, &details, false);
     return details.failureReason != AchievementFailureReason::Restriction;
+}
+
+bool Game::CheckIfAchievementWasCompletedThisGame(const AchievementDefinition& achievement) {
+    if (std::find(achievementsAccomplishedThisGame.begin(), achievementsAccomplishedThisGame.end(), &achievement) !=
+        achievementsAccomplishedThisGame.end()) {
+        return true;
+    }
+    return CheckAchievementsAndGetFailureReason(achievement.Type(), &achievement, nullptr, false);
 }

@@ -83,8 +83,10 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
         music->SetWeekIndex(harmonyIndex);
         music->SetBassIndex(bassIndex);
     }
-    // No achievement is judged in this build; the challenge's id is kept for the saved record.
+    // The challenge comes back when its id names a loaded definition; an unknown id is kept for the record.
     activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
+    activeAchievementModeDefinition =
+        activeChallengeAchievementId.empty() ? nullptr : AchievementDatabase::Instance().Item(activeChallengeAchievementId);
 
     RestoreZoom(archive);
 

@@ -79,9 +79,14 @@ void Game::SetScreen(GameScreen value) {
     if (next) {
         next->HandleTransitionIn(previous);
     }
+    const GameScreen left = currentScreen;
     currentScreen = value;
     if (hud) {
         hud->HandleScreenTransition(previous, next);
+    }
+    achievementHelper->HideMessage(AchievementHelperSystem::ScreenHideDuration, false);
+    if (left == GameScreen::Achievement) {
+        HasBreachedTrackedAchievementRestriction(nullptr, true);
     }
 }
 

@@ -331,7 +331,6 @@ void Game::HandleTouchEnded(Vector2 position) {
     StopEdgeScroll();
     CountRestriction(RestrictionType::Carriage);
     LineEditorOfGame().HandleTouchEnded();
-    // The achievements' carriage count is not built.
     if (IsAssetBuilding()) {
         assetBuilder->HandleTouchEnded(position);
     }

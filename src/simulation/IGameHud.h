@@ -58,6 +58,12 @@ public:
     virtual void HandleTouchEnded(const FTouch& touch) = 0;
     virtual void HandleTouchCanceled(const FTouch& touch) = 0;
 
+    // The clock's pause control pressed for the game (a broken challenge limit); false where the HUD has no clock,
+    // and the game pauses itself.
+    virtual bool PressPause() { return false; }
+    // The achievement challenge played changed: the challenge button follows it.
+    virtual void HandleChallengeChanged() {}
+
     // The keyboard's speed keys (Space, Right and Left arrow).
     virtual void TogglePause() = 0;
     virtual void IncreaseSpeed() = 0;

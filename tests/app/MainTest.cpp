@@ -580,14 +580,17 @@ TEST_F(MainTest, CitiesAskThePlayersProfileWhetherTheirAchievementIsDone) {
 }
 
 TEST_F(MainTest, TheEditionTablesTranslateTheAchievementsLoadedAtStartUp) {
-    // The built-in daily achievement is filed under its Chinese id, and a record asked for by the English id finds it.
+    // The built-in daily achievement keeps the id the daily service completes it by, so its description is found;
+    // a record asked for by the older id, or by the Chinese title it was once filed under, finds it too.
     const AchievementDatabase& database = AchievementDatabase::Instance();
-    EXPECT_TRUE(database.ContainsAchievement("每日挑战"));
-    EXPECT_FALSE(database.ContainsAchievement("dailychallengeoneday"));
+    ASSERT_TRUE(database.ContainsAchievement("dailychallengeoneday"));
+    EXPECT_FALSE(database.ContainsAchievement("每日挑战"));
+    EXPECT_EQ(database.Item("dailychallengeoneday")->Description(),
+              StringId::ACHIEVEMENT_DESCRIPTION_DAILYCHALLENGEONEDAY);
     EXPECT_TRUE(database.ContainsAchievement("london1"));
     Profile::Instance().CompleteAchievement("dailychallengeoneday", false, false);
-    EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("每日挑战", false));
     EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("daily_challenge_one_day", false)); // the older id
+    EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("每日挑战", false));
     ASSERT_EQ(Profile::Instance().ProFileData().Achievements().size(), 1u);
     EXPECT_EQ(Profile::Instance().ProFileData().ToDictionary()["achievements"][0]["id"], "dailychallengeoneday");
     // A locked city's unlock sentence now names the goal of the achievement it needs.

@@ -94,13 +94,12 @@ TEST_F(PellwickToolTest, TheShippedTablesLoadAndAgree) {
     const PellwickTable& enToCh = PellwickTool::AchievementEnToChDic();
     ASSERT_FALSE(oldToNew.Empty());
     for (const auto& [oldId, newId] : oldToNew.Entries()) {
-        // Every old id leads to a current id that the Chinese table knows, and saving finds that id again.
-        const std::string* chinese = enToCh.Find(newId);
-        ASSERT_NE(chinese, nullptr) << oldId;
-        ASSERT_NE(enToCh.FirstKeyOf(*chinese), nullptr) << oldId;
-        EXPECT_EQ(*enToCh.FirstKeyOf(*chinese), newId) << oldId;
+        // Every old id leads to a current id that the Chinese table leaves as it is: the definitions and their
+        // descriptions ("ACHIEVEMENT_DESCRIPTION_" and the id) are filed under it.
+        EXPECT_EQ(enToCh.Find(newId), nullptr) << oldId;
     }
-    EXPECT_EQ(*enToCh.Find("dailychallengeoneday"), "每日挑战");
+    // The Chinese table translates titles, such as the daily challenge's.
+    EXPECT_EQ(*enToCh.Find("Daily Challenge"), "每日挑战");
     EXPECT_EQ(enToCh.FirstKeyOf("no such id"), nullptr);
 }
 

@@ -236,6 +236,37 @@ TEST(AchievementDatabaseContent, TheBuiltInFileCoversEveryCityAndItsUnlocks) {
     const std::vector<const CityDefinition*> unlocked = london1->GetDependentCities(GameMode::CLASSIC);
     ASSERT_EQ(unlocked.size(), 1u);
     EXPECT_EQ(unlocked[0]->Id(), "paris");
+
+    // Each of the edition panel's kinds has an achievement, with the goal data its check reads.
+    const int playable = static_cast<int>(CityDatabase::Instance().PlayableCities().size());
+    const std::vector<GameMode> modes = {GameMode::CLASSIC, GameMode::ZEN, GameMode::EXTREME, GameMode::SANDBOX};
+    ASSERT_FALSE(database.UnlockCityAchievements().empty());
+    for (const AchievementDefinition* a : database.UnlockCityAchievements()) {
+        EXPECT_FALSE(a->UnlockCountDic().empty()) << a->Id();
+    }
+    for (const auto* list : {&database.UnlockAllCityAnyModeAchievements(), &database.UnlockAllCityAllModeAchievements()}) {
+        ASSERT_FALSE(list->empty());
+        for (const AchievementDefinition* a : *list) {
+            for (GameMode mode : modes) {
+                ASSERT_EQ(a->UnlockCountDic().count(mode), 1u) << a->Id() << " " << EnumName(mode);
+                EXPECT_EQ(a->UnlockCountDic().at(mode), playable) << a->Id() << ": every playable city";
+            }
+        }
+    }
+    ASSERT_FALSE(database.UnlockAnyCityAllModeAchievements().empty());
+    for (const AchievementDefinition* a : database.UnlockAnyCityAllModeAchievements()) {
+        EXPECT_EQ(a->TargetModeDic().size(), 4u) << a->Id();
+        EXPECT_NE(CityDatabase::Instance().Item(a->CityId()), nullptr) << a->Id();
+    }
+    ASSERT_FALSE(database.FinishMessionAchievements().empty());
+    EXPECT_TRUE(database.FinishMessionAchievements()[0]->IsDone());
+    ASSERT_FALSE(database.ScoreLimitAchievements().empty());
+    for (const AchievementDefinition* a : database.ScoreLimitAchievements()) {
+        EXPECT_GE(a->ScoreList().size(), a->CityIdList().size()) << a->Id();
+        for (const std::string& city : a->CityIdList()) {
+            EXPECT_NE(CityDatabase::Instance().Item(city), nullptr) << a->Id() << " names " << city;
+        }
+    }
     database.Clear();
 }
 

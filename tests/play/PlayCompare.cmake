@@ -9,7 +9,8 @@
 #   expect   the script's summary line matches the regular expression EXPECT
 #   run      the script plays to its end without a failure; when a file of the script's name with the extension
 #            .expect stands beside it, each of its lines that is neither empty nor a # comment is a regular
-#            expression that some line of the output matches
+#            expression that some line of the output matches; a line that starts with ! is one that no line of the
+#            output matches
 foreach(variable PLAYER SCRIPT MODE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "PlayCompare: ${variable} is not set")
@@ -109,6 +110,11 @@ elseif(MODE STREQUAL "run")
             if(pattern STREQUAL "" OR pattern MATCHES "^#")
                 continue()
             endif()
+            set(wanted TRUE)
+            if(pattern MATCHES "^!")
+                set(wanted FALSE)
+                string(SUBSTRING "${pattern}" 1 -1 pattern)
+            endif()
             set(found FALSE)
             foreach(output_line IN LISTS lines)
                 if(output_line MATCHES "${pattern}")
@@ -116,8 +122,10 @@ elseif(MODE STREQUAL "run")
                     break()
                 endif()
             endforeach()
-            if(NOT found)
+            if(wanted AND NOT found)
                 message(FATAL_ERROR "no line of the output matches ${pattern} (${expect_file}):\n${output}")
+            elseif(NOT wanted AND found)
+                message(FATAL_ERROR "a line of the output matches ${pattern} (${expect_file}):\n${output}")
             endif()
         endforeach()
     endif()

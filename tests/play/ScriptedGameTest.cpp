@@ -55,6 +55,15 @@ TEST(PlayScript, ReadsEveryKeyAndOrdersTheStepsByHour) {
     EXPECT_EQ(defaults->city, "london");
     EXPECT_EQ(defaults->mode, GameMode::CLASSIC);
     EXPECT_FALSE(defaults->saveHour);
+    EXPECT_FALSE(defaults->UsesAchievements());
+
+    // The achievement keys: any of them has the run judge achievements.
+    auto achievements = PlayScript::Parse(R"({"challenge": "london3", "bests": {"london": 1200, "paris": 0}})", error);
+    ASSERT_TRUE(achievements) << error;
+    EXPECT_EQ(achievements->challenge, "london3");
+    EXPECT_EQ(achievements->bests,
+              (std::vector<std::pair<std::string, int>>{{"london", 1200}, {"paris", 0}}));
+    EXPECT_TRUE(achievements->UsesAchievements());
 }
 
 TEST(PlayScript, RefusesABadScriptSayingWhatIsWrong) {
@@ -98,6 +107,11 @@ TEST(PlayScript, RefusesABadScriptSayingWhatIsWrong) {
         {R"({"weeks": 1e300})", "weeks must be between 1 and 1000"},
         {R"({"seed": 9223372036854775807})", "seed must be between 0 and 4294967295"},
         {R"({"weeks": 2.5})", "weeks must be a whole number"},
+        {R"({"achievements": 1})", "achievements must be true or false"},
+        {R"({"challenge": ""})", "challenge must not be empty"},
+        {R"({"bests": [1200]})", "bests must be an object"},
+        {R"({"bests": {"london": -1}})", "bests[\"london\"] must be between 0 and 1000000000"},
+        {R"({"bests": {"": 5}})", "bests names a city with an empty id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,6 +8,8 @@
 #include "base/Constants.h"
 #include "base/JSONTree.h"
 #include "base/SharedReadOnly.h"
+#include "china/PellwickTool.h"
+#include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ScenarioDatabase.h"
@@ -21,7 +23,10 @@
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "music/AudioUtility.h"
+#include "online/AchievementAwards.h"
 #include "save/GameArchive.h"
+#include "save/Profile.h"
+#include "save/ProfileData.h"
 #include "simulation/Asset.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
@@ -37,6 +42,8 @@
 #include "simulation/TrainTimetable.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineBuilder.h"
+#include "simulation/network/Terminator.h"
+#include "simulation/network/Train.h"
 #include "simulation/network/Track.h"
 #include "simulation/routes/AStar.h"
 
@@ -212,7 +219,8 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
         return std::nullopt;
     }
     if (!read.Keys(*tree, "the script",
-                   {"city", "mode", "seed", "weeks", "lines", "speed", "offer", "save", "scenario"})) {
+                   {"city", "mode", "seed", "weeks", "lines", "speed", "offer", "save", "scenario", "achievements",
+                    "challenge", "bests"})) {
         return std::nullopt;
     }
     PlayScript script;
@@ -311,6 +319,39 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
             script.offerPreference.push_back(*type);
         }
     }
+    if (tree->contains("achievements")) {
+        if (!(*tree)["achievements"].is_boolean()) {
+            read.Fail("achievements must be true or false");
+            return std::nullopt;
+        }
+        script.achievements = (*tree)["achievements"].get<bool>();
+    }
+    if (tree->contains("challenge")) {
+        if (!read.Text((*tree)["challenge"], "challenge", script.challenge)) {
+            return std::nullopt;
+        }
+        if (script.challenge.empty()) {
+            read.Fail("challenge must not be empty");
+            return std::nullopt;
+        }
+    }
+    if (tree->contains("bests")) {
+        const Tree& bests = (*tree)["bests"];
+        if (!bests.is_object() || bests.size() > static_cast<std::size_t>(MaxBests)) {
+            read.Fail("bests must be an object of at most " + std::to_string(MaxBests) + " cities");
+            return std::nullopt;
+        }
+        for (auto it = bests.begin(); it != bests.end(); ++it) {
+            if (it.key().empty()) {
+                read.Fail("bests names a city with an empty id");
+                return std::nullopt;
+            }
+            if (!read.Int(it.value(), "bests[\"" + it.key() + "\"]", 0, 1000000000, number)) {
+                return std::nullopt;
+            }
+            script.bests.emplace_back(it.key(), static_cast<int>(number));
+        }
+    }
     if (tree->contains("save")) {
         int hour = 0;
         if (!read.Hour((*tree)["save"], "save", hour)) {
@@ -329,6 +370,26 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
 // ---- The driver ----
 
 namespace {
+
+// The game log's achievement lines, handed to the run (the rest is dropped, as the tool drops the whole log).
+class AchievementLog final : public ILogSink {
+public:
+    explicit AchievementLog(std::function<void(std::string_view)> lineSink) : print(std::move(lineSink)) {}
+    void Info(std::string_view line) override { Take(line); }
+    void Warning(std::string_view line) override { Take(line); }
+
+private:
+    void Take(std::string_view line) {
+        for (std::string_view prefix : {"Profile: Completing achievement", "Met goal for achievement", " ... ",
+                                        "We've failed an achievement", "Profile: No achievement"}) {
+            if (line.substr(0, prefix.size()) == prefix) {
+                print(line);
+                return;
+            }
+        }
+    }
+    std::function<void(std::string_view)> print;
+};
 
 constexpr std::size_t NoDifference = static_cast<std::size_t>(-1);
 
@@ -472,6 +533,25 @@ void ScriptedGame::LoadContent() {
     TrainDatabase::Instance();
 }
 
+void ScriptedGame::LoadAchievements() {
+    if (AchievementDatabase::Instance().Count() > 0) {
+        return;
+    }
+    // As start-up does: the edition's id tables first, then the definitions that pass through them.
+    PellwickTool::GetAchievementIdOldToNewTranslate();
+    PellwickTool::GetAchievementIdEnToChTranslate();
+    AchievementDatabase::SetIdTranslation(&PellwickTool::TranslateDefinitionId);
+    ProfileData::Hooks hooks = ProfileData::GetHooks();
+    hooks.achievementIdFromStored = &PellwickTool::TranslateRecordId;
+    hooks.achievementIdToStored = &PellwickTool::StoredRecordId;
+    ProfileData::SetHooks(std::move(hooks));
+    AchievementDatabase::Instance().Load();
+}
+
+void ScriptedGame::PrintLog(std::string_view line) {
+    sink((game ? "hour " + std::to_string(ElapsedHours()) : std::string("start-up")) + " log: " + std::string(line));
+}
+
 bool ScriptedGame::UseCity(std::unique_ptr<CityDefinition> city) {
     if (!city || scopes || game) {
         return false;
@@ -556,12 +636,36 @@ bool ScriptedGame::Start() {
             return false;
         }
     }
+    const AchievementDefinition* challenge = nullptr;
+    if (script.UsesAchievements()) {
+        Engine::Get().SetLog(std::make_shared<AchievementLog>([this](std::string_view line) { PrintLog(line); }));
+        if (!script.challenge.empty()) {
+            challenge = AchievementDatabase::Instance().Item(PellwickTool::TranslateDefinitionId(script.challenge));
+            if (!challenge) {
+                Fail("no achievement \"" + script.challenge + "\"");
+                return false;
+            }
+        }
+        if (!script.bests.empty()) {
+            // An older profile's bests, then start-up's award of the score goals they reach.
+            for (const auto& [cityId, best] : script.bests) {
+                Profile::Instance().GetCityProfile(cityId).GetStatistics(GameMode::CLASSIC).SetMaxTrips(best);
+            }
+            const int awarded = AchievementAwards::RetroactivelyAwardScoreAchievements();
+            sink("start-up awarded " + std::to_string(awarded) + " score achievements");
+        }
+    }
     auto city = std::make_unique<City>(*definition, &scopes->random, 0, false, scopes->Services());
     InstallGame(
         std::make_unique<Game>(script.mode, std::move(scenario), std::move(city), &scopes->random, false, *hub));
     lastClockTime = game->GetCity().Clock().Time();
     sink("start " + script.city + " " + EnumName(script.mode) + " seed " + std::to_string(script.seed) + " weeks " +
          std::to_string(script.weeks));
+    if (challenge) {
+        sink("challenge " + challenge->Id());
+        game->SetActiveAchievementModeDefinition(challenge);
+        game->BeginAchievementChallenge();
+    }
     return true;
 }
 
@@ -822,7 +926,7 @@ void ScriptedGame::ApplyUpgrades() {
                 for (int i = 0; i < city.LineCount(); ++i) {
                     Line* line = city.GetLine(i);
                     if (line && line->LiveLinkCount() > 0 && Asset(type, line).CanBeAppliedToLine(*line) &&
-                        (!best || fewer(*line, *best))) {
+                        refusedDrops.count({line->Index(), t}) == 0 && (!best || fewer(*line, *best))) {
                         best = line;
                     }
                 }
@@ -842,6 +946,9 @@ void ScriptedGame::ApplyUpgrades() {
                         }
                         direction = best->TrainCount() % 2 == 0 ? LineDirection::FORWARDS : LineDirection::BACKWARDS;
                     }
+                    if (!ChallengeAllowsDrop(type, *best)) {
+                        break;
+                    }
                     applied = Asset(type, best).Apply(at, direction, nullptr);
                     if (applied && !isSilent) {
                         sink("hour " + std::to_string(ElapsedHours()) + " " + EnumName(type) + " on line " +
@@ -854,6 +961,55 @@ void ScriptedGame::ApplyUpgrades() {
             }
         }
     }
+}
+
+bool ScriptedGame::ChallengeAllowsDrop(AssetType type, const Line& line) {
+    if (!game->ActiveAchievementModeDefinition() || line.LiveLinkCount() == 0) {
+        return true;
+    }
+    // As the upgrade drag asks before a drop: a train onto the line, a carriage onto the train it would join (the
+    // one with the fewest carriages, the first of equals).
+    const bool isCarriage = type == AssetType::Carriage;
+    int parent = line.Index();
+    if (isCarriage) {
+        parent = -1;
+        int fewest = 0;
+        for (int t = 0; t < line.TrainCount(); ++t) {
+            const Train& train = *line.GetTrain(t);
+            if (parent == -1 || train.RailcarCount() < fewest) {
+                parent = train.Id();
+                fewest = train.RailcarCount();
+            }
+        }
+    }
+    const Vector2 drop = line.GetTerminator(0) ? line.GetTerminator(0)->HandleCentre() : Vector2{};
+    const AssetType asked = isCarriage ? AssetType::Carriage : AssetType::Locomotive;
+    if (game->CurrentAchievementPassesIfAssetAdded(asked, parent, drop)) {
+        return true;
+    }
+    refusedDrops.insert({line.Index(), static_cast<int>(type)});
+    game->OnAssetApplied(asked);
+    sink("hour " + std::to_string(ElapsedHours()) + " " + EnumName(type) + " on line " +
+         std::to_string(line.Index()) + " refused: " + EnumName(game->AchievementHelper().MessageText()));
+    return false;
+}
+
+void ScriptedGame::AnswerChallengePause() {
+    AchievementHelperSystem& helper = game->AchievementHelper();
+    if (!game->ActiveAchievementModeDefinition() || !game->IsPaused() ||
+        helper.CurrentBreachState() != BreachState::PausedInBreach) {
+        return;
+    }
+    // The player presses play: refused while a limit stays broken.
+    if (game->HasBreachedTrackedAchievementRestriction(nullptr, false)) {
+        sink("hour " + std::to_string(ElapsedHours()) + " play refused: " + EnumName(helper.MessageText()) +
+             " still broken");
+        Finish("challenge breached");
+        return;
+    }
+    helper.HideAchievement(false);
+    game->SetIsPaused(false);
+    sink("hour " + std::to_string(ElapsedHours()) + " play pressed: the challenge's limits hold");
 }
 
 const Station* ScriptedGame::BusiestStationOn(const Line& line) const {
@@ -958,6 +1114,10 @@ bool ScriptedGame::Frame() {
     game->Update(dt);
     game->LateUpdate();
     ++frames;
+    AnswerChallengePause();
+    if (finished) {
+        return false;
+    }
     AnswerOffer();
     if (game->Screen() == GameScreen::None && !game->IsPaused()) {
         ApplyUpgrades();

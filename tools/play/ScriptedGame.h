@@ -25,8 +25,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AStar;
@@ -81,6 +83,17 @@ struct PlayScript {
     // A built-in scenario (its id, e.g. "tutorial"), played on its own city: the built-in city of the same id,
     // which `city` names when the script leaves it out. The run ends when its last event is done.
     std::string scenario;
+    // The built-in achievements are judged and what they log is printed ("hour H log: ..."); a "challenge" or
+    // "bests" turns this on too.
+    bool achievements = false;
+    // The achievement played as the game's challenge (its id); empty for none.
+    std::string challenge;
+    // The profile's best classic scores by city id before the game starts: start-up then completes the score goals
+    // they reach, as for an older profile.
+    std::vector<std::pair<std::string, int>> bests;
+    static constexpr int MaxBests = 64;
+
+    bool UsesAchievements() const { return achievements || !challenge.empty() || !bests.empty(); }
 
     // The script in `text`, or nothing with `error` saying what is wrong (never throws, whatever the text).
     static std::optional<PlayScript> Parse(std::string_view text, std::string& error);
@@ -118,6 +131,10 @@ public:
     // Loads the built-in themes, scenarios and train sets as the game does at start-up (once per process, before
     // any run starts on a thread of its own); each run reads its city's built file itself.
     static void LoadContent();
+    // The built-in achievements and the edition's id tables, as start-up loads them (once per process, for runs
+    // whose script uses achievements: they complete achievements in the process's one profile, so such a run plays
+    // alone).
+    static void LoadAchievements();
 
     // ---- City ----
     // Plays `city` (a user-made map, a benchmark's own city) in place of the built-in city the script names; the
@@ -200,6 +217,12 @@ private:
     bool DrawLine(const PlayScript::LineStep& step);
 
     void MeasureMusic(const float* buffer, int frameCount);
+    // A challenge's pause: the breach said once, then the run presses play as a player would; a limit still broken
+    // refuses it and ends the run.
+    void AnswerChallengePause();
+    // An upgrade drop asked of the challenge first; false (said) when it refuses it.
+    bool ChallengeAllowsDrop(AssetType type, const Line& line);
+    void PrintLog(std::string_view line);
 
     PlayScript script;
     Sink sink;
@@ -229,6 +252,8 @@ private:
     int linesToDraw = 0;           // lines neither done nor dropped; each keeps a train from the inventory
     std::size_t nextSpeed = 0;
     bool saved = false;
+    // Upgrade kinds the challenge refused on a line (line index, kind): the run does not drop them there again.
+    std::set<std::pair<int, int>> refusedDrops;
     bool failed = false;
     bool finished = false;
     std::string error;
