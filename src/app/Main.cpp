@@ -53,6 +53,7 @@
 #include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
+#include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -284,6 +285,10 @@ Main::~Main() {
         startedPlatformServices = false;
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
+    DailyChallenge::Instance().SetChallengeHost({});
+    if (GameScores::InstalledDailyChallenge() == &DailyChallenge::Instance()) {
+        GameScores::InstallDailyChallenge(nullptr);
+    }
     dailyChallengeProfile.reset();
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
@@ -512,6 +517,9 @@ void Main::Begin() {
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
+    DailyChallenge::Instance().SetChallengeHost(DailyChallenge::ConfiguredChallengeHost());
+    // A daily game takes its board, expiry and first attempt from the service, and hands it its score.
+    GameScores::InstallDailyChallenge(&DailyChallenge::Instance());
     dailyChallengeProfile = std::make_unique<DailyChallengeProfile>(
         DailyChallenge::Instance(), [] { return &Profile::Instance().ProFileData(); });
     DailyChallenge::Instance().LoadChallenge();
