@@ -81,6 +81,9 @@ struct PlayScript {
     // A built-in scenario (its id, e.g. "tutorial"), played on its own city: the built-in city of the same id,
     // which `city` names when the script leaves it out. The run ends when its last event is done.
     std::string scenario;
+    // Played as the daily challenge: the game takes the installed challenge's board, expiry and first attempt
+    // when it starts, and hands its score to the challenge when it ends.
+    bool daily = false;
 
     // The script in `text`, or nothing with `error` saying what is wrong (never throws, whatever the text).
     static std::optional<PlayScript> Parse(std::string_view text, std::string& error);
