@@ -53,6 +53,7 @@
 #include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
+#include "online/DailyChallengeScreen.h"
 #include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
@@ -355,7 +356,8 @@ void Main::Start() {
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
     for (auto [option, factory] :
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
-          {MenuOption::Resume, &ResumeScreen::Create}}) {
+          {MenuOption::Resume, &ResumeScreen::Create},
+         {MenuOption::DailyChallenge, &DailyChallengeScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     NativeExtensions::Start();

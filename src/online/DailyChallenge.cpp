@@ -8,6 +8,7 @@
 #include "online/RemoteApi.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/Randomator.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
@@ -124,6 +125,13 @@ std::int64_t SystemNow() {
 
 DailyChallenge::DailyChallenge() : clock(SystemNow) {
     LocaleDatabase::Instance().AddLocalizedObject(*this);
+}
+
+DailyChallenge::~DailyChallenge() = default;
+
+Randomator& DailyChallenge::NewGameRandomator() {
+    gameRandomators.push_back(std::make_unique<Randomator>(seed));
+    return *gameRandomators.back();
 }
 
 DailyChallenge& DailyChallenge::Instance() {

@@ -35,6 +35,7 @@
 #include <vector>
 
 class CityDefinition;
+class Randomator;
 class RemoteApi;
 
 enum class DailyChallengeState : int {
@@ -137,6 +138,9 @@ public:
     void SubmitScore(int score, int dayCount, DailyBoard* leaderboard, bool forceSubmitScore);
     // Awards "dailychallengeoneweek" when the boards of Monday to Friday all hold a score of the player.
     void CheckAchievements();
+    // The random generator of a new daily game, seeded with Seed; it lives as long as the service, so the game
+    // and its city may keep it (one daily game at a time).
+    Randomator& NewGameRandomator();
 
     // What a game sees.
     std::optional<DailyScoreBoard> CurrentLeaderboard() const override;
@@ -153,6 +157,7 @@ public:
 
 private:
     DailyChallenge();
+    ~DailyChallenge() override;
     void SetState(DailyChallengeState value);
     void PollLeaderboard();
     void StartFetch();
@@ -185,4 +190,6 @@ private:
     std::unique_ptr<HttpClient> http; // made by the first fetch
     std::shared_ptr<HttpRequest> fetch;
     std::uint32_t fetchOldSeed = 0;
+    // Every daily game's generator of this run: a game kept by the menu may still hold its own.
+    std::vector<std::unique_ptr<Randomator>> gameRandomators;
 };
