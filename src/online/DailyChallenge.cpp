@@ -116,6 +116,12 @@ JSON::Tree StringArray(const std::vector<std::string>& items) {
     return array;
 }
 
+// The day's id of a board of the week (daily boards always have one).
+const std::string& IdOf(const Leaderboard& board) {
+    static const std::string none;
+    return board.DailyChallengeId() ? *board.DailyChallengeId() : none;
+}
+
 std::int64_t SystemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -396,10 +402,10 @@ bool DailyChallenge::ProcessChallengeJson(const std::optional<JSON::Dictionary>&
     for (int i = 0; i < LeaderboardCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         boardConnections[at].Disconnect();
-        leaderboards[at] = std::make_unique<DailyBoard>((*boardIds)[at], (*challengeIds)[at]);
+        leaderboards[at] = std::make_unique<Leaderboard>((*boardIds)[at], (*challengeIds)[at]);
         resubmitted[at] = false;
         boardConnections[at] =
-            leaderboards[at]->SignalChange.Connect([this](DailyBoard& board) { OnLeaderboardChange(board); });
+            leaderboards[at]->SignalChange.Connect([this](Leaderboard& board) { OnLeaderboardChange(board); });
     }
 
     if (City() == nullptr) {
@@ -420,7 +426,7 @@ void DailyChallenge::PollLeaderboard() {
     SetState(DailyChallengeState::PollingLeaderboard);
     activeLeaderboard = GetLeaderboard(dayIndex);
     activeConnection =
-        activeLeaderboard->SignalChange.Connect([this](DailyBoard& board) { OnCurrentLeaderboardChange(board); });
+        activeLeaderboard->SignalChange.Connect([this](Leaderboard& board) { OnCurrentLeaderboardChange(board); });
     if (!activeLeaderboard->DownloadScores(false)) {
         SetState(Platform::Instance().LeaderboardState() == PlatformLeaderboardState::NotAvailable
                      ? DailyChallengeState::Unavailable
@@ -428,43 +434,43 @@ void DailyChallenge::PollLeaderboard() {
     }
 }
 
-void DailyChallenge::OnLeaderboardChange(DailyBoard& board) {
-    if (board.State() != DailyBoardState::Ready) {
+void DailyChallenge::OnLeaderboardChange(Leaderboard& board) {
+    if (board.State() != LeaderboardState::Ready) {
         return;
     }
     Profile& profile = Profile::Instance();
-    const DailyChallengeResult* result = profile.GetDailyChallengeResult(board.ChallengeId());
-    const PlatformLeaderboardRow* local = board.GetLocalEntry();
+    const DailyChallengeResult* result = profile.GetDailyChallengeResult(IdOf(board));
+    const LeaderboardEntry* local = board.GetLocalEntry();
     if (result != nullptr && local == nullptr) {
         // The board lacks a score this device has. Only today's board is sent it, and once: a past day's score is
         // not posted again as today's, and a board that keeps lacking it is not sent it on every load.
         for (int i = 0; i < LeaderboardCount; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (leaderboards[at].get() == &board && i == dayIndex && !resubmitted[at] &&
-                board.ChallengeId() == TodaysLeaderboardId()) {
+                IdOf(board) == TodaysLeaderboardId()) {
                 resubmitted[at] = true;
                 const DailyChallengeResult kept = *result;
                 SubmitScore(kept.Score, kept.DayCount, &board, true);
             }
         }
-    } else if (local != nullptr && (result == nullptr || result->Score != local->score)) {
-        profile.AddDailyChallengeResult(board.ChallengeId(), local->score, 0);
+    } else if (local != nullptr && (result == nullptr || result->Score != local->Score)) {
+        profile.AddDailyChallengeResult(IdOf(board), local->Score, 0);
         profile.Save();
     }
     CheckAchievements();
 }
 
-void DailyChallenge::OnCurrentLeaderboardChange(DailyBoard& board) {
+void DailyChallenge::OnCurrentLeaderboardChange(Leaderboard& board) {
     switch (board.State()) {
-    case DailyBoardState::Loading:
+    case LeaderboardState::Loading:
         SetState(DailyChallengeState::PollingLeaderboard);
         return;
-    case DailyBoardState::Ready: {
+    case LeaderboardState::Ready: {
         Profile& profile = Profile::Instance();
-        const DailyChallengeResult* result = profile.GetDailyChallengeResult(board.ChallengeId());
-        if (const PlatformLeaderboardRow* local = board.GetLocalEntry()) {
-            if (result != nullptr && result->Score != local->score) {
-                profile.AddDailyChallengeResult(board.ChallengeId(), local->score, 0);
+        const DailyChallengeResult* result = profile.GetDailyChallengeResult(IdOf(board));
+        if (const LeaderboardEntry* local = board.GetLocalEntry()) {
+            if (result != nullptr && result->Score != local->Score) {
+                profile.AddDailyChallengeResult(IdOf(board), local->Score, 0);
                 profile.Save();
             }
             SetState(DailyChallengeState::AlreadyPlayed);
@@ -477,7 +483,7 @@ void DailyChallenge::OnCurrentLeaderboardChange(DailyBoard& board) {
         break;
     }
     if (IsWebApiEnabled()) {
-        const bool waiting = board.State() == DailyBoardState::Waiting &&
+        const bool waiting = board.State() == LeaderboardState::Waiting &&
                              Platform::Instance().LeaderboardState() != PlatformLeaderboardState::NotAvailable;
         SetState(waiting ? DailyChallengeState::WaitingOnPlatform : DailyChallengeState::Unavailable);
     } else {
@@ -487,12 +493,12 @@ void DailyChallenge::OnCurrentLeaderboardChange(DailyBoard& board) {
     }
 }
 
-void DailyChallenge::SubmitScore(int score, int dayCount, DailyBoard* leaderboard, bool forceSubmitScore) {
+void DailyChallenge::SubmitScore(int score, int dayCount, Leaderboard* leaderboard, bool forceSubmitScore) {
     Profile& profile = Profile::Instance();
     // A replay is judged by its own day: yesterday's challenge finished after midnight is not today's.
-    const bool isToday = leaderboard == nullptr || leaderboard->ChallengeId() == TodaysLeaderboardId();
+    const bool isToday = leaderboard == nullptr || IdOf(*leaderboard) == TodaysLeaderboardId();
     const bool played =
-        isToday ? HasBeenPlayedLocally() : profile.GetDailyChallengeResult(leaderboard->ChallengeId()) != nullptr;
+        isToday ? HasBeenPlayedLocally() : profile.GetDailyChallengeResult(IdOf(*leaderboard)) != nullptr;
     if (played && !forceSubmitScore) {
         return;
     }
@@ -504,7 +510,7 @@ void DailyChallenge::SubmitScore(int score, int dayCount, DailyBoard* leaderboar
             platformState == PlatformLeaderboardState::Available) {
             leaderboard->UploadScore(score, dayCount, false);
         }
-        profile.AddDailyChallengeResult(leaderboard->ChallengeId(), score, dayCount);
+        profile.AddDailyChallengeResult(IdOf(*leaderboard), score, dayCount);
     }
     if (isToday) {
         SetState(DailyChallengeState::AlreadyPlayed);
@@ -521,9 +527,9 @@ void DailyChallenge::CheckAchievements() {
     const std::shared_ptr<const Locale>& locale = LocaleDatabase::Instance().CurrentLocale();
     const int first = locale && locale->StartOfWeek() == StartOfWeek::SUNDAY ? 1 : 0;
     for (int i = first; i < first + 5; ++i) {
-        const DailyBoard* board = GetLeaderboard(i);
-        const PlatformLeaderboardRow* local = board ? board->GetLocalEntry() : nullptr;
-        if (local == nullptr || local->score < 0) {
+        const Leaderboard* board = GetLeaderboard(i);
+        const LeaderboardEntry* local = board ? board->GetLocalEntry() : nullptr;
+        if (local == nullptr || local->Score < 0) {
             Veldra::Debug::Log("DailyChallenge: No score on {0} (day {1}).", board ? board->Id() : std::string(), i);
             return;
         }
@@ -536,16 +542,16 @@ std::optional<DailyScoreBoard> DailyChallenge::CurrentLeaderboard() const {
     if (!isChallengeLoaded) {
         return std::nullopt;
     }
-    const DailyBoard* board = GetCurrentLeaderboard();
+    const Leaderboard* board = GetCurrentLeaderboard();
     if (board == nullptr) {
         return std::nullopt;
     }
-    return DailyScoreBoard{board->Id(), board->ChallengeId()};
+    return DailyScoreBoard{board->Id(), IdOf(*board)};
 }
 
-DailyBoard* DailyChallenge::FindLeaderboard(const std::string& dailyChallengeId) const {
-    for (const std::unique_ptr<DailyBoard>& board : leaderboards) {
-        if (board && board->ChallengeId() == dailyChallengeId) {
+Leaderboard* DailyChallenge::FindLeaderboard(const std::string& dailyChallengeId) const {
+    for (const std::unique_ptr<Leaderboard>& board : leaderboards) {
+        if (board && IdOf(*board) == dailyChallengeId) {
             return board.get();
         }
     }
@@ -553,12 +559,12 @@ DailyBoard* DailyChallenge::FindLeaderboard(const std::string& dailyChallengeId)
 }
 
 bool DailyChallenge::HasLocalScore(const DailyScoreBoard& board) const {
-    const DailyBoard* found = FindLeaderboard(board.challengeId);
+    const Leaderboard* found = FindLeaderboard(board.challengeId);
     return found != nullptr && found->GetLocalEntry() != nullptr;
 }
 
 void DailyChallenge::SubmitScore(int score, int dayCount, const DailyScoreBoard& board, bool force) {
-    if (DailyBoard* found = FindLeaderboard(board.challengeId)) {
+    if (Leaderboard* found = FindLeaderboard(board.challengeId)) {
         SubmitScore(score, dayCount, found, force);
         return;
     }
@@ -595,7 +601,7 @@ void DailyChallenge::Update(float elapsedTime) {
     }
 }
 
-DailyBoard* DailyChallenge::GetLeaderboard(int index) const {
+Leaderboard* DailyChallenge::GetLeaderboard(int index) const {
     if (index < 0 || index >= LeaderboardCount) {
         return nullptr;
     }

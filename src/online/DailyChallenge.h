@@ -16,7 +16,7 @@
 #include "base/JSON.h"
 #include "content/GameMode.h"
 #include "engine/HttpClient.h"
-#include "online/DailyBoard.h"
+#include "online/leaderboards/Leaderboard.h"
 #include "simulation/GameScores.h"
 #include "engine/EnumTable.h"
 #include "engine/Signal.h"
@@ -114,10 +114,10 @@ public:
     bool IsWaitingToLoadChallenge() const { return isWaitingToLoadChallenge; }
     float RefreshTimeout() const { return refreshTimeout; }
     // The board at a position of the week; none before the first document.
-    DailyBoard* GetLeaderboard(int dayIndex) const;
-    DailyBoard* GetCurrentLeaderboard() const { return GetLeaderboard(dayIndex); }
+    Leaderboard* GetLeaderboard(int dayIndex) const;
+    Leaderboard* GetCurrentLeaderboard() const { return GetLeaderboard(dayIndex); }
     // The week's board of a challenge id, or null.
-    DailyBoard* FindLeaderboard(const std::string& dailyChallengeId) const;
+    Leaderboard* FindLeaderboard(const std::string& dailyChallengeId) const;
     const std::map<std::string, std::string>& LocalizedCityNames() const { return localizedCityNames; }
 
     // The city database's entry for CityId, looked up on every read; null when this installation lacks it.
@@ -135,7 +135,7 @@ public:
 
     // Stores the result in the profile, uploads it to the board when the platform's state allows, and awards the
     // daily achievements; a replay of a challenge already played on this device is dropped unless forced.
-    void SubmitScore(int score, int dayCount, DailyBoard* leaderboard, bool forceSubmitScore);
+    void SubmitScore(int score, int dayCount, Leaderboard* leaderboard, bool forceSubmitScore);
     // Awards "dailychallengeoneweek" when the boards of Monday to Friday all hold a score of the player.
     void CheckAchievements();
     // The random generator of a new daily game, seeded with Seed; it lives as long as the service, so the game
@@ -162,8 +162,8 @@ private:
     void PollLeaderboard();
     void StartFetch();
     void FinishFetch();
-    void OnLeaderboardChange(DailyBoard& board);
-    void OnCurrentLeaderboardChange(DailyBoard& board);
+    void OnLeaderboardChange(Leaderboard& board);
+    void OnCurrentLeaderboardChange(Leaderboard& board);
 
     const RemoteApi* api = nullptr;
     std::function<std::int64_t()> clock;
@@ -173,9 +173,9 @@ private:
     std::int64_t expiry = -1;
     float refreshTimeout = -1.0f;
     bool isChallengeLoaded = false;
-    std::array<std::unique_ptr<DailyBoard>, LeaderboardCount> leaderboards;
+    std::array<std::unique_ptr<Leaderboard>, LeaderboardCount> leaderboards;
     std::array<Connection, LeaderboardCount> boardConnections;
-    DailyBoard* activeLeaderboard = nullptr;
+    Leaderboard* activeLeaderboard = nullptr;
     Connection activeConnection;
     // Boards whose missing row of ours has been sent again once: a board that still lacks it is not sent it again.
     std::array<bool, LeaderboardCount> resubmitted{};

@@ -290,10 +290,10 @@ TEST_F(DailyChallengeBoardTest, TodaysBoardSaysWhetherThePlayerHasPlayed) {
         EXPECT_EQ(challenge.State(), c.state);
         // Let a queued upload go out; a later download of the board that still lacks our row sends nothing more.
         Frames([&] { return Count(boards.RequestLines(), "addLeaderboard") >= c.uploads; }, &android);
-        DailyBoard* today = challenge.GetCurrentLeaderboard();
+        Leaderboard* today = challenge.GetCurrentLeaderboard();
         today->OnLoad(false);
         today->DownloadScores(false);
-        ASSERT_TRUE(Frames([&] { return today->State() == DailyBoardState::Ready; }, &android));
+        ASSERT_TRUE(Frames([&] { return today->State() == LeaderboardState::Ready; }, &android));
         for (int i = 0; i < 200; ++i) {
             android.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -315,9 +315,9 @@ TEST_F(DailyChallengeBoardTest, APastDaysBoardWithoutOurRowIsNotSentOurOldScore)
     challenge.ProcessChallengeString(Document("london", 9), 0);
     ASSERT_TRUE(Frames([&] { return challenge.State() == DailyChallengeState::NotYetPlayed; }, &android));
     for (int visit = 0; visit < 2; ++visit) { // the week screen asks again on each visit
-        DailyBoard* tuesday = challenge.GetLeaderboard(1);
+        Leaderboard* tuesday = challenge.GetLeaderboard(1);
         tuesday->DownloadScores(false);
-        ASSERT_TRUE(Frames([&] { return tuesday->State() == DailyBoardState::Ready; }, &android));
+        ASSERT_TRUE(Frames([&] { return tuesday->State() == LeaderboardState::Ready; }, &android));
         tuesday->OnLoad(false); // as a later reload that failed, so the next visit downloads again
     }
     for (int i = 0; i < 300; ++i) { // time for an upload to go out, were one queued

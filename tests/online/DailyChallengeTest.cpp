@@ -169,7 +169,7 @@ TEST_F(DailyChallengeTest, WithTheWebApiOffTheChallengeIsGeneratedAndPlayable) {
     EXPECT_EQ(challenge.TodaysLeaderboardId(), "daily_2017-07-13");
     ASSERT_NE(challenge.GetCurrentLeaderboard(), nullptr);
     EXPECT_EQ(challenge.GetCurrentLeaderboard()->Id(), "thursday_1");
-    EXPECT_EQ(challenge.GetCurrentLeaderboard()->ChallengeId(), "daily_2017-07-13");
+    EXPECT_EQ(challenge.GetCurrentLeaderboard()->DailyChallengeId().value_or(""), "daily_2017-07-13");
     EXPECT_FLOAT_EQ(challenge.RefreshTimeout(), -1.0f); // old seed 0 is no repeat
 
     // A result for today's id on this device.
@@ -185,7 +185,7 @@ TEST_F(DailyChallengeTest, ASundayWeekLocaleReadsTheSundayObject) {
     EXPECT_EQ(challenge.DayIndex(), 4);
     ASSERT_NE(challenge.GetLeaderboard(0), nullptr);
     EXPECT_EQ(challenge.GetLeaderboard(0)->Id(), "sunday_0");
-    EXPECT_EQ(challenge.GetLeaderboard(0)->ChallengeId(), "daily_2017-07-09");
+    EXPECT_EQ(challenge.GetLeaderboard(0)->DailyChallengeId().value_or(""), "daily_2017-07-09");
     EXPECT_EQ(challenge.Seed(), 1331606214u); // seed, mode, expiry and city from the root
     EXPECT_EQ(challenge.Expiry(), 1499990400);
 }
@@ -206,7 +206,7 @@ TEST_F(DailyChallengeTest, CityAndPlatformDecideTheState) {
     for (int step = 0; step < 3; ++step) {
         android.Update(); // no leaderboard host: the download fails, and the generated challenge is playable
     }
-    EXPECT_EQ(challenge.GetCurrentLeaderboard()->State(), DailyBoardState::Error);
+    EXPECT_EQ(challenge.GetCurrentLeaderboard()->State(), LeaderboardState::Error);
     EXPECT_EQ(challenge.State(), DailyChallengeState::NotYetPlayed);
     android.SetLeaderboardState(PlatformLeaderboardState::NotAvailable);
     challenge.LoadChallenge();
