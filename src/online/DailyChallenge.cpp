@@ -399,6 +399,7 @@ bool DailyChallenge::ProcessChallengeJson(const std::optional<JSON::Dictionary>&
         activeConnection.Disconnect();
         activeLeaderboard = nullptr;
     }
+    SignalLeaderboardsReplacing.Raise(*this);
     for (int i = 0; i < LeaderboardCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         boardConnections[at].Disconnect();
@@ -660,6 +661,7 @@ void DailyChallenge::HandleLocaleChanged(const Locale& newLocale) {
 }
 
 void DailyChallenge::Reset() {
+    SignalLeaderboardsReplacing.Raise(*this);
     activeConnection.Disconnect();
     activeLeaderboard = nullptr;
     for (Connection& connection : boardConnections) {

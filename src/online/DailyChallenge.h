@@ -151,6 +151,8 @@ public:
     void HandleLocaleChanged(const Locale& newLocale) override;
 
     Signal<DailyChallenge&> SignalChange;
+    // Raised just before a new document's boards replace the week's: whoever holds one of them lets go of it here.
+    Signal<DailyChallenge&> SignalLeaderboardsReplacing;
 
     // Back to a fresh service (tests).
     void Reset();

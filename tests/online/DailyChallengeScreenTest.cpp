@@ -81,7 +81,10 @@ TEST_F(DailyChallengeScreenTest, ShowsTodaysCityModeAndTimeLeft) {
     EXPECT_EQ(screen->PlayButton()->GetLabel()->GetText(),
               LocaleDatabase::Instance().CurrentLocale()->GetString(StringId::DAILY_CHALLENGE_COMPETE).Text());
     EXPECT_EQ(screen->TimeLeftLabel()->GetText(), "12小时");
-    EXPECT_MATCHES_STORED_IMAGE(Draw(), "daily_challenge_hours");
+    {
+        const PngImage drawn = Draw();
+        EXPECT_MATCHES_STORED_IMAGE(drawn, "daily_challenge_hours");
+    }
 
 }
 
@@ -96,7 +99,10 @@ TEST_F(DailyChallengeScreenTest, AMinuteLeftAndAReplayOnceItIsPlayed) {
     screen->UpdateTimeLeft();
     EXPECT_EQ(screen->TimeLeftLabel()->GetText(),
               LocaleDatabase::Instance().CurrentLocale()->GetString(LocaleDatabase::Instance().CurrentLocale()->FormatMinutes(1)).Text());
-    EXPECT_MATCHES_STORED_IMAGE(Draw(), "daily_challenge_minutes");
+    {
+        const PngImage drawn = Draw();
+        EXPECT_MATCHES_STORED_IMAGE(drawn, "daily_challenge_minutes");
+    }
 
     // Played: the button offers a replay.
     challenge.SubmitScore(31, 4, challenge.GetCurrentLeaderboard(), true);
@@ -122,7 +128,10 @@ TEST_F(DailyChallengeScreenTest, FollowsTheServicesStates) {
     EXPECT_FALSE(screen->UnavailableMessage()->isVisible());
     EXPECT_FALSE(screen->PlayButton()->IsEnabled());
     EXPECT_FALSE(screen->LeaderboardButton()->isVisible());
-    EXPECT_MATCHES_STORED_IMAGE(Draw(), "daily_challenge_unknown_city");
+    {
+        const PngImage drawn = Draw();
+        EXPECT_MATCHES_STORED_IMAGE(drawn, "daily_challenge_unknown_city");
+    }
 
     // A document that cannot be used: unavailable, the message, no play.
     EXPECT_FALSE(challenge.ProcessChallengeString("{}", 0));

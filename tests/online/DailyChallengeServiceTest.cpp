@@ -330,6 +330,10 @@ TEST_F(DailyChallengeBoardTest, APastDaysBoardWithoutOurRowIsNotSentOurOldScore)
 }
 
 TEST_F(DailyChallengeServiceTest, YesterdaysGameEndingAfterMidnightIsKeptAsYesterdaysOnce) {
+    // Holders of the week's boards hear of a new document while the old boards still stand.
+    std::vector<bool> oldBoardsStood;
+    ScopedConnection watch = challenge.SignalLeaderboardsReplacing.Connect(
+        [&](DailyChallenge& c) { oldBoardsStood.push_back(c.GetLeaderboard(0) != nullptr); });
     challenge.ProcessChallengeString(Document("london", 9), 0);
     const DailyScoreBoard started = *challenge.CurrentLeaderboard();
     ASSERT_EQ(started.challengeId, "daily_2017-07-13");
@@ -337,6 +341,7 @@ TEST_F(DailyChallengeServiceTest, YesterdaysGameEndingAfterMidnightIsKeptAsYeste
     challenge.ProcessChallengeString(Document("london", 10, Midnight + 86400).replace(8, 1, "4"), 9);
     ASSERT_EQ(challenge.DayIndex(), 4);
     ASSERT_EQ(challenge.State(), DailyChallengeState::NotYetPlayed);
+    EXPECT_EQ(oldBoardsStood, (std::vector<bool>{false, true}));
     challenge.SubmitScore(77, 3, started, true);
     challenge.SubmitScore(77, 3, started, false); // a second end of the same game changes nothing
     EXPECT_EQ(Profile::Instance().GetDailyChallengeResult("daily_2017-07-13")->Score, 77);
