@@ -287,6 +287,7 @@ Main::~Main() {
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     DailyChallenge::Instance().SetChallengeHost({});
+    DailyChallengeScreen::InstallNicknameHooks({});
     if (GameScores::InstalledDailyChallenge() == &DailyChallenge::Instance()) {
         GameScores::InstallDailyChallenge(nullptr);
     }
@@ -520,6 +521,27 @@ void Main::Begin() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().SetChallengeHost(DailyChallenge::ConfiguredChallengeHost());
+    // The daily challenge screen asks the publisher's bridge for a nickname before the day's game.
+    DailyChallengeScreen::InstallNicknameHooks(
+        {[] {
+             try {
+                 return InteractiveManager::Instance().GetNikeName() == InteractiveManager::NoNickname;
+             } catch (const std::exception& e) {
+                 Veldra::Debug::LogWarning("DailyChallengeScreen: No publisher bridge to ask for a nickname: {0}",
+                                           e.what());
+                 return false;
+             }
+         },
+         [](std::function<void()> then) {
+             try {
+                 InteractiveManager& bridge = InteractiveManager::Instance();
+                 bridge.PlayerNikeNameSucess = std::move(then);
+                 bridge.FirstSetPlayerName();
+             } catch (const std::exception& e) {
+                 Veldra::Debug::LogWarning("DailyChallengeScreen: No publisher bridge to ask for a nickname: {0}",
+                                           e.what());
+             }
+         }});
     // A daily game takes its board, expiry and first attempt from the service, and hands it its score.
     GameScores::InstallDailyChallenge(&DailyChallenge::Instance());
     dailyChallengeProfile = std::make_unique<DailyChallengeProfile>(

@@ -2,7 +2,6 @@
 
 #include "base/Debug.h"
 #include "base/DeviceVariable.h"
-#include "china/InteractiveManager.h"
 #include "content/CityDefinition.h"
 #include "content/Theme.h"
 #include "content/UIConstants.h"
@@ -30,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -63,28 +61,27 @@ Font* MessageFont() {
     return BuildFlags::IsMobile ? FontDatabase::Helvetica28 : FontDatabase::Helvetica22;
 }
 
-// The stored nickname is the bridge's "no nickname yet" text. A bridge that cannot be reached asks nothing.
-bool LacksNickname() {
-    try {
-        return InteractiveManager::Instance().GetNikeName() == InteractiveManager::NoNickname;
-    } catch (const std::exception& e) {
-        Veldra::Debug::LogWarning("DailyChallengeScreen: No publisher bridge to ask for a nickname: {0}", e.what());
-        return false;
-    }
+DailyChallengeScreen::NicknameHooks& Hooks() {
+    static DailyChallengeScreen::NicknameHooks hooks;
+    return hooks;
 }
 
-// Makes `then` the bridge's continuation once a nickname is chosen, and asks for one.
+bool LacksNickname() {
+    return Hooks().lacksNickname && Hooks().lacksNickname();
+}
+
+// Asks for a nickname; `then` runs once the bridge has answered.
 void AskNicknameThen(std::function<void()> then) {
-    try {
-        InteractiveManager& bridge = InteractiveManager::Instance();
-        bridge.PlayerNikeNameSucess = std::move(then);
-        bridge.FirstSetPlayerName();
-    } catch (const std::exception& e) {
-        Veldra::Debug::LogWarning("DailyChallengeScreen: No publisher bridge to ask for a nickname: {0}", e.what());
+    if (Hooks().askNickname) {
+        Hooks().askNickname(std::move(then));
     }
 }
 
 } // namespace
+
+void DailyChallengeScreen::InstallNicknameHooks(NicknameHooks hooks) {
+    Hooks() = std::move(hooks);
+}
 
 std::unique_ptr<MenuScreen> DailyChallengeScreen::Create(Menu& menu, const MenuScreenPlace& place) {
     return std::make_unique<DailyChallengeScreen>(menu, place.position, place.scale);

@@ -11,6 +11,7 @@
 #include "menus/MenuScreenFactory.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,15 @@ class Randomator;
 class DailyChallengeScreen : public MenuScreen {
 public:
     static constexpr float TimeLeftRefreshTime = 60.0f; // seconds
+
+    // The publisher bridge's nickname, which stands above this folder: whether the player lacks one, and asking
+    // for one, `then` running once the bridge has answered. The application installs them; without them no
+    // nickname is asked.
+    struct NicknameHooks {
+        std::function<bool()> lacksNickname;
+        std::function<void(std::function<void()> then)> askNickname;
+    };
+    static void InstallNicknameHooks(NicknameHooks hooks);
 
     DailyChallengeScreen(Menu& menu, Vector2 homePosition, float homeScale);
     ~DailyChallengeScreen() override;
