@@ -53,6 +53,7 @@
 #include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
+#include "online/DailyChallengeLeaderboardScreen.h"
 #include "online/DailyChallengeScreen.h"
 #include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
@@ -358,7 +359,8 @@ void Main::Start() {
     for (auto [option, factory] :
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
-         {MenuOption::DailyChallenge, &DailyChallengeScreen::Create}}) {
+         {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
+         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     NativeExtensions::Start();

@@ -199,6 +199,13 @@ TEST_F(DailyChallengeWindowTest, FromHomeThroughTheDailyChallengeIntoTheDaysGame
     auto* screen = dynamic_cast<DailyChallengeScreen*>(GetMenu()->CurrentScreen());
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(screen->PlayButton()->IsEnabled());
+    // The week's leaderboards, and back.
+    ASSERT_TRUE(screen->LeaderboardButton()->isVisible());
+    AppWindowTest::Click(Of(*screen->LeaderboardButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::DailyChallengeLeaderboard); }, 600));
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::DailyChallenge); }, 600));
+    Frames(10);
     EXPECT_EQ(InteractiveManager::Instance().GetNikeName(), InteractiveManager::NoNickname);
     Click(*screen->PlayButton());
     // No nickname yet: the bridge asks for one; once it answers, the day's game starts.
