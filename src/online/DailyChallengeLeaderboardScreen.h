@@ -32,6 +32,7 @@ public:
     void HandleTransitionIn(UI::Screen* previousScreen) override;
     void HandleTransitionedIn() override;
     void HandleThemeChanged(const Theme* newTheme) override;
+    using MenuScreen::HandleLocaleChanged;
     void HandleLocaleChanged(const Locale& newLocale) override;
     void Release() override;
 
