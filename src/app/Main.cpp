@@ -53,6 +53,9 @@
 #include "online/AchievementAwards.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
+#include "online/DailyChallengeLeaderboardScreen.h"
+#include "online/DailyChallengeScreen.h"
+#include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -308,6 +311,11 @@ Main::~Main() {
         startedPlatformServices = false;
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
+    DailyChallenge::Instance().SetChallengeHost({});
+    DailyChallengeScreen::InstallNicknameHooks({});
+    if (GameScores::InstalledDailyChallenge() == &DailyChallenge::Instance()) {
+        GameScores::InstallDailyChallenge(nullptr);
+    }
     dailyChallengeProfile.reset();
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
@@ -374,7 +382,9 @@ void Main::Start() {
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
     for (auto [option, factory] :
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
-          {MenuOption::Resume, &ResumeScreen::Create}}) {
+          {MenuOption::Resume, &ResumeScreen::Create},
+         {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
+         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     NativeExtensions::Start();
@@ -553,6 +563,30 @@ void Main::Begin() {
 
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
+    DailyChallenge::Instance().SetChallengeHost(DailyChallenge::ConfiguredChallengeHost());
+    // The daily challenge screen asks the publisher's bridge for a nickname before the day's game.
+    DailyChallengeScreen::InstallNicknameHooks(
+        {[] {
+             try {
+                 return InteractiveManager::Instance().GetNikeName() == InteractiveManager::NoNickname;
+             } catch (const std::exception& e) {
+                 Veldra::Debug::LogWarning("DailyChallengeScreen: No publisher bridge to ask for a nickname: {0}",
+                                           e.what());
+                 return false;
+             }
+         },
+         [](std::function<void()> then) {
+             try {
+                 InteractiveManager& bridge = InteractiveManager::Instance();
+                 bridge.PlayerNikeNameSucess = std::move(then);
+                 bridge.FirstSetPlayerName();
+             } catch (const std::exception& e) {
+                 Veldra::Debug::LogWarning("DailyChallengeScreen: No publisher bridge to ask for a nickname: {0}",
+                                           e.what());
+             }
+         }});
+    // A daily game takes its board, expiry and first attempt from the service, and hands it its score.
+    GameScores::InstallDailyChallenge(&DailyChallenge::Instance());
     dailyChallengeProfile = std::make_unique<DailyChallengeProfile>(
         DailyChallenge::Instance(), [] { return &Profile::Instance().ProFileData(); });
     DailyChallenge::Instance().LoadChallenge();

@@ -8,11 +8,13 @@
 #include "online/RemoteApi.h"
 #include "platform/Platform.h"
 #include "save/Profile.h"
+#include "simulation/Randomator.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -114,6 +116,12 @@ JSON::Tree StringArray(const std::vector<std::string>& items) {
     return array;
 }
 
+// The day's id of a board of the week (daily boards always have one).
+const std::string& IdOf(const Leaderboard& board) {
+    static const std::string none;
+    return board.DailyChallengeId() ? *board.DailyChallengeId() : none;
+}
+
 std::int64_t SystemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -123,6 +131,13 @@ std::int64_t SystemNow() {
 
 DailyChallenge::DailyChallenge() : clock(SystemNow) {
     LocaleDatabase::Instance().AddLocalizedObject(*this);
+}
+
+DailyChallenge::~DailyChallenge() = default;
+
+Randomator& DailyChallenge::NewGameRandomator() {
+    gameRandomators.push_back(std::make_unique<Randomator>(seed));
+    return *gameRandomators.back();
 }
 
 DailyChallenge& DailyChallenge::Instance() {
@@ -225,8 +240,26 @@ void DailyChallenge::SetState(DailyChallengeState value) {
     SignalChange.Raise(*this);
 }
 
+std::string DailyChallenge::ConfiguredChallengeHost() {
+    const char* configured = std::getenv("QUELMIR_CHALLENGE_HOST");
+    if (configured == nullptr || *configured == '\0') {
+        return {};
+    }
+    std::string value = configured;
+    return value.find("://") != std::string::npos ? value : "http://" + value;
+}
+
+void DailyChallenge::SetChallengeHost(std::string baseAddress, HttpClient::Options options) {
+    challengeHost = std::move(baseAddress);
+    fetchOptions = options;
+}
+
+bool DailyChallenge::IsWebApiEnabled() const {
+    return api != nullptr && api->IsEnabled() && !challengeHost.empty();
+}
+
 void DailyChallenge::LoadChallenge() {
-    if (api == nullptr || !api->IsEnabled()) {
+    if (!IsWebApiEnabled()) {
         ProcessChallengeJson(GenerateLocalChallenge(Now()), 0);
         return;
     }
@@ -235,7 +268,7 @@ void DailyChallenge::LoadChallenge() {
         return;
     }
     isWaitingToLoadChallenge = false;
-    if (api->GetState() != RemoteApi::State::Available) {
+    if (!api->Url()) {
         SetState(DailyChallengeState::Unavailable);
         return;
     }
@@ -246,14 +279,39 @@ void DailyChallenge::LoadChallenge() {
     isGettingChallenge = true;
     expiry = -1;
     refreshTimeout = -1.0f;
+    StartFetch();
+}
+
+void DailyChallenge::StartFetch() {
+    fetchOldSeed = seed;
     isChallengeLoaded = false;
     dayIndex = -1;
     seed = 0;
+    expiry = -1;
     SetState(DailyChallengeState::PollingWebsite);
-    // No HTTP client exists yet to query the challenge-data host: the request fails as a fetch error does.
-    Veldra::Debug::Log("DailyChallenge: Error when fetching daily challenge. Error: {0}",
-                       "no HTTP client to reach the challenge-data host");
-    SetState(DailyChallengeState::Unavailable);
+    const std::string url = HttpClient::Endpoint(challengeHost, ChallengeRequest);
+    if (!http) {
+        http = std::make_unique<HttpClient>();
+    }
+    fetch = http->Get(url, fetchOptions);
+    Veldra::Debug::Log("DailyChallenge: Querying daily challenge from {0}.", url);
+    if (fetch->IsDone()) {
+        FinishFetch(); // refused at once (an address that is not http or https)
+    }
+}
+
+void DailyChallenge::FinishFetch() {
+    std::shared_ptr<HttpRequest> done = std::move(fetch);
+    fetch.reset();
+    if (done->GetState() != HttpRequest::State::Done) {
+        Veldra::Debug::Log("DailyChallenge: Error when fetching daily challenge. Error: {0}", done->Error());
+        SetState(DailyChallengeState::Unavailable);
+    } else if (!done->Text().empty()) {
+        ProcessChallengeString(done->Text(), fetchOldSeed);
+    } else {
+        Veldra::Debug::Log("DailyChallenge: Error when fetching daily challenge. Error: {0}", done->Error());
+        SetState(DailyChallengeState::Unavailable);
+    }
     isGettingChallenge = false;
 }
 
@@ -305,8 +363,8 @@ bool DailyChallenge::ProcessChallengeJson(const std::optional<JSON::Dictionary>&
     auto challengeIds = SevenStrings(chosen, "challengeIds");
     const bool usable = day && *day >= 0 && *day < LeaderboardCount && seedValue && *seedValue >= INT32_MIN &&
                         *seedValue <= INT32_MAX && modeValue && *modeValue >= 0 &&
-                        *modeValue < static_cast<std::int64_t>(GameMode::PLAYABLE_COUNT) && expiryValue && boardIds &&
-                        challengeIds;
+                        *modeValue < static_cast<std::int64_t>(GameMode::PLAYABLE_COUNT) && expiryValue &&
+                        *expiryValue >= 0 && *expiryValue <= INT32_MAX && boardIds && challengeIds;
     if (!usable) {
         Veldra::Debug::LogWarning("DailyChallenge: The challenge document holds a value out of range.");
         SetState(DailyChallengeState::Unavailable);
@@ -337,19 +395,29 @@ bool DailyChallenge::ProcessChallengeJson(const std::optional<JSON::Dictionary>&
         }
     });
 
+    if (activeLeaderboard != nullptr) {
+        activeConnection.Disconnect();
+        activeLeaderboard = nullptr;
+    }
+    SignalLeaderboardsReplacing.Raise(*this);
     for (int i = 0; i < LeaderboardCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        leaderboards[at] = DailyLeaderboard{(*boardIds)[at], (*challengeIds)[at]};
+        boardConnections[at].Disconnect();
+        leaderboards[at] = std::make_unique<Leaderboard>((*boardIds)[at], (*challengeIds)[at]);
+        resubmitted[at] = false;
+        boardConnections[at] =
+            leaderboards[at]->SignalChange.Connect([this](Leaderboard& board) { OnLeaderboardChange(board); });
     }
 
     if (City() == nullptr) {
         SetState(DailyChallengeState::UnknownCity);
-    } else if (Platform::Instance().LeaderboardState() != PlatformLeaderboardState::NotSupported) {
-        PollLeaderboard();
-    } else {
+    } else if (!Platform::HasInstance() ||
+               Platform::Instance().LeaderboardState() == PlatformLeaderboardState::NotSupported) {
         SetState(Profile::Instance().GetDailyChallengeResult(TodaysLeaderboardId()) != nullptr
                      ? DailyChallengeState::AlreadyPlayed
                      : DailyChallengeState::NotYetPlayed);
+    } else {
+        PollLeaderboard();
     }
     return true;
 }
@@ -357,14 +425,170 @@ bool DailyChallenge::ProcessChallengeJson(const std::optional<JSON::Dictionary>&
 void DailyChallenge::PollLeaderboard() {
     Veldra::Debug::Log("DailyChallenge: PollLeaderboard()");
     SetState(DailyChallengeState::PollingLeaderboard);
-    // Today's board cannot start a download yet (the leaderboards' downloads are not built), which the service
-    // treats as a download that did not start.
-    SetState(Platform::Instance().LeaderboardState() == PlatformLeaderboardState::NotAvailable
-                 ? DailyChallengeState::Unavailable
-                 : DailyChallengeState::WaitingOnPlatform);
+    activeLeaderboard = GetLeaderboard(dayIndex);
+    activeConnection =
+        activeLeaderboard->SignalChange.Connect([this](Leaderboard& board) { OnCurrentLeaderboardChange(board); });
+    if (!activeLeaderboard->DownloadScores(false)) {
+        SetState(Platform::Instance().LeaderboardState() == PlatformLeaderboardState::NotAvailable
+                     ? DailyChallengeState::Unavailable
+                     : DailyChallengeState::WaitingOnPlatform);
+    }
+}
+
+void DailyChallenge::OnLeaderboardChange(Leaderboard& board) {
+    if (board.State() != LeaderboardState::Ready) {
+        return;
+    }
+    Profile& profile = Profile::Instance();
+    const DailyChallengeResult* result = profile.GetDailyChallengeResult(IdOf(board));
+    const LeaderboardEntry* local = board.GetLocalEntry();
+    if (result != nullptr && local == nullptr) {
+        // The board lacks a score this device has. Only today's board is sent it, and once: a past day's score is
+        // not posted again as today's, and a board that keeps lacking it is not sent it on every load.
+        for (int i = 0; i < LeaderboardCount; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (leaderboards[at].get() == &board && i == dayIndex && !resubmitted[at] &&
+                IdOf(board) == TodaysLeaderboardId()) {
+                resubmitted[at] = true;
+                const DailyChallengeResult kept = *result;
+                SubmitScore(kept.Score, kept.DayCount, &board, true);
+            }
+        }
+    } else if (local != nullptr && (result == nullptr || result->Score != local->Score)) {
+        profile.AddDailyChallengeResult(IdOf(board), local->Score, 0);
+        profile.Save();
+    }
+    CheckAchievements();
+}
+
+void DailyChallenge::OnCurrentLeaderboardChange(Leaderboard& board) {
+    switch (board.State()) {
+    case LeaderboardState::Loading:
+        SetState(DailyChallengeState::PollingLeaderboard);
+        return;
+    case LeaderboardState::Ready: {
+        Profile& profile = Profile::Instance();
+        const DailyChallengeResult* result = profile.GetDailyChallengeResult(IdOf(board));
+        if (const LeaderboardEntry* local = board.GetLocalEntry()) {
+            if (result != nullptr && result->Score != local->Score) {
+                profile.AddDailyChallengeResult(IdOf(board), local->Score, 0);
+                profile.Save();
+            }
+            SetState(DailyChallengeState::AlreadyPlayed);
+        } else {
+            SetState(result != nullptr ? DailyChallengeState::AlreadyPlayed : DailyChallengeState::NotYetPlayed);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if (IsWebApiEnabled()) {
+        const bool waiting = board.State() == LeaderboardState::Waiting &&
+                             Platform::Instance().LeaderboardState() != PlatformLeaderboardState::NotAvailable;
+        SetState(waiting ? DailyChallengeState::WaitingOnPlatform : DailyChallengeState::Unavailable);
+    } else {
+        SetState(Profile::Instance().GetDailyChallengeResult(TodaysLeaderboardId()) != nullptr
+                     ? DailyChallengeState::AlreadyPlayed
+                     : DailyChallengeState::NotYetPlayed);
+    }
+}
+
+void DailyChallenge::SubmitScore(int score, int dayCount, Leaderboard* leaderboard, bool forceSubmitScore) {
+    Profile& profile = Profile::Instance();
+    // A replay is judged by its own day: yesterday's challenge finished after midnight is not today's.
+    const bool isToday = leaderboard == nullptr || IdOf(*leaderboard) == TodaysLeaderboardId();
+    const bool played =
+        isToday ? HasBeenPlayedLocally() : profile.GetDailyChallengeResult(IdOf(*leaderboard)) != nullptr;
+    if (played && !forceSubmitScore) {
+        return;
+    }
+    if (leaderboard != nullptr) {
+        const PlatformLeaderboardState platformState =
+            Platform::HasInstance() ? Platform::Instance().LeaderboardState() : PlatformLeaderboardState::NotSupported;
+        if (platformState == PlatformLeaderboardState::WaitingOnInitialization ||
+            platformState == PlatformLeaderboardState::NotAvailable ||
+            platformState == PlatformLeaderboardState::Available) {
+            leaderboard->UploadScore(score, dayCount, false);
+        }
+        profile.AddDailyChallengeResult(IdOf(*leaderboard), score, dayCount);
+    }
+    if (isToday) {
+        SetState(DailyChallengeState::AlreadyPlayed);
+    }
+    if (score > 0) {
+        profile.CompleteAchievement("dailychallengeoneday", true, false);
+        CheckAchievements();
+    }
+    profile.Save();
+}
+
+void DailyChallenge::CheckAchievements() {
+    Veldra::Debug::Log("DailyChallenge: CheckAchievements.");
+    const std::shared_ptr<const Locale>& locale = LocaleDatabase::Instance().CurrentLocale();
+    const int first = locale && locale->StartOfWeek() == StartOfWeek::SUNDAY ? 1 : 0;
+    for (int i = first; i < first + 5; ++i) {
+        const Leaderboard* board = GetLeaderboard(i);
+        const LeaderboardEntry* local = board ? board->GetLocalEntry() : nullptr;
+        if (local == nullptr || local->Score < 0) {
+            Veldra::Debug::Log("DailyChallenge: No score on {0} (day {1}).", board ? board->Id() : std::string(), i);
+            return;
+        }
+    }
+    Veldra::Debug::Log("DailyChallenge: Awarding oneweek achievement.");
+    Profile::Instance().CompleteAchievement("dailychallengeoneweek", true, false);
+}
+
+std::optional<DailyScoreBoard> DailyChallenge::CurrentLeaderboard() const {
+    if (!isChallengeLoaded) {
+        return std::nullopt;
+    }
+    const Leaderboard* board = GetCurrentLeaderboard();
+    if (board == nullptr) {
+        return std::nullopt;
+    }
+    return DailyScoreBoard{board->Id(), IdOf(*board)};
+}
+
+Leaderboard* DailyChallenge::FindLeaderboard(const std::string& dailyChallengeId) const {
+    for (const std::unique_ptr<Leaderboard>& board : leaderboards) {
+        if (board && IdOf(*board) == dailyChallengeId) {
+            return board.get();
+        }
+    }
+    return nullptr;
+}
+
+bool DailyChallenge::HasLocalScore(const DailyScoreBoard& board) const {
+    const Leaderboard* found = FindLeaderboard(board.challengeId);
+    return found != nullptr && found->GetLocalEntry() != nullptr;
+}
+
+void DailyChallenge::SubmitScore(int score, int dayCount, const DailyScoreBoard& board, bool force) {
+    if (Leaderboard* found = FindLeaderboard(board.challengeId)) {
+        SubmitScore(score, dayCount, found, force);
+        return;
+    }
+    // The week has turned since the game began: its board has gone, but the result is still this device's.
+    if (Profile::Instance().GetDailyChallengeResult(board.challengeId) != nullptr && !force) {
+        return;
+    }
+    Veldra::Debug::Log("DailyChallenge: The board of {0} has gone; the score is kept on this device only.",
+                       board.challengeId);
+    Profile::Instance().AddDailyChallengeResult(board.challengeId, score, dayCount);
+    if (score > 0) {
+        Profile::Instance().CompleteAchievement("dailychallengeoneday", true, false);
+    }
+    Profile::Instance().Save();
 }
 
 void DailyChallenge::Update(float elapsedTime) {
+    if (http) {
+        http->Poll();
+        if (fetch && fetch->IsDone()) {
+            FinishFetch();
+        }
+    }
     if (refreshTimeout > 0.0f) {
         refreshTimeout -= elapsedTime;
         return;
@@ -378,11 +602,11 @@ void DailyChallenge::Update(float elapsedTime) {
     }
 }
 
-const DailyChallenge::DailyLeaderboard* DailyChallenge::GetLeaderboard(int index) const {
-    if (index < 0 || index >= LeaderboardCount || !leaderboards[static_cast<std::size_t>(index)]) {
+Leaderboard* DailyChallenge::GetLeaderboard(int index) const {
+    if (index < 0 || index >= LeaderboardCount) {
         return nullptr;
     }
-    return &*leaderboards[static_cast<std::size_t>(index)];
+    return leaderboards[static_cast<std::size_t>(index)].get();
 }
 
 const CityDefinition* DailyChallenge::City() const {
@@ -437,6 +661,18 @@ void DailyChallenge::HandleLocaleChanged(const Locale& newLocale) {
 }
 
 void DailyChallenge::Reset() {
+    SignalLeaderboardsReplacing.Raise(*this);
+    activeConnection.Disconnect();
+    activeLeaderboard = nullptr;
+    for (Connection& connection : boardConnections) {
+        connection.Disconnect();
+    }
+    resubmitted = {};
+    fetch.reset();
+    http.reset();
+    challengeHost.clear();
+    fetchOptions = DefaultFetchOptions();
+    fetchOldSeed = 0;
     api = nullptr;
     clock = SystemNow;
     state = DailyChallengeState::PollingWebsite;

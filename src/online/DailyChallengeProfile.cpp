@@ -26,11 +26,11 @@ std::optional<std::string> DailyChallengeProfile::CurrentChallengeId(const Daily
     if (!challenge.IsChallengeLoaded()) {
         return std::nullopt;
     }
-    const DailyChallenge::DailyLeaderboard* board = challenge.CurrentLeaderboard();
-    if (board == nullptr || board->DailyChallengeId.empty()) {
+    const Leaderboard* board = challenge.GetCurrentLeaderboard();
+    if (board == nullptr || board->DailyChallengeId()->empty()) {
         return std::nullopt;
     }
-    return board->DailyChallengeId;
+    return *board->DailyChallengeId();
 }
 
 void DailyChallengeProfile::HandleChange(DailyChallenge& challenge) {

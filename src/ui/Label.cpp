@@ -86,6 +86,14 @@ void Label::SetStringKey(StringKey value) {
     SetText(Lookup(textKey));
 }
 
+void Label::SetPlainText(const LocalizedString& text) {
+    if (isKeyed) {
+        isKeyed = false;
+        LocaleDatabase::Instance().RemoveLocalizedObject(*this);
+    }
+    SetText(text);
+}
+
 LocalizedString Label::GetLocalizedString() const {
     return Lookup(textKey);
 }

@@ -27,6 +27,8 @@ public:
 
     const StringKey& GetStringKey() const { return textKey; }
     void SetStringKey(StringKey value);
+    // Shows `text` as it is from now on: a locale change no longer looks a key up again.
+    void SetPlainText(const LocalizedString& text);
     // The key's text in the current locale.
     LocalizedString GetLocalizedString() const;
     Font* GetFont() const { return baseFont; }

@@ -448,7 +448,8 @@ FGeoSprite* Panel::AddLine(float overflow, float topMargin, float bottomMargin) 
     FPath path(false);
     path.AddPoint({-overflow, 0.0f});
     path.AddPoint({dimensions.width + overflow, 0.0f});
-    const FDashedBorderBrush brush(1.0f, 1.0f, 5.0f, 3.0f, 0.0f, 0.0f);
+    // No fade (a fade start of 0 with no length would leave nothing to draw).
+    const FDashedBorderBrush brush(1.0f, 1.0f, 5.0f, 3.0f, -1.0f, 0.0f);
     std::shared_ptr<FGeo> geo = path.Stroke(brush, FStrokePosition::CENTER, true, 0.0f, std::nullopt, true);
     geo->Build();
     FGeoSprite* line = Own(std::make_unique<FGeoSprite>(geo, detailPartitionId, 1));

@@ -46,12 +46,19 @@ TEST_F(HomeScreenTest, ShowsOnlyTheButtonsThatLeadSomewhere) {
     ToHome();
     EXPECT_FALSE(home->PlayButton()->isVisible()) << "no city screen";
     EXPECT_FALSE(home->ResumeButton()->isVisible()) << "no saved game";
-    EXPECT_FALSE(home->DailyChallengeButton()->isVisible());
+    EXPECT_TRUE(home->DailyChallengeButton()->isVisible()) << "the application makes the daily challenge's screen";
     EXPECT_FALSE(home->AchieveButton()->isVisible());
     EXPECT_TRUE(home->OptionsButton()->isVisible());
-    // The one shown button stands where the middle of the five-button column was.
+    // The two shown buttons close up about the middle of the five-button column.
     const float middle = home->ButtonOrigin().y + home->ButtonHeight() * 2.0f;
-    EXPECT_FLOAT_EQ(home->OptionsButton()->GetPosition().y, middle);
+    EXPECT_FLOAT_EQ((home->DailyChallengeButton()->GetPosition().y + home->OptionsButton()->GetPosition().y) / 2.0f,
+                    middle);
+    home->OnDailyChallenge();
+    EXPECT_EQ(GetMenu()->Option(), MenuOption::DailyChallenge);
+    GetMenu()->SetOption(MenuOption::Home);
+    ASSERT_TRUE(
+        FramesUntil([&] { return GetMenu()->Option() == MenuOption::Home && !home->GetFrame().IsLocked(); }, 1200));
+    Frames(30);
     const PngImage drawn = Draw();
     EXPECT_MATCHES_STORED_IMAGE(drawn, "menu_home");
 }

@@ -167,9 +167,9 @@ TEST_F(DailyChallengeTest, WithTheWebApiOffTheChallengeIsGeneratedAndPlayable) {
     EXPECT_EQ(challenge.Expiry(), 1499990400);
     EXPECT_EQ(challenge.SecondsLeft(), 12 * 3600);
     EXPECT_EQ(challenge.TodaysLeaderboardId(), "daily_2017-07-13");
-    ASSERT_NE(challenge.CurrentLeaderboard(), nullptr);
-    EXPECT_EQ(challenge.CurrentLeaderboard()->PlatformId, "thursday_1");
-    EXPECT_EQ(challenge.CurrentLeaderboard()->DailyChallengeId, "daily_2017-07-13");
+    ASSERT_NE(challenge.GetCurrentLeaderboard(), nullptr);
+    EXPECT_EQ(challenge.GetCurrentLeaderboard()->Id(), "thursday_1");
+    EXPECT_EQ(challenge.GetCurrentLeaderboard()->DailyChallengeId().value_or(""), "daily_2017-07-13");
     EXPECT_FLOAT_EQ(challenge.RefreshTimeout(), -1.0f); // old seed 0 is no repeat
 
     // A result for today's id on this device.
@@ -184,8 +184,8 @@ TEST_F(DailyChallengeTest, ASundayWeekLocaleReadsTheSundayObject) {
     challenge.LoadChallenge();
     EXPECT_EQ(challenge.DayIndex(), 4);
     ASSERT_NE(challenge.GetLeaderboard(0), nullptr);
-    EXPECT_EQ(challenge.GetLeaderboard(0)->PlatformId, "sunday_0");
-    EXPECT_EQ(challenge.GetLeaderboard(0)->DailyChallengeId, "daily_2017-07-09");
+    EXPECT_EQ(challenge.GetLeaderboard(0)->Id(), "sunday_0");
+    EXPECT_EQ(challenge.GetLeaderboard(0)->DailyChallengeId().value_or(""), "daily_2017-07-09");
     EXPECT_EQ(challenge.Seed(), 1331606214u); // seed, mode, expiry and city from the root
     EXPECT_EQ(challenge.Expiry(), 1499990400);
 }
@@ -195,14 +195,19 @@ TEST_F(DailyChallengeTest, CityAndPlatformDecideTheState) {
     EXPECT_EQ(challenge.State(), DailyChallengeState::UnknownCity);
     EXPECT_FALSE(challenge.CanPlay());
     EXPECT_TRUE(challenge.CityName().Text().empty());
-    EXPECT_NE(challenge.CurrentLeaderboard(), nullptr); // the document is still taken
+    EXPECT_NE(challenge.GetCurrentLeaderboard(), nullptr); // the document is still taken
 
     AddCity("london");
     AndroidPlatform android;
     Platform::ScopedInstall installAndroid(android);
     android.Start(); // leaderboards available
     challenge.LoadChallenge();
-    EXPECT_EQ(challenge.State(), DailyChallengeState::WaitingOnPlatform); // today's board cannot download yet
+    EXPECT_EQ(challenge.State(), DailyChallengeState::PollingLeaderboard); // today's board downloads
+    for (int step = 0; step < 3; ++step) {
+        android.Update(); // no leaderboard host: the download fails, and the generated challenge is playable
+    }
+    EXPECT_EQ(challenge.GetCurrentLeaderboard()->State(), LeaderboardState::Error);
+    EXPECT_EQ(challenge.State(), DailyChallengeState::NotYetPlayed);
     android.SetLeaderboardState(PlatformLeaderboardState::NotAvailable);
     challenge.LoadChallenge();
     EXPECT_EQ(challenge.State(), DailyChallengeState::Unavailable);
@@ -256,7 +261,7 @@ TEST_F(DailyChallengeTest, InvalidDocumentsAreRejectedAndReplaceNothing) {
         EXPECT_FALSE(challenge.ProcessChallengeString(text, 0)) << text;
         EXPECT_EQ(challenge.State(), DailyChallengeState::Unavailable) << text;
         EXPECT_TRUE(log->Contains("DailyChallenge: Unable to validate JSON.\n" + std::string(text))) << text;
-        EXPECT_EQ(challenge.CurrentLeaderboard()->PlatformId, "thursday_1") << text; // the boards stay
+        EXPECT_EQ(challenge.GetCurrentLeaderboard()->Id(), "thursday_1") << text; // the boards stay
         EXPECT_EQ(challenge.Seed(), 1331606214u) << text;
     }
     // Non-integer numbers read as 0; a negative seed keeps its bit pattern.
@@ -270,13 +275,14 @@ TEST_F(DailyChallengeTest, InvalidDocumentsAreRejectedAndReplaceNothing) {
     EXPECT_EQ(challenge.Seed(), 0xfffffffeu);
     EXPECT_EQ(challenge.Mode(), GameMode::CLASSIC);
     EXPECT_EQ(challenge.LocalizedCityNames().size(), 1u);
-    EXPECT_EQ(challenge.CurrentLeaderboard()->PlatformId, "a");
+    EXPECT_EQ(challenge.GetCurrentLeaderboard()->Id(), "a");
 }
 
 TEST_F(DailyChallengeTest, WithTheWebApiOnItWaitsForTheHandshakeThenReportsTheApiUnreachable) {
     LoopbackHttpServer server(LoopbackHttpServer::Mode::Hang); // neither ping is answered
     RemoteApi api(true, "127.0.0.1:" + std::to_string(server.Port()));
     challenge.SetRemoteApi(&api);
+    challenge.SetChallengeHost(server.BaseAddress());
     int changes = 0;
     ScopedConnection c = challenge.SignalChange.Connect([&](DailyChallenge&) { ++changes; });
     challenge.LoadChallenge();

@@ -219,8 +219,8 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
         return std::nullopt;
     }
     if (!read.Keys(*tree, "the script",
-                   {"city", "mode", "seed", "weeks", "lines", "speed", "offer", "save", "scenario", "achievements",
-                    "challenge", "bests"})) {
+                   {"city", "mode", "seed", "weeks", "lines", "speed", "offer", "save", "scenario", "daily",
+                    "achievements", "challenge", "bests"})) {
         return std::nullopt;
     }
     PlayScript script;
@@ -358,6 +358,18 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string& 
             return std::nullopt;
         }
         script.saveHour = hour;
+    }
+    if (tree->contains("daily")) {
+        const Tree& daily = (*tree)["daily"];
+        if (!daily.is_boolean()) {
+            read.Fail("daily must be true or false");
+            return std::nullopt;
+        }
+        script.daily = daily.get<bool>();
+        if (script.daily && !script.scenario.empty()) {
+            read.Fail("a daily challenge has no scenario");
+            return std::nullopt;
+        }
     }
     // Steps run in the order of their hours; equal hours keep the script's order.
     std::stable_sort(script.lines.begin(), script.lines.end(),
@@ -657,10 +669,10 @@ bool ScriptedGame::Start() {
     }
     auto city = std::make_unique<City>(*definition, &scopes->random, 0, false, scopes->Services());
     InstallGame(
-        std::make_unique<Game>(script.mode, std::move(scenario), std::move(city), &scopes->random, false, *hub));
+        std::make_unique<Game>(script.mode, std::move(scenario), std::move(city), &scopes->random, script.daily, *hub));
     lastClockTime = game->GetCity().Clock().Time();
     sink("start " + script.city + " " + EnumName(script.mode) + " seed " + std::to_string(script.seed) + " weeks " +
-         std::to_string(script.weeks));
+         std::to_string(script.weeks) + (script.daily ? " daily" : ""));
     if (challenge) {
         sink("challenge " + challenge->Id());
         game->SetActiveAchievementModeDefinition(challenge);

@@ -94,6 +94,9 @@ struct PlayScript {
     static constexpr int MaxBests = 64;
 
     bool UsesAchievements() const { return achievements || !challenge.empty() || !bests.empty(); }
+    // Played as the daily challenge: the game takes the installed challenge's board, expiry and first attempt
+    // when it starts, and hands its score to the challenge when it ends.
+    bool daily = false;
 
     // The script in `text`, or nothing with `error` saying what is wrong (never throws, whatever the text).
     static std::optional<PlayScript> Parse(std::string_view text, std::string& error);
