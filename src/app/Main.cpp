@@ -54,6 +54,9 @@
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
 #include "online/RemoteApi.h"
+#include "online/leaderboards/CityLeaderboards.h"
+#include "online/leaderboards/Histogram.h"
+#include "online/leaderboards/LeaderboardScreen.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
@@ -285,6 +288,9 @@ Main::~Main() {
     }
     DailyChallenge::Instance().SetRemoteApi(nullptr);
     dailyChallengeProfile.reset();
+    // The cities' boards and their histograms' downloads go with the application.
+    CityLeaderboards::Clear();
+    Histogram::ShutDownDownloads();
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
     NewsletterSignup::Instance().Reset();
@@ -352,6 +358,13 @@ void Main::Start() {
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
+    }
+    // The leaderboards' screen, unless a screen of the caller's stands in its slot already (a test's stand-in).
+    if (MenuScreenFactory::Factory standIn =
+            MenuScreenFactory::Register(MenuOption::Leaderboard, &LeaderboardScreen::Create)) {
+        MenuScreenFactory::Register(MenuOption::Leaderboard, std::move(standIn));
+    } else {
+        replacedMenuScreens.emplace_back(MenuOption::Leaderboard, nullptr);
     }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
@@ -713,6 +726,7 @@ void Main::CorvaneUpdate() {
         clearSprite->Update();
     }
     DailyChallenge::Instance().Update(dt);
+    Histogram::PollDownloads();
 
     if (resolutionChange) {
         resolutionChange->Update();
