@@ -57,6 +57,9 @@
 #include "online/DailyChallengeScreen.h"
 #include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
+#include "online/leaderboards/CityLeaderboards.h"
+#include "online/leaderboards/Histogram.h"
+#include "online/leaderboards/LeaderboardScreen.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
@@ -317,6 +320,9 @@ Main::~Main() {
         GameScores::InstallDailyChallenge(nullptr);
     }
     dailyChallengeProfile.reset();
+    // The cities' boards and their histograms' downloads go with the application.
+    CityLeaderboards::Clear();
+    Histogram::ShutDownDownloads();
     // The news messages this run loaded, and whether it entered a game, go with the application.
     MessageSystem::Instance().Reset();
     NewsletterSignup::Instance().Reset();
@@ -386,6 +392,13 @@ void Main::Start() {
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
          {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
+    }
+    // The leaderboards' screen, unless a screen of the caller's stands in its slot already (a test's stand-in).
+    if (MenuScreenFactory::Factory standIn =
+            MenuScreenFactory::Register(MenuOption::Leaderboard, &LeaderboardScreen::Create)) {
+        MenuScreenFactory::Register(MenuOption::Leaderboard, std::move(standIn));
+    } else {
+        replacedMenuScreens.emplace_back(MenuOption::Leaderboard, nullptr);
     }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
@@ -788,6 +801,7 @@ void Main::CorvaneUpdate() {
         clearSprite->Update();
     }
     DailyChallenge::Instance().Update(dt);
+    Histogram::PollDownloads();
 
     if (resolutionChange) {
         resolutionChange->Update();

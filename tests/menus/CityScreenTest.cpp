@@ -403,21 +403,22 @@ TEST_F(CityDetailsTest, WithoutBoardsTheLeaderboardButtonLeavesThePanelAndItsPla
               Vector2(CityScreen::LeaderboardButtonPosition) - Vector2(CityScreen::AchievementButtonOffset));
 }
 
-// The game itself: no leaderboard or achievement screen in the menu, so neither button shows or answers its key,
-// whatever definitions there are.
+// The game itself: the leaderboard screen is in the menu, so its button shows and answers its key; no achievement
+// screen is, so that button stays away whatever definitions there are.
 TEST_F(CityScreenTest, WithoutTheirScreensTheInfoPanelButtonsStayAway) {
     AchievementDatabase::Instance().Add(AchievementDefinition("thames_crossings", "london"));
-    ASSERT_EQ(menu->GetScreen(MenuOption::Leaderboard), nullptr);
+    ASSERT_NE(menu->GetScreen(MenuOption::Leaderboard), nullptr);
     ASSERT_EQ(menu->GetScreen(MenuOption::Achievement), nullptr);
     Show();
     EXPECT_TRUE(screen->DoesCityHaveAchievements());
-    EXPECT_FALSE(screen->IsLeaderboardButtonInInfoPanel());
-    EXPECT_FALSE(screen->LeaderboardButton()->IsEnabled());
+    EXPECT_TRUE(screen->IsLeaderboardButtonInInfoPanel());
+    EXPECT_TRUE(screen->LeaderboardButton()->IsEnabled());
     EXPECT_FALSE(screen->AchievementButton()->isVisible());
     EXPECT_FALSE(screen->AchievementButton()->IsEnabled());
-    Press(KeyCode::UpArrow);
     Press(KeyCode::A);
     EXPECT_EQ(menu->Option(), MenuOption::City);
+    Press(KeyCode::UpArrow);
+    EXPECT_EQ(menu->Option(), MenuOption::Leaderboard);
 }
 
 TEST_F(CityDetailsTest, TheScoreTakesTheSmallFontsWhenItsTextIsWideAndHangsRightToLeft) {

@@ -6,6 +6,7 @@
 
 #include "../../ui/UiTestSupport.h"
 #include "LeaderboardFakes.h"
+#include "online/DailyChallenge.h"
 #include "online/leaderboards/Histogram.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
@@ -30,6 +31,8 @@ protected:
             return;
         }
         UseLocale("en_GB");
+        // No daily challenge is loaded: a daily board's own row marks the player's score on the graph.
+        DailyChallenge::Instance().Reset();
         platform.SetLeaderboardState(PlatformLeaderboardState::Available);
         previousClock = Histogram::SetClock([this] { return now; });
         previousAddress = Histogram::SetBaseAddress(std::string());
@@ -37,6 +40,7 @@ protected:
     void TearDown() override {
         Histogram::SetClock(std::move(previousClock));
         Histogram::SetBaseAddress(std::move(previousAddress));
+        DailyChallenge::Instance().Reset();
         UiTextTest::TearDown();
     }
 

@@ -1,0 +1,202 @@
+// The leaderboard panel drawn for real on an offscreen OpenGL ES 3 context, in the edition's language, and
+// compared with tests/data/leaderboard_panel_<case>.png (QUELMIR_UPDATE_IMAGES=1 writes them anew): a table with
+// the player's row and a separator, the loading disc, the error line, and the graph half-way up.
+
+#include "ImageCompare.h"
+#include "LeakCheckPause.h"
+#include "LeaderboardFakes.h"
+#include "TestSupport.h"
+#include "content/UIConstants.h"
+#include "engine/Engine.h"
+#include "engine/GlDevice.h"
+#include "engine/OffscreenGlContext.h"
+#include "engine/PngImage.h"
+#include "engine/TweenManager.h"
+#include "framework/Corvane.h"
+#include "framework/FFacetRenderLayer.h"
+#include "framework/FStage.h"
+#include "framework/FrameCapture.h"
+#include "framework/Scene.h"
+#include "framework/text/FontDatabase.h"
+#include "online/DailyChallenge.h"
+#include "online/leaderboards/Histogram.h"
+#include "online/leaderboards/LeaderboardPanel.h"
+#include "simulation/TimeInterval.h"
+#include "simulation/TimeScale.h"
+#include "text/LocaleDatabase.h"
+#include "ui/Frame.h"
+#include "ui/IconCircleRadioButton.h"
+#include "ui/Screen.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Width = 720;
+constexpr int Height = 560;
+
+// The case's board, in the state the picture shows; the panel is drawn for `frames` frames of 1/60 s.
+struct PanelCase {
+    const char* name;
+    LeaderboardFilter filter;
+    int frames;
+    std::function<void(Leaderboard&)> fill;
+};
+
+class PanelScreen : public UI::Screen {
+public:
+    explicit PanelScreen(Leaderboard& board) : UI::Screen(nullptr), panel(nullptr, &board) {
+        panel.Build(0.5f, 0.0f);
+        GetFrame().AddPanel(panel, Vector2(0.0f, 230.0f));
+        SetIsBackVisible(false);
+    }
+    ~PanelScreen() override { panel.Release(); }
+    LeaderboardPanel panel;
+};
+
+// The filters' buttons stand in the order histogram, surrounding scores, friends, globe, of those supported.
+LeaderboardFilter FilterOfButton(const LeaderboardPanel& panel, std::size_t index) {
+    std::size_t i = 0;
+    for (LeaderboardFilter f : {LeaderboardFilter::Histogram, LeaderboardFilter::PlayerCentred,
+                                LeaderboardFilter::Friends, LeaderboardFilter::Global}) {
+        if (HasFilter(panel.SupportedFilterSet(), f) && i++ == index) {
+            return f;
+        }
+    }
+    return LeaderboardFilter::None;
+}
+
+PngImage Draw(const PanelCase& c, std::string& error) {
+    PngImage picture;
+    OffscreenGlContext gl(Width, Height);
+    if (!gl.Ok()) {
+        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+        return picture;
+    }
+    Engine& engine = Engine::Get();
+    auto device = std::make_shared<GlDevice>();
+    engine.SetGraphics(device);
+    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
+    {
+        Corvane corvane;
+        CorvaneParams params(true, true, false, false, true);
+        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
+        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
+        corvane.Init(params);
+        Scene scene;
+        {
+            FontDatabase fonts;
+            fonts.LoadFonts();
+            ScriptedLeaderboardPlatform platform;
+            platform.LikeAndroid();
+            platform.SetLeaderboardState(PlatformLeaderboardState::Available);
+            Platform::ScopedInstall installed(platform);
+            DailyChallenge::Instance().Reset();
+            Leaderboard board("board", "daily_2026-12-28");
+            c.fill(board);
+            {
+                PanelScreen screen(board);
+                screen.AddToUI();
+                screen.HandleTransitionIn(nullptr);
+                screen.panel.RefreshLeaderboard();
+                // The filter as a player picks it: its button.
+                for (std::size_t i = 0; i < screen.panel.FilterButtons().size(); ++i) {
+                    if (FilterOfButton(screen.panel, i) == c.filter) {
+                        screen.panel.FilterButtons()[i]->Click();
+                    }
+                }
+                Engine::Get().Time().SetFrameCount(1);
+                for (int frame = 0; frame < c.frames; ++frame) {
+                    engine.Time().BeginFrame(1.0f / 60.0f);
+                    TimeInterval time(1.0f / 60.0f, TimeScale::Single);
+                    time.SetUnsyncedDelta(1.0f / 60.0f);
+                    screen.panel.Update(time);
+                    corvane.Update();
+                    TweenManager::Instance().Update(1.0f / 60.0f);
+                    corvane.LateUpdate();
+                }
+                if (!CaptureFrame(corvane, *device, Width, Height, picture, error)) {
+                    picture = PngImage();
+                }
+                screen.Release();
+                TweenManager::Instance().StopAll();
+            }
+            DailyChallenge::Instance().Reset();
+        }
+        scene.OverlayStage().RemoveAllChildren();
+    }
+    FQuadRenderLayer::ClearMeshPool();
+    FTriangleRenderLayer::ClearMeshPool();
+    engine.SetGraphics(nullptr);
+    engine.SetScreen(std::make_shared<NullScreen>());
+    return picture;
+}
+
+void Loaded(Leaderboard& board) {
+    board.DownloadScores(false);
+    board.SetCount(30);
+    board.OnLoad(true);
+}
+
+std::string HistogramReply() {
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        const int count = 10 + 300 * (20 - (i - 14) * (i - 14) / 12 > 0 ? 20 - (i - 14) * (i - 14) / 12 : 0) / 20;
+        list += (i == 0 ? "" : ",") + std::to_string(count);
+    }
+    return R"({"platform":"android","histogram":{"can_be_graphed":true,"bucket_size":50,"buckets":[)" + list + "]}}";
+}
+
+const PanelCase Cases[] = {
+    {"rows", LeaderboardFilter::Global, 10,
+     [](Leaderboard& board) {
+         const char* names[] = {"Ada", "Bo", "Chen Wei", "Dana", "Emeka", "Fatima", "Gustav", "Hana", "Ivan", "Jia"};
+         for (int r = 1; r <= 10; ++r) {
+             board.AddEntry(Row(names[r - 1], 1500 - 37 * r, r));
+         }
+         board.AddEntry(Row("me", 612, 25, LeaderboardEntryType::LOCAL));
+         Loaded(board);
+     }},
+    {"loading", LeaderboardFilter::Global, 90, [](Leaderboard& board) { board.DownloadScores(false); }},
+    {"error", LeaderboardFilter::Global, 10,
+     [](Leaderboard& board) {
+         board.DownloadScores(false);
+         board.OnLoad(false);
+     }},
+    {"graph", LeaderboardFilter::Histogram, 15,
+     [](Leaderboard& board) {
+         board.AddEntry(Row("me", 860, 7, LeaderboardEntryType::LOCAL));
+         Loaded(board);
+         board.GetHistogram().OnRequestReceived(
+             Histogram::Reply{Histogram::Outcome::Success, "https://api/x", "", HistogramReply()});
+     }},
+};
+
+class LeaderboardPanelImage : public ::testing::TestWithParam<PanelCase> {
+protected:
+    GlobalStateGuard guard;
+};
+
+TEST_P(LeaderboardPanelImage, IsDrawnAsStored) {
+    [[maybe_unused]] LeakCheckPause pause;
+    LocaleDatabase::Instance().Load();
+    std::string error;
+    const PngImage picture = Draw(GetParam(), error);
+    if (picture.width == 0) {
+        if (error.rfind("no OpenGL", 0) == 0) {
+            GTEST_SKIP() << error;
+        }
+        FAIL() << error;
+    }
+    EXPECT_MATCHES_STORED_IMAGE(picture, std::string("leaderboard_panel_") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LeaderboardPanelImage, ::testing::ValuesIn(Cases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
