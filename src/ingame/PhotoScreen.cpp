@@ -37,6 +37,9 @@ PhotoScreen::PhotoScreen(Game& owner)
     const float s = InGameLayout::AspectScale();
     unmodifiedSharePosition = Vector2((half.x - MARGIN) / s, (MARGIN - half.y) / s);
     GetFrame().AddPanel(*sharePanel, SharePosition());
+    if (Panel* back = BackPanel()) {
+        back->SetPosition(BackPosition()); // the base placed it before this class's place was known
+    }
 }
 
 PhotoScreen::~PhotoScreen() {
@@ -53,6 +56,22 @@ Vector2 PhotoScreen::SharePosition() const {
     const Vector2 safe =
         Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::EAST) : Vector2();
     return unmodifiedSharePosition + safe / InGameLayout::AspectScale();
+}
+
+Vector2 PhotoScreen::BackPosition() const {
+    // The frame stands in the city at the view's scale: the corner place is measured in its units, as the share
+    // button's is, so that the arrow keeps to the top-left corner, off the city.
+    const Vector2 safe =
+        Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::WEST) : Vector2();
+    const Vector2 half = InGameLayout::HalfScreen();
+    const float s = InGameLayout::AspectScale();
+    const Panel* back = BackPanel();
+    const float width = back ? back->Width() : 0.0f;
+    const float height = back ? back->Dimensions().height : 0.0f;
+    if (s == 0.0f) {
+        return Vector2();
+    }
+    return Vector2((safe.x - half.x) / s + width + MARGIN + 3.0f, half.y / s - height / 2.0f - (MARGIN - 2.0f));
 }
 
 void PhotoScreen::HandleOrientationChanged() {

@@ -23,6 +23,8 @@ public:
     void Update(const TimeInterval& time) override;
     void HandleTransitionIn(UI::Screen* previousScreen) override;
     void HandleOrientationChanged() override;
+    // The arrow back in the top-left corner, mirroring the share button's corner.
+    Vector2 BackPosition() const override;
     void OnBack(UI::Button* button, const FTouch* touch) override;
     void OnShare(UI::Button* button, const FTouch* touch);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class City;
+class Line;
 class Station;
 class CityLayer;
 class Game;
@@ -63,6 +64,8 @@ public:
         static const std::vector<Vector2> none;
         return none;
     }
+    // The line the mode screen lays between its two stations; null for a city without one.
+    virtual Line* ModeLine() const { return nullptr; }
     // The station a carousel screen stands on; null for a city without one.
     virtual const Station* HostStation(MenuOption option) const {
         (void)option;

@@ -109,6 +109,10 @@ const std::vector<Vector2>& LiveMenuCity::CityButtonLocations() const {
     return city->GetCityButtonLocations();
 }
 
+Line* LiveMenuCity::ModeLine() const {
+    return city->GetLine(MenuLine::MODE);
+}
+
 const Station* LiveMenuCity::HostStation(MenuOption option) const {
     return city->GetHostStation(option);
 }

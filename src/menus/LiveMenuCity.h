@@ -37,6 +37,7 @@ public:
     bool IsTransitioning() const override;
     const std::vector<Vector2>& CityButtonLocations() const override;
     const Station* HostStation(MenuOption option) const override;
+    Line* ModeLine() const override;
 
     ::MenuCity& Live() { return *city; }
 

@@ -9,7 +9,9 @@
 #include <memory>
 
 class Label;
+class Line;
 class Panel;
+class Station;
 class RadioButton;
 namespace UI {
 class Button;
@@ -35,12 +37,19 @@ public:
     UI::Button* GetModeButton(GameMode mode) const;
     void UpdateDescription();
     const Label* Description() const { return description; }
+    // The menu city's line that runs from the station on this screen to one beyond its edge; null without one.
+    Line* ModeLine() const;
+    const Station* OnScreenStation() const { return onScreenStation; }
+    const Station* OffScreenStation() const { return offScreenStation; }
 
     // Whether some playable built-in city was unlocked in the mode and the player has not yet looked at it there.
     static bool IsAnyCityNewlyUnlocked(GameMode mode);
 
 private:
     void PlaceBeside(const UI::Screen& previous, float k);
+    // The stations to their places on the screen and the mode line laid again between them.
+    void RebuildModeLine();
+    void FitPanel();
     void SetSelectedColors(bool ugcMode);
     void OnMode(GameMode mode);
 
@@ -50,5 +59,7 @@ private:
     RadioButton* zenButton = nullptr;
     RadioButton* sandboxButton = nullptr;
     Label* description = nullptr;
+    Station* onScreenStation = nullptr;
+    Station* offScreenStation = nullptr;
     bool released = false;
 };

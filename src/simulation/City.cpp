@@ -342,7 +342,49 @@ void City::PickRandomOrigin() {
     float x = area.xMin() + (std::cos(ax) + 1.0f) / 2.0f * area.width;
     float ay = randomator->Range(0.0f, std::numbers::pi_v<float>);
     float y = area.yMin() + (std::cos(ay) + 1.0f) / 2.0f * area.height;
-    origin = Vector2(x, y);
+    origin = KeepStartingStationsInView(Vector2(x, y));
+}
+
+Vector2 City::KeepStartingStationsInView(Vector2 picked) const {
+    // The view at the start zoom shows at least the 4:3 layout's rectangle, whatever the aspect: its centre lies
+    // at origin x (TOTAL_WIDTH - w) / 2 (likewise y). The stations the definition places stand inside it, a
+    // station's size in from its edges, wherever the origin allows that.
+    const float zoom = definition->StartZoom();
+    if (!(zoom > 0.0f)) {
+        return picked;
+    }
+    const float w = 1024.0f / zoom;
+    const float h = 768.0f / zoom;
+    const float margin = Constants::STATION_SIZE;
+    float loX = -1.0f;
+    float hiX = 1.0f;
+    float loY = -1.0f;
+    float hiY = 1.0f;
+    bool any = false;
+    for (const StationDefinition& station : definition->Stations()) {
+        if (!station.Position() || station.IsGhost()) {
+            continue;
+        }
+        any = true;
+        const Vector2 p = *station.Position();
+        // The centre c = o * span / 2 must lie within [p - (half - margin), p + (half - margin)].
+        auto limit = [margin](float at, float half, float span, float& lo, float& hi) {
+            if (span <= 0.0f) {
+                return;
+            }
+            lo = std::max(lo, (at - (half - margin)) * 2.0f / span);
+            hi = std::min(hi, (at + (half - margin)) * 2.0f / span);
+        };
+        limit(p.x, w / 2.0f, Constants::TOTAL_WIDTH - w, loX, hiX);
+        limit(p.y, h / 2.0f, Constants::TOTAL_HEIGHT - h, loY, hiY);
+    }
+    if (!any) {
+        return picked;
+    }
+    // Where no origin shows them all (stations farther apart than the view), the pick stands.
+    const float x = loX <= hiX ? std::clamp(picked.x, loX, hiX) : picked.x;
+    const float y = loY <= hiY ? std::clamp(picked.y, loY, hiY) : picked.y;
+    return Vector2(x, y);
 }
 
 void City::Start(bool tween) {

@@ -371,6 +371,8 @@ private:
     // The next free slot (see the source); -1 when none, after logging.
     int NextAvailableSlot(bool logWhenFull) const;
     void PickRandomOrigin();
+    // `picked` moved as little as it takes for the definition's own stations to stand inside the start view.
+    Vector2 KeepStartingStationsInView(Vector2 picked) const;
     bool RestoreStations(const CityArchive& archive);
     bool RestoreLines(const CityArchive& archive);
 

@@ -1,7 +1,9 @@
-// The tutorial's first line extended over the river in the orders a player may take while the finger still shows
-// the way: straight to the square, or back over the river once before reaching it. Whatever the order, a bubble the finger shows later (anchored to what it started
-// from) must not reach an object the player's own drag has replaced; the walk runs in the real host (SDL's
-// offscreen driver and GL window) under the sanitizers, driven by SDL mouse events.
+// The tutorial walked step by step in the orders a player may take them (a table): the first line before or after
+// the build tip, the river crossed to the square before, while or after the finger shows the way (from the end bar
+// straight over, over and back and over again, or with a new line), and the last two stations joined by one line
+// through the square or by an extension and a new line. Whatever the order, a bubble a finger shows later (anchored
+// to what it started from) must not reach an object the player's own drag has replaced; the walk runs in the real
+// host (SDL's offscreen driver and GL window) under the sanitizers, driven by SDL mouse events.
 
 #include "WindowTestHost.h"
 #include "content/CityDatabase.h"
@@ -25,7 +27,33 @@
 
 namespace {
 
-enum class Order { WhileTheFingerShows, BackOverTheRiverWhileTheFingerShows };
+// When the player crosses the river to the square, measured against the finger that shows the way.
+enum class Cross { BeforeTheFinger, WhileTheFingerShows, AfterTheFinger };
+// How: from the first line's end bar straight over, from the end bar over the river and back and over again, or a
+// new line from the triangle over the river.
+enum class Way { FromTheEnd, BackAndForth, NewLine };
+// The last two stations: one new line through the square, or the first line extended to one and a new line to the
+// other (while the middle-edit tip may show).
+enum class Network { OneLineThroughTheSquare, ExtendedAndANewLine };
+
+struct Order {
+    const char* name;
+    bool firstLineBeforeTheTip; // the first line drawn at once, before the build tip shows
+    Cross cross;
+    Way way;
+    Network network;
+};
+
+const Order Orders[] = {
+    {"WhileTheFingerShows", false, Cross::WhileTheFingerShows, Way::FromTheEnd, Network::OneLineThroughTheSquare},
+    {"BackOverTheRiverWhileTheFingerShows", false, Cross::WhileTheFingerShows, Way::BackAndForth,
+     Network::OneLineThroughTheSquare},
+    {"AllAtOnceBeforeAnyTip", true, Cross::BeforeTheFinger, Way::FromTheEnd, Network::ExtendedAndANewLine},
+    {"ANewLineOverTheRiverWhileTheFingerShows", false, Cross::WhileTheFingerShows, Way::NewLine,
+     Network::ExtendedAndANewLine},
+    {"AfterTheFingerBackAndForth", true, Cross::AfterTheFinger, Way::BackAndForth, Network::OneLineThroughTheSquare},
+    {"ANewLineAfterTheFinger", false, Cross::AfterTheFinger, Way::NewLine, Network::OneLineThroughTheSquare},
+};
 
 class TutorialExtendOrdersWindowTest : public AppWindowTest, public ::testing::WithParamInterface<Order> {
 protected:
@@ -69,28 +97,40 @@ protected:
 
 } // namespace
 
-TEST_P(TutorialExtendOrdersWindowTest, TheLineIsExtendedOverTheRiverWhileTheTipsComeAndGo) {
+// The end bar of `line` nearest `target`.
+Terminator* NearestBar(Line& line, Vector2 target) {
+    Terminator* bar = line.GetTerminator(0);
+    Terminator* other = line.GetTerminator(1);
+    if (!bar || (other && Vector2::Distance(other->HandleCentre(), target) < Vector2::Distance(bar->HandleCentre(), target))) {
+        bar = other;
+    }
+    return bar;
+}
+
+TEST_P(TutorialExtendOrdersWindowTest, TheStepsTakenInThePlayersOrderGoOnWhileTheTipsComeAndGo) {
+    const Order& order = GetParam();
     City& city = game->GetCity();
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 2; }, 10.0f));
-    ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr && city.StationCount() >= 2; }, 20.0f));
+    if (!order.firstLineBeforeTheTip) {
+        ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() != nullptr; }, 20.0f));
+    }
+    ASSERT_TRUE(RunUntil([&] { return order.firstLineBeforeTheTip || tips->CurrentTouchTip() == nullptr; }, 20.0f));
     DragThrough({AtStation(0), AtStation(1)});
     ASSERT_EQ(city.LineCount(), 1);
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 3; }, 120.0f));
     Line& first = *city.GetLine(0);
 
-    // The finger shows the way to the square; the player does not wait for it to end.
-    ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() != nullptr; }, 60.0f));
-    // The end bar the finger starts from (the one nearest the square).
-    const Vector2 square = city.GetStation(2)->Position();
-    Terminator* bar = first.GetTerminator(0);
-    Terminator* other = first.GetTerminator(1);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(other, nullptr);
-    if (Vector2::Distance(other->HandleCentre(), square) < Vector2::Distance(bar->HandleCentre(), square)) {
-        bar = other;
+    if (order.cross != Cross::BeforeTheFinger) {
+        ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() != nullptr; }, 60.0f));
     }
-    const Vector2 from = bar->HandleCentre();
-    if (GetParam() == Order::BackOverTheRiverWhileTheFingerShows) {
+    if (order.cross == Cross::AfterTheFinger) {
+        ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() == nullptr; }, 60.0f));
+    }
+    const Vector2 square = city.GetStation(2)->Position();
+    Terminator* bar = NearestBar(first, square);
+    ASSERT_NE(bar, nullptr);
+    const Vector2 from = order.way == Way::NewLine ? city.GetStation(1)->Position() : bar->HandleCentre();
+    if (order.way == Way::BackAndForth) {
         // Over the river, back to this bank, and over again to the square.
         const Vector2 halfway = (from + square) / 2.0f;
         DragThrough({Window(from), Window(halfway + (square - halfway) * 0.6f), Window(halfway - (square - halfway) * 0.4f),
@@ -99,20 +139,35 @@ TEST_P(TutorialExtendOrdersWindowTest, TheLineIsExtendedOverTheRiverWhileTheTips
     } else {
         DragThrough({Window(from), AtStation(2)}, 6);
     }
-    EXPECT_TRUE(first.ContainsStation(*city.GetStation(2)));
-    // The finger's gesture runs out (its bubbles with it) and the game goes on.
-    Seconds(8.0f);
-    EXPECT_EQ(city.LineCount(), 1);
-    EXPECT_TRUE(first.ContainsStation(*city.GetStation(2)));
+    const int linesAfterCrossing = order.way == Way::NewLine ? 2 : 1;
+    ASSERT_EQ(city.LineCount(), linesAfterCrossing);
+    EXPECT_TRUE(city.GetLine(linesAfterCrossing - 1)->ContainsStation(*city.GetStation(2)));
+
+    // The last two stations, connected while whatever tip comes shows.
+    ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 5; }, 120.0f));
+    Seconds(1.5f);
+    if (order.network == Network::OneLineThroughTheSquare) {
+        DragThrough({AtStation(3), AtStation(2), AtStation(4)}, 8);
+    } else {
+        Line& extended = *city.GetLine(0);
+        Terminator* end = NearestBar(extended, city.GetStation(3)->Position());
+        ASSERT_NE(end, nullptr);
+        DragThrough({Window(end->HandleCentre()), AtStation(3)}, 8);
+        DragThrough({AtStation(2), AtStation(4)}, 8);
+    }
+    for (int i = 0; i < 5; ++i) {
+        bool connected = false;
+        for (int l = 0; l < city.LineCount(); ++l) {
+            connected = connected || city.GetLine(l)->ContainsStation(*city.GetStation(i));
+        }
+        EXPECT_TRUE(connected) << "station " << i;
+    }
+    // The tips run out and the game goes on with the network the player drew.
+    const int lines = city.LineCount();
+    Seconds(10.0f);
+    EXPECT_EQ(city.LineCount(), lines);
+    EXPECT_FALSE(game->IsOver());
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, TutorialExtendOrdersWindowTest,
-                         ::testing::Values(Order::WhileTheFingerShows, Order::BackOverTheRiverWhileTheFingerShows),
-                         [](const ::testing::TestParamInfo<Order>& p) {
-                             switch (p.param) {
-                             case Order::WhileTheFingerShows:
-                                 return std::string("WhileTheFingerShows");
-                             default:
-                                 return std::string("BackOverTheRiverWhileTheFingerShows");
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(Orders, TutorialExtendOrdersWindowTest, ::testing::ValuesIn(Orders),
+                         [](const ::testing::TestParamInfo<Order>& p) { return std::string(p.param.name); });

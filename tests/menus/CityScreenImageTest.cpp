@@ -62,7 +62,9 @@ TEST_F(CityScreenImageTest, TheLockedParisInFocusTellsWhatUnlocksIt) {
     ASSERT_NE(screen, nullptr);
     screen->SelectCity(*CityDatabase::Instance().Item("paris"), false);
     Frames(30);
-    EXPECT_MATCHES_STORED_IMAGE(Draw(), "city_screen_paris_locked");
+    // One frame, written and compared (the unlock line is still fading in).
+    const PngImage drawn = Draw();
+    EXPECT_MATCHES_STORED_IMAGE(drawn, "city_screen_paris_locked");
 }
 
 // On the service-less platform, which has user-made cities: their button at the top right.

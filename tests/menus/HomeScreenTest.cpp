@@ -10,6 +10,18 @@
 #include "ui/Frame.h"
 #include "ui/HitboxButton.h"
 #include "ui/LabelButton.h"
+#include "CityDetailsTestSupport.h"
+#include "base/Constants.h"
+#include "cityview/CityLayer.h"
+#include "framework/Corvane.h"
+#include "simulation/City.h"
+#include "simulation/Station.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,8 +36,23 @@ protected:
             FramesUntil([&] { return GetMenu()->Option() == MenuOption::Home && !home->GetFrame().IsLocked(); }, 1200));
         Frames(30);
     }
+    // The flight home has ended and the screen takes touches.
+    void ToHomeSettled() {
+        home = dynamic_cast<HomeScreen*>(GetMenu()->HomeScreen());
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(
+            FramesUntil([&] { return GetMenu()->Option() == MenuOption::Home && !home->GetFrame().IsLocked(); }, 1200));
+        Frames(30);
+    }
     HomeScreen* home = nullptr;
 };
+
+// A point of the menu city in window pixels, y up.
+Vector2 CityPixel(City& city, Vector2 cityPoint) {
+    const Vector2 global = city.GetCityLayer().LocalToGlobal(cityPoint);
+    const FScreen& s = *Corvane::screen;
+    return Vector2(s.originX() * s.pixelWidth, s.originY() * s.pixelHeight) + global * Corvane::displayScale;
+}
 
 // A screen of its own for a slot the front end does not build.
 class EmptyScreen : public MenuScreen {
@@ -101,4 +128,69 @@ TEST_F(HomeScreenTest, TheAgeNoticeOpensAndClosesAsAPopup) {
     Frames(20);
     EXPECT_EQ(popup->GetFrame().alpha(), 0);
     EXPECT_TRUE(popup->GetFrame().IsLocked()) << "a hidden popup takes no touches";
+}
+
+// Where a button of the column can stand: the place it takes in a column of all five buttons, laid out as the
+// home screen lays out its shown ones, in window pixels (y up).
+namespace {
+struct ColumnBox {
+    float left, bottom, right, top;
+};
+std::vector<ColumnBox> FullColumn(HomeScreen& home, bool rightToLeft) {
+    const std::vector<LabelButton*>& buttons = home.Buttons();
+    float widest = 0.0f;
+    for (LabelButton* button : buttons) {
+        widest = std::max(widest, button->Dimensions().width + (rightToLeft ? 0.0f : button->Dimensions().x));
+    }
+    const float x = home.ButtonOrigin().x - (rightToLeft ? -widest / 2.0f : widest / 2.0f);
+    std::vector<ColumnBox> boxes;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        LabelButton& button = *buttons[i];
+        const Rect& d = button.Dimensions();
+        const float y = home.ButtonOrigin().y + home.ButtonHeight() * static_cast<float>(i);
+        FContainer& panel = *button.container();
+        const Vector2 a = panel.LocalToScreen({x + d.x, y + d.y});
+        const Vector2 b = panel.LocalToScreen({x + d.x + d.width, y + d.y + d.height});
+        boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    }
+    return boxes;
+}
+} // namespace
+
+// The menu city's station by the column stands clear of every place a button of the column can take, in every
+// locale, and inside the window, at each aspect the game lays out for.
+TEST_F(HomeScreenTest, NoButtonInAnyLocaleCoversTheStationBesideTheColumn) {
+    const struct {
+        int width, height;
+    } windows[] = {{480, 320}, {1280, 720}, {1024, 768}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        StartMenu(true, window.width, window.height);
+        if (IsSkipped()) {
+            return;
+        }
+        ToHomeSettled();
+        City& city = GetMenu()->GetCity().GetCity();
+        const Station* station = city.GetStationByTag("home.circle");
+        ASSERT_NE(station, nullptr);
+        const Vector2 middle = CityPixel(city, station->Position());
+        const float radius =
+            (CityPixel(city, station->Position() + Vector2(0.5f * Constants::STATION_SIZE, 0.0f)) - middle).Magnitude();
+        EXPECT_GE(middle.x - radius, 0.0f);
+        EXPECT_LE(middle.x + radius, static_cast<float>(window.width));
+        EXPECT_GE(middle.y - radius, 0.0f);
+        EXPECT_LE(middle.y + radius, static_cast<float>(window.height));
+        for (int i = 0; i < LocaleDatabase::Instance().LocaleCount(); ++i) {
+            const std::shared_ptr<const Locale> locale = LocaleDatabase::Instance().GetLocale(i);
+            LocaleDatabase::Instance().SetCurrentLocaleId(locale->Id());
+            Frames(1);
+            const bool rightToLeft = locale->TextDirection() == TextDirection::RIGHT_TO_LEFT;
+            for (const ColumnBox& box : FullColumn(*home, rightToLeft)) {
+                const bool clear = middle.x + radius < box.left || middle.x - radius > box.right ||
+                                   middle.y + radius < box.bottom || middle.y - radius > box.top;
+                EXPECT_TRUE(clear) << locale->Id() << ": a button covers the station";
+            }
+        }
+        TearDown();
+    }
 }

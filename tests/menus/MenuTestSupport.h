@@ -34,14 +34,17 @@ protected:
     static constexpr int Height = 320;
 
     // `playedTutorial`: the profile has played the tutorial (the loading screen moves on to the home screen).
-    void StartMenu(bool playedTutorial) {
-        gl = std::make_unique<OffscreenGlContext>(Width, Height);
+    // The window is `width` x `height` pixels (pictures are drawn at that size).
+    void StartMenu(bool playedTutorial, int width = Width, int height = Height) {
+        drawWidth = width;
+        drawHeight = height;
+        gl = std::make_unique<OffscreenGlContext>(width, height);
         if (!gl->Ok()) {
             GTEST_SKIP() << "no OpenGL ES 3 context: " << SDL_GetError();
         }
         device = std::make_shared<GlDevice>();
         Engine::Get().SetGraphics(device);
-        Engine::Get().SetScreen(std::make_shared<NullScreen>(Width, Height));
+        Engine::Get().SetScreen(std::make_shared<NullScreen>(width, height));
         Engine::Get().Time() = EngineTime();
         Profile::Instance().Reset();
         log = std::make_unique<LogCapture>();
@@ -109,11 +112,11 @@ protected:
     PngImage Draw() {
         GetMenu()->GetCity().GetCity().GetCityLayer().TrainLayer().SetIsVisible(false);
         Frames(1);
-        device->Render(Width, Height);
+        device->Render(drawWidth, drawHeight);
         PngImage image;
-        image.width = Width;
-        image.height = Height;
-        EXPECT_TRUE(device->ReadPixels(0, 0, Width, Height, image.rgba)); // bottom row first, as a PNG is given
+        image.width = drawWidth;
+        image.height = drawHeight;
+        EXPECT_TRUE(device->ReadPixels(0, 0, drawWidth, drawHeight, image.rgba)); // bottom row first, as a PNG is given
         return image;
     }
 
@@ -121,6 +124,8 @@ protected:
     GlobalStateGuard globals;
     // The menu city's draws as a fresh test process makes them, whatever ran before in this one.
     SeededRandom seeded{12345};
+    int drawWidth = Width;
+    int drawHeight = Height;
     std::unique_ptr<OffscreenGlContext> gl;
     std::shared_ptr<GlDevice> device;
     std::unique_ptr<LogCapture> log;
