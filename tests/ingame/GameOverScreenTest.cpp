@@ -268,10 +268,9 @@ TEST_F(GameOverScreenTest, AGamePausedBeforeThePauseMenuStaysPausedWithItsUpgrad
     EXPECT_TRUE(panel.IsUp());
 }
 
-// Continuing a lost game in the sandbox starts the toolbar again: a line button the player had opened (selected,
-// its delete button slid out) when the station overcrowded is closed, and every upgrade button counts the
-// sandbox's stock.
-TEST_F(GameOverScreenTest, ContinuingALostGameInTheSandboxRestartsTheToolbar) {
+// Continuing a lost game (endless) starts the toolbar again: a line button the player had chosen when the station
+// overcrowded is let go, and every upgrade button counts the continued game's stock.
+TEST_F(GameOverScreenTest, ContinuingALostGameRestartsTheToolbar) {
     auto* screen = dynamic_cast<GameOverScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::GameOver));
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(HudScreen::Of(*game), nullptr);
@@ -290,10 +289,10 @@ TEST_F(GameOverScreenTest, ContinuingALostGameInTheSandboxRestartsTheToolbar) {
     Frames(30);
     // Classic: restart, continue endless, continue in the sandbox, menu.
     ASSERT_EQ(screen->EndButtons().size(), 4u);
-    Click(Centre(*screen->EndButtons()[2]));
+    Click(Centre(*screen->EndButtons()[1]));
     ASSERT_TRUE(RunUntil([&] { return game->Screen() == GameScreen::None && !game->IsLocked(); }, 100));
     Frames(30);
-    ASSERT_EQ(game->Mode(), GameMode::SANDBOX);
+    ASSERT_EQ(game->Mode(), GameMode::ZEN);
     EXPECT_FALSE(lineButton->IsSelected());
     for (const auto& toolbar : panel.Toolbars()) {
         for (AssetButton* button : toolbar->AssetButtons()) {
