@@ -37,6 +37,7 @@
 #include "ingame/FAQInfoPanel.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameEffects.h"
+#include "ingame/InGameScreen.h"
 #include "ingame/InGameScreenFactory.h"
 #include "ingame/MessageSystem.h"
 #include "ingame/NotificationSystem.h"
@@ -82,6 +83,7 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
+#include "ui/LabelButton.h"
 #include "ui/Panel.h"
 
 #include <algorithm>
@@ -770,6 +772,24 @@ void Main::PrintStationScreenPositions() {
             std::fflush(stdout);
         }
     }
+    // The replay (GIF) button of the screen shown, where a player can press it: its middle in window pixels while
+    // it is shown and enabled, "hidden" otherwise.
+    std::string replay = "button gif hidden";
+    const GameScreen shown = game->Screen();
+    auto* screen = shown != GameScreen::None ? dynamic_cast<InGameScreen*>(InGameScreenFactory::ScreenIn(*game, shown))
+                                             : nullptr;
+    LabelButton* button = screen ? screen->MovieButton() : nullptr;
+    if (button && button->isVisible() && button->IsEnabled() && !screen->GetFrame().IsLocked()) {
+        const Rect d = button->Dimensions();
+        const Vector2 p = button->LocalToScreen({d.x + d.width / 2.0f, d.y + d.height / 2.0f});
+        replay = "button gif at " + std::to_string(static_cast<int>(std::lround(p.x))) + " " +
+                 std::to_string(height - static_cast<int>(std::lround(p.y)));
+    }
+    if (replay != printedReplayButton) {
+        printedReplayButton = replay;
+        std::printf("%s\n", replay.c_str());
+        std::fflush(stdout);
+    }
 }
 
 void Main::LateUpdate() {
@@ -1127,6 +1147,7 @@ void Main::ConfigureResolution(int width, int height) {
     Veldra::Debug::Log("Main: resourceSuffix = {0}", Corvane::resourceSuffix);
     const FScreen& screen = *Corvane::screen;
     aspectRatio = screen.height > 0.0f ? screen.width / screen.height : DefaultAspectRatio;
+    aspectDelta = -1.0f; // worked out again for the new aspect when next asked
     aspectScale = aspectRatio > 1.3333334f ? screen.pixelHeight / 768.0f : screen.pixelWidth / 1024.0f;
     aspectScale *= Corvane::displayScaleInverse;
     Constants::CIRCLE_RESOLUTION = static_cast<int>(std::fmax(1.0f, Corvane::displayScale) * 32.0f);

@@ -239,6 +239,7 @@ private:
     GameMode startGameMode = GameMode::CLASSIC;
     bool printStationScreenPositions = false;
     std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
+    std::string printedReplayButton; // the last line printed of the replay button
     void PrintStationScreenPositions();
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;

@@ -75,8 +75,55 @@ void AssetToolbar::PlaceOnScreen() {
     onPosition = onPosition + o;
 }
 
+float AssetToolbar::SizeWingButtons() {
+    const float r = AspectRatioDelta();
+    layoutAspect = r;
+    buttonDiameter = BUTTON_WIDTH * r;
+    lineButtonDiameter = BUTTON_WIDTH * r;
+    assetButtonDiameter = ASSET_BUTTON_WIDTH * r;
+    const Vector2 half = HalfScreen();
+    if (content == AssetToolbarContent::Asset) {
+        const float k = game.Mode() == GameMode::SANDBOX ? 5.0f : 4.0f;
+        return std::max(assetButtonDiameter * k + SideOffset(), half.y);
+    }
+    const float h = std::max(assetButtonDiameter * 4.0f + SideOffset(), half.y) +
+                    (CircleButton::DefaultMobileActiveRadius - LineButton::MobileActiveRadius);
+    buttonDiameter = lineButtonDiameter = (h - SideOffset()) / 6.0f;
+    return h;
+}
+
+void AssetToolbar::ResizeWing() {
+    const float oldAspect = layoutAspect;
+    const float oldLineDiameter = lineButtonDiameter;
+    const float h = SizeWingButtons();
+    const float factor = oldAspect > 0.0f ? layoutAspect / oldAspect : 1.0f;
+    const float lineFactor = oldLineDiameter > 0.0f ? lineButtonDiameter / oldLineDiameter : 1.0f;
+    if (factor != 1.0f) {
+        for (AssetButton* button : assetButtons) {
+            button->ScaleRadii(factor);
+        }
+    }
+    if (factor != 1.0f || lineFactor != 1.0f) {
+        for (LineButton* button : lineButtons) {
+            button->ScaleForScreen(factor, lineFactor);
+            button->SetAtomWidth(lineButtonDiameter);
+        }
+    }
+    for (auto& atom : atoms) {
+        if (AssetToolbarButton* button = atom->Button()) {
+            atom->SetFullWidth(dynamic_cast<LineButton*>(button) ? lineButtonDiameter : assetButtonDiameter);
+        }
+    }
+    UpdateAtoms(nullptr, true);
+    // As made, then moved by the buttons' offset as SetAdditionalButtonOffset moves it.
+    Body().SetY(h - HalfScreen().y + buttonDiameter * layoutAspect * static_cast<float>(additionalButtonOffset));
+}
+
 void AssetToolbar::HandleScreenResized() {
     PlaceOnScreen();
+    if (!IsHorizontal()) {
+        ResizeWing();
+    }
     TweenManager::Instance().StopTweensOf(this);
     SetPosition(isShown ? onPosition : offPosition);
 }
@@ -109,18 +156,7 @@ AssetToolbar::AssetToolbar(Game& ownerGame, AssetToolbarContent toolbarContent, 
 
     float h = 0.0f;
     if (direction.y == 0.0f) {
-        const float r = AspectRatioDelta();
-        buttonDiameter *= r;
-        lineButtonDiameter *= r;
-        assetButtonDiameter *= r;
-        if (content == AssetToolbarContent::Asset) {
-            const float k = game.Mode() == GameMode::SANDBOX ? 5.0f : 4.0f;
-            h = std::max(assetButtonDiameter * k + SideOffset(), half.y);
-        } else {
-            h = std::max(assetButtonDiameter * 4.0f + SideOffset(), half.y) +
-                (CircleButton::DefaultMobileActiveRadius - LineButton::MobileActiveRadius);
-            buttonDiameter = lineButtonDiameter = (h - SideOffset()) / 6.0f;
-        }
+        h = SizeWingButtons();
     }
     CreateButtons();
     SetWidth(length);

@@ -180,6 +180,8 @@ public:
     const std::vector<LineButton*>& LineButtons() const { return lineButtons; }
     // The laid-out length of the last layout pass that ran.
     float Length() const { return length; }
+    // The room a line button takes along the toolbar.
+    float LineButtonDiameter() const { return lineButtonDiameter; }
 
     // ---- Layout ----
     float RestartAtoms();
@@ -199,6 +201,11 @@ public:
     void RemoveAction(ActionType actionType, AssetType assetType);
 
 private:
+    // A wing's buttons sized for the screen's aspect ratio delta, and the height of its body: a wing is as tall
+    // as its buttons need, at least half the screen.
+    float SizeWingButtons();
+    // A wing made for another screen: its buttons, their places and its body laid out again for this one.
+    void ResizeWing();
     void CreateButtons();
     void CreateAssetButton(AssetType kind, bool isActive);
     void MoveButtons(int steps);
@@ -252,6 +259,7 @@ private:
     Vector2 onPosition;
     Vector2 offPosition;
     Vector2 direction;
+    float layoutAspect = 1.0f; // the aspect ratio delta the wing's buttons were sized for
     float buttonDiameter = BUTTON_WIDTH;
     float lineButtonDiameter = BUTTON_WIDTH;
     float assetButtonDiameter = ASSET_BUTTON_WIDTH;

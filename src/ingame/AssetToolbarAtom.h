@@ -24,6 +24,8 @@ public:
     bool IsVisible() const { return isVisible; }
     void SetIsVisible(bool value) { isVisible = value; }
     float WidthScale() const { return widthScale; }
+    // The room the button takes when fully shown (the toolbar laid out again for another screen).
+    void SetFullWidth(float value) { width = value; }
     bool RequiresUpdate() const { return forceUpdate || animationTime > 0.0f; }
     bool IsAnimating() const { return animationTime > 0.0f; }
 

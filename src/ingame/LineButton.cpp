@@ -381,6 +381,13 @@ void LineButton::Update(const TimeInterval& time) {
     }
 }
 
+void LineButton::ScaleForScreen(float radiusFactor, float areaFactor) {
+    ScaleRadii(radiusFactor);
+    touchHitbox = Rect(touchHitbox.x * areaFactor, touchHitbox.y * areaFactor, touchHitbox.width * areaFactor,
+                       touchHitbox.height * areaFactor);
+    SetHitbox(touchHitbox);
+}
+
 void LineButton::Restart() {
     AssetToolbarButton::Restart();
     isAvailable = false;

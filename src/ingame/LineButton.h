@@ -65,6 +65,9 @@ public:
     void HandleSingleTouchCanceled(const FTouch& touch) override;
     void HandleSelectedChanged(bool selected) override;
     Rect AdjustHitboxForTolerance(Rect) const override { return touchHitbox; }
+    // Every radius times `radiusFactor` and the touch area times `areaFactor` (the wing laid out again for
+    // another screen).
+    void ScaleForScreen(float radiusFactor, float areaFactor);
     void HandleActiveChanged() override;
     void Restart() override;
     void Update(const TimeInterval& time) override;

@@ -12,6 +12,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
+#include "menus/DogEarButton.h"
 #include "menus/LiveMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuCity.h"
@@ -51,6 +52,15 @@ int DetailPartition() {
 // The highlight and the cards' faces stand in the menu's background, under its buttons.
 int BackgroundPartition() {
     return Scene::Current() ? Scene::Current()->MenuBackgroundPartitionId() : -1;
+}
+
+// The 8-bit colour between a and b by t (0..1).
+Color32 Lerp32(Color32 a, Color32 b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    auto channel = [t](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t);
+    };
+    return Color32(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
 }
 
 constexpr float CardInset = 10.0f;       // between the highlight's edge and a card's face
@@ -100,14 +110,50 @@ UgcCityScreen::CityCard::CityCard(const Theme* theme, ButtonContext* context, Ci
     HandleThemeChanged(theme);
 }
 
+CityDefinition& UgcCityScreen::CityCard::City() const {
+    return showsAlternate && city->AlternateCity() ? *city->AlternateCity() : *city;
+}
+
+bool UgcCityScreen::CityCard::HasAlternate() const {
+    return city->AlternateCity() != nullptr;
+}
+
+void UgcCityScreen::CityCard::SwitchCity() {
+    if (!HasAlternate()) {
+        return;
+    }
+    showsAlternate = !showsAlternate;
+    ShowName();
+}
+
+void UgcCityScreen::CityCard::ShowName() {
+    const CityDefinition& shown = City();
+    name->SetText(shown.CustomName() ? *shown.CustomName() : shown.LocalizedName());
+}
+
 UgcCityScreen::CityCard::~CityCard() {
     RemoveAllChildren();
 }
 
 void UgcCityScreen::CityCard::HandleThemeChanged(const Theme* theme) {
     HitboxButton::HandleThemeChanged(theme);
-    face->SetColor(UI::Constants::WHITE.GetColor(theme));
+    shownTheme = theme;
     name->HandleThemeChanged(theme);
+    const float t = alternateTint;
+    alternateTint = -1.0f;
+    SetAlternateTint(t);
+}
+
+void UgcCityScreen::CityCard::SetAlternateTint(float t) {
+    if (t == alternateTint) {
+        return;
+    }
+    alternateTint = t;
+    face->SetColor(Lerp32(UI::Constants::WHITE.GetColor(shownTheme),
+                          UI::Constants::ALTERNATE_CITY_BACKGROUND.GetColor(shownTheme), t));
+    CircadianColor text(UI::Constants::BLACK);
+    CircadianColor::LerpInto(text, UI::Constants::BLACK, UI::Constants::ALTERNATE_CITY_WHITE, t);
+    name->SetTextColor(text);
 }
 
 // ---- UgcCityScreen ---------------------------------------------------------------------------------------------
@@ -201,6 +247,9 @@ void UgcCityScreen::Release() {
     if (openFolderButton) {
         openFolderButton->Release();
     }
+    if (alternateCityButton) {
+        alternateCityButton->Release();
+    }
     for (Panel* panel : {cityPanel.get(), playPanel.get(), ugcPanel.get(), infoPanel.get(), cornerPanel.get()}) {
         if (panel) {
             panel->Release();
@@ -279,6 +328,15 @@ void UgcCityScreen::BuildCarousel() {
     }
     cityPanel->Build(0.0f, 0.0f);
     GlobalFrame().AddPanel(*cityPanel, Vector2(0.0f, 0.0f));
+
+    // The dog ear at the highlight's top-right corner turns the docked card to its alternate city.
+    alternateCityButton = std::make_unique<DogEarButton>(context);
+    alternateCityButton->SetPosition(Vector2(HighlightPosition) + Vector2(HighlightDimensions) + Vector2(0.5f, 1.0f));
+    alternateCityButton->SignalRelease.Connect([this](UI::Button*, const FTouch*) { OnAlternateCity(); });
+    alternateCityButton->SetIsLocked(true);
+    alternateCityButton->SetIsEnabled(false);
+    alternateCityButton->HandleThemeChanged(theme);
+    GetFrame().AddChild(alternateCityButton.get());
 
     // The folder of the player's own maps, in the bottom-left corner.
     cornerPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
@@ -390,6 +448,7 @@ void UgcCityScreen::Update(const TimeInterval& time) {
     if (selection < 0 && !cards.empty()) {
         SelectCity(0, false);
     }
+    UpdateAlternateTint();
     const EngineInput& input = Engine::Get().Input();
     if (selection >= 0 && !GetFrame().IsLocked()) {
         int step = 0;
@@ -406,6 +465,55 @@ void UgcCityScreen::Update(const TimeInterval& time) {
     }
 }
 
+void UgcCityScreen::UpdateAlternateTint() {
+    // The docked card's nearness to the highlight: 1 docked, 0 a card's width and more away (the menu city flying
+    // to another card).
+    float s = 0.0f;
+    float a = 0.0f;
+    if (selection >= 0 && selection < static_cast<int>(cityCards.size()) && !locations.empty()) {
+        const CityCard& card = *cityCards[static_cast<std::size_t>(selection)];
+        const Vector2 camera = GetMenu().GetCity().Position();
+        const Vector2 docked = origin + (locations[static_cast<std::size_t>(selection)] - locations.front());
+        const float nearness = 1.0f - std::clamp((docked - camera).Magnitude() / 35.0f, 0.0f, 1.0f);
+        s = card.HasAlternate() ? nearness : 0.0f;
+        a = card.IsAlternate() ? nearness : 0.0f;
+    }
+    if (a != alternateBlend) {
+        alternateBlend = a;
+        CircadianColor::LerpInto(textColor, UI::Constants::BLACK, UI::Constants::ALTERNATE_CITY_WHITE, a);
+        CircadianColor::LerpInto(backgroundColor, UI::Constants::CITY_BACKGROUND,
+                                 UI::Constants::ALTERNATE_CITY_BACKGROUND, a);
+        highlightRectangle->SetColor(backgroundColor.GetColor(theme));
+        for (Label* label : {scoreLabel.get(), scoreValue.get()}) {
+            label->SetBackgroundColor(backgroundColor);
+            label->SetTextColor(textColor);
+        }
+        // The docked card's face turns with it, so that the light texts stand on the alternate's dark.
+        for (std::size_t i = 0; i < cityCards.size(); ++i) {
+            cityCards[i]->SetAlternateTint(static_cast<int>(i) == selection ? a : 0.0f);
+        }
+    }
+    if (alternateCityButton) {
+        alternateCityButton->SetSize(30.0f * s);
+        alternateCityButton->SetAlternateColorT(a);
+    }
+}
+
+void UgcCityScreen::OnAlternateCity() {
+    if (selection < 0 || selection >= static_cast<int>(cityCards.size())) {
+        return;
+    }
+    CityCard& card = *cityCards[static_cast<std::size_t>(selection)];
+    if (!card.HasAlternate()) {
+        return;
+    }
+    card.SwitchCity();
+    UpdateCityStatistics();
+    UpdatePlayButtons();
+    alternateCityButton->ScheduleUIEvent(card.IsAlternate() ? UIEventType::CheckboxChecked
+                                                            : UIEventType::CheckboxUnchecked);
+}
+
 void UgcCityScreen::UpdatePlayButtons() {
     const GameMode mode = Profile::Instance().GetGameMode();
     const CircadianColor color = GetMenu().GetModeColor(mode, true);
@@ -415,6 +523,10 @@ void UgcCityScreen::UpdatePlayButtons() {
     CityDefinition* city = SelectedCity();
     playButton->SetIsEnabled(IsPlayable(city));
     modeButton->SetIsEnabled(!cityCards.empty() || !cityPanel);
+    if (alternateCityButton) {
+        alternateCityButton->SetIsEnabled(selection >= 0 && selection < static_cast<int>(cityCards.size()) &&
+                                          cityCards[static_cast<std::size_t>(selection)]->HasAlternate());
+    }
     if (city) {
         Profile::Instance().GetCityProfile(city->Id()).SetNewlyUnlocked(mode, false);
     }
@@ -458,6 +570,9 @@ void UgcCityScreen::HandleTransitionedIn() {
     for (auto& card : cards) {
         card->SetIsEnabled(true);
     }
+    if (alternateCityButton) {
+        alternateCityButton->SetIsLocked(false);
+    }
     GetFrame().SetIsLocked(false);
     GlobalFrame().SetIsLocked(false);
 }
@@ -466,6 +581,9 @@ void UgcCityScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     MenuScreen::HandleTransitionOut(nextScreen);
     for (auto& card : cards) {
         card->SetIsEnabled(false);
+    }
+    if (alternateCityButton) {
+        alternateCityButton->SetIsLocked(true);
     }
     GetFrame().SetIsLocked(true);
     GlobalFrame().SetIsLocked(true);
@@ -476,6 +594,9 @@ void UgcCityScreen::HandleThemeChanged(const Theme* newTheme) {
     highlightRectangle->SetColor(backgroundColor.GetColor(theme));
     if (openFolderButton) {
         openFolderButton->SetColor(UI::Constants::BLACK.GetColor(theme), false);
+    }
+    if (alternateCityButton) {
+        alternateCityButton->HandleThemeChanged(newTheme);
     }
     HandleGameModeChanged(Profile::Instance().GetGameMode());
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CityDefinition;
+class DogEarButton;
 class FInstancedGeoSprite;
 class IconCircleButton;
 class Label;
@@ -46,12 +47,24 @@ public:
         CityCard(const Theme* theme, ButtonContext* context, CityDefinition& city, Vector2 faceOffset,
                  Vector2 faceSize);
         ~CityCard() override;
-        CityDefinition& City() const { return *city; }
+        // The city the card shows: its own, or its alternate once the dog ear turned it.
+        CityDefinition& City() const;
+        bool HasAlternate() const;
+        bool IsAlternate() const { return showsAlternate; }
+        // Turns the card to the other of its two cities (nothing without an alternate).
+        void SwitchCity();
         Label& NameLabel() const { return *name; }
+        // The face and the name in the alternate city's colours by `t` (0: the card's own).
+        void SetAlternateTint(float t);
         void HandleThemeChanged(const Theme* theme) override;
 
     private:
+        void ShowName();
+
         CityDefinition* city;
+        bool showsAlternate = false;
+        float alternateTint = 0.0f;
+        const Theme* shownTheme = nullptr;
         std::unique_ptr<FInstancedGeoSprite> face;
         std::unique_ptr<Label> name;
     };
@@ -86,6 +99,8 @@ public:
     void OnUgcHelp();
     void VisitUgcHelp();
     void OnModFolder();
+    // The dog ear: the docked card turns to its other city.
+    void OnAlternateCity();
 
     // The landing page of user-made maps under the maker's web-service base address (empty: no page).
     static std::string UgcHelpAddress(const std::string& baseAddress, const std::string& localeId);
@@ -101,6 +116,10 @@ public:
     LabelButton* ModeButton() const { return modeButton; }
     LabelButton* CityScreenButton() const { return cityScreenButton; }
     IconCircleButton* OpenFolderButton() const { return openFolderButton.get(); }
+    // Made at the first transition in; null before.
+    DogEarButton* AlternateCityButton() const { return alternateCityButton.get(); }
+    // How far the docked card's alternate city shows (0: its own city's colours, 1: the alternate's).
+    float AlternateBlend() const { return alternateBlend; }
     Label& ScoreLabel() const { return *scoreLabel; }
     Label& ScoreValue() const { return *scoreValue; }
     bool IsInfoPanelVisible() const;
@@ -112,6 +131,8 @@ private:
     void UpdatePlayButtons();
     void UpdateCityStatistics();
     bool IsPlayable(const CityDefinition* city) const;
+    // The dog ear's size and the screen's colours follow how near the docked card stands to the highlight.
+    void UpdateAlternateTint();
 
     const Station* hostStation = nullptr; // the menu city's
     Vector2 origin;
@@ -132,6 +153,8 @@ private:
     std::unique_ptr<Label> scoreLabel;
     std::unique_ptr<Label> scoreValue;
     std::unique_ptr<IconCircleButton> openFolderButton;
+    std::unique_ptr<DogEarButton> alternateCityButton;
+    float alternateBlend = 0.0f;
     CircadianColor textColor;
     CircadianColor backgroundColor;
     bool released = false;

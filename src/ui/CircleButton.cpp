@@ -60,6 +60,16 @@ void CircleButton::SetHasShadow(bool value) {
     }
 }
 
+void CircleButton::ScaleRadii(float factor) {
+    inactiveRadius *= factor;
+    activeRadius *= factor;
+    overRadius *= factor;
+    selectedRadius *= factor;
+    radiusTween.Stop();
+    radius *= factor;
+    circleContainer.SetScale(radius);
+}
+
 void CircleButton::SnapRadius() {
     radiusTween.Stop();
     circleContainer.SetScale(radius);

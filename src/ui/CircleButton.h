@@ -39,6 +39,9 @@ public:
     bool IsActive() const { return isActive; }
     void SetIsActive(bool value);
     void SnapRadius();
+    // Every radius (inactive, active, over, selected and the present one) times `factor`, at once: the button
+    // laid out again for another screen.
+    void ScaleRadii(float factor);
     // A soft shadow under the disc, inside the container behind it; turning it off fades it out.
     bool HasShadow() const;
     void SetHasShadow(bool value);

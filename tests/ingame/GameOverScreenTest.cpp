@@ -17,7 +17,9 @@
 #include "framework/Corvane.h"
 #include "framework/FrameCapture.h"
 #include "framework/KQRandom.h"
+#include "ingame/AssetButton.h"
 #include "ingame/AssetPanel.h"
+#include "ingame/LineButton.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudScreen.h"
 #include "ingame/InGameScreenFactory.h"
@@ -264,4 +266,39 @@ TEST_F(GameOverScreenTest, AGamePausedBeforeThePauseMenuStaysPausedWithItsUpgrad
     EXPECT_TRUE(game->IsPaused());
     EXPECT_FALSE(game->IsLocked());
     EXPECT_TRUE(panel.IsUp());
+}
+
+// Continuing a lost game (endless) starts the toolbar again: a line button the player had chosen when the station
+// overcrowded is let go, and every upgrade button counts the continued game's stock.
+TEST_F(GameOverScreenTest, ContinuingALostGameRestartsTheToolbar) {
+    auto* screen = dynamic_cast<GameOverScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::GameOver));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(HudScreen::Of(*game), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Hud().Clock().IsShown(); }, 2000));
+    AssetPanel& panel = Hud().GetAssetPanel();
+    LineButton* lineButton = panel.GetButton(0);
+    ASSERT_NE(lineButton, nullptr);
+    lineButton->SetIsSelected(true); // the line the player had chosen on the toolbar
+    Frames(10);
+    ASSERT_TRUE(lineButton->IsSelected());
+    ASSERT_TRUE(RunUntil([&] { return game->Screen() == GameScreen::GameOver; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return screen->FocusTimer() >= 1.0f; }, 100));
+    Frames(30);
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return screen->ButtonPanel().container() == &screen->ContentContainer(); }, 60));
+    Frames(30);
+    // Classic: restart, continue endless, continue in the sandbox, menu.
+    ASSERT_EQ(screen->EndButtons().size(), 4u);
+    Click(Centre(*screen->EndButtons()[1]));
+    ASSERT_TRUE(RunUntil([&] { return game->Screen() == GameScreen::None && !game->IsLocked(); }, 100));
+    Frames(30);
+    ASSERT_EQ(game->Mode(), GameMode::ZEN);
+    EXPECT_FALSE(lineButton->IsSelected());
+    for (const auto& toolbar : panel.Toolbars()) {
+        for (AssetButton* button : toolbar->AssetButtons()) {
+            EXPECT_EQ(button->Count(), game->Assets().GetAvailableAssets(button->Type()))
+                << "upgrade kind " << static_cast<int>(button->Type());
+        }
+    }
+    EXPECT_FALSE(game->IsOver());
 }

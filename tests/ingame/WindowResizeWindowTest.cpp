@@ -12,12 +12,18 @@
 #include "engine/EngineScreen.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
+#include "ingame/AssetButton.h"
+#include "ingame/AssetPanel.h"
+#include "ingame/AssetToolbar.h"
 #include "ingame/ClockWidget.h"
+#include "ingame/LineButton.h"
 #include "ingame/HudScreen.h"
 #include "simulation/Game.h"
 #include "ui/Panel.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,4 +126,41 @@ TEST_F(WindowResizeWindowTest, F11SwitchesFullScreenThroughAChangeOfResolution) 
     Frames(4);
     EXPECT_TRUE(Logged("Setting resolution to 1280x960 windowed on display -1.")) << full;
     EXPECT_FALSE(Engine::Get().Screen().IsFullscreen());
+}
+
+// The wings' buttons are sized for the window's aspect and height: resized from 4:3 to a window wider than 16:9
+// (where the game shrinks its touch buttons) they take the sizes and the spacing of the new window, as a game
+// started in that window has them, not those they were made with.
+TEST_F(WindowResizeWindowTest, TheToolbarsWingButtonsTakeTheNewWindowsSizes) {
+    ASSERT_TRUE(FramesUntil([&] { return Hud().Clock().IsShown(); }, 2000));
+    Frames(60);
+    AssetPanel& panel = Hud().GetAssetPanel();
+    ASSERT_EQ(panel.Toolbars().size(), 2u) << "the touch layout's two wings";
+    ResizeWindow(1680, 720);
+    Frames(4);
+    ASSERT_EQ(main->PendingResolutionChange(), nullptr);
+    Frames(30);
+    const float d = main->AspectRatioDelta();
+    ASSERT_LT(d, 0.9f) << "a window wider than 16:9 shrinks the touch buttons";
+    const float halfHeight = Corvane::screen->height / 2.0f;
+    for (const auto& toolbar : panel.Toolbars()) {
+        for (AssetButton* button : toolbar->AssetButtons()) {
+            EXPECT_NEAR(button->ActiveRadius(), CircleButton::DefaultMobileActiveRadius * d, 1e-3f)
+                << "upgrade kind " << static_cast<int>(button->Type());
+        }
+        const std::vector<LineButton*>& lines = toolbar->LineButtons();
+        if (lines.size() < 2) {
+            continue;
+        }
+        // The lines' wing: as tall as four upgrade buttons need, at least half the window, in six line steps.
+        const float side = AssetToolbar::DefaultSideOffset * d;
+        const float tall = std::max(AssetToolbar::ASSET_BUTTON_WIDTH * d * 4.0f + side, halfHeight) +
+                           (CircleButton::DefaultMobileActiveRadius - LineButton::MobileActiveRadius);
+        EXPECT_NEAR(toolbar->LineButtonDiameter(), (tall - side) / 6.0f, 1e-3f);
+        for (LineButton* button : lines) {
+            EXPECT_NEAR(button->ActiveRadius(), LineButton::MobileActiveRadius * d, 1e-3f)
+                << "line " << button->LineIndex();
+        }
+        EXPECT_NEAR(std::fabs(lines[1]->y() - lines[0]->y()), toolbar->LineButtonDiameter(), 1e-2f);
+    }
 }

@@ -10,12 +10,14 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "cityview/CityLayer.h"
+#include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
 #include "engine/Engine.h"
 #include "engine/Storage.h"
 #include "engine/UrlOpener.h"
 #include "ingame/NotificationSystem.h"
 #include "menus/CityScreen.h"
+#include "menus/DogEarButton.h"
 #include "menus/HomeScreen.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
@@ -340,4 +342,80 @@ TEST(UgcCityScreen, TheLandingPageNeedsAWebServiceAddress) {
     EXPECT_EQ(UgcCityScreen::UgcHelpAddress("", "en_US"), "");
     EXPECT_EQ(UgcCityScreen::UgcHelpAddress("https://api.example", "en_GB"),
               "https://api.example/1/quelmir/workshop/landing/?platform=default&variant=default&locale=en_GB");
+}
+
+// A map with an alternate map: the docked card shows the dog ear at the highlight's corner; a click on it turns the
+// card to the alternate (its name, its colours, Play starts it), a second click turns it
+// back; a card without an alternate has no dog ear to press.
+TEST_F(UgcCityScreenTest, TheDogEarTurnsTheDockedCardToItsAlternateMap) {
+    WriteFile(Mod() / "alpha" / "city.json", SmallMap("alpha", "Alpha Harbour"));
+    WriteFile(Mod() / "beta" / "city.json", SmallMap("beta", "Alpha by Night"));
+    StartAtHome();
+    if (!main || HasFatalFailure()) {
+        return;
+    }
+    // No map file names an alternate today: the database's cities are linked as the built-in ones are.
+    CityDefinition* alpha = CityDatabase::Instance().GetUgcCity("alpha-alpha");
+    CityDefinition* beta = CityDatabase::Instance().GetUgcCity("beta-beta");
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(beta, nullptr);
+    alpha->SetAlternateCity(beta);
+    struct Unlink {
+        CityDefinition* city;
+        ~Unlink() { city->SetAlternateCity(nullptr); }
+    } unlink{alpha};
+    Profile::Instance().SetGameMode(GameMode::CLASSIC);
+    GetMenu().SetOption(MenuOption::UgcCity);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::UgcCity); }, 600));
+    Frames(20);
+    ASSERT_EQ(screen->CityCards().size(), 2u);
+    DogEarButton* dogEar = screen->AlternateCityButton();
+    ASSERT_NE(dogEar, nullptr);
+    UgcCityScreen::CityCard& card = *screen->CityCards()[0];
+    EXPECT_TRUE(dogEar->IsEnabled());
+    EXPECT_FALSE(dogEar->IsLocked());
+    EXPECT_NEAR(dogEar->Size(), 30.0f, 1e-3f) << "the docked card has an alternate";
+
+    // The dog ear's folded corner, a little inside the highlight's top-right corner.
+    const SDL_Point corner = Window(*dogEar, Vector2(-12.0f, -12.0f));
+    Click(corner);
+    Frames(5);
+    EXPECT_TRUE(card.IsAlternate());
+    EXPECT_EQ(&card.City(), beta);
+    EXPECT_EQ(screen->SelectedCity(), beta);
+    EXPECT_EQ(card.NameLabel().GetText(), "Alpha by Night");
+    EXPECT_EQ(screen->SelectionIndex(), 0) << "the click turned the card and did not play or select another";
+    EXPECT_NE(dynamic_cast<MenuController*>(main->Controller()), nullptr);
+    EXPECT_NEAR(screen->AlternateBlend(), 1.0f, 1e-3f);
+    const PngImage drawn = Draw();
+    EXPECT_MATCHES_STORED_IMAGE(drawn, "menu_ugc_alternate");
+
+    Click(corner);
+    Frames(5);
+    EXPECT_FALSE(card.IsAlternate());
+    EXPECT_EQ(screen->SelectedCity(), alpha);
+    EXPECT_EQ(card.NameLabel().GetText(), "Alpha Harbour");
+    EXPECT_NEAR(screen->AlternateBlend(), 0.0f, 1e-3f);
+
+    // The next card has no alternate: no dog ear to press (a tap there is one on the docked card, which plays it).
+    Key(SDLK_RIGHT);
+    ASSERT_TRUE(FramesUntil([&] { return !GetMenu().IsTweening(); }, 300));
+    Frames(5);
+    EXPECT_EQ(screen->SelectionIndex(), 1);
+    EXPECT_FALSE(dogEar->IsEnabled());
+    EXPECT_NEAR(dogEar->Size(), 0.0f, 1e-3f);
+    EXPECT_FALSE(screen->CityCards()[1]->IsAlternate());
+
+    // Back on the first card, turned to the alternate, Play starts the alternate map.
+    Key(SDLK_LEFT);
+    ASSERT_TRUE(FramesUntil([&] { return !GetMenu().IsTweening(); }, 300));
+    Frames(5);
+    Click(corner);
+    Frames(5);
+    ASSERT_EQ(screen->SelectedCity(), beta);
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(FramesUntil([&] { return dynamic_cast<GameController*>(main->Controller()) != nullptr; }, 600));
+    game = dynamic_cast<GameController*>(main->Controller())->GetGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetCity().Definition().Id(), "beta-beta");
 }

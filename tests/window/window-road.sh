@@ -4,7 +4,8 @@
 # its quit event) with the game saved, and resumes that game in a second window. Screenshots of both windows go to
 # the output folder, so a person can look at what the player saw. A third game has a line drawn by the mouse between
 # two of its stations, found on the screenshot in the line's colour, and is then resized by the desktop: laid out
-# again, its stations stand inside the smaller window.
+# again, its stations stand inside the smaller window. Last its replay (GIF) button is found on the pause screen,
+# pressed as a player presses it, and the replay screen left again.
 #
 #   tests/window/window-road.sh GAME_BINARY OUTPUT_DIR
 #
@@ -37,7 +38,7 @@ fail() {
     exit 1
 }
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
 
@@ -206,6 +207,48 @@ outside=$(grep -E '^station [0-9]+ at -?[0-9]+ -?[0-9]+$' "$out/game-draw.log" |
     END { for (id in last) if (inside[id]) print last[id] }' | awk '$1 < 0 || $1 >= 960 || $2 < 0 || $2 >= 720' | wc -l)
 [ "$outside" -eq 0 ] || fail "resize: $outside station(s) that stood inside the window stand outside the resized one"
 grep -q "Setting resolution to 960x720 windowed" "$out/game-draw.log" || fail "resize: no change of resolution ran"
+
+# 5. The replay (GIF) button, used as a player would: fast forward until the replay holds a day, open the pause
+# screen with Escape, find the button where the game says it stands and see it drawn there, click it, see the replay
+# screen take the window, and come back to the pause screen with Escape. The game prints the button's middle while
+# it can be pressed ("button gif at X Y") and "button gif hidden" otherwise.
+last_gif() { grep -E '^button gif ' "$out/game-draw.log" | tail -n 1; }
+wait_gif() { # waits up to 10 s for the last printed state to match $1
+    for _ in $(seq 1 100); do
+        last_gif | grep -qE "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+xdotool key --window "$window" 3 || fail "replay: xdotool could not send the fast-forward key"
+sleep 14
+kill -0 "$game_pid" 2>/dev/null || fail "replay: the game ended while it ran fast"
+xdotool key --window "$window" Escape || fail "replay: xdotool could not send Escape"
+wait_gif '^button gif at [0-9]+ [0-9]+$' || fail "replay: the pause screen shows no replay button to press ($(last_gif))"
+read -r _ _ _ gx gy <<<"$(last_gif)"
+echo "window road: replay button at ($gx, $gy)"
+screenshot paused
+# The button drawn where it is said to stand: the square of the screen's button colour (a strong colour) with the
+# light replay icon on it, where the city around it shows neither.
+read -r strong light <<<"$(convert "$out/paused.png" -crop "64x64+$((gx - 32))+$((gy - 32))" +repage -depth 8 txt:- |
+    awk 'NR > 1 {print $3}' | awk '
+    function hex(s,    i, v) { v = 0; s = toupper(s); for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
+    { r = hex(substr($1, 2, 2)); g = hex(substr($1, 4, 2)); b = hex(substr($1, 6, 2))
+      hi = r > g ? (r > b ? r : b) : (g > b ? g : b); lo = r < g ? (r < b ? r : b) : (g < b ? g : b)
+      if (hi - lo >= 60) strong++; if (lo >= 230) light++ }
+    END { print strong + 0, light + 0 }')"
+echo "window road: replay: at the button $strong pixels of the button's colour and $light of its icon, of 4096"
+[ "$strong" -ge 500 ] && [ "$light" -ge 200 ] || fail "replay: no button drawn at ($gx, $gy)"
+xdotool mousemove --window "$window" "$gx" "$gy" click 1 || fail "replay: xdotool could not click the button"
+wait_gif '^button gif hidden$' || fail "replay: the click on the button did not leave the pause screen"
+sleep 2
+kill -0 "$game_pid" 2>/dev/null || fail "replay: the game ended on the replay screen"
+screenshot replay
+changed=$(compare -metric AE -fuzz 10% "$out/paused.png" "$out/replay.png" null: 2>&1 | awk '{print int($1)}')
+echo "window road: replay: $changed pixels changed from the pause screen"
+[ "$changed" -ge 20000 ] || fail "replay: the replay screen does not show ($changed pixels changed)"
+xdotool key --window "$window" Escape || fail "replay: xdotool could not send Escape"
+wait_gif '^button gif at [0-9]+ [0-9]+$' || fail "replay: Escape did not lead back to the pause screen ($(last_gif))"
 quit_game draw
 
 echo "window road: passed (screenshots in $out)"
