@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -138,9 +139,15 @@ void LoopbackHttpServer::Serve() {
         }
         std::string request;
         char buffer[1024];
-        // Reads on while `wanted` holds and the peer sends.
+        // Reads on while `wanted` holds and the peer sends; in the handler mode (a long-running server) for at
+        // most a second, so that a client that never finishes its request (a TLS hello, an idle connection)
+        // cannot hold the others off.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         auto readWhile = [&](auto wanted) {
             while (!stopping && wanted()) {
+                if (mode == Mode::Handler && std::chrono::steady_clock::now() > deadline) {
+                    return;
+                }
                 pollfd readable{client, POLLIN, 0};
                 if (poll(&readable, 1, 20) <= 0) {
                     continue;

@@ -81,7 +81,15 @@ protected:
 
 TEST_F(LocalServerTest, TheGamesClientsHandshakeAndKeepTheirScoresOnTheBoardTheyAskedFor) {
     RemoteApi api(true, "127.0.0.1:" + std::to_string(server.Port()), {1000, 2000, 16 * 1024});
-    ASSERT_TRUE(StepUntil([&] { api.Update(0.02f); }, [&] { return api.IsHandshakeComplete(); }));
+    // Frames as long as the real time they take: the HTTPS ping fails on the plain server before it is given up.
+    auto last = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const auto at = std::chrono::steady_clock::now();
+            api.Update(std::chrono::duration<float>(at - last).count());
+            last = at;
+        },
+        [&] { return api.IsHandshakeComplete(); }));
     EXPECT_EQ(api.GetState(), RemoteApi::State::Available);
     EXPECT_EQ(api.Url(), "http://127.0.0.1:" + std::to_string(server.Port()));
 
