@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -30,6 +32,8 @@ const char* Reason(int status) {
         return "OK";
     case 300:
         return "Multiple Choices";
+    case 400:
+        return "Bad Request";
     case 404:
         return "Not Found";
     case 500:
@@ -43,17 +47,28 @@ const char* Reason(int status) {
 
 LoopbackHttpServer::LoopbackHttpServer(Mode serverMode, int replyStatus, std::string replyBody)
     : mode(serverMode), status(replyStatus), body(std::move(replyBody)) {
+    Listen(0);
+}
+
+LoopbackHttpServer::LoopbackHttpServer(RequestHandler requestHandler, int wantedPort)
+    : mode(Mode::Handler), status(200), handler(std::move(requestHandler)) {
+    Listen(wantedPort);
+}
+
+void LoopbackHttpServer::Listen(int wantedPort) {
     listener = socket(AF_INET, SOCK_STREAM, 0);
     if (listener < 0) {
         throw std::runtime_error("LoopbackHttpServer: no socket");
     }
+    const int reuse = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<std::uint16_t>(wantedPort));
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0) {
         close(listener);
-        throw std::runtime_error("LoopbackHttpServer: cannot listen on the loopback address");
+        throw std::runtime_error("LoopbackHttpServer: cannot listen on 127.0.0.1:" + std::to_string(wantedPort));
     }
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -124,9 +139,15 @@ void LoopbackHttpServer::Serve() {
         }
         std::string request;
         char buffer[1024];
-        // Reads on while `wanted` holds and the peer sends.
+        // Reads on while `wanted` holds and the peer sends; in the handler mode (a long-running server) for at
+        // most a second, so that a client that never finishes its request (a TLS hello, an idle connection)
+        // cannot hold the others off.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         auto readWhile = [&](auto wanted) {
             while (!stopping && wanted()) {
+                if (mode == Mode::Handler && std::chrono::steady_clock::now() > deadline) {
+                    return;
+                }
                 pollfd readable{client, POLLIN, 0};
                 if (poll(&readable, 1, 20) <= 0) {
                     continue;
@@ -150,17 +171,25 @@ void LoopbackHttpServer::Serve() {
                 std::min<std::size_t>(std::strtoul(request.c_str() + lengthAt + lengthKey.size(), nullptr, 10), 65536);
         }
         readWhile([&] { return headEnd != std::string::npos && request.size() < headEnd + 4 + bodyLength; });
-        {
+        if (mode != Mode::Handler) { // a long-running server keeps nothing
             std::lock_guard<std::mutex> lock(mutex);
             requestLines.push_back(request.substr(0, request.find("\r\n")));
             requests.push_back(request);
         }
+        auto answer = [client](int replyStatus, const std::string& type, const std::string& replyBody) {
+            SendAll(client, "HTTP/1.1 " + std::to_string(replyStatus) + " " + Reason(replyStatus) +
+                                "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                                std::to_string(replyBody.size()) + "\r\nConnection: close\r\n\r\n" + replyBody);
+        };
         switch (mode) {
         case Mode::Reply:
-            SendAll(client, "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
-                                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + body);
+            answer(status, "application/json", body);
             break;
+        case Mode::Handler: {
+            const Reply reply = handler(request);
+            answer(reply.status, reply.contentType, reply.body);
+            break;
+        }
         case Mode::Garbage:
             SendAll(client, "\x01\x02 this is not HTTP \xff\xfe\r\n\r\n{\"messages\":");
             break;

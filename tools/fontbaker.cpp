@@ -32,6 +32,7 @@
 #include "base/Utf8.h"
 #include "engine/Engine.h"
 #include "framework/text/FFont.h"
+#include "framework/text/ThaiText.h"
 #include "native/RleImage.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
@@ -51,6 +52,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -315,6 +317,120 @@ private:
     std::vector<std::uint32_t> subtables;
 };
 
+// Mark attachment read from a face's GPOS table: mark-to-base (lookup type 4) and mark-to-mark (type 6), also
+// behind extension lookups, format 1. Each gives where a mark's origin goes, in font units from the origin of the
+// glyph it attaches to: that glyph's anchor of the mark's class less the mark's own anchor. The first subtable
+// that covers both glyphs answers, in lookup order.
+class MarkAnchors {
+public:
+    struct Offset {
+        int x = 0;
+        int y = 0;
+    };
+
+    explicit MarkAnchors(FT_Face face) {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &length) != 0 || length == 0) {
+            return;
+        }
+        data.resize(length);
+        if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, data.data(), &length) != 0) {
+            data.clear();
+            return;
+        }
+        const std::uint32_t lookupList = U16(8);
+        const std::uint32_t count = U16(lookupList);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t lookup = lookupList + U16(lookupList + 2 + 2 * i);
+            const std::uint32_t type = U16(lookup);
+            const std::uint32_t subCount = U16(lookup + 4);
+            for (std::uint32_t k = 0; k < subCount; ++k) {
+                std::uint32_t sub = lookup + U16(lookup + 6 + 2 * k);
+                std::uint32_t subType = type;
+                if (type == 9) {
+                    subType = U16(sub + 2);
+                    sub = sub + U32(sub + 4);
+                }
+                if ((subType == 4 || subType == 6) && U16(sub) == 1) {
+                    (subType == 4 ? toBase : toMark).push_back(sub);
+                }
+            }
+        }
+    }
+
+    // A mark on a base letter (or a ligature drawn as one); none when no table attaches the two.
+    std::optional<Offset> OnBase(std::uint32_t base, std::uint32_t mark) const { return Find(toBase, base, mark); }
+    // A mark on the mark before it.
+    std::optional<Offset> OnMark(std::uint32_t previous, std::uint32_t mark) const {
+        return Find(toMark, previous, mark);
+    }
+
+private:
+    std::uint32_t U16(std::uint32_t at) const {
+        return at + 2 <= data.size() ? static_cast<std::uint32_t>(data[at] << 8 | data[at + 1]) : 0;
+    }
+    std::uint32_t U32(std::uint32_t at) const { return U16(at) << 16 | U16(at + 2); }
+    int S16(std::uint32_t at) const { return static_cast<std::int16_t>(U16(at)); }
+
+    int Coverage(std::uint32_t table, std::uint32_t glyph) const {
+        const std::uint32_t format = U16(table);
+        const std::uint32_t count = U16(table + 2);
+        if (format == 1) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (U16(table + 4 + 2 * i) == glyph) {
+                    return static_cast<int>(i);
+                }
+            }
+        } else if (format == 2) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t r = table + 4 + 6 * i;
+                if (glyph >= U16(r) && glyph <= U16(r + 2)) {
+                    return static_cast<int>(U16(r + 4) + glyph - U16(r));
+                }
+            }
+        }
+        return -1;
+    }
+
+    std::optional<Offset> Find(const std::vector<std::uint32_t>& subtables, std::uint32_t target,
+                               std::uint32_t mark) const {
+        for (std::uint32_t sub : subtables) {
+            // format, mark coverage, base (or first mark) coverage, class count, mark array, base array
+            const int markIndex = Coverage(sub + U16(sub + 2), mark);
+            const int targetIndex = Coverage(sub + U16(sub + 4), target);
+            if (markIndex < 0 || targetIndex < 0) {
+                continue;
+            }
+            const std::uint32_t classCount = U16(sub + 6);
+            const std::uint32_t markArray = sub + U16(sub + 8);
+            const std::uint32_t targetArray = sub + U16(sub + 10);
+            if (static_cast<std::uint32_t>(markIndex) >= U16(markArray) ||
+                static_cast<std::uint32_t>(targetIndex) >= U16(targetArray)) {
+                continue;
+            }
+            const std::uint32_t markRecord = markArray + 2 + 4 * static_cast<std::uint32_t>(markIndex);
+            const std::uint32_t markClass = U16(markRecord);
+            const std::uint32_t markAnchorOffset = U16(markRecord + 2);
+            if (markClass >= classCount || markAnchorOffset == 0) {
+                continue;
+            }
+            const std::uint32_t targetAnchorOffset =
+                U16(targetArray + 2 + 2 * (static_cast<std::uint32_t>(targetIndex) * classCount + markClass));
+            if (targetAnchorOffset == 0) {
+                continue; // the glyph has no anchor for this class
+            }
+            const std::uint32_t markAnchor = markArray + markAnchorOffset;
+            const std::uint32_t targetAnchor = targetArray + targetAnchorOffset;
+            return Offset{S16(targetAnchor + 2) - S16(markAnchor + 2), S16(targetAnchor + 4) - S16(markAnchor + 4)};
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint32_t> toBase;
+    std::vector<std::uint32_t> toMark;
+};
+
 // The ligature substitutions of a face's GSUB table (lookup type 4, also behind extension lookups), by feature tag:
 // what a sequence of glyphs becomes.
 class LigatureSubstitutions {
@@ -474,8 +590,13 @@ struct CharsetText {
 void Collect(const nlohmann::json& value, CharsetText& text) {
     if (value.is_string()) {
         std::u32string s = Utf8::ToCodePoints(value.get<std::string>());
-        // Arabic is drawn in its joining forms (the fonts shape it before laying it out): bake those.
+        // Arabic is drawn in its joining forms (the fonts shape it before laying it out): bake those; Thai's
+        // sara am in its two parts, as the fonts draw it.
         FFont::ShapeArabicLetters(s);
+        if (s.find(U'\u0E33') != std::u32string::npos) {
+            ++text.uses[U'\u0E33']; // kept whole as well, for a sheet asked for it as written
+        }
+        ThaiText::DecomposeSaraAm(s);
         for (std::size_t i = 0; i < s.size(); ++i) {
             ++text.uses[s[i]];
             if (!IsToneMark(s[i])) {
@@ -533,6 +654,7 @@ struct Glyph {
     char32_t code = 0;
     int face = -1; // index in the sheet's chain
     int width = 0, height = 0, left = 0, top = 0, advance = 0;
+    FT_UInt index = 0; // in its face
     std::vector<std::uint8_t> pixels; // width x height, top row first
     int x = 0, y = 0;                 // in the sheet, y down
     int uses = 0;
@@ -620,6 +742,7 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             Glyph g;
             g.code = code;
             g.face = static_cast<int>(f);
+            g.index = index;
             g.width = static_cast<int>(slot->bitmap.width);
             g.height = static_cast<int>(slot->bitmap.rows);
             g.left = slot->bitmap_left;
@@ -748,6 +871,12 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         const std::u32string vowels = U"\u0E31\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A";
         const std::u32string tones = U"\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E";
         for (char32_t base = 0x0E01; base <= 0x0E2E; ++base) {
+            clusters.insert(std::u32string{base, 0x0E4D}); // a sara am's nikhahit, and a tone mark over it
+            for (char32_t tone : tones) {
+                if (tone != 0x0E4D) {
+                    clusters.insert(std::u32string{base, 0x0E4D, tone});
+                }
+            }
             for (char32_t vowel : vowels) {
                 clusters.insert(std::u32string{base, vowel});
                 for (char32_t tone : tones) {
@@ -759,17 +888,28 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             }
         }
     }
+    // A mark sits where the face's own mark attachment puts it (on the base, or on the mark before it); a face
+    // without one for the pair draws it after the base's advance, a mark above another lifted over it.
+    std::vector<MarkAnchors> anchors;
+    for (FT_Face face : faces) {
+        anchors.emplace_back(face);
+    }
     std::vector<std::string> clusterLines;
     for (const std::u32string& cluster : clusters) {
         auto base = byCode.find(cluster[0]);
         if (base == byCode.end()) {
             continue;
         }
+        const Glyph* b = base->second;
+        const double unitsToPixel =
+            static_cast<double>(pixelSize) / faces[static_cast<std::size_t>(b->face)]->units_per_EM;
         bool complete = true;
         std::ostringstream line;
-        line << "cluster base=" << static_cast<std::uint32_t>(cluster[0]) << " xadvance=" << base->second->advance
+        line << "cluster base=" << static_cast<std::uint32_t>(cluster[0]) << " xadvance=" << b->advance
              << " markcount=" << cluster.size() - 1;
         int lift = 0;
+        const Glyph* previous = nullptr;
+        double previousX = 0.0, previousY = 0.0; // pixels from the base's origin, y up
         for (std::size_t k = 1; k < cluster.size(); ++k) {
             auto mark = byCode.find(cluster[k]);
             if (mark == byCode.end()) {
@@ -777,11 +917,33 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
                 break;
             }
             const Glyph* m = mark->second;
+            std::optional<MarkAnchors::Offset> onMark;
+            std::optional<MarkAnchors::Offset> onBase;
+            if (m->face == b->face) {
+                const MarkAnchors& table = anchors[static_cast<std::size_t>(b->face)];
+                if (previous && previous->face == m->face) {
+                    onMark = table.OnMark(previous->index, m->index);
+                }
+                onBase = table.OnBase(b->index, m->index);
+            }
+
+            double x = b->advance;
+            double y = lift;
+            if (onMark) {
+                x = previousX + onMark->x * unitsToPixel;
+                y = previousY + onMark->y * unitsToPixel;
+            } else if (onBase) {
+                x = onBase->x * unitsToPixel;
+                y = onBase->y * unitsToPixel;
+            }
+            line << " " << static_cast<std::uint32_t>(cluster[k]) << " " << std::lround(x) << " " << -std::lround(y);
             const bool above = m->top > 0 && m->top - m->height > ascender / 3;
-            line << " " << static_cast<std::uint32_t>(cluster[k]) << " " << base->second->advance << " " << -lift;
             if (above) {
                 lift += m->height + std::max(1, pixelSize / 20);
             }
+            previous = m;
+            previousX = x;
+            previousY = y;
         }
         if (complete) {
             clusterLines.push_back(line.str());

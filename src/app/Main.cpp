@@ -46,8 +46,10 @@
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
+#include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "menus/NewsletterSignup.h"
+#include "menus/NicknamePromptScreen.h"
 #include "menus/ResumeScreen.h"
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
@@ -111,6 +113,7 @@ HudScreenFactory hudFactory;
 InteractiveManagerIdentity publisherIdentity;
 // What the started application replaced of the platform services' global hooks (one application at a time).
 InteractiveManager::PluginBinder previousPublisherBinder;
+IPublisherIdentity* previousPublisher = nullptr;
 Platform::ScreenHeightReader previousScreenHeightReader;
 bool startedPlatformServices = false;
 
@@ -267,6 +270,7 @@ Main& Main::Instance() {
 }
 
 Main::~Main() {
+    DropNicknamePrompt();
     if (controller) {
         controller->Release();
         controller.reset();
@@ -312,6 +316,7 @@ Main::~Main() {
     if (startedPlatformServices) {
         InteractiveManager::Reset();
         InteractiveManager::InstallPluginBinder(std::move(previousPublisherBinder));
+        Platform::InstallPublisher(previousPublisher);
         Platform::InstallScreenHeightReader(std::move(previousScreenHeightReader));
         startedPlatformServices = false;
     }
@@ -418,8 +423,14 @@ void Main::Start() {
     Veldra::Debug::Log("Version: {0} ({1})", Version::Timestamp, Version::Name);
 
     // The publisher's plug-in is the desktop bridge's; it is bound on the bridge's first use.
+    // Its nickname is asked with the game's own prompt over the menu; leaving the game is the engine's quit.
+    DesktopPublisherPlugin::Hooks publisherHooks;
+    publisherHooks.askNickname = [this](std::function<void(const std::string&)> answer) {
+        AskNickname(std::move(answer));
+    };
     previousPublisherBinder = InteractiveManager::InstallPluginBinder(
-        [] { return std::make_shared<DesktopPublisherPlugin>(DesktopPublisherPlugin::Hooks{}); });
+        [publisherHooks] { return std::make_shared<DesktopPublisherPlugin>(publisherHooks); });
+    previousPublisher = Platform::InstallPublisher(&publisherIdentity);
     previousScreenHeightReader = Platform::InstallScreenHeightReader(
         [] { return Corvane::screen ? Corvane::screen->height : 0.0f; });
     startedPlatformServices = true;
@@ -938,6 +949,7 @@ void Main::ApplyPendingController() {
     auto factory = std::move(pendingController);
     pendingController = nullptr;
     if (controller) {
+        DropNicknamePrompt();
         // Released now; destroyed at the frame's boundary, as the switch may have been asked from inside it.
         controller->Release();
         retiredControllers.push_back(std::move(controller));
@@ -945,6 +957,50 @@ void Main::ApplyPendingController() {
     controller = factory();
     // The game's controller and the menu take their theme when they are made; so do the effects.
     ThemeTheEffects(true);
+}
+
+void Main::AskNickname(std::function<void(const std::string&)> answer) {
+    auto* menuController = dynamic_cast<MenuController*>(controller.get());
+    Menu* menu = menuController ? menuController->GetMenu() : nullptr;
+    if (!menu) {
+        Veldra::Debug::LogWarning("Main: No menu to ask for a nickname on.");
+        answer(std::string());
+        return;
+    }
+    if (nicknamePrompt && &nicknamePrompt->GetMenu() != menu) {
+        DropNicknamePrompt();
+    }
+    nicknameAnswer = std::move(answer);
+    if (!nicknamePrompt) {
+        const MenuScreen* home = menu->HomeScreen();
+        nicknamePrompt = std::make_unique<NicknamePromptScreen>(
+            *menu, home ? home->Scale() : 1.0f, [this](const std::string& nickname) {
+                std::function<void(const std::string&)> waiting = std::move(nicknameAnswer);
+                nicknameAnswer = nullptr;
+                if (waiting) {
+                    waiting(nickname);
+                }
+            });
+    }
+    if (nicknamePrompt->HasAnswered() || menu->ModalScreen() != nicknamePrompt.get()) {
+        nicknamePrompt->Show();
+    }
+}
+
+void Main::DropNicknamePrompt() {
+    if (!nicknamePrompt) {
+        return;
+    }
+    nicknamePrompt->Hide();
+    nicknamePrompt->Release();
+    nicknamePrompt.reset();
+    if (nicknameAnswer) {
+        // The screen that asked goes with its menu: its waiting continuation goes unanswered.
+        nicknameAnswer = nullptr;
+        if (InteractiveManager::IsPluginBound()) {
+            InteractiveManager::Instance().PlayerNikeNameSucess = nullptr;
+        }
+    }
 }
 
 void Main::DropRetired() {
@@ -1224,6 +1280,7 @@ void Main::HandleResolutionChanged(int width, int height) {
     ConfigureResolution(width, height);
     GeoFactory::Instance().HandleResolutionChanged();
     if (controller) {
+        DropNicknamePrompt(); // the menu is made anew
         controller->HandleResolutionChanged(width, height);
     }
     if (game && dynamic_cast<GameController*>(controller.get())) {
@@ -1245,6 +1302,7 @@ void Main::ScreenResizeDelegate(bool wasResizedDueToOrientationChange) {
 
 void Main::HandleOrientationChanged() {
     if (controller) {
+        DropNicknamePrompt();
         controller->HandleOrientationChanged();
     }
     if (postFx && Corvane::screen) {

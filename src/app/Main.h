@@ -57,6 +57,7 @@ struct LaunchOptions {
 };
 
 class InGameScreenFactory;
+class NicknamePromptScreen;
 class Main : public IHostApplication, public IAppServices, public IMenuServices {
 public:
     static constexpr float DIAGNOSTICS_PERIOD = 60.0f;
@@ -154,6 +155,9 @@ public:
     float AspectScale() const override { return aspectScale; }
     bool IsTablet() const override { return HasFlag(traits, DeviceTraits::Tablet); }
     bool IsInGame() const { return controller && controller->IsGameController(); }
+    // The desktop publisher plug-in's nickname prompt over the menu; null until one is asked for, and again once
+    // the menu it was shown on goes (a game starts, the window is laid out anew), which drops the request.
+    NicknamePromptScreen* NicknamePrompt() const { return nicknamePrompt.get(); }
     bool HasReceievedMemoryWarning() const { return receivedMemoryWarning; }
     bool SupportsPressureTouch() const { return false; }
     static bool IsBuilding() { return instance == nullptr; }
@@ -267,5 +271,9 @@ private:
     int corvaneUpdates = 0;
     int resumeTrialFrames = 0; // frames left until a resumed game has shown it runs
     std::vector<Connection> platformConnections;
+    void AskNickname(std::function<void(const std::string&)> answer);
+    void DropNicknamePrompt();
+    std::unique_ptr<NicknamePromptScreen> nicknamePrompt;
+    std::function<void(const std::string&)> nicknameAnswer;
     ScopedConnection screenResizeConnection;
 };

@@ -38,10 +38,12 @@ void DesktopPublisherPlugin::FirstSetPlayerName(const std::string&) {
 }
 
 void DesktopPublisherPlugin::ExitGame() {
+    Veldra::Debug::Log("InteractiveManager: Leaving the game.");
     if (hooks.quit) {
         hooks.quit();
     } else {
-        Veldra::Debug::LogWarning("InteractiveManager: Nothing to quit the game with.");
+        // As the desktop's close of the window: the host ends its loop and the application's quit saves.
+        Engine::Get().RequestQuit();
     }
 }
 

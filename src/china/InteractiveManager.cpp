@@ -269,3 +269,32 @@ std::string InteractiveManagerIdentity::Channel() {
     return AskBridge([](InteractiveManager& bridge) { return bridge.GetChannel(); },
                      InteractiveManager::DefaultChannel, "channel");
 }
+
+void InteractiveManagerIdentity::RequestNickname(std::function<void(const std::string& nickname)> done) {
+    auto answer = [done](const std::string& nickname) {
+        if (done) {
+            done(nickname);
+        }
+    };
+    InteractiveManager* bridge = nullptr;
+    try {
+        bridge = &InteractiveManager::Instance();
+        const std::string stored = bridge->GetNikeName();
+        if (stored != InteractiveManager::NoNickname) {
+            answer(stored);
+            return;
+        }
+        bridge->PlayerNikeNameSucess = [answer] {
+            answer(Engine::Get().Prefs().GetString(InteractiveManager::NicknamePreference,
+                                                   InteractiveManager::NoNickname));
+        };
+        bridge->FirstSetPlayerName();
+    } catch (const std::exception& e) {
+        Veldra::Debug::LogWarning("InteractiveManager: No nickname from the publisher's plug-in: {0}",
+                                  std::string(e.what()));
+        if (bridge) {
+            bridge->PlayerNikeNameSucess = nullptr;
+        }
+        answer(InteractiveManager::NoNickname);
+    }
+}

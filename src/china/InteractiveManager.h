@@ -166,4 +166,8 @@ public:
     std::string DeviceId() override;
     std::string Nickname() override;
     std::string Channel() override;
+    // The stored nickname at once; without one the bridge's waiting nickname action is replaced by `done` and
+    // the plug-in asked (FirstSetPlayerName); its answer calls `done` with the nickname then stored
+    // ("defaultNameErr" when none was chosen). A plug-in that cannot be bound answers "defaultNameErr" at once.
+    void RequestNickname(std::function<void(const std::string& nickname)> done) override;
 };

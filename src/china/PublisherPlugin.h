@@ -35,7 +35,8 @@ public:
 //   ("publisherDeviceId");
 // - the nickname is asked with the game's own text prompt (the application installs it as `askNickname`);
 //   without a prompt, or when the player cancels it, the answer is an empty name, which chooses none;
-// - leaving the game asks the application to quit (`quit`);
+// - leaving the game ends the application as the desktop's close of the window does (the engine's quit request:
+//   the host ends its loop and the application's quit saves the game in progress), or calls `quit` when set;
 // - missions and analytics events are written to the game log (they carry no personal identifier);
 // - the desktop has no page of further games, no privacy page of the publisher's and no native pop-up: those
 //   calls log that they are not available, and the pop-up answers no button.
@@ -46,6 +47,7 @@ public:
     struct Hooks {
         // Shows the text prompt and calls the continuation with the text (empty when cancelled).
         std::function<void(std::function<void(const std::string&)> done)> askNickname;
+        // Ends the application in place of the engine's quit request (tests).
         std::function<void()> quit;
     };
 

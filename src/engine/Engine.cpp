@@ -111,4 +111,5 @@ void Engine::ResetForTests(const std::string& dataFolder) {
     graphics = std::make_shared<RecordingDevice>();
     random.Seed(12345);
     hasWindow = false;
+    quitRequested = false;
 }

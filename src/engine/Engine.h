@@ -83,6 +83,15 @@ public:
     // Whether the host's window and GL context exist (false in tests and tools).
     bool HasWindow() const { return hasWindow; }
     void SetHasWindow(bool value) { hasWindow = value; }
+    // The application asks to end, as when the desktop closes the window: the host ends its loop before the
+    // next frame's steps and calls the quit callback, which saves. Taking the request clears it (the host).
+    void RequestQuit() { quitRequested = true; }
+    bool IsQuitRequested() const { return quitRequested; }
+    bool TakeQuitRequest() {
+        const bool asked = quitRequested;
+        quitRequested = false;
+        return asked;
+    }
     // Platform text for analytics and logs.
     std::string OperatingSystem() const;
     // Bytes of heap in use by the process (resident set), 0 when unknown.
@@ -107,6 +116,7 @@ private:
     std::shared_ptr<IGraphicsDevice> graphics;
     EngineRandom random;
     bool hasWindow = false;
+    bool quitRequested = false;
     std::unique_ptr<TweenManager> tweens; // a context's own; null on the process's engine
 };
 

@@ -399,6 +399,9 @@ void Host::Present(const IHostApplication& app) {
 bool Host::RunFrame(IHostApplication& app, float delta) {
     displayApplication = &app;
     PumpEvents(app);
+    if (Engine::Get().TakeQuitRequest()) {
+        quitRequested = true; // the application asked to end, as the window's close does
+    }
     if (quitRequested) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "engine/Engine.h"
 #include "engine/PngImage.h"
+#include "platform/PublisherIdentity.h"
 #include "platform/SharedPictures.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
@@ -184,6 +185,42 @@ Platform::ScreenHeightReader Platform::InstallScreenHeightReader(ScreenHeightRea
     ScreenHeightReader previous = std::move(ScreenHeight());
     ScreenHeight() = std::move(reader);
     return previous;
+}
+
+namespace {
+
+IPublisherIdentity*& Publisher() {
+    static IPublisherIdentity* publisher = nullptr;
+    return publisher;
+}
+
+} // namespace
+
+IPublisherIdentity* Platform::InstallPublisher(IPublisherIdentity* publisher) {
+    IPublisherIdentity* previous = Publisher();
+    Publisher() = publisher;
+    return previous;
+}
+
+IPublisherIdentity* Platform::InstalledPublisher() {
+    return Publisher();
+}
+
+std::string Platform::Nickname() {
+    IPublisherIdentity* publisher = Publisher();
+    return publisher ? publisher->Nickname() : NoNickname;
+}
+
+void Platform::RequestNickname(NicknameDone done) {
+    IPublisherIdentity* publisher = Publisher();
+    if (!publisher) {
+        Veldra::Debug::LogWarning("Platform: No publisher to ask for a nickname.");
+        if (done) {
+            done(NoNickname);
+        }
+        return;
+    }
+    publisher->RequestNickname(std::move(done));
 }
 
 void Platform::OnAntiAddictionProfileLogin(const std::string&) {

@@ -27,6 +27,7 @@ class Achievement;
 class AchievementDefinition;
 class Panel;
 class PlatformLeaderboard;
+class IPublisherIdentity;
 struct PngImage;
 
 enum class PlatformLeaderboardState : int {
@@ -233,6 +234,24 @@ public:
     // SCREENSHOTS_SAVED_TO_DESKTOP here; empty where the share sheet tells the player itself.
     virtual LocalizedString GIFMessage() const;
     virtual LocalizedString ScreenshotMessage() const;
+
+    // ---- The player's nickname ----
+    // The name the player is known by on the daily boards: "defaultNameErr" (NoNickname) while none is chosen.
+    static constexpr const char* NoNickname = "defaultNameErr";
+    using NicknameDone = std::function<void(const std::string& nickname)>;
+    // The stored nickname, without asking; NoNickname while none is chosen or no publisher is installed.
+    std::string Nickname();
+    // Asks for the nickname. With one stored, `done` hears it at once (before this returns). Without one, the
+    // publisher asks the player (the game's own text prompt on the desktop) and `done` hears the answer when the
+    // player gives it, on a later frame: the name chosen, or NoNickname when none was (the player cancelled; at
+    // once when nothing can ask).
+    // One request waits at a time: a later one replaces an earlier one, whose `done` is then never called.
+    // Without an installed publisher `done` hears NoNickname at once (logged).
+    void RequestNickname(NicknameDone done);
+    // The publisher's bridge that keeps and asks for the nickname (the application installs it; not owned).
+    // Answers the one it replaced; null uninstalls.
+    static IPublisherIdentity* InstallPublisher(IPublisherIdentity* publisher);
+    static IPublisherIdentity* InstalledPublisher();
 
     // A line about the platform's state (none until something writes it; nothing does in this build). A new
     // text is stored and raises SignalStatusChange; the text already held does nothing.

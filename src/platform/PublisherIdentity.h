@@ -1,8 +1,9 @@
 #pragma once
 // What the Android platform's leaderboard requests need of the publisher's bridge (which stands above the
 // platform folder and installs an implementation): the device id the publisher knows the player by, the
-// player's nickname and the distribution channel. Main thread only.
+// player's nickname (and a way to ask the player for one) and the distribution channel. Main thread only.
 
+#include <functional>
 #include <string>
 
 class IPublisherIdentity {
@@ -14,4 +15,6 @@ public:
     virtual std::string Nickname() = 0;
     // The channel id, never empty.
     virtual std::string Channel() = 0;
+    // Asks the player for a nickname when none is chosen (Platform::RequestNickname says how `done` is heard).
+    virtual void RequestNickname(std::function<void(const std::string& nickname)> done) = 0;
 };

@@ -43,7 +43,9 @@ static_assert(Value(StringId::CANBERRA) == 1035 && Value(StringId::CANBERRA_DESC
 // The achievements' own texts: the per-train carriage limit and three day goals.
 static_assert(Value(StringId::ACHIEVEMENT_TWO_CARRIAGES_PER_TRAIN) == 4436 &&
               Value(StringId::ACHIEVEMENT_DESCRIPTION_CHONGQING3) == 4439);
-static_assert(StringIdCount == 523);
+// The platform's own prompts, from 4500 on: the nickname the daily boards show.
+static_assert(Value(StringId::NICKNAME_PROMPT) == 4500);
+static_assert(StringIdCount == 524);
 
 // Relations that code computes with.
 static_assert(Value(StringId::CLASSIC) == 4016 && Value(StringId::ZEN) == 4017 && Value(StringId::EXTREME) == 4018 &&

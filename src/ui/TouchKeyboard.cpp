@@ -3,7 +3,8 @@
 #include "base/Utf8.h"
 #include "engine/EngineInput.h"
 
-TouchKeyboard::TouchKeyboard(std::string_view initialText, TouchKeyboardType keyboardType) : type(keyboardType) {
+TouchKeyboard::TouchKeyboard(std::string_view initialText, TouchKeyboardType keyboardType, std::size_t maxCharacters)
+    : type(keyboardType), maxLength(maxCharacters < MaxLength ? maxCharacters : MaxLength) {
     Insert(initialText);
 }
 
@@ -26,7 +27,7 @@ std::size_t TouchKeyboard::AppendClean(std::string& out, std::size_t outLength, 
 }
 
 void TouchKeyboard::Insert(std::string_view raw) {
-    length += AppendClean(text, length, raw, MaxLength);
+    length += AppendClean(text, length, raw, maxLength);
 }
 
 void TouchKeyboard::RemoveLast() {

@@ -21,8 +21,9 @@ class TouchKeyboard {
 public:
     static constexpr std::size_t MaxLength = 254; // characters; the longest e-mail address there is
 
-    // An open keyboard prefilled with `initialText` (cleaned and cut as typed text is).
-    TouchKeyboard(std::string_view initialText, TouchKeyboardType type);
+    // An open keyboard prefilled with `initialText` (cleaned and cut as typed text is), taking at most
+    // `maxLength` characters (at most MaxLength).
+    TouchKeyboard(std::string_view initialText, TouchKeyboardType type, std::size_t maxLength = MaxLength);
 
     // Once a frame, by the owner: takes the frame's keys and text. Nothing happens once the keyboard is closed.
     void Update(const EngineInput& input);
@@ -35,6 +36,7 @@ public:
     TouchKeyboardType Type() const { return type; }
     const std::string& Text() const { return text; }
     std::size_t Length() const { return length; }
+    std::size_t MaxCharacters() const { return maxLength; }
     // The input method's word being composed, shown but not yet part of the text.
     const std::string& Composition() const { return composition; }
 
@@ -48,6 +50,7 @@ private:
     void RemoveLast();
 
     TouchKeyboardType type;
+    std::size_t maxLength;
     TouchKeyboardStatus status = TouchKeyboardStatus::Visible;
     std::string text;
     std::string composition;

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "platform/DeviceIdentifier.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,64 @@ TEST_F(InteractiveManagerTest, TheDesktopPluginMakesItsDeviceIdOnceAndAnswersThr
     pending("Ada");
     EXPECT_TRUE(continued);
     EXPECT_EQ(bridge.GetNikeName(), "Ada");
+}
+
+TEST_F(InteractiveManagerTest, ThePlatformsNicknameRequestAnswersTheStoredNameOrAsksThePlugin) {
+    InteractiveManagerIdentity identity;
+    Platform platform;
+    Platform::ScopedInstall installed(platform);
+    IPublisherIdentity* before = Platform::InstallPublisher(nullptr);
+    std::vector<std::string> heard;
+    auto listen = [&heard](const std::string& name) { heard.push_back(name); };
+    {
+        LogCapture log;
+        platform.RequestNickname(listen);
+        EXPECT_EQ(heard, std::vector<std::string>{"defaultNameErr"}) << "nothing to ask with: answered at once";
+        EXPECT_TRUE(log->Contains("Platform: No publisher to ask for a nickname."));
+    }
+    Platform::InstallPublisher(&identity);
+    heard.clear();
+
+    // None stored: the plug-in is asked, and the answer comes with its reply.
+    platform.RequestNickname(listen);
+    EXPECT_EQ(plugin->calls, std::vector<std::string>{"FirstSetPlayerName(" + DeviceIdentifier::Get() + ")"});
+    EXPECT_TRUE(heard.empty());
+    InteractiveManager::SendMessage("PlayerNameSucess", std::string());
+    EXPECT_EQ(heard, std::vector<std::string>{"defaultNameErr"}) << "cancelled: none chosen";
+
+    // A later request replaces the waiting one, whose listener never hears.
+    heard.clear();
+    int replaced = 0;
+    platform.RequestNickname([&replaced](const std::string&) { ++replaced; });
+    platform.RequestNickname(listen);
+    InteractiveManager::SendMessage("PlayerNameSucess", std::string("Zoë & 李"));
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(heard, std::vector<std::string>{"Zoë & 李"});
+    EXPECT_EQ(platform.Nickname(), "Zoë & 李");
+
+    // Stored: answered at once, the plug-in not asked again.
+    heard.clear();
+    plugin->calls.clear();
+    platform.RequestNickname(listen);
+    EXPECT_EQ(heard, std::vector<std::string>{"Zoë & 李"});
+    EXPECT_TRUE(plugin->calls.empty());
+
+    // A plug-in that cannot be bound or fails the call answers none at once, and no action is left waiting.
+    Engine::Get().Prefs().DeleteKey(InteractiveManager::NicknamePreference);
+    for (bool bindingFails : {true, false}) {
+        InteractiveManager::Reset();
+        failBinding = bindingFails;
+        plugin->fail = !bindingFails;
+        heard.clear();
+        LogCapture log;
+        platform.RequestNickname(listen);
+        EXPECT_EQ(heard, std::vector<std::string>{"defaultNameErr"}) << bindingFails;
+        EXPECT_TRUE(log->Contains(std::string("InteractiveManager: No nickname from the publisher's plug-in: ") +
+                                  (bindingFails ? "no class com.publisher.Activity" : "java.lang.NullPointerException")))
+            << bindingFails;
+    }
+    plugin->fail = false;
+    failBinding = false;
+    EXPECT_FALSE(InteractiveManager::Instance().PlayerNikeNameSucess);
+    Platform::InstallPublisher(before);
 }

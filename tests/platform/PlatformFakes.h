@@ -7,6 +7,7 @@
 #include "platform/PlatformLeaderboard.h"
 #include "platform/PublisherIdentity.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,18 @@ struct FakePublisherIdentity : IPublisherIdentity {
     std::string DeviceId() override { return deviceId; }
     std::string Nickname() override { return nickname; }
     std::string Channel() override { return channel; }
+    // As the bridge: the stored nickname at once; otherwise the request waits in `pendingNickname` (a later one
+    // replaces it) until the test answers it.
+    std::function<void(const std::string&)> pendingNickname;
+    int nicknameRequests = 0;
+    void RequestNickname(std::function<void(const std::string&)> done) override {
+        ++nicknameRequests;
+        if (nickname != "defaultNameErr") {
+            done(nickname);
+        } else {
+            pendingNickname = std::move(done);
+        }
+    }
 };
 
 // What the fake plug-in objects were asked, in order ("positive", "light", "negative", "share <path> <mime>

@@ -6,6 +6,7 @@
 #include "framework/FAtlas.h"
 #include "framework/FAtlasElement.h"
 #include "framework/FScreen.h"
+#include "framework/text/ThaiText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -424,6 +425,10 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
     ShapeArabicLetters(decoded, arabicUnits, arabicShaped);
     ReorderDevanagari(decoded);
     ShapeDevanagari(decoded, [this](char32_t c) { return _charInfosByID.count(c) != 0; });
+    // A sheet with the sara am's parts draws it as they stack with the tone marks (the baker bakes both).
+    if (_charInfosByID.count(0x0E4D) != 0 && _charInfosByID.count(0x0E32) != 0) {
+        ThaiText::DecomposeSaraAm(decoded);
+    }
     PrepareText(decoded, direction, prepared);
     const bool rightToLeft = direction == TextDirection::RIGHT_TO_LEFT;
 
