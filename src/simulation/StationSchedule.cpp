@@ -81,12 +81,10 @@ double StationSchedule::Room(float base, float tension, DayType today, float hou
 
 void StationSchedule::ReserveRoom(float base, float highestBase, float tension, DayType today, float hourOfDay,
                                   std::vector<PeepSpawn>& spawns) const {
-    // Measured against the highest rate, not today's: a station's service wanders up and down for as long as the
-    // game runs, and a list sized for today's rate would take the heap whenever it first met a new high.
-    const double wanted = Room(std::max(base, highestBase), tension, today, hourOfDay, spawns);
-    if (!(wanted > static_cast<double>(spawns.capacity()))) {
+    if (!(Room(base, tension, today, hourOfDay, spawns) > static_cast<double>(spawns.capacity()))) {
         return;
     }
+    const double wanted = Room(std::max(base, highestBase), tension, today, hourOfDay, spawns);
     if (wanted <= static_cast<double>(spawns.max_size())) {
         spawns.reserve(std::max(static_cast<std::size_t>(wanted), 2 * spawns.capacity()));
     }

@@ -47,9 +47,10 @@ public:
 
 private:
     // Before a day's spawns are added: room in `spawns` for them, and for what the list holds while the rates stay
-    // at the highest the station's rate can reach today (`highestBase` x `tension` spawns a day per unit of a row's
-    // count), grown at least twofold. The list then takes the heap here only, once a day at most, and not at all
-    // while the city's rates hold, however the station's own service moves below its ceiling.
+    // at today's (`base` x `tension` spawns a day per unit of a row's count), grown at least twofold. The list
+    // then takes the heap here only, once a day at most, and not at all while the rates hold. Room it must add is
+    // added for `highestBase` (the highest base the station's rate can reach today), so that rates moving below
+    // it need no more.
     void ReserveRoom(float base, float highestBase, float tension, DayType today, float hourOfDay,
                      std::vector<PeepSpawn>& spawns) const;
     // The room ReserveRoom wants (rows of `today` after `hourOfDay` still add to the list).

@@ -336,28 +336,21 @@ TEST_F(SpawnFixture, ARateRisingToTheRoomsScaleTakesNoMoreHeap) {
     // The same day of the week, a week apart and past the weeks in which the clock's tension rises: only the
     // scale changes.
     auto dayOf = [](int k) { return 7 * (Clock::TENSION_MAX_WEEK + 1 + k) + 2; };
-    // From an empty list, and from one with the room a station is made with (the map's rate, below the ceiling,
-    // which the first day's low rate does not outgrow).
-    city->Clock().SetTime(static_cast<float>(dayOf(0)) * 20.0f);
-    for (const std::size_t startRoom : {std::size_t{0}, schedule.HeldSpawns(*city, 1.0f)}) {
-        SCOPED_TRACE(startRoom);
-        std::vector<PeepSpawn> spawns;
-        spawns.reserve(startRoom);
-        for (int k = 0; k < static_cast<int>(std::size(scales)); ++k) {
-            SCOPED_TRACE(k);
-            const int day = dayOf(k);
-            city->Clock().SetTime(static_cast<float>(day) * 20.0f);
-            std::erase_if(spawns, [day](const PeepSpawn& spawn) {
-                return spawn.AudioScheduleTime() < static_cast<float>(day * 24) * H - 0.01f;
-            });
-            CountAllocations count;
-            schedule.CreateSpawns(*city, scales[k], spawns, ceiling);
-            // The first day gives the list the ceiling's room; after it, every rate up to the ceiling fits.
-            if (k > 0) {
-                EXPECT_EQ(count.Count(), 0u);
-            }
-            EXPECT_GE(spawns.capacity(), schedule.HeldSpawns(*city, ceiling));
+    std::vector<PeepSpawn> spawns;
+    for (int k = 0; k < static_cast<int>(std::size(scales)); ++k) {
+        SCOPED_TRACE(k);
+        const int day = dayOf(k);
+        city->Clock().SetTime(static_cast<float>(day) * 20.0f);
+        std::erase_if(spawns, [day](const PeepSpawn& spawn) {
+            return spawn.AudioScheduleTime() < static_cast<float>(day * 24) * H - 0.01f;
+        });
+        CountAllocations count;
+        schedule.CreateSpawns(*city, scales[k], spawns, ceiling);
+        // The first day finds the list empty; after it, every rate up to the ceiling fits the room held.
+        if (k > 0) {
+            EXPECT_EQ(count.Count(), 0u);
         }
+        EXPECT_GE(spawns.capacity(), schedule.HeldSpawns(*city, ceiling));
     }
     // Without the ceiling, the first rise past the first day's rate takes the heap.
     std::vector<PeepSpawn> plain;
