@@ -11,6 +11,7 @@
 #include "engine/EngineLog.h"
 #include "play/ScriptedGame.h"
 #include "simulation/City.h"
+#include "simulation/Clock.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
 #include "simulation/network/Line.h"
@@ -216,6 +217,31 @@ std::unique_ptr<ScriptedGame> WarmUp(std::string& error) {
     std::fprintf(stderr, "warmed to hour %d in %.2f s: %d stations, %d lines, %d trains, %d passengers (%d riding)\n",
                  player->Now().hour, std::chrono::duration<double>(Clock::now() - wallBefore).count(), load.stations,
                  load.lines, load.trains, load.passengers, load.riding);
+    return player;
+}
+
+// The hour from which a held game's frames are measured: well past the week in which the clock's tension (which
+// scales every station's spawns) stops rising, so that each station's list of coming spawns has had the time to
+// grow to the room its busiest rate wants (a list grows, to that room, only once its rate outgrows it).
+constexpr int HeldFromHour = (::Clock::TENSION_MAX_WEEK + 16) * PlayScript::HoursPerWeek;
+
+// A full-load game whose load is then held: with every station slot taken, a ZEN game's spawn rate still rises
+// with the time since its last station opened (CityPlanner::PeepSpawnScale), so its stations' lists of coming
+// passengers keep growing. Turning automatic station spawning off, as a scenario's event does, stops that rise.
+// The clock's tension rises too, week by week until ::Clock::TENSION_MAX_WEEK; once past it, the game plays on at a
+// load that holds (about 2,600 passengers): the steady state in which a frame allocates nothing.
+std::unique_ptr<ScriptedGame> WarmUpHeld(std::string& error) {
+    std::unique_ptr<ScriptedGame> player = WarmUp(error);
+    if (!player) {
+        return nullptr;
+    }
+    player->GetGame()->IsAutoStationSpawningEnabled = false;
+    while (player->Now().hour < HeldFromHour && player->Frame()) {
+    }
+    if (player->Failed()) {
+        error = player->Error();
+        return nullptr;
+    }
     return player;
 }
 

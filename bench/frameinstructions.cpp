@@ -7,7 +7,8 @@
 //
 // (Built without valgrind's headers it cannot turn collection on: --toggle-collect='ScriptedGame::Frame()' then
 // counts the warm-up's frames too.)
-// Natively it reports the frames' wall time and heap allocations too; with QUELMIR_BENCH_ALLOCATION_SITES set it
+// BM_HeldLoadFrames plays 20,000 frames of the held full-load game (the steady state; filter it out under
+// callgrind). Natively it reports the frames' wall time and heap allocations too; with QUELMIR_BENCH_ALLOCATION_SITES set it
 // also prints the call stacks of the allocations made inside the measured frames, most frequent first.
 
 #include "BenchSupport.h"
@@ -60,9 +61,8 @@ void PrintSites() {
     }
 }
 
-void BM_FullLoadFrames(benchmark::State& state) {
-    static std::string error;
-    static ScriptedGame* player = WarmUp(error).release(); // kept: see bench_simulation
+// The frames of `player`, one an iteration, counted (and their allocation sites recorded when asked).
+void PlayFrames(benchmark::State& state, ScriptedGame* player, const std::string& error) {
     if (!player) {
         state.SkipWithError(error.c_str());
         return;
@@ -90,11 +90,27 @@ void BM_FullLoadFrames(benchmark::State& state) {
     }
     if (findSites) {
         PrintSites();
+        sites->clear();
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["allocs"] = static_cast<double>(allocations.load() - before);
     AddCounters(state, Measure(*player));
 }
+
+void BM_FullLoadFrames(benchmark::State& state) {
+    static std::string error;
+    static ScriptedGame* player = WarmUp(error).release(); // kept: see bench_simulation
+    PlayFrames(state, player, error);
+}
 BENCHMARK(BM_FullLoadFrames)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The held full-load game's steady state (WarmUpHeld), over 20,000 frames: "allocs" must be 0 there; the sites,
+// when asked for, say where any comes from.
+void BM_HeldLoadFrames(benchmark::State& state) {
+    static std::string error;
+    static ScriptedGame* player = WarmUpHeld(error).release(); // kept: see bench_simulation
+    PlayFrames(state, player, error);
+}
+BENCHMARK(BM_HeldLoadFrames)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -252,17 +252,8 @@ void BM_RestoreGame(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreGame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The hour from which a held game's frames are timed: well past the week in which the clock's tension (which
-// scales every station's spawns) stops rising, so that each station's list of coming spawns has had the time to
-// grow to the room its busiest rate wants (a list grows, to that room, only once its rate outgrows it).
-constexpr int HeldFromHour = (::Clock::TENSION_MAX_WEEK + 16) * PlayScript::HoursPerWeek;
-
-// A second full-load game, whose load is then held: with every station slot taken, a ZEN game's spawn rate still
-// rises with the time since its last station opened (CityPlanner::PeepSpawnScale), so its stations' lists of
-// coming passengers keep growing. Turning automatic station spawning off, as a scenario's event does, stops that
-// rise. The clock's tension rises too, week by week until ::Clock::TENSION_MAX_WEEK; once past it, the game plays
-// on at a load that holds (about 2,600 passengers). This is the steady state in which a frame allocates nothing. Made
-// after the shared game and never destroyed, like it (it is the last benchmark, so that no game starts under it).
+// A second full-load game, whose load is then held (WarmUpHeld). Made after the shared game and never destroyed,
+// like it (it is the last benchmark, so that no game starts under it).
 ScriptedGame* HeldGame(std::string& error) {
     static std::string heldError;
     static ScriptedGame* held = [] {
@@ -271,15 +262,8 @@ ScriptedGame* HeldGame(std::string& error) {
             heldError = reason;
             return static_cast<ScriptedGame*>(nullptr);
         }
-        std::unique_ptr<ScriptedGame> player = WarmUp(heldError);
+        std::unique_ptr<ScriptedGame> player = WarmUpHeld(heldError);
         if (!player) {
-            return static_cast<ScriptedGame*>(nullptr);
-        }
-        player->GetGame()->IsAutoStationSpawningEnabled = false;
-        while (player->Now().hour < HeldFromHour && player->Frame()) {
-        }
-        if (player->Failed()) {
-            heldError = player->Error();
             return static_cast<ScriptedGame*>(nullptr);
         }
         return player.release();

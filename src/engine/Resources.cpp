@@ -2,7 +2,12 @@
 
 #include "engine/BoundedFile.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +76,32 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view n
         return std::nullopt;
     }
     return ReadFileBytes(path, MaxResourceBytes);
+}
+
+MappedResource::~MappedResource() {
+    ::munmap(const_cast<void*>(start), size);
+}
+
+std::shared_ptr<const MappedResource> Resources::MapBytes(std::string_view name, std::uint64_t maxBytes,
+                                                          ResourceKind kind) const {
+    const std::string path = Resolve(name, kind);
+    if (path.empty()) {
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    const bool fits = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+                      static_cast<std::uint64_t>(info.st_size) <= std::min(maxBytes, MaxResourceBytes);
+    void* at = fits ? ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                    : MAP_FAILED;
+    ::close(fd);
+    if (at == MAP_FAILED) {
+        return nullptr;
+    }
+    return std::make_shared<const MappedResource>(at, static_cast<std::size_t>(info.st_size));
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {

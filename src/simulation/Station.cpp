@@ -60,6 +60,18 @@ int ContainerColumns(const City& city) {
 // most room any station's list holds.
 struct SpawnScratchTag;
 using SpawnScratch = ScratchList<std::uint32_t, SpawnScratchTag>;
+// The new places to file as sort keys: due time above, place below (see DueKey).
+struct SpawnKeyScratchTag;
+using SpawnKeyScratch = ScratchList<std::uint64_t, SpawnKeyScratchTag>;
+
+// A key whose order is that of (due time, place): the time's bits made to order as unsigned integers (a negative
+// time's bits inverted, a positive one's sign bit set; -0 counts as 0, as it compares). Sorting the keys needs no
+// look-up into the list, which a resume's long lists of coming spawns made the larger part of its time.
+std::uint64_t DueKey(float time, std::uint32_t place) {
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(time + 0.0f);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (static_cast<std::uint64_t>(bits) << 32) | place;
+}
 
 // AdjustService's rare step past both ceilings, apart from its per-frame steps below.
 [[gnu::noinline]] float ServiceUnderCeiling(float service, const City& city) {
@@ -883,17 +895,26 @@ void Station::IndexNewSpawns(std::size_t first) {
     // The new unannounced ones, in due order, merged in from the back; they come after every spawn announced at
     // the same time, as they come later in the list.
     spawnScratch.clear();
-    for (std::size_t i = first; i < peepSpawns.size(); ++i) {
-        const auto place = static_cast<std::uint32_t>(i);
-        const PeepSpawn& spawn = peepSpawns[i];
-        if (spawn.IsScheduled) {
-            scheduledSpawns.push_back(place); // the last place: the list stays in order
-            nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
-        } else {
-            spawnScratch.push_back(place);
+    {
+        SpawnKeyScratch::Lease keyLease;
+        std::vector<std::uint64_t>& keys = *keyLease;
+        keys.reserve(peepSpawns.capacity());
+        for (std::size_t i = first; i < peepSpawns.size(); ++i) {
+            const auto place = static_cast<std::uint32_t>(i);
+            const PeepSpawn& spawn = peepSpawns[i];
+            if (spawn.IsScheduled) {
+                scheduledSpawns.push_back(place); // the last place: the list stays in order
+                nextSpawnToAppear = std::min(nextSpawnToAppear, spawn.Time());
+            } else {
+                keys.push_back(DueKey(spawn.AudioScheduleTime(), place));
+            }
         }
+        std::sort(keys.begin(), keys.end());
+        for (const std::uint64_t key : keys) {
+            spawnScratch.push_back(static_cast<std::uint32_t>(key));
+        }
+        keys.clear();
     }
-    std::sort(spawnScratch.begin(), spawnScratch.end(), earlierDue);
     std::size_t old = spawnsByDueTime.size();
     std::size_t added = spawnScratch.size();
     spawnsByDueTime.resize(old + added);

@@ -144,6 +144,25 @@ TEST(Resources, ResolvesNamesByKindInsideTheRoot) {
     std::filesystem::remove_all(root);
 }
 
+TEST(Resources, MapsAFileReadOnlyOrNothingWhenItIsMissingEmptyOutsideTheRootOrTooLarge) {
+    auto root = std::filesystem::temp_directory_path() / ("quelmir-map-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Fonts");
+    std::ofstream(root / "Fonts" / "face.bytes") << "glyphs";
+    std::ofstream(root / "Fonts" / "empty.bytes");
+    Resources res(root.string());
+    {
+        std::shared_ptr<const MappedResource> mapped = res.MapBytes("Fonts/face", 1024);
+        ASSERT_NE(mapped, nullptr);
+        const std::span<const std::uint8_t> bytes = mapped->Bytes();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "glyphs");
+    }
+    EXPECT_EQ(res.MapBytes("Fonts/face", 5), nullptr); // larger than the bound asked for
+    EXPECT_EQ(res.MapBytes("Fonts/empty", 1024), nullptr);
+    EXPECT_EQ(res.MapBytes("Fonts/none", 1024), nullptr);
+    EXPECT_EQ(res.MapBytes("../quelmir-map-" + std::to_string(::getpid()) + "/Fonts/face", 1024), nullptr);
+    std::filesystem::remove_all(root);
+}
+
 namespace {
 struct CountingApp : IHostApplication {
     std::vector<std::string> calls;

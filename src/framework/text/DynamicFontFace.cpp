@@ -3,6 +3,7 @@
 #include "base/Debug.h"
 #include "base/JSON.h"
 #include "engine/Engine.h"
+#include "engine/Resources.h"
 #include "framework/Corvane.h"
 #include "framework/FScreen.h"
 
@@ -11,10 +12,17 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
 #include <cmath>
 
 struct DynamicFontFace::Face {
-    std::vector<std::uint8_t> bytes; // FreeType reads the face from here
+    // FreeType reads the face from here: the file mapped read-only (only the tables and glyphs read are resident,
+    // and faces of one file share its pages), or a copy when it cannot be mapped.
+    std::shared_ptr<const MappedResource> mapped;
+    std::vector<std::uint8_t> bytes;
+    std::span<const std::uint8_t> data;
     FT_Face face = nullptr;
     bool embolden = false;
     ~Face() {
@@ -130,14 +138,20 @@ DynamicFontFace::DynamicFontFace(std::string name) : resourceName(std::move(name
                 continue;
             }
             auto face = std::make_unique<Face>();
-            std::optional<std::vector<std::uint8_t>> bytes = Engine::Get().GetResources().LoadBytes(*file);
-            if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(MaxFaceBytes)) {
+            const Resources& resources = Engine::Get().GetResources();
+            face->mapped = resources.MapBytes(*file, static_cast<std::uint64_t>(MaxFaceBytes));
+            if (face->mapped) {
+                face->data = face->mapped->Bytes();
+            } else if (std::optional<std::vector<std::uint8_t>> bytes = resources.LoadBytes(*file);
+                       bytes && !bytes->empty() && bytes->size() <= static_cast<std::size_t>(MaxFaceBytes)) {
+                face->bytes = std::move(*bytes);
+                face->data = face->bytes;
+            } else {
                 Veldra::Debug::LogWarning("DynamicFontFace: the face {0} of {1} is missing.", *file, resourceName);
                 continue;
             }
-            face->bytes = std::move(*bytes);
             face->embolden = entry->GetBool("embolden");
-            if (FT_New_Memory_Face(ft, face->bytes.data(), static_cast<FT_Long>(face->bytes.size()),
+            if (FT_New_Memory_Face(ft, face->data.data(), static_cast<FT_Long>(face->data.size()),
                                    std::clamp(entry->GetInt("index", 0), 0, 255), &face->face) != 0) {
                 face->face = nullptr;
                 Veldra::Debug::LogWarning("DynamicFontFace: the face {0} of {1} is damaged.", *file, resourceName);

@@ -62,21 +62,40 @@ void LinkSprite::RemoveStrokes() {
 
 void LinkSprite::AddPath(FPath path, bool isValid, bool isCrossing, bool isAmbiguous) {
     sections.emplace_back(std::move(path), isValid, isCrossing, isAmbiguous);
-    GenerateSprite(sections.back());
+    StrokeNewSections();
 }
 
 void LinkSprite::Clear() {
     RemoveStrokes();
     sections.clear();
+    strokedSections = 0;
     invalidLength = 0.0f;
 }
 
 void LinkSprite::GenerateSprites() {
     RemoveStrokes();
     invalidLength = 0.0f;
-    for (const Section& section : sections) {
-        GenerateSprite(section);
+    strokedSections = 0;
+    StrokeNewSections();
+}
+
+void LinkSprite::StrokeNewSections() {
+    if (isOnStage()) {
+        StrokeOwed();
     }
+}
+
+void LinkSprite::StrokeOwed() const {
+    // The strokes are what the sections, the width, the colour and the theme make: made late, they are the same.
+    auto* self = const_cast<LinkSprite*>(this);
+    while (self->strokedSections < self->sections.size()) {
+        self->GenerateSprite(self->sections[self->strokedSections++]);
+    }
+}
+
+void LinkSprite::HandleAddedToStage() {
+    FContainer::HandleAddedToStage();
+    StrokeOwed();
 }
 
 void LinkSprite::GenerateSprite(const Section& section) {
@@ -116,6 +135,8 @@ void LinkSprite::SetWidth(float value) {
 }
 
 void LinkSprite::SetColor(Color32 value) {
+    // The strokes owed take their colours before the new one (an invalid stroke's black too, as made at once).
+    StrokeOwed();
     color = value;
     for (auto& sprite : sprites) {
         sprite->SetColor(value);
@@ -204,6 +225,7 @@ void LinkSprite::Remove(bool tween, int dynamicPartitionId) {
 }
 
 std::shared_ptr<FGeo> LinkSprite::CollatedGeo() const {
+    StrokeOwed();
     std::shared_ptr<FGeo> collated;
     for (const auto& sprite : sprites) {
         if (!sprite->geo()) {

@@ -7,7 +7,9 @@
 // fades out 100 to 175 units along the accumulated invalid length.
 //
 // The node owns its stroke sprites; meshes are rebuilt only by AddPath, GenerateSprites and a new width (so a
-// width tween re-strokes every frame it runs); colour and partition changes reuse them. Tweens run only while a
+// width tween re-strokes every frame it runs); colour and partition changes reuse them. A node that is on no stage
+// (a headless game, a city not shown yet, a resumed game before its scene takes it) keeps its sections and strokes
+// them when it is put on a stage or something asks for its strokes: what it shows is the same as stroking at once. Tweens run only while a
 // scene shows the drawing (they advance with the application's frame); without one they end at once. Main
 // thread only.
 
@@ -69,7 +71,7 @@ public:
     LinkSprite(const LinkSprite&) = delete;
     LinkSprite& operator=(const LinkSprite&) = delete;
 
-    // Appends a section and strokes it at once.
+    // Appends a section and strokes it (at once while on a stage).
     void AddPath(FPath path, bool isValid, bool isCrossing, bool isAmbiguous);
     // No sections, no strokes.
     void Clear();
@@ -93,7 +95,10 @@ public:
     FContainer* Layer() const { return container(); }
     void SetLayer(FContainer* value);
     const Theme* GetTheme() const { return theme; }
-    void SetTheme(const Theme* value) { theme = value; }
+    void SetTheme(const Theme* value) {
+        StrokeOwed();
+        theme = value;
+    }
 
     // With a duration: width 0 at once, then elastic out to 12. Without: width 12 now when it is not.
     void ScaleIn(float duration);
@@ -108,13 +113,32 @@ public:
     // ---- Inspection ----
     int SectionCount() const { return static_cast<int>(sections.size()); }
     const Section& GetSection(int i) const { return sections.at(static_cast<std::size_t>(i)); }
-    int SpriteCount() const { return static_cast<int>(sprites.size()); }
-    const FGeoSprite& GetSprite(int i) const { return *sprites.at(static_cast<std::size_t>(i)); }
-    float InvalidLength() const { return invalidLength; }
+    int SpriteCount() const {
+        StrokeOwed();
+        return static_cast<int>(sprites.size());
+    }
+    const FGeoSprite& GetSprite(int i) const {
+        StrokeOwed();
+        return *sprites.at(static_cast<std::size_t>(i));
+    }
+    float InvalidLength() const {
+        StrokeOwed();
+        return invalidLength;
+    }
+    // Sections not stroked yet (the node was on no stage when they came).
+    int OwedSectionCount() const { return static_cast<int>(sections.size() - strokedSections); }
+
+    // Strokes what is owed, then is on the stage.
+    void HandleAddedToStage() override;
 
 private:
     void GenerateSprite(const Section& section);
     void RemoveStrokes();
+    // Strokes the sections added since the last stroke, in order; const for the inspectors (the strokes are a
+    // cache of the sections).
+    void StrokeOwed() const;
+    // Strokes now while on a stage, else leaves it to StrokeOwed.
+    void StrokeNewSections();
 
     int partitionId;
     int subPartitionId;
@@ -122,6 +146,8 @@ private:
     const Theme* theme; // the city's theme (owned by the theme database); may be null
     std::vector<std::unique_ptr<FGeoSprite>> sprites;
     std::vector<Section> sections;
+    // The sections [0, strokedSections) have their strokes (when the width lets them show).
+    std::size_t strokedSections = 0;
     float width = ShownWidth;
     Color32 color{255, 255, 255, 255};
     float invalidLength = 0.0f;

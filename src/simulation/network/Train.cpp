@@ -68,7 +68,6 @@ Train::Train(int trainId, const LocomotiveDefinition* kind)
     : definition(kind ? kind : &FallbackDefinition(AssetType::Locomotive)), id(trainId) {
     railcars.reserve(8);
     reservations.reserve(8);
-    boardingScratch.Reserve(BoardingScratch::InitialRoom);
 }
 
 Train::~Train() {
@@ -422,7 +421,6 @@ Train::Train(int trainId, const LocomotiveDefinition* kind, std::size_t carCount
     railcars.reserve(std::max<std::size_t>(8, carCount));
     reservations.reserve(
         std::max<std::size_t>(8, 2 * carCount * static_cast<std::size_t>(std::max(0, definition->Capacity()))));
-    boardingScratch.Reserve(BoardingScratch::InitialRoom);
 }
 
 Train::Train(Line& line, const TrainArchive& archive)

@@ -257,23 +257,6 @@ private:
     bool ScheduleBoarding(const BoardingStep& step);
     void ScheduleDepartureWhenReady(const BoardingStep& step);
 
-    // The boarding machine's working lists, this train's own and kept between pulses so that they stop growing:
-    // the boarding decision's lists, a car's alighting candidates or the waiting boarders, and the cars by room.
-    struct BoardingScratch {
-        BoardingLists decision;
-        std::vector<Peep*> candidates;
-        std::vector<Railcar*> cars;
-
-        // Room for a busy stop's worth of passengers from the start (a full-load city's queues seldom pass it);
-        // a busier stop grows the lists once.
-        static constexpr std::size_t InitialRoom = 64;
-        void Reserve(std::size_t room) {
-            decision.Reserve(room);
-            candidates.reserve(room);
-            cars.reserve(room);
-        }
-    };
-    BoardingScratch boardingScratch;
 
     const LocomotiveDefinition* definition; // owned by the content; outlives the train
     ::Locomotive* locomotive = nullptr;     // railcars[0] while there are cars

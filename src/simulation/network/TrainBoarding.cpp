@@ -1,11 +1,13 @@
 // Boarding and alighting of a train standing at a stop: one step of the boarding machine per new passenger
 // pulse (ScheduleAudioEvents), the movements carried out when their note sounds (UpdateAtStop), the decision to
-// leave, and whether anyone would get on or off at a stop ahead. Main thread only; the working lists are the
-// train's own (`boardingScratch`) and keep their room, so a pulse allocates nothing once they have grown.
+// leave, and whether anyone would get on or off at a stop ahead. Main thread only; the working lists are
+// leased from the thread's one set (`BoardingScratchLease`) and keep their room, so a pulse allocates nothing once
+// they have grown.
 
 #include "simulation/network/Train.h"
 
 #include "base/Constants.h"
+#include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
@@ -16,11 +18,69 @@
 #include "simulation/network/LinkStop.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
 // A standing train waits while the train ahead is closer than this share of an even spacing of the line.
 constexpr float SpacingHoldShare = 0.8f;
+
+// The boarding machine's working lists: the boarding decision's lists, a car's alighting candidates or the waiting
+// boarders, and the cars by room. Every use fills them afresh, so the trains of a thread share one set, leased for
+// the span of a boarding pass: it grows only past the busiest stop any train has met (a set a train would grow each
+// train's lists to that stop again, one by one, for as long as the game runs). Room for the queue of a full-load
+// city's busiest stop from the start.
+struct BoardingScratch {
+    static constexpr std::size_t InitialRoom = 512;
+    BoardingLists decision;
+    std::vector<Peep*> candidates;
+    std::vector<Railcar*> cars;
+
+    BoardingScratch() {
+        decision.Reserve(InitialRoom);
+        candidates.reserve(InitialRoom);
+        cars.reserve(InitialRoom);
+    }
+};
+
+// This thread's set for as long as it stands, as base/ScratchList.h leases a list: a second lease while one
+// stands is an assertion and gets a set of its own (which allocates), so the outer pass stays sound.
+class BoardingScratchLease {
+public:
+    BoardingScratchLease() : slot(Slot()) {
+        if (slot.leased) {
+            Veldra::Debug::Assert(false, "Train: the boarding lists are leased again while a pass still uses them");
+            nested = std::make_unique<BoardingScratch>();
+            scratch = nested.get();
+            return;
+        }
+        slot.leased = true;
+        scratch = &slot.scratch;
+    }
+    ~BoardingScratchLease() {
+        if (!nested) {
+            slot.leased = false;
+        }
+    }
+    BoardingScratchLease(const BoardingScratchLease&) = delete;
+    BoardingScratchLease& operator=(const BoardingScratchLease&) = delete;
+
+    BoardingScratch& operator*() const { return *scratch; }
+
+private:
+    struct Held {
+        BoardingScratch scratch;
+        bool leased = false;
+    };
+    static Held& Slot() {
+        thread_local Held held;
+        return held;
+    }
+    Held& slot;
+    BoardingScratch* scratch = nullptr;
+    std::unique_ptr<BoardingScratch> nested;
+};
 
 int CarIndex(const Railcar* car) {
     const Train* train = car->GetTrain();
@@ -113,7 +173,9 @@ void Train::ScheduleAudioEvents(float latency) {
 
 bool Train::ScheduleAlighting(const BoardingStep& step) {
     bool moved = false;
-    std::vector<Peep*>& candidates = boardingScratch.candidates;
+    BoardingScratchLease lease;
+    BoardingScratch& scratch = *lease;
+    std::vector<Peep*>& candidates = scratch.candidates;
     for (const auto& car : railcars) {
         candidates.clear();
         if (step.lineMothballed || car->State() == RailcarState::MOTHBALLED) {
@@ -126,7 +188,7 @@ bool Train::ScheduleAlighting(const BoardingStep& step) {
             }
         } else {
             const std::vector<Peep*>& leaving = car->GetPeepsNotGoingToStationOnTrain(
-                boardingScratch.decision, step.station, step.next, this, step.quick ? -1 : 1);
+                scratch.decision, step.station, step.next, this, step.quick ? -1 : 1);
             candidates.assign(leaving.begin(), leaving.end());
         }
         bool took = false;
@@ -192,10 +254,12 @@ bool Train::ScheduleLeavingWhenEmpty(const BoardingStep& step) {
 bool Train::ScheduleBoarding(const BoardingStep& step) {
     bool moved = false;
     int maxPeepCount = step.quick ? -1 : (step.parallel ? RailcarCount() : 1);
-    std::vector<Peep*>& waiting = boardingScratch.candidates;
+    BoardingScratchLease lease;
+    BoardingScratch& scratch = *lease;
+    std::vector<Peep*>& waiting = scratch.candidates;
     {
         const std::vector<Peep*>& going = step.station.GetPeepsGoingToStationOnTrain(
-            boardingScratch.decision, step.station, step.next, this, maxPeepCount);
+            scratch.decision, step.station, step.next, this, maxPeepCount);
         waiting.assign(going.begin(), going.end());
     }
     if (waiting.empty() && !reservations.empty()) {
@@ -211,12 +275,12 @@ bool Train::ScheduleBoarding(const BoardingStep& step) {
         }
         hadReservations = true;
         const std::vector<Peep*>& going = step.station.GetPeepsGoingToStationOnTrain(
-            boardingScratch.decision, step.station, step.next, this, maxPeepCount);
+            scratch.decision, step.station, step.next, this, maxPeepCount);
         waiting.assign(going.begin(), going.end());
     }
     // Every pass takes at least one passenger from the front of the list or ends the boarding, so the
     // passes end after at most as many passengers as were waiting.
-    std::vector<Railcar*>& orderedRailcars = boardingScratch.cars;
+    std::vector<Railcar*>& orderedRailcars = scratch.cars;
     std::size_t taken = 0;
     bool boardingDone = false;
     while (!boardingDone && taken < waiting.size()) {
@@ -378,8 +442,10 @@ bool Train::WillAnyPeepsTransferAtStation(Station* upcomingStation, Station* sub
             return true;
         }
     }
+    BoardingScratchLease lease;
+    BoardingScratch& scratch = *lease;
     for (const auto& car : railcars) {
-        if (!car->GetPeepsNotGoingToStationOnTrain(boardingScratch.decision, *upcomingStation, subsequentStation, this,
+        if (!car->GetPeepsNotGoingToStationOnTrain(scratch.decision, *upcomingStation, subsequentStation, this,
                                                    1)
                  .empty()) {
             return true;
@@ -387,6 +453,6 @@ bool Train::WillAnyPeepsTransferAtStation(Station* upcomingStation, Station* sub
     }
     return FreePeepCapacity() >= 1 &&
            !upcomingStation
-                ->GetPeepsGoingToStationOnTrain(boardingScratch.decision, *upcomingStation, subsequentStation, this, 1)
+                ->GetPeepsGoingToStationOnTrain(scratch.decision, *upcomingStation, subsequentStation, this, 1)
                 .empty();
 }

@@ -3,6 +3,7 @@
 
 #include "simulation/network/LinkSprite.h"
 
+#include "../../framework/FrameworkTestSupport.h"
 #include "NetworkTestSupport.h"
 #include "TrainTestSupport.h"
 #include "cityview/CityLayer.h"
@@ -168,6 +169,78 @@ TEST(LinkSprite, WidthZeroDrawsNothingAndScalingInWithoutATweenRedraws) {
     ASSERT_NE(sprite.CollatedGeo(), nullptr);
     sprite.Remove(false, -1);
     EXPECT_EQ(sprite.container(), nullptr);
+}
+
+// Off a stage (a headless game, a resumed city before its scene shows it) a drawing keeps its sections and strokes
+// them when it is put on a stage, or when its strokes are asked for: the strokes are those made at once, with the
+// colours a colour change in between gave them (an invalid stroke's black too).
+class LinkSpriteOnStage : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        stage = std::make_unique<FStage>("links");
+        corvane->AddStage(stage.get());
+    }
+    void TearDown() override {
+        stage->RemoveAllChildren();
+        corvane->RemoveStage(stage.get());
+        stage.reset();
+        FrameworkTest::TearDown();
+    }
+    // The three kinds of section, the middle one invalid.
+    static void AddSections(LinkSprite& sprite) {
+        sprite.AddPath(Straight({0, 0}, {60, 0}), true, false, false);
+        sprite.AddPath(Straight({60, 0}, {140, 0}), false, true, false);
+        sprite.AddPath(Straight({140, 0}, {300, 40}), true, false, true);
+    }
+    static void ExpectSameStrokes(const LinkSprite& late, const LinkSprite& early) {
+        ASSERT_EQ(late.SpriteCount(), early.SpriteCount());
+        for (int i = 0; i < early.SpriteCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(late.GetSprite(i).color(), early.GetSprite(i).color());
+            EXPECT_EQ(Mesh(late, i).vertices(), Mesh(early, i).vertices());
+            EXPECT_EQ(Mesh(late, i).alphas(), Mesh(early, i).alphas());
+        }
+        EXPECT_FLOAT_EQ(late.InvalidLength(), early.InvalidLength());
+    }
+    std::unique_ptr<FStage> stage;
+};
+
+TEST_F(LinkSpriteOnStage, ADrawingOffTheStageStrokesItsSectionsWhenShownAsItWouldHaveAtOnce) {
+    FContainer shown;
+    stage->AddChild(&shown);
+    LinkSprite early(&shown, nullptr, -1, -1, 0);
+    early.SetColor(Color32(200, 30, 30, 255));
+    AddSections(early);
+    ASSERT_EQ(early.OwedSectionCount(), 0);
+    ASSERT_EQ(early.GetChildCount(), 3);
+
+    FContainer hidden;
+    LinkSprite late(&hidden, nullptr, -1, -1, 0);
+    late.SetColor(Color32(200, 30, 30, 255));
+    AddSections(late);
+    EXPECT_EQ(late.OwedSectionCount(), 3);
+    EXPECT_EQ(late.GetChildCount(), 0); // nothing stroked yet
+    stage->AddChild(&hidden);
+    EXPECT_EQ(late.OwedSectionCount(), 0);
+    EXPECT_EQ(late.GetChildCount(), 3);
+    EXPECT_TRUE(late.GetSprite(0).isOnStage());
+    ExpectSameStrokes(late, early);
+
+    // Recoloured with strokes owed: the colour reaches the invalid one, as it does a stroke made at once.
+    FContainer hidden2;
+    LinkSprite recoloured(&hidden2, nullptr, -1, -1, 0);
+    AddSections(recoloured);
+    recoloured.SetColor(Color32(10, 20, 30, 255));
+    early.SetColor(Color32(10, 20, 30, 255));
+    EXPECT_EQ(recoloured.GetSprite(1).color(), Color32(10, 20, 30, 255));
+    ExpectSameStrokes(recoloured, early);
+    // A rebuild off the stage owes every section again, and asking for the strokes makes them.
+    recoloured.GenerateSprites();
+    EXPECT_EQ(recoloured.OwedSectionCount(), 3);
+    early.GenerateSprites();
+    ExpectSameStrokes(recoloured, early);
+    stage->RemoveAllChildren();
 }
 
 TEST_F(NetworkFixture, ALinkOverWaterIsDrawnSolidThenDashedThenSolidInItsLineColour) {
