@@ -9,6 +9,7 @@
 #include "china/InteractiveManager.h"
 #include "menus/HomeScreen.h"
 #include "menus/MenuController.h"
+#include "menus/NicknamePromptScreen.h"
 #include "online/DailyChallenge.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
@@ -21,6 +22,8 @@
 #include "../menus/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -201,14 +204,25 @@ TEST_F(DailyChallengeWindowTest, FromHomeThroughTheDailyChallengeIntoTheDaysGame
     ASSERT_TRUE(screen->PlayButton()->IsEnabled());
     // The week's leaderboards, and back.
     ASSERT_TRUE(screen->LeaderboardButton()->isVisible());
+    // No nickname yet: the game's own prompt asks for one first; once the player gives it, the week shows.
+    EXPECT_EQ(InteractiveManager::Instance().GetNikeName(), InteractiveManager::NoNickname);
     AppWindowTest::Click(Of(*screen->LeaderboardButton()), 1, 2);
+    ASSERT_TRUE(FramesUntil([&] { return main->NicknamePrompt() != nullptr; }, 60));
+    NicknamePromptScreen* prompt = main->NicknamePrompt();
+    ASSERT_TRUE(FramesUntil([&] { return prompt->Keyboard()->IsVisible() && !prompt->GetFrame().IsLocked(); }, 120));
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strncpy(typed.text.text, "Ada", sizeof(typed.text.text) - 1);
+    Push(typed);
+    Frames(1);
+    Key(SDLK_RETURN);
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::DailyChallengeLeaderboard); }, 600));
+    EXPECT_EQ(InteractiveManager::Instance().GetNikeName(), "Ada");
     Key(SDLK_ESCAPE);
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::DailyChallenge); }, 600));
     Frames(10);
-    EXPECT_EQ(InteractiveManager::Instance().GetNikeName(), InteractiveManager::NoNickname);
+    // The name is kept: the day's game starts with no second question.
     Click(*screen->PlayButton());
-    // No nickname yet: the bridge asks for one; once it answers, the day's game starts.
     ASSERT_TRUE(FramesUntil([&] { return main->CurrentGame() != nullptr; }, 900));
     Game* daily = main->CurrentGame();
     EXPECT_TRUE(daily->IsDailyChallenge());

@@ -7,6 +7,7 @@
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
 #include "OffscreenStage.h"
+#include "SeededRandom.h"
 #include "TestSupport.h"
 #include "content/ThemeDatabase.h"
 #include "ingame/HudPictureTestSupport.h"
@@ -53,6 +54,7 @@ protected:
     ScopedEnvironment language{"LANGUAGE", GetParam().locale};
     ScopedEnvironment all{"LC_ALL", nullptr};
     ScopedEnvironment messages{"LC_MESSAGES", nullptr};
+    SeededRandom seeded{12345}; // the same menu city in every picture whatever ran before
 };
 
 } // namespace
