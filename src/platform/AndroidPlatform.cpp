@@ -21,7 +21,6 @@ namespace {
 
 constexpr double UploadFinishSeconds = 1.2;
 constexpr std::size_t MaxLoggedReplyBytes = 512;
-constexpr const char* NoNickname = "defaultNameErr";
 constexpr const char* DefaultChannel = "sundrel";
 
 const char* TypeName(AndroidPlatform::PlatformRequest::Type type) {

@@ -80,7 +80,17 @@ private:
     Held& slot;
     BoardingScratch* scratch = nullptr;
     std::unique_ptr<BoardingScratch> nested;
+
+public:
+    // Makes this thread's set now, so that its room is not taken inside a game's first boarding frames.
+    static bool Prepare() {
+        Slot();
+        return true;
+    }
 };
+
+// The main thread's set is made as the program starts (a game on another thread makes its own at its first pass).
+[[maybe_unused]] const bool mainThreadBoardingScratch = BoardingScratchLease::Prepare();
 
 int CarIndex(const Railcar* car) {
     const Train* train = car->GetTrain();
