@@ -230,7 +230,7 @@ constexpr int HeldFromHour = (::Clock::TENSION_MAX_WEEK + 16) * PlayScript::Hour
 // passengers keep growing. Turning automatic station spawning off, as a scenario's event does, stops that rise.
 // The clock's tension rises too, week by week until ::Clock::TENSION_MAX_WEEK; once past it, the game plays on at a
 // load that holds (about 2,600 passengers): the steady state in which a frame allocates nothing.
-std::unique_ptr<ScriptedGame> WarmUpHeld(std::string& error) {
+[[maybe_unused]] std::unique_ptr<ScriptedGame> WarmUpHeld(std::string& error) {
     std::unique_ptr<ScriptedGame> player = WarmUp(error);
     if (!player) {
         return nullptr;

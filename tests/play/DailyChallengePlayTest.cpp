@@ -44,8 +44,8 @@ TEST(DailyChallengePlay, AScriptedDailyGameSubmitsItsScoreOnceAndTheProfileKeeps
     DailyChallenge& challenge = DailyChallenge::Instance();
     challenge.Reset();
     Profile::Instance().Reset();
-    const std::int64_t noon = 1499904000 + 12 * 3600; // 13 July 2017
-    challenge.SetClock([noon] { return noon; });
+    constexpr std::int64_t noon = 1499904000 + 12 * 3600; // 13 July 2017
+    challenge.SetClock([] { return noon; });
     auto london = std::make_unique<CityDefinition>();
     london->SetId("london");
     CityDatabase::Instance().AddCity(std::move(london));
