@@ -5,22 +5,16 @@
 
 #include "ImageCompare.h"
 #include "LeakCheckPause.h"
+#include "OffscreenStage.h"
 #include "TestSupport.h"
 #include "content/AchievementDatabase.h"
 #include "content/CityDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "content/UIConstants.h"
 #include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
-#include "framework/FStage.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
-#include "framework/text/FontDatabase.h"
 #include "ingame/AchievementHelperView.h"
 #include "ingame/AnchoredMessage.h"
 #include "ingame/AssetPanel.h"
@@ -40,7 +34,6 @@
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -52,109 +45,89 @@ constexpr int Height = 720;
 
 PngImage Draw(std::string& error) {
     PngImage picture;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    OffscreenStage stage(Width, Height);
+    if (!stage.Ok()) {
+        error = stage.Error();
         return picture;
     }
     Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
-    {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.AddResolutionLevel(2048.0f, 2.0f, 2.0f, "hd");
-        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
-            AudioSystem hub;
-            hub.Start(false);
-            HudScreenFactory factory(true);
-            GameHud::InstallFactory(&factory);
-            std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
-            Randomator random(3);
-            auto game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false),
-                                               &random, false, hub);
-            GameController::ShowCity(*game, scene);
-            const Theme* theme = game->GetCity().Definition().GetTheme();
-            if (theme) {
-                corvane.SetBackgroundColor(theme->BackgroundColor().Resolve().ToColor());
-            }
-            auto& hud = static_cast<HudScreen&>(*game->Hud());
-            hud.SetIsAttachedToGame(false);
-            game->GetCity().Clock().SetTime(10.0f);
-            AchievementDatabase::Instance().Add(AchievementDefinition(
-                "no_square", "london", AchievementType::Score, 100, 0,
-                {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Square, 0)}));
-            game->SetActiveAchievementModeDefinition(AchievementDatabase::Instance().Item("no_square"));
-
-            // A line between two stations of our own, and a locomotive in stock beyond the lines to open.
-            City& city = game->GetCity();
-            Station* a = city.AddStation(StationType::CIRCLE, 0, {-250.0f, 90.0f}, false, -1, false);
-            Station* b = city.AddStation(StationType::SQUARE, 0, {150.0f, -10.0f}, false, -1, false);
-            LineEditing::Install(&game->GetLineBuilder()); // put back by the test's guard
-            const CityView& view = game->View();
-            auto screen = [&view](Vector2 p) { return p * view.LayerScale() + view.LayerPosition(); };
-            a->HandleTouchBegan(screen(a->Position()));
-            game->GetLineBuilder().HandleTouchMove(screen(b->Position()));
-            b->HandleTouchOver();
-            b->HandleTouchOut();
-            game->GetLineBuilder().HandleTouchEnded();
-            hud.Show(false);
-            hud.ShowClock(true);
-            AssetPanel& panel = hud.GetAssetPanel();
-            panel.Restart();
-            panel.Show(true);
-            panel.SnapUp();
-            panel.Sync();
-            panel.SetAreAssetsVisible(true);
-            panel.SetLineOpen(0, true);
-            auto step = [&](int frames) {
-                for (int frame = 0; frame < frames; ++frame) {
-                    engine.Time().BeginFrame(1.0f / 60.0f);
-                    corvane.Update();
-                    hud.Update(game->Time());
-                    game->AchievementHelper().Update(TimeInterval(1.0f / 60.0f, TimeScale::Single, true));
-                    // The game's update does not run here: the two stations' drawings grow in on their own.
-                    for (Station* station : {a, b}) {
-                        if (StationAppearance* drawing = station->Appearance()) {
-                            drawing->Update(1.0f / 60.0f);
-                        }
-                    }
-                    TweenManager::Instance().Update(1.0f / 60.0f);
-                    hud.LateUpdate();
-                    corvane.LateUpdate();
-                }
-            };
-            step(30);
-            // The line just drawn touches the Square station: the live test pauses the game with the message.
-            if (!game->HasBreachedTrackedAchievementRestriction(nullptr, true) || !game->IsPaused()) {
-                error = "the Square line did not break the challenge";
-            }
-            step(240);
-            const auto* drawn = dynamic_cast<const AchievementHelperView*>(game->AchievementHelper().View());
-            if (error.empty() && (!drawn || !drawn->Message() || !drawn->Message()->IsVisible())) {
-                error = "the breach message did not show";
-            }
-            if (error.empty() && !CaptureFrame(corvane, *device, Width, Height, picture, error)) {
-                picture = PngImage();
-            }
-            game->Release();
-            game.reset();
-            AchievementDatabase::Instance().Clear();
-            TweenManager::Instance().StopAll();
-        }
-        scene.OverlayStage().RemoveAllChildren();
+    Corvane& corvane = stage.GetCorvane();
+    AudioSystem hub;
+    hub.Start(false);
+    HudScreenFactory factory(true);
+    GameHud::InstallFactory(&factory);
+    std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);
+    Randomator random(3);
+    auto game = std::make_unique<Game>(GameMode::CLASSIC, std::make_unique<City>(*london, &random, 0, false),
+                                       &random, false, hub);
+    GameController::ShowCity(*game, stage.GetScene());
+    const Theme* theme = game->GetCity().Definition().GetTheme();
+    if (theme) {
+        corvane.SetBackgroundColor(theme->BackgroundColor().Resolve().ToColor());
     }
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
+    auto& hud = static_cast<HudScreen&>(*game->Hud());
+    hud.SetIsAttachedToGame(false);
+    game->GetCity().Clock().SetTime(10.0f);
+    AchievementDatabase::Instance().Add(AchievementDefinition(
+        "no_square", "london", AchievementType::Score, 100, 0,
+        {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Square, 0)}));
+    game->SetActiveAchievementModeDefinition(AchievementDatabase::Instance().Item("no_square"));
+
+    // A line between two stations of our own, and a locomotive in stock beyond the lines to open.
+    City& city = game->GetCity();
+    Station* a = city.AddStation(StationType::CIRCLE, 0, {-250.0f, 90.0f}, false, -1, false);
+    Station* b = city.AddStation(StationType::SQUARE, 0, {150.0f, -10.0f}, false, -1, false);
+    LineEditing::Install(&game->GetLineBuilder()); // put back by the test's guard
+    const CityView& view = game->View();
+    auto screen = [&view](Vector2 p) { return p * view.LayerScale() + view.LayerPosition(); };
+    a->HandleTouchBegan(screen(a->Position()));
+    game->GetLineBuilder().HandleTouchMove(screen(b->Position()));
+    b->HandleTouchOver();
+    b->HandleTouchOut();
+    game->GetLineBuilder().HandleTouchEnded();
+    hud.Show(false);
+    hud.ShowClock(true);
+    AssetPanel& panel = hud.GetAssetPanel();
+    panel.Restart();
+    panel.Show(true);
+    panel.SnapUp();
+    panel.Sync();
+    panel.SetAreAssetsVisible(true);
+    panel.SetLineOpen(0, true);
+    auto step = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            engine.Time().BeginFrame(1.0f / 60.0f);
+            corvane.Update();
+            hud.Update(game->Time());
+            game->AchievementHelper().Update(TimeInterval(1.0f / 60.0f, TimeScale::Single, true));
+            // The game's update does not run here: the two stations' drawings grow in on their own.
+            for (Station* station : {a, b}) {
+                if (StationAppearance* drawing = station->Appearance()) {
+                    drawing->Update(1.0f / 60.0f);
+                }
+            }
+            TweenManager::Instance().Update(1.0f / 60.0f);
+            hud.LateUpdate();
+            corvane.LateUpdate();
+        }
+    };
+    step(30);
+    // The line just drawn touches the Square station: the live test pauses the game with the message.
+    if (!game->HasBreachedTrackedAchievementRestriction(nullptr, true) || !game->IsPaused()) {
+        error = "the Square line did not break the challenge";
+    }
+    step(240);
+    const auto* drawn = dynamic_cast<const AchievementHelperView*>(game->AchievementHelper().View());
+    if (error.empty() && (!drawn || !drawn->Message() || !drawn->Message()->IsVisible())) {
+        error = "the breach message did not show";
+    }
+    if (error.empty()) {
+        stage.Capture(picture, error);
+    }
+    game->Release();
+    game.reset();
+    AchievementDatabase::Instance().Clear();
+    TweenManager::Instance().StopAll();
     return picture;
 }
 
@@ -170,12 +143,7 @@ TEST(AchievementHelperImage, DrawsTheBreachMessageAtTheOffendingStation) {
     const PngImage picture = Draw(error);
     SimulationDevice::SetIsPhone(wasPhone);
     Profile::Instance().Reset();
-    if (picture.width == 0) {
-        if (error.rfind("no OpenGL", 0) == 0) {
-            GTEST_SKIP() << error;
-        }
-        FAIL() << error;
-    }
+    SKIP_OR_FAIL_WITHOUT_PICTURE(picture, error);
     EXPECT_MATCHES_STORED_IMAGE(picture, "achievement_breach_message");
 }
 
