@@ -4,13 +4,14 @@
 # its quit event) with the game saved, and resumes that game in a second window. Screenshots of both windows go to
 # the output folder, so a person can look at what the player saw. A third game has a line drawn by the mouse between
 # two of its stations, found on the screenshot in the line's colour, and is then resized by the desktop: laid out
-# again, its stations stand inside the smaller window. Last its replay (GIF) button is found on the pause screen,
-# pressed as a player presses it, and the replay screen left again.
+# again, its stations stand inside the smaller window. Its replay (GIF) button is found on the pause screen,
+# pressed as a player presses it, and the replay screen left again. Last a game played to SDL's disk audio driver
+# leaves for the menu with the keyboard: the button's click is heard in the recording, after the key and not before.
 #
 #   tests/window/window-road.sh GAME_BINARY OUTPUT_DIR
 #
 # Exit status 0 when every step held, 1 with the failing step named otherwise. Needs Xvfb, xdotool and ImageMagick
-# (scripts/setup.sh installs them).
+# (scripts/setup.sh installs them), and the sound finder built beside the game (tools/quelmir-soundfind).
 set -uo pipefail
 
 game=${1:?usage: window-road.sh GAME_BINARY OUTPUT_DIR}
@@ -66,7 +67,7 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not answer on $disp
 start_game() {
     local name=$1
     shift
-    SDL_AUDIODRIVER=dummy QUELMIR_DATA_DIR="$data" "$game" "$@" >"$out/game-$name.log" 2>&1 &
+    SDL_AUDIODRIVER=${road_audio:-dummy} QUELMIR_DATA_DIR="$data" "$game" "$@" >"$out/game-$name.log" 2>&1 &
     game_pid=$!
     window=""
     for _ in $(seq 1 200); do
@@ -250,5 +251,33 @@ echo "window road: replay: $changed pixels changed from the pause screen"
 xdotool key --window "$window" Escape || fail "replay: xdotool could not send Escape"
 wait_gif '^button gif at [0-9]+ [0-9]+$' || fail "replay: Escape did not lead back to the pause screen ($(last_gif))"
 quit_game draw
+
+# 6. A click heard: the game's mix goes to a file (SDL's disk driver writes it at the pace of real time, 32-bit float
+# stereo at 24 kHz). Escape opens the pause screen and x leaves for the menu, both buttons pressed from the keyboard;
+# the interface's button sound (sample "sineFX_01") is found in the recording after the first key and nowhere
+# before it.
+finder="$(dirname "$game")/tools/quelmir-soundfind"
+[ -x "$finder" ] || fail "sound: no sound finder at $finder"
+recording="$out/menu-walk.raw"
+rm -f "$recording"
+export SDL_DISKAUDIOFILE="$recording"
+road_audio=disk start_game sound --start-game london
+unset SDL_DISKAUDIOFILE
+sleep 2
+# The recording's length when the first key goes: the file grows at 24000 frames of 8 bytes a second.
+keyed_at=$(awk -v b="$(stat -c %s "$recording" 2>/dev/null || echo 0)" 'BEGIN {printf "%.2f", b / 192000}')
+xdotool key --window "$window" Escape || fail "sound: xdotool could not send Escape"
+sleep 3
+xdotool key --window "$window" x || fail "sound: xdotool could not send x"
+sleep 3
+kill -0 "$game_pid" 2>/dev/null || fail "sound: the game ended during the menu walk"
+# The menu may still be flying to the city screen: kept to look at, not judged as a drawn city.
+import -window "$window" "$out/sound-menu.png" 2>>"$out/import.log" || fail "sound: no screenshot of the menu"
+quit_game sound
+read -r _ _ _ before_at _ _ before <<<"$("$finder" "$recording" sineFX_01 --until "$(awk -v t="$keyed_at" 'BEGIN {print (t > 0.8 ? t - 0.8 : 0)}')" | tail -n 1)"
+read -r _ _ _ after_at _ _ after <<<"$("$finder" "$recording" sineFX_01 --from "$keyed_at" | tail -n 1)"
+echo "window road: sound: first key at ${keyed_at} s of the recording; best click match ${before:-none} before it (at ${before_at:-?} s), ${after:-none} after it (at ${after_at:-?} s)"
+awk -v m="${after:-0}" 'BEGIN {exit !(m >= 0.9)}' || fail "sound: the button's click is not heard after the keys (match ${after:-none})"
+awk -v m="${before:-1}" 'BEGIN {exit !(m < 0.6)}' || fail "sound: a click is heard before any key was pressed (match ${before:-none})"
 
 echo "window road: passed (screenshots in $out)"
