@@ -32,9 +32,10 @@ std::string AppGalleryPlatform::Request::ToString() const {
     return "[PlatformRequest Type=unknown]";
 }
 
-AppGalleryPlatform::AppGalleryPlatform(AndroidPlatform::Services android, AppGalleryServiceObjects objects,
+AppGalleryPlatform::AppGalleryPlatform(AndroidPlatform::Services android, AppGalleryServiceObjects serviceObjects,
                                        StoreServices storeServices)
-    : AndroidPlatform(std::move(android)), services(std::move(storeServices)), api(objects) {}
+    : AndroidPlatform(std::move(android)), services(std::move(storeServices)), objects(serviceObjects),
+      api(serviceObjects) {}
 
 AppGalleryPlatform::~AppGalleryPlatform() = default;
 

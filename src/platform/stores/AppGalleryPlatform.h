@@ -59,6 +59,7 @@ public:
     bool NeedsManualOptIn() const { return needsManualOptIn; }
     bool AreAchievementsAvailable() const { return areAchievementsAvailable; }
     const StoreRequestQueue& Queue() const { return queue; }
+    const AppGalleryServiceObjects& ServiceObjects() const { return objects; }
 
 private:
     bool StartRequest(StoreRequest& request) override;
@@ -69,6 +70,7 @@ private:
     void StoreOptIn(int value);
 
     StoreServices services;
+    AppGalleryServiceObjects objects;
     mutable AppGalleryApi api;
     StoreRequestQueue queue;
     bool isSignedIn = false;

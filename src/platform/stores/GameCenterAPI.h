@@ -62,6 +62,7 @@ class GameCenterAPI {
 public:
     // The plug-in must outlive the binding.
     explicit GameCenterAPI(IGameCenterPlugin& storePlugin) : plugin(&storePlugin) {}
+    IGameCenterPlugin& Plugin() const { return *plugin; }
 
     bool Start(IGameCenterPlugin::LogDelegate log, IGameCenterPlugin::FocusChangedDelegate focus,
                bool autoAuthenticate, bool useRecurringLeaderboards);

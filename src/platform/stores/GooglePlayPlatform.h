@@ -96,6 +96,7 @@ public:
                           const std::optional<PlatformLeaderboardStoreRow>& player);
 
     GooglePlayAPI& API() { return api; }
+    IGooglePlayGames* StoreConnection() const { return options.store; }
     const StoreRequestQueue& Queue() const { return queue; }
     bool IsStarted() const { return started; }
     bool IsAuthenticating() const { return isAuthenticating; }
