@@ -67,6 +67,9 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
 #include "platform/PlatformChoice.h"
+#include "platform/stores/AppGalleryPlatform.h"
+#include "platform/stores/GameCenterPlatform.h"
+#include "platform/stores/GooglePlayPlatform.h"
 #include "native/CloudDocuments.h"
 #include "save/CloudRecords.h"
 #include "save/DeviceProfileData.h"
@@ -610,6 +613,16 @@ void Main::Begin() {
     profileHooks.themeChanged = [this] { HandleThemeChanged(); };
     profileHooks.profileChanged = [this] { HandleProfileChanged(); };
     profileHooks.isInGame = [this] { return IsInGame(); };
+    // A store platform is told of every built-in achievement the profile completes (its queue sends it on).
+    if (dynamic_cast<GameCenterPlatform*>(platform.get()) || dynamic_cast<GooglePlayPlatform*>(platform.get()) ||
+        dynamic_cast<AppGalleryPlatform*>(platform.get()) ||
+        (dynamic_cast<macOSGameCenterPlatform*>(platform.get()) &&
+         static_cast<macOSGameCenterPlatform*>(platform.get())->Store() != nullptr)) {
+        profileHooks.completeAchievementOnPlatform = [this](const Achievement& record, bool showNotification) {
+            // The platforms read the record's id only.
+            return platform && platform->CompleteAchievement(const_cast<Achievement&>(record), showNotification);
+        };
+    }
     profileHooks.updateVolume = [] { AudioSystem::Instance().UpdateVolume(); };
     profileHooks.hasSocialLeaderboard = [this] { return platform && platform->HasSocialLeaderboard(); };
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };

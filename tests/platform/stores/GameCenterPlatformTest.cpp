@@ -180,7 +180,7 @@ TEST_F(GameCenterPlatformTest, ACityBoardLoadsItsThreeViewsUnderTheSuffixedIdAnd
     EXPECT_TRUE(platform->IsLeaderboardDownloading(board));
     Run(*platform);
     EXPECT_EQ(plugin.calls, (std::vector<std::string>{"start", "top london.china 0", "friends london.china 0",
-                                                       "surrounding london.china -1 0"}));
+                                                       "surrounding london.china 3 0"}));
     EXPECT_EQ(board.loads, std::vector<bool>{true});
     EXPECT_EQ(board.count, 250);
     ASSERT_GE(board.rows.size(), 3u);

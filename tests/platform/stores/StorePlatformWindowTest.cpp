@@ -128,6 +128,6 @@ TEST_P(StorePlatformWindowTest, ACitysBoardAndAnAchievementGoThroughTheStoreAndB
 
 INSTANTIATE_TEST_SUITE_P(Stores, StorePlatformWindowTest,
                          ::testing::Values("ios", "gamecenter", "googleplay", "appgallery"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
 
 } // namespace
