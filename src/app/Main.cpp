@@ -67,6 +67,9 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
 #include "platform/PlatformChoice.h"
+#include "platform/stores/AppGalleryPlatform.h"
+#include "platform/stores/GameCenterPlatform.h"
+#include "platform/stores/GooglePlayPlatform.h"
 #include "native/CloudDocuments.h"
 #include "save/CloudRecords.h"
 #include "save/DeviceProfileData.h"
@@ -82,7 +85,9 @@
 #include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/routes/AStar.h"
+#include "save/Achievement.h"
 #include "text/Locale.h"
+#include "ui/PlatformConnectionWidget.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 #include "ui/LabelButton.h"
@@ -126,6 +131,58 @@ ProfileCloudRecords& CloudRecords() {
     return records;
 }
 
+// What the store platforms read of the achievements and the profile, and how they put their connect control on a
+// panel. The score syncs are not installed until the online features give them.
+StoreServices MakeStoreServices() {
+    StoreServices stores;
+    stores.achievementId = [](const Achievement& achievement) { return achievement.Id(); };
+    stores.definitionId = [](const AchievementDefinition& definition) { return definition.Id(); };
+    stores.definitionStoreId = [](const AchievementDefinition& definition, std::string_view platformId) {
+        return definition.GetIdForPlatform(platformId);
+    };
+    stores.achievementStoreId = [](const Achievement& achievement, std::string_view platformId) {
+        const AchievementDefinition* definition = AchievementDatabase::Instance().Item(achievement.Id());
+        return definition != nullptr ? definition->GetIdForPlatform(platformId) : std::string();
+    };
+    stores.checkPlatformIsSupported = [](std::string_view platformId) {
+        AchievementDatabase::Instance().CheckPlatformIsSupported(platformId);
+    };
+    stores.syncAchievements = [] {
+        AchievementAwards::SyncAchievements([] {
+            if (Main::HasInstance()) {
+                Main::Instance().HandleProfileChanged();
+            }
+        });
+    };
+    stores.loadDailyChallenge = [] { DailyChallenge::Instance().LoadChallenge(); };
+    stores.hapticsEnabled = [] { return Profile::Instance().UseHaptic(); };
+    stores.addConnectionWidget = [](Panel& panel, const StoreConnectionWidget& widget) {
+        StringId text = widget.text;
+        const std::shared_ptr<const Locale>& locale = LocaleDatabase::Instance().CurrentLocale();
+        if (widget.preferredText && locale && locale->HasString(StringKey(*widget.preferredText))) {
+            text = *widget.preferredText;
+        }
+        const std::string service = widget.service.empty() || !locale ? widget.service
+                                                                      : locale->IllativeFormat(widget.service);
+        StringKey key = widget.service.empty() || text != widget.text
+                            ? StringKey(text)
+                            : StringKey(text, MakeStringParameters({{StringParameterId::SERVICE, service}}));
+        PlatformConnectionWidget* control = panel.AddPlatformConnectionWidget(
+            key, widget.optionStyle ? PlatformConnectionStyle::OPTION : PlatformConnectionStyle::LEADERBOARD);
+        if (control == nullptr) {
+            return;
+        }
+        if (widget.onConnect) {
+            control->SignalConnectRequest.Connect([connect = widget.onConnect](PlatformConnectionWidget&) { connect(); });
+        }
+        if (widget.onDisconnect) {
+            control->SignalDisconnectRequest.Connect(
+                [disconnect = widget.onDisconnect](PlatformConnectionWidget&) { disconnect(); });
+        }
+    };
+    return stores;
+}
+
 // The platform object QUELMIR_PLATFORM names (the Android one over the desktop bridge by default); an unknown
 // name, which the launch refuses, is logged here and gives the default.
 std::unique_ptr<Platform> CreatePlatform() {
@@ -151,7 +208,11 @@ std::unique_ptr<Platform> CreatePlatform() {
         Veldra::Debug::Log("Main: The cloud is {0}.",
                            cloudFolder != nullptr && *cloudFolder != '\0' ? cloudFolder : "not signed in");
     }
-    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter));
+    StoreServices stores = MakeStoreServices();
+    iOSPlatform::Device device;
+    device.screenSize = [] { return Corvane::screen ? Vector2{Corvane::screen->width, Corvane::screen->height} : Vector2{}; };
+    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter), std::move(stores),
+                                  std::move(device));
 }
 
 // Achievement ids pass through the edition's tables when read (see PellwickTool).
@@ -552,6 +613,16 @@ void Main::Begin() {
     profileHooks.themeChanged = [this] { HandleThemeChanged(); };
     profileHooks.profileChanged = [this] { HandleProfileChanged(); };
     profileHooks.isInGame = [this] { return IsInGame(); };
+    // A store platform is told of every built-in achievement the profile completes (its queue sends it on).
+    if (dynamic_cast<GameCenterPlatform*>(platform.get()) || dynamic_cast<GooglePlayPlatform*>(platform.get()) ||
+        dynamic_cast<AppGalleryPlatform*>(platform.get()) ||
+        (dynamic_cast<macOSGameCenterPlatform*>(platform.get()) &&
+         static_cast<macOSGameCenterPlatform*>(platform.get())->Store() != nullptr)) {
+        profileHooks.completeAchievementOnPlatform = [this](const Achievement& record, bool showNotification) {
+            // The platforms read the record's id only.
+            return platform && platform->CompleteAchievement(const_cast<Achievement&>(record), showNotification);
+        };
+    }
     profileHooks.updateVolume = [] { AudioSystem::Instance().UpdateVolume(); };
     profileHooks.hasSocialLeaderboard = [this] { return platform && platform->HasSocialLeaderboard(); };
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };

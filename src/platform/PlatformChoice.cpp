@@ -1,7 +1,7 @@
 #include "platform/PlatformChoice.h"
 
 const std::vector<std::string>& PlatformChoice::Names() {
-    static const std::vector<std::string> names = {"android", "drmfree", "gamecenter"};
+    static const std::vector<std::string> names = {"android", "drmfree", "gamecenter", "ios", "googleplay", "appgallery"};
     return names;
 }
 
@@ -30,11 +30,19 @@ bool PlatformChoice::IsArcade(const char* value) {
 }
 
 std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android,
-                                                 macOSGameCenterPlatform::Services gameCenter) {
+                                                 macOSGameCenterPlatform::Services gameCenter, StoreServices stores,
+                                                 iOSPlatform::Device device) {
     if (name == "drmfree") {
         return std::make_unique<DRMFreePlatform>();
     }
+    if (StorePlatforms::Has(name)) {
+        return StorePlatforms::Create(name, std::move(android), std::move(stores), std::move(device));
+    }
     if (name == "gamecenter") {
+        if (gameCenter.plugin == nullptr && !gameCenter.ownedPlugin) {
+            gameCenter.ownedPlugin = std::make_shared<DesktopGameCenterPlugin>();
+            gameCenter.stores = std::move(stores);
+        }
         return std::make_unique<macOSGameCenterPlatform>(std::move(gameCenter));
     }
     return std::make_unique<AndroidPlatform>(std::move(android));

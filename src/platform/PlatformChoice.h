@@ -6,6 +6,7 @@
 
 #include "platform/AndroidPlatform.h"
 #include "platform/macOSGameCenterPlatform.h"
+#include "platform/stores/StorePlatforms.h"
 
 #include <memory>
 #include <optional>
@@ -29,8 +30,10 @@ std::string RefusalMessage(std::string_view value);
 // Whether a value of QUELMIR_ARCADE asks for the arcade edition: "1" only.
 bool IsArcade(const char* value);
 // A new platform object of that name (the default for an unknown one); the Android platform takes `android`, the
-// cloud platform `gameCenter`.
+// cloud platform `gameCenter`, the store platforms ("ios", "googleplay", "appgallery", and "gamecenter" without
+// a plug-in of its own, which then gets our desktop Game Center) `stores` over their desktop stores.
 std::unique_ptr<Platform> Create(std::string_view name, AndroidPlatform::Services android,
-                                 macOSGameCenterPlatform::Services gameCenter = {});
+                                 macOSGameCenterPlatform::Services gameCenter = {}, StoreServices stores = {},
+                                 iOSPlatform::Device device = {});
 
 } // namespace PlatformChoice

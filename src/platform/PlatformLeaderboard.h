@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class LeaderboardEntryType : int { GLOBAL = 0, LOCAL = 1, FRIEND = 2 };
 
@@ -27,6 +28,14 @@ struct PlatformLeaderboardRow {
     int rank = 0;
 
     bool operator==(const PlatformLeaderboardRow&) const = default;
+};
+
+// A row as a store reports it: the four values and what some stores add (the player's id on the store, the
+// challenge the score was posted for).
+struct PlatformLeaderboardStoreRow {
+    PlatformLeaderboardRow row;
+    std::optional<std::string> playerId;
+    std::optional<std::string> dailyChallengeId;
 };
 
 class PlatformLeaderboard {
@@ -48,6 +57,24 @@ public:
     virtual void SetCount(int count) = 0;
     // The end of a download: success or failure.
     virtual void OnLoad(bool success) = 0;
+
+    // ---- What the store platforms read and write besides (defaults for boards that only the publisher's
+    // service fills) ----
+    // The city of a city board; none for a daily board.
+    virtual const std::optional<std::string>& CityId() const {
+        static const std::optional<std::string> none;
+        return none;
+    }
+    // The challenge's date as yyyyMMdd; 0 for a city board.
+    virtual int DailyChallengeIntegerId() const { return 0; }
+    // Whether the rows should be fetched (never loaded, out of date or failed, or the board's own download is
+    // asking now).
+    virtual bool NeedsPopulating() const { return true; }
+    // The rows in board order, with the store's player ids.
+    virtual std::vector<PlatformLeaderboardStoreRow> StoreRows() const { return {}; }
+    virtual void AddStoreEntry(PlatformLeaderboardStoreRow row) { AddEntry(std::move(row.row)); }
+    // Removes the first LOCAL row, if any.
+    virtual void ClearLocalScore() {}
 
     // Seen dead once the board is gone: a request still under way for it then touches nothing.
     LifeWatch Watch() const { return life.Watch(); }

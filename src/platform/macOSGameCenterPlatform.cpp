@@ -2,12 +2,29 @@
 
 #include "base/Debug.h"
 #include "platform/storage/iCloudStorage.h"
+#include "text/Locale.h"
+#include "text/LocaleDatabase.h"
+#include "text/StringKey.h"
 
 #include <vector>
 
 macOSGameCenterPlatform::macOSGameCenterPlatform(Services services)
     : isArcade(services.isArcade), playerId(std::move(services.playerId)), deviceId(std::move(services.deviceId)),
-      makeStorageService(std::move(services.makeStorageService)), registry(services.registry) {}
+      makeStorageService(std::move(services.makeStorageService)), registry(services.registry),
+      ownedPlugin(services.ownedPlugin), stores(services.stores) {
+    if (services.plugin == nullptr) {
+        services.plugin = ownedPlugin.get();
+    }
+    if (services.plugin != nullptr) {
+        GameCenterStore::Config config;
+        config.uploadDelay = 1.5;
+        config.trustLocalScore = false;
+        config.startNeedsLeaderboardsReady = true;
+        config.logFinishing = true;
+        config.cutDailyIdOnlyWhenRecurring = false;
+        store = std::make_unique<GameCenterStore>(*this, *services.plugin, std::move(services.stores), config);
+    }
+}
 
 macOSGameCenterPlatform::~macOSGameCenterPlatform() = default;
 
@@ -24,11 +41,18 @@ bool macOSGameCenterPlatform::Start() {
                              : std::make_unique<PersistentStorageService>(std::make_unique<iCloudStorage>());
         storageService->LoadAll([this] { OniCloudLoadCompleted(); });
     }
-    // The store's own services (sign-in, leaderboards, achievements) are not on this machine.
-    SetLeaderboardState(PlatformLeaderboardState::NotAvailable);
+    SetRateURL(std::nullopt);
+    if (store) {
+        store->supportsDailyLeaderboards = !isArcade || store->API().SupportsRecurringLeaderboards();
+        started = store->StartPlugin(isArcade, isArcade);
+    } else {
+        // Without the plug-in only the cloud copies run.
+        started = true;
+    }
+    SetLeaderboardState(store && started ? PlatformLeaderboardState::WaitingOnInitialization
+                                         : PlatformLeaderboardState::NotAvailable);
     reachabilityChanged = AppleReachability::Instance().ConnectivityChanged().Connect(
         [this](InternetConnectivity connectivity) { OnReachabilityChanged(connectivity); });
-    started = true;
     return started;
 }
 
@@ -40,6 +64,64 @@ void macOSGameCenterPlatform::Update() {
     if (storageService != nullptr) {
         storageService->Update();
     }
+    if (store) {
+        store->Update();
+    }
+}
+
+void macOSGameCenterPlatform::AddLoginInterfaceToLeaderboard(Panel& leaderboardPanel) {
+    if (!store || !stores.addConnectionWidget) {
+        return;
+    }
+    StoreConnectionWidget widget;
+    widget.service = "Game Center";
+    widget.onConnect = [this] {
+        if (store) {
+            store->Authenticate();
+        }
+    };
+    stores.addConnectionWidget(leaderboardPanel, widget);
+}
+
+bool macOSGameCenterPlatform::UploadScore(PlatformLeaderboard& leaderboard, int score, int, bool) {
+    return store && store->UploadScore(leaderboard, score);
+}
+
+bool macOSGameCenterPlatform::DownloadScores(PlatformLeaderboard& leaderboard, bool lowPriority) {
+    return store && store->DownloadScores(leaderboard, lowPriority);
+}
+
+bool macOSGameCenterPlatform::IsLeaderboardDownloading(const PlatformLeaderboard& leaderboard) const {
+    return store && store->IsLeaderboardDownloading(leaderboard);
+}
+
+void macOSGameCenterPlatform::ShowAchievementsUI() {
+    if (store) {
+        store->ShowAchievementsUI();
+    }
+}
+
+bool macOSGameCenterPlatform::CompleteAchievement(Achievement& achievement, bool showNotification) {
+    return store && store->CompleteAchievement(achievement, showNotification);
+}
+
+bool macOSGameCenterPlatform::IsAchievementCompleted(const AchievementDefinition& definition) const {
+    return store && store->IsAchievementCompleted(definition);
+}
+
+namespace {
+LocalizedString CurrentText(StringId id) {
+    const std::shared_ptr<const Locale>& locale = LocaleDatabase::Instance().CurrentLocale();
+    return locale ? locale->GetString(StringKey(id)) : LocalizedString();
+}
+} // namespace
+
+LocalizedString macOSGameCenterPlatform::ScreenshotMessage() const {
+    return CurrentText(StringId::SCREENSHOTS_SAVED_TO_PICTURES);
+}
+
+LocalizedString macOSGameCenterPlatform::GIFMessage() const {
+    return CurrentText(StringId::ANIMATED_GIF_SAVED_TO_PICTURES);
 }
 
 bool macOSGameCenterPlatform::CanStop() const {
@@ -93,4 +175,7 @@ void macOSGameCenterPlatform::OnReachabilityChanged(InternetConnectivity newConn
                        newConnectivity == InternetConnectivity::Connected      ? "Connected"
                        : newConnectivity == InternetConnectivity::Disconnected ? "Disconnected"
                                                                                : "Unknown");
+    if (isReachable && stores.loadDailyChallenge) {
+        stores.loadDailyChallenge();
+    }
 }

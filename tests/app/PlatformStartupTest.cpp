@@ -58,7 +58,7 @@ TEST(PlatformStartup, ThePlatformSettingNamesAPlatformOrIsRefusedWithTheirNames)
     {
         ScopedEnvironment setting("QUELMIR_PLATFORM", "steam");
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error,
-                  "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree, gamecenter.");
+                  "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree, gamecenter, ios, googleplay, appgallery.");
     }
     for (const char* name : {"drmfree", "android", "gamecenter", ""}) {
         ScopedEnvironment setting("QUELMIR_PLATFORM", name);

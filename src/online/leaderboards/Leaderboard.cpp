@@ -128,7 +128,7 @@ int Leaderboard::ParseDailyChallengeId(const std::string& challengeId) {
 // ---- What the board is ----
 
 bool Leaderboard::NeedsPopulating() const {
-    return state == LeaderboardState::NotReady || state == LeaderboardState::OutOfDate ||
+    return askingPlatform || state == LeaderboardState::NotReady || state == LeaderboardState::OutOfDate ||
            state == LeaderboardState::Error;
 }
 
@@ -183,7 +183,10 @@ bool Leaderboard::DownloadScores(bool lowPriority) {
         // Loading before the platform is asked: a platform that answers at once (OnLoad inside the call) is not
         // overwritten afterwards.
         state = LeaderboardState::Loading;
-        return Platform::Instance().DownloadScores(*this, lowPriority);
+        askingPlatform = true;
+        const bool asked = Platform::Instance().DownloadScores(*this, lowPriority);
+        askingPlatform = false;
+        return asked;
     }
     state = LeaderboardState::Waiting;
     isWaitingRequestLowPriority = lowPriority;
@@ -203,6 +206,24 @@ int Leaderboard::FirstLocalIndex() const {
 
 void Leaderboard::AddEntry(PlatformLeaderboardRow row) {
     AddEntry(LeaderboardEntry(std::move(row.name), row.type, row.score, row.rank));
+}
+
+std::vector<PlatformLeaderboardStoreRow> Leaderboard::StoreRows() const {
+    std::vector<PlatformLeaderboardStoreRow> rows;
+    rows.reserve(entries.size());
+    for (const LeaderboardEntry& e : entries) {
+        const int rank = static_cast<int>(std::clamp<std::int64_t>(e.Rank, std::numeric_limits<int>::min(),
+                                                                    std::numeric_limits<int>::max()));
+        rows.push_back({PlatformLeaderboardRow{e.Name, e.Type, e.Score, rank}, e.Id, e.DailyChallengeId});
+    }
+    return rows;
+}
+
+void Leaderboard::AddStoreEntry(PlatformLeaderboardStoreRow row) {
+    LeaderboardEntry entry(std::move(row.row.name), row.row.type, row.row.score, row.row.rank);
+    entry.Id = std::move(row.playerId);
+    entry.DailyChallengeId = std::move(row.dailyChallengeId);
+    AddEntry(std::move(entry));
 }
 
 void Leaderboard::AddEntry(LeaderboardEntry entry) {

@@ -88,10 +88,10 @@ public:
     // ---- What the board is ----
     const std::string& Id() const override { return id; }
     const std::string& Name() const { return name; }
-    const std::optional<std::string>& CityId() const { return cityId; }
+    const std::optional<std::string>& CityId() const override { return cityId; }
     const std::optional<std::string>& DailyChallengeId() const override { return dailyChallengeId; }
     // The challenge's date as yyyyMMdd; 0 when the id did not parse.
-    int DailyChallengeIntegerId() const { return dailyChallengeIntegerId; }
+    int DailyChallengeIntegerId() const override { return dailyChallengeIntegerId; }
     GameMode Mode() const { return mode; }
     // Ranked players the platform reports; -1 after a failed load.
     int Count() const { return count; }
@@ -101,7 +101,8 @@ public:
     bool IsKnownToPlatform = false;
 
     LeaderboardState State() const { return state; }
-    bool NeedsPopulating() const;
+    // Also true while the board's own download asks the platform (the board is Loading by then).
+    bool NeedsPopulating() const override;
     bool IsDownloading() const;
     Histogram& GetHistogram() const { return *histogram; }
     LeaderboardFilter SupportedFilters() const;
@@ -120,6 +121,8 @@ public:
     const std::vector<LeaderboardEntry>& Entries() const { return entries; }
     void AddEntry(PlatformLeaderboardRow row) override;
     void AddEntry(LeaderboardEntry entry);
+    std::vector<PlatformLeaderboardStoreRow> StoreRows() const override;
+    void AddStoreEntry(PlatformLeaderboardStoreRow row) override;
     // Inserts or raises the LOCAL row from a score known on the device.
     void AddLocalScore(int localScore);
     // At most 11 rows of the view, in board order; empty for Histogram, combinations and none.
@@ -127,7 +130,7 @@ public:
     const LeaderboardEntry& GetEntry(int index) const { return entries.at(static_cast<std::size_t>(index)); }
     const LeaderboardEntry* GetLocalEntry() const;
     bool HasLocalScore() const { return GetLocalEntry() != nullptr; }
-    void ClearLocalScore();
+    void ClearLocalScore() override;
     bool HasScoreFromPlayerId(const std::optional<std::string>& playerId) const;
     void Clear() override { entries.clear(); }
 
@@ -154,5 +157,6 @@ private:
     std::unique_ptr<Histogram> histogram;
     std::vector<LeaderboardEntry> entries;
     bool isWaitingRequestLowPriority = false;
+    bool askingPlatform = false; // inside DownloadScores' call of the platform
     ScopedConnection platformConnection;
 };
