@@ -42,8 +42,8 @@ class WindowResizeWindowTest : public AppWindowTest {
 protected:
     void SetUp() override {
         AppWindowOptions options;
-        options.width = 1280;
-        options.height = 960;
+        options.width = StartSize().x;
+        options.height = StartSize().y;
         StartApp(options);
         if (!host || HasFatalFailure()) {
             return;
@@ -65,6 +65,8 @@ protected:
         width = w;
         height = h;
     }
+    // The window the game starts in.
+    virtual SDL_Point StartSize() const { return {1280, 960}; }
     HudScreen& Hud() { return *HudScreen::Of(*game); }
     // Whether a line of the log holds `text`.
     bool Logged(const std::string& text) {
@@ -114,6 +116,12 @@ protected:
 
     SDL_Window* window = nullptr;
     SeededRandom seeded{12345};
+};
+
+// A game started in a 16:9 window.
+class WindowResizeFromWideWindowTest : public WindowResizeWindowTest {
+protected:
+    SDL_Point StartSize() const override { return {1280, 720}; }
 };
 
 } // namespace
@@ -220,11 +228,11 @@ TEST_F(WindowResizeWindowTest, TheToolbarsWingButtonsTakeTheNewWindowsSizes) {
     }
 }
 
-// The pause screen and the help opened from it, made for the window the game started in (4:3), stand inside the
-// window after a resize to 16:9 and back to a smaller 4:3: the pause screen's corner buttons (the round buttons, the
+// The pause screen and the help opened from it, made for the window the game started in (16:9), stand inside the
+// window after a resize to a wider window and to 4:3: the pause screen's corner buttons (the round buttons, the
 // night and sound switches) and the help panel (made the first time it showed, before the resizes) follow the new
 // window.
-TEST_F(WindowResizeWindowTest, ThePauseScreenAndItsHelpStandInsideAResizedWindow) {
+TEST_F(WindowResizeFromWideWindowTest, ThePauseScreenAndItsHelpStandInsideAResizedWindow) {
     ASSERT_TRUE(FramesUntil([&] { return Hud().Clock().IsShown(); }, 2000));
     Frames(60);
     auto* pauseScreen = dynamic_cast<PauseScreen*>(InGameScreenFactory::ScreenIn(*game, GameScreen::Pause));
@@ -268,7 +276,7 @@ TEST_F(WindowResizeWindowTest, ThePauseScreenAndItsHelpStandInsideAResizedWindow
     };
     PngImage pausePicture;
     PngImage helpPicture;
-    for (const SDL_Point size : {SDL_Point{1280, 720}, SDL_Point{960, 720}}) {
+    for (const SDL_Point size : {SDL_Point{1680, 720}, SDL_Point{960, 720}}) {
         const std::string name = std::to_string(size.x) + "x" + std::to_string(size.y);
         SCOPED_TRACE(name);
         ResizeWindow(size.x, size.y);
