@@ -26,6 +26,11 @@ public:
     int touchPriority() const override { return 1; }
     bool IsHighPriority() const override { return true; }
     Rect AdjustHitboxForTolerance(Rect) const override { return touchHitbox; }
+    // The touch area laid out again for another screen.
+    void SetTouchHitbox(Rect value) {
+        touchHitbox = value;
+        SetHitbox(touchHitbox);
+    }
     bool HandleSingleTouchBegan(const FTouch& touch) override;
     void HandleSingleTouchMoved(const FTouch& touch) override;
     void HandleThemeChanged(const Theme* newTheme) override;

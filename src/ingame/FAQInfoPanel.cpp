@@ -206,6 +206,19 @@ Vector2 FAQInfoPanel::INFO_PANEL_POSITION() {
     return Vector2(Lerp(-0.4f, -0.6f, WideScreenFactor()) * InGameLayout::HalfScreen().x, 0.0f);
 }
 
+void FAQInfoPanel::PlaceSwipeArea() {
+    // Touches arrive in screen points; the frame's units are the application's aspect scale apart from them.
+    const float s = InGameLayout::AspectScale();
+    const Vector2 corner(INFO_PANEL_POSITION().x - SwipeDistance / 2.0f,
+                         InfoPanelButtonsOrigin.y + InfoPanelArrowSize / 2.0f);
+    scrollPanel->SetTouchableArea(Rect(corner.x * s, corner.y * s, SwipeDistance * s, 300.0f * s));
+}
+
+void FAQInfoPanel::HandleScreenResized() {
+    SetPosition(INFO_PANEL_POSITION());
+    PlaceSwipeArea();
+}
+
 Vector2 FAQInfoPanel::AdjustedCityPosition() const {
     return Vector2(cityPosition.x + Lerp(squareCityAdjustment, wideCityAdjustment, WideScreenFactor()),
                    cityPosition.y + cityYadjustment);
@@ -227,11 +240,7 @@ FAQInfoPanel::FAQInfoPanel(const Theme* panelTheme, GameLayer& gameLayer, Vector
 
     scrollPanel = AddScrollPanel(Vector2(-SwipeDistance, 0.0f), Vector2(SwipeDistance, 0.0f));
     scrollPanel->SetTouchCoordinates(Vector2(-SwipeDistance, 0.0f), Vector2(SwipeDistance, 0.0f));
-    // Touches arrive in screen points; the frame's units are the application's aspect scale apart from them.
-    const float s = InGameLayout::AspectScale();
-    const Vector2 corner(INFO_PANEL_POSITION().x - SwipeDistance / 2.0f,
-                         InfoPanelButtonsOrigin.y + InfoPanelArrowSize / 2.0f);
-    scrollPanel->SetTouchableArea(Rect(corner.x * s, corner.y * s, SwipeDistance * s, 300.0f * s));
+    PlaceSwipeArea();
     scrollPanel->SetSnapPoints({-SwipeDistance, 0.0f, SwipeDistance});
     scrollPanel->SignalDocking.Connect([this](int snapPoint) { OnDock(snapPoint); });
     scrollPanel->SignalScrollEnd.Connect([this](bool organic) { OnScrollEnd(organic); });

@@ -73,6 +73,8 @@ public:
     void ResetFAQ();
     void HandleThemeChanged(const Theme* newTheme) override;
     void HandleTransitionOut();
+    // Laid out again for the screen it now stands on: its place and the area its swipes are taken in.
+    void HandleScreenResized();
     // Puts the help city into this panel's layer (it may have been shown by another panel since).
     void ShowCity();
     void Release() override;
@@ -105,6 +107,8 @@ public:
     GameLayer& Layer() const { return layer; }
 
 private:
+    // The swipe area, in screen points, under the panel's place.
+    void PlaceSwipeArea();
     void SetupPanel();
     void ConstructButtons();
     void AddFAQCheckbox(int index, Vector2 position);

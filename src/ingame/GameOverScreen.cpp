@@ -482,6 +482,7 @@ void GameOverScreen::HandleOrientationChanged() {
     EndScreen::HandleOrientationChanged();
     const float s = InGameLayout::AspectScale();
     const Vector2 half = InGameLayout::HalfScreen();
+    catharsisPanel->SetScale(InGameLayout::AspectRatioDelta());
     catharsisPanel->SetPosition(Vector2((half.x - MARGIN) / s, -(half.y - MARGIN) / s));
 }
 

@@ -47,6 +47,12 @@ void HelpPanelHolder::HandleThemeChanged(const Theme* theme) {
     }
 }
 
+void HelpPanelHolder::HandleScreenResized() {
+    if (panel) {
+        panel->HandleScreenResized();
+    }
+}
+
 void HelpPanelHolder::HandleTransitionOut() {
     if (panel) {
         panel->HandleTransitionOut();

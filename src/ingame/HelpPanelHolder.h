@@ -30,6 +30,8 @@ public:
     void Update(const TimeInterval& time);
     void HandleThemeChanged(const Theme* theme);
     void HandleTransitionOut();
+    // The panel, when made, laid out again for the screen it now stands on.
+    void HandleScreenResized();
     // Touches leave the help city when the screen still shows; the panel leaves `frame`.
     void Release(UI::Frame& frame, bool visible);
 

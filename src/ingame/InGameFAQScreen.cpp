@@ -51,6 +51,11 @@ void InGameFAQScreen::HandlePause() {
     PositionScreen();
 }
 
+void InGameFAQScreen::HandleOrientationChanged() {
+    UI::Screen::HandleOrientationChanged();
+    help.HandleScreenResized();
+}
+
 void InGameFAQScreen::HandleGameCityChanged() {
     AddToCity(game.GetCity());
 }

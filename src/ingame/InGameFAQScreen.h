@@ -34,6 +34,7 @@ public:
     void HandleTransitionOut(UI::Screen* nextScreen) override;
     void HandleThemeChanged(const Theme* newTheme) override;
     void HandlePause() override;
+    void HandleOrientationChanged() override;
     void HandleGameCityChanged() override;
     void OnChangeVisibility(bool visible) override;
     void OnBack(UI::Button* button, const FTouch* touch) override;

@@ -386,6 +386,20 @@ void LineButton::ScaleForScreen(float radiusFactor, float areaFactor) {
     touchHitbox = Rect(touchHitbox.x * areaFactor, touchHitbox.y * areaFactor, touchHitbox.width * areaFactor,
                        touchHitbox.height * areaFactor);
     SetHitbox(touchHitbox);
+    // The delete button and the allowed discs were sized from the button's radius, and the slide uncovers the
+    // delete button by a multiple of it: all of them follow.
+    deleteButton->ScaleRadii(radiusFactor);
+    deleteButton->SetTouchHitbox(touchHitbox);
+    for (auto& disc : allowedButtons) {
+        disc->ScaleRadii(radiusFactor);
+    }
+    if (dragX) {
+        dragX->SetMin(dragX->Min() * radiusFactor);
+        dragX->SetRawValue(dragX->RawValue() * radiusFactor);
+        dragX->SetSpringTargetAbsolute(dragX->SpringTargetAbsolute() * radiusFactor);
+        circleContainer.SetX(dragX->ConstrainedValue());
+        SetHitboxPosition(Vector2(circleContainer.x(), 0.0f));
+    }
 }
 
 void LineButton::Restart() {

@@ -384,6 +384,13 @@ void PauseScreen::HandleProfileChanged() {
 
 void PauseScreen::HandleOrientationChanged() {
     InGameScreen::HandleOrientationChanged();
+    // The corners of the screen it now stands on.
+    const float s = InGameLayout::AspectScale();
+    const Vector2 half = InGameLayout::HalfScreen();
+    unmodifiedSharePosition = Vector2((half.x - MARGIN) / s, (MARGIN - half.y) / s);
+    const float d = 2.0f * CircleButton::DefaultActiveRadius * 2.0f;
+    unmodifiedMiniOptionsPanelPosition = Vector2((half.x - MARGIN) / s - d, (half.y - MARGIN) / s - d);
+    catharsisPanel->SetScale(InGameLayout::AspectRatioDelta());
     catharsisPanel->SetPosition(SharePosition());
     if (miniOptionsPanel) {
         miniOptionsPanel->SetPosition(MiniOptionsPanelPosition());
