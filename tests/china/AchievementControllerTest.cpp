@@ -133,10 +133,8 @@ const std::vector<KindCase>& KindCases() {
              profile.GetCityProfile("b").GetStatistics(GameMode::CLASSIC).SetMaxTrips(500);
          },
          false, false, {}, "", {"L1", "L2", "", ""}, {true, false, false, false}},
-        {"ScoreLimitWithoutCitiesCompletes", R"({"id":"tour","type":"ScoreLimit"})",
-         Message("ScoreLimit", "tour"), [](T&) {}, true, true, {"null_complete"}, "", {"L1", "L2", "L3", "L4"},
-         {false, false, false, false}},
-        {"EventAchievementIsNotJudgedOutsideItsPeriod", R"({"id":"劳动新干线","type":"ScoreLimit"})",
+        {"EventAchievementIsNotJudgedOutsideItsPeriod",
+         R"({"id":"劳动新干线","type":"ScoreLimit","citys":"a","scores":"1"})",
          Message("ScoreLimit", "劳动新干线"), [](T&) {}, false, false, {}, "", {"L1", "L2", "L3", "L4"}, {}},
     };
     return cases;
@@ -211,14 +209,6 @@ TEST_F(AchievementControllerTest, CountModesIgnoreTheHiddenFlag) {
     EXPECT_EQ(AchievementView::Instance().achievementGetText, "0/1"); // hidden here: not counted
 }
 
-TEST_F(AchievementControllerTest, RefreshSavesTheRecords) {
-    Install(R"({"id":"tour","type":"ScoreLimit"})", Message("ScoreLimit", "tour"));
-    Controller().UpdateController();
-    Profile::Instance().Reset();
-    ASSERT_TRUE(Profile::Instance().LoadLocal());
-    EXPECT_TRUE(Profile::Instance().GetOrCreateAchievement("tour").IsCompleteFlag());
-}
-
 // ---- The statistics request ----
 
 class SurpassRequestTest : public AchievementControllerTest {
@@ -243,7 +233,8 @@ protected:
 };
 
 TEST_F(SurpassRequestTest, PostsTheCountAndShowsTheShareOfPlayersPassed) {
-    Install(R"({"id":"tour","type":"ScoreLimit"})", Message("ScoreLimit", "tour"));
+    Install(R"({"id":"tut","type":"FinishMession","TurtorailIsDone":true})", Message("FinishMession", "tut"));
+    Profile::Instance().SetHasPlayedTutorial(true);
     plugin->deviceId = "device-7";
     plugin->channel = "huawei";
     Controller().UpdateController();

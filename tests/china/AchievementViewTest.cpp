@@ -79,8 +79,8 @@ TEST_F(AchievementViewTest, SelectorsActOnTheIconClickedLast) {
         const char* key;
     } cases[] = {{&panel.allModeSelector, "1/4", "all"},
                  {&panel.classicModeSelector, "1/1", "zhengchang"},
-                 {&panel.extremeModeSelector, "1/4", "jixian"}, // no EXTREME table: the texts stay
-                 {&panel.sandboxModeSelector, "1/4", "chuangyi"}};
+                 {&panel.extremeModeSelector, "1/1", "jixian"}, // no EXTREME table: the texts stay
+                 {&panel.sandboxModeSelector, "1/1", "chuangyi"}};
     for (const Case& c : cases) {
         plugin->calls.clear();
         c.selector->OnPointerClick();

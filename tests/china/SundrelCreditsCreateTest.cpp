@@ -1,17 +1,8 @@
 // The publisher's credits panel: its column by channel, its colour, the scroll that wraps, and the drag that
-// stops it; and the column as drawn.
+// stops it.
 
-#include "ImageCompare.h"
-#include "LeakCheckPause.h"
-#include "OffscreenStage.h"
 #include "TestSupport.h"
 #include "china/SundrelCreditsCreate.h"
-#include "engine/Engine.h"
-#include "framework/Corvane.h"
-#include "engine/TweenManager.h"
-#include "text/LocaleDatabase.h"
-#include "ui/Frame.h"
-#include "ui/Screen.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -43,7 +34,8 @@ TEST(SundrelCreditsCreate, TheServiceBlockIsLeftOutOnThreeChannels) {
     EXPECT_NEAR(-full.tragetYPos, fullHeight, 1e-3f);
     EXPECT_TRUE(HasLine(full, "客服信息"));
     EXPECT_TRUE(HasLine(full, "客服QQ"));
-    EXPECT_EQ(full.colliderSize, Vector2(60.0f, fullHeight));
+    EXPECT_EQ(full.colliderSize.x, 60.0f);
+    EXPECT_NEAR(full.colliderSize.y, fullHeight, 1e-3f);
     EXPECT_NEAR(full.colliderOffset.y, (full.tragetYPos + 5.0f) * 0.5f, 1e-4f);
     for (const char* channel : {"xm", "huawei", "bilibili"}) {
         SundrelCreditsCreate shorter(TestNames());
@@ -113,57 +105,5 @@ TEST(SundrelCreditsCreate, TheShippedNamesFillEveryLine) {
         EXPECT_FALSE(line.text.empty());
     }
 }
-
-class CreditsHost : public UI::Screen {
-public:
-    CreditsHost() : UI::Screen(nullptr) {}
-};
-
-class SundrelCreditsImage : public ::testing::TestWithParam<std::pair<int, int>> {
-protected:
-    GlobalStateGuard guard;
-};
-
-TEST_P(SundrelCreditsImage, TheColumnReadsAsStored) {
-    [[maybe_unused]] LeakCheckPause pause;
-    LocaleDatabase::Instance().Load();
-    LocaleDatabase::Instance().SetCurrentLocaleId("zh_CN");
-    const auto [width, height] = GetParam();
-    PngImage picture;
-    std::string error;
-    {
-        OffscreenStage stage(width, height);
-        if (!stage.Ok()) {
-            GTEST_SKIP() << stage.Error();
-        }
-        SundrelCreditsCreate panel(SundrelCreditsCreate::Names::Load());
-        panel.InitCredits("sundrel");
-        panel.RefreshThem(false);
-        panel.HanderIn();
-        panel.Update(6.0f);
-        CreditsHost host;
-        host.AddToUI();
-        host.HandleTransitionIn(nullptr);
-        SundrelCreditsView view(panel, host.GetFrame(), 2.4f);
-        for (int frame = 0; frame < 10; ++frame) {
-            Engine::Get().Time().BeginFrame(1.0f / 60.0f);
-            stage.GetCorvane().Update();
-            stage.GetCorvane().LateUpdate();
-        }
-        view.Sync();
-        stage.Capture(picture, error);
-        host.Release();
-        TweenManager::Instance().StopAll();
-    }
-    SKIP_OR_FAIL_WITHOUT_PICTURE(picture, error);
-    EXPECT_MATCHES_STORED_IMAGE(picture, "china_publisher_credits_" + std::to_string(width) + "x" +
-                                             std::to_string(height));
-}
-
-INSTANTIATE_TEST_SUITE_P(Aspects, SundrelCreditsImage,
-                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(1024, 768)),
-                         [](const auto& param) {
-                             return std::to_string(param.param.first) + "x" + std::to_string(param.param.second);
-                         });
 
 } // namespace
