@@ -7,6 +7,9 @@
 #include "base/Constants.h"
 #include "base/Debug.h"
 #include "base/Version.h"
+#include "china/AchievementController.h"
+#include "china/AchievementModel.h"
+#include "china/AchievementScreens.h"
 #include "china/AchievementView.h"
 #include "china/InteractiveManager.h"
 #include "china/PellwickTool.h"
@@ -46,6 +49,7 @@
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
+#include "menus/HomeScreenHooks.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "menus/NewsletterSignup.h"
@@ -398,6 +402,12 @@ Main::~Main() {
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
+    HomeScreenEditionHooks::Install({});
+    // The edition's achievement panel is the run's: the next one builds it again.
+    AchievementController::ResetInstance();
+    AchievementModel::ResetInstance();
+    AchievementView::ResetInstance();
+    V_InfoPanel::ResetInstance();
     CityDefinition::SetAchievementCheck(nullptr);
     CityDefinition::SetAchievementGoalLookup(nullptr);
     UninstallAchievementIdTables();
@@ -443,6 +453,46 @@ DeviceTraits Main::ClassifyDevice(int pixelWidth, int pixelHeight, float dpi) {
     return result;
 }
 
+namespace {
+
+// The home screen's hooks into the edition's achievement panel and publisher bridge.
+void InstallEditionHomeHooks() {
+    auto bridge = []() -> InteractiveManager* {
+        try {
+            return &InteractiveManager::Instance();
+        } catch (const std::exception& error) {
+            Veldra::Debug::LogWarning("Main: No publisher bridge: {0}", error.what());
+            return nullptr;
+        }
+    };
+    HomeScreenEditionHooks hooks;
+    hooks.refreshAchievements = [] { AchievementController::Instance().UpdateController(); };
+    hooks.hideAchievementPanels = [] {
+        AchievementView::Instance().ClosePanel();
+        V_InfoPanel::Instance().ClosePanel();
+    };
+    hooks.hasNewAchievement = [] {
+        return AchievementController::HasInstance() && AchievementController::Instance().hasNewAchiveComplete;
+    };
+    hooks.triggerStatistic = [bridge](const std::string& title, const std::string& key, const std::string& value) {
+        if (InteractiveManager* manager = bridge()) {
+            manager->TriggerStatistic(title, key, value);
+        }
+    };
+    hooks.channel = [bridge] {
+        InteractiveManager* manager = bridge();
+        return manager ? manager->GetChannel() : std::string();
+    };
+    hooks.exitGame = [bridge] {
+        if (InteractiveManager* manager = bridge()) {
+            manager->ExitGame();
+        }
+    };
+    HomeScreenEditionHooks::Install(std::move(hooks));
+}
+
+} // namespace
+
 void Main::Start() {
     instance = this;
     AppServices::Install(this);
@@ -458,9 +508,12 @@ void Main::Start() {
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
-         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
+         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
+         {MenuOption::AchievementSystem, &AchievementSystemScreen::Create},
+         {MenuOption::AchieveInfoPanel, &AchieveInfoPanelScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
+    InstallEditionHomeHooks();
     // The leaderboards' screen, unless a screen of the caller's stands in its slot already (a test's stand-in).
     if (MenuScreenFactory::Factory standIn =
             MenuScreenFactory::Register(MenuOption::Leaderboard, &LeaderboardScreen::Create)) {

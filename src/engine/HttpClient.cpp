@@ -157,6 +157,34 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(const std::string& url, const 
     return request;
 }
 
+std::shared_ptr<HttpRequest> HttpClient::PostBody(const std::string& url, const std::string& contentType,
+                                                  const std::string& body, const Options& options) {
+    std::shared_ptr<HttpRequest> request = Prepare(url, options);
+    if (request->easy == nullptr) {
+        return request;
+    }
+    // A content type is one header line: nothing in it may start another.
+    const bool plainType = !contentType.empty() && std::none_of(contentType.begin(), contentType.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    const std::string typeLine = "Content-Type: " + contentType;
+    curl_slist* headers = plainType ? curl_slist_append(nullptr, typeLine.c_str()) : nullptr;
+    curl_slist* withExpect = headers ? curl_slist_append(headers, "Expect:") : nullptr;
+    request->headers = withExpect ? withExpect : headers;
+    if (withExpect == nullptr) {
+        Discard(*request);
+        request->state = HttpRequest::State::Failed;
+        request->error = plainType ? "the HTTP library could not build the headers" : "a content type that is no header";
+        return request;
+    }
+    CURL* easy = static_cast<CURL*>(request->easy);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.data());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers);
+    Start(request);
+    return request;
+}
+
 std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& request = *static_cast<HttpRequest*>(user);
     const std::size_t bytes = size * count;

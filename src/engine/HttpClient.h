@@ -1,5 +1,5 @@
 #pragma once
-// Asynchronous HTTP GET, and POST of a multipart form, with text replies, polled from the frame: a libcurl multi handle
+// Asynchronous HTTP GET, and POST of a multipart form or of a raw body, with text replies, polled from the frame: a libcurl multi handle
 // that `Poll` advances without ever blocking (no call waits for the network). Every request has a connect and a total
 // time-out and a cap on the reply's size; a reply that passes the cap ends the request with an error instead of
 // growing. Only "http" and "https" addresses are fetched, TLS certificates are always verified and redirects are not
@@ -71,6 +71,10 @@ public:
     // library. Refused addresses fail at once as with Get.
     std::shared_ptr<HttpRequest> PostForm(const std::string& url, const std::vector<HttpFormField>& fields,
                                           const Options& options);
+    // Starts a POST of `body` as it is to `url`, with the given "Content-Type" (one header line; a type holding a
+    // control character fails at once). Refused addresses fail at once as with Get.
+    std::shared_ptr<HttpRequest> PostBody(const std::string& url, const std::string& contentType,
+                                          const std::string& body, const Options& options);
     // Moves every running request on as far as the network allows without waiting, and finishes those that
     // ended. Requests nobody holds any more are cancelled.
     void Poll();

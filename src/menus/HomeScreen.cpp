@@ -1,4 +1,5 @@
 #include "menus/HomeScreen.h"
+#include "menus/HomeScreenHooks.h"
 
 #include "base/Debug.h"
 #include "base/DeviceVariable.h"
@@ -51,7 +52,26 @@ bool IsRightToLeft() {
     return locale && locale->TextDirection() == TextDirection::RIGHT_TO_LEFT;
 }
 
+HomeScreenEditionHooks& StoredHooks() {
+    static HomeScreenEditionHooks hooks;
+    return hooks;
+}
+
+const HomeScreenEditionHooks& InstalledHooks() {
+    return StoredHooks();
+}
+
 } // namespace
+
+HomeScreenEditionHooks HomeScreenEditionHooks::Install(HomeScreenEditionHooks hooks) {
+    HomeScreenEditionHooks previous = std::move(StoredHooks());
+    StoredHooks() = std::move(hooks);
+    return previous;
+}
+
+const HomeScreenEditionHooks& HomeScreenEditionHooks::Installed() {
+    return StoredHooks();
+}
 
 const Vector2 HomeScreen::PanelPosition = PanelPositionValue;
 const Vector2 HomeScreen::IsbnPanelPosition(0.0f, -330.0f);
@@ -86,6 +106,19 @@ HomeScreen::HomeScreen(Menu& menu) : MenuScreen(menu) {
     optionsButton = add(StringId::OPTIONS, CardinalDirection::SOUTH, &HomeScreen::OnOptions, KeyCode::None);
     achieveButton =
         add(StringId::ACHIEVEMENTS, CardinalDirection::NORTHEAST, &HomeScreen::OnShowK4XAchievements, KeyCode::None);
+    // The exit button only for the publisher's channels whose id holds "4399".
+    if (const HomeScreenEditionHooks& hooks = InstalledHooks();
+        hooks.channel && hooks.exitGame && hooks.channel().find("4399") != std::string::npos) {
+        LabelButton* exit = buttonPanel->AddButton(
+            StringId::EXIT, ButtonFlags::XLARGE, arrow(CardinalDirection::SOUTHWEST),
+            [](UI::Button*, const FTouch*) {
+                if (const HomeScreenEditionHooks& installed = InstalledHooks(); installed.exitGame) {
+                    installed.exitGame();
+                }
+            },
+            0.0f, KeyCode::None, 1, true);
+        buttons.push_back(exit);
+    }
     buttonPanel->Build(PanelAnchorX, 0.5f);
     GetFrame().AddPanel(*buttonPanel, PanelPosition);
 
@@ -224,6 +257,9 @@ bool HomeScreen::HasDestination(const LabelButton* button) const {
     if (button == achieveButton) {
         return owner.GetScreen(MenuOption::AchievementSystem) != nullptr;
     }
+    if (button != optionsButton) {
+        return true; // the edition's exit button: always somewhere to go
+    }
     return button == optionsButton && owner.GetScreen(MenuOption::Options) != nullptr;
 }
 
@@ -285,6 +321,15 @@ void HomeScreen::OnOptions() {
 
 void HomeScreen::OnShowK4XAchievements() {
     GetMenu().SetOption(MenuOption::AchievementSystem);
+    const HomeScreenEditionHooks& hooks = InstalledHooks();
+    if (!hooks.triggerStatistic) {
+        return;
+    }
+    if (hooks.hasNewAchievement && hooks.hasNewAchievement()) {
+        hooks.triggerStatistic("newAchieve_click", "newAchieve", "新成就解锁-点击");
+    } else {
+        hooks.triggerStatistic("achieve_click", "Achieve", "无新成就解锁-点击");
+    }
 }
 
 void HomeScreen::OnAgeRating() {
@@ -331,10 +376,19 @@ void HomeScreen::HandleGameArchivesChanged() {
 void HomeScreen::HandleTransitionIn(UI::Screen* previousScreen) {
     MenuScreen::HandleTransitionIn(previousScreen);
     RepositionButtons();
+    const HomeScreenEditionHooks& hooks = InstalledHooks();
+    MenuScreen* previous = dynamic_cast<MenuScreen*>(previousScreen);
+    if (hooks.refreshAchievements && previous &&
+        (previous->Option() == MenuOption::City || previous->Option() == MenuOption::Loading)) {
+        hooks.refreshAchievements();
+    }
 }
 
 void HomeScreen::HandleTransitionedIn() {
     MenuScreen::HandleTransitionedIn();
+    if (const HomeScreenEditionHooks& hooks = InstalledHooks(); hooks.hideAchievementPanels) {
+        hooks.hideAchievementPanels();
+    }
     ageBtnPanel->SetIsVisible(true);
     ageRatingButton->SetIsLocked(false);
 }

@@ -6,6 +6,7 @@
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "content/UIConstants.h"
+#include "engine/UrlOpener.h"
 #include "framework/Corvane.h"
 #include "framework/text/Font.h"
 #include "menus/Menu.h"
@@ -25,6 +26,8 @@
 #include "ui/Select.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -37,6 +40,33 @@ int AudioIndex(const Profile& profile) {
 int VolumeIndex(const Profile& profile) {
     const int volume = profile.Volume();
     return volume == 3 ? 0 : volume + 1;
+}
+
+
+// The publisher's privacy page on its web host, the setting QUELMIR_PUBLISHER_WEB_HOST (https unless it names a
+// scheme); empty when none is set.
+std::string PrivacyPolicyUrl() {
+    const char* configured = std::getenv("QUELMIR_PUBLISHER_WEB_HOST");
+    if (!configured || !*configured) {
+        return {};
+    }
+    std::string base = configured;
+    if (base.find("://") == std::string::npos) {
+        base = "https://" + base;
+    }
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/statement/PrivacyPolicy.html";
+}
+
+// The options screen's privacy-policy handler: the page in the browser.
+void OnPrivacyPolicy() {
+    Veldra::Debug::Log("打开K4X隐私政策链接");
+    const std::string url = PrivacyPolicyUrl();
+    if (!url.empty()) {
+        UrlOpener::Open(url); // https only: the opener refuses any other scheme
+    }
 }
 
 } // namespace
@@ -112,11 +142,12 @@ OptionsScreen::OptionsScreen(Menu& menu, Vector2 homePosition, float homeScale) 
         addTutorial();
         addGuide();
     }
-    privacyPolicyButton = restartPanel->AddButton(StringId::PRIVACY_POLICY, flags, arrow(CardinalDirection::SOUTH), {},
-                                                  1.0f, KeyCode::None, 1, true);
-    // No screen of help pages and no browser to open a page in yet: those buttons would lead nowhere.
+    privacyPolicyButton = restartPanel->AddButton(StringId::PRIVACY_POLICY, flags, arrow(CardinalDirection::SOUTH),
+                                                  [](UI::Button*, const FTouch*) { OnPrivacyPolicy(); }, 1.0f,
+                                                  KeyCode::None, 1, true);
+    // No screen of help pages yet; the privacy page only where the publisher's web host is set.
     faqButton->SetIsVisible(false);
-    privacyPolicyButton->SetIsVisible(false);
+    privacyPolicyButton->SetIsVisible(!PrivacyPolicyUrl().empty());
     restartPanel->Build(0.5f, 0.5f);
     const float halfWidth = MenuLayout::HalfWidth();
     const float halfHeight = MenuLayout::HalfHeight();
@@ -199,6 +230,7 @@ void OptionsScreen::OnVolume(Select* select) {
     const int index = select->SelectionIndex();
     Profile::Instance().SetVolume(index == 0 ? 3 : index - 1);
 }
+
 
 void OptionsScreen::OnReplayTutorial() {
     Profile::Instance().ResetTips();

@@ -21,6 +21,8 @@ public:
     void SetComplete(bool ignoreHidden);
 
     bool IsCompleteFlag() const { return isComplete; }
+    // The overall flag alone (the edition's panel judges some kinds afresh at every refresh).
+    void SetIsCompleteFlag(bool value) { isComplete = value; }
     bool IsHiddenLocally() const { return isHiddenLocally; }
     void SetIsHiddenLocally(bool value) { isHiddenLocally = value; }
     bool IsAwardedOnPlatform() const { return isAwardedOnPlatform; }
