@@ -122,20 +122,20 @@ Game::~Game() {
 void Game::AttachCity() {
     city->SetGame(this);
     view = std::make_unique<CityView>(*city, this, CityViewScreen::Current());
-    zoom.SetRawValue(1.0f);
+    camera.zoom.SetRawValue(1.0f);
     touches.reserve(MaxFollowedFingers);
 }
 
 void Game::SetUpZoom() {
     if (!IsAutoZoomEnabled) {
-        reachedEndZoom = true;
+        zoomSchedule.reachedEndZoom = true;
         return;
     }
     const CityDefinition& definition = city->Definition();
-    reachedEndZoom = false;
-    zoom.SetMin(definition.StartZoom());
-    zoom.SetRawValue(zoom.Min());
-    zoom.SetMax(definition.MaxZoom());
+    zoomSchedule.reachedEndZoom = false;
+    camera.zoom.SetMin(definition.StartZoom());
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.zoom.SetMax(definition.MaxZoom());
     // Duration and delay are given in days.
     BeginZoom(definition.EndZoom(), static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
               static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, definition.EarlyZoomCoefficient(),
@@ -764,13 +764,13 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetPendingAssetCount(pendingAssetCount);
     archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
     archive->SetNextMapId(nextMapId.value_or(""));
-    archive->SetReachedEndZoom(reachedEndZoom);
-    archive->SetZoomStart(zoomStart);
-    archive->SetZoomEnd(zoomEnd);
-    archive->SetZoomStartTime(zoomStartTime);
-    archive->SetZoomEndTime(zoomEndTime);
-    archive->SetZoomEarlyCoefficient(zoomEarlyCoefficient);
-    archive->SetZoomLateCoefficient(zoomLateCoefficient);
+    archive->SetReachedEndZoom(zoomSchedule.reachedEndZoom);
+    archive->SetZoomStart(zoomSchedule.zoomStart);
+    archive->SetZoomEnd(zoomSchedule.zoomEnd);
+    archive->SetZoomStartTime(zoomSchedule.zoomStartTime);
+    archive->SetZoomEndTime(zoomSchedule.zoomEndTime);
+    archive->SetZoomEarlyCoefficient(zoomSchedule.zoomEarlyCoefficient);
+    archive->SetZoomLateCoefficient(zoomSchedule.zoomLateCoefficient);
     std::vector<std::int32_t> totals;
     totals.reserve(AssetTypeCount);
     for (int type = 0; type < AssetTypeCount; ++type) {
@@ -848,27 +848,13 @@ void Game::HandleStationOverflowStart(Station& station) {
 // ---- Automatic zoom-out ----
 
 void Game::BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient) {
-    reachedEndZoom = false;
-    zoomStartTime = city->Clock().ZoomTime() + delay;
-    zoomEndTime = zoomStartTime + duration;
-    zoomEarlyCoefficient = earlyCoefficient;
-    zoomLateCoefficient = lateCoefficient;
-    zoomStart = zoom.Min();
-    zoomEnd = target;
-    view->SetZoom(zoom.Min());
+    zoomSchedule.Begin(camera.zoom.Min(), target, city->Clock().ZoomTime() + delay, duration, earlyCoefficient,
+                       lateCoefficient);
+    view->SetZoom(camera.zoom.Min());
 }
 
 float Game::GetZoomAtTime(float t) const {
-    if (zoomEndTime - zoomStartTime <= 0.0f) {
-        return zoomEnd;
-    }
-    const float p = std::clamp((t - zoomStartTime) / (zoomEndTime - zoomStartTime), 0.0f, 1.0f);
-    auto curve = [&](float coefficient) {
-        return zoomStart +
-               (zoomEnd - zoomStart) * (1.0f - std::cos(std::pow(p, coefficient) * std::numbers::pi_v<float>)) / 2.0f;
-    };
-    const float w = std::min(p / 0.1f, 1.0f);
-    return curve(zoomEarlyCoefficient) * (1.0f - w) + curve(zoomLateCoefficient) * w;
+    return zoomSchedule.ZoomAt(t);
 }
 
 // ---- Line editing ----

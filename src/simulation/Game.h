@@ -20,12 +20,13 @@
 #include "engine/Vector2.h"
 #include "framework/FTouch.h"
 #include "math/InertialValue.h"
-#include "simulation/AudioSync.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/AchievementHelperSystem.h"
+#include "simulation/AssetDatabase.h"
+#include "simulation/AudioSync.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
 #include "simulation/DeveloperModes.h"
+#include "simulation/GameCamera.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAchievementChallenge.h"
@@ -38,6 +39,7 @@
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/ZoomSchedule.h"
 
 #include <array>
 #include <cstdint>
@@ -245,11 +247,11 @@ public:
     // ---- Automatic zoom-out ----
     void BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient);
     float GetZoomAtTime(float t) const override;
-    float ZoomEndTime() const override { return zoomEndTime; }
-    float ZoomMinimum() const { return zoom.Min(); }
+    float ZoomEndTime() const override { return zoomSchedule.zoomEndTime; }
+    float ZoomMinimum() const { return camera.zoom.Min(); }
     // The camera's zoom before it is held within its limits.
-    float RawZoom() const { return zoom.RawValue(); }
-    bool ReachedEndZoom() const { return reachedEndZoom; }
+    float RawZoom() const { return camera.zoom.RawValue(); }
+    bool ReachedEndZoom() const { return zoomSchedule.reachedEndZoom; }
 
     // ---- Camera (GameCamera.cpp) ----
     // The camera is three springy values: the zoom and the pan position x and y (city units). Gestures may push
@@ -258,42 +260,42 @@ public:
     static constexpr float DoubleTapGap = 0.5f;     // seconds between the two taps
     static constexpr float ScrollDamping = 100.0f;  // overshoot (city units) at which edge scrolling stops
     static constexpr float GestureMoveThreshold = 5.0f;
-    static constexpr float PanRange = 150.0f;        // rubber band of x and y (city units)
-    static constexpr float ZoomRange = 0.5f;         // rubber band of the zoom
+    static constexpr float PanRange = GameCamera::PanRange;   // rubber band of x and y (city units)
+    static constexpr float ZoomRange = GameCamera::ZoomRange; // rubber band of the zoom
     static constexpr float EdgeBandFraction = 0.06f; // of the screen width: the edge-scroll band
     // Each notch of the mouse wheel multiplies the zoom by this (within the zoom's limits).
     static constexpr float WheelZoomStep = 1.1f;
     // A touchpad's pinch: the zoom times e^(this x the spread's change in touchpad widths), so a quarter of the
     // pad's width doubles it.
     static constexpr float TouchpadPinchZoom = 2.77f;
-    const InertialValue& ZoomValue() const { return zoom; }
-    const InertialValue& PanX() const { return x; }
-    const InertialValue& PanY() const { return y; }
-    float GetZoom() const { return zoom.RawValue(); }
-    float GetMinZoom() const { return zoom.Min(); }
-    float GetDefaultZoomScale() const { return zoom.Min(); }
+    const InertialValue& ZoomValue() const { return camera.zoom; }
+    const InertialValue& PanX() const { return camera.x; }
+    const InertialValue& PanY() const { return camera.y; }
+    float GetZoom() const { return camera.zoom.RawValue(); }
+    float GetMinZoom() const { return camera.zoom.Min(); }
+    float GetDefaultZoomScale() const { return camera.zoom.Min(); }
     // The zoom the view shows: the raw zoom held by its rubber band.
     float ConstrainedZoom() const;
     void GetDefaultOffsetPosition(Vector2& position, float& scale) const;
     void RestoreZoom(bool updateZoomScales);
-    const Rect& GestureBounds() const { return gestureBounds; }
+    const Rect& GestureBounds() const { return camera.gestureBounds; }
     void UpdateGestureBounds();
     Rect GetSafeVisibleArea(float atTime) const;
     void SetFocusPoint(Vector2 point, bool overwritePreviousZoom);
     void ResetFocusPoint();
-    bool IsFocusing() const { return isFocusing; }
+    bool IsFocusing() const { return camera.isFocusing; }
     void BeginGesture(Vector2 screenPosition);
     void BeginPanGesture(Vector2 screenPosition);
     void UpdateGesture(Vector2 screenPosition);
     void EndGesture();
-    bool IsGesturing() const { return isGesturing; }
-    bool HasGestureMoved() const { return hasGestureMoved; }
-    bool IsPanning() const { return isPanning; }
-    bool IsZooming() const { return isZooming; }
-    bool IsScrolling() const { return isScrolling; }
-    bool DidDoubleTap() const { return didDoubleTap; }
-    Vector2 ScrollingDirection() const { return scrollingDirection; }
-    float BufferDistance() const { return bufferDistance; }
+    bool IsGesturing() const { return camera.isGesturing; }
+    bool HasGestureMoved() const { return camera.hasGestureMoved; }
+    bool IsPanning() const { return camera.isPanning; }
+    bool IsZooming() const { return camera.isZooming; }
+    bool IsScrolling() const { return camera.isScrolling; }
+    bool DidDoubleTap() const { return camera.didDoubleTap; }
+    Vector2 ScrollingDirection() const { return camera.scrollingDirection; }
+    float BufferDistance() const { return camera.bufferDistance; }
     // The mouse wheel (or a touchpad's pinch) about `screenPosition`: the zoom times `factor`, held within its
     // limits, with the city point under the pointer kept where it is.
     void ZoomAbout(Vector2 screenPosition, float factor);
@@ -641,33 +643,9 @@ private:
     int lastHourScheduled = -1;
     int pendingAssetCount = 0;
     int lastWeekAwardsProcessed = -1;
-    // The camera: the zoom's limits are the automatic zoom-out's floor and the definition's MaxZoom.
-    InertialValue zoom{0.0f, 1.0f, ZoomRange};
-    InertialValue x{0.0f, 0.0f, PanRange};
-    InertialValue y{0.0f, 0.0f, PanRange};
-    Rect gestureBounds;
-    bool isGesturing = false;
-    bool hasGestureMoved = false;
-    bool isPanning = false;
-    bool isZooming = false;
-    bool isScrolling = false;
-    double currentGestureStartTime = 0.0;
-    double previousGestureLength = -1.0;
-    double previousGestureEndTime = -1.0;
-    Vector2 gestureScreenCentre;
-    Vector2 rawOffsetAtStartOfGesture;
-    float constrainedZoomAtStartOfGesture = 1.0f;
-    float pinchZoomScreenDistance = 0.0f;
-    float rawZoomAtStartOfPinchZoom = 1.0f;
-    bool didDoubleTap = false;
-    bool isFocusing = false;
-    Vector2 focusPoint;
-    bool shouldReturnZoom = false;
-    float previousZoom = 1.0f;
-    float bufferDistance = 0.0f;
-    Vector2 scrollingDirection;
-    Vector2 cachePosition;
-    bool hasMovedFinger = false;
+    // The camera and its gesture in progress (GameCamera.cpp), and the automatic zoom-out.
+    GameCamera camera;
+    ZoomSchedule zoomSchedule;
     // Gestures are timed by the engine's real time since start-up (seconds).
     double GestureNow() const;
     // The edge-scroll step of a finger move while drawing or dragging (`position` without the touch offset).
@@ -697,13 +675,6 @@ private:
     ILineEditor& LineEditorOfGame();
     // The end of the touch the smart-touch layer hands on; `position` null when every finger is ended at once.
     void EndTouch(const Vector2* position);
-    bool reachedEndZoom = false;
-    float zoomStart = -1.0f;
-    float zoomEnd = -1.0f;
-    float zoomStartTime = -1.0f;
-    float zoomEndTime = -1.0f;
-    float zoomEarlyCoefficient = -1.0f;
-    float zoomLateCoefficient = -1.0f;
     // On the city's clock; declared after the city, so it goes first.
     std::unique_ptr<ScoreController> scoreController;
     int nextMilestone = 0; // index of the next ZEN milestone

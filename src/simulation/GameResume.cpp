@@ -159,37 +159,37 @@ void Game::ContinuePulsesOf(const Game& previous) {
 
 void Game::RestoreZoom(const GameArchive& archive) {
     const CityDefinition& definition = city->Definition();
-    zoom.SetMin(archive.ZoomStart());
-    zoom.SetRawValue(zoom.Min());
-    zoom.SetMax(definition.MaxZoom());
+    camera.zoom.SetMin(archive.ZoomStart());
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.zoom.SetMax(definition.MaxZoom());
     const float target = archive.ZoomEnd() > 0.0f ? archive.ZoomEnd() : definition.EndZoom();
     BeginZoom(target, static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
               static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, archive.ZoomEarlyCoefficient(),
               archive.ZoomLateCoefficient());
-    zoomStartTime = archive.ZoomStartTime();
-    zoomEndTime = archive.ZoomEndTime();
+    zoomSchedule.zoomStartTime = archive.ZoomStartTime();
+    zoomSchedule.zoomEndTime = archive.ZoomEndTime();
     // A zoom-out that had finished stays finished.
     reachedEndZoom = archive.ReachedEndZoom();
-    zoom.SetMin(GetZoomAtTime(city->Clock().ZoomTime()));
-    zoom.SetRawValue(zoom.Min());
-    view->SetZoom(zoom.Min());
+    camera.zoom.SetMin(GetZoomAtTime(city->Clock().ZoomTime()));
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    view->SetZoom(camera.zoom.Min());
 }
 
 void Game::PrepareMode(bool changeCityZoom) {
     if (mode != GameMode::SANDBOX) {
         return;
     }
-    zoomStartTime = 0.0f;
-    zoomEndTime = 0.0f;
-    zoom.SetMin(city->Definition().EndZoom());
-    zoom.SetRawValue(zoom.Min());
-    zoom.SetMax(city->Definition().StartZoom());
-    reachedEndZoom = true;
+    zoomSchedule.zoomStartTime = 0.0f;
+    zoomSchedule.zoomEndTime = 0.0f;
+    camera.zoom.SetMin(city->Definition().EndZoom());
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.zoom.SetMax(city->Definition().StartZoom());
+    zoomSchedule.reachedEndZoom = true;
     // A fresh editing grid, hidden, with the edit mode off.
     SetIsEditModeActive(false);
     CreateEditModeGrid();
     if (changeCityZoom) {
-        view->SetZoom(zoom.Min());
+        view->SetZoom(camera.zoom.Min());
     }
     city->RemoveInactiveStations();
     if (hud) {

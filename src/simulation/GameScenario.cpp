@@ -77,12 +77,12 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         break;
     case ScenarioEventType::SET_ZOOM:
         IsAutoZoomEnabled = false;
-        zoom.SetMin(event.Zoom());
-        zoom.SetRawValue(event.Zoom());
-        zoomEnd = event.Zoom();
-        zoom.SetMax(std::max(event.Zoom(), city->Definition().MaxZoom()));
-        zoomStartTime = -1.0f;
-        zoomEndTime = -1.0f;
+        camera.zoom.SetMin(event.Zoom());
+        camera.zoom.SetRawValue(event.Zoom());
+        zoomSchedule.zoomEnd = event.Zoom();
+        camera.zoom.SetMax(std::max(event.Zoom(), city->Definition().MaxZoom()));
+        zoomSchedule.zoomStartTime = -1.0f;
+        zoomSchedule.zoomEndTime = -1.0f;
         view->SetZoom(event.Zoom());
         break;
     case ScenarioEventType::SET_ZOOM_TARGET:
@@ -274,7 +274,7 @@ bool Game::AreWaitConditionsMet(const ScenarioEvent& event, float eventTime) {
     if (event.ActiveLineCount() > 0.0f && static_cast<float>(ActiveLineCount()) < event.ActiveLineCount()) {
         return false;
     }
-    if (event.Zoom() > 0.0f && zoom.Min() > event.Zoom()) {
+    if (event.Zoom() > 0.0f && camera.zoom.Min() > event.Zoom()) {
         return false;
     }
     if (event.CrossingsOnActiveLinks() > -1.0f &&

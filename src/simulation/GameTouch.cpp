@@ -50,7 +50,7 @@ bool Game::HasTouchOffset() const {
 // ---- The smart-touch layer ----
 
 bool Game::HandleSmartTouchBegan(int, const FTouch& touch) {
-    if (isZooming || IsFollowingFinger(touch.fingerId) || touch.fingerId == hudFinger) {
+    if (camera.isZooming || IsFollowingFinger(touch.fingerId) || touch.fingerId == hudFinger) {
         return true;
     }
     // The HUD comes first (its clock and speed buttons); what it takes never reaches the city.
@@ -75,11 +75,11 @@ void Game::HandleSmartTouchMoved(int, const FTouch& touch) {
     if (RouteTouchToHud(touch, HudTouchPhase::Moved)) {
         return;
     }
-    if (isZooming || !IsFollowingFinger(touch.fingerId) || isOver || isLocked) {
+    if (camera.isZooming || !IsFollowingFinger(touch.fingerId) || isOver || isLocked) {
         return;
     }
     const Vector2 offset = HasTouchOffset() ? TouchOffset() : Vector2();
-    if (isPanning) {
+    if (camera.isPanning) {
         UpdateGesture(touch.position + offset);
     } else {
         HandleTouchMoved(touch.position + offset);
@@ -90,7 +90,7 @@ void Game::HandleSmartTouchEnded(int, const FTouch& touch) {
     if (RouteTouchToHud(touch, HudTouchPhase::Ended)) {
         return;
     }
-    if (isZooming || !IsFollowingFinger(touch.fingerId)) {
+    if (camera.isZooming || !IsFollowingFinger(touch.fingerId)) {
         return;
     }
     touches.erase(std::find(touches.begin(), touches.end(), touch.fingerId));
@@ -98,7 +98,7 @@ void Game::HandleSmartTouchEnded(int, const FTouch& touch) {
 }
 
 void Game::EndAllTouches() {
-    if (isZooming) {
+    if (camera.isZooming) {
         return;
     }
     touches.clear();
@@ -106,9 +106,9 @@ void Game::EndAllTouches() {
 }
 
 void Game::EndTouch(const Vector2* position) {
-    if (isPanning) {
+    if (camera.isPanning) {
         EndGesture();
-        isPanning = false;
+        camera.isPanning = false;
         // A pan that went somewhere is only a pan; one that stayed within reach is a tap on empty ground. Without
         // a finger there is no place to tap.
         if (!position || Vector2::Distance(*position, firstTouchPosition) > TapDistanceThreshold) {
@@ -122,13 +122,13 @@ void Game::HandleSmartTouchCanceled(int, const FTouch& touch) {
     if (RouteTouchToHud(touch, HudTouchPhase::Canceled)) {
         return;
     }
-    if (isZooming || !IsFollowingFinger(touch.fingerId)) {
+    if (camera.isZooming || !IsFollowingFinger(touch.fingerId)) {
         return;
     }
     touches.erase(std::find(touches.begin(), touches.end(), touch.fingerId));
-    if (isPanning) {
+    if (camera.isPanning) {
         EndGesture();
-        isPanning = false;
+        camera.isPanning = false;
     } else {
         HandleTouchCanceled();
     }
@@ -138,18 +138,18 @@ void Game::HandleSmartTouchCanceled(int, const FTouch& touch) {
 
 void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
     if (isOver || isLocked || mode == GameMode::FAQ) {
-        if (isZooming) {
+        if (camera.isZooming) {
             EndGesture();
-            isZooming = false;
+            camera.isZooming = false;
         }
         return;
     }
     const FTouch* first = FindFinger(frameTouches, 0);
     const FTouch* second = FindFinger(frameTouches, 1);
-    if (isZooming) {
+    if (camera.isZooming) {
         if (std::none_of(frameTouches.begin(), frameTouches.end(), IsInProgress)) {
             EndGesture();
-            isZooming = false;
+            camera.isZooming = false;
             return;
         }
         if (!first || !second || !IsInProgress(*first) || !IsInProgress(*second)) {
@@ -174,8 +174,8 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
         }
         if (first->phase == FTouchPhase::Moved || second->phase == FTouchPhase::Moved) {
             const float distance = Vector2::Distance(first->position, second->position);
-            if (pinchZoomScreenDistance > 0.0f) {
-                zoom.SetRawValue(distance * rawZoomAtStartOfPinchZoom / pinchZoomScreenDistance);
+            if (camera.pinchZoomScreenDistance > 0.0f) {
+                camera.zoom.SetRawValue(distance * camera.rawZoomAtStartOfPinchZoom / camera.pinchZoomScreenDistance);
             }
             UpdateGesture((first->position + second->position) / 2.0f);
         }
@@ -184,12 +184,12 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
     if (first && second && frameTouches.size() >= 2 && IsInProgress(*first) && IsInProgress(*second)) {
         HandleTouchCanceled();
         touches.clear();
-        isPanning = false;
+        camera.isPanning = false;
         BeginGesture((first->position + second->position) / 2.0f);
-        shouldReturnZoom = false;
-        isZooming = true;
-        pinchZoomScreenDistance = Vector2::Distance(first->position, second->position);
-        rawZoomAtStartOfPinchZoom = zoom.RawValue();
+        camera.shouldReturnZoom = false;
+        camera.isZooming = true;
+        camera.pinchZoomScreenDistance = Vector2::Distance(first->position, second->position);
+        camera.rawZoomAtStartOfPinchZoom = camera.zoom.RawValue();
     }
 }
 
@@ -223,7 +223,7 @@ void Game::SetActiveObject(ITouchable* touchable, Vector2 position) {
 }
 
 bool Game::HandleTouchBegan(Vector2 position) {
-    if (isZooming || isPanning) {
+    if (camera.isZooming || camera.isPanning) {
         return true;
     }
     ambiguouslyTouchedStation = nullptr;
@@ -312,7 +312,7 @@ void Game::HandleTouchMoved(Vector2 position) {
         if (editor.IsBuilding()) {
             editor.HandleTouchMove(position);
         }
-        if (zoom.RawValue() > zoom.Min() && BuildFlags::IsTouch) {
+        if (camera.zoom.RawValue() > camera.zoom.Min() && BuildFlags::IsTouch) {
             last = position - (HasTouchOffset() ? TouchOffset() : Vector2());
             DetectEdgeScroll(last);
         }
@@ -327,7 +327,7 @@ void Game::HandleTouchEnded(Vector2 position) {
                             Vector2::Distance(position, firstTouchPosition) <= TapDistanceThreshold &&
                             !GetTouchableAt(position);
     focusObject = nullptr;
-    hasMovedFinger = false;
+    camera.hasMovedFinger = false;
     StopEdgeScroll();
     CountRestriction(RestrictionType::Carriage);
     LineEditorOfGame().HandleTouchEnded();
@@ -407,10 +407,10 @@ void Game::ResetTouches() {
     ambiguouslyTouchedStation = nullptr;
     doubleTapTimer = 0.0f;
     didAction = false;
-    isGesturing = isPanning = isZooming = isScrolling = false;
-    hasGestureMoved = hasMovedFinger = false;
-    scrollingDirection = cachePosition = Vector2();
-    isFocusing = shouldReturnZoom = false;
+    camera.isGesturing = camera.isPanning = camera.isZooming = camera.isScrolling = false;
+    camera.hasGestureMoved = camera.hasMovedFinger = false;
+    camera.scrollingDirection = camera.cachePosition = Vector2();
+    camera.isFocusing = camera.shouldReturnZoom = false;
 }
 
 void Game::ForgetTouchable(const ITouchable* touchable) {
