@@ -136,7 +136,7 @@ void Game::ZoomAbout(Vector2 screenPosition, float factor) {
         return;
     }
     // The city point under the pointer: the camera's point plus the pointer's distance at the zoom shown.
-    x.Hold();
+    camera.x.Hold();
     camera.y.Hold();
     camera.x.SetRawValue(camera.x.RawValue() + screenPosition.x / k * (1.0f / before - 1.0f / after));
     camera.y.SetRawValue(camera.y.RawValue() + screenPosition.y / k * (1.0f / before - 1.0f / after));
@@ -218,7 +218,7 @@ void Game::StopEdgeScroll() {
     camera.x.SpringBackToExtents();
     camera.y.SpringBackToExtents();
     // The springs run while the camera counts as gesturing.
-    isGesturing = true;
+    camera.isGesturing = true;
 }
 
 // ---- The frame ----
@@ -308,7 +308,7 @@ void Game::UpdateCamera(const TimeInterval& interval) {
                                  !camera.y.IsWithinConstraints();
         } else if (!camera.isFocusing && !camera.shouldReturnZoom && camera.zoom.RawValue() <= camera.zoom.Min()) {
             // At rest on the whole view, the camera stays on its centre (a focus moves it itself).
-            x.SetRawValue(boundsCentre.x);
+            camera.x.SetRawValue(boundsCentre.x);
             camera.y.SetRawValue(boundsCentre.y);
         }
     }

@@ -169,7 +169,7 @@ void Game::RestoreZoom(const GameArchive& archive) {
     zoomSchedule.zoomStartTime = archive.ZoomStartTime();
     zoomSchedule.zoomEndTime = archive.ZoomEndTime();
     // A zoom-out that had finished stays finished.
-    reachedEndZoom = archive.ReachedEndZoom();
+    zoomSchedule.reachedEndZoom = archive.ReachedEndZoom();
     camera.zoom.SetMin(GetZoomAtTime(city->Clock().ZoomTime()));
     camera.zoom.SetRawValue(camera.zoom.Min());
     view->SetZoom(camera.zoom.Min());

@@ -154,7 +154,7 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
         }
         if (!first || !second || !IsInProgress(*first) || !IsInProgress(*second)) {
             // One finger lifted: the other pans on from where it is, at the zoom the pinch left.
-            isZooming = false;
+            camera.isZooming = false;
             const FTouch* staying = nullptr;
             for (const FTouch& t : frameTouches) {
                 if (IsInProgress(t)) {
