@@ -123,7 +123,7 @@ void Game::AttachCity() {
     city->SetGame(this);
     view = std::make_unique<CityView>(*city, this, CityViewScreen::Current());
     camera.zoom.SetRawValue(1.0f);
-    touches.reserve(MaxFollowedFingers);
+    touchRouting.touches.reserve(MaxFollowedFingers);
 }
 
 void Game::SetUpZoom() {
@@ -871,7 +871,7 @@ void Game::SetIsLocked(bool value) {
         if (lineBuilder->IsBuilding()) {
             lineBuilder->HandleTouchEnded();
         }
-        pendingTouchedObject = nullptr;
+        touchRouting.pendingTouchedObject = nullptr;
     }
     if (hud) {
         hud->SetIsFrameLocked(value);

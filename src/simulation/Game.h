@@ -39,6 +39,7 @@
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/TouchRouting.h"
 #include "simulation/ZoomSchedule.h"
 
 #include <array>
@@ -333,17 +334,17 @@ public:
     void SetActiveObject(ITouchable* touchable, Vector2 position);
     // Set by the upgrade drag while it carries an upgrade: touches are then offset from the finger.
     bool HasTouchOffset() const;
-    void SetHasTouchOffset(bool value) { hasTouchOffset = value; }
-    ITouchable* ActiveObject() const { return activeObject; }
-    ITouchable* FocusObject() const { return focusObject; }
-    ITouchable* TappedObject() const { return tappedObject; }
-    ITouchable* PendingTouchedObject() const { return pendingTouchedObject; }
-    Station* AmbiguouslyTouchedStation() const { return ambiguouslyTouchedStation; }
+    void SetHasTouchOffset(bool value) { touchRouting.hasTouchOffset = value; }
+    ITouchable* ActiveObject() const { return touchRouting.activeObject; }
+    ITouchable* FocusObject() const { return touchRouting.focusObject; }
+    ITouchable* TappedObject() const { return touchRouting.tappedObject; }
+    ITouchable* PendingTouchedObject() const { return touchRouting.pendingTouchedObject; }
+    Station* AmbiguouslyTouchedStation() const { return touchRouting.ambiguouslyTouchedStation; }
     bool IsFollowingFinger(int fingerId) const;
     // Registers the game with the framework's touch manager (a smart-touch target at priority -1 and, on touch
     // devices, a multi-touch target), or takes it off; the game controller does it for the game's whole run.
     void SetIsTouchTarget(bool value);
-    bool IsTouchTarget() const { return isTouchRouted; }
+    bool IsTouchTarget() const { return touchRouting.isTouchRouted; }
     // Forgets every touch target that refers to `touchable` (it is going away).
     void ForgetTouchable(const ITouchable* touchable);
     // Forgets every finger, object and gesture in progress (the game restarts or is released).
@@ -651,23 +652,9 @@ private:
     // The edge-scroll step of a finger move while drawing or dragging (`position` without the touch offset).
     void DetectEdgeScroll(Vector2 position);
     void StopEdgeScroll();
-    // Touch routing state.
-    static constexpr int MaxFollowedFingers = 12;
-    std::vector<int> touches; // finger ids followed, room for MaxFollowedFingers
-    ITouchable* activeObject = nullptr;
-    ITouchable* focusObject = nullptr;
-    ITouchable* tappedObject = nullptr;
-    float doubleTapTimer = 0.0f;
-    Vector2 firstTouchPosition;
-    Vector2 lastTouchPosition;
-    Station* ambiguouslyTouchedStation = nullptr;
-    ITouchable* pendingTouchedObject = nullptr;
-    float pendingTouchMovement = 0.0f;
-    Vector2 pendingTouchOrigin;
-    Vector2 pendingTouchPosition;
-    bool didAction = false;
-    bool hasTouchOffset = false;
-    bool isTouchRouted = false;
+    // Touch routing state (GameTouch.cpp).
+    static constexpr int MaxFollowedFingers = TouchRouting::MaxFollowedFingers;
+    TouchRouting touchRouting;
     // The frame's part of the touch routing: the double-tap timer, and the end of a gesture whose finger is no
     // longer held.
     void UpdateTouches(const TimeInterval& interval);
@@ -723,7 +710,6 @@ private:
     IGameInterface* gameInterface = nullptr;
     // Declared after the city, which it shows, so it goes first.
     std::unique_ptr<IGameHud> hud;
-    int hudFinger = -1; // the finger of the touch the HUD took, -1 for none
 
     // ---- Saved-game state ----
     std::int64_t dailyChallengeExpiry = -1;

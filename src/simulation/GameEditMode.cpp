@@ -54,7 +54,7 @@ void Game::CancelEditTouches() {
     if (stationEditor) {
         stationEditor->HandleTouchCanceled();
     }
-    pendingTouchedObject = nullptr;
+    touchRouting.pendingTouchedObject = nullptr;
 }
 
 void Game::SetIsEditModeActive(bool value) {

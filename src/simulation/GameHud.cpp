@@ -39,7 +39,7 @@ void Game::ReleaseHud() {
     if (gameInterface == hud->Interface()) {
         gameInterface = nullptr;
     }
-    hudFinger = -1;
+    touchRouting.hudFinger = -1;
     hud->Release();
 }
 
@@ -58,18 +58,18 @@ void Game::UpdateHudKeys() {
 }
 
 bool Game::OfferTouchToHud(const FTouch& touch) {
-    if (!hud || isOver || isLocked || hudFinger != -1) {
+    if (!hud || isOver || isLocked || touchRouting.hudFinger != -1) {
         return false;
     }
     if (!hud->HandleTouchBegan(touch)) {
         return false;
     }
-    hudFinger = touch.fingerId;
+    touchRouting.hudFinger = touch.fingerId;
     return true;
 }
 
 bool Game::RouteTouchToHud(const FTouch& touch, HudTouchPhase phase) {
-    if (!hud || hudFinger == -1 || touch.fingerId != hudFinger) {
+    if (!hud || touchRouting.hudFinger == -1 || touch.fingerId != touchRouting.hudFinger) {
         return false;
     }
     switch (phase) {
@@ -77,11 +77,11 @@ bool Game::RouteTouchToHud(const FTouch& touch, HudTouchPhase phase) {
         hud->HandleTouchMoved(touch);
         break;
     case HudTouchPhase::Ended:
-        hudFinger = -1;
+        touchRouting.hudFinger = -1;
         hud->HandleTouchEnded(touch);
         break;
     case HudTouchPhase::Canceled:
-        hudFinger = -1;
+        touchRouting.hudFinger = -1;
         hud->HandleTouchCanceled(touch);
         break;
     }
