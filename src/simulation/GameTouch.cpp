@@ -201,11 +201,11 @@ ITouchable* Game::GetTouchableAt(Vector2 position) {
         return city->GetPeepAt(position);
     }
     if (IsAssetBuilding()) {
-        return city->GetTouchableAt(view->ScreenToCity(position), assetBuilder->TouchableType(), true, touchRouting.focusObject,
-                                    assetBuilder->FavourSelectedLine(), &LineEditorOfGame());
+        return city->GetTouchableAt(view->ScreenToCity(position), assetBuilder->TouchableType(), true,
+                                    touchRouting.focusObject, assetBuilder->FavourSelectedLine(), &LineEditorOfGame());
     }
-    return city->GetTouchableAt(view->ScreenToCity(position), ITouchable::AllTypes, false, touchRouting.focusObject, false,
-                                &LineEditorOfGame());
+    return city->GetTouchableAt(view->ScreenToCity(position), ITouchable::AllTypes, false, touchRouting.focusObject,
+                                false, &LineEditorOfGame());
 }
 
 void Game::SetActiveObject(ITouchable* touchable, Vector2 position) {
@@ -282,8 +282,9 @@ void Game::HandleTouchMoved(Vector2 position) {
     if (touchRouting.ambiguouslyTouchedStation) {
         if (target == touchRouting.ambiguouslyTouchedStation) {
             const Vector2 movement = (position - touchRouting.lastTouchPosition).Normalized();
-            const Vector2 towards =
-                (view->CityToScreen(touchRouting.ambiguouslyTouchedStation->Position()) - touchRouting.lastTouchPosition).Normalized();
+            const Vector2 towards = (view->CityToScreen(touchRouting.ambiguouslyTouchedStation->Position()) -
+                                     touchRouting.lastTouchPosition)
+                                        .Normalized();
             if (Vector2::Dot(movement, towards) >= 0.75f) {
                 touchRouting.ambiguouslyTouchedStation = nullptr; // heading into the station
             } else {
@@ -403,7 +404,8 @@ void Game::UpdateTouches(const TimeInterval& interval) {
 
 void Game::ResetTouches() {
     touchRouting.touches.clear();
-    touchRouting.activeObject = touchRouting.focusObject = touchRouting.tappedObject = touchRouting.pendingTouchedObject = nullptr;
+    touchRouting.activeObject = touchRouting.focusObject = touchRouting.tappedObject =
+        touchRouting.pendingTouchedObject = nullptr;
     touchRouting.ambiguouslyTouchedStation = nullptr;
     touchRouting.doubleTapTimer = 0.0f;
     touchRouting.didAction = false;
@@ -417,12 +419,14 @@ void Game::ForgetTouchable(const ITouchable* touchable) {
     if (!touchable) {
         return;
     }
-    for (ITouchable** held : {&touchRouting.activeObject, &touchRouting.focusObject, &touchRouting.tappedObject, &touchRouting.pendingTouchedObject}) {
+    for (ITouchable** held : {&touchRouting.activeObject, &touchRouting.focusObject, &touchRouting.tappedObject,
+                              &touchRouting.pendingTouchedObject}) {
         if (*held == touchable) {
             *held = nullptr;
         }
     }
-    if (touchRouting.ambiguouslyTouchedStation && static_cast<const ITouchable*>(touchRouting.ambiguouslyTouchedStation) == touchable) {
+    if (touchRouting.ambiguouslyTouchedStation &&
+        static_cast<const ITouchable*>(touchRouting.ambiguouslyTouchedStation) == touchable) {
         touchRouting.ambiguouslyTouchedStation = nullptr;
     }
 }

@@ -15,7 +15,9 @@ class TouchRouting {
 public:
     static constexpr int MaxFollowedFingers = 12;
 
-    bool IsFollowing(int fingerId) const { return std::find(touches.begin(), touches.end(), fingerId) != touches.end(); }
+    bool IsFollowing(int fingerId) const {
+        return std::find(touches.begin(), touches.end(), fingerId) != touches.end();
+    }
 
     std::vector<int> touches; // finger ids followed, room for MaxFollowedFingers
     ITouchable* activeObject = nullptr;
