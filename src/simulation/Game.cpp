@@ -55,12 +55,12 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
 Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::unique_ptr<City> gameCity,
            Randomator* givenRandomator, bool dailyChallenge, IGameMusic& audioHub)
     : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
-      isDailyChallenge(dailyChallenge), assetDatabase(*this), sync(audioHub) {
+      isDailyChallenge(dailyChallenge), assetDatabase(*this), pulseBook(audioHub) {
     if (!city) {
         throw std::invalid_argument("Game: a game needs a city.");
     }
-    pulseTimes.reserve(MaxQueuedPulses);
-    pulseSteps.reserve(MaxQueuedPulses);
+    pulseBook.pulseTimes.reserve(MaxQueuedPulses);
+    pulseBook.pulseSteps.reserve(MaxQueuedPulses);
     AchievementDatabase::Instance().ClearLoggedFailures();
     TakeDailyChallenge();
     if (givenRandomator) {
@@ -107,7 +107,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     BuildScreens();
     pulseConnection = hub.Pulses().Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
     // The hour of the day to the nearest integer, halves to even (the default rounding mode).
-    nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
+    pulseBook.nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
     PrepareMode(true);
     if (city->StationCount() > 0) {
@@ -213,11 +213,11 @@ void Game::LateUpdate() {
 
 void Game::Restart() {
     SetMode(originalMode);
-    pulseTimes.clear();
-    pulseSteps.clear();
-    audioTimeScale = 1.0f;
-    sync.Reset(AudioSyncState::StartClock);
-    scheduledTimeScale = &TimeScale::Single;
+    pulseBook.pulseTimes.clear();
+    pulseBook.pulseSteps.clear();
+    pulseBook.audioTimeScale = 1.0f;
+    pulseBook.sync.Reset(AudioSyncState::StartClock);
+    pulseBook.scheduledTimeScale = &TimeScale::Single;
     hub.SetScheduledPulseTimeScale(TimeScale::Single);
     overcrowdedStation = nullptr;
     if (nextMapId) {
@@ -271,7 +271,7 @@ void Game::Restart() {
     achievementsAccomplishedThisGame.clear();
     achievementHelper->HideAchievement(true);
     PrepareMode(true);
-    nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
+    pulseBook.nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     movie->Reset(city->Definition());
     if (city->StationCount() > 0) {
         RecordMovieFrame();
@@ -288,31 +288,18 @@ void Game::RecordMovieFrame() {
 // ---- Frame ----
 
 void Game::OnPulse(double pulseTime, int, int pulseCount) {
-    if (pulseTimes.size() >= MaxQueuedPulses) {
-        // Nothing consumed the queue for many hours (a stalled or unattached game): the oldest go.
-        pulseTimes.erase(pulseTimes.begin());
-        pulseSteps.erase(pulseSteps.begin());
-    }
-    pulseTimes.push_back(pulseTime);
-    pulseSteps.push_back(pulseCount);
+    pulseBook.Queue(pulseTime, pulseCount);
 }
 
 void Game::ConsumePulses(int& count, double& lastTime, int& lastStep) {
-    std::size_t taken = 0;
-    while (taken < pulseTimes.size() && hub.DspTime() >= pulseTimes[taken]) {
-        lastTime = pulseTimes[taken];
-        lastStep = pulseSteps[taken];
-        ++taken;
-    }
-    pulseTimes.erase(pulseTimes.begin(), pulseTimes.begin() + static_cast<std::ptrdiff_t>(taken));
-    pulseSteps.erase(pulseSteps.begin(), pulseSteps.begin() + static_cast<std::ptrdiff_t>(taken));
-    count = static_cast<int>(taken);
+    pulseBook.TakeDue(hub.DspTime(), count, lastTime, lastStep);
 }
 
 void Game::Update(float deltaTime) {
-    const AudioSyncState before = sync.State;
-    sync.SyncTime(deltaTime, pulseTimes.empty() ? -1.0 : pulseTimes.back(), city->Clock(), time);
-    if (before == AudioSyncState::WaitForFirstPulse && sync.State != AudioSyncState::WaitForFirstPulse) {
+    const AudioSyncState before = pulseBook.sync.State;
+    pulseBook.sync.SyncTime(deltaTime, pulseBook.pulseTimes.empty() ? -1.0 : pulseBook.pulseTimes.back(), city->Clock(),
+                            time);
+    if (before == AudioSyncState::WaitForFirstPulse && pulseBook.sync.State != AudioSyncState::WaitForFirstPulse) {
         ResumeAudio();
     }
     if (!time.IsPaused()) {
@@ -325,22 +312,24 @@ void Game::Update(float deltaTime) {
     ConsumePulses(pulses, lastPulseTime, lastPulseStep);
     if (pulses >= 1) {
         city->Pulse(time);
-        if (&time.Scale() != scheduledTimeScale && scheduledTimeScale == &hub.ActivePulseTimeScale()) {
+        if (&time.Scale() != pulseBook.scheduledTimeScale &&
+            pulseBook.scheduledTimeScale == &hub.ActivePulseTimeScale()) {
             // The frame is split at the pulse: the part after it runs at the new speed.
             const float after = static_cast<float>(hub.DspTime() - lastPulseTime);
             const float oldScale = time.Scale().Scale();
-            const float newScale = scheduledTimeScale->Scale();
+            const float newScale = pulseBook.scheduledTimeScale->Scale();
             time.SetDelta((oldScale * std::max(0.0f, time.Delta() - after) + newScale * after) / newScale);
-            time.SetScale(*scheduledTimeScale);
+            time.SetScale(*pulseBook.scheduledTimeScale);
         }
-        city->OnPulse(static_cast<float>(nextPulseHour) * Constants::HOUR_LENGTH, lastPulseStep);
-        if ((sync.State == AudioSyncState::Scale || sync.State == AudioSyncState::Synced) && !isPaused) {
+        city->OnPulse(static_cast<float>(pulseBook.nextPulseHour) * Constants::HOUR_LENGTH, lastPulseStep);
+        if ((pulseBook.sync.State == AudioSyncState::Scale || pulseBook.sync.State == AudioSyncState::Synced) &&
+            !isPaused) {
             CorrectDrift(pulses);
         }
     }
-    time.SetDelta(time.Delta() * audioTimeScale);
+    time.SetDelta(time.Delta() * pulseBook.audioTimeScale);
 
-    if (sync.State != AudioSyncState::WaitForFirstPulse) {
+    if (pulseBook.sync.State != AudioSyncState::WaitForFirstPulse) {
         ScheduleAudioEvents(time);
     }
     if (scenario) {
@@ -452,23 +441,23 @@ float Game::AudioTimeScaleForDrift(float drift) {
 
 void Game::CorrectDrift(int pulses) {
     if (pulses > 1) {
-        nextPulseHour += pulses - 1;
+        pulseBook.nextPulseHour += pulses - 1;
     }
     const float h = city->Clock().Hour();
-    const int p = nextPulseHour;
+    const int p = pulseBook.nextPulseHour;
     const float d = PulseDrift(p, h);
     if (std::fabs(d) <= DriftTolerance) {
-        audioTimeScale = 1.0f;
-    } else if (d > UnpauseDriftLimit && !hasPulsedSinceUnpause) {
+        pulseBook.audioTimeScale = 1.0f;
+    } else if (d > UnpauseDriftLimit && !pulseBook.hasPulsedSinceUnpause) {
         // The first pulse after an unpause finds the clock far behind: it stands for the hour before.
-        nextPulseHour = p - 1;
+        pulseBook.nextPulseHour = p - 1;
     } else {
-        audioTimeScale = AudioTimeScaleForDrift(d);
-        Veldra::Debug::Log("Game: audioTimeScale set to {0} (hit pulse {1} at hour {2}).", audioTimeScale,
+        pulseBook.audioTimeScale = AudioTimeScaleForDrift(d);
+        Veldra::Debug::Log("Game: audioTimeScale set to {0} (hit pulse {1} at hour {2}).", pulseBook.audioTimeScale,
                            p % HoursPerDay, h);
     }
-    hasPulsedSinceUnpause = true;
-    nextPulseHour += 1;
+    pulseBook.hasPulsedSinceUnpause = true;
+    pulseBook.nextPulseHour += 1;
 }
 
 void Game::ScheduleAudioEvents(const TimeInterval& interval) {
@@ -595,18 +584,18 @@ void Game::SetIsPaused(bool value) {
     if (isPaused) {
         time.SetIsPaused(true);
         // The clock stands still without losing its lock to the pulse.
-        sync.State = AudioSyncState::Synced;
+        pulseBook.sync.State = AudioSyncState::Synced;
         ForEachScreen(&IGameScreen::HandlePause);
     } else {
         // The last pulse stays recorded, so the clock restarts in phase with the music.
-        sync.State = AudioSyncState::ResumeClock;
+        pulseBook.sync.State = AudioSyncState::ResumeClock;
         const TimeScale& scheduled = hub.ScheduledPulseTimeScale();
         if (&scheduled == &TimeScale::SingleSlow) {
             hub.SetScheduledPulseTimeScale(TimeScale::Single);
         } else if (&scheduled == &TimeScale::DoubleSlow) {
             hub.SetScheduledPulseTimeScale(TimeScale::Double);
         }
-        hasPulsedSinceUnpause = false;
+        pulseBook.hasPulsedSinceUnpause = false;
         developerModes.HandleGameUnpaused();
         // What was built while paused is counted now.
         for (int type = 0; type < 7; ++type) {
@@ -618,10 +607,10 @@ void Game::SetIsPaused(bool value) {
 }
 
 void Game::SetScheduledTimeScale(const TimeScale& value) {
-    if (&value == scheduledTimeScale) {
+    if (&value == pulseBook.scheduledTimeScale) {
         return;
     }
-    scheduledTimeScale = &value;
+    pulseBook.scheduledTimeScale = &value;
     hub.SetScheduledPulseTimeScale(value);
 }
 

@@ -36,6 +36,7 @@
 #include "simulation/IGameHud.h"
 #include "simulation/IGameInterface.h"
 #include "simulation/IStationEditor.h"
+#include "simulation/PulseBook.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -80,7 +81,7 @@ class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterfac
 public:
     static constexpr int ScreenCount = static_cast<int>(GameScreen::Count);
     // Pulses held before the frame consumes them; a stalled frame drops the oldest beyond this.
-    static constexpr std::size_t MaxQueuedPulses = 64;
+    static constexpr std::size_t MaxQueuedPulses = PulseBook::MaxQueuedPulses;
     // Hours of drift within which the clock counts as on the pulse.
     static constexpr float DriftTolerance = 0.1f;
     // The first pulse after an unpause that finds the clock this far behind is taken for the hour before.
@@ -142,15 +143,15 @@ public:
     Randomator& Random() { return *randomator; }
     IGameMusic& Hub() const { return hub; }
     const TimeInterval& Time() const { return time; }
-    AudioSync& Sync() { return sync; }
-    const AudioSync& Sync() const { return sync; }
-    int NextPulseHour() const { return nextPulseHour; }
-    float AudioTimeScale() const { return audioTimeScale; }
+    AudioSync& Sync() { return pulseBook.sync; }
+    const AudioSync& Sync() const { return pulseBook.sync; }
+    int NextPulseHour() const { return pulseBook.nextPulseHour; }
+    float AudioTimeScale() const { return pulseBook.audioTimeScale; }
     float TotalTime() const { return totalTime; }
     int LastHourScheduled() const { return lastHourScheduled; }
     int Day() const { return day; }
     int Week() const { return week; }
-    std::size_t QueuedPulseCount() const { return pulseTimes.size(); }
+    std::size_t QueuedPulseCount() const { return pulseBook.pulseTimes.size(); }
     bool IsDailyChallenge() const { return isDailyChallenge; }
     GameMode OriginalMode() const { return originalMode; }
 
@@ -158,7 +159,7 @@ public:
     void SetIsPaused(bool value);
     // The developer switches (their overlays draw only in builds that have them).
     DeveloperModes& Developer() { return developerModes; }
-    const TimeScale& ScheduledTimeScale() const { return *scheduledTimeScale; }
+    const TimeScale& ScheduledTimeScale() const { return *pulseBook.scheduledTimeScale; }
     void SetScheduledTimeScale(const TimeScale& value);
     void SetIsOver(bool value);
     Station* GetOvercrowdedStation() const { return overcrowdedStation; }
@@ -413,9 +414,9 @@ public:
     bool IsOver() const override { return isOver; }
     bool IsPaused() const override { return isPaused; }
     const TimeScale& CurrentTimeScale() const override { return time.Scale(); }
-    bool IsAudioSynced() const override { return sync.State == AudioSyncState::Synced; }
+    bool IsAudioSynced() const override { return pulseBook.sync.State == AudioSyncState::Synced; }
     bool IsAudioMuted() const override { return isPaused || scheduledScreen == GameScreen::GameOver; }
-    bool IsSchedulingAudioEvents() const override { return sync.State != AudioSyncState::WaitForFirstPulse; }
+    bool IsSchedulingAudioEvents() const override { return pulseBook.sync.State != AudioSyncState::WaitForFirstPulse; }
     bool DoStationsOvercrowd() const override;
     bool DoPeepsExpire() const override;
     bool AreSpawnsRestricted() const override;
@@ -671,15 +672,9 @@ private:
     Station* overcrowdedStation = nullptr; // a station of the city, or null
     bool isLocked = false;
     bool isPaused = false;
-    bool hasPulsedSinceUnpause = false;
-    AudioSync sync;
-    // Queued pulses, oldest first, always added and removed in pairs: DSP time and running step count.
-    std::vector<double> pulseTimes;
-    std::vector<int> pulseSteps;
-    int nextPulseHour = -1;
-    const TimeScale* scheduledTimeScale = &TimeScale::Single;
+    // The pulses heard and not yet taken, the drift correction and the clock's sync.
+    PulseBook pulseBook;
     float totalTime = 0.0f;
-    float audioTimeScale = 1.0f;
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;

@@ -44,7 +44,7 @@ void Game::ReleaseHud() {
 }
 
 void Game::UpdateHudKeys() {
-    if (!hud || isLocked || mode == GameMode::FAQ || sync.State < AudioSyncState::ResumeClock) {
+    if (!hud || isLocked || mode == GameMode::FAQ || pulseBook.sync.State < AudioSyncState::ResumeClock) {
         return;
     }
     const EngineInput& input = Engine::Get().Input();

@@ -28,7 +28,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAuto
 
 Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, Randomator* givenRandomator,
            const CityServices& cityServices)
-    : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), sync(audioHub) {
+    : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), pulseBook(audioHub) {
     const CityArchive* cityRecord = archive.City();
     if (!cityRecord || !cityRecord->Definition()) {
         throw std::runtime_error("Game: The saved game's city " +
@@ -38,8 +38,8 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     if (!archive.Statistics()) {
         throw std::runtime_error("Game: The saved game holds no statistics.");
     }
-    pulseTimes.reserve(MaxQueuedPulses);
-    pulseSteps.reserve(MaxQueuedPulses);
+    pulseBook.pulseTimes.reserve(MaxQueuedPulses);
+    pulseBook.pulseSteps.reserve(MaxQueuedPulses);
     // The saved game's random sequence is not continued, unless the caller carries it over.
     if (givenRandomator) {
         randomator = givenRandomator;
@@ -133,8 +133,8 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     }
     nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
-    nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
-    sync.Reset(AudioSyncState::ResumeClock);
+    pulseBook.nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
+    pulseBook.sync.Reset(AudioSyncState::ResumeClock);
     Veldra::Debug::Log("Game: Resumed {0} game on {1} at day {2}, hour {3}{4}.", mode, city->Definition().Id(),
                        clock.Day(), static_cast<int>(clock.Hour()), isAutoResume ? " (automatic)" : "");
 }
@@ -143,14 +143,8 @@ void Game::ContinuePulsesOf(const Game& previous) {
     if (&previous.hub != &hub || &previous == this) {
         return;
     }
-    sync = previous.sync;
-    pulseTimes = previous.pulseTimes;
-    pulseSteps = previous.pulseSteps;
-    nextPulseHour = previous.nextPulseHour;
-    hasPulsedSinceUnpause = previous.hasPulsedSinceUnpause;
-    audioTimeScale = previous.audioTimeScale;
+    pulseBook = previous.pulseBook;
     time = previous.time;
-    scheduledTimeScale = previous.scheduledTimeScale;
     totalTime = previous.totalTime;
     if (city && previous.city) {
         city->ContinuePulsesOf(*previous.city);
