@@ -55,7 +55,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
 Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::unique_ptr<City> gameCity,
            Randomator* givenRandomator, bool dailyChallenge, IGameMusic& audioHub)
     : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
-      isDailyChallenge(dailyChallenge), assetDatabase(*this), pulseBook(audioHub) {
+      dailyChallengeState(dailyChallenge), assetDatabase(*this), pulseBook(audioHub) {
     if (!city) {
         throw std::invalid_argument("Game: a game needs a city.");
     }
@@ -184,7 +184,7 @@ void Game::Release() {
         assetBuilder->HandleTouchCanceled();
     }
     // Its menus and marker, and the editing grid, stand on the city's layers.
-    stationEditor.reset();
+    editMode.stationEditor.reset();
     ReleaseEditModeGrid();
     pulseConnection.Disconnect();
     if (city) {
@@ -342,8 +342,8 @@ void Game::Update(float deltaTime) {
     }
     UpdateTouches(time);
     lineBuilder->Update(time);
-    if (stationEditor) {
-        stationEditor->Update(time.UnsyncedDelta());
+    if (editMode.stationEditor) {
+        editMode.stationEditor->Update(time.UnsyncedDelta());
     }
     city->Update(time);
     UpdateHudKeys();
@@ -577,7 +577,7 @@ void Game::SetIsPaused(bool value) {
         return;
     }
     isPaused = value;
-    if (!isPaused && isEditModeActive) {
+    if (!isPaused && editMode.isEditModeActive) {
         // Resuming leaves the edit mode (its switch on the HUD goes off with it).
         LeaveEditModeOnResume();
     }
@@ -716,8 +716,8 @@ void Game::OnExitToMenu() {
         assetBuilder->HandleTouchCanceled();
     }
     // A station placed by the editor and still waiting for its shape is not written with the game.
-    if (stationEditor) {
-        stationEditor->HandleTouchCanceled();
+    if (editMode.stationEditor) {
+        editMode.stationEditor->HandleTouchCanceled();
     }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
@@ -736,14 +736,17 @@ void Game::OnExitToMenu() {
 }
 
 std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const {
-    if ((isDailyChallenge && dailyChallengeExpiry < 0) || (scenario && scenario->AnyEventsRemaining())) {
+    if ((dailyChallengeState.isDailyChallenge && dailyChallengeState.dailyChallengeExpiry < 0) ||
+        (scenario && scenario->AnyEventsRemaining())) {
         return nullptr;
     }
     auto archive = std::make_unique<GameArchive>();
     archive->SetMotive(motive);
     archive->SetMode(mode);
-    archive->SetDailyChallengeExpiry(isDailyChallenge ? dailyChallengeExpiry : GameArchive::NoDailyChallenge);
-    archive->SetIsFirstDailyChallengeAttempt(isDailyChallenge && isFirstDailyChallengeAttempt);
+    archive->SetDailyChallengeExpiry(dailyChallengeState.isDailyChallenge ? dailyChallengeState.dailyChallengeExpiry
+                                                                          : GameArchive::NoDailyChallenge);
+    archive->SetIsFirstDailyChallengeAttempt(dailyChallengeState.isDailyChallenge &&
+                                             dailyChallengeState.isFirstDailyChallengeAttempt);
     archive->SetCity(city->CreateArchive());
     archive->SetMovie(movie->CreateArchive());
     archive->SetScore(scoreController->Score());
@@ -803,9 +806,10 @@ void Game::ShowFirstPointTips() {
         tips->ShowSandboxTips();
     } else if (mode == GameMode::ZEN) {
         tips->ShowEfficiencyTips();
-    } else if (isDailyChallenge) {
+    } else if (dailyChallengeState.isDailyChallenge) {
         // A resumed challenge knows no board yet: its tips are those of a first score.
-        if (dailyChallengeLeaderboard && GameScores::DailyChallenge().HasLocalScore(*dailyChallengeLeaderboard)) {
+        if (dailyChallengeState.dailyChallengeLeaderboard &&
+            GameScores::DailyChallenge().HasLocalScore(*dailyChallengeState.dailyChallengeLeaderboard)) {
             tips->ShowDailyChallengeScoreTip();
         } else {
             tips->ShowDailyChallengeTips();
@@ -854,8 +858,8 @@ void Game::SetIsLocked(bool value) {
     }
     isLocked = value;
     if (value) {
-        if (stationEditor) {
-            stationEditor->HandleTouchCanceled();
+        if (editMode.stationEditor) {
+            editMode.stationEditor->HandleTouchCanceled();
         }
         if (lineBuilder->IsBuilding()) {
             lineBuilder->HandleTouchEnded();

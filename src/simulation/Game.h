@@ -24,6 +24,7 @@
 #include "simulation/AssetDatabase.h"
 #include "simulation/AudioSync.h"
 #include "simulation/CityServices.h"
+#include "simulation/DailyChallengeState.h"
 #include "simulation/DailyScoreBoard.h"
 #include "simulation/DeveloperModes.h"
 #include "simulation/GameCamera.h"
@@ -37,6 +38,7 @@
 #include "simulation/IGameInterface.h"
 #include "simulation/IStationEditor.h"
 #include "simulation/PulseBook.h"
+#include "simulation/SandboxEditMode.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -152,7 +154,7 @@ public:
     int Day() const { return day; }
     int Week() const { return week; }
     std::size_t QueuedPulseCount() const { return pulseBook.pulseTimes.size(); }
-    bool IsDailyChallenge() const { return isDailyChallenge; }
+    bool IsDailyChallenge() const { return dailyChallengeState.isDailyChallenge; }
     GameMode OriginalMode() const { return originalMode; }
 
     void SetMode(GameMode value);
@@ -182,7 +184,9 @@ public:
     void SubmitScore();
     // The daily challenge's board the game's score goes to; nothing for another game, or for a resumed challenge
     // until its score is submitted.
-    const std::optional<DailyScoreBoard>& DailyChallengeLeaderboard() const { return dailyChallengeLeaderboard; }
+    const std::optional<DailyScoreBoard>& DailyChallengeLeaderboard() const {
+        return dailyChallengeState.dailyChallengeLeaderboard;
+    }
 
     // ---- Sigil ----
     // Appends to `linkIds` the id of the first link, scanning the city's lines and each line's links in order,
@@ -443,7 +447,7 @@ public:
     bool AreShortcutsEnabled() const { return AreAssetsEnabled(); }
     bool CanChangeBackground() const { return AreAssetsEnabled(); }
     bool CanContinueInScenicMode() const;
-    bool CanRestart() const { return !isDailyChallenge; }
+    bool CanRestart() const { return !dailyChallengeState.isDailyChallenge; }
     bool IsPlayableAreaLimited() const override;
 
     // ---- IAssetGame ----
@@ -458,15 +462,15 @@ public:
 
     // ---- The sandbox's edit mode ----
     // The station editor made with the game (StationEditing::InstallFactory); null without a factory.
-    IStationEditor* GetStationEditor() const { return stationEditor.get(); }
+    IStationEditor* GetStationEditor() const { return editMode.stationEditor.get(); }
     // On: the game pauses (remembering whether it was) and the taps go to the station editor. Off: the game
     // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
-    bool IsEditModeActive() const { return isEditModeActive; }
+    bool IsEditModeActive() const { return editMode.isEditModeActive; }
     void SetIsEditModeActive(bool value);
     // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
     // game and once the game is over. Cut away around the active stations and over the water (its water mask is
     // drawn when the edit mode first comes on, before the grid fades in).
-    CityGrid* EditModeGrid() const { return editModeGrid.get(); }
+    CityGrid* EditModeGrid() const { return editMode.editModeGrid.get(); }
     // The edit grid's station circles drawn again around the active stations, shown at once.
     void RegenerateEditModeGridCircles() override;
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
@@ -564,8 +568,8 @@ public:
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
-    std::int64_t DailyChallengeExpiry() const { return dailyChallengeExpiry; }
-    bool IsFirstDailyChallengeAttempt() const { return isFirstDailyChallengeAttempt; }
+    std::int64_t DailyChallengeExpiry() const { return dailyChallengeState.dailyChallengeExpiry; }
+    bool IsFirstDailyChallengeAttempt() const { return dailyChallengeState.isFirstDailyChallengeAttempt; }
     using RestrictedAssetTable = std::array<std::array<std::int32_t, 5>, 7>;
     const RestrictedAssetTable& RestrictedAssetMinimum() const { return restrictedAssetMinimum; }
     const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
@@ -631,7 +635,7 @@ private:
     std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
-    bool isDailyChallenge = false;
+    DailyChallengeState dailyChallengeState;
     std::unique_ptr<Randomator> ownRandomator;
     Randomator* randomator = nullptr; // the given one or ownRandomator
     int day = 0;
@@ -685,12 +689,8 @@ private:
     const AchievementDefinition* activeAchievementModeDefinition = nullptr;
     // The challenges earned in this game (the completion screen opens once per game).
     std::vector<const AchievementDefinition*> achievementsAccomplishedThisGame;
-    std::unique_ptr<IStationEditor> stationEditor;
-    bool isEditModeActive = false;
-    bool wasPausedBeforeEditMode = false;
-    bool touchClosedEditor = false;         // the touch in progress began by closing the station editor's menus
-    std::unique_ptr<CityGrid> editModeGrid; // on the city's obstacle layer
-    std::unique_ptr<CityObstacleMask> editModeGridWater; // what the edit grid's water mask is drawn from
+    // The sandbox's edit mode (GameEditMode.cpp).
+    SandboxEditMode editMode;
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed
@@ -707,9 +707,6 @@ private:
     std::unique_ptr<IGameHud> hud;
 
     // ---- Saved-game state ----
-    std::int64_t dailyChallengeExpiry = -1;
-    bool isFirstDailyChallengeAttempt = false;
-    std::optional<DailyScoreBoard> dailyChallengeLeaderboard;
     bool shownSigil = false;
     // The sigil check's links found, kept between frames so that the check allocates nothing.
     mutable std::vector<int> sigilLinkIds;

@@ -60,12 +60,12 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())
                             : std::make_unique<::Movie>(city->Definition());
 
-    dailyChallengeExpiry = archive.DailyChallengeExpiry();
-    if (dailyChallengeExpiry >= 0) {
-        isDailyChallenge = true;
-        isFirstDailyChallengeAttempt = archive.IsFirstDailyChallengeAttempt();
+    dailyChallengeState.dailyChallengeExpiry = archive.DailyChallengeExpiry();
+    if (dailyChallengeState.dailyChallengeExpiry >= 0) {
+        dailyChallengeState.isDailyChallenge = true;
+        dailyChallengeState.isFirstDailyChallengeAttempt = archive.IsFirstDailyChallengeAttempt();
     } else {
-        dailyChallengeExpiry = -1;
+        dailyChallengeState.dailyChallengeExpiry = -1;
     }
 
     // Upgrades granted so far: the map's own, raised to the saved totals; then every line and station takes

@@ -227,7 +227,7 @@ bool Game::HandleTouchBegan(Vector2 position) {
         return true;
     }
     touchRouting.ambiguouslyTouchedStation = nullptr;
-    touchClosedEditor = false;
+    editMode.touchClosedEditor = false;
     ITouchable* target = GetTouchableAt(position);
     if (target) {
         if (touchRouting.tappedObject && touchRouting.tappedObject != target) {
@@ -249,9 +249,9 @@ bool Game::HandleTouchBegan(Vector2 position) {
         }
     } else {
         // A touch on nothing closes the station editor's menus; that tap places nothing.
-        if (stationEditor) {
-            touchClosedEditor = stationEditor->IsEditing();
-            stationEditor->HandleTouchCanceled();
+        if (editMode.stationEditor) {
+            editMode.touchClosedEditor = editMode.stationEditor->IsEditing();
+            editMode.stationEditor->HandleTouchCanceled();
         }
         if (BuildFlags::IsTouch) {
             BeginPanGesture(position);
@@ -339,10 +339,10 @@ void Game::HandleTouchEnded(Vector2 position) {
         touchRouting.didAction = false;
         return;
     }
-    if (isEmptyTap && isEditModeActive && stationEditor && !touchClosedEditor) {
-        stationEditor->HandleEmptyTap(position);
+    if (isEmptyTap && editMode.isEditModeActive && editMode.stationEditor && !editMode.touchClosedEditor) {
+        editMode.stationEditor->HandleEmptyTap(position);
     }
-    touchClosedEditor = false;
+    editMode.touchClosedEditor = false;
     // Objects gone since they were touched (a line removed, a station closed) take no taps.
     if (!city->HasTouchable(touchRouting.activeObject)) {
         touchRouting.activeObject = nullptr;
@@ -371,8 +371,8 @@ void Game::HandleTouchCanceled() {
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
-    if (stationEditor) {
-        stationEditor->HandleTouchCanceled();
+    if (editMode.stationEditor) {
+        editMode.stationEditor->HandleTouchCanceled();
     }
     touchRouting.pendingTouchedObject = nullptr;
 }
