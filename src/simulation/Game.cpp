@@ -81,9 +81,9 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     RegisterModeAssets();
 
     // The opening events act before the city starts (they may switch off its automatic zoom and spawning).
-    scenario = std::move(gameScenario);
-    if (scenario) {
-        scenario->Update(*this);
+    scenarioState.scenario = std::move(gameScenario);
+    if (scenarioState.scenario) {
+        scenarioState.scenario->Update(*this);
     }
     SetUpZoom();
     city->Start(true);
@@ -220,7 +220,7 @@ void Game::Restart() {
     pulseBook.scheduledTimeScale = &TimeScale::Single;
     hub.SetScheduledPulseTimeScale(TimeScale::Single);
     overcrowdedStation = nullptr;
-    if (nextMapId) {
+    if (scenarioState.nextMapId) {
         SwitchToNextMap();
     }
     ForEachScreen(&IGameScreen::HandleGameRestarted);
@@ -240,10 +240,10 @@ void Game::Restart() {
     RegisterModeAssets();
     SetUpZoom();
     CanStationsOvercrowd = true;
-    forcedUpgrades.reset();
-    if (scenario) {
-        scenario->Restart();
-        scenario->Update(*this);
+    scenarioState.forcedUpgrades.reset();
+    if (scenarioState.scenario) {
+        scenarioState.scenario->Restart();
+        scenarioState.scenario->Update(*this);
     }
     city->Start(true);
     if (hud) {
@@ -332,8 +332,8 @@ void Game::Update(float deltaTime) {
     if (pulseBook.sync.State != AudioSyncState::WaitForFirstPulse) {
         ScheduleAudioEvents(time);
     }
-    if (scenario) {
-        scenario->Update(*this);
+    if (scenarioState.scenario) {
+        scenarioState.scenario->Update(*this);
     }
     for (auto& screen : screens) {
         if (screen) {
@@ -737,7 +737,7 @@ void Game::OnExitToMenu() {
 
 std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const {
     if ((dailyChallengeState.isDailyChallenge && dailyChallengeState.dailyChallengeExpiry < 0) ||
-        (scenario && scenario->AnyEventsRemaining())) {
+        (scenarioState.scenario && scenarioState.scenario->AnyEventsRemaining())) {
         return nullptr;
     }
     auto archive = std::make_unique<GameArchive>();
@@ -755,7 +755,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetNextMilestone(nextMilestone);
     archive->SetPendingAssetCount(pendingAssetCount);
     archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
-    archive->SetNextMapId(nextMapId.value_or(""));
+    archive->SetNextMapId(scenarioState.nextMapId.value_or(""));
     archive->SetReachedEndZoom(zoomSchedule.reachedEndZoom);
     archive->SetZoomStart(zoomSchedule.zoomStart);
     archive->SetZoomEnd(zoomSchedule.zoomEnd);

@@ -39,6 +39,7 @@
 #include "simulation/IStationEditor.h"
 #include "simulation/PulseBook.h"
 #include "simulation/SandboxEditMode.h"
+#include "simulation/ScenarioState.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
@@ -362,8 +363,8 @@ public:
     static int GameModeString(GameMode mode);
 
     // ---- Scenario (GameScenario.cpp) ----
-    bool HasScenario() const { return scenario != nullptr; }
-    Scenario* GetScenario() const { return scenario.get(); }
+    bool HasScenario() const { return scenarioState.scenario != nullptr; }
+    Scenario* GetScenario() const { return scenarioState.scenario.get(); }
     // Undoes what scenario events may have switched: automatic spawning and zoom on, overcrowding on, and the
     // HUD's back button, clock, upgrade panel handle, lines and assets visible.
     void ResetScenario();
@@ -373,16 +374,18 @@ public:
     // False after game over, in an exhibition build and while the scenario has events remaining.
     bool CanArchive() const;
     // Upgrades a scenario forces on the next upgrade offer, in order; nothing when none.
-    const std::optional<std::vector<AssetType>>& ForcedAssets() const { return forcedUpgrades; }
-    void SetForcedAssets(std::optional<std::vector<AssetType>> value) { forcedUpgrades = std::move(value); }
+    const std::optional<std::vector<AssetType>>& ForcedAssets() const { return scenarioState.forcedUpgrades; }
+    void SetForcedAssets(std::optional<std::vector<AssetType>> value) {
+        scenarioState.forcedUpgrades = std::move(value);
+    }
     // The city and scenario that the next restart switches to (set by a scenario); nothing when none.
-    const std::optional<std::string>& NextMapId() const { return nextMapId; }
-    void SetNextMapId(std::optional<std::string> value) { nextMapId = std::move(value); }
-    const std::optional<std::string>& NextScenarioId() const { return nextScenarioId; }
+    const std::optional<std::string>& NextMapId() const { return scenarioState.nextMapId; }
+    void SetNextMapId(std::optional<std::string> value) { scenarioState.nextMapId = std::move(value); }
+    const std::optional<std::string>& NextScenarioId() const { return scenarioState.nextScenarioId; }
     // The in-game interface that scenario events reach; not owned, null for none (see IGameInterface).
     // The HUD's by default (see IGameHud::Interface).
-    IGameInterface* Interface() const { return gameInterface; }
-    void SetInterface(IGameInterface* value) { gameInterface = value; }
+    IGameInterface* Interface() const { return scenarioState.gameInterface; }
+    void SetInterface(IGameInterface* value) { scenarioState.gameInterface = value; }
     // The game's own tip system, made when the game is built through the factory the interface installs
     // (GameTips::InstallFactory); null without one. The scenario's tip events go to it, or, while the game has
     // none, to the installed interface.
@@ -697,12 +700,8 @@ private:
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
-    // Scenario state.
-    std::unique_ptr<Scenario> scenario;
-    std::optional<std::vector<AssetType>> forcedUpgrades;
-    std::optional<std::string> nextMapId;
-    std::optional<std::string> nextScenarioId;
-    IGameInterface* gameInterface = nullptr;
+    // The scenario played and what its events set (GameScenario.cpp).
+    ScenarioState scenarioState;
     // Declared after the city, which it shows, so it goes first.
     std::unique_ptr<IGameHud> hud;
 

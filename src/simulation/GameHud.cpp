@@ -27,8 +27,8 @@ IGameHudFactory* InstalledFactory() {
 void Game::CreateHud() {
     IGameHudFactory* factory = GameHud::InstalledFactory();
     hud = factory ? factory->CreateHud(*this) : nullptr;
-    if (hud && !gameInterface) {
-        gameInterface = hud->Interface();
+    if (hud && !scenarioState.gameInterface) {
+        scenarioState.gameInterface = hud->Interface();
     }
 }
 
@@ -36,8 +36,8 @@ void Game::ReleaseHud() {
     if (!hud) {
         return;
     }
-    if (gameInterface == hud->Interface()) {
-        gameInterface = nullptr;
+    if (scenarioState.gameInterface == hud->Interface()) {
+        scenarioState.gameInterface = nullptr;
     }
     touchRouting.hudFinger = -1;
     hud->Release();

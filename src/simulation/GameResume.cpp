@@ -131,7 +131,8 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
             }
         }
     }
-    nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
+    scenarioState.nextMapId =
+        archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
     pulseBook.nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
     pulseBook.sync.Reset(AudioSyncState::ResumeClock);

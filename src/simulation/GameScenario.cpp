@@ -37,18 +37,18 @@ void Game::ResetScenario() {
     IsAutoZoomEnabled = true;
     IsAutoStationSpawningEnabled = true;
     CanStationsOvercrowd = true;
-    if (gameInterface) {
-        gameInterface->SetBackButtonVisible(true);
-        gameInterface->SetClockVisible(true);
-        gameInterface->SetAssetPanelHandleVisible(true);
-        gameInterface->SetAssetPanelLinesVisible(true);
-        gameInterface->SetAssetPanelUnavailableLinesVisible(true);
-        gameInterface->SetAssetPanelAssetsVisible(nullptr, true, true);
+    if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->SetBackButtonVisible(true);
+        scenarioState.gameInterface->SetClockVisible(true);
+        scenarioState.gameInterface->SetAssetPanelHandleVisible(true);
+        scenarioState.gameInterface->SetAssetPanelLinesVisible(true);
+        scenarioState.gameInterface->SetAssetPanelUnavailableLinesVisible(true);
+        scenarioState.gameInterface->SetAssetPanelAssetsVisible(nullptr, true, true);
     }
 }
 
 bool Game::CanArchive() const {
-    return !BuildFlags::IsExpo && !isOver && !(scenario && scenario->AnyEventsRemaining());
+    return !BuildFlags::IsExpo && !isOver && !(scenarioState.scenario && scenarioState.scenario->AnyEventsRemaining());
 }
 
 int Game::ChosenOnOpenOffer(AssetType type) const {
@@ -61,7 +61,7 @@ int Game::ChosenOnOpenOffer(AssetType type) const {
 
 bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
     Clock& clock = city->Clock();
-    IGameInterface* ui = gameInterface;
+    IGameInterface* ui = scenarioState.gameInterface;
     switch (event.Type()) {
     case ScenarioEventType::ANALYTICS_EVENT:
         if (ui) {
@@ -171,7 +171,7 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         }
         break;
     case ScenarioEventType::FORCE_UPGRADES:
-        forcedUpgrades = event.Assets();
+        scenarioState.forcedUpgrades = event.Assets();
         break;
     case ScenarioEventType::PULSE_ASSET:
         if (ui) {
@@ -222,8 +222,8 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         break;
     case ScenarioEventType::SET_SCENARIO_ON_RESTART:
         if (!BuildFlags::IsExhibition) {
-            nextMapId = event.MapId();
-            nextScenarioId = event.ScenarioId();
+            scenarioState.nextMapId = event.MapId();
+            scenarioState.nextScenarioId = event.ScenarioId();
         }
         break;
     case ScenarioEventType::TUTORIAL_COMPLETE:
@@ -336,16 +336,16 @@ int Game::CrossingsOnActiveLinks() const {
 }
 
 void Game::SwitchToNextMap() {
-    const CityDefinition* definition = CityDatabase::Instance().Item(*nextMapId);
+    const CityDefinition* definition = CityDatabase::Instance().Item(*scenarioState.nextMapId);
     if (!definition) {
-        Veldra::Debug::LogWarning("Game: No city {0} to restart on; the same city restarts.", *nextMapId);
+        Veldra::Debug::LogWarning("Game: No city {0} to restart on; the same city restarts.", *scenarioState.nextMapId);
         return;
     }
     ResetScenario();
-    scenario.reset();
-    if (nextScenarioId) {
-        if (const ScenarioDefinition* next = ScenarioDatabase::Instance().Item(*nextScenarioId)) {
-            scenario = Scenario::Create(*next);
+    scenarioState.scenario.reset();
+    if (scenarioState.nextScenarioId) {
+        if (const ScenarioDefinition* next = ScenarioDatabase::Instance().Item(*scenarioState.nextScenarioId)) {
+            scenarioState.scenario = Scenario::Create(*next);
         }
     }
     overcrowdedStation = nullptr;
@@ -367,31 +367,31 @@ void Game::SwitchToNextMap() {
 void Game::TipsReset() {
     if (tips) {
         tips->ResetTips();
-    } else if (gameInterface) {
-        gameInterface->ResetTips();
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->ResetTips();
     }
 }
 
 void Game::TipsSetTimer(TipTimer timer, float seconds) {
     if (tips) {
         tips->SetTipTimer(timer, seconds);
-    } else if (gameInterface) {
-        gameInterface->SetTipTimer(timer, seconds);
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->SetTipTimer(timer, seconds);
     }
 }
 
 void Game::TipsRestartTimer(TipTimer timer) {
     if (tips) {
         tips->RestartTipTimer(timer);
-    } else if (gameInterface) {
-        gameInterface->RestartTipTimer(timer);
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->RestartTipTimer(timer);
     }
 }
 
 void Game::TipsPulseAsset(AssetType type) {
     if (tips) {
         tips->PulseAssetTip(type);
-    } else if (gameInterface) {
-        gameInterface->PulseAssetTip(type);
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->PulseAssetTip(type);
     }
 }
