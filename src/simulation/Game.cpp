@@ -266,9 +266,9 @@ void Game::Restart() {
     statistics.Reset();
     trackedDaysCount = 0;
     RecordStatistics();
-    restrictedAssetMinimum = FreshRestrictedMinimum();
-    restrictedAssetMaximum = RestrictedAssetTable{};
-    achievementsAccomplishedThisGame.clear();
+    achievementState.restrictedAssetMinimum = FreshRestrictedMinimum();
+    achievementState.restrictedAssetMaximum = RestrictedAssetTable{};
+    achievementState.achievementsAccomplishedThisGame.clear();
     achievementHelper->HideAchievement(true);
     PrepareMode(true);
     pulseBook.nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
@@ -772,11 +772,11 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     }
     archive->SetTotalAssets(std::move(totals));
     archive->SetStatistics(statistics.CreateArchive());
-    archive->SetRestrictedAssetMinimum(restrictedAssetMinimum);
-    archive->SetRestrictedAssetMaximum(restrictedAssetMaximum);
+    archive->SetRestrictedAssetMinimum(achievementState.restrictedAssetMinimum);
+    archive->SetRestrictedAssetMaximum(achievementState.restrictedAssetMaximum);
     archive->SetHarmonyIndex(harmonyIndex);
     archive->SetBassIndex(bassIndex);
-    archive->SetActiveChallengeAchievementId(activeChallengeAchievementId);
+    archive->SetActiveChallengeAchievementId(achievementState.activeChallengeAchievementId);
     return archive;
 }
 
@@ -814,7 +814,7 @@ void Game::ShowFirstPointTips() {
         } else {
             tips->ShowDailyChallengeTips();
         }
-    } else if (!activeChallengeAchievementId.empty()) {
+    } else if (!achievementState.activeChallengeAchievementId.empty()) {
         tips->ShowAchievementModeTips();
     }
 }

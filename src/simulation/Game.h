@@ -21,6 +21,7 @@
 #include "framework/FTouch.h"
 #include "math/InertialValue.h"
 #include "simulation/AchievementHelperSystem.h"
+#include "simulation/AchievementPlayState.h"
 #include "simulation/AssetDatabase.h"
 #include "simulation/AudioSync.h"
 #include "simulation/CityServices.h"
@@ -481,7 +482,9 @@ public:
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
     // ---- The achievement challenge played (GameAchievements.cpp) ----
     // The achievement played as a challenge, or null. Setting it tells the HUD's challenge button.
-    const AchievementDefinition* ActiveAchievementModeDefinition() const { return activeAchievementModeDefinition; }
+    const AchievementDefinition* ActiveAchievementModeDefinition() const {
+        return achievementState.activeAchievementModeDefinition;
+    }
     void SetActiveAchievementModeDefinition(const AchievementDefinition* value);
     // A game started with a challenge: paused, and unpaused unless a limit is already broken (then the message says
     // which). Nothing without a challenge.
@@ -573,9 +576,9 @@ public:
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
     std::int64_t DailyChallengeExpiry() const { return dailyChallengeState.dailyChallengeExpiry; }
     bool IsFirstDailyChallengeAttempt() const { return dailyChallengeState.isFirstDailyChallengeAttempt; }
-    using RestrictedAssetTable = std::array<std::array<std::int32_t, 5>, 7>;
-    const RestrictedAssetTable& RestrictedAssetMinimum() const { return restrictedAssetMinimum; }
-    const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
+    using RestrictedAssetTable = AchievementPlayState::RestrictedAssetTable;
+    const RestrictedAssetTable& RestrictedAssetMinimum() const { return achievementState.restrictedAssetMinimum; }
+    const RestrictedAssetTable& RestrictedAssetMaximum() const { return achievementState.restrictedAssetMaximum; }
 
 private:
     // The scenario's tip events: to the game's tips, else to the interface.
@@ -689,9 +692,6 @@ private:
     std::unique_ptr<IAchievementChallenge> achievementChallenge;
     // Made with the game, whichever way it is made.
     std::unique_ptr<AchievementHelperSystem> achievementHelper = std::make_unique<AchievementHelperSystem>(*this);
-    const AchievementDefinition* activeAchievementModeDefinition = nullptr;
-    // The challenges earned in this game (the completion screen opens once per game).
-    std::vector<const AchievementDefinition*> achievementsAccomplishedThisGame;
     // The sandbox's edit mode (GameEditMode.cpp).
     SandboxEditMode editMode;
     IAssetPanel* assetPanel = nullptr;
@@ -709,16 +709,11 @@ private:
     bool shownSigil = false;
     // The sigil check's links found, kept between frames so that the check allocates nothing.
     mutable std::vector<int> sigilLinkIds;
-    // Per restriction kind (7) and scope (5): the least and greatest counts seen while unpaused
-    // (GameAchievements.cpp); a resumed game keeps what its record held.
-    RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
-    RestrictedAssetTable restrictedAssetMaximum{};
-    // The music's harmony and bass line (kept until the city's audio environment exists), written back unchanged,
-    // and the id of the achievement challenge played (empty for none; a resumed game whose id names no loaded
-    // definition keeps the id and plays no challenge).
+    // The music's harmony and bass line (kept until the city's audio environment exists), written back unchanged.
     int harmonyIndex = 0;
     int bassIndex = 0;
-    std::string activeChallengeAchievementId;
+    // The challenge played, the challenges earned and the restriction counts (GameAchievements.cpp).
+    AchievementPlayState achievementState;
 
-    static RestrictedAssetTable FreshRestrictedMinimum();
+    static RestrictedAssetTable FreshRestrictedMinimum() { return AchievementPlayState::FreshRestrictedMinimum(); }
 };

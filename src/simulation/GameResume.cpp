@@ -84,9 +84,11 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
         music->SetBassIndex(bassIndex);
     }
     // The challenge comes back when its id names a loaded definition; an unknown id is kept for the record.
-    activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
-    activeAchievementModeDefinition =
-        activeChallengeAchievementId.empty() ? nullptr : AchievementDatabase::Instance().Item(activeChallengeAchievementId);
+    achievementState.activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
+    achievementState.activeAchievementModeDefinition =
+        achievementState.activeChallengeAchievementId.empty()
+            ? nullptr
+            : AchievementDatabase::Instance().Item(achievementState.activeChallengeAchievementId);
 
     RestoreZoom(archive);
 
@@ -101,8 +103,8 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     pendingAssetCount = archive.PendingAssetCount();
     lastWeekAwardsProcessed = archive.LastWeekAwardsProcessed();
     AchievementDatabase::Instance().ClearLoggedFailures();
-    restrictedAssetMinimum = archive.RestrictedAssetMinimum();
-    restrictedAssetMaximum = archive.RestrictedAssetMaximum();
+    achievementState.restrictedAssetMinimum = archive.RestrictedAssetMinimum();
+    achievementState.restrictedAssetMaximum = archive.RestrictedAssetMaximum();
 
     statistics.FromArchive(*archive.Statistics());
     trackedDaysCount = clock.Day();
@@ -194,12 +196,4 @@ void Game::PrepareMode(bool changeCityZoom) {
     if (tips) {
         tips->ShowSandboxEditButtonTip();
     }
-}
-
-Game::RestrictedAssetTable Game::FreshRestrictedMinimum() {
-    RestrictedAssetTable table;
-    for (auto& row : table) {
-        row.fill(GameArchive::NoMinimum);
-    }
-    return table;
 }
