@@ -629,6 +629,9 @@ private:
     void CheckSigil();
     // Scenario (GameScenario.cpp): the WAIT conditions, and the switch to the next map on a restart.
     bool AreWaitConditionsMet(const ScenarioEvent& event, float eventTime);
+    // The events that only reach the in-game interface (the HUD's parts shown, the score's place, analytics) and
+    // the tips; false for any other event, which it leaves alone.
+    bool RunInterfaceEvent(const ScenarioEvent& event);
     int ConnectedStationCount() const;
     int ActiveLineCount() const;
     int CrossingsOnActiveLinks() const;

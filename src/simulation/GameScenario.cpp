@@ -60,15 +60,11 @@ int Game::ChosenOnOpenOffer(AssetType type) const {
 }
 
 bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
+    if (RunInterfaceEvent(event)) {
+        return true;
+    }
     Clock& clock = city->Clock();
-    IGameInterface* ui = scenarioState.gameInterface;
     switch (event.Type()) {
-    case ScenarioEventType::ANALYTICS_EVENT:
-        if (ui) {
-            ui->LogAnalyticsEvent(event.Category().value_or(""), event.Action().value_or(""),
-                                  event.Label().value_or(""), event.Value());
-        }
-        break;
     case ScenarioEventType::SET_ORIGIN:
         city->SetOrigin(event.Position());
         break;
@@ -88,11 +84,6 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
     case ScenarioEventType::SET_ZOOM_TARGET:
         BeginZoom(event.Zoom(), event.Time(), 0.0f, 0.9f, 0.9f);
         break;
-    case ScenarioEventType::SET_BACK_VISIBILITY:
-        if (ui) {
-            ui->SetBackButtonVisible(event.IsVisible());
-        }
-        break;
     case ScenarioEventType::RESET_TIPS:
         Profile::Instance().ResetTips();
         TipsReset();
@@ -108,78 +99,11 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
                                            static_cast<int>(ScenarioEventType::SET_BUILD_TIP_TIMER)),
                      event.Time());
         break;
-    case ScenarioEventType::SET_CLOCK_VISIBILITY:
-        if (ui) {
-            ui->SetClockVisible(event.IsVisible());
-        }
-        break;
-    case ScenarioEventType::SET_VCR_CONTROLS_VISIBILITY:
-        if (ui) {
-            ui->SetClockSpeedButtonsVisible(event.IsVisible());
-        }
-        break;
     case ScenarioEventType::SET_CLOCK:
         clock.SetIsPaused(event.IsPaused());
         break;
-    case ScenarioEventType::SET_SCORE_POSITION:
-        if (ui) {
-            ui->SetScorePositionX(event.Position().x);
-        }
-        break;
-    case ScenarioEventType::SET_SCORE_VISIBILITY:
-        if (ui) {
-            ui->SetScoreVisible(event.IsVisible());
-        }
-        break;
-    case ScenarioEventType::SET_ASSET_PANEL_LOCKED:
-        Profile::Instance().SetIsAssetPanelLocked(event.IsEnabled());
-        if (ui) {
-            ui->SetAssetPanelPinned(event.IsEnabled());
-        }
-        break;
-    case ScenarioEventType::SET_HUD_HANDLE_VISIBILITY:
-        if (ui) {
-            ui->SetAssetPanelHandleVisible(event.IsVisible());
-        }
-        break;
-    case ScenarioEventType::SET_HUD_LINES_VISIBILITY:
-        if (ui) {
-            ui->SetAssetPanelLinesVisible(event.IsVisible());
-        }
-        break;
-    case ScenarioEventType::SET_HUD_UNAVAILABLE_LINES_VISIBILITY:
-        if (ui) {
-            ui->SetAssetPanelUnavailableLinesVisible(event.IsVisible());
-        }
-        break;
-    case ScenarioEventType::SET_HUD_ASSETS_VISIBILITY:
-        if (ui) {
-            ui->SetAssetPanelAssetsVisible(event.Assets() ? &*event.Assets() : nullptr, event.IsVisible(),
-                                           event.IsImmediate());
-        }
-        break;
-    case ScenarioEventType::SET_HUD_PAUSE_VISIBILITY:
-        break;
-    case ScenarioEventType::FORCE_HUD_DOWN:
-        if (ui) {
-            ui->ForceAssetPanelDown();
-        }
-        break;
-    case ScenarioEventType::FORCE_HUD_UP_ON_NEXT_LINE_OPEN:
-        if (ui) {
-            ui->ForceAssetPanelUpOnNextLineOpen();
-        }
-        break;
     case ScenarioEventType::FORCE_UPGRADES:
         scenarioState.forcedUpgrades = event.Assets();
-        break;
-    case ScenarioEventType::PULSE_ASSET:
-        if (ui) {
-            ui->PulseAssetCount(event.Asset(), event.StartCount(), event.EndCount());
-        }
-        if (event.Asset() == AssetType::Line || event.Asset() == AssetType::Crossing) {
-            TipsPulseAsset(event.Asset());
-        }
         break;
     case ScenarioEventType::SET_AUTOMATIC_STATION_SPAWNING:
         IsAutoStationSpawningEnabled = event.IsEnabled();
@@ -230,6 +154,95 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         Profile::Instance().SetHasPlayedTutorial(true);
         Profile::Instance().Save();
         break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool Game::RunInterfaceEvent(const ScenarioEvent& event) {
+    IGameInterface* ui = scenarioState.gameInterface;
+    switch (event.Type()) {
+    case ScenarioEventType::ANALYTICS_EVENT:
+        if (ui) {
+            ui->LogAnalyticsEvent(event.Category().value_or(""), event.Action().value_or(""),
+                                  event.Label().value_or(""), event.Value());
+        }
+        break;
+    case ScenarioEventType::SET_BACK_VISIBILITY:
+        if (ui) {
+            ui->SetBackButtonVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_CLOCK_VISIBILITY:
+        if (ui) {
+            ui->SetClockVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_VCR_CONTROLS_VISIBILITY:
+        if (ui) {
+            ui->SetClockSpeedButtonsVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_SCORE_POSITION:
+        if (ui) {
+            ui->SetScorePositionX(event.Position().x);
+        }
+        break;
+    case ScenarioEventType::SET_SCORE_VISIBILITY:
+        if (ui) {
+            ui->SetScoreVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_ASSET_PANEL_LOCKED:
+        Profile::Instance().SetIsAssetPanelLocked(event.IsEnabled());
+        if (ui) {
+            ui->SetAssetPanelPinned(event.IsEnabled());
+        }
+        break;
+    case ScenarioEventType::SET_HUD_HANDLE_VISIBILITY:
+        if (ui) {
+            ui->SetAssetPanelHandleVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_HUD_LINES_VISIBILITY:
+        if (ui) {
+            ui->SetAssetPanelLinesVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_HUD_UNAVAILABLE_LINES_VISIBILITY:
+        if (ui) {
+            ui->SetAssetPanelUnavailableLinesVisible(event.IsVisible());
+        }
+        break;
+    case ScenarioEventType::SET_HUD_ASSETS_VISIBILITY:
+        if (ui) {
+            ui->SetAssetPanelAssetsVisible(event.Assets() ? &*event.Assets() : nullptr, event.IsVisible(),
+                                           event.IsImmediate());
+        }
+        break;
+    case ScenarioEventType::SET_HUD_PAUSE_VISIBILITY:
+        break;
+    case ScenarioEventType::FORCE_HUD_DOWN:
+        if (ui) {
+            ui->ForceAssetPanelDown();
+        }
+        break;
+    case ScenarioEventType::FORCE_HUD_UP_ON_NEXT_LINE_OPEN:
+        if (ui) {
+            ui->ForceAssetPanelUpOnNextLineOpen();
+        }
+        break;
+    case ScenarioEventType::PULSE_ASSET:
+        if (ui) {
+            ui->PulseAssetCount(event.Asset(), event.StartCount(), event.EndCount());
+        }
+        if (event.Asset() == AssetType::Line || event.Asset() == AssetType::Crossing) {
+            TipsPulseAsset(event.Asset());
+        }
+        break;
+    default:
+        return false;
     }
     return true;
 }
