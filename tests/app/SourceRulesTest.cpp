@@ -129,17 +129,9 @@ TEST(SourceRules, FunctionLengthReaderFindsEveryBodyAndNothingElse) {
 }
 
 TEST(SourceRules, NoFunctionIsLongerThan150Lines) {
-    // A function past the limit is split into named steps. The ones still waiting for their split:
+    // A function past the limit is split into named steps. Main::Begin's split is under way on its own branch.
     constexpr int Limit = 150;
-    const std::set<std::string> waiting = {"Main::Begin",
-                                           "TipSystem::Update",
-                                           "FStaticFont::ParseConfig",
-                                           "Icon::Build",
-                                           "GlDevice::DrawCamera",
-                                           "Game::RunEvent",
-                                           "CityAreaDefinition::AddPath",
-                                           "FAQBook::BuildPages",
-                                           "FDashedBorderBrush::Stroke"};
+    const std::set<std::string> waiting = {"Main::Begin"};
     const std::filesystem::path root = TestSourceRoot() / "src";
     int functionCount = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
