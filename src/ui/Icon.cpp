@@ -127,8 +127,8 @@ void Icon::SetSize(float value) {
 }
 
 void Icon::Build() {
-    IconParts parts{GeoFactory::Instance(),          Resolve(color), DetailPartition(), size, layer,
-                    std::make_unique<FSpriteGroup>()};
+    auto group = std::make_unique<FSpriteGroup>();
+    IconParts parts{GeoFactory::Instance(), Resolve(color), DetailPartition(), size, layer, std::move(group)};
     if (!BuildMenuIcon(parts)) {
         BuildGameIcon(parts);
     }
