@@ -25,10 +25,10 @@
 #include "simulation/AssetDatabase.h"
 #include "simulation/AudioSync.h"
 #include "simulation/CityServices.h"
-#include "simulation/DailyChallengeState.h"
 #include "simulation/DailyScoreBoard.h"
 #include "simulation/DeveloperModes.h"
 #include "simulation/GameCamera.h"
+#include "simulation/GameDailyChallenge.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAchievementChallenge.h"
@@ -644,7 +644,7 @@ private:
     std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
-    DailyChallengeState dailyChallengeState;
+    GameDailyChallenge dailyChallengeState;
     std::unique_ptr<Randomator> ownRandomator;
     Randomator* randomator = nullptr; // the given one or ownRandomator
     int day = 0;

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <optional>
 
-class DailyChallengeState {
+class GameDailyChallenge {
 public:
-    DailyChallengeState() = default;
-    explicit DailyChallengeState(bool value) : isDailyChallenge(value) {}
+    GameDailyChallenge() = default;
+    explicit GameDailyChallenge(bool value) : isDailyChallenge(value) {}
 
     bool isDailyChallenge = false;
     std::int64_t dailyChallengeExpiry = -1;
