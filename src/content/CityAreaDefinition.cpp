@@ -69,6 +69,63 @@ GridRange RangeOf(const Triangle& triangle) {
             cell(std::ceil(maxY / spacing))};
 }
 
+// One triangle's grid points to test.
+struct GridScan {
+    std::size_t triangle;
+    GridRange range;
+};
+
+// Adds to `runningGrid` the grid points of `pathRange` that a scan's triangle holds and the grid does not, row by
+// row, left to right, within `boundingBox`, up to MaxGridPoints. `tableWords`: 64-bit words of a bit table over
+// the range's points.
+void AddGridPoints(std::vector<Vector2>& runningGrid, const GridRange& pathRange, const std::vector<GridScan>& scans,
+                   const std::vector<Triangle>& triangles, const Rect& boundingBox, long long tableWords) {
+    // Bit tables over the path's grid points, row by row: which the running grid holds, which a triangle holds.
+    const long long columns = pathRange.lastColumn - pathRange.firstColumn + 1;
+    auto cellOf = [&](long long column, long long row) {
+        return static_cast<std::size_t>((row - pathRange.firstRow) * columns + (column - pathRange.firstColumn));
+    };
+    std::vector<std::uint64_t> held(static_cast<std::size_t>(tableWords), 0);
+    std::vector<std::uint64_t> hit(static_cast<std::size_t>(tableWords), 0);
+    auto isSet = [](const std::vector<std::uint64_t>& table, std::size_t cell) {
+        return (table[cell / 64] >> (cell % 64) & 1u) != 0;
+    };
+    auto set = [](std::vector<std::uint64_t>& table, std::size_t cell) {
+        table[cell / 64] |= std::uint64_t{1} << (cell % 64);
+    };
+    for (Vector2 point : runningGrid) {
+        GridKey key = KeyOf(point);
+        if (key.column >= pathRange.firstColumn && key.column <= pathRange.lastColumn &&
+            key.row >= pathRange.firstRow && key.row <= pathRange.lastRow) {
+            set(held, cellOf(key.column, key.row));
+        }
+    }
+    for (const GridScan& scan : scans) {
+        const Triangle& triangle = triangles[scan.triangle];
+        for (long long row = scan.range.firstRow; row <= scan.range.lastRow; ++row) {
+            for (long long column = scan.range.firstColumn; column <= scan.range.lastColumn; ++column) {
+                std::size_t cell = cellOf(column, row);
+                if (!isSet(held, cell) && triangle.Contains(PointOf(column, row))) {
+                    set(hit, cell);
+                }
+            }
+        }
+    }
+    // Row by row, left to right, as the grid is read.
+    for (std::size_t word = 0; word < hit.size(); ++word) {
+        for (std::uint64_t bits = hit[word]; bits != 0; bits &= bits - 1) {
+            if (runningGrid.size() >= static_cast<std::size_t>(CityAreaDefinition::MaxGridPoints)) {
+                return;
+            }
+            const auto cell = static_cast<long long>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            Vector2 point = PointOf(pathRange.firstColumn + cell % columns, pathRange.firstRow + cell / columns);
+            if (boundingBox.Contains(point)) {
+                runningGrid.push_back(point);
+            }
+        }
+    }
+}
+
 } // namespace
 
 CityAreaDefinition::CityAreaDefinition(int areaIndex)
@@ -176,11 +233,7 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
     if (hadTriangles && boxMaxY > oldMaxY && std::floor(oldMaxY / GridSpacing) == oldMaxY / GridSpacing) {
         edgeRow = static_cast<long long>(oldMaxY / GridSpacing);
     }
-    struct Scan {
-        std::size_t triangle;
-        GridRange range;
-    };
-    std::vector<Scan> scans;
+    std::vector<GridScan> scans;
     // Every step below is counted: one unit for each point of the running grid looked up, each triangle
     // looked at, each grid point tested, and each word of the two bit tables (points held, points hit) over the
     // path's grid points, which are cleared and read once.
@@ -227,50 +280,7 @@ bool CityAreaDefinition::AddPath(std::vector<Vector2>& runningGrid, const FPath&
         return true; // no grid point within the path's rectangle
     }
 
-    // Bit tables over the path's grid points, row by row: which the running grid holds, which a triangle holds.
-    const long long columns = pathRange.lastColumn - pathRange.firstColumn + 1;
-    auto cellOf = [&](long long column, long long row) {
-        return static_cast<std::size_t>((row - pathRange.firstRow) * columns + (column - pathRange.firstColumn));
-    };
-    std::vector<std::uint64_t> held(static_cast<std::size_t>(tableWords), 0);
-    std::vector<std::uint64_t> hit(static_cast<std::size_t>(tableWords), 0);
-    auto isSet = [](const std::vector<std::uint64_t>& table, std::size_t cell) {
-        return (table[cell / 64] >> (cell % 64) & 1u) != 0;
-    };
-    auto set = [](std::vector<std::uint64_t>& table, std::size_t cell) {
-        table[cell / 64] |= std::uint64_t{1} << (cell % 64);
-    };
-    for (Vector2 point : runningGrid) {
-        GridKey key = KeyOf(point);
-        if (key.column >= pathRange.firstColumn && key.column <= pathRange.lastColumn &&
-            key.row >= pathRange.firstRow && key.row <= pathRange.lastRow) {
-            set(held, cellOf(key.column, key.row));
-        }
-    }
-    for (const Scan& scan : scans) {
-        const Triangle& triangle = triangles[scan.triangle];
-        for (long long row = scan.range.firstRow; row <= scan.range.lastRow; ++row) {
-            for (long long column = scan.range.firstColumn; column <= scan.range.lastColumn; ++column) {
-                std::size_t cell = cellOf(column, row);
-                if (!isSet(held, cell) && triangle.Contains(PointOf(column, row))) {
-                    set(hit, cell);
-                }
-            }
-        }
-    }
-    // Row by row, left to right, as the grid is read.
-    for (std::size_t word = 0; word < hit.size(); ++word) {
-        for (std::uint64_t bits = hit[word]; bits != 0; bits &= bits - 1) {
-            if (runningGrid.size() >= static_cast<std::size_t>(MaxGridPoints)) {
-                return true;
-            }
-            const auto cell = static_cast<long long>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            Vector2 point = PointOf(pathRange.firstColumn + cell % columns, pathRange.firstRow + cell / columns);
-            if (boundingBox.Contains(point)) {
-                runningGrid.push_back(point);
-            }
-        }
-    }
+    AddGridPoints(runningGrid, pathRange, scans, triangles, boundingBox, tableWords);
     return true;
 }
 

@@ -353,39 +353,7 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
     if (scratch.empty()) {
         return;
     }
-    // Every object's placement and colour, in one stream the draw calls take their instances from.
-    instanceData.resize(scratch.size() * InstanceFloats);
-    for (std::size_t i = 0; i < scratch.size(); ++i) {
-        const GfxAffine& w = scratch[i].world;
-        const MaterialInfo* material = Material(scratch[i].material);
-        const Color color = material ? material->ColorValue(colorId, Color::White()) : Color::White();
-        float* out = &instanceData[i * InstanceFloats];
-        const float values[InstanceFloats] = {w.a,  w.b,  w.c,     w.d,     w.tx,    w.ty,
-                                              0.0f, 0.0f, color.r, color.g, color.b, color.a};
-        std::copy(values, values + InstanceFloats, out);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
-                 GL_STREAM_DRAW);
-    // Batches of passenger slots drawn as one: every visible slot of their items, one instance each.
-    slotData.clear();
-    slotFirst.assign(batches.size(), -1);
-    slotCount.assign(batches.size(), 0);
-    if (slotsShader >= 0 && Program(slotsShader).program) {
-        for (std::size_t b = 0; b < batches.size(); ++b) {
-            if (IsMergedSlotBatch(scratch[static_cast<std::size_t>(batches[b].first)], batches[b].count)) {
-                slotFirst[b] = static_cast<int>(slotData.size() / SlotFloats);
-                WriteSlots(batches[b]);
-                slotCount[b] = static_cast<int>(slotData.size() / SlotFloats) - slotFirst[b];
-            }
-        }
-    }
-    if (!slotData.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, slotBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slotData.size() * sizeof(float)), slotData.data(),
-                     GL_STREAM_DRAW);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    UploadInstances();
 
     // World to clip space: the orthographic view of a camera at z -10 with near plane 0 and far plane 500 (z
     // beyond them is clipped).
@@ -432,25 +400,7 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
         ApplyMask(item.mask, item.layer);
         glUniformMatrix4fv(program.mvp, 1, GL_FALSE, view);
         SetUniforms(program, *material, true);
-        glActiveTexture(GL_TEXTURE0);
-        GLuint texture = whiteTexture;
-        if (Texture(material->texture)) {
-            texture = glTextures[IndexOf(material->texture)].texture;
-        }
-        glBindTexture(GL_TEXTURE_2D, texture);
-        if (program.mainTex >= 0) {
-            glUniform1i(program.mainTex, 0);
-        }
-        int unit = 1;
-        for (const auto& [id, extra] : material->textureProperties) {
-            if (int location = Location(program, id); location >= 0 && unit < 8) {
-                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-                glBindTexture(GL_TEXTURE_2D, Texture(extra) ? glTextures[IndexOf(extra)].texture : whiteTexture);
-                glUniform1i(location, unit);
-                ++unit;
-            }
-        }
-        glActiveTexture(GL_TEXTURE0);
+        BindTextures(program, *material);
 
         if (slots) {
             BindQuad(static_cast<std::size_t>(slotFirst[b]));
@@ -458,44 +408,106 @@ void GlDevice::DrawCamera(int index, int screenWidth, int screenHeight) {
             ++drawCalls;
             continue;
         }
-        GlMesh& m = glMeshes[IndexOf(item.mesh)];
-        glBindVertexArray(m.vao);
-        static constexpr GLint Components[5] = {3, 3, 2, 4, 4};
-        for (GLuint s = 0; s < 5; ++s) {
-            if (m.hasStream[s]) {
-                glBindBuffer(GL_ARRAY_BUFFER, m.buffers[s == 4 ? 5 : s]);
-                glEnableVertexAttribArray(s);
-                if (s == 3) {
-                    glVertexAttribPointer(s, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
-                } else {
-                    glVertexAttribPointer(s, Components[s], GL_FLOAT, GL_FALSE, 0, nullptr);
-                }
-                glVertexAttribDivisor(s, 0);
-            } else {
-                glDisableVertexAttribArray(s);
-            }
-        }
-        // The batch's objects, one instance each.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const std::size_t base = static_cast<std::size_t>(batch.first) * InstanceFloats * sizeof(float);
-        const GLsizei stride = InstanceFloats * sizeof(float);
-        for (GLuint a = 0; a < 3; ++a) {
-            glEnableVertexAttribArray(MatrixAttribute + a);
-            glVertexAttribPointer(MatrixAttribute + a, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
-            glVertexAttribDivisor(MatrixAttribute + a, 1);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        // Defaults of streams a mesh does not have: no normal, UV (0, 0), opaque white, second UV 0.
-        glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 0.0f);
-        glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
-        glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
-        glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
-        glDrawElementsInstanced(GL_TRIANGLES, meshInfo->indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
-        ++drawCalls;
+        DrawMesh(batch, item, *meshInfo);
     }
     ApplyMask(MaskUse::None);
     glBindVertexArray(0);
+}
+
+void GlDevice::UploadInstances() {
+    // Every object's placement and colour, in one stream the draw calls take their instances from.
+    instanceData.resize(scratch.size() * InstanceFloats);
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
+        const GfxAffine& w = scratch[i].world;
+        const MaterialInfo* material = Material(scratch[i].material);
+        const Color color = material ? material->ColorValue(colorId, Color::White()) : Color::White();
+        float* out = &instanceData[i * InstanceFloats];
+        const float values[InstanceFloats] = {w.a,  w.b,  w.c,     w.d,     w.tx,    w.ty,
+                                              0.0f, 0.0f, color.r, color.g, color.b, color.a};
+        std::copy(values, values + InstanceFloats, out);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(),
+                 GL_STREAM_DRAW);
+    // Batches of passenger slots drawn as one: every visible slot of their items, one instance each.
+    slotData.clear();
+    slotFirst.assign(batches.size(), -1);
+    slotCount.assign(batches.size(), 0);
+    if (slotsShader >= 0 && Program(slotsShader).program) {
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            if (IsMergedSlotBatch(scratch[static_cast<std::size_t>(batches[b].first)], batches[b].count)) {
+                slotFirst[b] = static_cast<int>(slotData.size() / SlotFloats);
+                WriteSlots(batches[b]);
+                slotCount[b] = static_cast<int>(slotData.size() / SlotFloats) - slotFirst[b];
+            }
+        }
+    }
+    if (!slotData.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, slotBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slotData.size() * sizeof(float)), slotData.data(),
+                     GL_STREAM_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlDevice::BindTextures(GlProgram& program, const MaterialInfo& material) {
+    glActiveTexture(GL_TEXTURE0);
+    GLuint texture = whiteTexture;
+    if (Texture(material.texture)) {
+        texture = glTextures[IndexOf(material.texture)].texture;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (program.mainTex >= 0) {
+        glUniform1i(program.mainTex, 0);
+    }
+    int unit = 1;
+    for (const auto& [id, extra] : material.textureProperties) {
+        if (int location = Location(program, id); location >= 0 && unit < 8) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, Texture(extra) ? glTextures[IndexOf(extra)].texture : whiteTexture);
+            glUniform1i(location, unit);
+            ++unit;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::DrawMesh(const DrawBatch& batch, const DrawItem& item, const MeshInfo& meshInfo) {
+    GlMesh& m = glMeshes[IndexOf(item.mesh)];
+    glBindVertexArray(m.vao);
+    static constexpr GLint Components[5] = {3, 3, 2, 4, 4};
+    for (GLuint s = 0; s < 5; ++s) {
+        if (m.hasStream[s]) {
+            glBindBuffer(GL_ARRAY_BUFFER, m.buffers[s == 4 ? 5 : s]);
+            glEnableVertexAttribArray(s);
+            if (s == 3) {
+                glVertexAttribPointer(s, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
+            } else {
+                glVertexAttribPointer(s, Components[s], GL_FLOAT, GL_FALSE, 0, nullptr);
+            }
+            glVertexAttribDivisor(s, 0);
+        } else {
+            glDisableVertexAttribArray(s);
+        }
+    }
+    // The batch's objects, one instance each.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const std::size_t base = static_cast<std::size_t>(batch.first) * InstanceFloats * sizeof(float);
+    const GLsizei stride = InstanceFloats * sizeof(float);
+    for (GLuint a = 0; a < 3; ++a) {
+        glEnableVertexAttribArray(MatrixAttribute + a);
+        glVertexAttribPointer(MatrixAttribute + a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+        glVertexAttribDivisor(MatrixAttribute + a, 1);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Defaults of streams a mesh does not have: no normal, UV (0, 0), opaque white, second UV 0.
+    glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
+    glDrawElementsInstanced(GL_TRIANGLES, meshInfo.indexCount, GL_UNSIGNED_INT, nullptr, batch.count);
+    ++drawCalls;
 }
 
 void GlDevice::WriteSlots(const DrawBatch& batch) {

@@ -55,6 +55,11 @@ private:
     GlProgram& Program(int shaderIndex);
     int Location(GlProgram& program, int propertyId);
     void DrawCamera(int index, int screenWidth, int screenHeight);
+    // The steps of a camera's drawing: every object's placement and colour (and the merged passenger slots) into
+    // the instance streams, then per batch its textures and its mesh drawn instanced.
+    void UploadInstances();
+    void BindTextures(GlProgram& program, const MaterialInfo& material);
+    void DrawMesh(const DrawBatch& batch, const DrawItem& item, const MeshInfo& meshInfo);
     void ApplyBlend(BlendMode blend);
     void ApplyMask(MaskUse mask, int layer = 0);
     void SetUniforms(GlProgram& program, const MaterialInfo& material, bool withFringeScale);

@@ -25,6 +25,53 @@ DashedBrushScratch& Scratch() {
     return scratch;
 }
 
+// The walked dashes' quads (`stride` points a cross-section) into `geo`, with their fringe when asked.
+void AddDashes(FGeo& geo, DashedBrushScratch& scratch, std::size_t stride, bool addAlphaFringe) {
+    const auto& Q = scratch.sections;
+    const auto& alphas = scratch.alphas;
+    auto point = [&](std::size_t section, std::size_t index) { return Q[section * stride + index]; };
+    bool anyFaded = false;
+    for (int alpha : alphas) {
+        anyFaded = anyFaded || alpha < 255;
+    }
+    std::size_t first = 0;
+    for (int dashSize : scratch.dashSizes) {
+        for (int k = 0; k + 1 < dashSize; ++k) {
+            const std::size_t a = first + static_cast<std::size_t>(k);
+            const std::size_t b = a + 1;
+            for (std::size_t strip = 0; strip < stride; strip += 2) {
+                geo.AddVertex(point(a, strip), Vector2(), alphas[a], true);
+                geo.AddVertex(point(a, strip + 1), Vector2(), alphas[a], true);
+                geo.AddVertex(point(b, strip + 1), Vector2(), alphas[b], true);
+                geo.AddVertex(point(a, strip), Vector2(), alphas[a], true);
+                geo.AddVertex(point(b, strip + 1), Vector2(), alphas[b], true);
+                geo.AddVertex(point(b, strip), Vector2(), alphas[b], true);
+            }
+        }
+        first += static_cast<std::size_t>(dashSize);
+    }
+
+    if (addAlphaFringe) {
+        std::vector<Vector2>& outline = scratch.outline;
+        for (std::size_t strip = 0; strip < stride; strip += 2) {
+            first = 0;
+            for (int dashSize : scratch.dashSizes) {
+                if (dashSize > 1) {
+                    outline.clear();
+                    for (int k = dashSize - 1; k >= 0; --k) {
+                        outline.push_back(point(first + static_cast<std::size_t>(k), strip));
+                    }
+                    for (int k = 0; k < dashSize; ++k) {
+                        outline.push_back(point(first + static_cast<std::size_t>(k), strip + 1));
+                    }
+                    geo.AddAlphaFringe(outline.data(), static_cast<int>(outline.size()), true, anyFaded);
+                }
+                first += static_cast<std::size_t>(dashSize);
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::shared_ptr<FGeo> FDashedBorderBrush::Stroke(const FPath& path, FStrokePosition strokePosition, bool addAlphaFringe,
@@ -132,49 +179,6 @@ std::shared_ptr<FGeo> FDashedBorderBrush::Stroke(const FPath& path, FStrokePosit
         }
     }
 
-    const auto& Q = scratch.sections;
-    const auto& alphas = scratch.alphas;
-    const std::size_t stride = static_cast<std::size_t>(pointsPerSection);
-    auto point = [&](std::size_t section, std::size_t index) { return Q[section * stride + index]; };
-    bool anyFaded = false;
-    for (int alpha : alphas) {
-        anyFaded = anyFaded || alpha < 255;
-    }
-    std::size_t first = 0;
-    for (int dashSize : scratch.dashSizes) {
-        for (int k = 0; k + 1 < dashSize; ++k) {
-            const std::size_t a = first + static_cast<std::size_t>(k);
-            const std::size_t b = a + 1;
-            for (std::size_t strip = 0; strip < stride; strip += 2) {
-                geo->AddVertex(point(a, strip), Vector2(), alphas[a], true);
-                geo->AddVertex(point(a, strip + 1), Vector2(), alphas[a], true);
-                geo->AddVertex(point(b, strip + 1), Vector2(), alphas[b], true);
-                geo->AddVertex(point(a, strip), Vector2(), alphas[a], true);
-                geo->AddVertex(point(b, strip + 1), Vector2(), alphas[b], true);
-                geo->AddVertex(point(b, strip), Vector2(), alphas[b], true);
-            }
-        }
-        first += static_cast<std::size_t>(dashSize);
-    }
-
-    if (addAlphaFringe) {
-        std::vector<Vector2>& outline = scratch.outline;
-        for (std::size_t strip = 0; strip < stride; strip += 2) {
-            first = 0;
-            for (int dashSize : scratch.dashSizes) {
-                if (dashSize > 1) {
-                    outline.clear();
-                    for (int k = dashSize - 1; k >= 0; --k) {
-                        outline.push_back(point(first + static_cast<std::size_t>(k), strip));
-                    }
-                    for (int k = 0; k < dashSize; ++k) {
-                        outline.push_back(point(first + static_cast<std::size_t>(k), strip + 1));
-                    }
-                    geo->AddAlphaFringe(outline.data(), static_cast<int>(outline.size()), true, anyFaded);
-                }
-                first += static_cast<std::size_t>(dashSize);
-            }
-        }
-    }
+    AddDashes(*geo, scratch, static_cast<std::size_t>(pointsPerSection), addAlphaFringe);
     return geo;
 }

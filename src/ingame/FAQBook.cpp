@@ -150,9 +150,12 @@ void FAQBook::BuildPages() {
     for (int i = 0; i < TotalPageCount; ++i) {
         infoPages[static_cast<std::size_t>(i)].informationPanel = BuildPanel(i);
     }
-    ExampleSystem& ex = *exampler;
-    auto exampleLine = [this] { return exampler->GetFirstValidLine(); };
+    BuildIntroPage();
+    BuildLinePages();
+    BuildOvercrowdingPage();
+}
 
+void FAQBook::BuildIntroPage() {
     // 0: a passenger appears at the first station and the arrow points at the station of its shape.
     if (arrow) {
         arrow->Hide(0.0f, true);
@@ -198,6 +201,11 @@ void FAQBook::BuildPages() {
         arrow->Hide(Profile::Instance().IsSkippingTransitions() ? 0.0f : 0.1f, false);
         game.SetIsAutoPassengerSpawningEnabled(true);
     };
+}
+
+void FAQBook::BuildLinePages() {
+    ExampleSystem& ex = *exampler;
+    auto exampleLine = [this] { return exampler->GetFirstValidLine(); };
 
     // 1: a finished line.
     infoPages[1].prerequisitePageAction = {[this, &ex] {
@@ -269,7 +277,9 @@ void FAQBook::BuildPages() {
          4.0f},
         {[&ex, exampleLine] { ex.ShowLoopUndoExample(exampleLine(), true); }, 5.0f},
     };
+}
 
+void FAQBook::BuildOvercrowdingPage() {
     // 7: passengers pile up at the first station until it overcrowds.
     infoPages[7].prerequisitePageAction = {[this] {
                                                game.CanStationsOvercrowd = true;

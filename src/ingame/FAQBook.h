@@ -87,6 +87,10 @@ public:
 
 private:
     void BuildPages();
+    // The pages' example actions: the passenger and its arrow, the line gestures, the overcrowding station.
+    void BuildIntroPage();
+    void BuildLinePages();
+    void BuildOvercrowdingPage();
     std::unique_ptr<Panel> BuildPanel(int index) const;
     Station& StationAt(int slot) const;
     Vector2 CityToScreen(Vector2 cityPoint) const;

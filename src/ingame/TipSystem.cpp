@@ -395,18 +395,7 @@ void TipSystem::PositionTextTips() {
 
 void TipSystem::Update(const TimeInterval& time, bool isOver) {
     const float dt = time.IsPaused() ? 0.0f : time.UnsyncedDelta();
-    for (auto it = textTips.begin(); it != textTips.end();) {
-        if (!(*it)->Update(time)) {
-            (*it)->Release();
-            fadingTextTips.push_back(std::move(*it));
-            it = textTips.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // A released tip's fade takes it off its container; it is dropped then.
-    std::erase_if(fadingTextTips, [](const std::unique_ptr<TextTip>& t) { return t->container() == nullptr; });
-    PositionTextTips();
+    UpdateTextTips(time);
     if (!game.DoesModeShowTextTips()) {
         return;
     }
@@ -434,7 +423,32 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
     if (isOver) {
         return;
     }
+    UpdatePendingTips(time);
+    UpdateSandboxEditButtonTip(dt);
+    const bool showsAnchored = game.Mode() != GameMode::SANDBOX && game.Mode() != GameMode::FAQ;
+    if (!showsAnchored) {
+        return;
+    }
+    UpdateAnchoredTips(dt);
+    UpdateGestureTips(dt);
+}
 
+void TipSystem::UpdateTextTips(const TimeInterval& time) {
+    for (auto it = textTips.begin(); it != textTips.end();) {
+        if (!(*it)->Update(time)) {
+            (*it)->Release();
+            fadingTextTips.push_back(std::move(*it));
+            it = textTips.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A released tip's fade takes it off its container; it is dropped then.
+    std::erase_if(fadingTextTips, [](const std::unique_ptr<TextTip>& t) { return t->container() == nullptr; });
+    PositionTextTips();
+}
+
+void TipSystem::UpdatePendingTips(const TimeInterval& time) {
     if (!pendingTips.empty()) {
         if (!textTips.empty()) {
             pendingTipTimer = PendingTipDelay;
@@ -451,7 +465,9 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
             }
         }
     }
+}
 
+void TipSystem::UpdateSandboxEditButtonTip(float dt) {
     if (sandboxEditButtonTipDelayTimeRemaining > 0.0f && game.Mode() == GameMode::SANDBOX) {
         sandboxEditButtonTipDelayTimeRemaining -= dt;
         if (sandboxEditButtonTipDelayTimeRemaining <= 0.0f) {
@@ -462,11 +478,9 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
             }
         }
     }
-    const bool showsAnchored = game.Mode() != GameMode::SANDBOX && game.Mode() != GameMode::FAQ;
-    if (!showsAnchored) {
-        return;
-    }
+}
 
+void TipSystem::UpdateAnchoredTips(float dt) {
     // The crossing bubble points at the toolbar's crossing button: without a toolbar its delay runs out with
     // nothing to show.
     if (crossingAssetTipDelayTimeRemaining > 0.0f) {
@@ -517,90 +531,16 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
             lineDeleteTextTip->Disable();
         }
     }
+}
 
+void TipSystem::UpdateGestureTips(float dt) {
     // Gesture timers in priority order; only the first running one is served.
-    if (buildLink.IsRunning()) {
-        buildLink.remaining -= dt;
-        if (buildLink.remaining > 0.0f) {
-            return;
-        }
-        buildLink.remaining = buildLink.max;
-        ReleaseTouchTip();
-        BubblePair pair = BuildPair();
-        const bool withBubbles = buildLink.repeats >= TUTORIAL_TEXT_TIP_REPEATS && pair.First;
-        std::unique_ptr<BuildLinkTip> made = BuildLinkTip::Create(*this, GetCity(), withBubbles ? &pair : nullptr);
-        if (made) {
-            ++buildLink.repeats;
-        }
-        SetTouchTip(std::move(made));
-        HideUnconnectedTip();
-        if (extendLineTextTips.First) {
-            extendLineTextTips.First->Hide(BubbleHideDuration);
-            extendLineTextTips.Second->Hide(BubbleHideDuration);
-            middleEditTextTips.First->Hide(BubbleHideDuration);
-            middleEditTextTips.Second->Hide(BubbleHideDuration);
-        }
+    if (UpdateBuildLinkTip(dt)) {
         return;
     }
     const bool dragging = IsDragging();
     const bool lineDragging = IsLineDragging();
-    if (extendLine.IsRunning()) {
-        if (dragging) {
-            extendLine.remaining = std::max(extendLine.remaining, MIN_INTERACTION_DELAY);
-            return;
-        }
-        extendLine.remaining -= dt;
-        if (extendLine.remaining > 0.0f) {
-            return;
-        }
-        extendLine.remaining = extendLine.max;
-        std::unique_ptr<ExtendLineTip> made;
-        BubblePair pair = ExtendPair();
-        if (extendLine.repeats == 0 || !pair.First) {
-            made =
-                ExtendLineTip::Create(*this, GetCity(), extendLineFromStation.get(), extendLineFromTerminatorDirection,
-                                      extendLineFromTerminatorPlatform, extendLineToStation.get(), nullptr);
-        } else {
-            pair.First->Enable();
-            pair.Second->Enable();
-            made =
-                ExtendLineTip::Create(*this, GetCity(), extendLineFromStation.get(), extendLineFromTerminatorDirection,
-                                      extendLineFromTerminatorPlatform, extendLineToStation.get(), &pair);
-            if (made) {
-                if (const LinkStop* stop = made->Start().AnchoredStop()) {
-                    extendLineFromStation = stop->GetStation();
-                    extendLineFromLine = made->Start().GetLine();
-                    extendLineFromTerminatorDirection = stop->Direction();
-                    extendLineFromTerminatorPlatform = stop->Platform();
-                }
-                extendLineToStation = &made->End();
-            }
-        }
-        if (made) {
-            ++extendLine.repeats;
-        }
-        SetTouchTip(std::move(made));
-        HideUnconnectedTip();
-        return;
-    }
-    if (middleEdit.IsRunning()) {
-        if (dragging) {
-            middleEdit.remaining = std::max(middleEdit.remaining, MIN_INTERACTION_DELAY);
-            return;
-        }
-        middleEdit.remaining -= dt;
-        if (middleEdit.remaining > 0.0f) {
-            return;
-        }
-        middleEdit.remaining = middleEdit.max;
-        BubblePair pair = MiddleEditPair();
-        std::unique_ptr<MiddleEditTip> made =
-            MiddleEditTip::Create(*this, middleEdit.repeats >= 1 && pair.First ? &pair : nullptr);
-        if (made) {
-            ++middleEdit.repeats;
-            middleEditLink = &made->MiddleLink();
-            SetTouchTip(std::move(made));
-        }
+    if (UpdateExtendLineTip(dt, dragging) || UpdateMiddleEditTip(dt, dragging)) {
         return;
     }
     // Connect a station.
@@ -633,6 +573,98 @@ void TipSystem::Update(const TimeInterval& time, bool isOver) {
             }
         }
     }
+}
+
+bool TipSystem::UpdateBuildLinkTip(float dt) {
+    if (!buildLink.IsRunning()) {
+        return false;
+    }
+    buildLink.remaining -= dt;
+    if (buildLink.remaining > 0.0f) {
+        return true;
+    }
+    buildLink.remaining = buildLink.max;
+    ReleaseTouchTip();
+    BubblePair pair = BuildPair();
+    const bool withBubbles = buildLink.repeats >= TUTORIAL_TEXT_TIP_REPEATS && pair.First;
+    std::unique_ptr<BuildLinkTip> made = BuildLinkTip::Create(*this, GetCity(), withBubbles ? &pair : nullptr);
+    if (made) {
+        ++buildLink.repeats;
+    }
+    SetTouchTip(std::move(made));
+    HideUnconnectedTip();
+    if (extendLineTextTips.First) {
+        extendLineTextTips.First->Hide(BubbleHideDuration);
+        extendLineTextTips.Second->Hide(BubbleHideDuration);
+        middleEditTextTips.First->Hide(BubbleHideDuration);
+        middleEditTextTips.Second->Hide(BubbleHideDuration);
+    }
+    return true;
+}
+
+bool TipSystem::UpdateExtendLineTip(float dt, bool dragging) {
+    if (!extendLine.IsRunning()) {
+        return false;
+    }
+    if (dragging) {
+        extendLine.remaining = std::max(extendLine.remaining, MIN_INTERACTION_DELAY);
+        return true;
+    }
+    extendLine.remaining -= dt;
+    if (extendLine.remaining > 0.0f) {
+        return true;
+    }
+    extendLine.remaining = extendLine.max;
+    std::unique_ptr<ExtendLineTip> made;
+    BubblePair pair = ExtendPair();
+    if (extendLine.repeats == 0 || !pair.First) {
+        made = ExtendLineTip::Create(*this, GetCity(), extendLineFromStation.get(), extendLineFromTerminatorDirection,
+                                     extendLineFromTerminatorPlatform, extendLineToStation.get(), nullptr);
+    } else {
+        pair.First->Enable();
+        pair.Second->Enable();
+        made = ExtendLineTip::Create(*this, GetCity(), extendLineFromStation.get(), extendLineFromTerminatorDirection,
+                                     extendLineFromTerminatorPlatform, extendLineToStation.get(), &pair);
+        if (made) {
+            if (const LinkStop* stop = made->Start().AnchoredStop()) {
+                extendLineFromStation = stop->GetStation();
+                extendLineFromLine = made->Start().GetLine();
+                extendLineFromTerminatorDirection = stop->Direction();
+                extendLineFromTerminatorPlatform = stop->Platform();
+            }
+            extendLineToStation = &made->End();
+        }
+    }
+    if (made) {
+        ++extendLine.repeats;
+    }
+    SetTouchTip(std::move(made));
+    HideUnconnectedTip();
+    return true;
+}
+
+bool TipSystem::UpdateMiddleEditTip(float dt, bool dragging) {
+    if (!middleEdit.IsRunning()) {
+        return false;
+    }
+    if (dragging) {
+        middleEdit.remaining = std::max(middleEdit.remaining, MIN_INTERACTION_DELAY);
+        return true;
+    }
+    middleEdit.remaining -= dt;
+    if (middleEdit.remaining > 0.0f) {
+        return true;
+    }
+    middleEdit.remaining = middleEdit.max;
+    BubblePair pair = MiddleEditPair();
+    std::unique_ptr<MiddleEditTip> made =
+        MiddleEditTip::Create(*this, middleEdit.repeats >= 1 && pair.First ? &pair : nullptr);
+    if (made) {
+        ++middleEdit.repeats;
+        middleEditLink = &made->MiddleLink();
+        SetTouchTip(std::move(made));
+    }
+    return true;
 }
 
 // ---- Text tips ----

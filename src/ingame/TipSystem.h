@@ -194,6 +194,18 @@ private:
     void SetTouchTip(std::unique_ptr<TouchTip> value);
     void HideUnconnectedTip();
     void PositionTextTips();
+    // The steps of the frame's update, in order: the text tips shown and fading, the queue of text tips waiting,
+    // the sandbox's edit-button bubble, the anchored bubbles' timers (crossing, ambiguous station, line delete),
+    // then the gesture timers, of which only the first running one is served.
+    void UpdateTextTips(const TimeInterval& time);
+    void UpdatePendingTips(const TimeInterval& time);
+    void UpdateSandboxEditButtonTip(float dt);
+    void UpdateAnchoredTips(float dt);
+    void UpdateGestureTips(float dt);
+    // One gesture timer each; true when it is running (the timers after it then wait).
+    bool UpdateBuildLinkTip(float dt);
+    bool UpdateExtendLineTip(float dt, bool dragging);
+    bool UpdateMiddleEditTip(float dt, bool dragging);
     // A tip of the catalogue, while `type` is still required (or always when `remembered` is false).
     bool OfferTextTip(std::string_view type, bool remembered, StringKey text, bool pauseIndependent = false,
                       float delay = 0.0f);

@@ -55,12 +55,12 @@ Game::Game(GameMode gameMode, std::unique_ptr<City> gameCity, Randomator* givenR
 Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::unique_ptr<City> gameCity,
            Randomator* givenRandomator, bool dailyChallenge, IGameMusic& audioHub)
     : hub(audioHub), city(std::move(gameCity)), mode(gameMode), originalMode(gameMode),
-      isDailyChallenge(dailyChallenge), assetDatabase(*this), sync(audioHub) {
+      dailyChallengeState(dailyChallenge), assetDatabase(*this), pulseBook(audioHub) {
     if (!city) {
         throw std::invalid_argument("Game: a game needs a city.");
     }
-    pulseTimes.reserve(MaxQueuedPulses);
-    pulseSteps.reserve(MaxQueuedPulses);
+    pulseBook.pulseTimes.reserve(MaxQueuedPulses);
+    pulseBook.pulseSteps.reserve(MaxQueuedPulses);
     AchievementDatabase::Instance().ClearLoggedFailures();
     TakeDailyChallenge();
     if (givenRandomator) {
@@ -81,9 +81,9 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     RegisterModeAssets();
 
     // The opening events act before the city starts (they may switch off its automatic zoom and spawning).
-    scenario = std::move(gameScenario);
-    if (scenario) {
-        scenario->Update(*this);
+    scenarioState.scenario = std::move(gameScenario);
+    if (scenarioState.scenario) {
+        scenarioState.scenario->Update(*this);
     }
     SetUpZoom();
     city->Start(true);
@@ -107,7 +107,7 @@ Game::Game(GameMode gameMode, std::unique_ptr<Scenario> gameScenario, std::uniqu
     BuildScreens();
     pulseConnection = hub.Pulses().Connect([this](double t, int step, int count) { OnPulse(t, step, count); });
     // The hour of the day to the nearest integer, halves to even (the default rounding mode).
-    nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
+    pulseBook.nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour()));
 
     PrepareMode(true);
     if (city->StationCount() > 0) {
@@ -122,20 +122,20 @@ Game::~Game() {
 void Game::AttachCity() {
     city->SetGame(this);
     view = std::make_unique<CityView>(*city, this, CityViewScreen::Current());
-    zoom.SetRawValue(1.0f);
-    touches.reserve(MaxFollowedFingers);
+    camera.zoom.SetRawValue(1.0f);
+    touchRouting.touches.reserve(MaxFollowedFingers);
 }
 
 void Game::SetUpZoom() {
     if (!IsAutoZoomEnabled) {
-        reachedEndZoom = true;
+        zoomSchedule.reachedEndZoom = true;
         return;
     }
     const CityDefinition& definition = city->Definition();
-    reachedEndZoom = false;
-    zoom.SetMin(definition.StartZoom());
-    zoom.SetRawValue(zoom.Min());
-    zoom.SetMax(definition.MaxZoom());
+    zoomSchedule.reachedEndZoom = false;
+    camera.zoom.SetMin(definition.StartZoom());
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.zoom.SetMax(definition.MaxZoom());
     // Duration and delay are given in days.
     BeginZoom(definition.EndZoom(), static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
               static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, definition.EarlyZoomCoefficient(),
@@ -184,7 +184,7 @@ void Game::Release() {
         assetBuilder->HandleTouchCanceled();
     }
     // Its menus and marker, and the editing grid, stand on the city's layers.
-    stationEditor.reset();
+    editMode.stationEditor.reset();
     ReleaseEditModeGrid();
     pulseConnection.Disconnect();
     if (city) {
@@ -213,14 +213,14 @@ void Game::LateUpdate() {
 
 void Game::Restart() {
     SetMode(originalMode);
-    pulseTimes.clear();
-    pulseSteps.clear();
-    audioTimeScale = 1.0f;
-    sync.Reset(AudioSyncState::StartClock);
-    scheduledTimeScale = &TimeScale::Single;
+    pulseBook.pulseTimes.clear();
+    pulseBook.pulseSteps.clear();
+    pulseBook.audioTimeScale = 1.0f;
+    pulseBook.sync.Reset(AudioSyncState::StartClock);
+    pulseBook.scheduledTimeScale = &TimeScale::Single;
     hub.SetScheduledPulseTimeScale(TimeScale::Single);
     overcrowdedStation = nullptr;
-    if (nextMapId) {
+    if (scenarioState.nextMapId) {
         SwitchToNextMap();
     }
     ForEachScreen(&IGameScreen::HandleGameRestarted);
@@ -240,10 +240,10 @@ void Game::Restart() {
     RegisterModeAssets();
     SetUpZoom();
     CanStationsOvercrowd = true;
-    forcedUpgrades.reset();
-    if (scenario) {
-        scenario->Restart();
-        scenario->Update(*this);
+    scenarioState.forcedUpgrades.reset();
+    if (scenarioState.scenario) {
+        scenarioState.scenario->Restart();
+        scenarioState.scenario->Update(*this);
     }
     city->Start(true);
     if (hud) {
@@ -266,12 +266,12 @@ void Game::Restart() {
     statistics.Reset();
     trackedDaysCount = 0;
     RecordStatistics();
-    restrictedAssetMinimum = FreshRestrictedMinimum();
-    restrictedAssetMaximum = RestrictedAssetTable{};
-    achievementsAccomplishedThisGame.clear();
+    achievementState.restrictedAssetMinimum = FreshRestrictedMinimum();
+    achievementState.restrictedAssetMaximum = RestrictedAssetTable{};
+    achievementState.achievementsAccomplishedThisGame.clear();
     achievementHelper->HideAchievement(true);
     PrepareMode(true);
-    nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
+    pulseBook.nextPulseHour = static_cast<int>(std::nearbyint(clock.Hour())) + 1;
     movie->Reset(city->Definition());
     if (city->StationCount() > 0) {
         RecordMovieFrame();
@@ -288,31 +288,18 @@ void Game::RecordMovieFrame() {
 // ---- Frame ----
 
 void Game::OnPulse(double pulseTime, int, int pulseCount) {
-    if (pulseTimes.size() >= MaxQueuedPulses) {
-        // Nothing consumed the queue for many hours (a stalled or unattached game): the oldest go.
-        pulseTimes.erase(pulseTimes.begin());
-        pulseSteps.erase(pulseSteps.begin());
-    }
-    pulseTimes.push_back(pulseTime);
-    pulseSteps.push_back(pulseCount);
+    pulseBook.Queue(pulseTime, pulseCount);
 }
 
 void Game::ConsumePulses(int& count, double& lastTime, int& lastStep) {
-    std::size_t taken = 0;
-    while (taken < pulseTimes.size() && hub.DspTime() >= pulseTimes[taken]) {
-        lastTime = pulseTimes[taken];
-        lastStep = pulseSteps[taken];
-        ++taken;
-    }
-    pulseTimes.erase(pulseTimes.begin(), pulseTimes.begin() + static_cast<std::ptrdiff_t>(taken));
-    pulseSteps.erase(pulseSteps.begin(), pulseSteps.begin() + static_cast<std::ptrdiff_t>(taken));
-    count = static_cast<int>(taken);
+    pulseBook.TakeDue(hub.DspTime(), count, lastTime, lastStep);
 }
 
 void Game::Update(float deltaTime) {
-    const AudioSyncState before = sync.State;
-    sync.SyncTime(deltaTime, pulseTimes.empty() ? -1.0 : pulseTimes.back(), city->Clock(), time);
-    if (before == AudioSyncState::WaitForFirstPulse && sync.State != AudioSyncState::WaitForFirstPulse) {
+    const AudioSyncState before = pulseBook.sync.State;
+    pulseBook.sync.SyncTime(deltaTime, pulseBook.pulseTimes.empty() ? -1.0 : pulseBook.pulseTimes.back(), city->Clock(),
+                            time);
+    if (before == AudioSyncState::WaitForFirstPulse && pulseBook.sync.State != AudioSyncState::WaitForFirstPulse) {
         ResumeAudio();
     }
     if (!time.IsPaused()) {
@@ -325,26 +312,28 @@ void Game::Update(float deltaTime) {
     ConsumePulses(pulses, lastPulseTime, lastPulseStep);
     if (pulses >= 1) {
         city->Pulse(time);
-        if (&time.Scale() != scheduledTimeScale && scheduledTimeScale == &hub.ActivePulseTimeScale()) {
+        if (&time.Scale() != pulseBook.scheduledTimeScale &&
+            pulseBook.scheduledTimeScale == &hub.ActivePulseTimeScale()) {
             // The frame is split at the pulse: the part after it runs at the new speed.
             const float after = static_cast<float>(hub.DspTime() - lastPulseTime);
             const float oldScale = time.Scale().Scale();
-            const float newScale = scheduledTimeScale->Scale();
+            const float newScale = pulseBook.scheduledTimeScale->Scale();
             time.SetDelta((oldScale * std::max(0.0f, time.Delta() - after) + newScale * after) / newScale);
-            time.SetScale(*scheduledTimeScale);
+            time.SetScale(*pulseBook.scheduledTimeScale);
         }
-        city->OnPulse(static_cast<float>(nextPulseHour) * Constants::HOUR_LENGTH, lastPulseStep);
-        if ((sync.State == AudioSyncState::Scale || sync.State == AudioSyncState::Synced) && !isPaused) {
+        city->OnPulse(static_cast<float>(pulseBook.nextPulseHour) * Constants::HOUR_LENGTH, lastPulseStep);
+        if ((pulseBook.sync.State == AudioSyncState::Scale || pulseBook.sync.State == AudioSyncState::Synced) &&
+            !isPaused) {
             CorrectDrift(pulses);
         }
     }
-    time.SetDelta(time.Delta() * audioTimeScale);
+    time.SetDelta(time.Delta() * pulseBook.audioTimeScale);
 
-    if (sync.State != AudioSyncState::WaitForFirstPulse) {
+    if (pulseBook.sync.State != AudioSyncState::WaitForFirstPulse) {
         ScheduleAudioEvents(time);
     }
-    if (scenario) {
-        scenario->Update(*this);
+    if (scenarioState.scenario) {
+        scenarioState.scenario->Update(*this);
     }
     for (auto& screen : screens) {
         if (screen) {
@@ -353,8 +342,8 @@ void Game::Update(float deltaTime) {
     }
     UpdateTouches(time);
     lineBuilder->Update(time);
-    if (stationEditor) {
-        stationEditor->Update(time.UnsyncedDelta());
+    if (editMode.stationEditor) {
+        editMode.stationEditor->Update(time.UnsyncedDelta());
     }
     city->Update(time);
     UpdateHudKeys();
@@ -452,23 +441,23 @@ float Game::AudioTimeScaleForDrift(float drift) {
 
 void Game::CorrectDrift(int pulses) {
     if (pulses > 1) {
-        nextPulseHour += pulses - 1;
+        pulseBook.nextPulseHour += pulses - 1;
     }
     const float h = city->Clock().Hour();
-    const int p = nextPulseHour;
+    const int p = pulseBook.nextPulseHour;
     const float d = PulseDrift(p, h);
     if (std::fabs(d) <= DriftTolerance) {
-        audioTimeScale = 1.0f;
-    } else if (d > UnpauseDriftLimit && !hasPulsedSinceUnpause) {
+        pulseBook.audioTimeScale = 1.0f;
+    } else if (d > UnpauseDriftLimit && !pulseBook.hasPulsedSinceUnpause) {
         // The first pulse after an unpause finds the clock far behind: it stands for the hour before.
-        nextPulseHour = p - 1;
+        pulseBook.nextPulseHour = p - 1;
     } else {
-        audioTimeScale = AudioTimeScaleForDrift(d);
-        Veldra::Debug::Log("Game: audioTimeScale set to {0} (hit pulse {1} at hour {2}).", audioTimeScale,
+        pulseBook.audioTimeScale = AudioTimeScaleForDrift(d);
+        Veldra::Debug::Log("Game: audioTimeScale set to {0} (hit pulse {1} at hour {2}).", pulseBook.audioTimeScale,
                            p % HoursPerDay, h);
     }
-    hasPulsedSinceUnpause = true;
-    nextPulseHour += 1;
+    pulseBook.hasPulsedSinceUnpause = true;
+    pulseBook.nextPulseHour += 1;
 }
 
 void Game::ScheduleAudioEvents(const TimeInterval& interval) {
@@ -588,25 +577,25 @@ void Game::SetIsPaused(bool value) {
         return;
     }
     isPaused = value;
-    if (!isPaused && isEditModeActive) {
+    if (!isPaused && editMode.isEditModeActive) {
         // Resuming leaves the edit mode (its switch on the HUD goes off with it).
         LeaveEditModeOnResume();
     }
     if (isPaused) {
         time.SetIsPaused(true);
         // The clock stands still without losing its lock to the pulse.
-        sync.State = AudioSyncState::Synced;
+        pulseBook.sync.State = AudioSyncState::Synced;
         ForEachScreen(&IGameScreen::HandlePause);
     } else {
         // The last pulse stays recorded, so the clock restarts in phase with the music.
-        sync.State = AudioSyncState::ResumeClock;
+        pulseBook.sync.State = AudioSyncState::ResumeClock;
         const TimeScale& scheduled = hub.ScheduledPulseTimeScale();
         if (&scheduled == &TimeScale::SingleSlow) {
             hub.SetScheduledPulseTimeScale(TimeScale::Single);
         } else if (&scheduled == &TimeScale::DoubleSlow) {
             hub.SetScheduledPulseTimeScale(TimeScale::Double);
         }
-        hasPulsedSinceUnpause = false;
+        pulseBook.hasPulsedSinceUnpause = false;
         developerModes.HandleGameUnpaused();
         // What was built while paused is counted now.
         for (int type = 0; type < 7; ++type) {
@@ -618,10 +607,10 @@ void Game::SetIsPaused(bool value) {
 }
 
 void Game::SetScheduledTimeScale(const TimeScale& value) {
-    if (&value == scheduledTimeScale) {
+    if (&value == pulseBook.scheduledTimeScale) {
         return;
     }
-    scheduledTimeScale = &value;
+    pulseBook.scheduledTimeScale = &value;
     hub.SetScheduledPulseTimeScale(value);
 }
 
@@ -727,8 +716,8 @@ void Game::OnExitToMenu() {
         assetBuilder->HandleTouchCanceled();
     }
     // A station placed by the editor and still waiting for its shape is not written with the game.
-    if (stationEditor) {
-        stationEditor->HandleTouchCanceled();
+    if (editMode.stationEditor) {
+        editMode.stationEditor->HandleTouchCanceled();
     }
     if (BuildFlags::AreGamesArchivedOnExit && CanArchive()) {
         if (std::unique_ptr<GameArchive> archive = CreateArchive(GameArchiveMotive::PlayerQuit)) {
@@ -747,14 +736,17 @@ void Game::OnExitToMenu() {
 }
 
 std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const {
-    if ((isDailyChallenge && dailyChallengeExpiry < 0) || (scenario && scenario->AnyEventsRemaining())) {
+    if ((dailyChallengeState.isDailyChallenge && dailyChallengeState.dailyChallengeExpiry < 0) ||
+        (scenarioState.scenario && scenarioState.scenario->AnyEventsRemaining())) {
         return nullptr;
     }
     auto archive = std::make_unique<GameArchive>();
     archive->SetMotive(motive);
     archive->SetMode(mode);
-    archive->SetDailyChallengeExpiry(isDailyChallenge ? dailyChallengeExpiry : GameArchive::NoDailyChallenge);
-    archive->SetIsFirstDailyChallengeAttempt(isDailyChallenge && isFirstDailyChallengeAttempt);
+    archive->SetDailyChallengeExpiry(dailyChallengeState.isDailyChallenge ? dailyChallengeState.dailyChallengeExpiry
+                                                                          : GameArchive::NoDailyChallenge);
+    archive->SetIsFirstDailyChallengeAttempt(dailyChallengeState.isDailyChallenge &&
+                                             dailyChallengeState.isFirstDailyChallengeAttempt);
     archive->SetCity(city->CreateArchive());
     archive->SetMovie(movie->CreateArchive());
     archive->SetScore(scoreController->Score());
@@ -763,14 +755,14 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetNextMilestone(nextMilestone);
     archive->SetPendingAssetCount(pendingAssetCount);
     archive->SetLastWeekAwardsProcessed(lastWeekAwardsProcessed);
-    archive->SetNextMapId(nextMapId.value_or(""));
-    archive->SetReachedEndZoom(reachedEndZoom);
-    archive->SetZoomStart(zoomStart);
-    archive->SetZoomEnd(zoomEnd);
-    archive->SetZoomStartTime(zoomStartTime);
-    archive->SetZoomEndTime(zoomEndTime);
-    archive->SetZoomEarlyCoefficient(zoomEarlyCoefficient);
-    archive->SetZoomLateCoefficient(zoomLateCoefficient);
+    archive->SetNextMapId(scenarioState.nextMapId.value_or(""));
+    archive->SetReachedEndZoom(zoomSchedule.reachedEndZoom);
+    archive->SetZoomStart(zoomSchedule.zoomStart);
+    archive->SetZoomEnd(zoomSchedule.zoomEnd);
+    archive->SetZoomStartTime(zoomSchedule.zoomStartTime);
+    archive->SetZoomEndTime(zoomSchedule.zoomEndTime);
+    archive->SetZoomEarlyCoefficient(zoomSchedule.zoomEarlyCoefficient);
+    archive->SetZoomLateCoefficient(zoomSchedule.zoomLateCoefficient);
     std::vector<std::int32_t> totals;
     totals.reserve(AssetTypeCount);
     for (int type = 0; type < AssetTypeCount; ++type) {
@@ -780,11 +772,11 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     }
     archive->SetTotalAssets(std::move(totals));
     archive->SetStatistics(statistics.CreateArchive());
-    archive->SetRestrictedAssetMinimum(restrictedAssetMinimum);
-    archive->SetRestrictedAssetMaximum(restrictedAssetMaximum);
+    archive->SetRestrictedAssetMinimum(achievementState.restrictedAssetMinimum);
+    archive->SetRestrictedAssetMaximum(achievementState.restrictedAssetMaximum);
     archive->SetHarmonyIndex(harmonyIndex);
     archive->SetBassIndex(bassIndex);
-    archive->SetActiveChallengeAchievementId(activeChallengeAchievementId);
+    archive->SetActiveChallengeAchievementId(achievementState.activeChallengeAchievementId);
     return archive;
 }
 
@@ -814,14 +806,15 @@ void Game::ShowFirstPointTips() {
         tips->ShowSandboxTips();
     } else if (mode == GameMode::ZEN) {
         tips->ShowEfficiencyTips();
-    } else if (isDailyChallenge) {
+    } else if (dailyChallengeState.isDailyChallenge) {
         // A resumed challenge knows no board yet: its tips are those of a first score.
-        if (dailyChallengeLeaderboard && GameScores::DailyChallenge().HasLocalScore(*dailyChallengeLeaderboard)) {
+        if (dailyChallengeState.dailyChallengeLeaderboard &&
+            GameScores::DailyChallenge().HasLocalScore(*dailyChallengeState.dailyChallengeLeaderboard)) {
             tips->ShowDailyChallengeScoreTip();
         } else {
             tips->ShowDailyChallengeTips();
         }
-    } else if (!activeChallengeAchievementId.empty()) {
+    } else if (!achievementState.activeChallengeAchievementId.empty()) {
         tips->ShowAchievementModeTips();
     }
 }
@@ -848,27 +841,13 @@ void Game::HandleStationOverflowStart(Station& station) {
 // ---- Automatic zoom-out ----
 
 void Game::BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient) {
-    reachedEndZoom = false;
-    zoomStartTime = city->Clock().ZoomTime() + delay;
-    zoomEndTime = zoomStartTime + duration;
-    zoomEarlyCoefficient = earlyCoefficient;
-    zoomLateCoefficient = lateCoefficient;
-    zoomStart = zoom.Min();
-    zoomEnd = target;
-    view->SetZoom(zoom.Min());
+    zoomSchedule.Begin(camera.zoom.Min(), target, city->Clock().ZoomTime() + delay, duration, earlyCoefficient,
+                       lateCoefficient);
+    view->SetZoom(camera.zoom.Min());
 }
 
 float Game::GetZoomAtTime(float t) const {
-    if (zoomEndTime - zoomStartTime <= 0.0f) {
-        return zoomEnd;
-    }
-    const float p = std::clamp((t - zoomStartTime) / (zoomEndTime - zoomStartTime), 0.0f, 1.0f);
-    auto curve = [&](float coefficient) {
-        return zoomStart +
-               (zoomEnd - zoomStart) * (1.0f - std::cos(std::pow(p, coefficient) * std::numbers::pi_v<float>)) / 2.0f;
-    };
-    const float w = std::min(p / 0.1f, 1.0f);
-    return curve(zoomEarlyCoefficient) * (1.0f - w) + curve(zoomLateCoefficient) * w;
+    return zoomSchedule.ZoomAt(t);
 }
 
 // ---- Line editing ----
@@ -879,13 +858,13 @@ void Game::SetIsLocked(bool value) {
     }
     isLocked = value;
     if (value) {
-        if (stationEditor) {
-            stationEditor->HandleTouchCanceled();
+        if (editMode.stationEditor) {
+            editMode.stationEditor->HandleTouchCanceled();
         }
         if (lineBuilder->IsBuilding()) {
             lineBuilder->HandleTouchEnded();
         }
-        pendingTouchedObject = nullptr;
+        touchRouting.pendingTouchedObject = nullptr;
     }
     if (hud) {
         hud->SetIsFrameLocked(value);

@@ -20,12 +20,15 @@
 #include "engine/Vector2.h"
 #include "framework/FTouch.h"
 #include "math/InertialValue.h"
-#include "simulation/AudioSync.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/AchievementHelperSystem.h"
+#include "simulation/AchievementPlayState.h"
+#include "simulation/AssetDatabase.h"
+#include "simulation/AudioSync.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
 #include "simulation/DeveloperModes.h"
+#include "simulation/GameCamera.h"
+#include "simulation/GameDailyChallenge.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAchievementChallenge.h"
@@ -35,9 +38,14 @@
 #include "simulation/IGameHud.h"
 #include "simulation/IGameInterface.h"
 #include "simulation/IStationEditor.h"
+#include "simulation/PulseBook.h"
+#include "simulation/SandboxEditMode.h"
+#include "simulation/ScenarioState.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
 #include "simulation/TimeInterval.h"
+#include "simulation/TouchRouting.h"
+#include "simulation/ZoomSchedule.h"
 
 #include <array>
 #include <cstdint>
@@ -77,7 +85,7 @@ class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterfac
 public:
     static constexpr int ScreenCount = static_cast<int>(GameScreen::Count);
     // Pulses held before the frame consumes them; a stalled frame drops the oldest beyond this.
-    static constexpr std::size_t MaxQueuedPulses = 64;
+    static constexpr std::size_t MaxQueuedPulses = PulseBook::MaxQueuedPulses;
     // Hours of drift within which the clock counts as on the pulse.
     static constexpr float DriftTolerance = 0.1f;
     // The first pulse after an unpause that finds the clock this far behind is taken for the hour before.
@@ -139,23 +147,23 @@ public:
     Randomator& Random() { return *randomator; }
     IGameMusic& Hub() const { return hub; }
     const TimeInterval& Time() const { return time; }
-    AudioSync& Sync() { return sync; }
-    const AudioSync& Sync() const { return sync; }
-    int NextPulseHour() const { return nextPulseHour; }
-    float AudioTimeScale() const { return audioTimeScale; }
+    AudioSync& Sync() { return pulseBook.sync; }
+    const AudioSync& Sync() const { return pulseBook.sync; }
+    int NextPulseHour() const { return pulseBook.nextPulseHour; }
+    float AudioTimeScale() const { return pulseBook.audioTimeScale; }
     float TotalTime() const { return totalTime; }
     int LastHourScheduled() const { return lastHourScheduled; }
     int Day() const { return day; }
     int Week() const { return week; }
-    std::size_t QueuedPulseCount() const { return pulseTimes.size(); }
-    bool IsDailyChallenge() const { return isDailyChallenge; }
+    std::size_t QueuedPulseCount() const { return pulseBook.pulseTimes.size(); }
+    bool IsDailyChallenge() const { return dailyChallengeState.isDailyChallenge; }
     GameMode OriginalMode() const { return originalMode; }
 
     void SetMode(GameMode value);
     void SetIsPaused(bool value);
     // The developer switches (their overlays draw only in builds that have them).
     DeveloperModes& Developer() { return developerModes; }
-    const TimeScale& ScheduledTimeScale() const { return *scheduledTimeScale; }
+    const TimeScale& ScheduledTimeScale() const { return *pulseBook.scheduledTimeScale; }
     void SetScheduledTimeScale(const TimeScale& value);
     void SetIsOver(bool value);
     Station* GetOvercrowdedStation() const { return overcrowdedStation; }
@@ -178,7 +186,9 @@ public:
     void SubmitScore();
     // The daily challenge's board the game's score goes to; nothing for another game, or for a resumed challenge
     // until its score is submitted.
-    const std::optional<DailyScoreBoard>& DailyChallengeLeaderboard() const { return dailyChallengeLeaderboard; }
+    const std::optional<DailyScoreBoard>& DailyChallengeLeaderboard() const {
+        return dailyChallengeState.dailyChallengeLeaderboard;
+    }
 
     // ---- Sigil ----
     // Appends to `linkIds` the id of the first link, scanning the city's lines and each line's links in order,
@@ -245,11 +255,11 @@ public:
     // ---- Automatic zoom-out ----
     void BeginZoom(float target, float duration, float delay, float earlyCoefficient, float lateCoefficient);
     float GetZoomAtTime(float t) const override;
-    float ZoomEndTime() const override { return zoomEndTime; }
-    float ZoomMinimum() const { return zoom.Min(); }
+    float ZoomEndTime() const override { return zoomSchedule.zoomEndTime; }
+    float ZoomMinimum() const { return camera.zoom.Min(); }
     // The camera's zoom before it is held within its limits.
-    float RawZoom() const { return zoom.RawValue(); }
-    bool ReachedEndZoom() const { return reachedEndZoom; }
+    float RawZoom() const { return camera.zoom.RawValue(); }
+    bool ReachedEndZoom() const { return zoomSchedule.reachedEndZoom; }
 
     // ---- Camera (GameCamera.cpp) ----
     // The camera is three springy values: the zoom and the pan position x and y (city units). Gestures may push
@@ -258,42 +268,42 @@ public:
     static constexpr float DoubleTapGap = 0.5f;     // seconds between the two taps
     static constexpr float ScrollDamping = 100.0f;  // overshoot (city units) at which edge scrolling stops
     static constexpr float GestureMoveThreshold = 5.0f;
-    static constexpr float PanRange = 150.0f;        // rubber band of x and y (city units)
-    static constexpr float ZoomRange = 0.5f;         // rubber band of the zoom
+    static constexpr float PanRange = GameCamera::PanRange;   // rubber band of x and y (city units)
+    static constexpr float ZoomRange = GameCamera::ZoomRange; // rubber band of the zoom
     static constexpr float EdgeBandFraction = 0.06f; // of the screen width: the edge-scroll band
     // Each notch of the mouse wheel multiplies the zoom by this (within the zoom's limits).
     static constexpr float WheelZoomStep = 1.1f;
     // A touchpad's pinch: the zoom times e^(this x the spread's change in touchpad widths), so a quarter of the
     // pad's width doubles it.
     static constexpr float TouchpadPinchZoom = 2.77f;
-    const InertialValue& ZoomValue() const { return zoom; }
-    const InertialValue& PanX() const { return x; }
-    const InertialValue& PanY() const { return y; }
-    float GetZoom() const { return zoom.RawValue(); }
-    float GetMinZoom() const { return zoom.Min(); }
-    float GetDefaultZoomScale() const { return zoom.Min(); }
+    const InertialValue& ZoomValue() const { return camera.zoom; }
+    const InertialValue& PanX() const { return camera.x; }
+    const InertialValue& PanY() const { return camera.y; }
+    float GetZoom() const { return camera.zoom.RawValue(); }
+    float GetMinZoom() const { return camera.zoom.Min(); }
+    float GetDefaultZoomScale() const { return camera.zoom.Min(); }
     // The zoom the view shows: the raw zoom held by its rubber band.
     float ConstrainedZoom() const;
     void GetDefaultOffsetPosition(Vector2& position, float& scale) const;
     void RestoreZoom(bool updateZoomScales);
-    const Rect& GestureBounds() const { return gestureBounds; }
+    const Rect& GestureBounds() const { return camera.gestureBounds; }
     void UpdateGestureBounds();
     Rect GetSafeVisibleArea(float atTime) const;
     void SetFocusPoint(Vector2 point, bool overwritePreviousZoom);
     void ResetFocusPoint();
-    bool IsFocusing() const { return isFocusing; }
+    bool IsFocusing() const { return camera.isFocusing; }
     void BeginGesture(Vector2 screenPosition);
     void BeginPanGesture(Vector2 screenPosition);
     void UpdateGesture(Vector2 screenPosition);
     void EndGesture();
-    bool IsGesturing() const { return isGesturing; }
-    bool HasGestureMoved() const { return hasGestureMoved; }
-    bool IsPanning() const { return isPanning; }
-    bool IsZooming() const { return isZooming; }
-    bool IsScrolling() const { return isScrolling; }
-    bool DidDoubleTap() const { return didDoubleTap; }
-    Vector2 ScrollingDirection() const { return scrollingDirection; }
-    float BufferDistance() const { return bufferDistance; }
+    bool IsGesturing() const { return camera.isGesturing; }
+    bool HasGestureMoved() const { return camera.hasGestureMoved; }
+    bool IsPanning() const { return camera.isPanning; }
+    bool IsZooming() const { return camera.isZooming; }
+    bool IsScrolling() const { return camera.isScrolling; }
+    bool DidDoubleTap() const { return camera.didDoubleTap; }
+    Vector2 ScrollingDirection() const { return camera.scrollingDirection; }
+    float BufferDistance() const { return camera.bufferDistance; }
     // The mouse wheel (or a touchpad's pinch) about `screenPosition`: the zoom times `factor`, held within its
     // limits, with the city point under the pointer kept where it is.
     void ZoomAbout(Vector2 screenPosition, float factor);
@@ -331,17 +341,17 @@ public:
     void SetActiveObject(ITouchable* touchable, Vector2 position);
     // Set by the upgrade drag while it carries an upgrade: touches are then offset from the finger.
     bool HasTouchOffset() const;
-    void SetHasTouchOffset(bool value) { hasTouchOffset = value; }
-    ITouchable* ActiveObject() const { return activeObject; }
-    ITouchable* FocusObject() const { return focusObject; }
-    ITouchable* TappedObject() const { return tappedObject; }
-    ITouchable* PendingTouchedObject() const { return pendingTouchedObject; }
-    Station* AmbiguouslyTouchedStation() const { return ambiguouslyTouchedStation; }
+    void SetHasTouchOffset(bool value) { touchRouting.hasTouchOffset = value; }
+    ITouchable* ActiveObject() const { return touchRouting.activeObject; }
+    ITouchable* FocusObject() const { return touchRouting.focusObject; }
+    ITouchable* TappedObject() const { return touchRouting.tappedObject; }
+    ITouchable* PendingTouchedObject() const { return touchRouting.pendingTouchedObject; }
+    Station* AmbiguouslyTouchedStation() const { return touchRouting.ambiguouslyTouchedStation; }
     bool IsFollowingFinger(int fingerId) const;
     // Registers the game with the framework's touch manager (a smart-touch target at priority -1 and, on touch
     // devices, a multi-touch target), or takes it off; the game controller does it for the game's whole run.
     void SetIsTouchTarget(bool value);
-    bool IsTouchTarget() const { return isTouchRouted; }
+    bool IsTouchTarget() const { return touchRouting.isTouchRouted; }
     // Forgets every touch target that refers to `touchable` (it is going away).
     void ForgetTouchable(const ITouchable* touchable);
     // Forgets every finger, object and gesture in progress (the game restarts or is released).
@@ -354,8 +364,8 @@ public:
     static int GameModeString(GameMode mode);
 
     // ---- Scenario (GameScenario.cpp) ----
-    bool HasScenario() const { return scenario != nullptr; }
-    Scenario* GetScenario() const { return scenario.get(); }
+    bool HasScenario() const { return scenarioState.scenario != nullptr; }
+    Scenario* GetScenario() const { return scenarioState.scenario.get(); }
     // Undoes what scenario events may have switched: automatic spawning and zoom on, overcrowding on, and the
     // HUD's back button, clock, upgrade panel handle, lines and assets visible.
     void ResetScenario();
@@ -365,16 +375,18 @@ public:
     // False after game over, in an exhibition build and while the scenario has events remaining.
     bool CanArchive() const;
     // Upgrades a scenario forces on the next upgrade offer, in order; nothing when none.
-    const std::optional<std::vector<AssetType>>& ForcedAssets() const { return forcedUpgrades; }
-    void SetForcedAssets(std::optional<std::vector<AssetType>> value) { forcedUpgrades = std::move(value); }
+    const std::optional<std::vector<AssetType>>& ForcedAssets() const { return scenarioState.forcedUpgrades; }
+    void SetForcedAssets(std::optional<std::vector<AssetType>> value) {
+        scenarioState.forcedUpgrades = std::move(value);
+    }
     // The city and scenario that the next restart switches to (set by a scenario); nothing when none.
-    const std::optional<std::string>& NextMapId() const { return nextMapId; }
-    void SetNextMapId(std::optional<std::string> value) { nextMapId = std::move(value); }
-    const std::optional<std::string>& NextScenarioId() const { return nextScenarioId; }
+    const std::optional<std::string>& NextMapId() const { return scenarioState.nextMapId; }
+    void SetNextMapId(std::optional<std::string> value) { scenarioState.nextMapId = std::move(value); }
+    const std::optional<std::string>& NextScenarioId() const { return scenarioState.nextScenarioId; }
     // The in-game interface that scenario events reach; not owned, null for none (see IGameInterface).
     // The HUD's by default (see IGameHud::Interface).
-    IGameInterface* Interface() const { return gameInterface; }
-    void SetInterface(IGameInterface* value) { gameInterface = value; }
+    IGameInterface* Interface() const { return scenarioState.gameInterface; }
+    void SetInterface(IGameInterface* value) { scenarioState.gameInterface = value; }
     // The game's own tip system, made when the game is built through the factory the interface installs
     // (GameTips::InstallFactory); null without one. The scenario's tip events go to it, or, while the game has
     // none, to the installed interface.
@@ -410,9 +422,9 @@ public:
     bool IsOver() const override { return isOver; }
     bool IsPaused() const override { return isPaused; }
     const TimeScale& CurrentTimeScale() const override { return time.Scale(); }
-    bool IsAudioSynced() const override { return sync.State == AudioSyncState::Synced; }
+    bool IsAudioSynced() const override { return pulseBook.sync.State == AudioSyncState::Synced; }
     bool IsAudioMuted() const override { return isPaused || scheduledScreen == GameScreen::GameOver; }
-    bool IsSchedulingAudioEvents() const override { return sync.State != AudioSyncState::WaitForFirstPulse; }
+    bool IsSchedulingAudioEvents() const override { return pulseBook.sync.State != AudioSyncState::WaitForFirstPulse; }
     bool DoStationsOvercrowd() const override;
     bool DoPeepsExpire() const override;
     bool AreSpawnsRestricted() const override;
@@ -439,7 +451,7 @@ public:
     bool AreShortcutsEnabled() const { return AreAssetsEnabled(); }
     bool CanChangeBackground() const { return AreAssetsEnabled(); }
     bool CanContinueInScenicMode() const;
-    bool CanRestart() const { return !isDailyChallenge; }
+    bool CanRestart() const { return !dailyChallengeState.isDailyChallenge; }
     bool IsPlayableAreaLimited() const override;
 
     // ---- IAssetGame ----
@@ -454,15 +466,15 @@ public:
 
     // ---- The sandbox's edit mode ----
     // The station editor made with the game (StationEditing::InstallFactory); null without a factory.
-    IStationEditor* GetStationEditor() const { return stationEditor.get(); }
+    IStationEditor* GetStationEditor() const { return editMode.stationEditor.get(); }
     // On: the game pauses (remembering whether it was) and the taps go to the station editor. Off: the game
     // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
-    bool IsEditModeActive() const { return isEditModeActive; }
+    bool IsEditModeActive() const { return editMode.isEditModeActive; }
     void SetIsEditModeActive(bool value);
     // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
     // game and once the game is over. Cut away around the active stations and over the water (its water mask is
     // drawn when the edit mode first comes on, before the grid fades in).
-    CityGrid* EditModeGrid() const { return editModeGrid.get(); }
+    CityGrid* EditModeGrid() const { return editMode.editModeGrid.get(); }
     // The edit grid's station circles drawn again around the active stations, shown at once.
     void RegenerateEditModeGridCircles() override;
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
@@ -470,7 +482,9 @@ public:
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
     // ---- The achievement challenge played (GameAchievements.cpp) ----
     // The achievement played as a challenge, or null. Setting it tells the HUD's challenge button.
-    const AchievementDefinition* ActiveAchievementModeDefinition() const { return activeAchievementModeDefinition; }
+    const AchievementDefinition* ActiveAchievementModeDefinition() const {
+        return achievementState.activeAchievementModeDefinition;
+    }
     void SetActiveAchievementModeDefinition(const AchievementDefinition* value);
     // A game started with a challenge: paused, and unpaused unless a limit is already broken (then the message says
     // which). Nothing without a challenge.
@@ -560,11 +574,11 @@ public:
 
     // ---- Saved-game state (GameResume.cpp) ----
     // Unix seconds at which the daily challenge played expires; -1 for any other game.
-    std::int64_t DailyChallengeExpiry() const { return dailyChallengeExpiry; }
-    bool IsFirstDailyChallengeAttempt() const { return isFirstDailyChallengeAttempt; }
-    using RestrictedAssetTable = std::array<std::array<std::int32_t, 5>, 7>;
-    const RestrictedAssetTable& RestrictedAssetMinimum() const { return restrictedAssetMinimum; }
-    const RestrictedAssetTable& RestrictedAssetMaximum() const { return restrictedAssetMaximum; }
+    std::int64_t DailyChallengeExpiry() const { return dailyChallengeState.dailyChallengeExpiry; }
+    bool IsFirstDailyChallengeAttempt() const { return dailyChallengeState.isFirstDailyChallengeAttempt; }
+    using RestrictedAssetTable = AchievementPlayState::RestrictedAssetTable;
+    const RestrictedAssetTable& RestrictedAssetMinimum() const { return achievementState.restrictedAssetMinimum; }
+    const RestrictedAssetTable& RestrictedAssetMaximum() const { return achievementState.restrictedAssetMaximum; }
 
 private:
     // The scenario's tip events: to the game's tips, else to the interface.
@@ -615,6 +629,9 @@ private:
     void CheckSigil();
     // Scenario (GameScenario.cpp): the WAIT conditions, and the switch to the next map on a restart.
     bool AreWaitConditionsMet(const ScenarioEvent& event, float eventTime);
+    // The events that only reach the in-game interface (the HUD's parts shown, the score's place, analytics) and
+    // the tips; false for any other event, which it leaves alone.
+    bool RunInterfaceEvent(const ScenarioEvent& event);
     int ConnectedStationCount() const;
     int ActiveLineCount() const;
     int CrossingsOnActiveLinks() const;
@@ -627,7 +644,7 @@ private:
     std::unique_ptr<CityView> view;
     GameMode mode;
     GameMode originalMode;
-    bool isDailyChallenge = false;
+    GameDailyChallenge dailyChallengeState;
     std::unique_ptr<Randomator> ownRandomator;
     Randomator* randomator = nullptr; // the given one or ownRandomator
     int day = 0;
@@ -641,55 +658,17 @@ private:
     int lastHourScheduled = -1;
     int pendingAssetCount = 0;
     int lastWeekAwardsProcessed = -1;
-    // The camera: the zoom's limits are the automatic zoom-out's floor and the definition's MaxZoom.
-    InertialValue zoom{0.0f, 1.0f, ZoomRange};
-    InertialValue x{0.0f, 0.0f, PanRange};
-    InertialValue y{0.0f, 0.0f, PanRange};
-    Rect gestureBounds;
-    bool isGesturing = false;
-    bool hasGestureMoved = false;
-    bool isPanning = false;
-    bool isZooming = false;
-    bool isScrolling = false;
-    double currentGestureStartTime = 0.0;
-    double previousGestureLength = -1.0;
-    double previousGestureEndTime = -1.0;
-    Vector2 gestureScreenCentre;
-    Vector2 rawOffsetAtStartOfGesture;
-    float constrainedZoomAtStartOfGesture = 1.0f;
-    float pinchZoomScreenDistance = 0.0f;
-    float rawZoomAtStartOfPinchZoom = 1.0f;
-    bool didDoubleTap = false;
-    bool isFocusing = false;
-    Vector2 focusPoint;
-    bool shouldReturnZoom = false;
-    float previousZoom = 1.0f;
-    float bufferDistance = 0.0f;
-    Vector2 scrollingDirection;
-    Vector2 cachePosition;
-    bool hasMovedFinger = false;
+    // The camera and its gesture in progress (GameCamera.cpp), and the automatic zoom-out.
+    GameCamera camera;
+    ZoomSchedule zoomSchedule;
     // Gestures are timed by the engine's real time since start-up (seconds).
     double GestureNow() const;
     // The edge-scroll step of a finger move while drawing or dragging (`position` without the touch offset).
     void DetectEdgeScroll(Vector2 position);
     void StopEdgeScroll();
-    // Touch routing state.
-    static constexpr int MaxFollowedFingers = 12;
-    std::vector<int> touches; // finger ids followed, room for MaxFollowedFingers
-    ITouchable* activeObject = nullptr;
-    ITouchable* focusObject = nullptr;
-    ITouchable* tappedObject = nullptr;
-    float doubleTapTimer = 0.0f;
-    Vector2 firstTouchPosition;
-    Vector2 lastTouchPosition;
-    Station* ambiguouslyTouchedStation = nullptr;
-    ITouchable* pendingTouchedObject = nullptr;
-    float pendingTouchMovement = 0.0f;
-    Vector2 pendingTouchOrigin;
-    Vector2 pendingTouchPosition;
-    bool didAction = false;
-    bool hasTouchOffset = false;
-    bool isTouchRouted = false;
+    // Touch routing state (GameTouch.cpp).
+    static constexpr int MaxFollowedFingers = TouchRouting::MaxFollowedFingers;
+    TouchRouting touchRouting;
     // The frame's part of the touch routing: the double-tap timer, and the end of a gesture whose finger is no
     // longer held.
     void UpdateTouches(const TimeInterval& interval);
@@ -697,13 +676,6 @@ private:
     ILineEditor& LineEditorOfGame();
     // The end of the touch the smart-touch layer hands on; `position` null when every finger is ended at once.
     void EndTouch(const Vector2* position);
-    bool reachedEndZoom = false;
-    float zoomStart = -1.0f;
-    float zoomEnd = -1.0f;
-    float zoomStartTime = -1.0f;
-    float zoomEndTime = -1.0f;
-    float zoomEarlyCoefficient = -1.0f;
-    float zoomLateCoefficient = -1.0f;
     // On the city's clock; declared after the city, so it goes first.
     std::unique_ptr<ScoreController> scoreController;
     int nextMilestone = 0; // index of the next ZEN milestone
@@ -713,15 +685,9 @@ private:
     Station* overcrowdedStation = nullptr; // a station of the city, or null
     bool isLocked = false;
     bool isPaused = false;
-    bool hasPulsedSinceUnpause = false;
-    AudioSync sync;
-    // Queued pulses, oldest first, always added and removed in pairs: DSP time and running step count.
-    std::vector<double> pulseTimes;
-    std::vector<int> pulseSteps;
-    int nextPulseHour = -1;
-    const TimeScale* scheduledTimeScale = &TimeScale::Single;
+    // The pulses heard and not yet taken, the drift correction and the clock's sync.
+    PulseBook pulseBook;
     float totalTime = 0.0f;
-    float audioTimeScale = 1.0f;
     ScopedConnection pulseConnection;
     // Refers to the city's lines; declared after the city, so it goes first.
     std::unique_ptr<LineBuilder> lineBuilder;
@@ -729,48 +695,28 @@ private:
     std::unique_ptr<IAchievementChallenge> achievementChallenge;
     // Made with the game, whichever way it is made.
     std::unique_ptr<AchievementHelperSystem> achievementHelper = std::make_unique<AchievementHelperSystem>(*this);
-    const AchievementDefinition* activeAchievementModeDefinition = nullptr;
-    // The challenges earned in this game (the completion screen opens once per game).
-    std::vector<const AchievementDefinition*> achievementsAccomplishedThisGame;
-    std::unique_ptr<IStationEditor> stationEditor;
-    bool isEditModeActive = false;
-    bool wasPausedBeforeEditMode = false;
-    bool touchClosedEditor = false;         // the touch in progress began by closing the station editor's menus
-    std::unique_ptr<CityGrid> editModeGrid; // on the city's obstacle layer
-    std::unique_ptr<CityObstacleMask> editModeGridWater; // what the edit grid's water mask is drawn from
+    // The sandbox's edit mode (GameEditMode.cpp).
+    SandboxEditMode editMode;
     IAssetPanel* assetPanel = nullptr;
     std::unique_ptr<IGameTips> tips; // made after the line builder; goes first in Release
     std::unique_ptr<::Movie> movie;  // never null once constructed
     int presenceScore = -1;
     GameMode presenceMode = GameMode::FAQ;
     bool released = false;
-    // Scenario state.
-    std::unique_ptr<Scenario> scenario;
-    std::optional<std::vector<AssetType>> forcedUpgrades;
-    std::optional<std::string> nextMapId;
-    std::optional<std::string> nextScenarioId;
-    IGameInterface* gameInterface = nullptr;
+    // The scenario played and what its events set (GameScenario.cpp).
+    ScenarioState scenarioState;
     // Declared after the city, which it shows, so it goes first.
     std::unique_ptr<IGameHud> hud;
-    int hudFinger = -1; // the finger of the touch the HUD took, -1 for none
 
     // ---- Saved-game state ----
-    std::int64_t dailyChallengeExpiry = -1;
-    bool isFirstDailyChallengeAttempt = false;
-    std::optional<DailyScoreBoard> dailyChallengeLeaderboard;
     bool shownSigil = false;
     // The sigil check's links found, kept between frames so that the check allocates nothing.
     mutable std::vector<int> sigilLinkIds;
-    // Per restriction kind (7) and scope (5): the least and greatest counts seen while unpaused
-    // (GameAchievements.cpp); a resumed game keeps what its record held.
-    RestrictedAssetTable restrictedAssetMinimum = FreshRestrictedMinimum();
-    RestrictedAssetTable restrictedAssetMaximum{};
-    // The music's harmony and bass line (kept until the city's audio environment exists), written back unchanged,
-    // and the id of the achievement challenge played (empty for none; a resumed game whose id names no loaded
-    // definition keeps the id and plays no challenge).
+    // The music's harmony and bass line (kept until the city's audio environment exists), written back unchanged.
     int harmonyIndex = 0;
     int bassIndex = 0;
-    std::string activeChallengeAchievementId;
+    // The challenge played, the challenges earned and the restriction counts (GameAchievements.cpp).
+    AchievementPlayState achievementState;
 
-    static RestrictedAssetTable FreshRestrictedMinimum();
+    static RestrictedAssetTable FreshRestrictedMinimum() { return AchievementPlayState::FreshRestrictedMinimum(); }
 };

@@ -82,15 +82,15 @@ Vector2 LinePoint(const Line& line) {
 // ---- The challenge played ----
 
 void Game::SetActiveAchievementModeDefinition(const AchievementDefinition* value) {
-    activeAchievementModeDefinition = value;
-    activeChallengeAchievementId = value ? value->Id() : std::string();
+    achievementState.activeAchievementModeDefinition = value;
+    achievementState.activeChallengeAchievementId = value ? value->Id() : std::string();
     if (hud) {
         hud->HandleChallengeChanged();
     }
 }
 
 void Game::BeginAchievementChallenge() {
-    if (!activeAchievementModeDefinition) {
+    if (!achievementState.activeAchievementModeDefinition) {
         return;
     }
     SetIsPaused(true);
@@ -111,7 +111,7 @@ const AchievementRestrictionDefinition*
 Game::GetRestrictionDefinitionMatchingType(RestrictionType typeToCount,
                                            const AchievementDefinition* achievementToTestAgainst) const {
     const AchievementDefinition* achievement =
-        achievementToTestAgainst ? achievementToTestAgainst : activeAchievementModeDefinition;
+        achievementToTestAgainst ? achievementToTestAgainst : achievementState.activeAchievementModeDefinition;
     if (!achievement) {
         return nullptr;
     }
@@ -138,7 +138,8 @@ bool Game::CurrentAchievementPassesIfAssetAdded(AssetType type, int parentId, Ve
     if (achievementChallenge) {
         return achievementChallenge->PassesIfAssetAdded(type, parentId, dropPosition);
     }
-    return AchievementPassesIfAssetAdded(activeAchievementModeDefinition, type, parentId, dropPosition);
+    return AchievementPassesIfAssetAdded(achievementState.activeAchievementModeDefinition, type, parentId,
+                                         dropPosition);
 }
 
 bool Game::AchievementPassesIfAssetAdded(const AchievementDefinition* achievement, AssetType type, int parentId,
@@ -162,7 +163,7 @@ bool Game::CurrentAchievementPassesIfCarriagesAddedToLine(const Line& line, int 
     }
     const AchievementRestrictionDefinition* restriction =
         GetRestrictionDefinitionMatchingType(RestrictionType::Carriage, nullptr);
-    if ((isPaused && !activeAchievementModeDefinition) || !HasMaximum(restriction)) {
+    if ((isPaused && !achievementState.activeAchievementModeDefinition) || !HasMaximum(restriction)) {
         return true;
     }
     if (line.CarriageCount() + carriages > restriction->Maximum()) {
@@ -196,8 +197,8 @@ void Game::RecordRestrictedAsset(RestrictionType type, RestrictionScope scope, i
     if (isPaused) {
         return;
     }
-    std::int32_t& minimum = restrictedAssetMinimum[Index(type)][Index(scope)];
-    std::int32_t& maximum = restrictedAssetMaximum[Index(type)][Index(scope)];
+    std::int32_t& minimum = achievementState.restrictedAssetMinimum[Index(type)][Index(scope)];
+    std::int32_t& maximum = achievementState.restrictedAssetMaximum[Index(type)][Index(scope)];
     if (value < minimum) {
         minimum = value;
         Veldra::Debug::Log("New minimum {0} / {1}: {2}.", EnumName(type), EnumName(scope), value);
@@ -599,8 +600,10 @@ bool Game::CheckAchievementsAndGetFailureReason(AchievementType type, const Achi
         bool restrictionsMet = true;
         for (int r = 0; r < a.RestrictionCount(); ++r) {
             const AchievementRestrictionDefinition& restriction = a.GetRestriction(r);
-            const int recordedMinimum = restrictedAssetMinimum[Index(restriction.Type())][Index(restriction.Scope())];
-            const int recordedMaximum = restrictedAssetMaximum[Index(restriction.Type())][Index(restriction.Scope())];
+            const int recordedMinimum =
+                achievementState.restrictedAssetMinimum[Index(restriction.Type())][Index(restriction.Scope())];
+            const int recordedMaximum =
+                achievementState.restrictedAssetMaximum[Index(restriction.Type())][Index(restriction.Scope())];
             if (restriction.IsMet(recordedMinimum, recordedMaximum)) {
                 continue;
             }
@@ -628,10 +631,11 @@ bool Game::CheckAchievementsAndGetFailureReason(AchievementType type, const Achi
         if (!completed) {
             Veldra::Debug::Log(" ... succeeded! Awarding achievement.");
         }
-        if (&a == activeAchievementModeDefinition &&
-            std::find(achievementsAccomplishedThisGame.begin(), achievementsAccomplishedThisGame.end(), &a) ==
-                achievementsAccomplishedThisGame.end()) {
-            achievementsAccomplishedThisGame.push_back(&a);
+        if (&a == achievementState.activeAchievementModeDefinition &&
+            std::find(achievementState.achievementsAccomplishedThisGame.begin(),
+                      achievementState.achievementsAccomplishedThisGame.end(),
+                      &a) == achievementState.achievementsAccomplishedThisGame.end()) {
+            achievementState.achievementsAccomplishedThisGame.push_back(&a);
             SetScreen(GameScreen::CompletedChallenge);
             achievementHelper->CompletedAchievement();
         }
@@ -653,8 +657,9 @@ bool Game::CheckIfAchievementCanBeCompleted(const AchievementDefinition& achieve
 }
 
 bool Game::CheckIfAchievementWasCompletedThisGame(const AchievementDefinition& achievement) {
-    if (std::find(achievementsAccomplishedThisGame.begin(), achievementsAccomplishedThisGame.end(), &achievement) !=
-        achievementsAccomplishedThisGame.end()) {
+    if (std::find(achievementState.achievementsAccomplishedThisGame.begin(),
+                  achievementState.achievementsAccomplishedThisGame.end(),
+                  &achievement) != achievementState.achievementsAccomplishedThisGame.end()) {
         return true;
     }
     return CheckAchievementsAndGetFailureReason(achievement.Type(), &achievement, nullptr, false);

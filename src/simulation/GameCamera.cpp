@@ -20,21 +20,20 @@ double Game::GestureNow() const {
 }
 
 float Game::ConstrainedZoom() const {
-    // A floor above the ceiling (a scenario's zoom past the definition's) shows the ceiling, as a clamp would.
-    return zoom.Min() <= zoom.Max() ? zoom.ConstrainedValue() : zoom.Max();
+    return camera.ConstrainedZoom();
 }
 
 void Game::GetDefaultOffsetPosition(Vector2& position, float& scale) const {
-    scale = zoom.Min();
-    position = view->GetOffsetAtZoom(zoom.Min() * view->Screen().aspectScale);
+    scale = camera.zoom.Min();
+    position = view->GetOffsetAtZoom(camera.zoom.Min() * view->Screen().aspectScale);
 }
 
 void Game::RestoreZoom(bool updateZoomScales) {
-    zoom.SetRawValue(zoom.Min());
-    isGesturing = false;
-    isScrolling = false;
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.isGesturing = false;
+    camera.isScrolling = false;
     if (updateZoomScales) {
-        view->UpdateZoomScales(zoom.Min());
+        view->UpdateZoomScales(camera.zoom.Min());
     }
 }
 
@@ -43,135 +42,136 @@ Rect Game::GetSafeVisibleArea(float atTime) const {
 }
 
 void Game::UpdateGestureBounds() {
-    gestureBounds = view->GetLayerRectAtZoom(zoom.Min());
+    camera.gestureBounds = view->GetLayerRectAtZoom(camera.zoom.Min());
     const Rect visible = view->GetLayerRectAtZoom(ConstrainedZoom());
-    const float hw = std::max(0.0f, gestureBounds.width - visible.width) / 2.0f;
-    const float hh = std::max(0.0f, gestureBounds.height - visible.height) / 2.0f;
+    const float hw = std::max(0.0f, camera.gestureBounds.width - visible.width) / 2.0f;
+    const float hh = std::max(0.0f, camera.gestureBounds.height - visible.height) / 2.0f;
     const float m = AdditionalMarginBounds();
-    const Vector2 c = gestureBounds.Center();
-    x.SetMin(c.x - (hw + m));
-    x.SetMax(c.x + (hw + m));
-    y.SetMin(c.y - (hh + m));
-    y.SetMax(c.y + (hh + m));
+    const Vector2 c = camera.gestureBounds.Center();
+    camera.x.SetMin(c.x - (hw + m));
+    camera.x.SetMax(c.x + (hw + m));
+    camera.y.SetMin(c.y - (hh + m));
+    camera.y.SetMax(c.y + (hh + m));
 }
 
 // ---- Gestures ----
 
 void Game::BeginGesture(Vector2 screenPosition) {
-    isGesturing = true;
-    hasGestureMoved = false;
-    currentGestureStartTime = GestureNow();
-    zoom.Hold();
-    x.Hold();
-    y.Hold();
-    gestureScreenCentre = screenPosition;
-    constrainedZoomAtStartOfGesture = ConstrainedZoom();
-    rawOffsetAtStartOfGesture = {x.RawValue(), y.RawValue()};
+    camera.isGesturing = true;
+    camera.hasGestureMoved = false;
+    camera.currentGestureStartTime = GestureNow();
+    camera.zoom.Hold();
+    camera.x.Hold();
+    camera.y.Hold();
+    camera.gestureScreenCentre = screenPosition;
+    camera.constrainedZoomAtStartOfGesture = ConstrainedZoom();
+    camera.rawOffsetAtStartOfGesture = {camera.x.RawValue(), camera.y.RawValue()};
 }
 
 void Game::BeginPanGesture(Vector2 screenPosition) {
     BeginGesture(screenPosition);
-    isPanning = true;
+    camera.isPanning = true;
 }
 
 void Game::UpdateGesture(Vector2 screenPosition) {
-    const float z0 = constrainedZoomAtStartOfGesture;
+    const float z0 = camera.constrainedZoomAtStartOfGesture;
     const float z = ConstrainedZoom();
     // Screen points per city unit at zoom 1, so that the city point under the finger stays under it.
     const float k = view->Screen().aspectScale;
     if (z0 <= 0.0f || z <= 0.0f || k <= 0.0f) {
         return;
     }
-    const Vector2 c = gestureScreenCentre;
-    const float newX = (c.x / z0 - screenPosition.x / z) / k + rawOffsetAtStartOfGesture.x;
-    const float newY = (c.y / z0 - screenPosition.y / z) / k + rawOffsetAtStartOfGesture.y;
-    if (std::fabs(newX - x.RawValue()) > GestureMoveThreshold ||
-        std::fabs(newY - y.RawValue()) > GestureMoveThreshold) {
-        hasGestureMoved = true;
+    const Vector2 c = camera.gestureScreenCentre;
+    const float newX = (c.x / z0 - screenPosition.x / z) / k + camera.rawOffsetAtStartOfGesture.x;
+    const float newY = (c.y / z0 - screenPosition.y / z) / k + camera.rawOffsetAtStartOfGesture.y;
+    if (std::fabs(newX - camera.x.RawValue()) > GestureMoveThreshold ||
+        std::fabs(newY - camera.y.RawValue()) > GestureMoveThreshold) {
+        camera.hasGestureMoved = true;
     }
-    x.SetRawValue(newX);
-    y.SetRawValue(newY);
+    camera.x.SetRawValue(newX);
+    camera.y.SetRawValue(newY);
 }
 
 void Game::EndGesture() {
-    const bool isTapLike = !hasGestureMoved && !isZooming;
+    const bool isTapLike = !camera.hasGestureMoved && !camera.isZooming;
     const double now = GestureNow();
-    const double duration = now - currentGestureStartTime;
-    const Vector2 centre = gestureBounds.Center();
-    if (isTapLike && duration <= DoubleTapLength && previousGestureEndTime >= 0.0 &&
-        previousGestureLength <= DoubleTapLength && currentGestureStartTime - previousGestureEndTime <= DoubleTapGap) {
-        didDoubleTap = true;
-        zoom.SpringToMin();
-        x.SpringTo(centre.x);
-        y.SpringTo(centre.y);
+    const double duration = now - camera.currentGestureStartTime;
+    const Vector2 centre = camera.gestureBounds.Center();
+    if (isTapLike && duration <= DoubleTapLength && camera.previousGestureEndTime >= 0.0 &&
+        camera.previousGestureLength <= DoubleTapLength &&
+        camera.currentGestureStartTime - camera.previousGestureEndTime <= DoubleTapGap) {
+        camera.didDoubleTap = true;
+        camera.zoom.SpringToMin();
+        camera.x.SpringTo(centre.x);
+        camera.y.SpringTo(centre.y);
     } else {
-        didDoubleTap = false;
-        if (zoom.RawValue() <= zoom.Min()) {
-            zoom.SpringToMin();
-            x.SpringTo(centre.x);
-            y.SpringTo(centre.y);
+        camera.didDoubleTap = false;
+        if (camera.zoom.RawValue() <= camera.zoom.Min()) {
+            camera.zoom.SpringToMin();
+            camera.x.SpringTo(centre.x);
+            camera.y.SpringTo(centre.y);
         } else {
-            zoom.SpringBackToExtents();
-            x.SpringBackToExtents();
-            y.SpringBackToExtents();
+            camera.zoom.SpringBackToExtents();
+            camera.x.SpringBackToExtents();
+            camera.y.SpringBackToExtents();
         }
     }
     if (isTapLike) {
-        previousGestureLength = duration;
-        previousGestureEndTime = now;
+        camera.previousGestureLength = duration;
+        camera.previousGestureEndTime = now;
     }
 }
 
 void Game::ZoomAbout(Vector2 screenPosition, float factor) {
-    if (isOver || isLocked || mode == GameMode::FAQ || isPanning || isZooming || !(factor > 0.0f)) {
+    if (isOver || isLocked || mode == GameMode::FAQ || camera.isPanning || camera.isZooming || !(factor > 0.0f)) {
         return;
     }
     const float k = view->Screen().aspectScale;
     const float before = ConstrainedZoom();
-    const float low = std::min(zoom.Min(), zoom.Max());
-    zoom.Hold();
-    zoom.SetRawValue(std::clamp(zoom.RawValue() * factor, low, zoom.Max()));
+    const float low = std::min(camera.zoom.Min(), camera.zoom.Max());
+    camera.zoom.Hold();
+    camera.zoom.SetRawValue(std::clamp(camera.zoom.RawValue() * factor, low, camera.zoom.Max()));
     const float after = ConstrainedZoom();
     if (before <= 0.0f || after <= 0.0f || k <= 0.0f) {
         return;
     }
     // The city point under the pointer: the camera's point plus the pointer's distance at the zoom shown.
-    x.Hold();
-    y.Hold();
-    x.SetRawValue(x.RawValue() + screenPosition.x / k * (1.0f / before - 1.0f / after));
-    y.SetRawValue(y.RawValue() + screenPosition.y / k * (1.0f / before - 1.0f / after));
+    camera.x.Hold();
+    camera.y.Hold();
+    camera.x.SetRawValue(camera.x.RawValue() + screenPosition.x / k * (1.0f / before - 1.0f / after));
+    camera.y.SetRawValue(camera.y.RawValue() + screenPosition.y / k * (1.0f / before - 1.0f / after));
     UpdateGestureBounds();
-    if (zoom.RawValue() <= zoom.Min()) {
-        x.SpringTo(gestureBounds.Center().x);
-        y.SpringTo(gestureBounds.Center().y);
+    if (camera.zoom.RawValue() <= camera.zoom.Min()) {
+        camera.x.SpringTo(camera.gestureBounds.Center().x);
+        camera.y.SpringTo(camera.gestureBounds.Center().y);
     } else {
-        x.SpringBackToExtents();
-        y.SpringBackToExtents();
+        camera.x.SpringBackToExtents();
+        camera.y.SpringBackToExtents();
     }
-    isGesturing = true;
+    camera.isGesturing = true;
 }
 
 // ---- Focus point ----
 
 void Game::SetFocusPoint(Vector2 point, bool overwritePreviousZoom) {
-    if ((point - focusPoint).SqrMagnitude() < 1e-10f) {
+    if ((point - camera.focusPoint).SqrMagnitude() < 1e-10f) {
         return;
     }
-    focusPoint = point;
+    camera.focusPoint = point;
     if (overwritePreviousZoom) {
-        previousZoom = zoom.RawValue();
+        camera.previousZoom = camera.zoom.RawValue();
     }
-    isFocusing = true;
-    shouldReturnZoom = previousZoom <= Constants::FOCUS_ZOOM_AMOUNT;
+    camera.isFocusing = true;
+    camera.shouldReturnZoom = camera.previousZoom <= Constants::FOCUS_ZOOM_AMOUNT;
 }
 
 void Game::ResetFocusPoint() {
-    focusPoint = Vector2();
-    if (shouldReturnZoom) {
-        x.SpringTo(gestureBounds.Center().x);
-        y.SpringTo(gestureBounds.Center().y);
+    camera.focusPoint = Vector2();
+    if (camera.shouldReturnZoom) {
+        camera.x.SpringTo(camera.gestureBounds.Center().x);
+        camera.y.SpringTo(camera.gestureBounds.Center().y);
     }
-    isFocusing = false;
+    camera.isFocusing = false;
 }
 
 // ---- Edge scrolling ----
@@ -183,86 +183,88 @@ void Game::DetectEdgeScroll(Vector2 p) {
     const float bottom = -screen.height / 2.0f;
     const float top = screen.height / 2.0f;
     const float band = EdgeBandFraction * screen.width;
-    bufferDistance =
+    camera.bufferDistance =
         std::max({0.0f, (left + band) - p.x, p.x - (right - band), (bottom + band) - p.y, p.y - (top - band)});
-    if (bufferDistance <= 0.0f) {
-        scrollingDirection = Vector2();
-        cachePosition = Vector2();
+    if (camera.bufferDistance <= 0.0f) {
+        camera.scrollingDirection = Vector2();
+        camera.cachePosition = Vector2();
         return;
     }
-    if (cachePosition.x == 0.0f && cachePosition.y == 0.0f) {
-        cachePosition = p;
+    if (camera.cachePosition.x == 0.0f && camera.cachePosition.y == 0.0f) {
+        camera.cachePosition = p;
     }
-    const bool outwards = (p.x < left + band && p.x < cachePosition.x) ||
-                          (p.x > right - band && p.x > cachePosition.x) ||
-                          (p.y < bottom + band && p.y < cachePosition.y) || (p.y > top - band && p.y > cachePosition.y);
+    const bool outwards =
+        (p.x < left + band && p.x < camera.cachePosition.x) || (p.x > right - band && p.x > camera.cachePosition.x) ||
+        (p.y < bottom + band && p.y < camera.cachePosition.y) || (p.y > top - band && p.y > camera.cachePosition.y);
     if (outwards) {
-        hasMovedFinger = true;
+        camera.hasMovedFinger = true;
     }
-    if (hasMovedFinger) {
-        scrollingDirection = p.Normalized();
-        isScrolling = true;
-        cachePosition = p;
+    if (camera.hasMovedFinger) {
+        camera.scrollingDirection = p.Normalized();
+        camera.isScrolling = true;
+        camera.cachePosition = p;
     }
 }
 
 void Game::StopEdgeScroll() {
-    hasMovedFinger = false;
-    if (!isScrolling) {
+    camera.hasMovedFinger = false;
+    if (!camera.isScrolling) {
         return;
     }
-    isScrolling = false;
-    scrollingDirection = Vector2();
-    cachePosition = Vector2();
-    bufferDistance = 0.0f;
-    x.SpringBackToExtents();
-    y.SpringBackToExtents();
+    camera.isScrolling = false;
+    camera.scrollingDirection = Vector2();
+    camera.cachePosition = Vector2();
+    camera.bufferDistance = 0.0f;
+    camera.x.SpringBackToExtents();
+    camera.y.SpringBackToExtents();
     // The springs run while the camera counts as gesturing.
-    isGesturing = true;
+    camera.isGesturing = true;
 }
 
 // ---- The frame ----
 
 void Game::UpdateCamera(const TimeInterval& interval) {
     // 1. The automatic zoom-out raises the floor; a camera resting on the floor goes down with it.
-    if (!reachedEndZoom) {
+    if (!zoomSchedule.reachedEndZoom) {
         const float z = GetZoomAtTime(city->Clock().ZoomTime());
-        if (z != zoom.Min()) {
-            if (std::fabs(zoom.RawValue() - zoom.Min()) <= 0.001f && !isZooming) {
-                zoom.SetRawValue(z);
+        if (z != camera.zoom.Min()) {
+            if (std::fabs(camera.zoom.RawValue() - camera.zoom.Min()) <= 0.001f && !camera.isZooming) {
+                camera.zoom.SetRawValue(z);
             }
-            zoom.SetMin(z);
+            camera.zoom.SetMin(z);
         }
-        if (z <= zoomEnd) {
-            reachedEndZoom = true;
+        if (z <= zoomSchedule.zoomEnd) {
+            zoomSchedule.reachedEndZoom = true;
         }
     }
 
     // 2. Towards the focus point, or back from it.
-    const Vector2 centre = gestureBounds.Center();
-    if (isFocusing) {
-        if (!Mathf::Approximately(x.RawValue(), focusPoint.x) || !Mathf::Approximately(y.RawValue(), focusPoint.y)) {
-            x.SetRawValue(x.RawValue() + (focusPoint.x - x.RawValue()) * 0.1f);
-            y.SetRawValue(y.RawValue() + (focusPoint.y - y.RawValue()) * 0.1f);
-            if (zoom.RawValue() < Constants::FOCUS_ZOOM_AMOUNT) {
-                zoom.SetRawValue(zoom.RawValue() + (Constants::FOCUS_ZOOM_AMOUNT - zoom.RawValue()) * 0.1f);
+    const Vector2 centre = camera.gestureBounds.Center();
+    if (camera.isFocusing) {
+        if (!Mathf::Approximately(camera.x.RawValue(), camera.focusPoint.x) ||
+            !Mathf::Approximately(camera.y.RawValue(), camera.focusPoint.y)) {
+            camera.x.SetRawValue(camera.x.RawValue() + (camera.focusPoint.x - camera.x.RawValue()) * 0.1f);
+            camera.y.SetRawValue(camera.y.RawValue() + (camera.focusPoint.y - camera.y.RawValue()) * 0.1f);
+            if (camera.zoom.RawValue() < Constants::FOCUS_ZOOM_AMOUNT) {
+                camera.zoom.SetRawValue(camera.zoom.RawValue() +
+                                        (Constants::FOCUS_ZOOM_AMOUNT - camera.zoom.RawValue()) * 0.1f);
             }
         } else {
-            x.SetRawValue(focusPoint.x);
-            y.SetRawValue(focusPoint.y);
+            camera.x.SetRawValue(camera.focusPoint.x);
+            camera.y.SetRawValue(camera.focusPoint.y);
         }
-    } else if (shouldReturnZoom) {
-        x.SetRawValue(x.RawValue() + (centre.x - x.RawValue()) * 0.1f);
-        y.SetRawValue(y.RawValue() + (centre.y - y.RawValue()) * 0.1f);
-        zoom.SetRawValue(zoom.RawValue() + (previousZoom - zoom.RawValue()) * 0.2f);
-        if (Mathf::Approximately(zoom.RawValue(), previousZoom)) {
-            zoom.SetRawValue(previousZoom);
-            shouldReturnZoom = false;
+    } else if (camera.shouldReturnZoom) {
+        camera.x.SetRawValue(camera.x.RawValue() + (centre.x - camera.x.RawValue()) * 0.1f);
+        camera.y.SetRawValue(camera.y.RawValue() + (centre.y - camera.y.RawValue()) * 0.1f);
+        camera.zoom.SetRawValue(camera.zoom.RawValue() + (camera.previousZoom - camera.zoom.RawValue()) * 0.2f);
+        if (Mathf::Approximately(camera.zoom.RawValue(), camera.previousZoom)) {
+            camera.zoom.SetRawValue(camera.previousZoom);
+            camera.shouldReturnZoom = false;
         }
     }
 
     // 3. Scrolling along the edge the finger is pressed against, slowing as the pan overshoots its limit.
-    if (isScrolling) {
+    if (camera.isScrolling) {
         auto overshoot = [](const InertialValue& v, float direction) {
             if (direction < 0.0f && v.RawValue() < v.Min()) {
                 return v.Min() - v.RawValue();
@@ -277,33 +279,37 @@ void Game::UpdateCamera(const TimeInterval& interval) {
         };
         const float z = ConstrainedZoom();
         if (z > 0.0f) {
-            const float ex = overshoot(x, scrollingDirection.x);
-            const float ey = overshoot(y, scrollingDirection.y);
-            x.SetRawValue(x.RawValue() + damping(ex) * scrollingDirection.x * bufferDistance * 0.2f / z);
-            y.SetRawValue(y.RawValue() + damping(ey) * scrollingDirection.y * bufferDistance * 0.2f / z);
+            const float ex = overshoot(camera.x, camera.scrollingDirection.x);
+            const float ey = overshoot(camera.y, camera.scrollingDirection.y);
+            camera.x.SetRawValue(camera.x.RawValue() +
+                                 damping(ex) * camera.scrollingDirection.x * camera.bufferDistance * 0.2f / z);
+            camera.y.SetRawValue(camera.y.RawValue() +
+                                 damping(ey) * camera.scrollingDirection.y * camera.bufferDistance * 0.2f / z);
         }
     }
 
     // 4. Springs and limits.
     if (!isLocked) {
         const float dt = interval.UnsyncedDelta();
-        const bool moving = isGesturing || isScrolling;
+        const bool moving = camera.isGesturing || camera.isScrolling;
         if (moving) {
-            zoom.Update(dt);
+            camera.zoom.Update(dt);
         }
         UpdateGestureBounds();
-        const Vector2 boundsCentre = gestureBounds.Center();
+        const Vector2 boundsCentre = camera.gestureBounds.Center();
         if (moving) {
-            x.SetSpringTargetAbsolute(boundsCentre.x);
-            y.SetSpringTargetAbsolute(boundsCentre.y);
-            x.Update(dt);
-            y.Update(dt);
-            isGesturing = isPanning || isZooming || zoom.IsSpringing() || x.IsSpringing() || y.IsSpringing() ||
-                          !zoom.IsWithinConstraints() || !x.IsWithinConstraints() || !y.IsWithinConstraints();
-        } else if (!isFocusing && !shouldReturnZoom && zoom.RawValue() <= zoom.Min()) {
+            camera.x.SetSpringTargetAbsolute(boundsCentre.x);
+            camera.y.SetSpringTargetAbsolute(boundsCentre.y);
+            camera.x.Update(dt);
+            camera.y.Update(dt);
+            camera.isGesturing = camera.isPanning || camera.isZooming || camera.zoom.IsSpringing() ||
+                                 camera.x.IsSpringing() || camera.y.IsSpringing() ||
+                                 !camera.zoom.IsWithinConstraints() || !camera.x.IsWithinConstraints() ||
+                                 !camera.y.IsWithinConstraints();
+        } else if (!camera.isFocusing && !camera.shouldReturnZoom && camera.zoom.RawValue() <= camera.zoom.Min()) {
             // At rest on the whole view, the camera stays on its centre (a focus moves it itself).
-            x.SetRawValue(boundsCentre.x);
-            y.SetRawValue(boundsCentre.y);
+            camera.x.SetRawValue(boundsCentre.x);
+            camera.y.SetRawValue(boundsCentre.y);
         }
     }
 
@@ -315,13 +321,13 @@ void Game::UpdateCamera(const TimeInterval& interval) {
     const float shown = ConstrainedZoom();
     const float s = shown * view->Screen().aspectScale;
     const Vector2 v = view->GetOffsetAtZoom(s);
-    const Vector2 offset{(x.ConstrainedValue() - v.x) * s, (y.ConstrainedValue() - v.y) * s};
+    const Vector2 offset{(camera.x.ConstrainedValue() - v.x) * s, (camera.y.ConstrainedValue() - v.y) * s};
     if (shown != view->Zoom() || !(offset == view->Offset())) {
         view->SetZoomAndOffset(shown, offset);
     }
-    if (isScrolling && (cachePosition.x != 0.0f || cachePosition.y != 0.0f)) {
+    if (camera.isScrolling && (camera.cachePosition.x != 0.0f || camera.cachePosition.y != 0.0f)) {
         // The line's loose end keeps following the finger over the moving map (told once the view has moved,
         // so that it lands under the finger and not where the finger was on the map a frame ago).
-        LineEditorOfGame().HandleTouchMove(cachePosition);
+        LineEditorOfGame().HandleTouchMove(camera.cachePosition);
     }
 }

@@ -37,9 +37,9 @@ const StationEditing::Factory& StationEditing::InstalledFactory() {
 }
 
 void Game::CreateStationEditor() {
-    stationEditor.reset();
+    editMode.stationEditor.reset();
     if (const auto& factory = StationEditing::InstalledFactory()) {
-        stationEditor = factory(*this);
+        editMode.stationEditor = factory(*this);
     }
 }
 
@@ -51,28 +51,28 @@ void Game::CancelEditTouches() {
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
-    if (stationEditor) {
-        stationEditor->HandleTouchCanceled();
+    if (editMode.stationEditor) {
+        editMode.stationEditor->HandleTouchCanceled();
     }
-    pendingTouchedObject = nullptr;
+    touchRouting.pendingTouchedObject = nullptr;
 }
 
 void Game::SetIsEditModeActive(bool value) {
-    if (value == isEditModeActive || (value && mode != GameMode::SANDBOX)) {
+    if (value == editMode.isEditModeActive || (value && mode != GameMode::SANDBOX)) {
         return;
     }
-    isEditModeActive = value;
+    editMode.isEditModeActive = value;
     CityGrid* backgroundGrid = city->GetCityGrid();
     if (value) {
-        if (editModeGrid) {
+        if (editMode.editModeGrid) {
             // The water's mask is drawn (once a grid) while the grid is still hidden, so that its own lines are
             // not in the pictures of the water; then the grid fades in cut away over the water.
-            if (editModeGridWater) {
-                editModeGrid->GenerateObstacleMask(*editModeGridWater);
+            if (editMode.editModeGridWater) {
+                editMode.editModeGrid->GenerateObstacleMask(*editMode.editModeGridWater);
             }
-            editModeGrid->Show(true);
+            editMode.editModeGrid->Show(true);
         }
-        wasPausedBeforeEditMode = isPaused;
+        editMode.wasPausedBeforeEditMode = isPaused;
         if (!isPaused) {
             // Pressed on the clock when there is one, so that its buttons and the music's tempo follow.
             if (hud) {
@@ -86,10 +86,10 @@ void Game::SetIsEditModeActive(bool value) {
             backgroundGrid->Hide(true);
         }
     } else {
-        if (editModeGrid) {
-            editModeGrid->Hide(true);
+        if (editMode.editModeGrid) {
+            editMode.editModeGrid->Hide(true);
         }
-        if (isPaused && !wasPausedBeforeEditMode) {
+        if (isPaused && !editMode.wasPausedBeforeEditMode) {
             if (hud) {
                 hud->TogglePause();
             }
@@ -109,9 +109,9 @@ void Game::SetIsEditModeActive(bool value) {
 
 void Game::LeaveEditModeOnResume() {
     // The game resumed by itself (the clock's buttons, a key): the edit mode ends as the switch would end it.
-    isEditModeActive = false;
-    if (editModeGrid) {
-        editModeGrid->Hide(true);
+    editMode.isEditModeActive = false;
+    if (editMode.editModeGrid) {
+        editMode.editModeGrid->Hide(true);
     }
     if (CityGrid* backgroundGrid = city->GetCityGrid()) {
         backgroundGrid->Show(true);
@@ -127,24 +127,20 @@ void Game::CreateEditModeGrid() {
     ReleaseEditModeGrid();
     const Theme* theme = city->Definition().GetTheme();
     const CircadianColor color = theme ? theme->SandboxGridColor() : CircadianColor();
-    editModeGrid = std::make_unique<CityGrid>(EditGridSize, EditGridThickness, color, 255, view->GetPlayableArea(-1.0f),
-                                              city->Layer(), true, true);
-    city->GetCityLayer().ObstacleLayer().AddChild(editModeGrid.get());
-    editModeGridWater = std::make_unique<CityObstacleMask>(*city, *view);
-    editModeGrid->Hide(false);
+    editMode.editModeGrid = std::make_unique<CityGrid>(EditGridSize, EditGridThickness, color, 255,
+                                                       view->GetPlayableArea(-1.0f), city->Layer(), true, true);
+    city->GetCityLayer().ObstacleLayer().AddChild(editMode.editModeGrid.get());
+    editMode.editModeGridWater = std::make_unique<CityObstacleMask>(*city, *view);
+    editMode.editModeGrid->Hide(false);
     RegenerateEditModeGridCircles();
 }
 
 void Game::ReleaseEditModeGrid() {
-    if (editModeGrid) {
-        editModeGrid->Release();
-        editModeGrid.reset();
-    }
-    editModeGridWater.reset();
+    editMode.ReleaseGrid();
 }
 
 void Game::RegenerateEditModeGridCircles() {
-    if (!editModeGrid || released) {
+    if (!editMode.editModeGrid || released) {
         return;
     }
     std::vector<Vector2> centres;
@@ -153,5 +149,5 @@ void Game::RegenerateEditModeGridCircles() {
             centres.push_back(station->Position());
         }
     }
-    editModeGrid->GenerateStationCircles(centres, true);
+    editMode.editModeGrid->GenerateStationCircles(centres, true);
 }

@@ -27,8 +27,8 @@ IGameHudFactory* InstalledFactory() {
 void Game::CreateHud() {
     IGameHudFactory* factory = GameHud::InstalledFactory();
     hud = factory ? factory->CreateHud(*this) : nullptr;
-    if (hud && !gameInterface) {
-        gameInterface = hud->Interface();
+    if (hud && !scenarioState.gameInterface) {
+        scenarioState.gameInterface = hud->Interface();
     }
 }
 
@@ -36,15 +36,15 @@ void Game::ReleaseHud() {
     if (!hud) {
         return;
     }
-    if (gameInterface == hud->Interface()) {
-        gameInterface = nullptr;
+    if (scenarioState.gameInterface == hud->Interface()) {
+        scenarioState.gameInterface = nullptr;
     }
-    hudFinger = -1;
+    touchRouting.hudFinger = -1;
     hud->Release();
 }
 
 void Game::UpdateHudKeys() {
-    if (!hud || isLocked || mode == GameMode::FAQ || sync.State < AudioSyncState::ResumeClock) {
+    if (!hud || isLocked || mode == GameMode::FAQ || pulseBook.sync.State < AudioSyncState::ResumeClock) {
         return;
     }
     const EngineInput& input = Engine::Get().Input();
@@ -58,18 +58,18 @@ void Game::UpdateHudKeys() {
 }
 
 bool Game::OfferTouchToHud(const FTouch& touch) {
-    if (!hud || isOver || isLocked || hudFinger != -1) {
+    if (!hud || isOver || isLocked || touchRouting.hudFinger != -1) {
         return false;
     }
     if (!hud->HandleTouchBegan(touch)) {
         return false;
     }
-    hudFinger = touch.fingerId;
+    touchRouting.hudFinger = touch.fingerId;
     return true;
 }
 
 bool Game::RouteTouchToHud(const FTouch& touch, HudTouchPhase phase) {
-    if (!hud || hudFinger == -1 || touch.fingerId != hudFinger) {
+    if (!hud || touchRouting.hudFinger == -1 || touch.fingerId != touchRouting.hudFinger) {
         return false;
     }
     switch (phase) {
@@ -77,11 +77,11 @@ bool Game::RouteTouchToHud(const FTouch& touch, HudTouchPhase phase) {
         hud->HandleTouchMoved(touch);
         break;
     case HudTouchPhase::Ended:
-        hudFinger = -1;
+        touchRouting.hudFinger = -1;
         hud->HandleTouchEnded(touch);
         break;
     case HudTouchPhase::Canceled:
-        hudFinger = -1;
+        touchRouting.hudFinger = -1;
         hud->HandleTouchCanceled(touch);
         break;
     }

@@ -28,7 +28,7 @@ Game::Game(const GameArchive& archive, bool isAutoResume) : Game(archive, isAuto
 
 Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, Randomator* givenRandomator,
            const CityServices& cityServices)
-    : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), sync(audioHub) {
+    : hub(audioHub), mode(archive.Mode()), originalMode(archive.Mode()), assetDatabase(*this), pulseBook(audioHub) {
     const CityArchive* cityRecord = archive.City();
     if (!cityRecord || !cityRecord->Definition()) {
         throw std::runtime_error("Game: The saved game's city " +
@@ -38,8 +38,8 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     if (!archive.Statistics()) {
         throw std::runtime_error("Game: The saved game holds no statistics.");
     }
-    pulseTimes.reserve(MaxQueuedPulses);
-    pulseSteps.reserve(MaxQueuedPulses);
+    pulseBook.pulseTimes.reserve(MaxQueuedPulses);
+    pulseBook.pulseSteps.reserve(MaxQueuedPulses);
     // The saved game's random sequence is not continued, unless the caller carries it over.
     if (givenRandomator) {
         randomator = givenRandomator;
@@ -60,12 +60,12 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     movie = archive.Movie() ? std::make_unique<::Movie>(city->Definition(), *archive.Movie())
                             : std::make_unique<::Movie>(city->Definition());
 
-    dailyChallengeExpiry = archive.DailyChallengeExpiry();
-    if (dailyChallengeExpiry >= 0) {
-        isDailyChallenge = true;
-        isFirstDailyChallengeAttempt = archive.IsFirstDailyChallengeAttempt();
+    dailyChallengeState.dailyChallengeExpiry = archive.DailyChallengeExpiry();
+    if (dailyChallengeState.dailyChallengeExpiry >= 0) {
+        dailyChallengeState.isDailyChallenge = true;
+        dailyChallengeState.isFirstDailyChallengeAttempt = archive.IsFirstDailyChallengeAttempt();
     } else {
-        dailyChallengeExpiry = -1;
+        dailyChallengeState.dailyChallengeExpiry = -1;
     }
 
     // Upgrades granted so far: the map's own, raised to the saved totals; then every line and station takes
@@ -84,9 +84,11 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
         music->SetBassIndex(bassIndex);
     }
     // The challenge comes back when its id names a loaded definition; an unknown id is kept for the record.
-    activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
-    activeAchievementModeDefinition =
-        activeChallengeAchievementId.empty() ? nullptr : AchievementDatabase::Instance().Item(activeChallengeAchievementId);
+    achievementState.activeChallengeAchievementId = archive.ActiveChallengeAchievementId();
+    achievementState.activeAchievementModeDefinition =
+        achievementState.activeChallengeAchievementId.empty()
+            ? nullptr
+            : AchievementDatabase::Instance().Item(achievementState.activeChallengeAchievementId);
 
     RestoreZoom(archive);
 
@@ -101,8 +103,8 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     pendingAssetCount = archive.PendingAssetCount();
     lastWeekAwardsProcessed = archive.LastWeekAwardsProcessed();
     AchievementDatabase::Instance().ClearLoggedFailures();
-    restrictedAssetMinimum = archive.RestrictedAssetMinimum();
-    restrictedAssetMaximum = archive.RestrictedAssetMaximum();
+    achievementState.restrictedAssetMinimum = archive.RestrictedAssetMinimum();
+    achievementState.restrictedAssetMaximum = archive.RestrictedAssetMaximum();
 
     statistics.FromArchive(*archive.Statistics());
     trackedDaysCount = clock.Day();
@@ -131,10 +133,11 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
             }
         }
     }
-    nextMapId = archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
+    scenarioState.nextMapId =
+        archive.NextMapId().empty() ? std::nullopt : std::optional<std::string>(archive.NextMapId());
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
-    nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
-    sync.Reset(AudioSyncState::ResumeClock);
+    pulseBook.nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
+    pulseBook.sync.Reset(AudioSyncState::ResumeClock);
     Veldra::Debug::Log("Game: Resumed {0} game on {1} at day {2}, hour {3}{4}.", mode, city->Definition().Id(),
                        clock.Day(), static_cast<int>(clock.Hour()), isAutoResume ? " (automatic)" : "");
 }
@@ -143,14 +146,8 @@ void Game::ContinuePulsesOf(const Game& previous) {
     if (&previous.hub != &hub || &previous == this) {
         return;
     }
-    sync = previous.sync;
-    pulseTimes = previous.pulseTimes;
-    pulseSteps = previous.pulseSteps;
-    nextPulseHour = previous.nextPulseHour;
-    hasPulsedSinceUnpause = previous.hasPulsedSinceUnpause;
-    audioTimeScale = previous.audioTimeScale;
+    pulseBook = previous.pulseBook;
     time = previous.time;
-    scheduledTimeScale = previous.scheduledTimeScale;
     totalTime = previous.totalTime;
     if (city && previous.city) {
         city->ContinuePulsesOf(*previous.city);
@@ -159,37 +156,37 @@ void Game::ContinuePulsesOf(const Game& previous) {
 
 void Game::RestoreZoom(const GameArchive& archive) {
     const CityDefinition& definition = city->Definition();
-    zoom.SetMin(archive.ZoomStart());
-    zoom.SetRawValue(zoom.Min());
-    zoom.SetMax(definition.MaxZoom());
+    camera.zoom.SetMin(archive.ZoomStart());
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.zoom.SetMax(definition.MaxZoom());
     const float target = archive.ZoomEnd() > 0.0f ? archive.ZoomEnd() : definition.EndZoom();
     BeginZoom(target, static_cast<float>(definition.ZoomDuration()) * Constants::DAY_LENGTH,
               static_cast<float>(definition.ZoomDelay()) * Constants::DAY_LENGTH, archive.ZoomEarlyCoefficient(),
               archive.ZoomLateCoefficient());
-    zoomStartTime = archive.ZoomStartTime();
-    zoomEndTime = archive.ZoomEndTime();
+    zoomSchedule.zoomStartTime = archive.ZoomStartTime();
+    zoomSchedule.zoomEndTime = archive.ZoomEndTime();
     // A zoom-out that had finished stays finished.
-    reachedEndZoom = archive.ReachedEndZoom();
-    zoom.SetMin(GetZoomAtTime(city->Clock().ZoomTime()));
-    zoom.SetRawValue(zoom.Min());
-    view->SetZoom(zoom.Min());
+    zoomSchedule.reachedEndZoom = archive.ReachedEndZoom();
+    camera.zoom.SetMin(GetZoomAtTime(city->Clock().ZoomTime()));
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    view->SetZoom(camera.zoom.Min());
 }
 
 void Game::PrepareMode(bool changeCityZoom) {
     if (mode != GameMode::SANDBOX) {
         return;
     }
-    zoomStartTime = 0.0f;
-    zoomEndTime = 0.0f;
-    zoom.SetMin(city->Definition().EndZoom());
-    zoom.SetRawValue(zoom.Min());
-    zoom.SetMax(city->Definition().StartZoom());
-    reachedEndZoom = true;
+    zoomSchedule.zoomStartTime = 0.0f;
+    zoomSchedule.zoomEndTime = 0.0f;
+    camera.zoom.SetMin(city->Definition().EndZoom());
+    camera.zoom.SetRawValue(camera.zoom.Min());
+    camera.zoom.SetMax(city->Definition().StartZoom());
+    zoomSchedule.reachedEndZoom = true;
     // A fresh editing grid, hidden, with the edit mode off.
     SetIsEditModeActive(false);
     CreateEditModeGrid();
     if (changeCityZoom) {
-        view->SetZoom(zoom.Min());
+        view->SetZoom(camera.zoom.Min());
     }
     city->RemoveInactiveStations();
     if (hud) {
@@ -199,12 +196,4 @@ void Game::PrepareMode(bool changeCityZoom) {
     if (tips) {
         tips->ShowSandboxEditButtonTip();
     }
-}
-
-Game::RestrictedAssetTable Game::FreshRestrictedMinimum() {
-    RestrictedAssetTable table;
-    for (auto& row : table) {
-        row.fill(GameArchive::NoMinimum);
-    }
-    return table;
 }

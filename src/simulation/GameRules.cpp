@@ -121,15 +121,17 @@ bool Game::AreAssetsEnabled() const {
 }
 
 bool Game::CanContinueInScenicMode() const {
-    return mode != GameMode::ZEN && AppServices::IsModeSupported(GameMode::ZEN) && !HasScenario() && !isDailyChallenge;
+    return mode != GameMode::ZEN && AppServices::IsModeSupported(GameMode::ZEN) && !HasScenario() &&
+           !dailyChallengeState.isDailyChallenge;
 }
 
 bool Game::IsPlayableAreaLimited() const {
-    return isDailyChallenge || (Platform::HasInstance() && Platform::Instance().CanResumeForeignArchives());
+    return dailyChallengeState.isDailyChallenge ||
+           (Platform::HasInstance() && Platform::Instance().CanResumeForeignArchives());
 }
 
 std::string Game::ModeString() const {
-    if (isDailyChallenge) {
+    if (dailyChallengeState.isDailyChallenge) {
         return "DAILY_CHALLENGE";
     }
     return std::string(EnumName(mode));

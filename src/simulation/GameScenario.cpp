@@ -37,18 +37,18 @@ void Game::ResetScenario() {
     IsAutoZoomEnabled = true;
     IsAutoStationSpawningEnabled = true;
     CanStationsOvercrowd = true;
-    if (gameInterface) {
-        gameInterface->SetBackButtonVisible(true);
-        gameInterface->SetClockVisible(true);
-        gameInterface->SetAssetPanelHandleVisible(true);
-        gameInterface->SetAssetPanelLinesVisible(true);
-        gameInterface->SetAssetPanelUnavailableLinesVisible(true);
-        gameInterface->SetAssetPanelAssetsVisible(nullptr, true, true);
+    if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->SetBackButtonVisible(true);
+        scenarioState.gameInterface->SetClockVisible(true);
+        scenarioState.gameInterface->SetAssetPanelHandleVisible(true);
+        scenarioState.gameInterface->SetAssetPanelLinesVisible(true);
+        scenarioState.gameInterface->SetAssetPanelUnavailableLinesVisible(true);
+        scenarioState.gameInterface->SetAssetPanelAssetsVisible(nullptr, true, true);
     }
 }
 
 bool Game::CanArchive() const {
-    return !BuildFlags::IsExpo && !isOver && !(scenario && scenario->AnyEventsRemaining());
+    return !BuildFlags::IsExpo && !isOver && !(scenarioState.scenario && scenarioState.scenario->AnyEventsRemaining());
 }
 
 int Game::ChosenOnOpenOffer(AssetType type) const {
@@ -60,15 +60,11 @@ int Game::ChosenOnOpenOffer(AssetType type) const {
 }
 
 bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
+    if (RunInterfaceEvent(event)) {
+        return true;
+    }
     Clock& clock = city->Clock();
-    IGameInterface* ui = gameInterface;
     switch (event.Type()) {
-    case ScenarioEventType::ANALYTICS_EVENT:
-        if (ui) {
-            ui->LogAnalyticsEvent(event.Category().value_or(""), event.Action().value_or(""),
-                                  event.Label().value_or(""), event.Value());
-        }
-        break;
     case ScenarioEventType::SET_ORIGIN:
         city->SetOrigin(event.Position());
         break;
@@ -77,21 +73,16 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         break;
     case ScenarioEventType::SET_ZOOM:
         IsAutoZoomEnabled = false;
-        zoom.SetMin(event.Zoom());
-        zoom.SetRawValue(event.Zoom());
-        zoomEnd = event.Zoom();
-        zoom.SetMax(std::max(event.Zoom(), city->Definition().MaxZoom()));
-        zoomStartTime = -1.0f;
-        zoomEndTime = -1.0f;
+        camera.zoom.SetMin(event.Zoom());
+        camera.zoom.SetRawValue(event.Zoom());
+        zoomSchedule.zoomEnd = event.Zoom();
+        camera.zoom.SetMax(std::max(event.Zoom(), city->Definition().MaxZoom()));
+        zoomSchedule.zoomStartTime = -1.0f;
+        zoomSchedule.zoomEndTime = -1.0f;
         view->SetZoom(event.Zoom());
         break;
     case ScenarioEventType::SET_ZOOM_TARGET:
         BeginZoom(event.Zoom(), event.Time(), 0.0f, 0.9f, 0.9f);
-        break;
-    case ScenarioEventType::SET_BACK_VISIBILITY:
-        if (ui) {
-            ui->SetBackButtonVisible(event.IsVisible());
-        }
         break;
     case ScenarioEventType::RESET_TIPS:
         Profile::Instance().ResetTips();
@@ -108,6 +99,81 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
                                            static_cast<int>(ScenarioEventType::SET_BUILD_TIP_TIMER)),
                      event.Time());
         break;
+    case ScenarioEventType::SET_CLOCK:
+        clock.SetIsPaused(event.IsPaused());
+        break;
+    case ScenarioEventType::FORCE_UPGRADES:
+        scenarioState.forcedUpgrades = event.Assets();
+        break;
+    case ScenarioEventType::SET_AUTOMATIC_STATION_SPAWNING:
+        IsAutoStationSpawningEnabled = event.IsEnabled();
+        if (IsAutoStationSpawningEnabled) {
+            city->RescheduleStationSpawns(NextWholeHour(clock));
+        }
+        break;
+    case ScenarioEventType::SET_AUTOMATIC_PASSENGER_SPAWNING:
+        isAutoPassengerSpawningEnabled = event.IsEnabled();
+        break;
+    case ScenarioEventType::SET_OVERCROWDING_ENABLED:
+        CanStationsOvercrowd = event.IsEnabled();
+        break;
+    case ScenarioEventType::SKIP_TO_END_OF_WEEK:
+        clock.SkipToEndOfWeek();
+        // The hours jumped over are not processed.
+        lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
+        break;
+    case ScenarioEventType::SPAWN_STATION:
+        if (Station* station = city->AddStation(event.GetStationType(), NextWholeHour(clock) + 1, event.Position(),
+                                                true, event.StationId(), false)) {
+            if (event.ShowAlert()) {
+                station->ScheduleAlert();
+            }
+        }
+        break;
+    case ScenarioEventType::SPAWN_PASSENGER:
+        if (Station* station = city->GetStationById(event.StationId())) {
+            PeepSpawn spawn(*city, event.GetStationType(), NextWholeHour(clock) + 2);
+            spawn.IsForced = true;
+            spawn.IsComplaintForced = event.IsComplaining();
+            station->AddPeepSpawn(std::move(spawn));
+        }
+        break;
+    case ScenarioEventType::WAIT:
+        if (!AreWaitConditionsMet(event, eventTime)) {
+            return false;
+        }
+        TipsSetTimer(TipTimer::UnconnectedStation, -1.0f);
+        break;
+    case ScenarioEventType::SET_SCENARIO_ON_RESTART:
+        if (!BuildFlags::IsExhibition) {
+            scenarioState.nextMapId = event.MapId();
+            scenarioState.nextScenarioId = event.ScenarioId();
+        }
+        break;
+    case ScenarioEventType::TUTORIAL_COMPLETE:
+        Profile::Instance().SetHasPlayedTutorial(true);
+        Profile::Instance().Save();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool Game::RunInterfaceEvent(const ScenarioEvent& event) {
+    IGameInterface* ui = scenarioState.gameInterface;
+    switch (event.Type()) {
+    case ScenarioEventType::ANALYTICS_EVENT:
+        if (ui) {
+            ui->LogAnalyticsEvent(event.Category().value_or(""), event.Action().value_or(""),
+                                  event.Label().value_or(""), event.Value());
+        }
+        break;
+    case ScenarioEventType::SET_BACK_VISIBILITY:
+        if (ui) {
+            ui->SetBackButtonVisible(event.IsVisible());
+        }
+        break;
     case ScenarioEventType::SET_CLOCK_VISIBILITY:
         if (ui) {
             ui->SetClockVisible(event.IsVisible());
@@ -117,9 +183,6 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
         if (ui) {
             ui->SetClockSpeedButtonsVisible(event.IsVisible());
         }
-        break;
-    case ScenarioEventType::SET_CLOCK:
-        clock.SetIsPaused(event.IsPaused());
         break;
     case ScenarioEventType::SET_SCORE_POSITION:
         if (ui) {
@@ -170,9 +233,6 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
             ui->ForceAssetPanelUpOnNextLineOpen();
         }
         break;
-    case ScenarioEventType::FORCE_UPGRADES:
-        forcedUpgrades = event.Assets();
-        break;
     case ScenarioEventType::PULSE_ASSET:
         if (ui) {
             ui->PulseAssetCount(event.Asset(), event.StartCount(), event.EndCount());
@@ -181,55 +241,8 @@ bool Game::RunEvent(const ScenarioEvent& event, float eventTime) {
             TipsPulseAsset(event.Asset());
         }
         break;
-    case ScenarioEventType::SET_AUTOMATIC_STATION_SPAWNING:
-        IsAutoStationSpawningEnabled = event.IsEnabled();
-        if (IsAutoStationSpawningEnabled) {
-            city->RescheduleStationSpawns(NextWholeHour(clock));
-        }
-        break;
-    case ScenarioEventType::SET_AUTOMATIC_PASSENGER_SPAWNING:
-        isAutoPassengerSpawningEnabled = event.IsEnabled();
-        break;
-    case ScenarioEventType::SET_OVERCROWDING_ENABLED:
-        CanStationsOvercrowd = event.IsEnabled();
-        break;
-    case ScenarioEventType::SKIP_TO_END_OF_WEEK:
-        clock.SkipToEndOfWeek();
-        // The hours jumped over are not processed.
-        lastHourScheduled = static_cast<int>(clock.GetAbsoluteHour(0.0f));
-        break;
-    case ScenarioEventType::SPAWN_STATION:
-        if (Station* station = city->AddStation(event.GetStationType(), NextWholeHour(clock) + 1, event.Position(),
-                                                true, event.StationId(), false)) {
-            if (event.ShowAlert()) {
-                station->ScheduleAlert();
-            }
-        }
-        break;
-    case ScenarioEventType::SPAWN_PASSENGER:
-        if (Station* station = city->GetStationById(event.StationId())) {
-            PeepSpawn spawn(*city, event.GetStationType(), NextWholeHour(clock) + 2);
-            spawn.IsForced = true;
-            spawn.IsComplaintForced = event.IsComplaining();
-            station->AddPeepSpawn(std::move(spawn));
-        }
-        break;
-    case ScenarioEventType::WAIT:
-        if (!AreWaitConditionsMet(event, eventTime)) {
-            return false;
-        }
-        TipsSetTimer(TipTimer::UnconnectedStation, -1.0f);
-        break;
-    case ScenarioEventType::SET_SCENARIO_ON_RESTART:
-        if (!BuildFlags::IsExhibition) {
-            nextMapId = event.MapId();
-            nextScenarioId = event.ScenarioId();
-        }
-        break;
-    case ScenarioEventType::TUTORIAL_COMPLETE:
-        Profile::Instance().SetHasPlayedTutorial(true);
-        Profile::Instance().Save();
-        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -274,7 +287,7 @@ bool Game::AreWaitConditionsMet(const ScenarioEvent& event, float eventTime) {
     if (event.ActiveLineCount() > 0.0f && static_cast<float>(ActiveLineCount()) < event.ActiveLineCount()) {
         return false;
     }
-    if (event.Zoom() > 0.0f && zoom.Min() > event.Zoom()) {
+    if (event.Zoom() > 0.0f && camera.zoom.Min() > event.Zoom()) {
         return false;
     }
     if (event.CrossingsOnActiveLinks() > -1.0f &&
@@ -336,16 +349,16 @@ int Game::CrossingsOnActiveLinks() const {
 }
 
 void Game::SwitchToNextMap() {
-    const CityDefinition* definition = CityDatabase::Instance().Item(*nextMapId);
+    const CityDefinition* definition = CityDatabase::Instance().Item(*scenarioState.nextMapId);
     if (!definition) {
-        Veldra::Debug::LogWarning("Game: No city {0} to restart on; the same city restarts.", *nextMapId);
+        Veldra::Debug::LogWarning("Game: No city {0} to restart on; the same city restarts.", *scenarioState.nextMapId);
         return;
     }
     ResetScenario();
-    scenario.reset();
-    if (nextScenarioId) {
-        if (const ScenarioDefinition* next = ScenarioDatabase::Instance().Item(*nextScenarioId)) {
-            scenario = Scenario::Create(*next);
+    scenarioState.scenario.reset();
+    if (scenarioState.nextScenarioId) {
+        if (const ScenarioDefinition* next = ScenarioDatabase::Instance().Item(*scenarioState.nextScenarioId)) {
+            scenarioState.scenario = Scenario::Create(*next);
         }
     }
     overcrowdedStation = nullptr;
@@ -367,31 +380,31 @@ void Game::SwitchToNextMap() {
 void Game::TipsReset() {
     if (tips) {
         tips->ResetTips();
-    } else if (gameInterface) {
-        gameInterface->ResetTips();
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->ResetTips();
     }
 }
 
 void Game::TipsSetTimer(TipTimer timer, float seconds) {
     if (tips) {
         tips->SetTipTimer(timer, seconds);
-    } else if (gameInterface) {
-        gameInterface->SetTipTimer(timer, seconds);
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->SetTipTimer(timer, seconds);
     }
 }
 
 void Game::TipsRestartTimer(TipTimer timer) {
     if (tips) {
         tips->RestartTipTimer(timer);
-    } else if (gameInterface) {
-        gameInterface->RestartTipTimer(timer);
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->RestartTipTimer(timer);
     }
 }
 
 void Game::TipsPulseAsset(AssetType type) {
     if (tips) {
         tips->PulseAssetTip(type);
-    } else if (gameInterface) {
-        gameInterface->PulseAssetTip(type);
+    } else if (scenarioState.gameInterface) {
+        scenarioState.gameInterface->PulseAssetTip(type);
     }
 }

@@ -63,15 +63,15 @@ IDailyChallengeScores& DailyChallenge() {
 } // namespace GameScores
 
 void Game::TakeDailyChallenge() {
-    if (!isDailyChallenge) {
-        dailyChallengeExpiry = -1;
-        isFirstDailyChallengeAttempt = false;
+    if (!dailyChallengeState.isDailyChallenge) {
+        dailyChallengeState.dailyChallengeExpiry = -1;
+        dailyChallengeState.isFirstDailyChallengeAttempt = false;
         return;
     }
     const IDailyChallengeScores& daily = GameScores::DailyChallenge();
-    dailyChallengeLeaderboard = daily.CurrentLeaderboard();
-    dailyChallengeExpiry = daily.Expiry();
-    isFirstDailyChallengeAttempt = !daily.HasBeenPlayedLocally();
+    dailyChallengeState.dailyChallengeLeaderboard = daily.CurrentLeaderboard();
+    dailyChallengeState.dailyChallengeExpiry = daily.Expiry();
+    dailyChallengeState.isFirstDailyChallengeAttempt = !daily.HasBeenPlayedLocally();
 }
 
 void Game::SubmitScore() {
@@ -82,22 +82,23 @@ void Game::SubmitScore() {
     if (const CityDefinition::Leaderboard* board = city->Definition().GetLeaderboard(mode)) {
         GameScores::Boards().UploadScore(*board, score, clock.Day(), false);
     }
-    if (!isDailyChallenge) {
+    if (!dailyChallengeState.isDailyChallenge) {
         return;
     }
     IDailyChallengeScores& daily = GameScores::DailyChallenge();
-    if (!dailyChallengeLeaderboard) {
+    if (!dailyChallengeState.dailyChallengeLeaderboard) {
         // A resumed challenge knows its board only while it is still the current one.
-        if (daily.Expiry() != dailyChallengeExpiry) {
+        if (daily.Expiry() != dailyChallengeState.dailyChallengeExpiry) {
             return;
         }
-        dailyChallengeLeaderboard = daily.CurrentLeaderboard();
-        if (!dailyChallengeLeaderboard) {
+        dailyChallengeState.dailyChallengeLeaderboard = daily.CurrentLeaderboard();
+        if (!dailyChallengeState.dailyChallengeLeaderboard) {
             return;
         }
     }
-    if (daily.Expiry() - dailyChallengeExpiry > ChallengeSubmitWindow) {
+    if (daily.Expiry() - dailyChallengeState.dailyChallengeExpiry > ChallengeSubmitWindow) {
         return;
     }
-    daily.SubmitScore(score, clock.Day(), *dailyChallengeLeaderboard, isFirstDailyChallengeAttempt);
+    daily.SubmitScore(score, clock.Day(), *dailyChallengeState.dailyChallengeLeaderboard,
+                      dailyChallengeState.isFirstDailyChallengeAttempt);
 }

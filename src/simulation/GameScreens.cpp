@@ -107,9 +107,9 @@ void Game::HandleThemeChanged() {
     if (tips) {
         tips->HandleThemeChanged();
     }
-    if (editModeGrid) {
+    if (editMode.editModeGrid) {
         if (const Theme* theme = city->Definition().GetTheme()) {
-            editModeGrid->HandleThemeChanged(*theme, true);
+            editMode.editModeGrid->HandleThemeChanged(*theme, true);
         }
     }
 }

@@ -40,27 +40,27 @@ bool IsInProgress(const FTouch& t) {
 } // namespace
 
 bool Game::IsFollowingFinger(int fingerId) const {
-    return std::find(touches.begin(), touches.end(), fingerId) != touches.end();
+    return touchRouting.IsFollowing(fingerId);
 }
 
 bool Game::HasTouchOffset() const {
-    return hasTouchOffset && BuildFlags::IsTouch;
+    return touchRouting.hasTouchOffset && BuildFlags::IsTouch;
 }
 
 // ---- The smart-touch layer ----
 
 bool Game::HandleSmartTouchBegan(int, const FTouch& touch) {
-    if (isZooming || IsFollowingFinger(touch.fingerId) || touch.fingerId == hudFinger) {
+    if (camera.isZooming || IsFollowingFinger(touch.fingerId) || touch.fingerId == touchRouting.hudFinger) {
         return true;
     }
     // The HUD comes first (its clock and speed buttons); what it takes never reaches the city.
     if (OfferTouchToHud(touch)) {
         return true;
     }
-    if (touches.size() < static_cast<std::size_t>(MaxFollowedFingers)) {
-        touches.push_back(touch.fingerId);
+    if (touchRouting.touches.size() < static_cast<std::size_t>(MaxFollowedFingers)) {
+        touchRouting.touches.push_back(touch.fingerId);
     }
-    if (touches.size() > 1) {
+    if (touchRouting.touches.size() > 1) {
         // A second finger: whatever the first was doing stops (the pinch takes over in the multi-touch pass).
         HandleTouchCanceled();
     }
@@ -75,11 +75,11 @@ void Game::HandleSmartTouchMoved(int, const FTouch& touch) {
     if (RouteTouchToHud(touch, HudTouchPhase::Moved)) {
         return;
     }
-    if (isZooming || !IsFollowingFinger(touch.fingerId) || isOver || isLocked) {
+    if (camera.isZooming || !IsFollowingFinger(touch.fingerId) || isOver || isLocked) {
         return;
     }
     const Vector2 offset = HasTouchOffset() ? TouchOffset() : Vector2();
-    if (isPanning) {
+    if (camera.isPanning) {
         UpdateGesture(touch.position + offset);
     } else {
         HandleTouchMoved(touch.position + offset);
@@ -90,28 +90,28 @@ void Game::HandleSmartTouchEnded(int, const FTouch& touch) {
     if (RouteTouchToHud(touch, HudTouchPhase::Ended)) {
         return;
     }
-    if (isZooming || !IsFollowingFinger(touch.fingerId)) {
+    if (camera.isZooming || !IsFollowingFinger(touch.fingerId)) {
         return;
     }
-    touches.erase(std::find(touches.begin(), touches.end(), touch.fingerId));
+    touchRouting.touches.erase(std::find(touchRouting.touches.begin(), touchRouting.touches.end(), touch.fingerId));
     EndTouch(&touch.position);
 }
 
 void Game::EndAllTouches() {
-    if (isZooming) {
+    if (camera.isZooming) {
         return;
     }
-    touches.clear();
+    touchRouting.touches.clear();
     EndTouch(nullptr);
 }
 
 void Game::EndTouch(const Vector2* position) {
-    if (isPanning) {
+    if (camera.isPanning) {
         EndGesture();
-        isPanning = false;
+        camera.isPanning = false;
         // A pan that went somewhere is only a pan; one that stayed within reach is a tap on empty ground. Without
         // a finger there is no place to tap.
-        if (!position || Vector2::Distance(*position, firstTouchPosition) > TapDistanceThreshold) {
+        if (!position || Vector2::Distance(*position, touchRouting.firstTouchPosition) > TapDistanceThreshold) {
             return;
         }
     }
@@ -122,13 +122,13 @@ void Game::HandleSmartTouchCanceled(int, const FTouch& touch) {
     if (RouteTouchToHud(touch, HudTouchPhase::Canceled)) {
         return;
     }
-    if (isZooming || !IsFollowingFinger(touch.fingerId)) {
+    if (camera.isZooming || !IsFollowingFinger(touch.fingerId)) {
         return;
     }
-    touches.erase(std::find(touches.begin(), touches.end(), touch.fingerId));
-    if (isPanning) {
+    touchRouting.touches.erase(std::find(touchRouting.touches.begin(), touchRouting.touches.end(), touch.fingerId));
+    if (camera.isPanning) {
         EndGesture();
-        isPanning = false;
+        camera.isPanning = false;
     } else {
         HandleTouchCanceled();
     }
@@ -138,23 +138,23 @@ void Game::HandleSmartTouchCanceled(int, const FTouch& touch) {
 
 void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
     if (isOver || isLocked || mode == GameMode::FAQ) {
-        if (isZooming) {
+        if (camera.isZooming) {
             EndGesture();
-            isZooming = false;
+            camera.isZooming = false;
         }
         return;
     }
     const FTouch* first = FindFinger(frameTouches, 0);
     const FTouch* second = FindFinger(frameTouches, 1);
-    if (isZooming) {
+    if (camera.isZooming) {
         if (std::none_of(frameTouches.begin(), frameTouches.end(), IsInProgress)) {
             EndGesture();
-            isZooming = false;
+            camera.isZooming = false;
             return;
         }
         if (!first || !second || !IsInProgress(*first) || !IsInProgress(*second)) {
             // One finger lifted: the other pans on from where it is, at the zoom the pinch left.
-            isZooming = false;
+            camera.isZooming = false;
             const FTouch* staying = nullptr;
             for (const FTouch& t : frameTouches) {
                 if (IsInProgress(t)) {
@@ -162,10 +162,10 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
                     break;
                 }
             }
-            touches.clear();
+            touchRouting.touches.clear();
             if (staying) {
-                touches.push_back(staying->fingerId);
-                firstTouchPosition = lastTouchPosition = staying->position;
+                touchRouting.touches.push_back(staying->fingerId);
+                touchRouting.firstTouchPosition = touchRouting.lastTouchPosition = staying->position;
                 BeginPanGesture(staying->position);
             } else {
                 EndGesture();
@@ -174,8 +174,8 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
         }
         if (first->phase == FTouchPhase::Moved || second->phase == FTouchPhase::Moved) {
             const float distance = Vector2::Distance(first->position, second->position);
-            if (pinchZoomScreenDistance > 0.0f) {
-                zoom.SetRawValue(distance * rawZoomAtStartOfPinchZoom / pinchZoomScreenDistance);
+            if (camera.pinchZoomScreenDistance > 0.0f) {
+                camera.zoom.SetRawValue(distance * camera.rawZoomAtStartOfPinchZoom / camera.pinchZoomScreenDistance);
             }
             UpdateGesture((first->position + second->position) / 2.0f);
         }
@@ -183,13 +183,13 @@ void Game::HandleMultiTouch(const std::vector<FTouch>& frameTouches) {
     }
     if (first && second && frameTouches.size() >= 2 && IsInProgress(*first) && IsInProgress(*second)) {
         HandleTouchCanceled();
-        touches.clear();
-        isPanning = false;
+        touchRouting.touches.clear();
+        camera.isPanning = false;
         BeginGesture((first->position + second->position) / 2.0f);
-        shouldReturnZoom = false;
-        isZooming = true;
-        pinchZoomScreenDistance = Vector2::Distance(first->position, second->position);
-        rawZoomAtStartOfPinchZoom = zoom.RawValue();
+        camera.shouldReturnZoom = false;
+        camera.isZooming = true;
+        camera.pinchZoomScreenDistance = Vector2::Distance(first->position, second->position);
+        camera.rawZoomAtStartOfPinchZoom = camera.zoom.RawValue();
     }
 }
 
@@ -201,15 +201,15 @@ ITouchable* Game::GetTouchableAt(Vector2 position) {
         return city->GetPeepAt(position);
     }
     if (IsAssetBuilding()) {
-        return city->GetTouchableAt(view->ScreenToCity(position), assetBuilder->TouchableType(), true, focusObject,
-                                    assetBuilder->FavourSelectedLine(), &LineEditorOfGame());
+        return city->GetTouchableAt(view->ScreenToCity(position), assetBuilder->TouchableType(), true,
+                                    touchRouting.focusObject, assetBuilder->FavourSelectedLine(), &LineEditorOfGame());
     }
-    return city->GetTouchableAt(view->ScreenToCity(position), ITouchable::AllTypes, false, focusObject, false,
-                                &LineEditorOfGame());
+    return city->GetTouchableAt(view->ScreenToCity(position), ITouchable::AllTypes, false, touchRouting.focusObject,
+                                false, &LineEditorOfGame());
 }
 
 void Game::SetActiveObject(ITouchable* touchable, Vector2 position) {
-    activeObject = focusObject = touchable;
+    touchRouting.activeObject = touchRouting.focusObject = touchable;
     if (touchable) {
         touchable->HandleTouchBegan(*this, position);
         // The touch may take the object away (an end bar is removed as its line is extended from it).
@@ -219,88 +219,89 @@ void Game::SetActiveObject(ITouchable* touchable, Vector2 position) {
             ForgetTouchable(touchable);
         }
     }
-    didAction = true;
+    touchRouting.didAction = true;
 }
 
 bool Game::HandleTouchBegan(Vector2 position) {
-    if (isZooming || isPanning) {
+    if (camera.isZooming || camera.isPanning) {
         return true;
     }
-    ambiguouslyTouchedStation = nullptr;
-    touchClosedEditor = false;
+    touchRouting.ambiguouslyTouchedStation = nullptr;
+    editMode.touchClosedEditor = false;
     ITouchable* target = GetTouchableAt(position);
     if (target) {
-        if (tappedObject && tappedObject != target) {
-            tappedObject = nullptr;
-            doubleTapTimer = 0.0f;
+        if (touchRouting.tappedObject && touchRouting.tappedObject != target) {
+            touchRouting.tappedObject = nullptr;
+            touchRouting.doubleTapTimer = 0.0f;
         }
         if (target->OnlyTouchOnMove()) {
-            pendingTouchedObject = target;
-            pendingTouchOrigin = pendingTouchPosition = position;
-            pendingTouchMovement = 0.0f;
+            touchRouting.pendingTouchedObject = target;
+            touchRouting.pendingTouchOrigin = touchRouting.pendingTouchPosition = position;
+            touchRouting.pendingTouchMovement = 0.0f;
         } else {
-            pendingTouchedObject = nullptr;
+            touchRouting.pendingTouchedObject = nullptr;
             SetActiveObject(target, position);
         }
         if (dynamic_cast<Line*>(target) || dynamic_cast<Terminator*>(target)) {
             ITouchable* station = city->GetTouchableAt(view->ScreenToCity(position), ITouchable::StationBit, false,
                                                        nullptr, true, nullptr);
-            ambiguouslyTouchedStation = dynamic_cast<Station*>(station);
+            touchRouting.ambiguouslyTouchedStation = dynamic_cast<Station*>(station);
         }
     } else {
         // A touch on nothing closes the station editor's menus; that tap places nothing.
-        if (stationEditor) {
-            touchClosedEditor = stationEditor->IsEditing();
-            stationEditor->HandleTouchCanceled();
+        if (editMode.stationEditor) {
+            editMode.touchClosedEditor = editMode.stationEditor->IsEditing();
+            editMode.stationEditor->HandleTouchCanceled();
         }
         if (BuildFlags::IsTouch) {
             BeginPanGesture(position);
         }
     }
-    firstTouchPosition = lastTouchPosition = position;
+    touchRouting.firstTouchPosition = touchRouting.lastTouchPosition = position;
     return true;
 }
 
 void Game::HandleTouchMoved(Vector2 position) {
-    if (pendingTouchedObject) {
-        pendingTouchMovement += Vector2::Distance(position, pendingTouchPosition);
-        pendingTouchPosition = position;
-        if (pendingTouchMovement >= TouchMovementThreshold) {
-            ITouchable* pending = pendingTouchedObject;
-            pendingTouchedObject = nullptr;
-            SetActiveObject(pending, pendingTouchOrigin);
+    if (touchRouting.pendingTouchedObject) {
+        touchRouting.pendingTouchMovement += Vector2::Distance(position, touchRouting.pendingTouchPosition);
+        touchRouting.pendingTouchPosition = position;
+        if (touchRouting.pendingTouchMovement >= TouchMovementThreshold) {
+            ITouchable* pending = touchRouting.pendingTouchedObject;
+            touchRouting.pendingTouchedObject = nullptr;
+            SetActiveObject(pending, touchRouting.pendingTouchOrigin);
         }
     }
     // An object that left the city during the touch (a line removed, a station closed) hears nothing more.
-    if (focusObject && !city->HasTouchable(focusObject)) {
-        focusObject = nullptr;
+    if (touchRouting.focusObject && !city->HasTouchable(touchRouting.focusObject)) {
+        touchRouting.focusObject = nullptr;
     }
-    if (focusObject) {
-        focusObject->HandleTouchMoved(*this, position);
+    if (touchRouting.focusObject) {
+        touchRouting.focusObject->HandleTouchMoved(*this, position);
     }
     ITouchable* target = GetTouchableAt(position);
-    if (ambiguouslyTouchedStation) {
-        if (target == ambiguouslyTouchedStation) {
-            const Vector2 movement = (position - lastTouchPosition).Normalized();
-            const Vector2 towards =
-                (view->CityToScreen(ambiguouslyTouchedStation->Position()) - lastTouchPosition).Normalized();
+    if (touchRouting.ambiguouslyTouchedStation) {
+        if (target == touchRouting.ambiguouslyTouchedStation) {
+            const Vector2 movement = (position - touchRouting.lastTouchPosition).Normalized();
+            const Vector2 towards = (view->CityToScreen(touchRouting.ambiguouslyTouchedStation->Position()) -
+                                     touchRouting.lastTouchPosition)
+                                        .Normalized();
             if (Vector2::Dot(movement, towards) >= 0.75f) {
-                ambiguouslyTouchedStation = nullptr; // heading into the station
+                touchRouting.ambiguouslyTouchedStation = nullptr; // heading into the station
             } else {
                 target = nullptr; // sliding along the line past it
             }
-        } else if (target != pendingTouchedObject) {
-            ambiguouslyTouchedStation = nullptr;
+        } else if (target != touchRouting.pendingTouchedObject) {
+            touchRouting.ambiguouslyTouchedStation = nullptr;
         }
     }
-    if (target != focusObject) {
-        if (focusObject) {
-            focusObject->HandleTouchOut(*this, position);
+    if (target != touchRouting.focusObject) {
+        if (touchRouting.focusObject) {
+            touchRouting.focusObject->HandleTouchOut(*this, position);
         }
         if (target) {
             target->HandleTouchOver(*this, position);
         }
-        focusObject = target;
+        touchRouting.focusObject = target;
     }
     Vector2 last = position;
     ILineEditor& editor = LineEditorOfGame();
@@ -312,22 +313,22 @@ void Game::HandleTouchMoved(Vector2 position) {
         if (editor.IsBuilding()) {
             editor.HandleTouchMove(position);
         }
-        if (zoom.RawValue() > zoom.Min() && BuildFlags::IsTouch) {
+        if (camera.zoom.RawValue() > camera.zoom.Min() && BuildFlags::IsTouch) {
             last = position - (HasTouchOffset() ? TouchOffset() : Vector2());
             DetectEdgeScroll(last);
         }
     }
-    lastTouchPosition = last;
+    touchRouting.lastTouchPosition = last;
 }
 
 void Game::HandleTouchEnded(Vector2 position) {
     // An empty-ground tap (nothing became active, nothing under the finger, within reach of where it began)
     // goes to the sandbox's station editor while the edit mode is on.
-    const bool isEmptyTap = !didAction && !isOver && !isLocked &&
-                            Vector2::Distance(position, firstTouchPosition) <= TapDistanceThreshold &&
+    const bool isEmptyTap = !touchRouting.didAction && !isOver && !isLocked &&
+                            Vector2::Distance(position, touchRouting.firstTouchPosition) <= TapDistanceThreshold &&
                             !GetTouchableAt(position);
-    focusObject = nullptr;
-    hasMovedFinger = false;
+    touchRouting.focusObject = nullptr;
+    camera.hasMovedFinger = false;
     StopEdgeScroll();
     CountRestriction(RestrictionType::Carriage);
     LineEditorOfGame().HandleTouchEnded();
@@ -335,58 +336,58 @@ void Game::HandleTouchEnded(Vector2 position) {
         assetBuilder->HandleTouchEnded(position);
     }
     if (isOver || isLocked) {
-        didAction = false;
+        touchRouting.didAction = false;
         return;
     }
-    if (isEmptyTap && isEditModeActive && stationEditor && !touchClosedEditor) {
-        stationEditor->HandleEmptyTap(position);
+    if (isEmptyTap && editMode.isEditModeActive && editMode.stationEditor && !editMode.touchClosedEditor) {
+        editMode.stationEditor->HandleEmptyTap(position);
     }
-    touchClosedEditor = false;
+    editMode.touchClosedEditor = false;
     // Objects gone since they were touched (a line removed, a station closed) take no taps.
-    if (!city->HasTouchable(activeObject)) {
-        activeObject = nullptr;
+    if (!city->HasTouchable(touchRouting.activeObject)) {
+        touchRouting.activeObject = nullptr;
     }
-    if (!city->HasTouchable(tappedObject)) {
-        tappedObject = nullptr;
+    if (!city->HasTouchable(touchRouting.tappedObject)) {
+        touchRouting.tappedObject = nullptr;
     }
-    if (activeObject && activeObject == GetTouchableAt(position)) {
-        if (!tappedObject) {
-            tappedObject = activeObject;
-            activeObject->HandleSingleTap(*this);
-            doubleTapTimer = DoubleTapDelay;
-        } else if (tappedObject == activeObject) {
-            ITouchable* tapped = tappedObject;
-            tappedObject = nullptr;
-            doubleTapTimer = 0.0f;
+    if (touchRouting.activeObject && touchRouting.activeObject == GetTouchableAt(position)) {
+        if (!touchRouting.tappedObject) {
+            touchRouting.tappedObject = touchRouting.activeObject;
+            touchRouting.activeObject->HandleSingleTap(*this);
+            touchRouting.doubleTapTimer = DoubleTapDelay;
+        } else if (touchRouting.tappedObject == touchRouting.activeObject) {
+            ITouchable* tapped = touchRouting.tappedObject;
+            touchRouting.tappedObject = nullptr;
+            touchRouting.doubleTapTimer = 0.0f;
             tapped->HandleDoubleTap(*this);
         }
     }
-    didAction = false;
+    touchRouting.didAction = false;
 }
 
 void Game::HandleTouchCanceled() {
-    focusObject = nullptr;
+    touchRouting.focusObject = nullptr;
     LineEditorOfGame().HandleTouchCanceled();
     if (assetBuilder) {
         assetBuilder->HandleTouchCanceled();
     }
-    if (stationEditor) {
-        stationEditor->HandleTouchCanceled();
+    if (editMode.stationEditor) {
+        editMode.stationEditor->HandleTouchCanceled();
     }
-    pendingTouchedObject = nullptr;
+    touchRouting.pendingTouchedObject = nullptr;
 }
 
 void Game::UpdateTouches(const TimeInterval& interval) {
-    if (doubleTapTimer > 0.0f) {
+    if (touchRouting.doubleTapTimer > 0.0f) {
         // The player's real time: the second tap is as quick at any speed and while paused.
-        doubleTapTimer -= interval.UnsyncedDelta();
-        if (doubleTapTimer <= 0.0f) {
-            doubleTapTimer = 0.0f;
-            tappedObject = nullptr;
+        touchRouting.doubleTapTimer -= interval.UnsyncedDelta();
+        if (touchRouting.doubleTapTimer <= 0.0f) {
+            touchRouting.doubleTapTimer = 0.0f;
+            touchRouting.tappedObject = nullptr;
         }
     }
     const EngineInput& input = Engine::Get().Input();
-    if (isTouchRouted && (input.WheelDelta() != 0.0f || input.PinchDelta() != 0.0f)) {
+    if (touchRouting.isTouchRouted && (input.WheelDelta() != 0.0f || input.PinchDelta() != 0.0f)) {
         // The desktop's zoom: the wheel (or a touchpad's pinch) about the pointer.
         const MousePosition mouse = input.Mouse();
         const Vector2 pointer = FTouchManager::MouseToCorvane(Vector2(mouse.x, mouse.y), true);
@@ -394,7 +395,7 @@ void Game::UpdateTouches(const TimeInterval& interval) {
                   std::pow(WheelZoomStep, input.WheelDelta()) * std::exp(TouchpadPinchZoom * input.PinchDelta()));
     }
     // A gesture whose finger is gone (released outside the window, lost with the focus) ends as a touch end.
-    if (isTouchRouted && LineEditorOfGame().IsBuilding() && !input.GetMouseButton() &&
+    if (touchRouting.isTouchRouted && LineEditorOfGame().IsBuilding() && !input.GetMouseButton() &&
         std::none_of(input.Touches().begin(), input.Touches().end(),
                      [](const EngineTouch& t) { return t.phase != 3 && t.phase != 4; })) {
         EndAllTouches();
@@ -402,36 +403,39 @@ void Game::UpdateTouches(const TimeInterval& interval) {
 }
 
 void Game::ResetTouches() {
-    touches.clear();
-    activeObject = focusObject = tappedObject = pendingTouchedObject = nullptr;
-    ambiguouslyTouchedStation = nullptr;
-    doubleTapTimer = 0.0f;
-    didAction = false;
-    isGesturing = isPanning = isZooming = isScrolling = false;
-    hasGestureMoved = hasMovedFinger = false;
-    scrollingDirection = cachePosition = Vector2();
-    isFocusing = shouldReturnZoom = false;
+    touchRouting.touches.clear();
+    touchRouting.activeObject = touchRouting.focusObject = touchRouting.tappedObject =
+        touchRouting.pendingTouchedObject = nullptr;
+    touchRouting.ambiguouslyTouchedStation = nullptr;
+    touchRouting.doubleTapTimer = 0.0f;
+    touchRouting.didAction = false;
+    camera.isGesturing = camera.isPanning = camera.isZooming = camera.isScrolling = false;
+    camera.hasGestureMoved = camera.hasMovedFinger = false;
+    camera.scrollingDirection = camera.cachePosition = Vector2();
+    camera.isFocusing = camera.shouldReturnZoom = false;
 }
 
 void Game::ForgetTouchable(const ITouchable* touchable) {
     if (!touchable) {
         return;
     }
-    for (ITouchable** held : {&activeObject, &focusObject, &tappedObject, &pendingTouchedObject}) {
+    for (ITouchable** held : {&touchRouting.activeObject, &touchRouting.focusObject, &touchRouting.tappedObject,
+                              &touchRouting.pendingTouchedObject}) {
         if (*held == touchable) {
             *held = nullptr;
         }
     }
-    if (ambiguouslyTouchedStation && static_cast<const ITouchable*>(ambiguouslyTouchedStation) == touchable) {
-        ambiguouslyTouchedStation = nullptr;
+    if (touchRouting.ambiguouslyTouchedStation &&
+        static_cast<const ITouchable*>(touchRouting.ambiguouslyTouchedStation) == touchable) {
+        touchRouting.ambiguouslyTouchedStation = nullptr;
     }
 }
 
 void Game::SetIsTouchTarget(bool value) {
-    if (value == isTouchRouted) {
+    if (value == touchRouting.isTouchRouted) {
         return;
     }
-    isTouchRouted = value;
+    touchRouting.isTouchRouted = value;
     FTouchManager* manager = Corvane::touchManager;
     if (!manager) {
         return;

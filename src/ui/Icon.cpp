@@ -28,6 +28,34 @@ bool IsSprite(FNode* node) {
 
 } // namespace
 
+// What the icon's pieces are made with, and the group they go into.
+struct Icon::IconParts {
+    GeoFactory& geo;
+    Color32 color;
+    int detail;
+    float size;
+    int layer;
+    std::unique_ptr<FSpriteGroup> group;
+
+    // A sprite made by the factory goes into the group; a node of none leaves the icon empty.
+    template <typename Node> void Put(Node node) {
+        if (node) {
+            group->Adopt(std::move(node));
+        }
+    }
+    // A group made by the factory becomes the icon's (an empty one for none).
+    void AdoptGroup(std::unique_ptr<FSpriteGroup> made) {
+        group = made ? std::move(made) : std::make_unique<FSpriteGroup>();
+    }
+    // The filled disc behind a button's symbol.
+    void Disc() {
+        auto d = std::make_unique<FInstancedGeoSprite>(geo.UnitCircleSmall(), detail, layer);
+        d->SetColor(color);
+        d->SetScale(0.5f * size);
+        group->Adopt(std::move(d));
+    }
+};
+
 Icon::Icon(const Theme* iconTheme, Type iconType, CircadianColor iconColor, bool iconFlip, float iconSize,
            int iconLayer)
     : type(iconType), color(iconColor), theme(iconTheme), layer(iconLayer), flip(iconFlip),
@@ -99,202 +127,208 @@ void Icon::SetSize(float value) {
 }
 
 void Icon::Build() {
-    IconFactory& icons = IconFactory::Instance();
-    GeoFactory& geo = GeoFactory::Instance();
-    const Color32 c = Resolve(color);
-    const Color32 background = Resolve(BackgroundColor());
-    const int detail = DetailPartition();
-    const float s = size;
     auto group = std::make_unique<FSpriteGroup>();
-    // A sprite made by the factory goes into a new container; a node of none leaves the icon empty.
-    auto put = [&group](auto node) {
-        if (node) {
-            group->Adopt(std::move(node));
-        }
-    };
-    auto adoptGroup = [&group](std::unique_ptr<FSpriteGroup> made) {
-        group = made ? std::move(made) : std::make_unique<FSpriteGroup>();
-    };
-    auto disc = [&] {
-        auto d = std::make_unique<FInstancedGeoSprite>(geo.UnitCircleSmall(), detail, layer);
-        d->SetColor(c);
-        d->SetScale(0.5f * s);
-        group->Adopt(std::move(d));
-    };
+    IconParts parts{GeoFactory::Instance(), Resolve(color), DetailPartition(), size, layer, std::move(group)};
+    if (!BuildMenuIcon(parts)) {
+        BuildGameIcon(parts);
+    }
+    geoContainer = std::move(parts.group);
+    ApplyAlpha(*geoContainer);
+}
+
+bool Icon::BuildMenuIcon(IconParts& parts) {
+    IconFactory& icons = IconFactory::Instance();
+    const Color32 c = parts.color;
+    const int detail = parts.detail;
+    const float s = size;
+    const Color32 background = Resolve(BackgroundColor());
     switch (type) {
     case Type::ARROW:
-        put(icons.GetArrow(s, direction, c, detail, layer));
+        parts.Put(icons.GetArrow(s, direction, c, detail, layer));
         break;
     case Type::ARROWHEAD:
-        put(icons.GetArrowhead(s, flip, c, detail, layer));
+        parts.Put(icons.GetArrowhead(s, flip, c, detail, layer));
         break;
     case Type::CAMERA:
-        adoptGroup(icons.GetCamera(s, c, background));
+        parts.AdoptGroup(icons.GetCamera(s, c, background));
         break;
     case Type::DISK:
-        adoptGroup(icons.GetDisk(s, c, background));
+        parts.AdoptGroup(icons.GetDisk(s, c, background));
         break;
     case Type::FRIENDS:
-        put(icons.GetFriends(s, c));
+        parts.Put(icons.GetFriends(s, c));
         break;
     case Type::LEADERBOARD:
-        put(icons.GetLeaderboard(s, c, background, partitionId, layer));
+        parts.Put(icons.GetLeaderboard(s, c, background, partitionId, layer));
         break;
     case Type::MOVIE:
-        put(icons.GetMovie(s, c));
+        parts.Put(icons.GetMovie(s, c));
         break;
     case Type::PADLOCK:
-        put(icons.GetPadlockIcon(true, {0.0f, 0.08f}, s, c, partitionId, layer));
+        parts.Put(icons.GetPadlockIcon(true, {0.0f, 0.08f}, s, c, partitionId, layer));
         break;
     case Type::STATISTICS:
-        put(icons.GetStatistics(s, c));
+        parts.Put(icons.GetStatistics(s, c));
         break;
     case Type::SHARE:
-        put(icons.GetShare(s, c));
+        parts.Put(icons.GetShare(s, c));
         break;
     case Type::AUDIO_ON:
-        put(icons.GetAudioOn(s, c));
+        parts.Put(icons.GetAudioOn(s, c));
         break;
     case Type::AUDIO_OFF:
-        adoptGroup(icons.GetAudioOff(s, c, background));
+        parts.AdoptGroup(icons.GetAudioOff(s, c, background));
         break;
     case Type::DAY_MODE:
-        put(icons.GetDayMode(s, c));
+        parts.Put(icons.GetDayMode(s, c));
         break;
     case Type::NIGHT_MODE:
-        put(icons.GetNightMode(s, c));
+        parts.Put(icons.GetNightMode(s, c));
         break;
     case Type::ACHIEVEMENT:
-        put(icons.GetAchievement(s, c, layer));
+        parts.Put(icons.GetAchievement(s, c, layer));
         break;
     case Type::GIF:
         if (auto play = icons.GetVCRIcon(VCRButtonType::PLAY, 0.65f * s, c, detail, 1)) {
             play->SetX(play->x() - 0.05f * s);
-            group->Adopt(std::move(play));
+            parts.group->Adopt(std::move(play));
         }
         break;
-    case Type::STATION: {
-        auto peep = std::make_unique<FInstancedGeoSprite>(geo.GetPeepGeo(stationType), detail, 1);
-        peep->SetScale(0.05f * s);
-        peep->SetColor(color.Resolve());
-        group->Adopt(std::move(peep));
-        break;
-    }
     case Type::EMAIL:
-        put(icons.GetEmail(s, c, layer));
+        parts.Put(icons.GetEmail(s, c, layer));
         break;
     case Type::FACEBOOK:
-        put(icons.GetFacebook(s, c, layer));
+        parts.Put(icons.GetFacebook(s, c, layer));
         break;
     case Type::TWITTER:
-        put(icons.GetTwitter(s, c, layer));
+        parts.Put(icons.GetTwitter(s, c, layer));
         break;
     case Type::FORUM:
-        put(icons.GetForum(s, c, layer));
+        parts.Put(icons.GetForum(s, c, layer));
         break;
     case Type::NEWSLETTER:
         break;
     case Type::TWC:
-        put(icons.GetTWC(s, c, 1));
-        break;
-    case Type::MUTATE_STATION:
-        put(geo.GetStationChange(s, c, layer));
-        break;
-    case Type::PASSENGER_LEVEL_1:
-        adoptGroup(geo.GetPassengerLevel(s, c, layer, 0));
-        break;
-    case Type::PASSENGER_LEVEL_2:
-        adoptGroup(geo.GetPassengerLevel(s, c, layer, 1));
-        break;
-    case Type::PASSENGER_LEVEL_3:
-        adoptGroup(geo.GetPassengerLevel(s, c, layer, 3));
-        break;
-    case Type::DELETE_CROSS:
-        disc();
-        put(icons.GetCross(0.5f * s, UI::Constants::PERSISTENT_WHITE.GetColor(theme), detail, layer));
+        parts.Put(icons.GetTWC(s, c, 1));
         break;
     case Type::FAQ:
-        put(icons.GetFAQ(s, c));
+        parts.Put(icons.GetFAQ(s, c));
+        break;
+    case Type::TOGGLE_ON:
+        parts.Put(icons.GetToggleOn(s, c, UI::Constants::WHITE.Resolve()));
+        break;
+    case Type::TOGGLE_OFF:
+        parts.Put(icons.GetToggleOff(s, c, UI::Constants::WHITE.Resolve()));
+        break;
+    case Type::CROSS:
+        parts.Put(icons.GetCross(s, c, detail, layer));
+        break;
+    case Type::TICK:
+        parts.Put(icons.GetTick(s, c, detail, layer));
+        break;
+    case Type::CONTROLLER:
+        parts.Put(icons.GetPlayGamesController(s, c, layer));
+        break;
+    case Type::UPLOAD:
+        parts.Put(icons.GetUploadIcon(s, c, detail));
+        break;
+    case Type::DOWNLOAD:
+        parts.Put(icons.GetDownloadIcon(s, c, detail));
+        break;
+    case Type::FOLDER:
+        parts.Put(icons.GetFolderIcon(s, c, detail));
+        break;
+    case Type::STEAM:
+        parts.Put(icons.GetSteam(s, c, detail));
+        break;
+    case Type::DELETE_RUBBISH_BIN:
+        parts.Put(icons.GetDelete(0.5f * s, c, partitionId, layer));
+        break;
+    case Type::EDIT:
+        parts.Put(icons.GetEdit(0.5f * s, c, partitionId, layer));
+        break;
+    case Type::HISTOGRAM:
+        parts.Put(icons.GetHistogram(s, c));
+        break;
+    case Type::SURROUNDING_ENTRIES:
+        parts.Put(icons.GetSurroundingEntries(s, c));
+        break;
+    case Type::GLOBE:
+        parts.AdoptGroup(icons.GetGlobe(s, c, background));
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void Icon::BuildGameIcon(IconParts& parts) {
+    IconFactory& icons = IconFactory::Instance();
+    GeoFactory& geo = GeoFactory::Instance();
+    const Color32 c = parts.color;
+    const int detail = parts.detail;
+    const float s = size;
+    switch (type) {
+    case Type::STATION: {
+        auto peep = std::make_unique<FInstancedGeoSprite>(geo.GetPeepGeo(stationType), detail, 1);
+        peep->SetScale(0.05f * s);
+        peep->SetColor(color.Resolve());
+        parts.group->Adopt(std::move(peep));
+        break;
+    }
+    case Type::MUTATE_STATION:
+        parts.Put(geo.GetStationChange(s, c, layer));
+        break;
+    case Type::PASSENGER_LEVEL_1:
+        parts.AdoptGroup(geo.GetPassengerLevel(s, c, layer, 0));
+        break;
+    case Type::PASSENGER_LEVEL_2:
+        parts.AdoptGroup(geo.GetPassengerLevel(s, c, layer, 1));
+        break;
+    case Type::PASSENGER_LEVEL_3:
+        parts.AdoptGroup(geo.GetPassengerLevel(s, c, layer, 3));
+        break;
+    case Type::DELETE_CROSS:
+        parts.Disc();
+        parts.Put(icons.GetCross(0.5f * s, UI::Constants::PERSISTENT_WHITE.GetColor(theme), detail, layer));
         break;
     case Type::TRAIN_BUTTON:
     case Type::LINE_BUTTON:
-        disc();
-        put(icons.GetAssetIcon(type == Type::TRAIN_BUTTON ? AssetType::Locomotive : AssetType::Line, 0.5f * s,
-                               UI::Constants::PERSISTENT_WHITE.GetColor(theme), c, detail, layer));
-        break;
-    case Type::TOGGLE_ON:
-        put(icons.GetToggleOn(s, c, UI::Constants::WHITE.Resolve()));
-        break;
-    case Type::TOGGLE_OFF:
-        put(icons.GetToggleOff(s, c, UI::Constants::WHITE.Resolve()));
+        parts.Disc();
+        parts.Put(icons.GetAssetIcon(type == Type::TRAIN_BUTTON ? AssetType::Locomotive : AssetType::Line, 0.5f * s,
+                                     UI::Constants::PERSISTENT_WHITE.GetColor(theme), c, detail, layer));
         break;
     case Type::CIRCLE:
-        disc();
-        break;
-    case Type::CROSS:
-        put(icons.GetCross(s, c, detail, layer));
-        break;
-    case Type::TICK:
-        put(icons.GetTick(s, c, detail, layer));
+        parts.Disc();
         break;
     case Type::ASSET:
-        put(icons.GetAssetIcon(assetType, s, c, Resolve(secondaryColor), detail, layer));
+        parts.Put(icons.GetAssetIcon(assetType, s, c, Resolve(secondaryColor), detail, layer));
         break;
     case Type::PASSENGER:
         if (auto person = geo.GetPassenger(1.1f * s, theme, detail, layer)) {
             person->SetX(person->x() + 0.25f * s);
-            group->Adopt(std::move(person));
+            parts.group->Adopt(std::move(person));
         }
         break;
     case Type::TEA:
-        adoptGroup(icons.GetTea(1.3f * s, c, Resolve(secondaryColor), detail, layer));
+        parts.AdoptGroup(icons.GetTea(1.3f * s, c, Resolve(secondaryColor), detail, layer));
         break;
     case Type::BAGUETTE:
-        put(icons.GetBaguette(1.3f * s, c, detail, layer));
+        parts.Put(icons.GetBaguette(1.3f * s, c, detail, layer));
         break;
     case Type::HOT_DOG:
-        put(icons.GetHotDog(1.3f * s, c, detail, layer));
+        parts.Put(icons.GetHotDog(1.3f * s, c, detail, layer));
         break;
     case Type::CLOCK: {
         const Color32 second = secondaryColor.Resolve();
-        adoptGroup(icons.GetClockIcon(s, c, second, second, 1, layer));
+        parts.AdoptGroup(icons.GetClockIcon(s, c, second, second, 1, layer));
         break;
     }
-    case Type::CONTROLLER:
-        put(icons.GetPlayGamesController(s, c, layer));
-        break;
-    case Type::UPLOAD:
-        put(icons.GetUploadIcon(s, c, detail));
-        break;
-    case Type::DOWNLOAD:
-        put(icons.GetDownloadIcon(s, c, detail));
-        break;
-    case Type::FOLDER:
-        put(icons.GetFolderIcon(s, c, detail));
-        break;
-    case Type::STEAM:
-        put(icons.GetSteam(s, c, detail));
-        break;
-    case Type::DELETE_RUBBISH_BIN:
-        put(icons.GetDelete(0.5f * s, c, partitionId, layer));
-        break;
-    case Type::EDIT:
-        put(icons.GetEdit(0.5f * s, c, partitionId, layer));
-        break;
-    case Type::HISTOGRAM:
-        put(icons.GetHistogram(s, c));
-        break;
-    case Type::SURROUNDING_ENTRIES:
-        put(icons.GetSurroundingEntries(s, c));
-        break;
-    case Type::GLOBE:
-        adoptGroup(icons.GetGlobe(s, c, background));
-        break;
     case Type::Count:
         break;
+    default:
+        break;
     }
-    geoContainer = std::move(group);
-    ApplyAlpha(*geoContainer);
 }
 
 void Icon::SetColor(const CircadianColor& value) {

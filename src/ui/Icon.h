@@ -106,7 +106,12 @@ public:
     FSpriteGroup* GeoContainer() const { return geoContainer.get(); }
 
 private:
+    struct IconParts;
     void Build();
+    // The two families of icons: the menus' and services' symbols (false for any other type), and the game's
+    // own shapes (stations, passengers, upgrades, the line and train buttons).
+    bool BuildMenuIcon(IconParts& parts);
+    void BuildGameIcon(IconParts& parts);
     void Repaint(FContainer& node, Color32 paint);
     void ApplyAlpha(FContainer& node);
     Color32 Resolve(const CircadianColor& c) const;

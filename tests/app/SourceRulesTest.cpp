@@ -1,13 +1,16 @@
 // House rules of src/ that a reading of the sources can check: the whole JSON library comes in through
 // base/JSONTree.h alone (base/JSON.h and everything that includes only it stay cheap), and game code reads files
-// only through engine/BoundedFile, which bounds every outside file by its kind.
+// only through engine/BoundedFile, which bounds every outside file by its kind; no function of src/ is longer than
+// 150 lines (the reader of tools/FunctionLengths.h, which quelmir-functionlengths also runs).
 
+#include "FunctionLengths.h"
 #include "TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,4 +93,63 @@ TEST(SourceRules, GameCodeReadsFilesOnlyThroughTheBoundedReader) {
                 << " opens a file for reading past engine/BoundedFile: " << line.text;
         }
     }
+}
+
+TEST(SourceRules, FunctionLengthReaderFindsEveryBodyAndNothingElse) {
+    // Each fixture: the source, then the functions the reader must find as "name:first-last".
+    struct Case {
+        const char* source;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"int f(int a) {\n  return a;\n}\nint g() { return 1; }\n", {"f:1-3", "g:4-4"}},
+        // Braces in comments, strings, characters and raw strings count for nothing.
+        {"void f() {\n  // }\n  /* { */ const char* s = \"}\";\n  char c = '{';\n  auto r = R\"x(})x\";\n}\n",
+         {"f:1-6"}},
+        // Namespaces and classes are read inside; inline methods, a destructor and an operator are functions;
+        // enumerations, brace initialisers and a lambda held by a variable are not.
+        {"namespace a {\nenum class E { A, B };\nstruct S : B {\n  int x{3};\n  int Get() const {\n    return x;\n  }\n"
+         "  ~S() {}\n  bool operator==(const S& o) const { return x == o.x; }\n};\n"
+         "const int table[] = {1, 2};\nauto l = [](int v) { return v; };\n}\n",
+         {"Get:5-7", "~S:8-8", "operator==:9-9"}},
+        // A constructor's initialiser list with braces, and a qualified name on a line of its own.
+        {"Game::Game(int a)\n    : x{a}, y(a), z{} {\n  Run();\n}\nvoid\nGame::Run() {\n  if (x) {\n  }\n}\n",
+         {"Game::Game:1-4", "Game::Run:6-9"}},
+        // A preprocessor line with a brace, and a template function.
+        {"#define OPEN {\ntemplate <typename T>\nT Twice(T v) {\n  return v + v;\n}\n", {"Twice:3-5"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> found;
+        for (const FunctionLengths::Function& function : FunctionLengths::Find(c.source)) {
+            found.push_back(function.name + ":" + std::to_string(function.firstLine) + "-" +
+                            std::to_string(function.lastLine));
+        }
+        EXPECT_EQ(found, c.expected) << c.source;
+    }
+}
+
+TEST(SourceRules, NoFunctionIsLongerThan150Lines) {
+    // A function past the limit is split into named steps. Main::Begin's split is under way on its own branch.
+    constexpr int Limit = 150;
+    const std::set<std::string> waiting = {"Main::Begin"};
+    const std::filesystem::path root = TestSourceRoot() / "src";
+    int functionCount = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        for (const FunctionLengths::Function& function : FunctionLengths::Find(text.str())) {
+            ++functionCount;
+            if (function.Length() > Limit && waiting.count(function.name) == 0) {
+                ADD_FAILURE() << std::filesystem::relative(entry.path(), root).generic_string() << ":"
+                              << function.firstLine << " " << function.name << " is " << function.Length()
+                              << " lines long; the limit is " << Limit;
+            }
+        }
+    }
+    EXPECT_GT(functionCount, 5000); // the reader found the sources' functions at all
 }

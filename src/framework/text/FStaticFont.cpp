@@ -197,14 +197,51 @@ void FStaticFont::ParseConfig(std::string_view text) {
     }
     const float scaleInverse = Corvane::resourceScaleInverse;
     const float elementSourceWidth = _element ? _element->sourcePixelSize.x : 0.0f;
-    // Where each page's sheet lies on its texture. Every page is packed at the scale of the first.
-    struct PagePlace {
-        Rect uv = Rect(0.0f, 0.0f, 1.0f, 1.0f);
-        float sourceX = 0.0f;
-        float sourceY = 0.0f;
-        float textureWidth = 1.0f;
-        float textureHeight = 1.0f;
-    };
+    const std::vector<PagePlace> places = PlacePages(text);
+    _charInfosByID[0] = &_emptyGlyph;
+    std::vector<std::string_view> pieces;
+    int kerningIndex = 0;
+    for (std::string_view line : lines) {
+        SplitPieces(line, pieces);
+        if (pieces.empty()) {
+            continue;
+        }
+        const std::string_view kind = pieces[0];
+        if (kind == "common") {
+            if (pieces.size() > 3) {
+                _configWidth = ClampedInt(Integer(ValueOf(pieces[3])));
+                _configRatio = _configWidth == 0 ? 1.0f : elementSourceWidth / static_cast<float>(_configWidth);
+            }
+            if (pieces.size() > 1) {
+                _lineHeight = scaleInverse * _configRatio * static_cast<float>(Integer(ValueOf(pieces[1])));
+            }
+        } else if (kind == "chars") {
+            if (pieces.size() > 1) {
+                const long long count = std::clamp<long long>(Integer(ValueOf(pieces[1])), 0, MaxGlyphs);
+                _charInfos.reserve(static_cast<std::size_t>(count) + 1);
+            }
+        } else if (kind == "char") {
+            ParseCharLine(pieces, places);
+        } else if (kind == "kernings") {
+            if (pieces.size() > 1) {
+                const long long count = std::clamp<long long>(Integer(ValueOf(pieces[1])), 0, MaxKernings - 100);
+                _kerningInfos.assign(static_cast<std::size_t>(count) + 100, FKerningInfo{});
+            }
+        } else if (kind == "kerning") {
+            ParseKerningLine(pieces, kerningIndex);
+        } else if (kind == "cluster") {
+            ParseClusterLine(pieces);
+        }
+    }
+    _kerningCount = std::min(kerningIndex, static_cast<int>(_kerningInfos.size()));
+    auto space = _charInfosByID.find(ASCII_SPACE);
+    if (space != _charInfosByID.end()) {
+        space->second->offsetX = 0.0f;
+        space->second->offsetY = 0.0f;
+    }
+}
+
+std::vector<FStaticFont::PagePlace> FStaticFont::PlacePages(std::string_view text) {
     std::vector<PagePlace> places(std::max<std::size_t>(1, _pages.size()));
     // A further page not loaded yet lies on its own texture of the size its "page" line gives.
     const std::vector<PageFile> files = ReadPageFiles(text);
@@ -233,155 +270,129 @@ void FStaticFont::ParseConfig(std::string_view text) {
             place.textureHeight = element->sourcePixelSize.y;
         }
     }
+    return places;
+}
 
-    _charInfosByID[0] = &_emptyGlyph;
-    std::vector<std::string_view> pieces;
-    int kerningIndex = 0;
-    for (std::string_view line : lines) {
-        SplitPieces(line, pieces);
-        if (pieces.empty()) {
-            continue;
-        }
-        const std::string_view kind = pieces[0];
-        if (kind == "common") {
-            if (pieces.size() > 3) {
-                _configWidth = ClampedInt(Integer(ValueOf(pieces[3])));
-                _configRatio = _configWidth == 0 ? 1.0f : elementSourceWidth / static_cast<float>(_configWidth);
-            }
-            if (pieces.size() > 1) {
-                _lineHeight = scaleInverse * _configRatio * static_cast<float>(Integer(ValueOf(pieces[1])));
-            }
-        } else if (kind == "chars") {
-            if (pieces.size() > 1) {
-                const long long count = std::clamp<long long>(Integer(ValueOf(pieces[1])), 0, MaxGlyphs);
-                _charInfos.reserve(static_cast<std::size_t>(count) + 1);
-            }
-        } else if (kind == "char") {
-            if (static_cast<int>(_charInfos.size()) >= MaxGlyphs) {
-                continue;
-            }
-            auto info = std::make_unique<FCharInfo>();
-            long long x = 0;
-            long long y = 0;
-            for (std::size_t p = 1; p < pieces.size(); ++p) {
-                const std::string_view key = KeyOf(pieces[p]);
-                const std::string_view value = ValueOf(pieces[p]);
-                if (key == "id") {
-                    info->charID = ClampedInt(Integer(value));
-                } else if (key == "x") {
-                    x = Integer(value);
-                } else if (key == "y") {
-                    y = Integer(value);
-                } else if (key == "width") {
-                    info->width = _configRatio * static_cast<float>(Integer(value));
-                } else if (key == "height") {
-                    info->height = _configRatio * static_cast<float>(Integer(value));
-                } else if (key == "xoffset") {
-                    info->offsetX = _configRatio * static_cast<float>(Integer(value));
-                } else if (key == "yoffset") {
-                    info->offsetY = _configRatio * static_cast<float>(Integer(value));
-                } else if (key == "xadvance") {
-                    info->xadvance = _configRatio * static_cast<float>(Integer(value));
-                } else if (key == "page") {
-                    info->page = ClampedInt(Integer(value));
-                } else if (key == "letter") {
-                    // The character inside the quotes.
-                    std::u32string letter;
-                    DecodeUtf8(value, letter);
-                    info->letter.clear();
-                    if (letter.size() > 2) {
-                        AppendUtf8(letter[1], info->letter);
-                    }
-                }
-            }
-            // A glyph on a further page the font was not given, and cannot load, cannot be drawn: it is left out.
-            if (info->page < 0 || info->page >= static_cast<int>(places.size()) ||
-                (info->page > 0 && !_pages[static_cast<std::size_t>(info->page)] &&
-                 _pageSizes[static_cast<std::size_t>(info->page)].x <= 0.0f)) {
-                continue;
-            }
-            const PagePlace& place = places[static_cast<std::size_t>(info->page)];
-            info->x = _configRatio * static_cast<float>(x) - place.sourceX;
-            info->y = _configRatio * static_cast<float>(y) - place.sourceY;
-            const char32_t code = static_cast<char32_t>(info->charID);
-            info->usesDefaultLetterSpacing = UsesDefaultLetterSpacing(code);
-            const float textureWidth = place.textureWidth;
-            const float textureHeight = place.textureHeight;
-            const Rect& elementUV = place.uv;
-            info->uvRect = Rect(elementUV.x + info->x / textureWidth,
-                                (textureHeight - info->y - info->height) / textureHeight - (1.0f - elementUV.yMax()),
-                                info->width / textureWidth, info->height / textureHeight);
-            info->uvTopLeft = {info->uvRect.xMin(), info->uvRect.yMax()};
-            info->uvTopRight = {info->uvRect.xMax(), info->uvRect.yMax()};
-            info->uvBottomRight = {info->uvRect.xMax(), info->uvRect.yMin()};
-            info->uvBottomLeft = {info->uvRect.xMin(), info->uvRect.yMin()};
-            info->width *= scaleInverse;
-            info->height *= scaleInverse;
-            info->offsetX *= scaleInverse;
-            info->offsetY *= scaleInverse;
-            info->xadvance *= scaleInverse;
-            _charInfosByID[code] = info.get();
-            _charInfos.push_back(std::move(info));
-        } else if (kind == "kernings") {
-            if (pieces.size() > 1) {
-                const long long count = std::clamp<long long>(Integer(ValueOf(pieces[1])), 0, MaxKernings - 100);
-                _kerningInfos.assign(static_cast<std::size_t>(count) + 100, FKerningInfo{});
-            }
-        } else if (kind == "kerning") {
-            FKerningInfo pair;
-            pair.first = -1;
-            for (std::size_t p = 1; p < pieces.size(); ++p) {
-                const std::string_view key = KeyOf(pieces[p]);
-                const std::string_view value = ValueOf(pieces[p]);
-                if (key == "first") {
-                    pair.first = ClampedInt(Integer(value));
-                } else if (key == "second") {
-                    pair.second = ClampedInt(Integer(value));
-                } else if (key == "amount") {
-                    pair.amount = scaleInverse * _configRatio * static_cast<float>(Integer(value));
-                }
-            }
-            // Pairs beyond the announced count + 100 are not kept.
-            if (pair.first != -1 && kerningIndex < static_cast<int>(_kerningInfos.size())) {
-                _kerningInfos[static_cast<std::size_t>(kerningIndex)] = pair;
-            }
-            ++kerningIndex;
-        } else if (kind == "cluster") {
-            Cluster* cluster = nullptr;
-            std::size_t markCount = 0;
-            for (std::size_t p = 1; p < pieces.size() && p <= 3; ++p) {
-                const std::string_view key = KeyOf(pieces[p]);
-                const std::string_view value = ValueOf(pieces[p]);
-                if (key == "base") {
-                    auto found = _charInfosByID.find(static_cast<char32_t>(ClampedInt(Integer(value))));
-                    if (found != _charInfosByID.end() && found->second != &_emptyGlyph) {
-                        FCharInfo& base = *found->second;
-                        if (!base.clusters) {
-                            base.clusters.emplace();
-                        }
-                        cluster = &base.clusters->emplace_back();
-                    }
-                } else if (key == "xadvance" && cluster) {
-                    cluster->xAdvance = scaleInverse * _configRatio * static_cast<float>(Integer(value));
-                } else if (key == "markcount") {
-                    markCount = static_cast<std::size_t>(std::clamp<long long>(Integer(value), 0, MaxClusterMarks));
-                }
-            }
-            if (!cluster) {
-                continue;
-            }
-            for (std::size_t k = 0; k < markCount && 6 + 3 * k < pieces.size(); ++k) {
-                cluster->marks.push_back(static_cast<std::uint32_t>(ClampedInt(Integer(ValueOf(pieces[4 + 3 * k])))));
-                cluster->markPositions.emplace_back(scaleInverse * Decimal(ValueOf(pieces[5 + 3 * k])) * _configRatio,
-                                                    scaleInverse * Decimal(ValueOf(pieces[6 + 3 * k])) * _configRatio);
+void FStaticFont::ParseCharLine(const std::vector<std::string_view>& pieces, const std::vector<PagePlace>& places) {
+    const float scaleInverse = Corvane::resourceScaleInverse;
+    if (static_cast<int>(_charInfos.size()) >= MaxGlyphs) {
+        return;
+    }
+    auto info = std::make_unique<FCharInfo>();
+    long long x = 0;
+    long long y = 0;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        const std::string_view key = KeyOf(pieces[p]);
+        const std::string_view value = ValueOf(pieces[p]);
+        if (key == "id") {
+            info->charID = ClampedInt(Integer(value));
+        } else if (key == "x") {
+            x = Integer(value);
+        } else if (key == "y") {
+            y = Integer(value);
+        } else if (key == "width") {
+            info->width = _configRatio * static_cast<float>(Integer(value));
+        } else if (key == "height") {
+            info->height = _configRatio * static_cast<float>(Integer(value));
+        } else if (key == "xoffset") {
+            info->offsetX = _configRatio * static_cast<float>(Integer(value));
+        } else if (key == "yoffset") {
+            info->offsetY = _configRatio * static_cast<float>(Integer(value));
+        } else if (key == "xadvance") {
+            info->xadvance = _configRatio * static_cast<float>(Integer(value));
+        } else if (key == "page") {
+            info->page = ClampedInt(Integer(value));
+        } else if (key == "letter") {
+            // The character inside the quotes.
+            std::u32string letter;
+            DecodeUtf8(value, letter);
+            info->letter.clear();
+            if (letter.size() > 2) {
+                AppendUtf8(letter[1], info->letter);
             }
         }
     }
-    _kerningCount = std::min(kerningIndex, static_cast<int>(_kerningInfos.size()));
-    auto space = _charInfosByID.find(ASCII_SPACE);
-    if (space != _charInfosByID.end()) {
-        space->second->offsetX = 0.0f;
-        space->second->offsetY = 0.0f;
+    // A glyph on a further page the font was not given, and cannot load, cannot be drawn: it is left out.
+    if (info->page < 0 || info->page >= static_cast<int>(places.size()) ||
+        (info->page > 0 && !_pages[static_cast<std::size_t>(info->page)] &&
+         _pageSizes[static_cast<std::size_t>(info->page)].x <= 0.0f)) {
+        return;
+    }
+    const PagePlace& place = places[static_cast<std::size_t>(info->page)];
+    info->x = _configRatio * static_cast<float>(x) - place.sourceX;
+    info->y = _configRatio * static_cast<float>(y) - place.sourceY;
+    const char32_t code = static_cast<char32_t>(info->charID);
+    info->usesDefaultLetterSpacing = UsesDefaultLetterSpacing(code);
+    const float textureWidth = place.textureWidth;
+    const float textureHeight = place.textureHeight;
+    const Rect& elementUV = place.uv;
+    info->uvRect = Rect(elementUV.x + info->x / textureWidth,
+                        (textureHeight - info->y - info->height) / textureHeight - (1.0f - elementUV.yMax()),
+                        info->width / textureWidth, info->height / textureHeight);
+    info->uvTopLeft = {info->uvRect.xMin(), info->uvRect.yMax()};
+    info->uvTopRight = {info->uvRect.xMax(), info->uvRect.yMax()};
+    info->uvBottomRight = {info->uvRect.xMax(), info->uvRect.yMin()};
+    info->uvBottomLeft = {info->uvRect.xMin(), info->uvRect.yMin()};
+    info->width *= scaleInverse;
+    info->height *= scaleInverse;
+    info->offsetX *= scaleInverse;
+    info->offsetY *= scaleInverse;
+    info->xadvance *= scaleInverse;
+    _charInfosByID[code] = info.get();
+    _charInfos.push_back(std::move(info));
+}
+
+void FStaticFont::ParseKerningLine(const std::vector<std::string_view>& pieces, int& kerningIndex) {
+    const float scaleInverse = Corvane::resourceScaleInverse;
+    FKerningInfo pair;
+    pair.first = -1;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+        const std::string_view key = KeyOf(pieces[p]);
+        const std::string_view value = ValueOf(pieces[p]);
+        if (key == "first") {
+            pair.first = ClampedInt(Integer(value));
+        } else if (key == "second") {
+            pair.second = ClampedInt(Integer(value));
+        } else if (key == "amount") {
+            pair.amount = scaleInverse * _configRatio * static_cast<float>(Integer(value));
+        }
+    }
+    // Pairs beyond the announced count + 100 are not kept.
+    if (pair.first != -1 && kerningIndex < static_cast<int>(_kerningInfos.size())) {
+        _kerningInfos[static_cast<std::size_t>(kerningIndex)] = pair;
+    }
+    ++kerningIndex;
+}
+
+void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) {
+    const float scaleInverse = Corvane::resourceScaleInverse;
+    Cluster* cluster = nullptr;
+    std::size_t markCount = 0;
+    for (std::size_t p = 1; p < pieces.size() && p <= 3; ++p) {
+        const std::string_view key = KeyOf(pieces[p]);
+        const std::string_view value = ValueOf(pieces[p]);
+        if (key == "base") {
+            auto found = _charInfosByID.find(static_cast<char32_t>(ClampedInt(Integer(value))));
+            if (found != _charInfosByID.end() && found->second != &_emptyGlyph) {
+                FCharInfo& base = *found->second;
+                if (!base.clusters) {
+                    base.clusters.emplace();
+                }
+                cluster = &base.clusters->emplace_back();
+            }
+        } else if (key == "xadvance" && cluster) {
+            cluster->xAdvance = scaleInverse * _configRatio * static_cast<float>(Integer(value));
+        } else if (key == "markcount") {
+            markCount = static_cast<std::size_t>(std::clamp<long long>(Integer(value), 0, MaxClusterMarks));
+        }
+    }
+    if (!cluster) {
+        return;
+    }
+    for (std::size_t k = 0; k < markCount && 6 + 3 * k < pieces.size(); ++k) {
+        cluster->marks.push_back(static_cast<std::uint32_t>(ClampedInt(Integer(ValueOf(pieces[4 + 3 * k])))));
+        cluster->markPositions.emplace_back(scaleInverse * Decimal(ValueOf(pieces[5 + 3 * k])) * _configRatio,
+                                            scaleInverse * Decimal(ValueOf(pieces[6 + 3 * k])) * _configRatio);
     }
 }
 

@@ -82,6 +82,20 @@ private:
     struct Tag {};
     FStaticFont(Tag, std::string name, std::vector<FAtlasElement*> pages, FTextParams textParams);
     void ParseConfig(std::string_view text);
+    // Where each page's sheet lies on its texture. Every page is packed at the scale of the first.
+    struct PagePlace {
+        Rect uv = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+        float sourceX = 0.0f;
+        float sourceY = 0.0f;
+        float textureWidth = 1.0f;
+        float textureHeight = 1.0f;
+    };
+    // The steps of the reading: each page's place (and the sizes of the pages not loaded yet), then one line
+    // each of a glyph, a kerning pair (`kerningIndex` counts the pairs read) and a cluster of marks.
+    std::vector<PagePlace> PlacePages(std::string_view text);
+    void ParseCharLine(const std::vector<std::string_view>& pieces, const std::vector<PagePlace>& places);
+    void ParseKerningLine(const std::vector<std::string_view>& pieces, int& kerningIndex);
+    void ParseClusterLine(const std::vector<std::string_view>& pieces);
     float KerningAmount(int first, int second) const;
     void CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
                    float a) const;
