@@ -54,6 +54,7 @@
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/AchievementAwards.h"
+#include "save/Achievement.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
 #include "online/DailyChallengeLeaderboardScreen.h"
@@ -62,6 +63,8 @@
 #include "online/RemoteApi.h"
 #include "online/leaderboards/CityLeaderboards.h"
 #include "online/leaderboards/Histogram.h"
+#include "online/achievements/AchievementScreen.h"
+#include "online/achievements/InGameAchievementScreens.h"
 #include "online/leaderboards/LeaderboardScreen.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -151,7 +154,23 @@ std::unique_ptr<Platform> CreatePlatform() {
         Veldra::Debug::Log("Main: The cloud is {0}.",
                            cloudFolder != nullptr && *cloudFolder != '\0' ? cloudFolder : "not signed in");
     }
-    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter));
+    // The desktop store reads its achievement ids from the definitions, and weighs the profile against its own.
+    OriginPlatform::Services origin;
+    origin.recordStoreId = [](const Achievement& record, std::string_view platformId) {
+        const AchievementDefinition* definition = AchievementDatabase::Instance().Item(record.Id());
+        return definition ? definition->GetIdForPlatform(platformId) : std::string();
+    };
+    origin.definitionStoreId = [](const AchievementDefinition& definition, std::string_view platformId) {
+        return definition.GetIdForPlatform(platformId);
+    };
+    origin.syncAchievements = [] {
+        AchievementAwards::SyncAchievements([] {
+            if (Main::HasInstance()) {
+                Main::Instance().HandleProfileChanged();
+            }
+        });
+    };
+    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter), std::move(origin));
 }
 
 // Achievement ids pass through the edition's tables when read (see PellwickTool).
@@ -390,6 +409,11 @@ void Main::Start() {
     DevViews::Instance().Install();
 #endif
     screenFactory = std::make_unique<InGameScreenFactory>();
+    // The achievement overlays of a game: the list the challenge button opens and the completion screen.
+    screenFactory->SetMaker(GameScreen::Achievement,
+                            [](Game& owner) { return std::make_unique<InGameAchievementScreen>(owner); });
+    screenFactory->SetMaker(GameScreen::CompletedChallenge,
+                            [](Game& owner) { return std::make_unique<CompletedAchievementScreen>(owner); });
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
@@ -397,7 +421,8 @@ void Main::Start() {
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
-         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
+         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
+         {MenuOption::Achievement, &AchievementScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     // The leaderboards' screen, unless a screen of the caller's stands in its slot already (a test's stand-in).
@@ -535,6 +560,9 @@ void Main::Begin() {
     // The achievements name cities: they come after the city database, and before the profile that records them.
     if (AchievementDatabase::Instance().Count() == 0) {
         AchievementDatabase::Instance().Load();
+    }
+    if (platform->SupportsUgc()) {
+        AchievementDatabase::Instance().LoadUgc(ugcPaths);
     }
     // A locked city's unlock sentence tells the goal of the achievement it needs.
     CityDefinition::SetAchievementGoalLookup(

@@ -1,7 +1,7 @@
 #include "platform/PlatformChoice.h"
 
 const std::vector<std::string>& PlatformChoice::Names() {
-    static const std::vector<std::string> names = {"android", "drmfree", "gamecenter"};
+    static const std::vector<std::string> names = {"android", "drmfree", "gamecenter", "macappstore", "origin"};
     return names;
 }
 
@@ -30,9 +30,16 @@ bool PlatformChoice::IsArcade(const char* value) {
 }
 
 std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android,
-                                                 macOSGameCenterPlatform::Services gameCenter) {
+                                                 macOSGameCenterPlatform::Services gameCenter,
+                                                 OriginPlatform::Services origin) {
     if (name == "drmfree") {
         return std::make_unique<DRMFreePlatform>();
+    }
+    if (name == "macappstore") {
+        return std::make_unique<MacAppStorePlatform>();
+    }
+    if (name == "origin") {
+        return std::make_unique<OriginPlatform>(std::move(origin));
     }
     if (name == "gamecenter") {
         return std::make_unique<macOSGameCenterPlatform>(std::move(gameCenter));

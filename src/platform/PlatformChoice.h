@@ -2,9 +2,11 @@
 // Which platform object the game constructs: the setting QUELMIR_PLATFORM names one of the platforms built
 // (each over its stand-in services); unset or empty gives the Android platform, as the edition ships. A name
 // that is no platform is refused with the list of names. "gamecenter" is the desktop platform that keeps the
-// profile (and, in the arcade edition, QUELMIR_ARCADE=1, the saved games) in the cloud.
+// profile (and, in the arcade edition, QUELMIR_ARCADE=1, the saved games) in the cloud. "drmfree" has no store
+// service (and reads user-made content); "macappstore" and "origin" are the desktop store variants built on it.
 
 #include "platform/AndroidPlatform.h"
+#include "platform/DRMFreePlatform.h"
 #include "platform/macOSGameCenterPlatform.h"
 
 #include <memory>
@@ -24,13 +26,15 @@ inline constexpr const char* ArcadeSettingName = "QUELMIR_ARCADE";
 const std::vector<std::string>& Names();
 // The platform a setting's value names: the default for none or an empty one; none for an unknown name.
 std::optional<std::string> FromSetting(const char* value);
-// "QUELMIR_PLATFORM: no platform 'x'; the platforms are: android, drmfree, gamecenter."
+// "QUELMIR_PLATFORM: no platform 'x'; the platforms are: android, drmfree, gamecenter, macappstore,
+// origin."
 std::string RefusalMessage(std::string_view value);
 // Whether a value of QUELMIR_ARCADE asks for the arcade edition: "1" only.
 bool IsArcade(const char* value);
 // A new platform object of that name (the default for an unknown one); the Android platform takes `android`, the
-// cloud platform `gameCenter`.
+// cloud platform `gameCenter`, the desktop store `origin`.
 std::unique_ptr<Platform> Create(std::string_view name, AndroidPlatform::Services android,
-                                 macOSGameCenterPlatform::Services gameCenter = {});
+                                 macOSGameCenterPlatform::Services gameCenter = {},
+                                 OriginPlatform::Services origin = {});
 
 } // namespace PlatformChoice
