@@ -421,16 +421,19 @@ void Main::Start() {
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
-         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
-         {MenuOption::Achievement, &AchievementScreen::Create}}) {
+         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
-    // The leaderboards' screen, unless a screen of the caller's stands in its slot already (a test's stand-in).
-    if (MenuScreenFactory::Factory standIn =
-            MenuScreenFactory::Register(MenuOption::Leaderboard, &LeaderboardScreen::Create)) {
-        MenuScreenFactory::Register(MenuOption::Leaderboard, std::move(standIn));
-    } else {
-        replacedMenuScreens.emplace_back(MenuOption::Leaderboard, nullptr);
+    // The leaderboards' and the achievements' screens, unless a screen of the caller's stands in the slot already
+    // (a test's stand-in).
+    for (auto [option, factory] :
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Leaderboard, &LeaderboardScreen::Create},
+          {MenuOption::Achievement, &AchievementScreen::Create}}) {
+        if (MenuScreenFactory::Factory standIn = MenuScreenFactory::Register(option, std::move(factory))) {
+            MenuScreenFactory::Register(option, std::move(standIn));
+        } else {
+            replacedMenuScreens.emplace_back(option, nullptr);
+        }
     }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);

@@ -5,7 +5,7 @@
 // stored ones at 16:9 and at 4:3.
 
 #include "ImageCompare.h"
-#include "MenuWindowTest.h"
+#include "menus/MenuWindowTest.h"
 #include "SeededRandom.h"
 #include "TestSupport.h"
 #include "app/Main.h"

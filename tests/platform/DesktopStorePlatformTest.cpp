@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "content/AchievementDefinition.h"
 #include "engine/PngImage.h"
+#include "engine/Storage.h"
 #include "save/Achievement.h"
 #include "text/LocaleDatabase.h"
 

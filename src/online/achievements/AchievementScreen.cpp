@@ -243,11 +243,12 @@ void AchievementScreen::Release() {
 }
 
 void AchievementScreen::RemovePanel() {
-    list.Clear();
+    // The panel goes first: it holds pointers to the list's widgets.
     if (achievementPanel) {
         GetFrame().RemovePanel(*achievementPanel, false);
         achievementPanel.reset();
     }
+    list.Clear();
     title.reset();
     playButton = nullptr;
 }

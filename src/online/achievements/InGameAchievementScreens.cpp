@@ -82,11 +82,12 @@ void InGameAchievementScreen::Release() {
 }
 
 void InGameAchievementScreen::RemovePanel() {
-    list.Clear();
+    // The panel goes first: it holds pointers to the list's widgets.
     if (achievementPanel) {
         GetFrame().RemovePanel(*achievementPanel, false);
         achievementPanel.reset();
     }
+    list.Clear();
     title.reset();
     playButton = nullptr;
     abandonButton = nullptr;
@@ -269,11 +270,12 @@ void CompletedAchievementScreen::Release() {
 }
 
 void CompletedAchievementScreen::RemovePanel() {
-    list.Clear();
+    // The panel goes first: it holds pointers to the list's widgets.
     if (achievementPanel) {
         GetFrame().RemovePanel(*achievementPanel, false);
         achievementPanel.reset();
     }
+    list.Clear();
     title.reset();
     continueButton = nullptr;
 }
