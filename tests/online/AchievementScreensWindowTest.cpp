@@ -24,6 +24,7 @@
 #include "online/achievements/InGameAchievementScreens.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "ui/IconCircleButton.h"
 #include "ui/Label.h"
 #include "ui/LabelButton.h"
 #include "ui/OutlineIconCheckbox.h"
@@ -141,9 +142,9 @@ protected:
         // Play starts London with it as the challenge.
         Key(SDLK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return main->IsInGame() && CurrentGame(); }, 60 * 8));
-        Game& played = *CurrentGame();
-        EXPECT_EQ(played.GetCity().Definition().Id(), "london");
-        EXPECT_EQ(played.ActiveAchievementModeDefinition(), Definition("london1"));
+        Game& challenged = *CurrentGame();
+        EXPECT_EQ(challenged.GetCity().Definition().Id(), "london");
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london1"));
         Frames(60);
 
         // Tab opens the overlay: the challenge ticked, the broken one crossed and disabled.
@@ -152,7 +153,7 @@ protected:
         Frames(40);
         auto* overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
         ASSERT_NE(overlay, nullptr);
-        EXPECT_TRUE(played.IsPaused());
+        EXPECT_TRUE(challenged.IsPaused());
         EXPECT_TRUE(BoxOf(*overlay, "london1")->IsChecked());
         EXPECT_FALSE(BoxOf(*overlay, "london3")->IsEnabled()) << "its limit is already broken";
         EXPECT_TRUE(BoxOf(*overlay, "london2")->IsEnabled());
@@ -163,7 +164,7 @@ protected:
         ClickBox(*BoxOf(*overlay, "london2"));
         ClickButton(*overlay->PlayButton());
         ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
-        EXPECT_EQ(played.ActiveAchievementModeDefinition(), Definition("london2"));
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london2"));
 
         // Abandon: no challenge, and the game runs.
         Frames(30);
@@ -174,12 +175,12 @@ protected:
         ASSERT_NE(overlay, nullptr);
         ClickButton(*overlay->AbandonButton());
         ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
-        EXPECT_EQ(played.ActiveAchievementModeDefinition(), nullptr);
-        EXPECT_FALSE(played.IsPaused());
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), nullptr);
+        EXPECT_FALSE(challenged.IsPaused());
 
         // With the score challenge again, the first point earns it and the completion screen opens.
         Frames(30);
-        played.SetScreen(GameScreen::Achievement);
+        challenged.SetScreen(GameScreen::Achievement);
         ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::Achievement); }, 120));
         Frames(30);
         overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
@@ -189,9 +190,9 @@ protected:
         EXPECT_TRUE(overlay->AbandonButton()->IsEnabled());
         Key(SDLK_RETURN);
         ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
-        ASSERT_EQ(played.ActiveAchievementModeDefinition(), Definition("london1"));
-        played.SetIsPaused(false);
-        played.IncreaseScore();
+        ASSERT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london1"));
+        challenged.SetIsPaused(false);
+        challenged.IncreaseScore();
         ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::CompletedChallenge); }, 120));
         Frames(40);
         auto* completed = Overlay<CompletedAchievementScreen>(GameScreen::CompletedChallenge);
@@ -204,8 +205,8 @@ protected:
         // Escape is Continue: the challenge ends and the game runs on.
         Key(SDLK_ESCAPE);
         ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
-        EXPECT_EQ(played.ActiveAchievementModeDefinition(), nullptr);
-        EXPECT_FALSE(played.IsPaused());
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), nullptr);
+        EXPECT_FALSE(challenged.IsPaused());
     }
 
     SeededRandom seeded{4242};
