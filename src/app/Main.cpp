@@ -58,6 +58,7 @@
 #include "music/AudioEnvironment.h"
 #include "music/AudioSystem.h"
 #include "online/AchievementAwards.h"
+#include "save/Achievement.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeProfile.h"
 #include "online/DailyChallengeLeaderboardScreen.h"
@@ -66,6 +67,8 @@
 #include "online/RemoteApi.h"
 #include "online/leaderboards/CityLeaderboards.h"
 #include "online/leaderboards/Histogram.h"
+#include "online/achievements/AchievementScreen.h"
+#include "online/achievements/InGameAchievementScreens.h"
 #include "online/leaderboards/LeaderboardScreen.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -212,11 +215,27 @@ std::unique_ptr<Platform> CreatePlatform() {
         Veldra::Debug::Log("Main: The cloud is {0}.",
                            cloudFolder != nullptr && *cloudFolder != '\0' ? cloudFolder : "not signed in");
     }
+    // The desktop store reads its achievement ids from the definitions, and weighs the profile against its own.
+    OriginPlatform::Services origin;
+    origin.recordStoreId = [](const Achievement& record, std::string_view platformId) {
+        const AchievementDefinition* definition = AchievementDatabase::Instance().Item(record.Id());
+        return definition ? definition->GetIdForPlatform(platformId) : std::string();
+    };
+    origin.definitionStoreId = [](const AchievementDefinition& definition, std::string_view platformId) {
+        return definition.GetIdForPlatform(platformId);
+    };
+    origin.syncAchievements = [] {
+        AchievementAwards::SyncAchievements([] {
+            if (Main::HasInstance()) {
+                Main::Instance().HandleProfileChanged();
+            }
+        });
+    };
     StoreServices stores = MakeStoreServices();
     iOSPlatform::Device device;
     device.screenSize = [] { return Corvane::screen ? Vector2{Corvane::screen->width, Corvane::screen->height} : Vector2{}; };
-    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter), std::move(stores),
-                                  std::move(device));
+    return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter), std::move(origin),
+                                  std::move(stores), std::move(device));
 }
 
 // Achievement ids pass through the edition's tables when read (see PellwickTool).
@@ -501,6 +520,11 @@ void Main::Start() {
     DevViews::Instance().Install();
 #endif
     screenFactory = std::make_unique<InGameScreenFactory>();
+    // The achievement overlays of a game: the list the challenge button opens and the completion screen.
+    screenFactory->SetMaker(GameScreen::Achievement,
+                            [](Game& owner) { return std::make_unique<InGameAchievementScreen>(owner); });
+    screenFactory->SetMaker(GameScreen::CompletedChallenge,
+                            [](Game& owner) { return std::make_unique<CompletedAchievementScreen>(owner); });
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
@@ -514,12 +538,16 @@ void Main::Start() {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     InstallEditionHomeHooks();
-    // The leaderboards' screen, unless a screen of the caller's stands in its slot already (a test's stand-in).
-    if (MenuScreenFactory::Factory standIn =
-            MenuScreenFactory::Register(MenuOption::Leaderboard, &LeaderboardScreen::Create)) {
-        MenuScreenFactory::Register(MenuOption::Leaderboard, std::move(standIn));
-    } else {
-        replacedMenuScreens.emplace_back(MenuOption::Leaderboard, nullptr);
+    // The leaderboards' and the achievements' screens, unless a screen of the caller's stands in the slot already
+    // (a test's stand-in).
+    for (auto [option, factory] :
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Leaderboard, &LeaderboardScreen::Create},
+          {MenuOption::Achievement, &AchievementScreen::Create}}) {
+        if (MenuScreenFactory::Factory standIn = MenuScreenFactory::Register(option, std::move(factory))) {
+            MenuScreenFactory::Register(option, std::move(standIn));
+        } else {
+            replacedMenuScreens.emplace_back(option, nullptr);
+        }
     }
     NativeExtensions::Start();
     api = std::make_unique<RemoteApi>(true);
@@ -649,6 +677,9 @@ void Main::Begin() {
     // The achievements name cities: they come after the city database, and before the profile that records them.
     if (AchievementDatabase::Instance().Count() == 0) {
         AchievementDatabase::Instance().Load();
+    }
+    if (platform->SupportsUgc()) {
+        AchievementDatabase::Instance().LoadUgc(ugcPaths);
     }
     // A locked city's unlock sentence tells the goal of the achievement it needs.
     CityDefinition::SetAchievementGoalLookup(

@@ -110,6 +110,7 @@ void AchievementDatabase::Add(AchievementDefinition definition) {
 
 void AchievementDatabase::Clear() {
     achievements.clear();
+    ugcFoldersLoaded.clear();
     unlockCity.clear();
     unlockAnyCityAllMode.clear();
     unlockAllCityAnyMode.clear();

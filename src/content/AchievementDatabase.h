@@ -5,8 +5,11 @@
 // Main thread only.
 
 #include "content/AchievementDefinition.h"
+#include "engine/BoundedFile.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +26,14 @@ public:
     // Reads `resource` (the built-in one unless a test names another): each entry that reads is appended, one
     // that does not is logged and skipped; then the edition's kinds are sorted into their lists. Always true.
     bool Load(std::string_view resource = BuiltInResource);
+
+    // Reads the "achievements.json" of each user-made content folder, in order (the folder's name prefixes the
+    // ids); a missing file is skipped silently, a bad entry is logged and skipped. Appends to the main list only.
+    // Always true.
+    bool LoadUgc(const std::vector<std::string>& ugcPaths);
+    static constexpr const char* UgcFileName = "achievements.json";
+    // The most bytes such a file may hold: the cap of the other small user-made files (trains, themes).
+    static constexpr std::uint64_t UgcFileMaxBytes = BoundedFile::MaxBytes(FileKind::UgcTrains);
 
     int Count() const { return static_cast<int>(achievements.size()); }
     // The definition at `index`; null (asserted) outside 0..Count-1.
@@ -64,4 +75,6 @@ private:
     std::vector<const AchievementDefinition*> unlockAllCityAllMode;
     std::vector<const AchievementDefinition*> finishMession;
     std::vector<const AchievementDefinition*> scoreLimit;
+    // The user-made folders read, as LoadUgc named them: a later start of the application reads each once.
+    std::vector<std::string> ugcFoldersLoaded;
 };

@@ -8,6 +8,7 @@
 #include "content/AchievementRestrictionDefinition.h"
 #include "content/GameMode.h"
 #include "engine/EnumTable.h"
+#include "text/LocalizedString.h"
 #include "text/StringId.h"
 
 #include <functional>
@@ -61,6 +62,11 @@ public:
     // One entry of the built-in file; none (logged) when it has no known "type", or a "scores" or "citys" list
     // that does not read as two parallel lists of city ids and whole numbers. Never throws.
     static std::unique_ptr<AchievementDefinition> FromJSON(const JSON::Dictionary& json, const IdMap& translateId);
+    // Entry `count` of a user-made folder's "achievements.json" (the folder's name is `ugcId`), checked against the
+    // user-made city it names; none, after one logged line for the file's author, when it cannot work there.
+    // Failed limits are logged and dropped. Never throws.
+    static std::unique_ptr<AchievementDefinition> FromUGC(const JSON::Dictionary* dictionary, const std::string& ugcId,
+                                                          int count);
 
     const std::string& Id() const { return id; }
     // A city's own id, or the base id that its variants share.
@@ -85,6 +91,9 @@ public:
     int DifficultyPriority() const { return difficultyPriority; }
     // The text of "ACHIEVEMENT_DESCRIPTION_" and the upper-case id; none when the game has no such text.
     std::optional<StringId> Description() const;
+    // A user-made achievement's own description (its file's "customDescription", or the sentence made from its
+    // goal); empty for the built-in ones.
+    const LocalizedString& CustomDescription() const { return customDescription; }
     // The text describing the limits; none when the file names none (or a text the game does not have).
     std::optional<StringId> RestrictionDescription() const { return restrictionDescription; }
 
@@ -120,6 +129,7 @@ private:
     std::map<GameMode, int> unlockCountDic;
     std::map<GameMode, bool> targetModeDic;
     std::optional<StringId> restrictionDescription;
+    LocalizedString customDescription;
     std::string iconId;
     int difficultyPriority = 0;
     mutable bool hasLoggedFailure = false;

@@ -28,6 +28,10 @@ public:
     Game& SubjectGame() const { return subjectGame; }
     bool WasPaused() const { return wasPaused; }
 
+protected:
+    // The paused state the game goes back to when the screen closes (when ResumesGameAfter is false).
+    void SetWasPaused(bool value) { wasPaused = value; }
+
 private:
     Game& subjectGame;
     bool wasPaused = false;

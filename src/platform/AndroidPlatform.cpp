@@ -90,13 +90,6 @@ bool AndroidPlatform::Start() {
     return true;
 }
 
-bool DRMFreePlatform::Start() {
-    SetId("drmfree");
-    SetHistogramPlatformId("steam");
-    SetLeaderboardState(PlatformLeaderboardState::NotSupported);
-    return true;
-}
-
 LocalizedString AndroidPlatform::GIFMessage() const {
     return LocalizedString(LocaleDatabase::Instance().CurrentLocale(), "");
 }
@@ -482,18 +475,4 @@ void AndroidPlatform::ResumeRoutines() {
         }
     }
     std::erase_if(finishedUploads, [](const std::unique_ptr<PlatformRequest>& r) { return !r->web; });
-}
-
-std::vector<std::string> DRMFreePlatform::GetUgcPaths() {
-    std::vector<std::string> out;
-    Storage& storage = Engine::Get().GetStorage();
-    storage.EnsureFolder("mod");
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(storage.PathOf("mod"), ec)) {
-        if (entry.is_directory(ec)) {
-            out.push_back(entry.path().string());
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
 }

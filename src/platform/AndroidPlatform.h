@@ -144,13 +144,5 @@ private:
     std::vector<std::pair<PlatformLeaderboard*, LifeWatch>> refusedDownloads;
 };
 
-// The service-less platform: constructed only when a setting asks for it; it turns user-made content on.
-class DRMFreePlatform : public Platform {
-public:
-    bool Start() override;
-    bool HasSocialLeaderboard() const override { return false; }
-    bool HasPersistentLeaderboard() const override { return false; }
-    bool HasDailyLeaderboard() const override { return false; }
-    bool SupportsUgc() const override { return true; }
-    std::vector<std::string> GetUgcPaths() override;
-};
+// The service-less platform and the desktop store variants stand in their own header.
+#include "platform/DRMFreePlatform.h"

@@ -1,7 +1,8 @@
 #include "platform/PlatformChoice.h"
 
 const std::vector<std::string>& PlatformChoice::Names() {
-    static const std::vector<std::string> names = {"android", "drmfree", "gamecenter", "ios", "googleplay", "appgallery"};
+    static const std::vector<std::string> names = {"android",     "drmfree", "gamecenter", "macappstore",
+                                                   "origin",      "ios",     "googleplay", "appgallery"};
     return names;
 }
 
@@ -30,10 +31,17 @@ bool PlatformChoice::IsArcade(const char* value) {
 }
 
 std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android,
-                                                 macOSGameCenterPlatform::Services gameCenter, StoreServices stores,
+                                                 macOSGameCenterPlatform::Services gameCenter,
+                                                 OriginPlatform::Services origin, StoreServices stores,
                                                  iOSPlatform::Device device) {
     if (name == "drmfree") {
         return std::make_unique<DRMFreePlatform>();
+    }
+    if (name == "macappstore") {
+        return std::make_unique<MacAppStorePlatform>();
+    }
+    if (name == "origin") {
+        return std::make_unique<OriginPlatform>(std::move(origin));
     }
     if (StorePlatforms::Has(name)) {
         return StorePlatforms::Create(name, std::move(android), std::move(stores), std::move(device));

@@ -58,9 +58,10 @@ TEST(PlatformStartup, ThePlatformSettingNamesAPlatformOrIsRefusedWithTheirNames)
     {
         ScopedEnvironment setting("QUELMIR_PLATFORM", "steam");
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error,
-                  "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree, gamecenter, ios, googleplay, appgallery.");
+                  "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree, gamecenter, "
+                  "macappstore, origin, ios, googleplay, appgallery.");
     }
-    for (const char* name : {"drmfree", "android", "gamecenter", ""}) {
+    for (const char* name : {"drmfree", "android", "gamecenter", "macappstore", "origin", ""}) {
         ScopedEnvironment setting("QUELMIR_PLATFORM", name);
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error, "") << name;
     }

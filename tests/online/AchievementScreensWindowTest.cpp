@@ -1,0 +1,275 @@
+// The achievement screens in the real host, walked with SDL mouse and key events pushed between frames: the city
+// screen's achievement button, a pick on the list and Play into a game with it as the challenge; in the game, Tab
+// opens the overlay to switch to another challenge and to abandon it; earning the challenge opens the completion
+// screen, which Escape closes. Pictures of the list, the overlay and the completion screen are compared with the
+// stored ones at 16:9 and at 4:3.
+
+#include "ImageCompare.h"
+#include "menus/MenuWindowTest.h"
+#include "SeededRandom.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "cityview/CityLayer.h"
+#include "content/AchievementDatabase.h"
+#include "content/AchievementDefinition.h"
+#include "content/CityDatabase.h"
+#include "content/CityDefinition.h"
+#include "engine/Storage.h"
+#include "content/GameScreen.h"
+#include "ingame/InGameScreenFactory.h"
+#include "menus/CityScreen.h"
+#include "menus/HomeScreen.h"
+#include "menus/IMenuCity.h"
+#include "online/achievements/AchievementScreen.h"
+#include "online/achievements/InGameAchievementScreens.h"
+#include "simulation/City.h"
+#include "simulation/Game.h"
+#include "ui/IconCircleButton.h"
+#include "ui/Label.h"
+#include "ui/LabelButton.h"
+#include "ui/OutlineIconCheckbox.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class AchievementScreensWindowTest : public MenuWindowTest {
+protected:
+    // London's three achievements: a score to reach, one the profile already holds, one whose limit (five lines at
+    // least) every new game breaks at once.
+    void AddAchievements() {
+        AchievementDatabase& database = AchievementDatabase::Instance();
+        database.Add(AchievementDefinition("london1", "london", AchievementType::Score, 1, 0, {}));
+        database.Add(AchievementDefinition("london2", "london", AchievementType::Score, 1500, 0,
+                                           {AchievementRestrictionDefinition(RestrictionType::Crossing,
+                                                                             RestrictionScope::Global, 2)}));
+        database.Add(AchievementDefinition(
+            "london3", "london", AchievementType::Score, 700, 0,
+            {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Global, 5, -1)}));
+    }
+    const AchievementDefinition* Definition(const char* id) { return AchievementDatabase::Instance().Item(id); }
+
+    void ClickBox(OutlineIconCheckbox& box) {
+        Click(Centre(box, box.Dimensions()), 1, 2);
+        Motion({2, 2});
+        Frames(2);
+    }
+    void ClickButton(LabelButton& button) {
+        Click(Centre(button, button.Dimensions()), 1, 2);
+        Motion({2, 2});
+        Frames(2);
+    }
+    // The checkbox of `id` on a built list.
+    template <typename Screen> OutlineIconCheckbox* BoxOf(Screen& screen, const char* id) {
+        const auto& shown = screen.AchievementsForCity();
+        for (std::size_t i = 0; i < shown.size() && i < screen.List().buttons.size(); ++i) {
+            if (shown[i]->Id() == id) {
+                return screen.List().buttons[i];
+            }
+        }
+        ADD_FAILURE() << id << " is not on the list";
+        return nullptr;
+    }
+    Game* CurrentGame() const { return main ? main->CurrentGame() : nullptr; }
+    template <typename T> T* Overlay(GameScreen slot) const {
+        Game* g = CurrentGame();
+        return g ? dynamic_cast<T*>(InGameScreenFactory::ScreenIn(*g, slot)) : nullptr;
+    }
+    bool Showing(GameScreen slot) const {
+        Game* g = CurrentGame();
+        return g && g->Screen() == slot && !g->IsScreenChangeScheduled();
+    }
+
+    // The whole walk in a window of that size; the pictures get `suffix`.
+    void Walk(int windowWidth, int windowHeight, const std::string& suffix) {
+        AddAchievements();
+        AppWindowOptions options;
+        options.width = windowWidth;
+        options.height = windowHeight;
+        options.city.clear();
+        StartApp(options);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Profile::Instance().SetIsSkippingTransitions(true);
+        Profile::Instance().SetHasPlayedTutorial(true);
+        Profile::Instance().SetGameMode(GameMode::CLASSIC);
+        Profile::Instance().CompleteAchievement("london2", false, true);
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+        Frames(10);
+        auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
+        ASSERT_NE(home, nullptr);
+        ClickButton(*home->PlayButton());
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::City); }, 600));
+        Frames(20);
+        auto* cities = dynamic_cast<CityScreen*>(GetMenu().GetScreen(MenuOption::City));
+        ASSERT_NE(cities, nullptr);
+        ASSERT_EQ(cities->Selection()->Id(), "london");
+        ASSERT_TRUE(cities->AchievementButton()->IsEnabled()) << "london has achievements and the slot a screen";
+
+        // The achievement button (A) leads to the list of London's achievements.
+        Key(SDLK_a);
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Achievement); }, 600));
+        Frames(30);
+        auto* list = dynamic_cast<AchievementScreen*>(GetMenu().GetScreen(MenuOption::Achievement));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->List().buttons.size(), 3u);
+        EXPECT_EQ(list->List().marks.size(), 1u) << "the tick of the one the profile holds";
+        EXPECT_FALSE(list->PlayButton()->IsEnabled()) << "nothing picked yet";
+        GetMenu().GetCity().GetCity().GetCityLayer().TrainLayer().SetIsVisible(false);
+        Frames(1);
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "achievement_list_" + suffix);
+
+        // A pick ticks one and dims the others; tapping it again keeps it ticked.
+        OutlineIconCheckbox* first = BoxOf(*list, "london1");
+        ASSERT_NE(first, nullptr);
+        ClickBox(*first);
+        ClickBox(*first);
+        Frames(20);
+        EXPECT_TRUE(first->IsChecked());
+        EXPECT_EQ(list->SelectedAchievement(), Definition("london1"));
+        EXPECT_TRUE(list->PlayButton()->IsEnabled());
+        for (std::size_t i = 0; i < list->List().labels.size(); ++i) {
+            const bool chosen = list->List().buttons[i] == first;
+            EXPECT_EQ(list->List().labels[i]->Opacity(), chosen ? 255 : AchievementScreen::DIM_LABEL_OPACITY);
+        }
+
+        // Play starts London with it as the challenge.
+        Key(SDLK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return main->IsInGame() && CurrentGame(); }, 60 * 8));
+        Game& challenged = *CurrentGame();
+        EXPECT_EQ(challenged.GetCity().Definition().Id(), "london");
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london1"));
+        Frames(60);
+
+        // Tab opens the overlay: the challenge ticked, the broken one crossed and disabled.
+        Key(SDLK_TAB);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::Achievement); }, 120));
+        Frames(40);
+        auto* overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(challenged.IsPaused());
+        EXPECT_TRUE(BoxOf(*overlay, "london1")->IsChecked());
+        EXPECT_FALSE(BoxOf(*overlay, "london3")->IsEnabled()) << "its limit is already broken";
+        EXPECT_TRUE(BoxOf(*overlay, "london2")->IsEnabled());
+        EXPECT_TRUE(overlay->AbandonButton()->IsEnabled());
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "achievement_overlay_" + suffix);
+
+        // Switch: another pick and Play.
+        ClickBox(*BoxOf(*overlay, "london2"));
+        ClickButton(*overlay->PlayButton());
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london2"));
+
+        // Abandon: no challenge, and the game runs.
+        Frames(30);
+        Key(SDLK_TAB);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::Achievement); }, 120));
+        Frames(30);
+        overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
+        ASSERT_NE(overlay, nullptr);
+        ClickButton(*overlay->AbandonButton());
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), nullptr);
+        EXPECT_FALSE(challenged.IsPaused());
+
+        // With the score challenge again, the first point earns it and the completion screen opens.
+        Frames(30);
+        challenged.SetScreen(GameScreen::Achievement);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::Achievement); }, 120));
+        Frames(30);
+        overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(overlay->AbandonButton()->IsEnabled()) << "no challenge: nothing to abandon";
+        ClickBox(*BoxOf(*overlay, "london1"));
+        EXPECT_TRUE(overlay->AbandonButton()->IsEnabled());
+        Key(SDLK_RETURN);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
+        ASSERT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london1"));
+        challenged.SetIsPaused(false);
+        challenged.IncreaseScore();
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::CompletedChallenge); }, 120));
+        Frames(40);
+        auto* completed = Overlay<CompletedAchievementScreen>(GameScreen::CompletedChallenge);
+        ASSERT_NE(completed, nullptr);
+        ASSERT_EQ(completed->List().buttons.size(), 1u);
+        EXPECT_TRUE(completed->List().buttons[0]->IsLocked());
+        EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("london1", false));
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "achievement_completed_" + suffix);
+
+        // Escape is Continue: the challenge ends and the game runs on.
+        Key(SDLK_ESCAPE);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
+        EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), nullptr);
+        EXPECT_FALSE(challenged.IsPaused());
+    }
+
+    SeededRandom seeded{4242};
+};
+
+} // namespace
+
+TEST_F(AchievementScreensWindowTest, FromTheCityScreenIntoAChallengeThroughTheOverlayToItsCompletion) {
+    Walk(800, 450, "16x9");
+}
+
+TEST_F(AchievementScreensWindowTest, TheSameRoadOnAFourByThreeScreen) {
+    Walk(640, 480, "4x3");
+}
+
+// On the service-less platform a mod folder's achievements load at start-up, each bad entry logged with its own
+// line, and the good ones make up the list of their user-made city.
+TEST_F(AchievementScreensWindowTest, AModFoldersAchievementsLoadWithTheirWarningsAndListForTheirCity) {
+    ScopedEnvironment platformSetting("QUELMIR_PLATFORM", "drmfree");
+    const std::filesystem::path mod = std::filesystem::path(Engine::Get().GetStorage().PathOf("mod")) / "harbour";
+    std::filesystem::create_directories(mod);
+    std::ofstream(mod / "city.json", std::ios::binary)
+        << R"({"id": "bay", "customName": "Bay", "lineCount": 3, "theme": "tube", "trainDefinition": "default",
+              "upgrades": {"initial": ["Line", "Line", "Locomotive"], "unlocks": [[{"type": "Carriage"}]]},
+              "stationSpawns": {"schedule": [{"types": ["circle"]}]}})";
+    std::ofstream(mod / "achievements.json", std::ios::binary) << R"({"achievements": [
+        {"type": "Day", "day": 8, "id": "week", "city": "bay", "icon": "passenger", "customDescription": "A week."},
+        {"type": "Score", "id": "nogoal", "city": "bay", "icon": "tick"},
+        {"type": "Score", "score": 90, "id": "far", "city": "elsewhere", "icon": "tick"},
+        {"type": "Score", "score": 40, "id": "small", "city": "bay", "icon": "locomotive", "difficultyPriority": -1,
+         "restrictions": [{"type": "Line", "scope": "Line", "max": 2}]}]})";
+    AppWindowOptions options;
+    options.width = 800;
+    options.height = 450;
+    options.city.clear();
+    StartApp(options);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    Profile::Instance().SetIsSkippingTransitions(true);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+    const std::string w = "AchievementDefinition.FromUGC: ";
+    for (const std::string& line :
+         {w + "Failed to find \"score\" in achievement harbour-nogoal.", std::string("AchievementDatabase: Failed to load achievement 1."),
+          w + "Failed to find city with id harbour-elsewhere.", std::string("AchievementDatabase: Failed to load achievement 2."),
+          std::string("Restriction Type \"Line\" cannot appear with Scope \"Line\"."),
+          w + "Failed to load restriction 0 in achievement harbour-small."}) {
+        EXPECT_TRUE((*log)->Contains(line)) << line;
+    }
+    ASSERT_EQ(AchievementDatabase::Instance().Count(), 2);
+
+    const CityDefinition* bay = CityDatabase::Instance().GetUgcCity("harbour-bay");
+    ASSERT_NE(bay, nullptr);
+    auto* list = dynamic_cast<AchievementScreen*>(GetMenu().GetScreen(MenuOption::Achievement));
+    ASSERT_NE(list, nullptr);
+    list->SetCity(bay);
+    GetMenu().SetOption(MenuOption::Achievement);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Achievement); }, 600));
+    const auto& shown = list->AchievementsForCity();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->Id(), "harbour-small") << "by difficulty priority";
+    EXPECT_EQ(shown[1]->Id(), "harbour-week");
+    ASSERT_EQ(list->List().labels.size(), 2u);
+    EXPECT_EQ(list->List().labels[1]->GetLocalizedString().Text(), "A week.");
+    EXPECT_EQ(list->List().labels[0]->GetLocalizedString().Text(), "Score 40 points.");
+}
