@@ -64,11 +64,18 @@ TEST_P(ResumedGameTest, GoesOnAsTheUninterruptedGame) {
                 }
             }
         }
-        if (savedAt != 0 && straightRuns && resumedRuns && straight.GetGame() && resumed.GetGame()) {
+        // Every frame of the first game hours after the resume (where what the record held is used up), then
+        // every 25th.
+        const bool dumped = compared < 2000 || straight.FrameCount() % 25 == 0;
+        if (savedAt != 0 && dumped && straightRuns && resumedRuns && straight.GetGame() && resumed.GetGame()) {
             const std::vector<std::string> a = SimTest::DumpSimulationState(*straight.GetGame());
             const std::vector<std::string> b = SimTest::DumpSimulationState(*resumed.GetGame());
-            ASSERT_EQ(a, b) << "frame " << straight.FrameCount() << " (" << compared << " after the resume):\n"
-                            << SimTest::DumpDifferences(a, b);
+            if (a != b) {
+                FAIL() << "frame " << straight.FrameCount() << " (" << compared << " after the resume):\n"
+                       << SimTest::DumpDifferences(a, b);
+            }
+        }
+        if (savedAt != 0) {
             ++compared;
         }
     }

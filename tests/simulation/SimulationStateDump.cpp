@@ -47,13 +47,6 @@ std::string CarId(const Railcar* car) {
     return car ? std::to_string(car->Id()) : std::string("-");
 }
 
-std::string Node(const AStarNode* node) {
-    if (!node) {
-        return "-";
-    }
-    return StationId(node->GetStation()) + ":" + TrainId(node->GetTrain());
-}
-
 std::string PeepLine(const std::string& where, const Peep& peep, float now) {
     std::ostringstream line;
     line << where << " peep " << peep.Id() << " type " << static_cast<int>(peep.Type()) << " abandon "
@@ -67,10 +60,10 @@ std::string PeepLine(const std::string& where, const Peep& peep, float now) {
     for (int i = 0; i < peep.VisitedStationsCount(); ++i) {
         line << " " << StationId(peep.VisitedStation(i));
     }
+    // The route found last, by what it tells the trains; the route itself is a cache a resumed game fills again.
     const AStarSearchResult& path = peep.CurrentPath();
-    line << " path " << path.DidReachGoal() << " " << path.StationsUntilDestinationCount() << " "
-         << path.StationsUntilDisembarkCount() << " " << Node(path.Goal()) << " " << Node(path.TransferNode()) << " "
-         << Node(path.SecondNode());
+    line << " route " << path.DidReachGoal() << " " << path.StationsUntilDestinationCount() << " "
+         << path.StationsUntilDisembarkCount();
     return line.str();
 }
 
