@@ -9,8 +9,8 @@
 namespace {
 
 // Smallest sizes of an entry of each list, its own lists empty.
-constexpr std::size_t StationBytes = 12;
-constexpr std::size_t PassengerBytes = 4 * 4 + 3 * 4 + 2 + 4 + 1 + 8;
+constexpr std::size_t StationBytes = 8;
+constexpr std::size_t PassengerBytes = 4 * 4 + 3 * 4 + 2 + 4;
 constexpr std::size_t TrainBytes = 4 + 3 + 3 * 4 + 4 + 4 + 2 * 8 + 4 + 4 + 4;
 constexpr std::size_t CarBytes = 4 + 4 + 4 + 4;
 constexpr std::size_t ScheduledBytes = 8;
@@ -61,7 +61,6 @@ bool RunningStateArchive::ToStream(BinaryWriter& writer) const {
     for (const StationState& station : stations) {
         writer.WriteInt32(station.id);
         writer.WriteSingle(station.service);
-        writer.WriteSingle(station.centrality);
     }
     writer.WriteInt32(static_cast<std::int32_t>(passengers.size()));
     for (const PassengerState& peep : passengers) {
@@ -78,9 +77,6 @@ bool RunningStateArchive::ToStream(BinaryWriter& writer) const {
         for (int id : peep.visitedStations) {
             writer.WriteInt32(id);
         }
-        writer.WriteBool(peep.routeReachesGoal);
-        writer.WriteInt32(peep.stationsUntilDestination);
-        writer.WriteInt32(peep.stationsUntilDisembark);
     }
     writer.WriteInt32(static_cast<std::int32_t>(trains.size()));
     for (const TrainState& train : trains) {
@@ -120,7 +116,6 @@ std::optional<RunningStateArchive> RunningStateArchive::FromStream(BinaryReader&
         station.id = reader.ReadInt32();
         RecordChecks::InRange(reader, station.id, 0, RecordChecks::MaxStationId);
         station.service = RecordChecks::ReadFinite(reader);
-        station.centrality = RecordChecks::ReadFinite(reader);
         RecordChecks::Require(reader, RecordChecks::InsertNewId(ids, station.id));
         if (!reader.Ok()) {
             return std::nullopt;
@@ -147,10 +142,6 @@ std::optional<RunningStateArchive> RunningStateArchive::FromStream(BinaryReader&
             id = reader.ReadInt32();
             RecordChecks::InRange(reader, id, -1, RecordChecks::MaxStationId);
         }
-        peep.routeReachesGoal = reader.ReadBool();
-        peep.stationsUntilDestination = reader.ReadInt32();
-        peep.stationsUntilDisembark = reader.ReadInt32();
-        RecordChecks::Require(reader, peep.stationsUntilDestination >= -1 && peep.stationsUntilDisembark >= -1);
         // Passengers come in the order they were written; their ids are checked for repeats at the end.
         ids.push_back(peep.id);
         if (!reader.Ok()) {

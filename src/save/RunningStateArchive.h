@@ -5,11 +5,10 @@
 // Written after the saved game's other blocks from version 22 on; a record of an older version has none, and a
 // resumed game then starts these afresh as before.
 //
-// Layout: stations (count; id int32, service and centrality floats each), passengers (count; PassengerState each), trains (count;
+// Layout: stations (count; id int32, service float each), passengers (count; PassengerState each), trains (count;
 // TrainState each). PassengerState: id, transfers, stops, complaint count (int32 each), wait start, total wait,
 // distance travelled (floats), impatient, complaint forced (bools), visited stations (count, station id int32
-// each, -1 for one not known), route reaches its goal (bool), stations until the destination and until leaving
-// the train (int32 each, -1 for not known). TrainState: id (int32), at stop, had reservations, doors opening (bools), stop
+// each, -1 for one not known). TrainState: id (int32), at stop, had reservations, doors opening (bools), stop
 // time, depart time, release time (floats), embarkation status (int32, 0..2), last passenger pulse scheduled
 // (int32), next stop, last checked stop (link id int32, -1 for none, and stop index int32, 0 or 1, each), last
 // visited station id (int32, -1 for none), reservations (count, passenger id int32 each, in the train's order),
@@ -36,7 +35,6 @@ public:
     struct StationState {
         int id = 0;
         float service = 1.0f;
-        float centrality = 1.0f;
         bool operator==(const StationState&) const = default;
     };
     struct PassengerState {
@@ -50,11 +48,6 @@ public:
         bool isImpatient = false;
         bool isComplaintForced = false;
         std::vector<int> visitedStations; // ids; -1 for one not known
-        // What its last route search found: whether it reaches its goal and the stations to go until it gets
-        // there and until it leaves its train (-1: not known). The route itself is searched again.
-        bool routeReachesGoal = false;
-        int stationsUntilDestination = -1;
-        int stationsUntilDisembark = -1;
         bool operator==(const PassengerState&) const = default;
     };
     struct StopRef {

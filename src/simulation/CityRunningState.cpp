@@ -59,7 +59,7 @@ RunningStateArchive CreateRunningState(const City& city) {
     RunningStateArchive state;
     for (int i = 0; i < city.StationCount(); ++i) {
         if (const Station* station = city.GetStation(i)) {
-            state.stations.push_back({station->Id(), station->Service(), station->Centrality()});
+            state.stations.push_back({station->Id(), station->Service()});
         }
     }
     ForEachPassenger(city, [&state](const Peep& peep) { state.passengers.push_back(peep.CreateRunningState()); });
@@ -71,7 +71,6 @@ void RestoreRunningState(City& city, const RunningStateArchive& state) {
     for (const RunningStateArchive::StationState& saved : state.stations) {
         if (Station* station = city.GetStationById(saved.id)) {
             station->RestoreService(saved.service);
-            station->RestoreCentrality(saved.centrality);
         }
     }
     std::unordered_map<int, Peep*> passengers;

@@ -416,10 +416,6 @@ void Peep::RestoreJourney(const RunningStateArchive::PassengerState& state,
     complaintCount = state.complaintCount;
     SetIsImpatient(state.isImpatient);
     isComplaintForced = state.isComplaintForced;
-    currentPathResult = AStarSearchResult();
-    currentPathResult.SetReachedGoal(state.routeReachesGoal);
-    currentPathResult.SetStationsUntilDestinationCount(state.stationsUntilDestination);
-    currentPathResult.SetStationsUntilDisembarkCount(state.stationsUntilDisembark);
 }
 
 RunningStateArchive::PassengerState Peep::CreateRunningState() const {
@@ -433,9 +429,6 @@ RunningStateArchive::PassengerState Peep::CreateRunningState() const {
     state.distanceTravelled = distanceTravelled;
     state.isImpatient = isImpatient;
     state.isComplaintForced = isComplaintForced;
-    state.routeReachesGoal = currentPathResult.DidReachGoal();
-    state.stationsUntilDestination = currentPathResult.StationsUntilDestinationCount();
-    state.stationsUntilDisembark = currentPathResult.StationsUntilDisembarkCount();
     state.visitedStations.reserve(static_cast<std::size_t>(visitedStationsCount));
     for (int i = 0; i < visitedStationsCount; ++i) {
         const Station* station = VisitedStation(i);

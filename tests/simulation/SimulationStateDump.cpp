@@ -60,10 +60,6 @@ std::string PeepLine(const std::string& where, const Peep& peep, float now) {
     for (int i = 0; i < peep.VisitedStationsCount(); ++i) {
         line << " " << StationId(peep.VisitedStation(i));
     }
-    // The route found last, by what it tells the trains; the route itself is a cache a resumed game fills again.
-    const AStarSearchResult& path = peep.CurrentPath();
-    line << " route " << path.DidReachGoal() << " " << path.StationsUntilDestinationCount() << " "
-         << path.StationsUntilDisembarkCount();
     return line.str();
 }
 
@@ -72,6 +68,12 @@ void DumpPeeps(std::vector<std::string>& out, const std::string& where, const Co
     for (int slot = 0; slot < peeps.SlotCount(); ++slot) {
         if (const Peep* peep = peeps.GetSlot(slot)) {
             out.push_back(PeepLine(where + " slot " + std::to_string(slot), *peep, now));
+            // The route found last, by what it tells the trains, on a line of its own.
+            const AStarSearchResult& path = peep->CurrentPath();
+            out.push_back(where + " peep " + std::to_string(peep->Id()) + " route " +
+                          std::to_string(path.DidReachGoal()) + " " +
+                          std::to_string(path.StationsUntilDestinationCount()) + " " +
+                          std::to_string(path.StationsUntilDisembarkCount()));
         }
     }
 }
