@@ -1,8 +1,9 @@
 // A CLASSIC or EXTREME game saved and resumed goes on as the uninterrupted one as far as its record holds it.
 // Beside the uninterrupted game, at the frame after the resume, every train, car and passenger holds what it held
 // there (reservations, boarding and leaving passengers, stop and boarding times, journeys); left out are what the
-// record does not hold: the routes the passengers last found (searched again) and the starting stations'
-// centrality, with the coming spawns it sets. Played to its end, the resumed game ends at the same hour and frame
+// record does not hold: the routes the passengers last found (searched again), the starting stations'
+// centrality, with the coming spawns it sets, and the impatient passengers' shout counts (their sounds are
+// scheduled afresh). Played to its end, the resumed game ends at the same hour and frame
 // as the uninterrupted one, within the bound the README states.
 
 #include "play/ScriptedGame.h"
@@ -13,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,15 @@ std::string ScriptText(const ResumeCase& c) {
 // passengers' routes.
 std::vector<std::string> HeldState(const Game& game) {
     std::vector<std::string> held;
-    static const std::regex station("^station [0-9]+ type ");
     for (std::string& line : SimTest::DumpSimulationState(game)) {
-        if (!std::regex_search(line, station) && line.find(" route ") == std::string::npos) {
+        const bool isStation = line.rfind("station ", 0) == 0 && line.find(" type ") < line.find(" peep ");
+        if (!isStation && line.find(" route ") == std::string::npos) {
+            // A passenger's shouts are counted as the station's hourly sounds call them, which a resumed game
+            // schedules afresh from its clock: the count may run one ahead of the uninterrupted game's.
+            const std::size_t at = line.find(" complaints ");
+            if (at != std::string::npos) {
+                line.erase(at, line.find(' ', at + 12) - at);
+            }
             held.push_back(std::move(line));
         }
     }
@@ -54,16 +61,21 @@ struct Ending {
     int delivered = -1;
 };
 
+// "summary: game over weeks W day D hour H stations S waiting N delivered N ... frames F".
 Ending EndingOf(const std::string& summary) {
-    static const std::regex pattern(
-        "^summary: game over (weeks [0-9]+ day [0-9]+ hour [0-9]+) stations [0-9]+ waiting ([0-9]+) delivered "
-        "([0-9]+) .* (frames [0-9]+)$");
-    std::smatch match;
+    std::istringstream words(summary);
+    std::string word;
+    std::string value;
     Ending ending;
-    if (std::regex_match(summary, match, pattern)) {
-        ending.when = match[1].str() + " " + match[4].str();
-        ending.waiting = std::stoi(match[2].str());
-        ending.delivered = std::stoi(match[3].str());
+    while (words >> word) {
+        if (word == "weeks" || word == "day" || word == "hour" || word == "frames") {
+            words >> value;
+            ending.when += word + " " + value + " ";
+        } else if (word == "waiting") {
+            words >> ending.waiting;
+        } else if (word == "delivered") {
+            words >> ending.delivered;
+        }
     }
     return ending;
 }
