@@ -227,6 +227,55 @@ int main(int argc, char** argv) {
             return archive.ToStream(w);
         });
     }
+    // A game whose running state holds a journey, a reservation and passengers boarding and leaving a car.
+    Seed("game_archive", "running_state", [&](BinaryWriter& w) {
+        GameArchive archive;
+        archive.SetUtcTimestamp(ProfileTime::FromUnixSeconds(1700000000));
+        archive.SetDeviceModel("Seed");
+        auto city = std::make_unique<CityArchive>(nullptr, "seed");
+        StationArchive station;
+        station.SetId(1);
+        station.SetOriginalType(StationType::CIRCLE);
+        station.AddPeep(PeepArchive(4, StationType::SQUARE, -1, 90.0f));
+        city->AddStation(station);
+        city->AddLine(open);
+        archive.SetCity(std::move(city));
+        archive.SetMovie(std::make_unique<MovieArchive>());
+        archive.SetTotalAssets(std::vector<std::int32_t>(AssetTypeCount, 1));
+        StatisticsArchive statistics;
+        statistics.SetStatistics({1.0f});
+        archive.SetStatistics(statistics);
+        archive.SetRestrictedAssetMinimum(GameArchive::FreshMinimum());
+        RunningStateArchive state;
+        state.stations = {{1, 2.0f}};
+        RunningStateArchive::PassengerState waiting;
+        waiting.id = 4;
+        waiting.startWaitTime = 80.0f;
+        waiting.stops = 2;
+        waiting.visitedStations = {0, 1};
+        RunningStateArchive::PassengerState rider;
+        rider.id = 5;
+        rider.stops = 1;
+        rider.visitedStations = {-1};
+        state.passengers = {waiting, rider};
+        RunningStateArchive::TrainState stopped;
+        stopped.id = 2;
+        stopped.atStop = true;
+        stopped.stopTime = 81.0f;
+        stopped.embarkationStatus = 2;
+        stopped.nextStop = {1, 1};
+        stopped.lastCheckedStop = {1, 1};
+        stopped.lastVisitedStationId = 1;
+        stopped.reservations = {4};
+        RunningStateArchive::CarState boarding;
+        boarding.id = 1;
+        boarding.embarks = {{4, 81.5f}};
+        boarding.disembarks = {{5, 81.25f}};
+        stopped.cars = {boarding};
+        state.trains = {stopped};
+        archive.SetRunningState(std::move(state));
+        return archive.ToStream(w);
+    });
     // A London game in progress: three stations on a line with its train, a waiting passenger and a score.
     Seed("game_archive", "london_line", [](BinaryWriter& w) {
         std::unique_ptr<CityDefinition> london = CityDefinition::Load("london", false);

@@ -117,6 +117,11 @@ bool GameArchive::ToStream(BinaryWriter& writer) const {
     body.WriteInt32(harmonyIndex);
     body.WriteInt32(bassIndex);
     body.WriteString(activeChallengeAchievementId);
+    if (runningState) {
+        runningState->ToStream(body);
+    } else {
+        RunningStateArchive().ToStream(body);
+    }
 
     BinaryWriter record(HeaderBytes + body.Size());
     record.WriteInt32(Version);
@@ -259,6 +264,12 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
     archive->activeChallengeAchievementId = reader.ReadString();
     if (!reader.Ok()) {
         return failed();
+    }
+    if (version > 21) {
+        archive->runningState = RunningStateArchive::FromStream(reader);
+        if (!archive->runningState || !reader.Ok()) {
+            return failed();
+        }
     }
     const std::int64_t read = static_cast<std::int64_t>(reader.Position() - start);
     if (read != length) {

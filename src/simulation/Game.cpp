@@ -14,6 +14,7 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityRunningState.h"
 #include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/GameScores.h"
@@ -777,6 +778,7 @@ std::unique_ptr<GameArchive> Game::CreateArchive(GameArchiveMotive motive) const
     archive->SetHarmonyIndex(harmonyIndex);
     archive->SetBassIndex(bassIndex);
     archive->SetActiveChallengeAchievementId(achievementState.activeChallengeAchievementId);
+    archive->SetRunningState(CreateRunningState(*city));
     return archive;
 }
 

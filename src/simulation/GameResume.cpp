@@ -9,6 +9,7 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
+#include "simulation/CityRunningState.h"
 #include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
@@ -138,6 +139,9 @@ Game::Game(const GameArchive& archive, bool isAutoResume, IGameMusic& audioHub, 
     // The next pulse stands for the coming whole hour; the clock waits for it, then runs on.
     pulseBook.nextPulseHour = static_cast<int>(std::ceil(clock.Hour()));
     pulseBook.sync.Reset(AudioSyncState::ResumeClock);
+    if (archive.RunningState()) {
+        RestoreRunningState(*city, *archive.RunningState());
+    }
     Veldra::Debug::Log("Game: Resumed {0} game on {1} at day {2}, hour {3}{4}.", mode, city->Definition().Id(),
                        clock.Day(), static_cast<int>(clock.Hour()), isAutoResume ? " (automatic)" : "");
 }

@@ -386,6 +386,72 @@ void Peep::VisitStation(Station* station) {
     ++numStops;
 }
 
+void Peep::RestoreJourney(const RunningStateArchive::PassengerState& state,
+                          const std::vector<const Station*>& visited) {
+    while (VisitedStationsBlock* block = visitedStationsOverflow) {
+        visitedStationsOverflow = block->next;
+        delete block;
+    }
+    visitedStationsTail = nullptr;
+    visitedStationsCount = 0;
+    for (const Station* station : visited) {
+        const auto count = static_cast<std::size_t>(visitedStationsCount);
+        if (count < VisitedStationsReserve) {
+            visitedStations[count] = station;
+        } else {
+            if (count % VisitedStationsReserve == 0) {
+                auto* block = new VisitedStationsBlock();
+                (visitedStationsTail ? visitedStationsTail->next : visitedStationsOverflow) = block;
+                visitedStationsTail = block;
+            }
+            visitedStationsTail->stations[count % VisitedStationsReserve] = station;
+        }
+        ++visitedStationsCount;
+    }
+    numTransfers = state.transfers;
+    numStops = state.stops;
+    startWaitTime = state.startWaitTime;
+    totalWaitTime = state.totalWaitTime;
+    distanceTravelled = state.distanceTravelled;
+    complaintCount = state.complaintCount;
+    SetIsImpatient(state.isImpatient);
+    isComplaintForced = state.isComplaintForced;
+}
+
+RunningStateArchive::PassengerState Peep::CreateRunningState() const {
+    RunningStateArchive::PassengerState state;
+    state.id = id;
+    state.transfers = numTransfers;
+    state.stops = numStops;
+    state.complaintCount = complaintCount;
+    state.startWaitTime = startWaitTime;
+    state.totalWaitTime = totalWaitTime;
+    state.distanceTravelled = distanceTravelled;
+    state.isImpatient = isImpatient;
+    state.isComplaintForced = isComplaintForced;
+    state.visitedStations.reserve(static_cast<std::size_t>(visitedStationsCount));
+    for (int i = 0; i < visitedStationsCount; ++i) {
+        const Station* station = VisitedStation(i);
+        state.visitedStations.push_back(station ? station->Id() : -1);
+    }
+    return state;
+}
+
+const Station* Peep::VisitedStation(int index) const {
+    if (index < 0 || index >= visitedStationsCount) {
+        return nullptr;
+    }
+    auto at = static_cast<std::size_t>(index);
+    if (at < VisitedStationsReserve) {
+        return visitedStations[at];
+    }
+    const VisitedStationsBlock* block = visitedStationsOverflow;
+    for (std::size_t skip = at / VisitedStationsReserve - 1; skip > 0 && block; --skip) {
+        block = block->next;
+    }
+    return block ? block->stations[at % VisitedStationsReserve] : nullptr;
+}
+
 bool Peep::HasVisitedStation(const Station* station) const {
     auto remaining = static_cast<std::size_t>(visitedStationsCount);
     std::size_t inBlock = std::min(remaining, VisitedStationsReserve);

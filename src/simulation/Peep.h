@@ -17,6 +17,7 @@
 #include "content/CircadianColor.h"
 #include "content/StationType.h"
 #include "engine/Vector2.h"
+#include "save/RunningStateArchive.h"
 #include "simulation/ITouchable.h"
 #include "simulation/routes/AStarSearchResult.h"
 
@@ -137,6 +138,7 @@ public:
     float EmbarkTime() const { return embarkTime; }
     bool IsDisembarking() const { return disembarkTime != -1.0f; }
     float DisembarkTime() const { return disembarkTime; }
+    Railcar* DisembarkingFromRailcar() const { return disembarkingFromRailcar; }
 
     // ---- Reservations ----
     void MakeReservation(Train& train);
@@ -151,6 +153,8 @@ public:
     void VisitStation(Station* station);
     bool HasVisitedStation(const Station* station) const;
     int VisitedStationsCount() const { return visitedStationsCount; }
+    // The journey's `index`th station (0 .. VisitedStationsCount() - 1), null where it is not known.
+    const Station* VisitedStation(int index) const;
     void RecordDistance(float distance) { distanceTravelled += distance; }
     float DistanceTravelled() const { return distanceTravelled; }
     int NumTransfers() const { return numTransfers; }
@@ -163,6 +167,10 @@ public:
     float StationAbandonTime() const { return stationAbandonTime; }
     // A saved game's passenger keeps the moment it gives up, which arriving at its station would draw afresh.
     void RestoreStationAbandonTime(float value) { stationAbandonTime = value; }
+    // A saved game's passenger takes back its journey as it stood: the stations visited (in order; null for one
+    // not known), trips, stops, waits, distance and complaints. Draws nothing.
+    void RestoreJourney(const RunningStateArchive::PassengerState& state, const std::vector<const Station*>& visited);
+    RunningStateArchive::PassengerState CreateRunningState() const;
     float StartWaitTime() const { return startWaitTime; }
     float TotalWaitTime(float currentTime) const;
     void ResetTotalWaitTime(float currentTime);

@@ -171,6 +171,8 @@ public:
 
     // ---- Passengers and service ----
     float Service() const { return service; }
+    // A saved game's station takes back the service it had.
+    void RestoreService(float value) { service = value; }
     bool ArePeepSpawnsBoosted() const { return arePeepSpawnsBoosted; }
     void SetArePeepSpawnsBoosted(bool value) { arePeepSpawnsBoosted = value; }
     bool AreSpawnsSuppressed() const { return areSpawnsSuppressed; }

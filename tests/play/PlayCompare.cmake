@@ -58,7 +58,7 @@ elseif(MODE STREQUAL "resume")
         message(FATAL_ERROR "the resumed game does not go on where it stood:\n  ${first_day}\n${straight}")
     endif()
     # And it ends as the uninterrupted game, to the frame. The days between may differ by a passenger or two:
-    # the record leaves out the seats passengers had reserved on trains still on their way. Where the rates
+    # the record leaves out the routes the passengers last found and the starting stations' centrality. Where the rates
     # hang on what the record leaves out (the stations' service), both end on the same day with deliveries
     # within the bound.
     summary_of(a "${straight}")

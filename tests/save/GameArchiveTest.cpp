@@ -204,6 +204,8 @@ TEST(GameArchive, RecordWithinAContainer) {
 TEST(GameArchive, VersionTwentyHasNoWeekAwards) {
     GameArchive archive = Sample();
     std::vector<std::uint8_t> bytes = Write(archive);
+    // Without the running state written last from version 22 on (an empty one: three counts of 0).
+    bytes.resize(bytes.size() - SizeOf(RunningStateArchive()));
     const std::size_t at = OffsetsOf(archive).lastWeek;
     ASSERT_EQ(Get32(bytes, at), 3);
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
@@ -213,19 +215,143 @@ TEST(GameArchive, VersionTwentyHasNoWeekAwards) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->LastWeekAwardsProcessed(), 0);
     EXPECT_EQ(read->BassIndex(), 5);
-    // Written again it is a version-21 record.
-    EXPECT_EQ(Get32(Write(*read), 0), 21);
+    EXPECT_FALSE(read->RunningState());
+    // Written again it is a record of this version.
+    EXPECT_EQ(Get32(Write(*read), 0), GameArchive::Version);
+}
+
+// A passenger boarding, one leaving, one with a seat reserved, and the journeys of both.
+RunningStateArchive SampleRunningState() {
+    RunningStateArchive state;
+    state.stations = {{1, 2.5f}, {3, 1.0f}};
+    RunningStateArchive::PassengerState waiting;
+    waiting.id = 4;
+    waiting.startWaitTime = 80.25f;
+    waiting.totalWaitTime = 3.5f;
+    waiting.distanceTravelled = 120.0f;
+    waiting.transfers = 1;
+    waiting.stops = 2;
+    waiting.complaintCount = 1;
+    waiting.isImpatient = true;
+    waiting.visitedStations = {3, 1};
+    RunningStateArchive::PassengerState rider;
+    rider.id = 9;
+    rider.stops = 1;
+    rider.visitedStations = {-1};
+    state.passengers = {waiting, rider};
+    RunningStateArchive::TrainState train;
+    train.id = 2;
+    train.atStop = true;
+    train.hadReservations = true;
+    train.stopTime = 81.0f;
+    train.departTime = 82.5f;
+    train.releaseTime = 82.0f;
+    train.embarkationStatus = 2;
+    train.lastPeepPulseScheduled = 17;
+    train.nextStop = {5, 1};
+    train.lastCheckedStop = {5, 1};
+    train.lastVisitedStationId = 1;
+    train.reservations = {4};
+    RunningStateArchive::CarState car;
+    car.id = 7;
+    car.embarks = {{4, 81.5f}};
+    car.disembarks = {{9, 81.25f}};
+    train.cars = {car};
+    state.trains = {train};
+    return state;
+}
+
+TEST(GameArchive, TheRunningStateRoundTrips) {
+    GameArchive archive = Sample();
+    archive.SetRunningState(SampleRunningState());
+    const std::vector<std::uint8_t> bytes = Write(archive);
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->RunningState());
+    EXPECT_EQ(*read->RunningState(), SampleRunningState());
+    EXPECT_EQ(Write(*read), bytes);
+}
+
+// A version-21 record (everything up to the challenge id) reads as before, without a running state; the same
+// bytes marked as version 22 lack the block and are refused.
+TEST(GameArchive, VersionTwentyOneHasNoRunningState) {
+    GameArchive archive = Sample();
+    archive.SetRunningState(SampleRunningState());
+    std::vector<std::uint8_t> bytes = Write(archive);
+    bytes.resize(bytes.size() - SizeOf(SampleRunningState()));
+    PutLength(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_FALSE(Read(bytes));
+    Put32(bytes, 0, 21);
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->RunningState());
+    EXPECT_EQ(read->BassIndex(), 5);
+    EXPECT_EQ(read->LastWeekAwardsProcessed(), 3);
+}
+
+// A running state that breaks a rule of its own refuses the whole record, whatever the rest holds.
+TEST(GameArchive, ABadRunningStateRefusesTheRecord) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        std::function<void(RunningStateArchive&)> spoil;
+    } cases[] = {
+        {"a station id past the city's slots", [](RunningStateArchive& s) { s.stations[0].id = 128; }},
+        {"a station named twice", [](RunningStateArchive& s) { s.stations[1].id = 1; }},
+        {"a service that is no number", [nan](RunningStateArchive& s) { s.stations[0].service = nan; }},
+        {"a passenger named twice", [](RunningStateArchive& s) { s.passengers[1].id = 4; }},
+        {"a negative passenger id", [](RunningStateArchive& s) { s.passengers[0].id = -1; }},
+        {"negative stops", [](RunningStateArchive& s) { s.passengers[0].stops = -1; }},
+        {"a wait that is no number", [nan](RunningStateArchive& s) { s.passengers[0].startWaitTime = nan; }},
+        {"a visited station below -1", [](RunningStateArchive& s) { s.passengers[0].visitedStations[0] = -2; }},
+        {"an unknown boarding status", [](RunningStateArchive& s) { s.trains[0].embarkationStatus = 3; }},
+        {"a stop index past a link's two ends", [](RunningStateArchive& s) { s.trains[0].nextStop.index = 2; }},
+        {"a train named twice", [](RunningStateArchive& s) { s.trains.push_back(s.trains[0]); }},
+        {"a pulse below -1", [](RunningStateArchive& s) { s.trains[0].lastPeepPulseScheduled = -2; }},
+        {"a boarding time that is no number", [nan](RunningStateArchive& s) { s.trains[0].cars[0].embarks[0].time = nan; }},
+        {"a leaving passenger of no id", [](RunningStateArchive& s) { s.trains[0].cars[0].disembarks[0].passengerId = -1; }},
+    };
+    GameArchive archive = Sample();
+    archive.SetRunningState(SampleRunningState());
+    std::vector<std::uint8_t> head = Write(archive);
+    head.resize(head.size() - SizeOf(SampleRunningState()));
+    for (const Case& c : cases) {
+        RunningStateArchive state = SampleRunningState();
+        c.spoil(state);
+        BinaryWriter block;
+        state.ToStream(block);
+        std::vector<std::uint8_t> bytes = head;
+        bytes.insert(bytes.end(), block.Bytes().begin(), block.Bytes().end());
+        PutLength(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+        LogCapture log;
+        EXPECT_FALSE(Read(bytes)) << c.what;
+        EXPECT_FALSE(log->Texts().empty()) << c.what;
+        // Nor does the game write such a record.
+        GameArchive spoilt = Sample();
+        spoilt.SetRunningState(state);
+        BinaryWriter writer;
+        EXPECT_FALSE(spoilt.ToStream(writer)) << c.what;
+    }
+    // A count far beyond what is left is refused before anything is made for it.
+    std::vector<std::uint8_t> bytes = head;
+    for (std::int32_t count : {0, 1 << 17, 0, 0}) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i)));
+        }
+    }
+    PutLength(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_FALSE(Read(bytes));
 }
 
 TEST(GameArchive, OnlyTheVersionsThisBuildReadsAreRead) {
     LogCapture log;
     const std::vector<std::uint8_t> bytes = Write(Sample());
-    for (std::int32_t version : {22, 127, 0x7fffffff}) {
+    for (std::int32_t version : {GameArchive::Version + 1, 127, 0x7fffffff}) {
         log->Clear();
         std::vector<std::uint8_t> later = bytes;
         Put32(later, 0, version);
         EXPECT_FALSE(Read(later)) << version;
-        EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected at most version 21, found " +
+        EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected at most version 22, found " +
                                                          std::to_string(version) + "."});
     }
 }

@@ -7,8 +7,8 @@
 //
 // A game saved and resumed by the driver goes on in the same session: the run's random sources and the hub's
 // pulses carry over (the record holds neither), so that it plays on as the uninterrupted game would, as far as
-// the record holds the game (it leaves out seat reservations and each station's service, which a resumed game
-// starts afresh).
+// the record holds the game (it leaves out the routes the passengers last found, which a resumed game searches
+// again, and the starting stations' centrality, which it works out again).
 //
 // Used by the headless player tool, the end-to-end tests and the simulation benchmark. A run lives on one thread
 // (the one that calls it). Each run gives its city random sources of its own (seeded from the script), its own

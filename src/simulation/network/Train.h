@@ -12,6 +12,7 @@
 #include "engine/Color.h"
 #include "engine/LifeToken.h"
 #include "engine/Vector2.h"
+#include "save/RunningStateArchive.h"
 #include "simulation/network/DirectedLink.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Track.h"
@@ -19,6 +20,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,12 @@ public:
     bool ConsumeAssets(bool snap);
     void ResumeAudio();
     TrainArchive CreateArchive() const;
+    // What the train record leaves out: its stop and boarding times, the seats reserved on it and the passengers
+    // boarding or leaving each car. Restoring takes them back on a train made from its record; a stop, station,
+    // car or passenger the state names that the train does not have is left out (and logged).
+    RunningStateArchive::TrainState CreateRunningState() const;
+    void RestoreRunningState(const RunningStateArchive::TrainState& state,
+                             const std::function<Peep*(int id)>& findPassenger);
 
     // ---- Movement (every frame: UpdateLogic for all trains of a line, then UpdatePosition) ----
     void UpdateLogic(const TimeInterval& time);
