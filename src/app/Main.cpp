@@ -60,6 +60,7 @@
 #include "online/DailyChallengeScreen.h"
 #include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
+#include "online/PlatformSharedServices.h"
 #include "online/leaderboards/CityLeaderboards.h"
 #include "online/leaderboards/Histogram.h"
 #include "online/leaderboards/LeaderboardScreen.h"
@@ -309,6 +310,7 @@ Main::~Main() {
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
+    sharedServices.reset();
     screenResizeConnection.Disconnect();
     if (platform) {
         Platform::Uninstall(*platform);
@@ -327,6 +329,10 @@ Main::~Main() {
         GameScores::InstallDailyChallenge(nullptr);
     }
     dailyChallengeProfile.reset();
+    if (scoreBoards && GameScores::InstalledBoards() == scoreBoards.get()) {
+        GameScores::InstallBoards(nullptr);
+    }
+    scoreBoards.reset();
     // The cities' boards and their histograms' downloads go with the application.
     CityLeaderboards::Clear();
     Histogram::ShutDownDownloads();
@@ -435,6 +441,17 @@ void Main::Start() {
         [] { return Corvane::screen ? Corvane::screen->height : 0.0f; });
     startedPlatformServices = true;
     Veldra::Debug::Log("Main: Starting platform.");
+    {
+        // The shared services are there before the platform starts: a store platform asks for its rating address
+        // as it starts.
+        using PlatformSharedServices::Services;
+        Services::Settings settings;
+        settings.siteAddress = Services::ConfiguredSiteAddress();
+        settings.apiAddress = RemoteApi::ConfiguredBaseAddress();
+        settings.build = Services::ThisBuild();
+        settings.profileChanged = [this] { HandleProfileChanged(); };
+        sharedServices = std::make_unique<Services>(std::move(settings));
+    }
     platform = CreatePlatform();
     Platform::Install(*platform);
     StorableTypeHandlerRegistry::InstallRecords(&CloudRecords());
@@ -613,6 +630,9 @@ void Main::Begin() {
          }});
     // A daily game takes its board, expiry and first attempt from the service, and hands it its score.
     GameScores::InstallDailyChallenge(&DailyChallenge::Instance());
+    // A finished game's score goes to its city's board, which hands it to the platform.
+    scoreBoards = std::make_unique<CityLeaderboards::Uploads>();
+    GameScores::InstallBoards(scoreBoards.get());
     dailyChallengeProfile = std::make_unique<DailyChallengeProfile>(
         DailyChallenge::Instance(), [] { return &Profile::Instance().ProFileData(); });
     DailyChallenge::Instance().LoadChallenge();
@@ -833,6 +853,9 @@ void Main::CorvaneUpdate() {
     }
     DailyChallenge::Instance().Update(dt);
     Histogram::PollDownloads();
+    if (sharedServices) {
+        sharedServices->Poll();
+    }
 
     if (resolutionChange) {
         resolutionChange->Update();

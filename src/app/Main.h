@@ -29,6 +29,10 @@ class FClearSprite;
 class FInstancedGeoSprite;
 class FontDatabase;
 class Game;
+class IScoreBoards;
+namespace PlatformSharedServices {
+class Services;
+}
 class GameAudio;
 class Platform;
 class PostFx;
@@ -222,6 +226,11 @@ private:
     std::unique_ptr<RemoteApi> api;
     // The profile prunes its daily results as the challenge changes (made at Start, gone before the profile's hooks).
     std::unique_ptr<DailyChallengeProfile> dailyChallengeProfile;
+    // Where finished games' scores go: the cities' boards, through the platform (installed at Start, while it runs).
+    std::unique_ptr<IScoreBoards> scoreBoards;
+    // The platform's shared services (score and achievement syncs, the rating address, the version check), made
+    // before the platform starts and gone before it goes.
+    std::unique_ptr<PlatformSharedServices::Services> sharedServices;
     std::unique_ptr<Corvane> corvane;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<PostFx> postFx;
