@@ -46,6 +46,7 @@
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
+#include "menus/HomeScreen.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
 #include "menus/NewsletterSignup.h"
@@ -777,8 +778,41 @@ void Main::Update() {
         TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
         if (printStationScreenPositions) {
             PrintStationScreenPositions();
+            PrintMenuButtonPositions();
         }
     });
+}
+
+void Main::PrintMenuButtonPositions() {
+    auto* menuController = dynamic_cast<MenuController*>(controller.get());
+    Menu* menu = menuController ? menuController->GetMenu() : nullptr;
+    const int height = Engine::Get().Screen().Height();
+    auto where = [&](const char* name, MenuOption option, LabelButton* button) {
+        MenuScreen* screen = menu ? menu->GetScreen(option) : nullptr;
+        const bool pressable = screen && menu->Option() == option && button && button->isVisible() &&
+                               button->IsEnabled() && !screen->GetFrame().IsLocked();
+        if (!pressable) {
+            return std::string("button ") + name + " hidden";
+        }
+        const Rect d = button->Dimensions();
+        const Vector2 p = button->LocalToScreen({d.x + d.width / 2.0f, d.y + d.height / 2.0f});
+        return std::string("button ") + name + " at " + std::to_string(static_cast<int>(std::lround(p.x))) + " " +
+               std::to_string(height - static_cast<int>(std::lround(p.y)));
+    };
+    auto* home = menu ? dynamic_cast<HomeScreen*>(menu->GetScreen(MenuOption::Home)) : nullptr;
+    auto* daily = menu ? dynamic_cast<DailyChallengeScreen*>(menu->GetScreen(MenuOption::DailyChallenge)) : nullptr;
+    const std::string dailyLine = where("daily", MenuOption::Home, home ? home->DailyChallengeButton() : nullptr);
+    const std::string playLine =
+        where("dailyplay", MenuOption::DailyChallenge, daily ? daily->PlayButton() : nullptr);
+    auto emit = [](const std::string& line, std::string& printed) {
+        if (line != printed) {
+            printed = line;
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
+    };
+    emit(dailyLine, printedDailyButton);
+    emit(playLine, printedDailyPlayButton);
 }
 
 void Main::PrintStationScreenPositions() {
@@ -1006,6 +1040,7 @@ void Main::AskNickname(std::function<void(const std::string&)> answer) {
             });
     }
     if (nicknamePrompt->HasAnswered() || menu->ModalScreen() != nicknamePrompt.get()) {
+        Veldra::Debug::Log("Main: Asking the player for a nickname.");
         nicknamePrompt->Show();
     }
 }

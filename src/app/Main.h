@@ -254,6 +254,12 @@ private:
     std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
     std::string printedReplayButton; // the last line printed of the replay button
     void PrintStationScreenPositions();
+    // The daily challenge's road through the menu for a script: "button daily at X Y" (the home screen's entry)
+    // and "button dailyplay at X Y" (the challenge screen's play button) while each can be pressed, in window
+    // pixels, "... hidden" otherwise; each line when it changes.
+    void PrintMenuButtonPositions();
+    std::string printedDailyButton;
+    std::string printedDailyPlayButton;
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;
     bool effectsNoTint = false;

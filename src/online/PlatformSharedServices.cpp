@@ -178,7 +178,7 @@ Services::LocalBuild Services::ThisBuild() {
 }
 
 Services::Services(Settings given) : settings(std::move(given)) {
-    Platform::SharedServices services;
+    PlatformServices::Bodies services;
     services.syncPlayerScore = [this](Platform&, PlatformLeaderboard& board, bool trust) {
         return SyncPlayerScore(board, trust, settings.profileChanged);
     };
@@ -189,11 +189,11 @@ Services::Services(Settings given) : settings(std::move(given)) {
                                          const std::optional<std::string>& updateUrl) {
         CheckForNewVersion(token, updateUrl);
     };
-    previous = Platform::InstallSharedServices(std::move(services));
+    previous = PlatformServices::Install(std::move(services));
 }
 
 Services::~Services() {
-    Platform::InstallSharedServices(std::move(previous));
+    PlatformServices::Install(std::move(previous));
 }
 
 void Services::UpdateRateURL(Platform& platform) {

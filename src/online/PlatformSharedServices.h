@@ -1,11 +1,12 @@
 #pragma once
-// The bodies of the platform's shared services (`Platform::SharedServices`): the score reconciliation between
+// The bodies of the platform's shared services (platform/SharedServices.h): the score reconciliation between
 // the profile and a loaded board, the high-score sync, and the two web checks (the rating address from the
 // studio's site, the newest build from the web API). The application makes one `Services` object, which
 // installs them into the platform while it lives. Main thread only.
 
 #include "engine/HttpClient.h"
 #include "platform/Platform.h"
+#include "platform/SharedServices.h"
 #include "text/LocalizedString.h"
 
 #include <cstddef>
@@ -106,7 +107,7 @@ private:
     void OnVersion(const Pending& done);
 
     Settings settings;
-    Platform::SharedServices previous;
+    PlatformServices::Bodies previous;
     std::unique_ptr<HttpClient> client;
     std::vector<Pending> pending;
 };

@@ -13,8 +13,6 @@
 #include <cctype>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
-#include <utility>
 
 Platform* Platform::instance = nullptr;
 
@@ -231,71 +229,4 @@ void Platform::OnAntiAddictionProfileLogin(const std::string&) {
 
 void Platform::AntiAddictionLogout() {
     throw std::logic_error("Platform.AntiAddictionLogout: not implemented");
-}
-
-namespace {
-
-Platform::SharedServices& InstalledSharedServices() {
-    static Platform::SharedServices services;
-    return services;
-}
-
-void NoSharedService(std::string_view what) {
-    Veldra::Debug::LogWarning("Platform: No shared services are installed for {0}.", what);
-}
-
-} // namespace
-
-Platform::SharedServices Platform::InstallSharedServices(SharedServices services) {
-    return std::exchange(InstalledSharedServices(), std::move(services));
-}
-
-bool Platform::HasSharedServices() {
-    const SharedServices& s = InstalledSharedServices();
-    return s.syncPlayerScore || s.syncAchievements || s.syncHighScores || s.updateRateUrl || s.checkForNewVersion;
-}
-
-Platform::PlayerScoreSyncResult Platform::SyncPlayerScore(PlatformLeaderboard& leaderboard, bool trustLocalScore) {
-    const SharedServices& services = InstalledSharedServices();
-    if (!services.syncPlayerScore) {
-        NoSharedService("SyncPlayerScore");
-        return PlayerScoreSyncResult::AlreadySynced;
-    }
-    return services.syncPlayerScore(*this, leaderboard, trustLocalScore);
-}
-
-void Platform::SyncAchievements() {
-    const SharedServices& services = InstalledSharedServices();
-    if (!services.syncAchievements) {
-        NoSharedService("SyncAchievements");
-        return;
-    }
-    services.syncAchievements(*this);
-}
-
-void Platform::SyncHighScores() {
-    const SharedServices& services = InstalledSharedServices();
-    if (!services.syncHighScores) {
-        NoSharedService("SyncHighScores");
-        return;
-    }
-    services.syncHighScores(*this);
-}
-
-void Platform::UpdateRateURL() {
-    const SharedServices& services = InstalledSharedServices();
-    if (!services.updateRateUrl) {
-        NoSharedService("UpdateRateURL");
-        return;
-    }
-    services.updateRateUrl(*this);
-}
-
-void Platform::CheckForNewVersion(const std::string& token, const std::optional<std::string>& updateUrl) {
-    const SharedServices& services = InstalledSharedServices();
-    if (!services.checkForNewVersion) {
-        NoSharedService("CheckForNewVersion");
-        return;
-    }
-    services.checkForNewVersion(*this, token, updateUrl);
 }

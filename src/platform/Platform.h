@@ -222,36 +222,6 @@ public:
 
     virtual void RetroactivelyAwardScoreAchievements() {}
 
-    // ---- Shared services of the store platforms ----
-    // Their bodies need what stands above this folder (the profile, the cities' boards, the notifications), so
-    // the application installs them (`InstallSharedServices`); while none are installed each call logs a warning
-    // and does nothing (SyncPlayerScore then answers AlreadySynced: nothing was changed).
-    struct SharedServices {
-        std::function<PlayerScoreSyncResult(Platform&, PlatformLeaderboard&, bool trustLocalScore)> syncPlayerScore;
-        std::function<void(Platform&)> syncAchievements;
-        std::function<void(Platform&)> syncHighScores;
-        std::function<void(Platform&)> updateRateUrl;
-        std::function<void(Platform&, const std::string& token, const std::optional<std::string>& updateUrl)>
-            checkForNewVersion;
-    };
-    // Answers the services it replaced; empty services uninstall.
-    static SharedServices InstallSharedServices(SharedServices services);
-    static bool HasSharedServices();
-    // After a board of this platform has loaded: brings the player's best on this device and the board's row of
-    // the player into line (the better one wins; a higher local best is uploaded only when trusted and played
-    // for at least a day).
-    PlayerScoreSyncResult SyncPlayerScore(PlatformLeaderboard& leaderboard, bool trustLocalScore);
-    // After signing in: the profile's achievements and the platform's brought into line.
-    void SyncAchievements();
-    // Once leaderboards are available: every board of an unlocked city and mode with no best on this device asks,
-    // with low priority, for its rows (whose load then ends in SyncPlayerScore).
-    void SyncHighScores();
-    // Fetches the rating address of this platform's Id from the studio's site; a fetched one replaces RateURL.
-    void UpdateRateURL();
-    // Asks the web API for the newest build (a development build, time stamp 0, asks nothing) and tells the
-    // player of a newer one, with `updateUrl` where there is one.
-    void CheckForNewVersion(const std::string& token, const std::optional<std::string>& updateUrl);
-
     // ---- Pictures ----
     // Delivers an exported replay: written whole under a numbered name of the shared pictures
     // (platform/SharedPictures.h), logging "Saving GIF to {0}." or "Failed to save GIF."; the tag (the city's name

@@ -14,6 +14,7 @@
 #include "online/leaderboards/CityLeaderboards.h"
 #include "online/leaderboards/Leaderboard.h"
 #include "online/leaderboards/LeaderboardFakes.h"
+#include "platform/SharedServices.h"
 #include "save/Profile.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
@@ -123,7 +124,7 @@ TEST_F(PlatformSharedServicesTest, ACityBoardTakesTheBetterOfTheDevicesBestAndTh
             board.AddEntry(Row("me", *c.remote, 7, LeaderboardEntryType::LOCAL));
         }
         board.AddEntry(Row("someone", 900, 1));
-        EXPECT_EQ(platform.SyncPlayerScore(board, c.trust), c.result);
+        EXPECT_EQ(PlatformServices::SyncPlayerScore(platform, board, c.trust), c.result);
         EXPECT_EQ(Profile::Instance().GetCityProfile("london").GetStatistics(GameMode::CLASSIC).MaxTrips(),
                   c.bestAfter);
         EXPECT_EQ(Profile::Instance().GetCityProfile("london").GetStatistics(GameMode::CLASSIC).MaxTripsDayCount(),
@@ -145,7 +146,7 @@ TEST_F(PlatformSharedServicesTest, ADailyBoardsHigherRowBecomesTheDaysResultAndI
     Leaderboard board("monday_1", "daily_2026-12-28");
     board.AddEntry(Row("me", 500, 4, LeaderboardEntryType::LOCAL));
     LogCapture log;
-    EXPECT_EQ(platform.SyncPlayerScore(board, true), Result::RemoteSyncedToLocal);
+    EXPECT_EQ(PlatformServices::SyncPlayerScore(platform, board, true), Result::RemoteSyncedToLocal);
     ASSERT_NE(profile.GetDailyChallengeResult("daily_2026-12-28"), nullptr);
     EXPECT_EQ(profile.GetDailyChallengeResult("daily_2026-12-28")->Score, 500);
     EXPECT_EQ(profile.GetDailyChallengeResult("daily_2026-12-28")->DayCount, 0);
@@ -160,7 +161,7 @@ TEST_F(PlatformSharedServicesTest, ADailyBoardsHigherRowBecomesTheDaysResultAndI
 
     // Another day with no result on the device and no row of the player.
     Leaderboard other("tuesday_1", "daily_2026-12-29");
-    EXPECT_EQ(platform.SyncPlayerScore(other, true), Result::AlreadySynced);
+    EXPECT_EQ(PlatformServices::SyncPlayerScore(platform, other, true), Result::AlreadySynced);
     EXPECT_TRUE(log->Contains("Platform: Found no local daily challenge result for daily_2026-12-29."));
     EXPECT_EQ(profile.GetDailyChallengeResult("daily_2026-12-29"), nullptr);
 }
@@ -170,14 +171,14 @@ TEST_F(PlatformSharedServicesTest, WithoutTheServicesInstalledASyncChangesNothin
     Leaderboard board(London(), GameMode::CLASSIC);
     board.AddEntry(Row("me", 250, 7, LeaderboardEntryType::LOCAL));
     LogCapture log;
-    EXPECT_EQ(platform.SyncPlayerScore(board, true), Result::AlreadySynced);
+    EXPECT_EQ(PlatformServices::SyncPlayerScore(platform, board, true), Result::AlreadySynced);
     EXPECT_EQ(Profile::Instance().GetCityProfile("london").GetStatistics(GameMode::CLASSIC).MaxTrips(), 0);
     EXPECT_TRUE(log->Contains("Platform: No shared services are installed for SyncPlayerScore."));
     // The services put back what was installed before them.
     Make();
-    EXPECT_TRUE(Platform::HasSharedServices());
+    EXPECT_TRUE(PlatformServices::IsInstalled());
     services.reset();
-    EXPECT_FALSE(Platform::HasSharedServices());
+    EXPECT_FALSE(PlatformServices::IsInstalled());
 }
 
 TEST_F(PlatformSharedServicesTest, HighScoresAreAskedForWithLowPriorityWhereTheDeviceHasNoBest) {
@@ -187,7 +188,7 @@ TEST_F(PlatformSharedServicesTest, HighScoresAreAskedForWithLowPriorityWhereTheD
     ASSERT_TRUE(london.GetLeaderboard(GameMode::CLASSIC));
     ASSERT_TRUE(london.GetLeaderboard(GameMode::EXTREME));
     Profile::Instance().GetCityProfile("london").GetStatistics(GameMode::EXTREME).SetMaxTrips(40);
-    platform.SyncHighScores();
+    PlatformServices::SyncHighScores(platform);
     auto asked = [&](GameMode mode) {
         for (const auto& download : platform.downloads) {
             if (download.board == london.GetLeaderboardId(mode)) {
@@ -207,7 +208,7 @@ TEST_F(PlatformSharedServicesTest, HighScoresAreAskedForWithLowPriorityWhereTheD
     CityLeaderboards::Clear();
     CityDefinition& editable = *CityDatabase::Instance().Item("london");
     editable.SetIsDisabled(true);
-    platform.SyncHighScores();
+    PlatformServices::SyncHighScores(platform);
     editable.SetIsDisabled(false);
     EXPECT_FALSE(asked(GameMode::CLASSIC));
 }
@@ -239,7 +240,7 @@ TEST_F(PlatformSharedServicesTest, TheRateAddressOfThePlatformsIdReplacesTheBuil
         LoopbackHttpServer server(LoopbackHttpServer::Mode::Reply, c.status, c.body);
         Make(server.BaseAddress());
         platform.SetRateURL("https://built.in/");
-        platform.UpdateRateURL();
+        PlatformServices::UpdateRateURL(platform);
         ASSERT_TRUE(PollUntilDone());
         EXPECT_EQ(platform.RateURL(), c.rateUrl);
         EXPECT_EQ(server.RequestLines(), (std::vector<std::string>{"GET /quelmir/ratelinks.json HTTP/1.1"}));
@@ -251,8 +252,8 @@ TEST_F(PlatformSharedServicesTest, AHungRateOrVersionFetchEndsAtItsTimeOutChangi
     Make(server.BaseAddress(), server.BaseAddress(), 100, 300);
     platform.SetRateURL("https://built.in/");
     LogCapture log;
-    platform.UpdateRateURL();
-    platform.CheckForNewVersion("android", std::nullopt);
+    PlatformServices::UpdateRateURL(platform);
+    PlatformServices::CheckForNewVersion(platform, "android", std::nullopt);
     EXPECT_EQ(services->RunningCount(), 2u);
     ASSERT_TRUE(PollUntilDone());
     EXPECT_EQ(platform.RateURL(), std::optional<std::string>("https://built.in/"));
@@ -293,7 +294,7 @@ TEST_F(PlatformSharedServicesTest, ANewerBuildIsToldWithOrWithoutItsAddressAndBa
         notices.clear();
         Make({}, server.BaseAddress(), 100);
         LogCapture log;
-        platform.CheckForNewVersion("android-abc_1.2", c.updateUrl);
+        PlatformServices::CheckForNewVersion(platform, "android-abc_1.2", c.updateUrl);
         ASSERT_TRUE(PollUntilDone());
         EXPECT_EQ(notices, c.notices);
         EXPECT_TRUE(log->Contains(c.logLine)) << c.logLine;
@@ -306,11 +307,11 @@ TEST_F(PlatformSharedServicesTest, ANewerBuildIsToldWithOrWithoutItsAddressAndBa
 TEST_F(PlatformSharedServicesTest, ADevelopmentBuildOrATokenThatLeavesItsPathSegmentAsksNothing) {
     LoopbackHttpServer server(LoopbackHttpServer::Mode::Reply, 200, R"({"name":"2.0","timestamp":"200"})");
     Make({}, server.BaseAddress(), 0);
-    platform.CheckForNewVersion("android", "https://get.example/");
+    PlatformServices::CheckForNewVersion(platform, "android", "https://get.example/");
     EXPECT_EQ(services->RunningCount(), 0u);
     Make({}, server.BaseAddress(), 100);
     for (const char* token : {"../../admin", "a/b", "a?b=1", "..", ""}) {
-        platform.CheckForNewVersion(token, std::nullopt);
+        PlatformServices::CheckForNewVersion(platform, token, std::nullopt);
         EXPECT_EQ(services->RunningCount(), 0u) << token;
     }
     EXPECT_TRUE(server.RequestLines().empty());
