@@ -129,6 +129,9 @@ std::optional<std::uint64_t> PlatformSharedServices::ParseUnsigned64(std::string
 }
 
 std::optional<std::string> PlatformSharedServices::ReadRateLink(std::string_view body, std::string_view platformId) {
+    if (body.size() > Services::MaxReplyBytes) {
+        return std::nullopt;
+    }
     const std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromStringQuietly(body));
     const std::optional<JSON::Dictionary> links = root ? root->GetDictionary("links") : std::nullopt;
     std::optional<std::string> link = links ? links->GetString(platformId) : std::nullopt;
@@ -141,7 +144,9 @@ std::optional<std::string> PlatformSharedServices::ReadRateLink(std::string_view
 }
 
 std::optional<PlatformSharedServices::RemoteVersion> PlatformSharedServices::ReadVersion(std::string_view body) {
-    const std::optional<JSON::Dictionary> root = JSON::ToDictionary(JSON::LoadFromStringQuietly(body));
+    const std::optional<JSON::Dictionary> root = body.size() > Services::MaxReplyBytes
+                                                     ? std::nullopt
+                                                     : JSON::ToDictionary(JSON::LoadFromStringQuietly(body));
     if (!root) {
         Veldra::Debug::LogWarning("Platform: Unable to parse version text.");
         return std::nullopt;

@@ -39,7 +39,8 @@ struct RemoteVersion {
     std::uint64_t timestamp = 0;
 };
 // The rating address the rate-link document gives for `platformId`; none when the document is not an object,
-// has no "links" object or no string member of that id, or the address is not an http(s) one.
+// has no "links" object or no string member of that id, or the address is not an http(s) one; a body past
+// Services::MaxReplyBytes is not read.
 std::optional<std::string> ReadRateLink(std::string_view body, std::string_view platformId);
 // A version document: none when it is not an object ("Platform: Unable to parse version text.") or has no string
 // "name" ("Platform: Unable to parse remote name."); a "timestamp" that is not an unsigned 64-bit decimal
