@@ -305,6 +305,7 @@ void Services::OnVersion(const Pending& done) {
     const std::shared_ptr<const Locale>& locale = locales.CurrentLocale() ? locales.CurrentLocale()
                                                                           : locales.FallbackLocale();
     if (!locale) {
+        Veldra::Debug::LogWarning("Platform: No locale to tell of version {0} in.", remote->name);
         return;
     }
     LocalizedString text =

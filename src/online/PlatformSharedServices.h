@@ -77,7 +77,8 @@ public:
     // The build this program is.
     static LocalBuild ThisBuild();
 
-    // Installs the services into the platform; the ones installed before come back when this goes.
+    // Installs the services into the platform; the ones installed before come back when this goes (so the
+    // lifetimes of two must nest).
     explicit Services(Settings settings);
     ~Services();
     Services(const Services&) = delete;

@@ -54,6 +54,7 @@ protected:
     }
     PlatformSharedServices::Services& Make(std::string site = {}, std::string api = {},
                                            std::uint64_t buildTimestamp = 0, long totalTimeoutMs = 10000) {
+        services.reset(); // the installations nest: the old one goes first
         PlatformSharedServices::Services::Settings settings;
         settings.siteAddress = std::move(site);
         settings.apiAddress = std::move(api);
@@ -273,9 +274,12 @@ TEST_F(PlatformSharedServicesTest, ANewerBuildIsToldWithOrWithoutItsAddressAndBa
          {"Version 2.0 is out! Get it at https://get.example/"},
          "Platform: Remote version is 200 (2.0), local version is 100 (1.0)."},
         {"newer, without one", R"({"name":"2.0","timestamp":"18446744073709551615"})", std::nullopt,
-         {"Version 2.0 is out! Update the game to get it."}, "local version is 100 (1.0)."},
-        {"the same build", R"({"name":"1.0","timestamp":"100"})", std::nullopt, {}, "local version is 100 (1.0)."},
-        {"an older one", R"({"name":"0.9","timestamp":"99"})", std::nullopt, {}, "Remote version is 99 (0.9)"},
+         {"Version 2.0 is out! Update the game to get it."},
+         "Platform: Remote version is 18446744073709551615 (2.0), local version is 100 (1.0)."},
+        {"the same build", R"({"name":"1.0","timestamp":"100"})", std::nullopt, {},
+         "Platform: Remote version is 100 (1.0), local version is 100 (1.0)."},
+        {"an older one", R"({"name":"0.9","timestamp":"99"})", std::nullopt, {},
+         "Platform: Remote version is 99 (0.9), local version is 100 (1.0)."},
         {"a time stamp that is no number", R"({"name":"2.0","timestamp":"2x"})", std::nullopt, {},
          "Platform: Unable to parse remote timestamp."},
         {"a negative time stamp", R"({"name":"2.0","timestamp":"-5"})", std::nullopt, {},
@@ -286,6 +290,7 @@ TEST_F(PlatformSharedServicesTest, ANewerBuildIsToldWithOrWithoutItsAddressAndBa
         {"not an object", R"([1,2])", std::nullopt, {}, "Platform: Unable to parse version text."},
     };
     LocaleDatabase& locales = LocaleDatabase::Instance();
+    locales.Load();
     const std::string previousLocale = locales.CurrentLocale() ? locales.CurrentLocale()->Id() : "zh_CN";
     locales.SetCurrentLocaleId("en_US");
     for (const Case& c : cases) {

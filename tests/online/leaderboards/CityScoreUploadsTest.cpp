@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -61,6 +62,16 @@ protected:
         game->SetIsOver(true);
     }
 
+    // Whether a line of the log starts with `start`.
+    static bool Logged(RecordingLog& log, std::string_view start) {
+        for (const auto& line : log.Lines()) {
+            if (line.text.rfind(start, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     CityLeaderboards::Uploads uploads;
 };
 
@@ -89,7 +100,7 @@ TEST_F(CityScoreUploadsTest, APlatformWithABoardServiceGetsTheFinishedGamesScore
     platform.uploadAnswer = false;
     LogCapture log;
     Play(GameMode::CLASSIC, 2);
-    EXPECT_TRUE(log->Contains("Leaderboard: The platform did not take the score 2 in"));
+    EXPECT_TRUE(Logged(*log, "Leaderboard: The platform did not take the score 2 in"));
 }
 
 TEST_F(CityScoreUploadsTest, TheDesktopPlatformRefusesTheBoardAndItsPanelMarksTheNewBestOnTheHistogram) {
@@ -104,7 +115,7 @@ TEST_F(CityScoreUploadsTest, TheDesktopPlatformRefusesTheBoardAndItsPanelMarksTh
 
     LogCapture log;
     Play(GameMode::CLASSIC, 4);
-    EXPECT_TRUE(log->Contains("Leaderboard: The platform did not take the score 4 in"));
+    EXPECT_TRUE(Logged(*log, "Leaderboard: The platform did not take the score 4 in"));
     EXPECT_EQ(Profile::Instance().GetCityProfile("london").GetStatistics(GameMode::CLASSIC).MaxTrips(), 4);
 
     Leaderboard* classic = CityLeaderboards::Get(*london, GameMode::CLASSIC);
