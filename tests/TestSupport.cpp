@@ -22,6 +22,7 @@
 #include "menus/NewsletterSignup.h"
 #include "platform/FolderOpener.h"
 #include "platform/Platform.h"
+#include "platform/SharedServices.h"
 #include "save/Profile.h"
 #include "simulation/DeveloperModes.h"
 #include "simulation/GameScores.h"
@@ -62,6 +63,7 @@ std::vector<std::pair<std::string, std::string>> DescribeGlobalState() {
     add("the installed developer views", Text(static_cast<const void*>(DeveloperViews::Installed())));
     add("the installed line loop monitor", Text(static_cast<const void*>(LineLoopMonitor::Installed())));
     add("the installed HUD factory", Text(static_cast<const void*>(GameHud::InstalledFactory())));
+    add("the platform's shared services", Text(PlatformServices::IsInstalled()));
     add("the installed score boards", Text(static_cast<const void*>(GameScores::InstalledBoards())));
     add("the installed daily challenge", Text(static_cast<const void*>(GameScores::InstalledDailyChallenge())));
     add("the Corvane instance", Text(Corvane::instance != nullptr));
@@ -159,10 +161,13 @@ struct GlobalStateGuard::Saved {
     IMenuServices* menuServices = MenuServices::Installed();
     IGameHudFactory* hudFactory = GameHud::InstalledFactory();
     IScoreBoards* scoreBoards = GameScores::InstalledBoards();
+    PlatformServices::Bodies sharedServices = PlatformServices::Install({});
     IDailyChallengeScores* dailyChallenge = GameScores::InstalledDailyChallenge();
 };
 
 GlobalStateGuard::GlobalStateGuard() : saved(std::make_unique<Saved>()) {
+    // Taking them out to keep a copy: they go straight back.
+    PlatformServices::Install(saved->sharedServices);
     const LocaleDatabase& database = LocaleDatabase::Instance();
     for (int i = 0; i < database.LocaleCount(); ++i) {
         saved->locales.push_back(database.GetLocale(i));
@@ -176,6 +181,7 @@ GlobalStateGuard::~GlobalStateGuard() {
     MenuServices::Install(s.menuServices);
     GameHud::InstallFactory(s.hudFactory);
     GameScores::InstallBoards(s.scoreBoards);
+    PlatformServices::Install(s.sharedServices);
     GameScores::InstallDailyChallenge(s.dailyChallenge);
     if (!s.audioBufferAdded) {
         Tonwerk::TWKAudioBuffer::CleanUpStatics();

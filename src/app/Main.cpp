@@ -49,6 +49,7 @@
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
+#include "menus/HomeScreen.h"
 #include "menus/HomeScreenHooks.h"
 #include "menus/Menu.h"
 #include "menus/MenuController.h"
@@ -65,6 +66,7 @@
 #include "online/DailyChallengeScreen.h"
 #include "simulation/GameScores.h"
 #include "online/RemoteApi.h"
+#include "online/PlatformSharedServices.h"
 #include "online/leaderboards/CityLeaderboards.h"
 #include "online/leaderboards/Histogram.h"
 #include "online/achievements/AchievementScreen.h"
@@ -393,6 +395,7 @@ Main::~Main() {
     for (auto& c : platformConnections) {
         c.Disconnect();
     }
+    sharedServices.reset();
     screenResizeConnection.Disconnect();
     if (platform) {
         Platform::Uninstall(*platform);
@@ -411,6 +414,10 @@ Main::~Main() {
         GameScores::InstallDailyChallenge(nullptr);
     }
     dailyChallengeProfile.reset();
+    if (scoreBoards && GameScores::InstalledBoards() == scoreBoards.get()) {
+        GameScores::InstallBoards(nullptr);
+    }
+    scoreBoards.reset();
     // The cities' boards and their histograms' downloads go with the application.
     CityLeaderboards::Clear();
     Histogram::ShutDownDownloads();
@@ -577,6 +584,17 @@ void Main::Start() {
         [] { return Corvane::screen ? Corvane::screen->height : 0.0f; });
     startedPlatformServices = true;
     Veldra::Debug::Log("Main: Starting platform.");
+    {
+        // The shared services are there before the platform starts: a store platform asks for its rating address
+        // as it starts.
+        using PlatformSharedServices::Services;
+        Services::Settings settings;
+        settings.siteAddress = Services::ConfiguredSiteAddress();
+        settings.apiAddress = RemoteApi::ConfiguredBaseAddress();
+        settings.build = Services::ThisBuild();
+        settings.profileChanged = [this] { HandleProfileChanged(); };
+        sharedServices = std::make_unique<Services>(std::move(settings));
+    }
     platform = CreatePlatform();
     Platform::Install(*platform);
     StorableTypeHandlerRegistry::InstallRecords(&CloudRecords());
@@ -768,6 +786,9 @@ void Main::Begin() {
          }});
     // A daily game takes its board, expiry and first attempt from the service, and hands it its score.
     GameScores::InstallDailyChallenge(&DailyChallenge::Instance());
+    // A finished game's score goes to its city's board, which hands it to the platform.
+    scoreBoards = std::make_unique<CityLeaderboards::Uploads>();
+    GameScores::InstallBoards(scoreBoards.get());
     dailyChallengeProfile = std::make_unique<DailyChallengeProfile>(
         DailyChallenge::Instance(), [] { return &Profile::Instance().ProFileData(); });
     DailyChallenge::Instance().LoadChallenge();
@@ -912,8 +933,41 @@ void Main::Update() {
         TweenManager::Instance().Update(Engine::Get().Time().DeltaTime());
         if (printStationScreenPositions) {
             PrintStationScreenPositions();
+            PrintMenuButtonPositions();
         }
     });
+}
+
+void Main::PrintMenuButtonPositions() {
+    auto* menuController = dynamic_cast<MenuController*>(controller.get());
+    Menu* menu = menuController ? menuController->GetMenu() : nullptr;
+    const int height = Engine::Get().Screen().Height();
+    auto where = [&](const char* name, MenuOption option, LabelButton* button) {
+        MenuScreen* screen = menu ? menu->GetScreen(option) : nullptr;
+        const bool pressable = screen && menu->Option() == option && button && button->isVisible() &&
+                               button->IsEnabled() && !screen->GetFrame().IsLocked();
+        if (!pressable) {
+            return std::string("button ") + name + " hidden";
+        }
+        const Rect d = button->Dimensions();
+        const Vector2 p = button->LocalToScreen({d.x + d.width / 2.0f, d.y + d.height / 2.0f});
+        return std::string("button ") + name + " at " + std::to_string(static_cast<int>(std::lround(p.x))) + " " +
+               std::to_string(height - static_cast<int>(std::lround(p.y)));
+    };
+    auto* home = menu ? dynamic_cast<HomeScreen*>(menu->GetScreen(MenuOption::Home)) : nullptr;
+    auto* daily = menu ? dynamic_cast<DailyChallengeScreen*>(menu->GetScreen(MenuOption::DailyChallenge)) : nullptr;
+    const std::string dailyLine = where("daily", MenuOption::Home, home ? home->DailyChallengeButton() : nullptr);
+    const std::string playLine =
+        where("dailyplay", MenuOption::DailyChallenge, daily ? daily->PlayButton() : nullptr);
+    auto emit = [](const std::string& line, std::string& printed) {
+        if (line != printed) {
+            printed = line;
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
+    };
+    emit(dailyLine, printedDailyButton);
+    emit(playLine, printedDailyPlayButton);
 }
 
 void Main::PrintStationScreenPositions() {
@@ -988,6 +1042,9 @@ void Main::CorvaneUpdate() {
     }
     DailyChallenge::Instance().Update(dt);
     Histogram::PollDownloads();
+    if (sharedServices) {
+        sharedServices->Poll();
+    }
 
     if (resolutionChange) {
         resolutionChange->Update();
@@ -1138,6 +1195,7 @@ void Main::AskNickname(std::function<void(const std::string&)> answer) {
             });
     }
     if (nicknamePrompt->HasAnswered() || menu->ModalScreen() != nicknamePrompt.get()) {
+        Veldra::Debug::Log("Main: Asking the player for a nickname.");
         nicknamePrompt->Show();
     }
 }

@@ -29,6 +29,10 @@ class FClearSprite;
 class FInstancedGeoSprite;
 class FontDatabase;
 class Game;
+class IScoreBoards;
+namespace PlatformSharedServices {
+class Services;
+}
 class GameAudio;
 class Platform;
 class PostFx;
@@ -222,6 +226,11 @@ private:
     std::unique_ptr<RemoteApi> api;
     // The profile prunes its daily results as the challenge changes (made at Start, gone before the profile's hooks).
     std::unique_ptr<DailyChallengeProfile> dailyChallengeProfile;
+    // Where finished games' scores go: the cities' boards, through the platform (installed at Start, while it runs).
+    std::unique_ptr<IScoreBoards> scoreBoards;
+    // The platform's shared services (score and achievement syncs, the rating address, the version check), made
+    // before the platform starts and gone before it goes.
+    std::unique_ptr<PlatformSharedServices::Services> sharedServices;
     std::unique_ptr<Corvane> corvane;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<PostFx> postFx;
@@ -245,6 +254,12 @@ private:
     std::array<std::pair<int, int>, 128> printedStationPositions{}; // by station id, one past the place printed
     std::string printedReplayButton; // the last line printed of the replay button
     void PrintStationScreenPositions();
+    // The daily challenge's road through the menu for a script: "button daily at X Y" (the home screen's entry)
+    // and "button dailyplay at X Y" (the challenge screen's play button) while each can be pressed, in window
+    // pixels, "... hidden" otherwise; each line when it changes.
+    void PrintMenuButtonPositions();
+    std::string printedDailyButton;
+    std::string printedDailyPlayButton;
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;
     bool effectsNoTint = false;

@@ -12,7 +12,9 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -229,6 +231,33 @@ JSON::Dictionary DailyChallenge::GenerateLocalChallenge(std::int64_t unixSeconds
     document["city"] = std::move(cityObject);
     document["mode"] = static_cast<std::int64_t>(modeValue);
     return JSON::Dictionary::FromTree(std::move(document));
+}
+
+void DailyChallenge::CheckCityDistribution() const {
+    CheckCityDistribution(Now(), CityDistributionDays);
+}
+
+std::vector<DailyChallenge::CityFrequency> DailyChallenge::CheckCityDistribution(std::int64_t fromUnixSeconds,
+                                                                                 int dayCount) {
+    std::vector<CityFrequency> frequencies;
+    int highest = 0;
+    for (int i = 0; i < dayCount; ++i) {
+        const JSON::Dictionary document = GenerateLocalChallenge(fromUnixSeconds + std::int64_t{i} * SecondsPerDay);
+        const std::string id = document.GetDictionary("city").value_or(JSON::Dictionary()).GetString("id").value_or("");
+        auto found = std::find_if(frequencies.begin(), frequencies.end(),
+                                  [&id](const CityFrequency& f) { return f.cityId == id; });
+        if (found == frequencies.end()) {
+            frequencies.push_back(CityFrequency{id, 0});
+            found = frequencies.end() - 1;
+        }
+        highest = std::max(highest, ++found->count);
+    }
+    Veldra::Debug::Log("Daily challenge city frequencies:");
+    for (const CityFrequency& f : frequencies) {
+        const long percent = std::lround(static_cast<double>(f.count) * 100.0 / static_cast<double>(highest));
+        Veldra::Debug::Log("{0}: {1} ({2}%)", f.cityId, f.count, static_cast<std::int64_t>(percent));
+    }
+    return frequencies;
 }
 
 void DailyChallenge::SetState(DailyChallengeState value) {

@@ -102,6 +102,18 @@ public:
     static JSON::Dictionary GenerateLocalChallenge(std::int64_t unixSeconds);
     // The city ids the local generator picks from, in its order.
     static const std::vector<std::string>& LocalChallengeCityIds();
+    // A developer's check of the generator: the city of each of 10,000 consecutive days from the current UTC
+    // time, counted, logged as "Daily challenge city frequencies:" and one line per city in the order of first
+    // appearance, "{id}: {count} ({percent of the most frequent city's count, rounded}%)". Nothing calls it.
+    void CheckCityDistribution() const;
+    struct CityFrequency {
+        std::string cityId;
+        int count = 0;
+        bool operator==(const CityFrequency&) const = default;
+    };
+    static constexpr int CityDistributionDays = 10000;
+    // The counts behind it, from the day of `fromUnixSeconds` on, with the lines logged.
+    static std::vector<CityFrequency> CheckCityDistribution(std::int64_t fromUnixSeconds, int dayCount);
 
     DailyChallengeState State() const { return state; }
     int DayIndex() const { return dayIndex; }

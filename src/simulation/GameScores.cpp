@@ -11,7 +11,7 @@ namespace {
 // No online features: nothing is uploaded.
 class NoScoreBoards final : public IScoreBoards {
 public:
-    void UploadScore(const CityDefinition::Leaderboard&, int, int, bool) override {}
+    void UploadScore(const CityDefinition&, const CityDefinition::Leaderboard&, int, int, bool) override {}
 };
 
 // No daily challenge: no board, no expiry, nothing played, nothing submitted.
@@ -80,7 +80,7 @@ void Game::SubmitScore() {
     Profile::Instance().RecordGame(city->Definition().Id(), mode, score, scoreController->PeakRollingScore(),
                                    clock.Day(), static_cast<int>(totalTime));
     if (const CityDefinition::Leaderboard* board = city->Definition().GetLeaderboard(mode)) {
-        GameScores::Boards().UploadScore(*board, score, clock.Day(), false);
+        GameScores::Boards().UploadScore(city->Definition(), *board, score, clock.Day(), false);
     }
     if (!dailyChallengeState.isDailyChallenge) {
         return;

@@ -16,8 +16,10 @@
 class IScoreBoards {
 public:
     virtual ~IScoreBoards() = default;
-    // Hands the score of a game that lasted `dayCount` days to the board; `force` replaces a better one.
-    virtual void UploadScore(const CityDefinition::Leaderboard& board, int score, int dayCount, bool force) = 0;
+    // Hands the score of a game in `city` that lasted `dayCount` days to the city's `board`; `force` replaces a
+    // better one.
+    virtual void UploadScore(const CityDefinition& city, const CityDefinition::Leaderboard& board, int score,
+                             int dayCount, bool force) = 0;
 };
 
 // The daily challenge as a game sees it.

@@ -21,7 +21,8 @@ struct Upload {
 
 class RecordingBoards final : public IScoreBoards {
 public:
-    void UploadScore(const CityDefinition::Leaderboard& board, int score, int dayCount, bool force) override {
+    void UploadScore(const CityDefinition&, const CityDefinition::Leaderboard& board, int score, int dayCount,
+                     bool force) override {
         uploads.push_back({board.id, score, dayCount, force});
     }
     std::vector<Upload> uploads;

@@ -349,3 +349,28 @@ TEST_F(DailyChallengeTest, TheProfilePrunesItsDailyResultsWhenTheChallengeChange
     record.AddDailyChallengeResult(tomorrow, 1, 1);
     EXPECT_EQ(record.DailyChallengeResults().count(tomorrow), 1u);
 }
+
+TEST_F(DailyChallengeTest, TheCityDistributionCountsEachDaysCityInTheOrderCitiesFirstCome) {
+    const std::int64_t newYear2027 = 1798761600; // from 1 January the generator's seed is 0
+    LogCapture log;
+    const std::vector<DailyChallenge::CityFrequency> few = DailyChallenge::CheckCityDistribution(newYear2027, 5);
+    EXPECT_EQ(few, (std::vector<DailyChallenge::CityFrequency>{
+                       {"mumbai", 1}, {"santiago", 1}, {"sanfrancisco", 1}, {"saopaulo", 1}, {"cairo", 1}}));
+    EXPECT_TRUE(log->Contains("Daily challenge city frequencies:"));
+    EXPECT_TRUE(log->Contains("mumbai: 1 (100%)"));
+
+    // Over the diagnostic's whole span every city of the generator comes up, each day counted once, and the
+    // shares are of the most frequent city's count, rounded.
+    const std::vector<DailyChallenge::CityFrequency> all =
+        DailyChallenge::CheckCityDistribution(newYear2027, DailyChallenge::CityDistributionDays);
+    int total = 0;
+    for (const auto& f : all) {
+        total += f.count;
+    }
+    EXPECT_EQ(total, DailyChallenge::CityDistributionDays);
+    EXPECT_EQ(all.size(), DailyChallenge::LocalChallengeCityIds().size());
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0], (DailyChallenge::CityFrequency{"mumbai", 411}));
+    EXPECT_TRUE(log->Contains("mumbai: 411 (100%)"));
+    EXPECT_TRUE(log->Contains("santiago: 375 (91%)"));
+}

@@ -1,7 +1,9 @@
 #include "online/leaderboards/CityLeaderboards.h"
 
+#include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "online/leaderboards/Leaderboard.h"
+#include "platform/Platform.h"
 
 #include <map>
 #include <memory>
@@ -30,4 +32,20 @@ Leaderboard* CityLeaderboards::Get(const CityDefinition& city, GameMode mode) {
 
 void CityLeaderboards::Clear() {
     Boards().clear();
+}
+
+void CityLeaderboards::Uploads::UploadScore(const CityDefinition& city, const CityDefinition::Leaderboard& board,
+                                            int score, int dayCount, bool force) {
+    if (!Platform::HasInstance()) {
+        Veldra::Debug::LogWarning("Leaderboard: No platform to take the score {0} for {1}.", score, board.id);
+        return;
+    }
+    Leaderboard* leaderboard = Get(city, board.mode);
+    if (leaderboard == nullptr) {
+        return;
+    }
+    if (!leaderboard->UploadScore(score, dayCount, force)) {
+        Veldra::Debug::Log("Leaderboard: The platform did not take the score {0} in {1} days for {2}.", score,
+                           dayCount, leaderboard->Id());
+    }
 }

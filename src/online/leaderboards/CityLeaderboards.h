@@ -4,6 +4,7 @@
 // the rows and histogram it has already fetched. Main thread only.
 
 #include "content/GameMode.h"
+#include "simulation/GameScores.h"
 
 class CityDefinition;
 class Leaderboard;
@@ -14,5 +15,15 @@ namespace CityLeaderboards {
 Leaderboard* Get(const CityDefinition& city, GameMode mode);
 // Forgets every board (the application's end; tests).
 void Clear();
+
+// Where a finished game's score goes: its city's board for the mode, which hands it to the installed platform
+// (the platform decides whether its service takes it; the Android platform takes daily boards only, a platform
+// without a leaderboard service none). A refused score is logged once per upload. Nothing is sent while no
+// platform is installed. The application installs one (`GameScores::InstallBoards`).
+class Uploads final : public IScoreBoards {
+public:
+    void UploadScore(const CityDefinition& city, const CityDefinition::Leaderboard& board, int score, int dayCount,
+                     bool force) override;
+};
 
 } // namespace CityLeaderboards

@@ -46,6 +46,8 @@ struct PanelCase {
     LeaderboardFilter filter;
     int frames;
     std::function<void(Leaderboard&)> fill;
+    // The locale the panel is drawn in; none: the edition's.
+    const char* locale;
 };
 
 class PanelScreen : public UI::Screen {
@@ -161,20 +163,34 @@ const PanelCase Cases[] = {
          }
          board.AddEntry(Row("me", 612, 25, LeaderboardEntryType::LOCAL));
          Loaded(board);
-     }},
-    {"loading", LeaderboardFilter::Global, 90, [](Leaderboard& board) { board.DownloadScores(false); }},
+     },
+     nullptr},
+    // Right to left: ranks, names and scores in the mirrored order, the player's row after the separator.
+    {"rows_ar", LeaderboardFilter::Global, 10,
+     [](Leaderboard& board) {
+         const char* names[] = {"Ada", "Bo", "Chen Wei", "Dana", "Emeka"};
+         for (int r = 1; r <= 5; ++r) {
+             board.AddEntry(Row(names[r - 1], 1500 - 37 * r, r));
+         }
+         board.AddEntry(Row("me", 612, 25, LeaderboardEntryType::LOCAL));
+         Loaded(board);
+     },
+     "ar"},
+    {"loading", LeaderboardFilter::Global, 90, [](Leaderboard& board) { board.DownloadScores(false); }, nullptr},
     {"error", LeaderboardFilter::Global, 10,
      [](Leaderboard& board) {
          board.DownloadScores(false);
          board.OnLoad(false);
-     }},
+     },
+     nullptr},
     {"graph", LeaderboardFilter::Histogram, 15,
      [](Leaderboard& board) {
          board.AddEntry(Row("me", 860, 7, LeaderboardEntryType::LOCAL));
          Loaded(board);
          board.GetHistogram().OnRequestReceived(
              Histogram::Reply{Histogram::Outcome::Success, "https://api/x", "", HistogramReply()});
-     }},
+     },
+     nullptr},
 };
 
 class LeaderboardPanelImage : public ::testing::TestWithParam<PanelCase> {
@@ -185,6 +201,9 @@ protected:
 TEST_P(LeaderboardPanelImage, IsDrawnAsStored) {
     [[maybe_unused]] LeakCheckPause pause;
     LocaleDatabase::Instance().Load();
+    if (GetParam().locale) {
+        LocaleDatabase::Instance().SetCurrentLocaleId(GetParam().locale);
+    }
     std::string error;
     const PngImage picture = Draw(GetParam(), error);
     if (picture.width == 0) {
