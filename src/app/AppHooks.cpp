@@ -8,6 +8,7 @@
 #include "menus/MenuOption.h"
 #include "menus/MenuScreenFactory.h"
 #include "menus/MenuServices.h"
+#include "music/ILineLoopMonitor.h"
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeScreen.h"
 #include "platform/Platform.h"
@@ -61,22 +62,21 @@ const std::vector<AppHook>& AppHooks() {
         {"AppServices::Install", L::Application, [] { return AppServices::Installed() != nullptr; }},
         {"MenuServices::Install", L::Application, [] { return MenuServices::Installed() != nullptr; }},
         {"DevViews::Install", L::Overlays, [] { return DeveloperViews::Installed() != nullptr; }},
+        // DevViews::Install installs the audio overlay as the line melodies' monitor too.
+        {"LineLoopMonitor::Install", L::Overlays, [] { return LineLoopMonitor::Installed() != nullptr; }},
         {"GameScreens::InstallFactory", L::Application, [] { return GameScreens::InstalledFactory() != nullptr; }},
         {"MovieExport::Install", L::Application, [] { return MovieExport::Installed() != nullptr; }},
         {"MenuScreenFactory::Register(Credits)", L::Application, &IsMenuSlotFilled<MenuOption::Credits>},
         {"MenuScreenFactory::Register(Resume)", L::Application, &IsMenuSlotFilled<MenuOption::Resume>},
-        {"MenuScreenFactory::Register(DailyChallenge)", L::Application,
-         &IsMenuSlotFilled<MenuOption::DailyChallenge>},
+        {"MenuScreenFactory::Register(DailyChallenge)", L::Application, &IsMenuSlotFilled<MenuOption::DailyChallenge>},
         {"MenuScreenFactory::Register(DailyChallengeLeaderboard)", L::Application,
          &IsMenuSlotFilled<MenuOption::DailyChallengeLeaderboard>},
         {"MenuScreenFactory::Register(Leaderboard)", L::Application, &IsMenuSlotFilled<MenuOption::Leaderboard>},
-        {"InteractiveManager::InstallPluginBinder", L::Application, [] {
-             return HandsBackAHook<InteractiveManager::PluginBinder>(&InteractiveManager::InstallPluginBinder);
-         }},
+        {"InteractiveManager::InstallPluginBinder", L::Application,
+         [] { return HandsBackAHook<InteractiveManager::PluginBinder>(&InteractiveManager::InstallPluginBinder); }},
         {"Platform::InstallPublisher", L::Application, [] { return Platform::InstalledPublisher() != nullptr; }},
-        {"Platform::InstallScreenHeightReader", L::Application, [] {
-             return HandsBackAHook<Platform::ScreenHeightReader>(&Platform::InstallScreenHeightReader);
-         }},
+        {"Platform::InstallScreenHeightReader", L::Application,
+         [] { return HandsBackAHook<Platform::ScreenHeightReader>(&Platform::InstallScreenHeightReader); }},
         {"Platform::Install", L::Application, &Platform::HasInstance},
         {"StorableTypeHandlerRegistry::InstallRecords", L::Process,
          [] { return StorableTypeHandlerRegistry::InstalledRecords() != nullptr; }},
@@ -87,7 +87,8 @@ const std::vector<AppHook>& AppHooks() {
              return tables.achievementIdFromStored != nullptr && tables.achievementIdToStored != nullptr;
          }},
         // Main::Begin
-        {"AudioEnvironment::InstallCityFactory", L::Application, [] { return HandsBackAHook<CityAudio::Factory>(&CityAudio::Install); }},
+        {"AudioEnvironment::InstallCityFactory", L::Application,
+         [] { return HandsBackAHook<CityAudio::Factory>(&CityAudio::Install); }},
         {"SimulationAudio::Install", L::Application, [] { return SimulationAudio::Installed() != nullptr; }},
         {"PeepRouteFinder::Install", L::Application, [] { return PeepRouteFinder::Installed() != nullptr; }},
         {"GameHud::InstallFactory", L::Application, [] { return GameHud::InstalledFactory() != nullptr; }},
@@ -96,16 +97,17 @@ const std::vector<AppHook>& AppHooks() {
         {"CityDefinition::SetAchievementGoalLookup", L::Application, &CityDefinitionHooks::HasAchievementGoalLookup},
         {"Profile::SetHooks", L::Application, &AnyProfileHook},
         {"CityDefinition::SetAchievementCheck", L::Application, &CityDefinitionHooks::HasAchievementCheck},
-        {"Panel::InstallCityButtonMaker", L::Application, [] { return HandsBackAHook<Panel::CityButtonMaker>(&Panel::InstallCityButtonMaker); }},
-        {"Panel::InstallResumeGameButtonMaker", L::Application, [] {
-             return HandsBackAHook<Panel::ResumeGameButtonMaker>(&Panel::InstallResumeGameButtonMaker);
-         }},
+        {"Panel::InstallCityButtonMaker", L::Application,
+         [] { return HandsBackAHook<Panel::CityButtonMaker>(&Panel::InstallCityButtonMaker); }},
+        {"Panel::InstallResumeGameButtonMaker", L::Application,
+         [] { return HandsBackAHook<Panel::ResumeGameButtonMaker>(&Panel::InstallResumeGameButtonMaker); }},
         {"DailyChallenge::SetRemoteApi", L::Application,
          [] { return DailyChallenge::Instance().GetRemoteApi() != nullptr; }},
         {"DailyChallengeScreen::InstallNicknameHooks", L::Application, &DailyChallengeScreen::HasNicknameHooks},
         {"GameScores::InstallDailyChallenge", L::Application,
          [] { return GameScores::InstalledDailyChallenge() != nullptr; }},
-        {"GameTips::InstallFactory", L::Application, [] { return HandsBackAHook<GameTips::Factory>(&GameTips::InstallFactory); }},
+        {"GameTips::InstallFactory", L::Application,
+         [] { return HandsBackAHook<GameTips::Factory>(&GameTips::InstallFactory); }},
         {"InGameEffects::Install", L::Application, [] { return InGameEffects::Installed() != nullptr; }},
         // Main::StartGame
         {"LineEditing::Install", L::Game, [] { return LineEditing::Installed() != nullptr; }},

@@ -91,6 +91,22 @@ protected:
     std::shared_ptr<IAudioOutput> previousAudio = Engine::Get().AudioPtr();
 };
 
+// The install calls of `source` (`X::InstallY(`, `X::Instance().SetHooks(`, `X::Register(`, ...) that name no
+// hook of `listed`; Main's own steps are no hooks.
+std::set<std::string> UnlistedInstallCalls(const std::string& source, const std::set<std::string>& listed) {
+    static const std::regex call(
+        R"(\b([A-Z][A-Za-z]*)::(?:Instance\(\)\.)?)"
+        R"((Install(?!ed)[A-Za-z]*|Set[A-Za-z]*(?:Hooks|Check|Lookup|Translation|RemoteApi)|Register)\()");
+    std::set<std::string> unlisted;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str() + "::" + (*it)[2].str();
+        if ((*it)[1].str() != "Main" && listed.count(name) == 0) {
+            unlisted.insert(name);
+        }
+    }
+    return unlisted;
+}
+
 } // namespace
 
 TEST_F(AppHooksTest, EachHookIsSetWhileTheApplicationRunsAndClearedWhenItGoes) {
@@ -139,15 +155,23 @@ TEST_F(AppHooksTest, TheMixerGoesBeforeTheApplicationObject) {
     EXPECT_FALSE(output->HasMixer());
 }
 
-// Every install call in the application's sources (src/app/*.cpp) names a hook of the list, so that a hook added to Main
-// without its entry (and so without the check above) fails here.
+TEST(AppHooksSource, TheScanFindsInstallCalls) {
+    const std::string source = "    Foo::Install(&x);\n    Bar::InstallFactory(f);\n    Baz::Instance().SetHooks({});\n"
+                               "    Qux::SetAchievementCheck(c);\n    Menu::Register(o, f);\n    Foo::Installed();\n"
+                               "    Main::InstallSteps();\n    Foo::Uninstall(&x);\n    Zed::SetVolume(1);\n";
+    EXPECT_EQ(
+        UnlistedInstallCalls(source, {"Foo::Install"}),
+        (std::set<std::string>{"Bar::InstallFactory", "Baz::SetHooks", "Qux::SetAchievementCheck", "Menu::Register"}));
+}
+
+// Every install call in the application's sources (src/app/*.cpp) names a hook of the list, so that a hook added
+// to Main without its entry (and so without the check above) fails here.
 TEST(AppHooksSource, EveryInstallCallOfTheApplicationIsListed) {
     std::set<std::string> listed;
     for (const AppHook& hook : AppHooks()) {
         const std::string name(hook.installedBy);
         listed.insert(name.substr(0, name.find('(')));
     }
-    const std::regex call(R"(\b([A-Z][A-Za-z]*)::(?:Instance\(\)\.)?(Install[A-Za-z]*|Set[A-Za-z]*(?:Hooks|Check|Lookup|Translation|RemoteApi)|Register)\()");
     std::set<std::string> unlisted;
     for (const auto& entry : std::filesystem::directory_iterator(TestSourceRoot() / "src" / "app")) {
         if (entry.path().extension() != ".cpp" || entry.path().filename() == "AppHooks.cpp") {
@@ -157,12 +181,8 @@ TEST(AppHooksSource, EveryInstallCallOfTheApplicationIsListed) {
         ASSERT_TRUE(in) << entry.path();
         std::stringstream text;
         text << in.rdbuf();
-        const std::string source = text.str();
-        for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
-            const std::string name = (*it)[1].str() + "::" + (*it)[2].str();
-            if (listed.count(name) == 0) {
-                unlisted.insert(entry.path().filename().string() + ": " + name);
-            }
+        for (const std::string& name : UnlistedInstallCalls(text.str(), listed)) {
+            unlisted.insert(entry.path().filename().string() + ": " + name);
         }
     }
     EXPECT_EQ(unlisted, std::set<std::string>{}) << "installed by Main but missing from AppHooks()";

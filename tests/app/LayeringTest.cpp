@@ -394,7 +394,6 @@ TEST(LayeringRooms, IncludesBetweenRoomsPointDownTheirOrder) {
         }
     }
     for (const std::string& gone : known) {
-        ADD_FAILURE() << "tests/app/RoomKnots.txt lists an upward include that no longer exists; take it off: "
-                      << gone;
+        ADD_FAILURE() << "tests/app/RoomKnots.txt lists an upward include that no longer exists; take it off: " << gone;
     }
 }
