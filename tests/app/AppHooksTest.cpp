@@ -16,10 +16,10 @@
 #include "save/Profile.h"
 #include "simulation/DeveloperModes.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,17 +91,55 @@ protected:
     std::shared_ptr<IAudioOutput> previousAudio = Engine::Get().AudioPtr();
 };
 
+bool IsIdentifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a function of that name puts a hook in place.
+bool IsInstallName(const std::string& name) {
+    if (name.rfind("Install", 0) == 0) {
+        return name.rfind("Installed", 0) != 0;
+    }
+    if (name.rfind("Set", 0) == 0) {
+        for (const char* end : {"Hooks", "Check", "Lookup", "Translation", "RemoteApi"}) {
+            if (EndsWith(name, end)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return name == "Register";
+}
+
 // The install calls of `source` (`X::InstallY(`, `X::Instance().SetHooks(`, `X::Register(`, ...) that name no
 // hook of `listed`; Main's own steps are no hooks.
 std::set<std::string> UnlistedInstallCalls(const std::string& source, const std::set<std::string>& listed) {
-    static const std::regex call(
-        R"(\b([A-Z][A-Za-z]*)::(?:Instance\(\)\.)?)"
-        R"((Install(?!ed)[A-Za-z]*|Set[A-Za-z]*(?:Hooks|Check|Lookup|Translation|RemoteApi)|Register)\()");
     std::set<std::string> unlisted;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1].str() + "::" + (*it)[2].str();
-        if ((*it)[1].str() != "Main" && listed.count(name) == 0) {
-            unlisted.insert(name);
+    for (std::size_t at = source.find("::"); at != std::string::npos; at = source.find("::", at + 2)) {
+        std::size_t begin = at;
+        while (begin > 0 && IsIdentifierChar(source[begin - 1])) {
+            --begin;
+        }
+        const std::string owner = source.substr(begin, at - begin);
+        if (owner.empty() || !std::isupper(static_cast<unsigned char>(owner[0])) || owner == "Main") {
+            continue;
+        }
+        std::size_t name = at + 2;
+        if (source.compare(name, 11, "Instance().") == 0) {
+            name += 11;
+        }
+        std::size_t nameEnd = name;
+        while (nameEnd < source.size() && IsIdentifierChar(source[nameEnd])) {
+            ++nameEnd;
+        }
+        const std::string function = source.substr(name, nameEnd - name);
+        if (nameEnd < source.size() && source[nameEnd] == '(' && IsInstallName(function) &&
+            listed.count(owner + "::" + function) == 0) {
+            unlisted.insert(owner + "::" + function);
         }
     }
     return unlisted;
