@@ -13,7 +13,6 @@
 #include "online/DailyChallengeScreen.h"
 #include "platform/Platform.h"
 #include "platform/storage/StorableTypeHandlers.h"
-#include "save/Profile.h"
 #include "save/ProfileData.h"
 #include "simulation/CityAudioEnvironment.h"
 #include "simulation/DeveloperModes.h"
@@ -42,15 +41,6 @@ template <typename Hook, typename Install> bool HandsBackAHook(Install install) 
 template <MenuOption option> bool IsMenuSlotFilled() {
     return HandsBackAHook<MenuScreenFactory::Factory>(
         [](MenuScreenFactory::Factory factory) { return MenuScreenFactory::Register(option, std::move(factory)); });
-}
-
-bool AnyProfileHook() {
-    const Profile::Hooks& hooks = Profile::Instance().GetHooks();
-    return hooks.themeChanged || hooks.profileChanged || hooks.isInGame || hooks.updateVolume ||
-           hooks.hasSocialLeaderboard || hooks.writeProfileToCloud || hooks.completeAchievementOnPlatform ||
-           hooks.antiAddictionLogout || hooks.antiAddictionLogin || hooks.savedGamesChanged ||
-           hooks.canStoreArchivesInCloud || hooks.writeGameArchiveToCloud || hooks.deleteGameArchiveFromCloud ||
-           hooks.canResumeForeignArchives;
 }
 
 } // namespace
@@ -95,7 +85,7 @@ const std::vector<AppHook>& AppHooks() {
         {"StationEditing::InstallFactory", L::Application,
          [] { return static_cast<bool>(StationEditing::InstalledFactory()); }},
         {"CityDefinition::SetAchievementGoalLookup", L::Application, &CityDefinitionHooks::HasAchievementGoalLookup},
-        {"Profile::SetHooks", L::Application, &AnyProfileHook},
+        {"Profile::SetHooks", L::Application, nullptr}, // the profile does not tell; ~Main sets them empty
         {"CityDefinition::SetAchievementCheck", L::Application, &CityDefinitionHooks::HasAchievementCheck},
         {"Panel::InstallCityButtonMaker", L::Application,
          [] { return HandsBackAHook<Panel::CityButtonMaker>(&Panel::InstallCityButtonMaker); }},

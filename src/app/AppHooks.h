@@ -20,7 +20,7 @@ enum class HookLife {
 struct AppHook {
     std::string_view installedBy; // the call that installs it, as Main.cpp writes it ("PeepRouteFinder::Install")
     HookLife life;
-    bool (*isSet)();
+    bool (*isSet)(); // null where the folder cannot tell (the profile's hooks)
 };
 
 // In the order Main installs them.

@@ -90,7 +90,6 @@ public:
         std::function<bool()> canResumeForeignArchives;
     };
     void SetHooks(Hooks value) { hooks = std::move(value); }
-    const Hooks& GetHooks() const { return hooks; }
 
     // Created on first use; the one profile of the run. Nothing is read until LoadLocal and LoadRoaming.
     static Profile& Instance();

@@ -702,7 +702,7 @@ bool Station::UpdateState(const TimeInterval& time) {
         if (city->DoPeepsExpire()) {
             for (int i = 0; i < peeps.SlotCount(); ++i) {
                 const Peep* peep = peeps.GetSlot(i);
-                if (peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
+                if (peep != nullptr && peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
                     std::fprintf(stderr,
                                  "Station: station %d keeps %g as its earliest give-up time, passenger %d gave up "
                                  "at %g (patience changed past the station)\n",

@@ -50,7 +50,7 @@ private:
 std::vector<std::string> HooksNot(bool expected, std::set<HookLife> lives) {
     std::vector<std::string> wrong;
     for (const AppHook& hook : AppHooks()) {
-        if (lives.count(hook.life) != 0 && hook.isSet() != expected) {
+        if (lives.count(hook.life) != 0 && hook.isSet != nullptr && hook.isSet() != expected) {
             wrong.emplace_back(hook.installedBy);
         }
     }
