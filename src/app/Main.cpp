@@ -618,6 +618,35 @@ void Main::Begin() {
     const double t0 = time.RealtimeSinceStartup();
     // No analytics component exists in this build, so the two start-up events are not sent.
 
+    StartFramework();
+
+    std::vector<std::string> ugcPaths = platform->GetUgcPaths();
+    StartAudio(ugcPaths);
+    InstallGameServices();
+    LoadAtlases();
+
+    scene = std::make_unique<Scene>();
+
+    LoadContent(ugcPaths);
+    ConnectProfile();
+    StartOnlineServices();
+
+    corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
+    corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
+
+    StartScreenEffects();
+
+    const double t1 = time.RealtimeSinceStartup();
+    StartFirstController();
+    ConnectAntiAddictionSignals();
+
+    const double now = time.RealtimeSinceStartup();
+    Veldra::Debug::Log("Main: Controller started in {0}s.", static_cast<float>(now - t1));
+    Veldra::Debug::Log("Main: Startup complete in {0}s.", static_cast<float>(now - t0));
+}
+
+// The framework over the screen: locales and fonts first, since the resolution's levels pick their fonts.
+void Main::StartFramework() {
     Veldra::Debug::Log("Main: Starting Corvane.");
     LocaleDatabase::Instance().Load();
     fontDatabase = std::make_unique<FontDatabase>();
@@ -633,9 +662,9 @@ void Main::Begin() {
     screenResizeConnection =
         Corvane::screen->SignalResize.Connect([this](bool byOrientation) { ScreenResizeDelegate(byOrientation); });
     ConfigureResolution(static_cast<int>(Corvane::screen->width), static_cast<int>(Corvane::screen->height));
+}
 
-    std::vector<std::string> ugcPaths = platform->GetUgcPaths();
-
+void Main::StartAudio(const std::vector<std::string>& ugcPaths) {
     // Each city plays the music of its loadout from the hub's database. Installed before the hub starts: the
     // module kinds it registers must be there when the loadouts are read, since the interface loadout makes its
     // modules (the clicks, transitions, slides and locks) as it is read.
@@ -650,6 +679,10 @@ void Main::Begin() {
     }
     gameAudio = std::make_unique<GameAudio>(AudioSystem::Instance());
     SimulationAudio::Install(gameAudio.get());
+}
+
+// What every game is made with, from the folders above the simulation.
+void Main::InstallGameServices() {
     // Passengers find their routes with the game's route search over the network's trains.
     PeepRouteFinder::Install(&AStar::Instance());
     // Every game gets its heads-up display.
@@ -657,15 +690,17 @@ void Main::Begin() {
     // Every game gets its sandbox station editor, with its radial menus.
     StationEditing::InstallFactory(StationEditorMenus::Factory());
     installedStationEditor = true;
+}
 
+void Main::LoadAtlases() {
     FAtlasManager& atlases = FAtlasManager::Instance();
     atlases.LoadAtlas("Atlases/sprites");
     atlases.LoadImage("Atlases/tint");
     atlases.LoadImage("Atlases/vignette");
     atlases.LoadImage("Atlases/loading");
+}
 
-    scene = std::make_unique<Scene>();
-
+void Main::LoadContent(const std::vector<std::string>& ugcPaths) {
     ThemeDatabase::Instance().Load();
     if (platform->SupportsUgc()) {
         ThemeDatabase::Instance().LoadUgc(ugcPaths);
@@ -710,7 +745,10 @@ void Main::Begin() {
                                                    definition->Score(), definition->Day(),
                                                    definition->RestrictionDescription()};
         });
+}
 
+// The profile's hooks into the application and the platform, then the profile itself.
+void Main::ConnectProfile() {
     Profile::Hooks profileHooks;
     profileHooks.themeChanged = [this] { HandleThemeChanged(); };
     profileHooks.profileChanged = [this] { HandleProfileChanged(); };
@@ -759,7 +797,9 @@ void Main::Begin() {
     // for its store's records).
     AchievementAwards::RetroactivelyAwardScoreAchievements();
     platform->Update();
+}
 
+void Main::StartOnlineServices() {
     Veldra::Debug::Log("DailyChallenge: Loading challenge from Main.Start().");
     DailyChallenge::Instance().SetRemoteApi(api.get());
     DailyChallenge::Instance().SetChallengeHost(DailyChallenge::ConfiguredChallengeHost());
@@ -797,10 +837,9 @@ void Main::Begin() {
     // Every game made from here on has its tips.
     GameTips::InstallFactory(&TipSystem::Create);
     MessageSystem::Instance().LoadMessages();
+}
 
-    corvane->SignalUpdate.Connect([this] { CorvaneUpdate(); });
-    corvane->SignalLateUpdate.Connect([this] { CorvaneLateUpdate(); });
-
+void Main::StartScreenEffects() {
     // The blur's device-local record is the profile's FxSupport (the two enumerations share their values).
     postFx = std::make_unique<PostFx>(
         PostFxOptions{effectsNoBlur, effectsNoVignette, effectsNoTint,
@@ -808,36 +847,41 @@ void Main::Begin() {
                       [](BlurSupport value) { Profile::Instance().SetFxSupport(static_cast<FxSupport>(value)); }});
     InGameEffects::Install(postFx.get());
     clearSprite = std::make_unique<FClearSprite>(scene.get());
+}
 
-    const double t1 = time.RealtimeSinceStartup();
-    if (!controller) {
-        Profile& profile = Profile::Instance();
-        const bool mayResume = (!platform->SupportsAntiAddictionProfiles() || profile.ActiveAaProfile()) &&
-                               AreGamesArchivedOnLostFocus() && profile.LocalSavedGame() != nullptr;
-        const CityDefinition* startCity = nullptr;
-        if (!startGameCityId.empty()) {
-            startCity = CityDatabase::Instance().Item(startGameCityId);
-            if (!startCity) {
-                Veldra::Debug::LogWarning("Main: No city '{0}' to start a game on; {1}.", startGameCityId,
-                                          mayResume ? "resuming the saved game" : "starting the menu");
-            }
-        }
-        if (startCity) {
-            // The command line wins over the saved game, which stays on disk until this game is saved over it.
-            if (profile.LocalSavedGame()) {
-                Veldra::Debug::Log("Main: Starting a game on {0} as the command line asks; the saved game in {1} "
-                                   "is not resumed.",
-                                   startGameCityId, profile.ArchivePath());
-            }
-            StartGame(startGameMode, nullptr, *startCity);
-        } else if (mayResume) {
-            ResumeSavedGame();
-        }
-        if (!controller && !pendingController) {
-            StartMenu(nullptr);
+// The command line's game, else the saved game, else the menu; nothing when a controller was set before.
+void Main::StartFirstController() {
+    if (controller) {
+        return;
+    }
+    Profile& profile = Profile::Instance();
+    const bool mayResume = (!platform->SupportsAntiAddictionProfiles() || profile.ActiveAaProfile()) &&
+                           AreGamesArchivedOnLostFocus() && profile.LocalSavedGame() != nullptr;
+    const CityDefinition* startCity = nullptr;
+    if (!startGameCityId.empty()) {
+        startCity = CityDatabase::Instance().Item(startGameCityId);
+        if (!startCity) {
+            Veldra::Debug::LogWarning("Main: No city '{0}' to start a game on; {1}.", startGameCityId,
+                                      mayResume ? "resuming the saved game" : "starting the menu");
         }
     }
+    if (startCity) {
+        // The command line wins over the saved game, which stays on disk until this game is saved over it.
+        if (profile.LocalSavedGame()) {
+            Veldra::Debug::Log("Main: Starting a game on {0} as the command line asks; the saved game in {1} "
+                               "is not resumed.",
+                               startGameCityId, profile.ArchivePath());
+        }
+        StartGame(startGameMode, nullptr, *startCity);
+    } else if (mayResume) {
+        ResumeSavedGame();
+    }
+    if (!controller && !pendingController) {
+        StartMenu(nullptr);
+    }
+}
 
+void Main::ConnectAntiAddictionSignals() {
     // The anti-addiction signals reach the front end only (the Android platform never raises them).
     auto toMenu = [this](void (MenuController::*handler)()) {
         return [this, handler](Platform&) {
@@ -855,10 +899,6 @@ void Main::Begin() {
     platformConnections.push_back(
         platform->SignalAaProfileLogin.Connect(toMenu(&MenuController::HandleAaProfileLogin)));
     platformConnections.push_back(platform->SignalAaProfileEdit.Connect(toMenu(&MenuController::HandleAaProfileEdit)));
-
-    const double now = time.RealtimeSinceStartup();
-    Veldra::Debug::Log("Main: Controller started in {0}s.", static_cast<float>(now - t1));
-    Veldra::Debug::Log("Main: Startup complete in {0}s.", static_cast<float>(now - t0));
 }
 
 void Main::ResumeSavedGame() {

@@ -199,6 +199,17 @@ private:
     static constexpr int MaxInterruptedResumes = 2;
 
     void Begin();
+    // Begin's steps, in their order.
+    void StartFramework();
+    void StartAudio(const std::vector<std::string>& ugcPaths);
+    void InstallGameServices();
+    void LoadAtlases();
+    void LoadContent(const std::vector<std::string>& ugcPaths);
+    void ConnectProfile();
+    void StartOnlineServices();
+    void StartScreenEffects();
+    void StartFirstController();
+    void ConnectAntiAddictionSignals();
     // Resumes the profile's saved game, or keeps it aside when it cannot be resumed or did not survive the last
     // start's resume.
     void ResumeSavedGame();

@@ -2,10 +2,13 @@
 
 #include "audio/TWKInfo.h"
 #include "audio/TWKTrack.h"
+#include "base/CheckBuild.h"
 #include "base/Debug.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Tonwerk {
 
@@ -132,6 +135,14 @@ TWKRealTimeSample::~TWKRealTimeSample() {
     // Whatever its owner left queued is let go before the members the mixer reads go.
     LetGoOfPlayer();
     Veldra::Debug::Assert(PlayingStatus() == Status::ReadyToPlay, "TWKRealTimeSample: destroyed while queued.");
+    if constexpr (CheckFastPaths) {
+        // The mixer would reach a voice that is gone: check builds stop here rather than log and go on.
+        if (PlayingStatus() != Status::ReadyToPlay) {
+            std::fprintf(stderr, "TWKRealTimeSample: destroyed while %s\n",
+                         PlayingStatus() == Status::Playing ? "playing" : "scheduled");
+            std::abort();
+        }
+    }
 }
 
 void TWKRealTimeSample::SetPitch(double value) {

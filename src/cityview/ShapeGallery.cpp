@@ -8,25 +8,20 @@
 #include "content/ObstacleDefinition.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
-#include "engine/Engine.h"
 #include "engine/EngineScreen.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FGeo.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FOffscreenStage.h"
 #include "framework/FScreen.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/FStage.h"
 #include "framework/FStationSprite.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -230,38 +225,21 @@ bool ShapeGallery::RenderOffscreen(int width, int height, const std::string& fir
         error = "no city '" + cityId + "'";
         return false;
     }
-    OffscreenGlContext gl(width, height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
-        return false;
-    }
-    Engine& engine = Engine::Get();
-    const std::shared_ptr<IGraphicsDevice> savedDevice = engine.GraphicsPtr();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(width, height));
     const int savedResolution = Constants::CIRCLE_RESOLUTION;
     bool ok = false;
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
         // One level: a point is a pixel.
-        params.AddResolutionLevel(static_cast<float>(std::max(width, height)), 1.0f, 1.0f, "sd");
+        FOffscreenStage::Options options;
         const Color32 background = first->BackgroundColor().GetColor(first);
-        params.backgroundColor = Color(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
-        corvane.Init(params);
-        Scene scene;
-        {
-            ShapeGallery gallery(scene, *first, *second, city);
-            ok = CaptureFrame(corvane, *device, width, height, image, error);
+        options.background = Color(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
+        FOffscreenStage stage(width, height, options);
+        if (!stage.Ok()) {
+            error = stage.Error();
+        } else {
+            ShapeGallery gallery(stage.GetScene(), *first, *second, city);
+            ok = stage.Capture(image, error);
         }
-        scene.CityStage().RemoveAllChildren();
-        scene.OverlayStage().RemoveAllChildren();
     }
     Constants::CIRCLE_RESOLUTION = savedResolution;
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
     return ok;
 }

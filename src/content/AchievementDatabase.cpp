@@ -20,6 +20,10 @@ void AchievementDatabase::SetIdTranslation(AchievementDefinition::IdMap translat
     Translation() = std::move(translate);
 }
 
+bool AchievementDatabase::HasIdTranslation() {
+    return static_cast<bool>(Translation());
+}
+
 bool AchievementDatabase::Load(std::string_view resource) {
     Veldra::Debug::Log("AchievementDatabase: Loading achievements {0}.", std::string(resource));
     JSON::Value root;

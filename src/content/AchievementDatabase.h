@@ -22,6 +22,7 @@ public:
     // The id table the built-in file's ids pass through (the edition's English-to-Chinese table); identity when
     // none is installed. The application installs it before Load.
     static void SetIdTranslation(AchievementDefinition::IdMap translate);
+    static bool HasIdTranslation();
 
     // Reads `resource` (the built-in one unless a test names another): each entry that reads is appended, one
     // that does not is logged and skipped; then the edition's kinds are sorted into their lists. Always true.

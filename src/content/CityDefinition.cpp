@@ -8,6 +8,7 @@
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
 #include "content/CityDatabase.h"
+#include "content/CityDefinitionHooks.h"
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "content/TrainDatabase.h"
@@ -701,6 +702,14 @@ std::vector<std::string>& CityDefinition::RequiredAchievements(GameMode mode) {
 
 void CityDefinition::SetAchievementCheck(std::function<bool(const std::string&)> check) {
     AchievementCheck() = std::move(check);
+}
+
+bool CityDefinitionHooks::HasAchievementCheck() {
+    return static_cast<bool>(AchievementCheck());
+}
+
+bool CityDefinitionHooks::HasAchievementGoalLookup() {
+    return static_cast<bool>(AchievementGoalLookup());
 }
 
 void CityDefinition::SetAchievementGoalLookup(

@@ -1,23 +1,16 @@
 #include "geometry/IconSheet.h"
 
 #include "base/Constants.h"
-#include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
-#include "framework/Corvane.h"
-#include "framework/FrameCapture.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FOffscreenStage.h"
 #include "framework/FSpriteGroup.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
 #include "geometry/IconFactory.h"
 
-#include <SDL.h>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -147,40 +140,25 @@ private:
 
 bool IconSheet::RenderOffscreen(int width, int height, const Palette& day, const Palette& night, PngImage& image,
                                 std::string& error) {
-    OffscreenGlContext gl(width, height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
-        return false;
-    }
-    Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(width, height));
     const int savedResolution = Constants::CIRCLE_RESOLUTION;
     Constants::CIRCLE_RESOLUTION = Constants::DEFAULT_CIRCLE_RESOLUTION;
     bool ok = false;
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(static_cast<float>(std::max(width, height)), 1.0f, 1.0f, "sd");
-        params.backgroundColor = day.background.ToColor();
-        corvane.Init(params);
-        Scene scene;
-        {
+        FOffscreenStage::Options options;
+        options.background = day.background.ToColor();
+        FOffscreenStage stage(width, height, options);
+        if (!stage.Ok()) {
+            error = stage.Error();
+        } else {
             // The origin is the screen's centre: the pages meet there.
             const float w = static_cast<float>(width);
             const float h = static_cast<float>(height);
-            Page left(scene, day, -w * 0.5f, h * 0.5f, w * 0.5f, h);
-            Page right(scene, night, 0.0f, h * 0.5f, w * 0.5f, h);
-            ok = CaptureFrame(corvane, *device, width, height, image, error);
-            scene.OverlayStage().RemoveAllChildren();
+            Page left(stage.GetScene(), day, -w * 0.5f, h * 0.5f, w * 0.5f, h);
+            Page right(stage.GetScene(), night, 0.0f, h * 0.5f, w * 0.5f, h);
+            ok = stage.Capture(image, error);
+            stage.GetScene().OverlayStage().RemoveAllChildren();
         }
-        scene.CityStage().RemoveAllChildren();
     }
     Constants::CIRCLE_RESOLUTION = savedResolution;
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
     return ok;
 }

@@ -5,16 +5,11 @@
 #include "content/Theme.h"
 #include "content/ThemeDatabase.h"
 #include "content/UIConstants.h"
-#include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "engine/TweenManager.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FOffscreenStage.h"
 #include "framework/FStage.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontDatabase.h"
@@ -26,7 +21,6 @@
 #include "text/LocaleDatabase.h"
 #include "text/StringId.h"
 
-#include <SDL.h>
 #include <memory>
 #include <vector>
 
@@ -75,15 +69,6 @@ bool TipGallery::RenderOffscreen(Picture picture, int width, int height, PngImag
         error = "the locales are not loaded";
         return false;
     }
-    OffscreenGlContext gl(width, height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
-        return false;
-    }
-    Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(width, height));
     const int savedResolution = Constants::CIRCLE_RESOLUTION;
     Constants::CIRCLE_RESOLUTION = Constants::DEFAULT_CIRCLE_RESOLUTION;
     const IDisplayModes* savedModes = DisplayModes::Installed();
@@ -91,15 +76,13 @@ bool TipGallery::RenderOffscreen(Picture picture, int width, int height, PngImag
     DisplayModes::Install(&day);
     bool ok = false;
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(static_cast<float>(std::max(width, height)), 1.0f, 1.0f, "sd");
-        params.backgroundColor = Color::White();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
+        FOffscreenStage::Options options;
+        options.loadFonts = true;
+        FOffscreenStage stage(width, height, options);
+        if (!stage.Ok()) {
+            error = stage.Error();
+        } else {
+            Scene& scene = stage.GetScene();
             if (!FontDatabase::Helvetica18->GetFFont(*LocaleDatabase::Instance().FallbackLocale())) {
                 error = "the fonts are not baked";
             } else {
@@ -154,7 +137,7 @@ bool TipGallery::RenderOffscreen(Picture picture, int width, int height, PngImag
                     break;
                 }
                 }
-                ok = CaptureFrame(corvane, *device, width, height, image, error);
+                ok = stage.Capture(image, error);
                 // Every label leaves its face before the fonts go.
                 NotificationSystem::Instance().Clear();
                 bubbles.clear();
@@ -164,13 +147,8 @@ bool TipGallery::RenderOffscreen(Picture picture, int width, int height, PngImag
             }
             scene.OverlayStage().RemoveAllChildren();
         }
-        scene.CityStage().RemoveAllChildren();
     }
     DisplayModes::Install(savedModes);
     Constants::CIRCLE_RESOLUTION = savedResolution;
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
     return ok;
 }

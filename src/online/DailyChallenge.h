@@ -74,6 +74,7 @@ public:
     // The application's web API (owned by the application), connected at start-up and disconnected when the
     // application ends. A load without one, or with a disabled one, generates the challenge locally.
     void SetRemoteApi(const RemoteApi* value) { api = value; }
+    const RemoteApi* GetRemoteApi() const { return api; }
     // The publisher's challenge-data host with its scheme ("http://127.0.0.1:8082"); empty: none, the challenge
     // is generated on the device. The application sets QUELMIR_CHALLENGE_HOST's.
     void SetChallengeHost(std::string baseAddress, HttpClient::Options options = DefaultFetchOptions());

@@ -83,6 +83,10 @@ void DailyChallengeScreen::InstallNicknameHooks(NicknameHooks hooks) {
     Hooks() = std::move(hooks);
 }
 
+bool DailyChallengeScreen::HasNicknameHooks() {
+    return static_cast<bool>(Hooks().lacksNickname) || static_cast<bool>(Hooks().askNickname);
+}
+
 std::unique_ptr<MenuScreen> DailyChallengeScreen::Create(Menu& menu, const MenuScreenPlace& place) {
     return std::make_unique<DailyChallengeScreen>(menu, place.position, place.scale);
 }

@@ -36,6 +36,7 @@ public:
         std::function<void(std::function<void()> then)> askNickname;
     };
     static void InstallNicknameHooks(NicknameHooks hooks);
+    static bool HasNicknameHooks();
 
     DailyChallengeScreen(Menu& menu, Vector2 homePosition, float homeScale);
     ~DailyChallengeScreen() override;

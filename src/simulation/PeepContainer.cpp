@@ -1,5 +1,6 @@
 #include "simulation/PeepContainer.h"
 
+#include "base/CheckBuild.h"
 #include "base/Debug.h"
 #include "content/StationType.h"
 #include "engine/Engine.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -310,6 +313,19 @@ void PeepContainer::RecordDistance(float distance) {
 void PeepContainer::UpdatePeeps(const TimeInterval& time, float zoomScale) {
     // A new zoom reaches every passenger; at the same zoom those before restingSlots would return at once.
     const std::size_t first = zoomScale != peepScale ? 0 : restingSlots;
+    if constexpr (CheckFastPaths) {
+        // The passengers skipped stand as the last update left them; one that is not at rest was woken past the
+        // container (a wake outside its own update calls WakeAnimations).
+        for (std::size_t i = 0; i < first && i < peeps.size(); ++i) {
+            if (peeps[i] && !peeps[i]->IsAtRest()) {
+                std::fprintf(stderr,
+                             "PeepContainer: passenger %d in slot %zu was woken without WakeAnimations and is "
+                             "skipped\n",
+                             peeps[i]->Id(), i);
+                std::abort();
+            }
+        }
+    }
     std::size_t firstAnimating = peeps.size();
     for (std::size_t i = first; i < peeps.size(); ++i) {
         if (Peep* p = peeps[i].get()) {

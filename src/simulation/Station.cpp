@@ -696,6 +696,22 @@ bool Station::UpdateState(const TimeInterval& time) {
     // 9. Giving up.
     if (now >= earliestPeepAbandonTime && city->DoPeepsExpire()) {
         GiveUpWaiting(now);
+    } else if constexpr (CheckFastPaths) {
+        // The pass is skipped only while nobody waiting is due: one that the pass would let go now had its
+        // patience changed past the station (a patience change goes through RestartPeepPatience or AddPeep).
+        if (city->DoPeepsExpire()) {
+            for (int i = 0; i < peeps.SlotCount(); ++i) {
+                const Peep* peep = peeps.GetSlot(i);
+                if (peep != nullptr && peep->StationAbandonTime() <= now && !peep->IsEmbarking()) {
+                    std::fprintf(stderr,
+                                 "Station: station %d keeps %g as its earliest give-up time, passenger %d gave up "
+                                 "at %g (patience changed past the station)\n",
+                                 id, static_cast<double>(earliestPeepAbandonTime), peep->Id(),
+                                 static_cast<double>(peep->StationAbandonTime()));
+                    std::abort();
+                }
+            }
+        }
     }
     // 10. Service decay and passenger spawns.
     if (!isGhost) {

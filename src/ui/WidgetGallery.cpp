@@ -5,15 +5,10 @@
 #include "base/JSON.h"
 #include "content/DisplayModes.h"
 #include "content/UIConstants.h"
-#include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "framework/FOffscreenStage.h"
 #include "framework/FStage.h"
-#include "framework/FrameCapture.h"
 #include "framework/Scene.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontDatabase.h"
@@ -31,7 +26,6 @@
 #include "ui/SliderCheckbox.h"
 #include "ui/TickButton.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -285,33 +279,22 @@ bool WidgetGallery::RenderOffscreen(int width, int height, PngImage& image, std:
         error = "the locales are not loaded";
         return false;
     }
-    OffscreenGlContext gl(width, height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
-        return false;
-    }
-    Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(width, height));
     const int savedResolution = Constants::CIRCLE_RESOLUTION;
     Constants::CIRCLE_RESOLUTION = Constants::DEFAULT_CIRCLE_RESOLUTION;
     const IDisplayModes* savedModes = DisplayModes::Installed();
     bool ok = false;
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(static_cast<float>(std::max(width, height)), 1.0f, 1.0f, "sd");
-        params.backgroundColor = Color::White();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
+        FOffscreenStage::Options options;
+        options.loadFonts = true;
+        FOffscreenStage stage(width, height, options);
+        if (!stage.Ok()) {
+            error = stage.Error();
+        } else {
+            Scene& scene = stage.GetScene();
             if (!FontDatabase::Helvetica18Bold->GetFFont(*LocaleDatabase::Instance().FallbackLocale())) {
                 error = "the fonts are not baked";
             } else {
-                fonts.LoadCharset("arabic");
+                stage.Fonts().LoadCharset("arabic");
                 const float w = static_cast<float>(width);
                 const float h = static_cast<float>(height);
                 const NightModes day(false);
@@ -321,20 +304,15 @@ bool WidgetGallery::RenderOffscreen(int width, int height, PngImage& image, std:
                 DisplayModes::Install(&night);
                 auto right = std::make_unique<Half>(scene, locales, 0.0f, h * 0.5f, w * 0.5f, h);
                 DisplayModes::Install(savedModes);
-                ok = CaptureFrame(corvane, *device, width, height, image, error);
+                ok = stage.Capture(image, error);
                 // The labels leave their faces before the fonts go.
                 left.reset();
                 right.reset();
             }
             scene.OverlayStage().RemoveAllChildren();
         }
-        scene.CityStage().RemoveAllChildren();
     }
     DisplayModes::Install(savedModes);
     Constants::CIRCLE_RESOLUTION = savedResolution;
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
     return ok;
 }

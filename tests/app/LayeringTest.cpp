@@ -149,6 +149,66 @@ std::vector<std::string> UpwardIncludes(const std::map<EdgeKey, std::vector<std:
     return upward;
 }
 
+// The rooms of a folder of src/: its sub-folders and the files at its top, each a room named by its path
+// ("simulation/network", and "simulation" for the top). Lowest first; a quoted include of another room of the same
+// folder must name one earlier in the order. A new sub-folder fails the check until it is placed here.
+const std::map<std::string, std::vector<std::string>>& RoomOrders() {
+    static const std::map<std::string, std::vector<std::string>> orders = {
+        // The route search stands below the network it searches, and both below the city and the game.
+        {"simulation", {"simulation/routes", "simulation/network", "simulation"}},
+    };
+    return orders;
+}
+
+// The room of `path` (a file under src/ as "simulation/network/Line.h") within `folder`.
+std::string RoomOf(const std::string& folder, const std::string& path) {
+    const std::size_t slash = path.find('/', folder.size() + 1);
+    return slash == std::string::npos ? folder : path.substr(0, slash);
+}
+
+// Every include between two rooms of `folder` (under `root`), as "file: header" by room pair.
+std::map<EdgeKey, std::vector<std::string>> CrossRoomIncludes(const std::filesystem::path& root,
+                                                              const std::string& folder) {
+    std::map<EdgeKey, std::vector<std::string>> edges;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
+            continue;
+        }
+        const std::string file = std::filesystem::relative(entry.path(), root).generic_string();
+        const std::string from = RoomOf(folder, file);
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::optional<IncludeLine> include = ParseInclude(line);
+            if (!include || include->header.rfind(folder + "/", 0) != 0) {
+                continue;
+            }
+            const std::string to = RoomOf(folder, include->header);
+            if (to != from) {
+                edges[{from, to}].push_back(file + ": " + include->header);
+            }
+        }
+    }
+    return edges;
+}
+
+// The upward includes between rooms that stand as they were when the rooms were first held: the network and the
+// city use each other, and the route search reads both. Each is a knot to undo (through a small interface below
+// the includer, as `ITrainTimetable` does for the trains), never one to add to; an entry whose include is gone
+// fails until it is taken off the list.
+std::set<std::string> KnownUpwardRoomIncludes() {
+    std::ifstream in(TestSourceRoot() / "tests" / "app" / "RoomKnots.txt");
+    std::set<std::string> known;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') {
+            known.insert(line);
+        }
+    }
+    return known;
+}
+
 // The folders the README's layout table names in its first column, in its order.
 std::vector<std::string> ReadmeLayoutFolders() {
     std::ifstream in(TestSourceRoot() / "README.md");
@@ -276,4 +336,64 @@ TEST(Layering, IncludesPointDownTheOrder) {
 TEST(Layering, TheReadmeLayoutFollowsTheOrder) {
     EXPECT_EQ(ReadmeLayoutFolders(), FolderOrder())
         << "the README's layout table must list the folders of src/ in the folder order";
+}
+
+TEST(LayeringRooms, TheCheckTellsTheRoomsOfAFolder) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("quelmir-rooms-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "sim" / "low");
+    std::filesystem::create_directories(root / "sim" / "high" / "deeper");
+    auto write = [&](const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(root / file) << text;
+    };
+    write("sim/Top.h", "#include \"sim/low/L.h\"\n#include \"sim/Other.h\"\n#include \"base/B.h\"\n");
+    write("sim/low/L.cpp", "#include \"sim/low/L.h\"\n#include \"sim/Top.h\"\n#include \"sim/high/deeper/D.h\"\n");
+    write("sim/high/deeper/D.h", "// #include \"sim/Top.h\"\n#include \"sim/low/L.h\"\n");
+    const auto edges = CrossRoomIncludes(root, "sim");
+    std::filesystem::remove_all(root);
+
+    using Edges = std::map<EdgeKey, std::vector<std::string>>;
+    const Edges expected = {
+        {{"sim", "sim/low"}, {"sim/Top.h: sim/low/L.h"}},
+        {{"sim/low", "sim"}, {"sim/low/L.cpp: sim/Top.h"}},
+        {{"sim/low", "sim/high"}, {"sim/low/L.cpp: sim/high/deeper/D.h"}},
+        {{"sim/high", "sim/low"}, {"sim/high/deeper/D.h: sim/low/L.h"}},
+    };
+    EXPECT_EQ(edges, expected);
+    std::vector<std::string> upward = UpwardIncludes(edges, {"sim/low", "sim/high", "sim"});
+    std::sort(upward.begin(), upward.end());
+    EXPECT_EQ(upward, (std::vector<std::string>{"sim/low/L.cpp: sim/Top.h", "sim/low/L.cpp: sim/high/deeper/D.h"}));
+}
+
+TEST(LayeringRooms, EverySubFolderHasItsPlaceInItsFoldersOrder) {
+    for (const auto& [folder, order] : RoomOrders()) {
+        const std::set<std::string> placed(order.begin(), order.end());
+        EXPECT_EQ(placed.size(), order.size()) << "a room of src/" << folder << "/ is placed twice";
+        std::set<std::string> onDisk = {folder};
+        for (const auto& entry : std::filesystem::directory_iterator(SourceRoot() / folder)) {
+            if (entry.is_directory()) {
+                onDisk.insert(folder + "/" + entry.path().filename().string());
+            }
+        }
+        EXPECT_EQ(placed, onDisk) << "the rooms of src/" << folder << "/ and their order differ";
+    }
+}
+
+TEST(LayeringRooms, IncludesBetweenRoomsPointDownTheirOrder) {
+    std::set<std::string> known = KnownUpwardRoomIncludes();
+    ASSERT_FALSE(known.empty()) << "tests/app/RoomKnots.txt was not read";
+    for (const auto& [folder, order] : RoomOrders()) {
+        const auto edges = CrossRoomIncludes(SourceRoot(), folder);
+        ASSERT_FALSE(edges.empty()) << folder;
+        for (const std::string& include : UpwardIncludes(edges, order)) {
+            if (known.erase(include) == 0) {
+                ADD_FAILURE() << "an include of a room that stands above its includer in src/" << folder
+                              << "/ (put what it needs below it, or reach it through an interface): " << include;
+            }
+        }
+    }
+    for (const std::string& gone : known) {
+        ADD_FAILURE() << "tests/app/RoomKnots.txt lists an upward include that no longer exists; take it off: " << gone;
+    }
 }

@@ -82,6 +82,10 @@ void StorableTypeHandlerRegistry::InstallRecords(ICloudRecords* records) {
     installedRecords.store(records);
 }
 
+ICloudRecords* StorableTypeHandlerRegistry::InstalledRecords() {
+    return installedRecords.load();
+}
+
 StorableTypeHandlerRegistry& StorableTypeHandlerRegistry::Instance() {
     static StorableTypeHandlerRegistry* const registry = [] {
         ICloudRecords* records = installedRecords.load();

@@ -111,6 +111,7 @@ public:
     static StorableTypeHandlerRegistry& Instance();
     // The records the registry made by Instance works on; must outlive it (the save layer installs the profile's).
     static void InstallRecords(ICloudRecords* records);
+    static ICloudRecords* InstalledRecords();
 
     // The type's handler becomes `handler`; a type registered before keeps its place, a new one goes last.
     void RegisterHandler(StorableType type, std::shared_ptr<IStorableTypeHandler> handler);

@@ -3,21 +3,15 @@
 // the player's row and a separator, the loading disc, the error line, and the graph half-way up.
 
 #include "ImageCompare.h"
-#include "LeakCheckPause.h"
 #include "LeaderboardFakes.h"
+#include "LeakCheckPause.h"
 #include "TestSupport.h"
 #include "content/UIConstants.h"
 #include "engine/Engine.h"
-#include "engine/GlDevice.h"
-#include "engine/OffscreenGlContext.h"
 #include "engine/PngImage.h"
 #include "engine/TweenManager.h"
-#include "framework/Corvane.h"
-#include "framework/FFacetRenderLayer.h"
+#include "framework/FOffscreenStage.h"
 #include "framework/FStage.h"
-#include "framework/FrameCapture.h"
-#include "framework/Scene.h"
-#include "framework/text/FontDatabase.h"
 #include "online/DailyChallenge.h"
 #include "online/leaderboards/Histogram.h"
 #include "online/leaderboards/LeaderboardPanel.h"
@@ -28,7 +22,6 @@
 #include "ui/IconCircleRadioButton.h"
 #include "ui/Screen.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -75,67 +68,52 @@ LeaderboardFilter FilterOfButton(const LeaderboardPanel& panel, std::size_t inde
 
 PngImage Draw(const PanelCase& c, std::string& error) {
     PngImage picture;
-    OffscreenGlContext gl(Width, Height);
-    if (!gl.Ok()) {
-        error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
+    FOffscreenStage::Options options;
+    options.levels = {{1024.0f, 1.0f, 1.0f, "sd"}};
+    options.background = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
+    options.loadFonts = true;
+    FOffscreenStage stage(Width, Height, options);
+    if (!stage.Ok()) {
+        error = stage.Error();
         return picture;
     }
     Engine& engine = Engine::Get();
-    auto device = std::make_shared<GlDevice>();
-    engine.SetGraphics(device);
-    engine.SetScreen(std::make_shared<NullScreen>(Width, Height));
+    Corvane& corvane = stage.GetCorvane();
+    ScriptedLeaderboardPlatform platform;
+    platform.LikeAndroid();
+    platform.SetLeaderboardState(PlatformLeaderboardState::Available);
+    Platform::ScopedInstall installed(platform);
+    DailyChallenge::Instance().Reset();
+    Leaderboard board("board", "daily_2026-12-28");
+    c.fill(board);
     {
-        Corvane corvane;
-        CorvaneParams params(true, true, false, false, true);
-        params.AddResolutionLevel(1024.0f, 1.0f, 1.0f, "sd");
-        params.backgroundColor = UI::Constants::CITY_BACKGROUND.DayColor().ToColor();
-        corvane.Init(params);
-        Scene scene;
-        {
-            FontDatabase fonts;
-            fonts.LoadFonts();
-            ScriptedLeaderboardPlatform platform;
-            platform.LikeAndroid();
-            platform.SetLeaderboardState(PlatformLeaderboardState::Available);
-            Platform::ScopedInstall installed(platform);
-            DailyChallenge::Instance().Reset();
-            Leaderboard board("board", "daily_2026-12-28");
-            c.fill(board);
-            {
-                PanelScreen screen(board);
-                screen.AddToUI();
-                screen.HandleTransitionIn(nullptr);
-                screen.panel.RefreshLeaderboard();
-                // The filter as a player picks it: its button.
-                for (std::size_t i = 0; i < screen.panel.FilterButtons().size(); ++i) {
-                    if (FilterOfButton(screen.panel, i) == c.filter) {
-                        screen.panel.FilterButtons()[i]->Click();
-                    }
-                }
-                Engine::Get().Time().SetFrameCount(1);
-                for (int frame = 0; frame < c.frames; ++frame) {
-                    engine.Time().BeginFrame(1.0f / 60.0f);
-                    TimeInterval time(1.0f / 60.0f, TimeScale::Single);
-                    time.SetUnsyncedDelta(1.0f / 60.0f);
-                    screen.panel.Update(time);
-                    corvane.Update();
-                    TweenManager::Instance().Update(1.0f / 60.0f);
-                    corvane.LateUpdate();
-                }
-                if (!CaptureFrame(corvane, *device, Width, Height, picture, error)) {
-                    picture = PngImage();
-                }
-                screen.Release();
-                TweenManager::Instance().StopAll();
+        PanelScreen screen(board);
+        screen.AddToUI();
+        screen.HandleTransitionIn(nullptr);
+        screen.panel.RefreshLeaderboard();
+        // The filter as a player picks it: its button.
+        for (std::size_t i = 0; i < screen.panel.FilterButtons().size(); ++i) {
+            if (FilterOfButton(screen.panel, i) == c.filter) {
+                screen.panel.FilterButtons()[i]->Click();
             }
-            DailyChallenge::Instance().Reset();
         }
-        scene.OverlayStage().RemoveAllChildren();
+        Engine::Get().Time().SetFrameCount(1);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            engine.Time().BeginFrame(1.0f / 60.0f);
+            TimeInterval time(1.0f / 60.0f, TimeScale::Single);
+            time.SetUnsyncedDelta(1.0f / 60.0f);
+            screen.panel.Update(time);
+            corvane.Update();
+            TweenManager::Instance().Update(1.0f / 60.0f);
+            corvane.LateUpdate();
+        }
+        if (!stage.Capture(picture, error)) {
+            picture = PngImage();
+        }
+        screen.Release();
+        TweenManager::Instance().StopAll();
     }
-    FQuadRenderLayer::ClearMeshPool();
-    FTriangleRenderLayer::ClearMeshPool();
-    engine.SetGraphics(nullptr);
-    engine.SetScreen(std::make_shared<NullScreen>());
+    DailyChallenge::Instance().Reset();
     return picture;
 }
 
