@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,9 +128,8 @@ TEST(SourceRules, FunctionLengthReaderFindsEveryBodyAndNothingElse) {
 }
 
 TEST(SourceRules, NoFunctionIsLongerThan150Lines) {
-    // A function past the limit is split into named steps. Main::Begin's split is under way on its own branch.
+    // A function past the limit is split into named steps.
     constexpr int Limit = 150;
-    const std::set<std::string> waiting = {"Main::Begin"};
     const std::filesystem::path root = TestSourceRoot() / "src";
     int functionCount = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -144,7 +142,7 @@ TEST(SourceRules, NoFunctionIsLongerThan150Lines) {
         text << in.rdbuf();
         for (const FunctionLengths::Function& function : FunctionLengths::Find(text.str())) {
             ++functionCount;
-            if (function.Length() > Limit && waiting.count(function.name) == 0) {
+            if (function.Length() > Limit) {
                 ADD_FAILURE() << std::filesystem::relative(entry.path(), root).generic_string() << ":"
                               << function.firstLine << " " << function.name << " is " << function.Length()
                               << " lines long; the limit is " << Limit;
