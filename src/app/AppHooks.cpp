@@ -5,6 +5,7 @@
 #include "content/AchievementDatabase.h"
 #include "content/CityDefinitionHooks.h"
 #include "ingame/InGameEffects.h"
+#include "menus/HomeScreenHooks.h"
 #include "menus/MenuOption.h"
 #include "menus/MenuScreenFactory.h"
 #include "menus/MenuServices.h"
@@ -12,6 +13,7 @@
 #include "online/DailyChallenge.h"
 #include "online/DailyChallengeScreen.h"
 #include "platform/Platform.h"
+#include "platform/SharedServices.h"
 #include "platform/storage/StorableTypeHandlers.h"
 #include "save/ProfileData.h"
 #include "simulation/CityAudioEnvironment.h"
@@ -62,6 +64,8 @@ const std::vector<AppHook>& AppHooks() {
         {"MenuScreenFactory::Register(DailyChallengeLeaderboard)", L::Application,
          &IsMenuSlotFilled<MenuOption::DailyChallengeLeaderboard>},
         {"MenuScreenFactory::Register(Leaderboard)", L::Application, &IsMenuSlotFilled<MenuOption::Leaderboard>},
+        {"HomeScreenEditionHooks::Install", L::Application,
+         [] { return static_cast<bool>(HomeScreenEditionHooks::Installed().refreshAchievements); }},
         {"InteractiveManager::InstallPluginBinder", L::Application,
          [] { return HandsBackAHook<InteractiveManager::PluginBinder>(&InteractiveManager::InstallPluginBinder); }},
         {"Platform::InstallPublisher", L::Application, [] { return Platform::InstalledPublisher() != nullptr; }},
@@ -94,6 +98,8 @@ const std::vector<AppHook>& AppHooks() {
         {"DailyChallenge::SetRemoteApi", L::Application,
          [] { return DailyChallenge::Instance().GetRemoteApi() != nullptr; }},
         {"DailyChallengeScreen::InstallNicknameHooks", L::Application, &DailyChallengeScreen::HasNicknameHooks},
+        {"GameScores::InstallBoards", L::Application, [] { return GameScores::InstalledBoards() != nullptr; }},
+        {"PlatformServices::Install", L::Application, &PlatformServices::IsInstalled},
         {"GameScores::InstallDailyChallenge", L::Application,
          [] { return GameScores::InstalledDailyChallenge() != nullptr; }},
         {"GameTips::InstallFactory", L::Application,

@@ -105,6 +105,241 @@ std::vector<PermanentLine> PermanentLines(const CityDefinition& city) {
     return out;
 }
 
+// What a user-made restriction is checked against: its city, the city's permanent lines and the limits read.
+// Each check logs what it finds and answers whether the restriction may load.
+struct RestrictionCheck {
+    const CityDefinition* city;
+    std::string id;
+    std::vector<PermanentLine> permanent;
+    int permanentCount;
+    bool checkPermanent;
+    std::optional<RestrictionType> type;
+    RestrictionScope scope;
+    int minimum;
+    int maximum;
+    bool hasMinimum;
+    bool hasMaximum;
+
+    bool CheckLine() const;
+    bool CheckTrains() const;
+    bool CheckCrossing() const;
+    bool CheckLoop() const;
+    bool CheckHub() const;
+    bool CheckStation() const;
+};
+
+bool RestrictionCheck::CheckLine() const {
+    if (scope == RestrictionScope::Line) {
+        Warn("Restriction Type \"Line\" cannot appear with Scope \"Line\".");
+        return false;
+    }
+    const int lines = city->InitialUpgradeCount(AssetType::Line);
+    if (hasMinimum && lines < minimum) {
+        Warn("Warning: City {0} has fewer initial lines ({1}) than restriction minimum ({2}).", id, lines,
+             minimum);
+    }
+    if (scope == RestrictionScope::Global && hasMaximum) {
+        if (permanentCount > maximum) {
+            Warn("Restriction failed to load, city {0} has more permanent lines ({1}) than this restriction allows "
+                 "maximum lines ({2}).",
+                 id, permanentCount, maximum);
+            return false;
+        }
+        if (permanentCount == maximum) {
+            Warn("Warning: City {0} has as many permanent lines ({1}) than this restriction allows maximum lines "
+                 "({2}).The player will not be able to place new lines with this achievement.",
+                 id, permanentCount, maximum);
+        }
+    }
+    if (scope == RestrictionScope::Square) {
+        if (hasMaximum && permanentCount > 0) {
+            int withSquare = 0;
+            for (const PermanentLine& p : permanent) {
+                for (const LinkStopDefinition& stop : p.line->Links()) {
+                    const StationDefinition* station = city->GetStationByTag(stop.Tag());
+                    if (station && station->Type() == StationType::SQUARE) {
+                        ++withSquare;
+                        break;
+                    }
+                }
+            }
+            if (withSquare > maximum) {
+                Warn("Restriction failed to load. There are more permanent lines with Square stations connected "
+                     "({0}) than allowed maximum ({1}).",
+                     withSquare, maximum);
+                return false;
+            }
+        }
+        if (hasMinimum && city->StationTypeCount(StationType::SQUARE) == 0) {
+            Warn("Warning: City has no initial Square stations to fulfill this restriction.Consider adding an "
+                 "initial Square type station so that at least {0} lines can connect to squares.",
+                 minimum);
+        }
+    }
+    if (scope == RestrictionScope::Crossing && checkPermanent) {
+        if (hasMinimum) {
+            Warn("Warning: There are permanent lines in this city. Make sure to check that each line does not use "
+                 "fewer crossings than restriction minimum per line ({0}).",
+                 minimum);
+        }
+        if (hasMaximum) {
+            Warn("Warning: There are permanent lines in this city. Make sure to check that each line does not use "
+                 "more crossings than restriction maximum per line ({0}).",
+                 maximum);
+        }
+    }
+    return true;
+}
+
+bool RestrictionCheck::CheckTrains() const {
+    const bool trains = *type == RestrictionType::Locomotive;
+    const int initial = trains ? city->InitialUpgradeCount(AssetType::Locomotive) +
+                                     city->InitialUpgradeCount(AssetType::Shinkansen) +
+                                     city->InitialUpgradeCount(AssetType::Tram)
+                               : city->InitialUpgradeCount(AssetType::Carriage);
+    const std::string noun = trains ? "trains" : "carriages";
+    const std::string upgrades = trains ? "train" : "carriage";
+    if (scope == RestrictionScope::Global) {
+        if (hasMaximum && initial > maximum) {
+            Warn("Restriction failed to load, city {0} has more initial " + noun +
+                     " ({1}) than this restriction allows maximum " + noun + " ({2}).",
+                 id, initial, maximum);
+            return false;
+        }
+        if (hasMaximum && initial == maximum) {
+            Warn("Warning: City {0} has as many initial " + noun + " ({1}) than this restriction allows maximum " +
+                     noun + " ({2}).The player will not be able to place new " + noun + " with this achievement.",
+                 id, initial, maximum);
+        }
+        if (hasMinimum && initial < minimum) {
+            Warn("Warning: City {0} has fewer initial " + upgrades + " upgrades ({1}) than restriction minimum ({2}).",
+                 id, initial, minimum);
+        }
+    } else if (scope == RestrictionScope::Line) {
+        if (hasMinimum && initial < minimum) {
+            Warn("Restriction failed to load. City {0} has fewer initial " + upgrades +
+                     " upgrades ({1}) than restriction minimum ({2}).",
+                 id, initial, minimum);
+            return false;
+        }
+        for (const PermanentLine& p : permanent) {
+            if (p.canEditTrains) {
+                continue;
+            }
+            const int n = trains ? TrainCount(*p.assets) : AssetCount(*p.assets, AssetType::Carriage);
+            if (hasMaximum && n > maximum) {
+                Warn("Restriction failed to load. Permanent line with index {0} has more initial " + noun +
+                         " than allowed maximum ({1}).",
+                     p.index, maximum);
+                return false;
+            }
+            if (hasMinimum && n < minimum) {
+                Warn("Restriction failed to load. Permanent line with index {0} has fewer initial " + noun +
+                         " than allowed minimum ({1}).",
+                     p.index, minimum);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool RestrictionCheck::CheckCrossing() const {
+    if (scope == RestrictionScope::Global) {
+        if (checkPermanent && hasMaximum) {
+            Warn("Warning: There are permanent lines in this city. Make sure to check that they do not use more "
+                 "total crossings than restriction maximum ({0}).",
+                 maximum);
+        }
+        const int crossings = city->InitialUpgradeCount(AssetType::Crossing);
+        if (hasMinimum && crossings < minimum) {
+            Warn("Warning: City {0} has fewer initial crossing upgrades ({1}) than restriction minimum ({2}).", id,
+                 crossings, minimum);
+        }
+    } else if (scope == RestrictionScope::Line && checkPermanent && hasMaximum) {
+        Warn("Warning: There are permanent lines in this city. Make sure to check that each line does not use "
+             "more crossings than restriction maximum per line ({0}).",
+             maximum);
+    }
+    return true;
+}
+
+bool RestrictionCheck::CheckLoop() const {
+    if (scope == RestrictionScope::Global) {
+        if (hasMinimum) {
+            Warn("Warning: Requiring a Minimum number of Global loops may cause issues.");
+            const int lines = city->InitialUpgradeCount(AssetType::Line);
+            if (lines < minimum) {
+                Warn("Warning: Player starts with fewer lines ({0}) than required number of loops ({1}).", lines,
+                     minimum);
+            }
+        }
+    } else if (scope == RestrictionScope::Line) {
+        if (hasMinimum && hasMaximum) {
+            Warn("Restriction failed to load. Type \"Loop\" per Scope \"Line\" restrictions cannot have both "
+                 "aMinimum and Maximum set. Please set Minimum to 1, to require all lines to to be loops, "
+                 "orMaximum to 0, to require that the player use no loops.");
+            return false;
+        }
+        if (hasMinimum && minimum != 1) {
+            Warn("Restriction failed to load. Type \"Loop\" per Scope \"Line\" restrictions may only have a "
+                 "Minimum value of 1.Please set Minimum to 1, to require all lines to to be loops, or Maximum to "
+                 "0, to require that the player use no loops.");
+            return false;
+        }
+        if (!hasMinimum && maximum != 0) {
+            Warn("Restriction failed to load. Type \"Loop\" per Scope \"Line\" restrictions may only have a "
+                 "Maximum value of 0.Please set Minimum to 1, to require all lines to to be loops, or Maximum to "
+                 "0, to require that the player use no loops.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RestrictionCheck::CheckHub() const {
+    if (scope != RestrictionScope::Global) {
+        Warn("Type \"Hub\" restrictions may only have \"Global\" scope, for a minimum or maximum number of "
+             "stations connect to all lines");
+        return false;
+    }
+    if (!city->FromSteam() && permanentCount > 1) {
+        Warn("Warning: If there are multiple permanent lines in this city, make sure that they do not cause this "
+             "restriction to fail. Hubs are defined as stations where all existing lines connect to, and "
+             "permanent linesare counted in this calculation.");
+    }
+    return true;
+}
+
+bool RestrictionCheck::CheckStation() const {
+    if (scope != RestrictionScope::Line) {
+        Warn("Restriction type \"Station\" must appear with a restriction scope \"Line\".");
+        return false;
+    }
+    for (const PermanentLine& p : permanent) {
+        if (p.canEditRoute) {
+            continue;
+        }
+        int stops = static_cast<int>(p.line->Links().size());
+        if (p.line->IsLoop() && stops > 0) {
+            --stops;
+        }
+        if (hasMaximum && stops > maximum) {
+            Warn("Restriction failed to load. Permanent lines with index {0} has more stations ({1}) than allowed "
+                 "maximum ({2}).",
+                 p.index, stops, maximum);
+            return false;
+        }
+        if (hasMinimum && stops < minimum) {
+            Warn("Restriction failed to load. Permanent lines with index {0} has fewer stations ({1}) than allowed "
+                 "minimum ({2}).",
+                 p.index, stops, minimum);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<AchievementRestrictionDefinition> AchievementRestrictionUgc::FromUGC(const JSON::Dictionary* dictionary,
@@ -171,214 +406,35 @@ std::optional<AchievementRestrictionDefinition> AchievementRestrictionUgc::FromU
         return std::nullopt;
     }
 
-    const std::string& id = city->Id();
     const std::vector<PermanentLine> permanent = PermanentLines(*city);
     const int permanentCount = static_cast<int>(permanent.size());
     const bool checkPermanent = !city->FromSteam() && permanentCount > 0;
+    const RestrictionCheck check{city,           city->Id(), permanent, permanentCount, checkPermanent, type, scope,
+                                 minimum,        maximum,    hasMinimum, hasMaximum};
+    bool loads = true;
     switch (*type) {
-    case RestrictionType::Line: {
-        if (scope == RestrictionScope::Line) {
-            Warn("Restriction Type \"Line\" cannot appear with Scope \"Line\".");
-            return std::nullopt;
-        }
-        const int lines = city->InitialUpgradeCount(AssetType::Line);
-        if (hasMinimum && lines < minimum) {
-            Warn("Warning: City {0} has fewer initial lines ({1}) than restriction minimum ({2}).", id, lines,
-                 minimum);
-        }
-        if (scope == RestrictionScope::Global && hasMaximum) {
-            if (permanentCount > maximum) {
-                Warn("Restriction failed to load, city {0} has more permanent lines ({1}) than this restriction allows "
-                     "maximum lines ({2}).",
-                     id, permanentCount, maximum);
-                return std::nullopt;
-            }
-            if (permanentCount == maximum) {
-                Warn("Warning: City {0} has as many permanent lines ({1}) than this restriction allows maximum lines "
-                     "({2}).The player will not be able to place new lines with this achievement.",
-                     id, permanentCount, maximum);
-            }
-        }
-        if (scope == RestrictionScope::Square) {
-            if (hasMaximum && permanentCount > 0) {
-                int withSquare = 0;
-                for (const PermanentLine& p : permanent) {
-                    for (const LinkStopDefinition& stop : p.line->Links()) {
-                        const StationDefinition* station = city->GetStationByTag(stop.Tag());
-                        if (station && station->Type() == StationType::SQUARE) {
-                            ++withSquare;
-                            break;
-                        }
-                    }
-                }
-                if (withSquare > maximum) {
-                    Warn("Restriction failed to load. There are more permanent lines with Square stations connected "
-                         "({0}) than allowed maximum ({1}).",
-                         withSquare, maximum);
-                    return std::nullopt;
-                }
-            }
-            if (hasMinimum && city->StationTypeCount(StationType::SQUARE) == 0) {
-                Warn("Warning: City has no initial Square stations to fulfill this restriction.Consider adding an "
-                     "initial Square type station so that at least {0} lines can connect to squares.",
-                     minimum);
-            }
-        }
-        if (scope == RestrictionScope::Crossing && checkPermanent) {
-            if (hasMinimum) {
-                Warn("Warning: There are permanent lines in this city. Make sure to check that each line does not use "
-                     "fewer crossings than restriction minimum per line ({0}).",
-                     minimum);
-            }
-            if (hasMaximum) {
-                Warn("Warning: There are permanent lines in this city. Make sure to check that each line does not use "
-                     "more crossings than restriction maximum per line ({0}).",
-                     maximum);
-            }
-        }
+    case RestrictionType::Line:
+        loads = check.CheckLine();
         break;
-    }
     case RestrictionType::Locomotive:
-    case RestrictionType::Carriage: {
-        const bool trains = *type == RestrictionType::Locomotive;
-        const int initial = trains ? city->InitialUpgradeCount(AssetType::Locomotive) +
-                                         city->InitialUpgradeCount(AssetType::Shinkansen) +
-                                         city->InitialUpgradeCount(AssetType::Tram)
-                                   : city->InitialUpgradeCount(AssetType::Carriage);
-        const std::string noun = trains ? "trains" : "carriages";
-        const std::string upgrades = trains ? "train" : "carriage";
-        if (scope == RestrictionScope::Global) {
-            if (hasMaximum && initial > maximum) {
-                Warn("Restriction failed to load, city {0} has more initial " + noun +
-                         " ({1}) than this restriction allows maximum " + noun + " ({2}).",
-                     id, initial, maximum);
-                return std::nullopt;
-            }
-            if (hasMaximum && initial == maximum) {
-                Warn("Warning: City {0} has as many initial " + noun + " ({1}) than this restriction allows maximum " +
-                         noun + " ({2}).The player will not be able to place new " + noun + " with this achievement.",
-                     id, initial, maximum);
-            }
-            if (hasMinimum && initial < minimum) {
-                Warn("Warning: City {0} has fewer initial " + upgrades + " upgrades ({1}) than restriction minimum ({2}).",
-                     id, initial, minimum);
-            }
-        } else if (scope == RestrictionScope::Line) {
-            if (hasMinimum && initial < minimum) {
-                Warn("Restriction failed to load. City {0} has fewer initial " + upgrades +
-                         " upgrades ({1}) than restriction minimum ({2}).",
-                     id, initial, minimum);
-                return std::nullopt;
-            }
-            for (const PermanentLine& p : permanent) {
-                if (p.canEditTrains) {
-                    continue;
-                }
-                const int n = trains ? TrainCount(*p.assets) : AssetCount(*p.assets, AssetType::Carriage);
-                if (hasMaximum && n > maximum) {
-                    Warn("Restriction failed to load. Permanent line with index {0} has more initial " + noun +
-                             " than allowed maximum ({1}).",
-                         p.index, maximum);
-                    return std::nullopt;
-                }
-                if (hasMinimum && n < minimum) {
-                    Warn("Restriction failed to load. Permanent line with index {0} has fewer initial " + noun +
-                             " than allowed minimum ({1}).",
-                         p.index, minimum);
-                    return std::nullopt;
-                }
-            }
-        }
+    case RestrictionType::Carriage:
+        loads = check.CheckTrains();
         break;
-    }
     case RestrictionType::Crossing:
-        if (scope == RestrictionScope::Global) {
-            if (checkPermanent && hasMaximum) {
-                Warn("Warning: There are permanent lines in this city. Make sure to check that they do not use more "
-                     "total crossings than restriction maximum ({0}).",
-                     maximum);
-            }
-            const int crossings = city->InitialUpgradeCount(AssetType::Crossing);
-            if (hasMinimum && crossings < minimum) {
-                Warn("Warning: City {0} has fewer initial crossing upgrades ({1}) than restriction minimum ({2}).", id,
-                     crossings, minimum);
-            }
-        } else if (scope == RestrictionScope::Line && checkPermanent && hasMaximum) {
-            Warn("Warning: There are permanent lines in this city. Make sure to check that each line does not use "
-                 "more crossings than restriction maximum per line ({0}).",
-                 maximum);
-        }
+        loads = check.CheckCrossing();
         break;
     case RestrictionType::Loop:
-        if (scope == RestrictionScope::Global) {
-            if (hasMinimum) {
-                Warn("Warning: Requiring a Minimum number of Global loops may cause issues.");
-                const int lines = city->InitialUpgradeCount(AssetType::Line);
-                if (lines < minimum) {
-                    Warn("Warning: Player starts with fewer lines ({0}) than required number of loops ({1}).", lines,
-                         minimum);
-                }
-            }
-        } else if (scope == RestrictionScope::Line) {
-            if (hasMinimum && hasMaximum) {
-                Warn("Restriction failed to load. Type \"Loop\" per Scope \"Line\" restrictions cannot have both "
-                     "aMinimum and Maximum set. Please set Minimum to 1, to require all lines to to be loops, "
-                     "orMaximum to 0, to require that the player use no loops.");
-                return std::nullopt;
-            }
-            if (hasMinimum && minimum != 1) {
-                Warn("Restriction failed to load. Type \"Loop\" per Scope \"Line\" restrictions may only have a "
-                     "Minimum value of 1.Please set Minimum to 1, to require all lines to to be loops, or Maximum to "
-                     "0, to require that the player use no loops.");
-                return std::nullopt;
-            }
-            if (!hasMinimum && maximum != 0) {
-                Warn("Restriction failed to load. Type \"Loop\" per Scope \"Line\" restrictions may only have a "
-                     "Maximum value of 0.Please set Minimum to 1, to require all lines to to be loops, or Maximum to "
-                     "0, to require that the player use no loops.");
-                return std::nullopt;
-            }
-        }
+        loads = check.CheckLoop();
         break;
     case RestrictionType::Hub:
-        if (scope != RestrictionScope::Global) {
-            Warn("Type \"Hub\" restrictions may only have \"Global\" scope, for a minimum or maximum number of "
-                 "stations connect to all lines");
-            return std::nullopt;
-        }
-        if (!city->FromSteam() && permanentCount > 1) {
-            Warn("Warning: If there are multiple permanent lines in this city, make sure that they do not cause this "
-                 "restriction to fail. Hubs are defined as stations where all existing lines connect to, and "
-                 "permanent linesare counted in this calculation.");
-        }
+        loads = check.CheckHub();
         break;
     case RestrictionType::Station:
-        if (scope != RestrictionScope::Line) {
-            Warn("Restriction type \"Station\" must appear with a restriction scope \"Line\".");
-            return std::nullopt;
-        }
-        for (const PermanentLine& p : permanent) {
-            if (p.canEditRoute) {
-                continue;
-            }
-            int stops = static_cast<int>(p.line->Links().size());
-            if (p.line->IsLoop() && stops > 0) {
-                --stops;
-            }
-            if (hasMaximum && stops > maximum) {
-                Warn("Restriction failed to load. Permanent lines with index {0} has more stations ({1}) than allowed "
-                     "maximum ({2}).",
-                     p.index, stops, maximum);
-                return std::nullopt;
-            }
-            if (hasMinimum && stops < minimum) {
-                Warn("Restriction failed to load. Permanent lines with index {0} has fewer stations ({1}) than allowed "
-                     "minimum ({2}).",
-                     p.index, stops, minimum);
-                return std::nullopt;
-            }
-        }
+        loads = check.CheckStation();
         break;
+    }
+    if (!loads) {
+        return std::nullopt;
     }
     return AchievementRestrictionDefinition(*type, scope, minimum, maximum);
 }
