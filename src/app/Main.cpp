@@ -73,6 +73,7 @@
 #include "platform/NativeExtensions.h"
 #include "platform/Platform.h"
 #include "platform/PlatformChoice.h"
+#include "platform/SharedServices.h"
 #include "platform/stores/AppGalleryPlatform.h"
 #include "platform/stores/GameCenterPlatform.h"
 #include "platform/stores/GooglePlayPlatform.h"
@@ -159,6 +160,13 @@ StoreServices MakeStoreServices() {
                 Main::Instance().HandleProfileChanged();
             }
         });
+    };
+    // The high-score sync (PlatformServices::SyncHighScores) is not handed to the stores yet: on Game Center its
+    // low-priority downloads leave a city board the player opens with no rows.
+    stores.syncPlayerScore = [](PlatformLeaderboard& leaderboard, bool trustLocalScore) {
+        return Platform::HasInstance()
+                   ? PlatformServices::SyncPlayerScore(Platform::Instance(), leaderboard, trustLocalScore)
+                   : Platform::PlayerScoreSyncResult{};
     };
     stores.loadDailyChallenge = [] { DailyChallenge::Instance().LoadChallenge(); };
     stores.hapticsEnabled = [] { return Profile::Instance().UseHaptic(); };

@@ -1,5 +1,7 @@
 #include "platform/stores/GameCenterPlatform.h"
 
+#include "platform/SharedServices.h"
+
 #include "base/Debug.h"
 #include "engine/BoundedFile.h"
 #include "engine/PngImage.h"
@@ -67,8 +69,11 @@ bool GameCenterPlatform::Start() {
         storageService->LoadAll([this] { OniCloudLoadCompleted(); });
     }
     store.supportsDailyLeaderboards = !store.usesRecurringLeaderboards || store.API().SupportsRecurringLeaderboards();
-    // The rate-link document's refresh (UpdateRateURL) is not built; the setting's link stands.
+    // The setting's link stands until the studio's rate-link document gives another.
     SetRateURL(isArcade ? std::nullopt : options.reviewPageUrl);
+    if (!isArcade) {
+        PlatformServices::UpdateRateURL(*this);
+    }
     const bool started = store.StartPlugin(isArcade, store.usesRecurringLeaderboards);
     SetLeaderboardState(started ? PlatformLeaderboardState::WaitingOnInitialization
                                 : PlatformLeaderboardState::NotAvailable);

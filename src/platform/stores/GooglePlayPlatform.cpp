@@ -1,5 +1,7 @@
 #include "platform/stores/GooglePlayPlatform.h"
 
+#include "platform/SharedServices.h"
+
 #include "base/Debug.h"
 #include "base/Format.h"
 #include "engine/Preferences.h"
@@ -51,8 +53,9 @@ bool GooglePlayPlatform::Start() {
     AndroidPlatform::Start();
     SetId("googleplay");
     SetHistogramPlatformId("arcade");
-    // The rate-link document's refresh (UpdateRateURL) is not built; the setting's link stands.
+    // The setting's link stands until the studio's rate-link document gives another.
     SetRateURL(options.storePageUrl);
+    PlatformServices::UpdateRateURL(*this);
     // The store services run once the wrapper is initialised (never without a store connection).
     started = api.Initialize(false);
     SetLeaderboardState(PlatformLeaderboardState::NotAvailable);
