@@ -184,6 +184,17 @@ void EndScreen::OnRestart(UI::Button*, const FTouch*) {
     g.Restart();
     g.SetScreen(GameScreen::None);
     GetFrame().Reset(false);
+    HudScreen* hud = HandBackTransforms();
+    g.SetIsLocked(false);
+    g.SetIsPaused(false);
+    if (hud) {
+        hud->Show(true);
+    }
+    g.GetCity().GetCityLayer().SetRotationOrigin(0.0f, 0.0f);
+}
+
+HudScreen* EndScreen::HandBackTransforms() {
+    Game& g = SubjectGame();
     if (IGameTips* tips = g.Tips()) {
         tips->SetIsTransformLocked(false);
     }
@@ -192,12 +203,7 @@ void EndScreen::OnRestart(UI::Button*, const FTouch*) {
         hud->SetIsTransformLocked(false);
         hud->SetIsAttachedToGame(false);
     }
-    g.SetIsLocked(false);
-    g.SetIsPaused(false);
-    if (hud) {
-        hud->Show(true);
-    }
-    g.GetCity().GetCityLayer().SetRotationOrigin(0.0f, 0.0f);
+    return hud;
 }
 
 void EndScreen::OnExit(UI::Button*, const FTouch*) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class HudScreen;
 class Panel;
 class ScrollPanel;
 class Station;
@@ -57,6 +58,9 @@ protected:
     void IgnoreScrollInputThisFrame();
     // The screen keeps its place over the focus station, or its size and place on screen over the moving city.
     void UpdateTransform();
+    // Play takes the screen back: the tips and the HUD follow the city again, the HUD on the overlay over it.
+    // Each caller then unlocks and unpauses the game and shows the HUD in its own order. Returns the HUD, or null.
+    HudScreen* HandBackTransforms();
 
 private:
     bool initialised = false;

@@ -598,14 +598,7 @@ void GameOverScreen::ContinueInMode(bool sandbox) {
 
 void GameOverScreen::ContinueGame() {
     Game& g = SubjectGame();
-    if (IGameTips* tips = g.Tips()) {
-        tips->SetIsTransformLocked(false);
-    }
-    HudScreen* hud = HudScreen::Of(g);
-    if (hud) {
-        hud->SetIsTransformLocked(false);
-        hud->SetIsAttachedToGame(false);
-    }
+    HudScreen* hud = HandBackTransforms();
     g.SetIsOver(false);
     g.SetIsPaused(false);
     g.SetIsLocked(false);
