@@ -49,7 +49,8 @@ Font* AnchoredMessage::MessageFontBig() {
 
 AnchoredMessage::AnchoredMessage(StringKey key, CardinalDirection textDirection, float capRadius,
                                  const Theme* bubbleTheme, int drawLayer, bool hollow, bool noMargin, bool lineBreak)
-    : stringKey(std::move(key)), theme(bubbleTheme), direction(textDirection), layer(drawLayer), isHollow(hollow),
+    : stringKey(std::move(key)), theme(bubbleTheme), textColor(UI::Constants::WHITE.GetColor(bubbleTheme)),
+      direction(textDirection), layer(drawLayer), isHollow(hollow),
       noAnchorMargin(noMargin), shouldLineBreak(lineBreak) {
     background = std::make_unique<FGeoSprite>(BuildCapsule(0.0f, 0.0f, direction, isHollow),
                                               PartitionOr(&Scene::MenuGeoPartitionId), layer);
@@ -96,6 +97,7 @@ void AnchoredMessage::ConfigureLabel(Font* font) {
             std::make_unique<Label>(theme, stringKey, MessageFontDefault(), UI::Constants::WHITE,
                                     TextJustification::Center, wrap, PartitionOr(&Scene::MenuDetailPartitionId), layer);
     }
+    label->SetTextColor(CircadianColor{textColor, textColor});
     label->SetAlignToPixel(true);
     label->SetPosition(noAnchorMargin ? Vector2() : Direction::ToVector(direction) * (desiredRadius * 1.5f));
     float rotation = Direction::ToDegrees(direction);
@@ -112,6 +114,10 @@ void AnchoredMessage::ConfigureLabel(Font* font) {
         AddChild(label.get());
     }
     desiredLength = label->textRect().width + 2.0f * MARGIN + (noAnchorMargin ? 0.0f : desiredRadius);
+}
+
+Color32 AnchoredMessage::BubbleColor() const {
+    return background->color();
 }
 
 void AnchoredMessage::ReduceFontSize() {
@@ -373,6 +379,8 @@ void AnchoredMessage::SetAnchor(IMessageAnchor* value) {
 
 void AnchoredMessage::HandleThemeChanged(const Theme* newTheme) {
     theme = newTheme;
+    textColor = UI::Constants::WHITE.GetColor(theme);
     label->HandleThemeChanged(theme);
+    label->SetTextColor(CircadianColor{textColor, textColor});
     background->SetColor(UI::Constants::TIP_BACKGROUND_GREY.GetColor(theme));
 }

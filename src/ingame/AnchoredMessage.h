@@ -5,6 +5,7 @@
 // screen point while the city moves. Built once and reused: hidden -> Show -> visible -> Hide -> hidden (it leaves
 // its container, and its anchor, when its radius has shrunk to 0). Main thread only.
 
+#include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
 #include "math/CardinalDirection.h"
@@ -77,6 +78,7 @@ public:
     Vector2 IconPosition() const;
     bool IsHollow() const { return isHollow; }
     const Label& GetLabel() const { return *label; }
+    Color32 BubbleColor() const;
 
     // ---- Tweened properties ----
     float Radius() const { return radius; }
@@ -102,6 +104,9 @@ private:
     std::unique_ptr<FGeoSprite> background;
     StringKey stringKey;
     const Theme* theme = nullptr;
+    // The text's colour as of the last theme change: a label rebuilt later (a new direction, a smaller font) takes
+    // it, so the text keeps to the bubble's colours even where a day/night switch did not recolour this bubble.
+    Color32 textColor;
     CardinalDirection direction;
     int layer = 0;
     bool isHollow = false;
