@@ -3,7 +3,8 @@
 // line per record, "kind key=value ...": "common" (line height, sheet width), "page" (id, file: the atlas of a
 // page, see below), "chars" (count), "char" (a glyph: id, x, y, width, height, xoffset, yoffset, xadvance in
 // sheet pixels, page), "kernings" and "kerning" (first, second, amount), "cluster" (a base letter, its advance,
-// and a code, x and y per mark). The sheet may be packed at another size than the configuration was made for:
+// and a code, x and y per mark; after them, optionally "glyphs=" and the character drawn for the base and for each
+// mark, 0 for its own: a glyph variant the face substitutes in that cluster). The sheet may be packed at another size than the configuration was made for:
 // metrics are scaled by the first page's width over the configured width, then turned into points.
 //
 // A font whose characters do not fit one texture has several pages, each an element of its own atlas. The
