@@ -409,6 +409,14 @@ void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) 
     }
 }
 
+const FCharInfo& FStaticFont::DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const {
+    if (variant == 0) {
+        return own;
+    }
+    auto found = _charInfosByID.find(static_cast<char32_t>(variant));
+    return found != _charInfosByID.end() ? *found->second : own;
+}
+
 const FCharInfo* FStaticFont::GetCharInfoForLetter(char32_t letter) {
     auto found = _charInfosByID.find(letter);
     return found == _charInfosByID.end() ? nullptr : found->second;
@@ -557,14 +565,8 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
         }
 
         if (drawn) {
-            const FCharInfo* face = &glyph;
-            if (cluster && cluster->drawnBase != 0) {
-                auto variant = _charInfosByID.find(static_cast<char32_t>(cluster->drawnBase));
-                if (variant != _charInfosByID.end()) {
-                    face = variant->second;
-                }
-            }
-            place(*face, x, face->offsetX, face->offsetY);
+            const FCharInfo& face = cluster ? DrawnGlyph(cluster->drawnBase, glyph) : glyph;
+            place(face, x, face.offsetX, face.offsetY);
             lineHasDrawn = true;
         }
         if (cluster) {

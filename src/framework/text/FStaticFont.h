@@ -97,6 +97,8 @@ private:
     void ParseCharLine(const std::vector<std::string_view>& pieces, const std::vector<PagePlace>& places);
     void ParseKerningLine(const std::vector<std::string_view>& pieces, int& kerningIndex);
     void ParseClusterLine(const std::vector<std::string_view>& pieces);
+    // The glyph a cluster draws under `variant` (its character in the sheet), `own` for 0 or one the sheet lacks.
+    const FCharInfo& DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const;
     float KerningAmount(int first, int second) const;
     void CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
                    float a) const;
