@@ -531,6 +531,168 @@ private:
     std::vector<std::uint8_t> data;
 };
 
+// The single substitutions a face makes by default for one script, as a run of glyphs takes them: single
+// substitutions (lookup type 1) and chained-context ones (type 6, format 3) whose nested lookups are single, also
+// behind extension lookups (type 7), lookup by lookup in the table's order over the script's features that are on
+// by default. A lookup's flags are not read (no mark is skipped in a context); ligatures and multiple
+// substitutions, which change the glyph count, are left to the callers that know their sequences (the Devanagari
+// forms, the sara am's parts).
+class GlyphSubstitutions {
+public:
+    GlyphSubstitutions(FT_Face face, const char* script) {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length < 10) {
+            return;
+        }
+        data.resize(length);
+        if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, data.data(), &length) != 0) {
+            data.clear();
+            return;
+        }
+        const std::uint32_t scripts = U16(4);
+        const std::uint32_t features = U16(6);
+        lookupList = U16(8);
+        std::uint32_t langSys = 0;
+        for (std::uint32_t s = 0; s < U16(scripts); ++s) {
+            const std::uint32_t record = scripts + 2 + 6 * s;
+            if (Tag(record) == script || (langSys == 0 && Tag(record) == "DFLT")) {
+                const std::uint32_t table = scripts + U16(record + 4);
+                if (U16(table) != 0) {
+                    langSys = table + U16(table);
+                }
+                if (Tag(record) == script) {
+                    break;
+                }
+            }
+        }
+        if (langSys == 0) {
+            return;
+        }
+        std::set<std::uint32_t> lookups;
+        for (std::uint32_t k = 0; k < U16(langSys + 4); ++k) {
+            const std::uint32_t record = features + 2 + 6 * U16(langSys + 6 + 2 * k);
+            const std::string tag = Tag(record);
+            if (tag != "ccmp" && tag != "locl" && tag != "rlig" && tag != "calt" && tag != "clig") {
+                continue;
+            }
+            const std::uint32_t feature = features + U16(record + 4);
+            for (std::uint32_t l = 0; l < U16(feature + 2); ++l) {
+                lookups.insert(U16(feature + 4 + 2 * l));
+            }
+        }
+        order.assign(lookups.begin(), lookups.end());
+    }
+
+    // Substitutes in place; the glyph count stays.
+    void Apply(std::vector<std::uint32_t>& glyphs) const {
+        for (std::uint32_t lookup : order) {
+            for (std::size_t at = 0; at < glyphs.size();) {
+                at += std::max<std::size_t>(1, ApplyAt(lookup, glyphs, at, 0));
+            }
+        }
+    }
+
+private:
+    std::uint32_t U16(std::uint32_t at) const {
+        return at + 2 <= data.size() ? static_cast<std::uint32_t>(data[at] << 8 | data[at + 1]) : 0;
+    }
+    std::uint32_t U32(std::uint32_t at) const { return U16(at) << 16 | U16(at + 2); }
+    std::string Tag(std::uint32_t at) const {
+        return at + 4 <= data.size() ? std::string(reinterpret_cast<const char*>(&data[at]), 4) : std::string();
+    }
+
+    int Coverage(std::uint32_t table, std::uint32_t glyph) const {
+        const std::uint32_t format = U16(table);
+        const std::uint32_t count = U16(table + 2);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (format == 1 && U16(table + 4 + 2 * i) == glyph) {
+                return static_cast<int>(i);
+            }
+            const std::uint32_t r = table + 4 + 6 * i;
+            if (format == 2 && glyph >= U16(r) && glyph <= U16(r + 2)) {
+                return static_cast<int>(U16(r + 4) + glyph - U16(r));
+            }
+        }
+        return -1;
+    }
+
+    // Applies lookup `index` at glyphs[at]: the number of glyphs it matched (0 for none).
+    std::size_t ApplyAt(std::uint32_t index, std::vector<std::uint32_t>& glyphs, std::size_t at, int depth) const {
+        if (depth > 2 || at >= glyphs.size() || index >= U16(lookupList)) {
+            return 0;
+        }
+        const std::uint32_t lookup = lookupList + U16(lookupList + 2 + 2 * index);
+        const std::uint32_t type = U16(lookup);
+        for (std::uint32_t i = 0; i < U16(lookup + 4); ++i) {
+            std::uint32_t sub = lookup + U16(lookup + 6 + 2 * i);
+            std::uint32_t subType = type;
+            if (type == 7) {
+                subType = U16(sub + 2);
+                sub += U32(sub + 4);
+            }
+            if (subType == 1) {
+                const int covered = Coverage(sub + U16(sub + 2), glyphs[at]);
+                if (covered < 0) {
+                    continue;
+                }
+                if (U16(sub) == 1) {
+                    glyphs[at] = (glyphs[at] + U16(sub + 4)) & 0xFFFF;
+                    return 1;
+                }
+                if (U16(sub) == 2 && static_cast<std::uint32_t>(covered) < U16(sub + 4)) {
+                    glyphs[at] = U16(sub + 6 + 2 * static_cast<std::uint32_t>(covered));
+                    return 1;
+                }
+            } else if (subType == 6 && U16(sub) == 3) {
+                if (const std::size_t matched = ChainAt(sub, glyphs, at, depth)) {
+                    return matched;
+                }
+            }
+        }
+        return 0;
+    }
+
+    // A chained context of coverages (backtrack nearest first, input, lookahead) at glyphs[at].
+    std::size_t ChainAt(std::uint32_t sub, std::vector<std::uint32_t>& glyphs, std::size_t at, int depth) const {
+        std::uint32_t p = sub + 2;
+        const std::uint32_t backtrack = U16(p);
+        for (std::uint32_t k = 0; k < backtrack; ++k) {
+            if (k >= at || Coverage(sub + U16(p + 2 + 2 * k), glyphs[at - 1 - k]) < 0) {
+                return 0;
+            }
+        }
+        p += 2 + 2 * backtrack;
+        const std::uint32_t input = U16(p);
+        if (input == 0 || at + input > glyphs.size()) {
+            return 0;
+        }
+        for (std::uint32_t k = 0; k < input; ++k) {
+            if (Coverage(sub + U16(p + 2 + 2 * k), glyphs[at + k]) < 0) {
+                return 0;
+            }
+        }
+        p += 2 + 2 * input;
+        const std::uint32_t lookahead = U16(p);
+        for (std::uint32_t k = 0; k < lookahead; ++k) {
+            if (at + input + k >= glyphs.size() || Coverage(sub + U16(p + 2 + 2 * k), glyphs[at + input + k]) < 0) {
+                return 0;
+            }
+        }
+        p += 2 + 2 * lookahead;
+        for (std::uint32_t k = 0; k < U16(p); ++k) {
+            const std::uint32_t sequence = U16(p + 2 + 4 * k);
+            if (sequence < input) {
+                ApplyAt(U16(p + 4 + 4 * k), glyphs, at + sequence, depth + 1);
+            }
+        }
+        return input;
+    }
+
+    std::vector<std::uint8_t> data;
+    std::uint32_t lookupList = 0;
+    std::vector<std::uint32_t> order; // lookup indices, in the table's order
+};
+
 // The Devanagari conjunct forms of a face, under the private code points the fonts look them up by (FFont): glyph
 // indices of the face by code point.
 std::map<char32_t, FT_UInt> DevanagariForms(FT_Face face) {
@@ -720,11 +882,82 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         wanted[c] += 1 << 20; // ASCII always comes first
     }
     // Devanagari's conjunct forms, drawn by the script's face under private code points.
-    std::map<char32_t, FT_UInt> forms;
+    struct Form {
+        std::size_t face = 0;
+        FT_UInt index = 0;
+    };
+    std::map<char32_t, Form> forms;
     if (charset == "devanagari") {
-        forms = DevanagariForms(faces.back());
-        for (const auto& form : forms) {
-            wanted[form.first] += 1;
+        for (const auto& [code, index] : DevanagariForms(faces.back())) {
+            forms[code] = {faces.size() - 1, index};
+            wanted[code] += 1;
+        }
+    }
+
+    // Clusters: every Thai consonant with an upper or lower vowel, a tone mark, or both, besides what the texts
+    // hold. The glyphs a Thai face substitutes in a cluster (a letter without its descender over a lower vowel, a
+    // tone mark moved over a tall letter or lowered where no vowel stands above) are drawn under private code
+    // points, as the forms are.
+    std::set<std::u32string> clusters = text.clusters;
+    if (charset == "thai") {
+        const std::u32string vowels = U"\u0E31\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A";
+        const std::u32string tones = U"\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E";
+        for (char32_t base = 0x0E01; base <= 0x0E2E; ++base) {
+            clusters.insert(std::u32string{base, 0x0E4D}); // a sara am's nikhahit, and a tone mark over it
+            for (char32_t tone : tones) {
+                if (tone != 0x0E4D) {
+                    clusters.insert(std::u32string{base, 0x0E4D, tone});
+                }
+            }
+            for (char32_t vowel : vowels) {
+                clusters.insert(std::u32string{base, vowel});
+                for (char32_t tone : tones) {
+                    clusters.insert(std::u32string{base, vowel, tone});
+                }
+            }
+            for (char32_t tone : tones) {
+                clusters.insert(std::u32string{base, tone});
+            }
+        }
+    }
+    std::map<std::u32string, std::vector<char32_t>> drawnIn; // cluster -> the code drawn per place, 0 for its own
+    std::vector<std::optional<GlyphSubstitutions>> thaiSubstitutions(faces.size());
+    for (const std::u32string& cluster : clusters) {
+        if (!FFont::isThai(cluster[0])) {
+            continue;
+        }
+        std::size_t f = 0;
+        while (f < faces.size() && FT_Get_Char_Index(faces[f], cluster[0]) == 0) {
+            ++f;
+        }
+        if (f == faces.size()) {
+            continue;
+        }
+        std::vector<std::uint32_t> nominal;
+        for (char32_t c : cluster) {
+            nominal.push_back(FT_Get_Char_Index(faces[f], c));
+        }
+        if (std::find(nominal.begin(), nominal.end(), 0u) != nominal.end()) {
+            continue; // a mark from another face: drawn as it is
+        }
+        if (!thaiSubstitutions[f]) {
+            thaiSubstitutions[f].emplace(faces[f], "thai");
+        }
+        std::vector<std::uint32_t> substituted = nominal;
+        thaiSubstitutions[f]->Apply(substituted);
+        std::vector<char32_t> drawn(cluster.size(), 0);
+        bool any = false;
+        for (std::size_t k = 0; k < cluster.size(); ++k) {
+            const char32_t code = FFont::GlyphVariants + substituted[k];
+            if (substituted[k] != nominal[k] && substituted[k] != 0 && code < FFont::GlyphVariantsEnd) {
+                drawn[k] = code;
+                forms[code] = {f, static_cast<FT_UInt>(substituted[k])};
+                wanted[code] += 1;
+                any = true;
+            }
+        }
+        if (any) {
+            drawnIn[cluster] = std::move(drawn);
         }
     }
     std::vector<Glyph> glyphs;
@@ -733,8 +966,8 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             continue;
         }
         const auto form = forms.find(code);
-        for (std::size_t f = form != forms.end() ? faces.size() - 1 : 0; f < faces.size(); ++f) {
-            const FT_UInt index = form != forms.end() ? form->second : FT_Get_Char_Index(faces[f], code);
+        for (std::size_t f = form != forms.end() ? form->second.face : 0; f < faces.size(); ++f) {
+            const FT_UInt index = form != forms.end() ? form->second.index : FT_Get_Char_Index(faces[f], code);
             if (index == 0 || FT_Load_Glyph(faces[f], index, FT_LOAD_RENDER) != 0) {
                 continue;
             }
@@ -864,30 +1097,6 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         config << pair << "\n";
     }
 
-    // Clusters: the marks keep their own offsets; a mark above another one is lifted over it.
-    // Every Thai consonant with an upper or lower vowel, a tone mark, or both, besides what the texts hold.
-    std::set<std::u32string> clusters = text.clusters;
-    if (charset == "thai") {
-        const std::u32string vowels = U"\u0E31\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A";
-        const std::u32string tones = U"\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E";
-        for (char32_t base = 0x0E01; base <= 0x0E2E; ++base) {
-            clusters.insert(std::u32string{base, 0x0E4D}); // a sara am's nikhahit, and a tone mark over it
-            for (char32_t tone : tones) {
-                if (tone != 0x0E4D) {
-                    clusters.insert(std::u32string{base, 0x0E4D, tone});
-                }
-            }
-            for (char32_t vowel : vowels) {
-                clusters.insert(std::u32string{base, vowel});
-                for (char32_t tone : tones) {
-                    clusters.insert(std::u32string{base, vowel, tone});
-                }
-            }
-            for (char32_t tone : tones) {
-                clusters.insert(std::u32string{base, tone});
-            }
-        }
-    }
     // A mark sits where the face's own mark attachment puts it (on the base, or on the mark before it); a face
     // without one for the pair draws it after the base's advance, a mark above another lifted over it.
     std::vector<MarkAnchors> anchors;
@@ -896,7 +1105,11 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
     }
     std::vector<std::string> clusterLines;
     for (const std::u32string& cluster : clusters) {
-        auto base = byCode.find(cluster[0]);
+        const auto substituted = drawnIn.find(cluster);
+        auto drawnAt = [&](std::size_t k) {
+            return substituted != drawnIn.end() && substituted->second[k] != 0 ? substituted->second[k] : cluster[k];
+        };
+        auto base = byCode.find(drawnAt(0));
         if (base == byCode.end()) {
             continue;
         }
@@ -911,7 +1124,7 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         const Glyph* previous = nullptr;
         double previousX = 0.0, previousY = 0.0; // pixels from the base's origin, y up
         for (std::size_t k = 1; k < cluster.size(); ++k) {
-            auto mark = byCode.find(cluster[k]);
+            auto mark = byCode.find(drawnAt(k));
             if (mark == byCode.end()) {
                 complete = false;
                 break;
@@ -944,6 +1157,12 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             previous = m;
             previousX = x;
             previousY = y;
+        }
+        if (complete && substituted != drawnIn.end()) {
+            line << " glyphs=";
+            for (std::size_t k = 0; k < cluster.size(); ++k) {
+                line << (k == 0 ? "" : " ") << static_cast<std::uint32_t>(substituted->second[k]);
+            }
         }
         if (complete) {
             clusterLines.push_back(line.str());

@@ -1,6 +1,7 @@
 #pragma once
 // A base letter drawn together with the marks that follow it (Thai tone marks over vowels): the marks in text
-// order, where each is drawn relative to the base's pen position, and the advance of the whole.
+// order, where each is drawn relative to the base's pen position, and the advance of the whole. The face may draw
+// the base or a mark with another of its glyphs there: that glyph's character in the sheet, 0 for its own.
 
 #include "engine/Vector2.h"
 
@@ -14,6 +15,8 @@ public:
     float xAdvance = 0.0f;              // points
     std::vector<std::uint32_t> marks;   // character codes, in text order
     std::vector<Vector2> markPositions; // points, one per mark
+    std::uint32_t drawnBase = 0;             // the glyph drawn for the base, 0 for its own
+    std::vector<std::uint32_t> drawnMarks;   // one per mark, 0 for its own (or empty: every mark its own)
 
     // True when `length` is the base plus exactly the marks and text[startIndex + 1 ..] holds them in order. The
     // base itself is not compared: the caller found this cluster on it.

@@ -85,6 +85,11 @@ public:
     static constexpr char32_t DevanagariRakarMark = 0xF0201;
     static constexpr char32_t DevanagariConjuncts = 0xF0300;     // + first consonant - 0x0900
     static constexpr char32_t DevanagariConjunctHalves = 0xF0400; // + first consonant - 0x0900
+    // Another glyph of a script's face that the face's own substitutions draw for a letter or a mark in a
+    // cluster (Thai's descender-less yo ying and tho than over a lower vowel, tone marks shifted over tall letters
+    // or lowered where no vowel stands above), under a private code point: + its glyph index in the face.
+    static constexpr char32_t GlyphVariants = 0xF1000;
+    static constexpr char32_t GlyphVariantsEnd = 0xF2000; // past the last
     static bool isDevanagariConsonant(char32_t c) {
         return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F);
     }

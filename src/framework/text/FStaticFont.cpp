@@ -394,6 +394,27 @@ void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) 
         cluster->markPositions.emplace_back(scaleInverse * Decimal(ValueOf(pieces[5 + 3 * k])) * _configRatio,
                                             scaleInverse * Decimal(ValueOf(pieces[6 + 3 * k])) * _configRatio);
     }
+    // The glyphs drawn in their place, when the face substitutes any: the base's, then one per mark. A code the
+    // sheet does not carry is drawn as its own glyph.
+    const std::size_t glyphsAt = 4 + 3 * cluster->marks.size();
+    if (glyphsAt < pieces.size() && KeyOf(pieces[glyphsAt]) == "glyphs") {
+        auto drawn = [&](std::string_view value) {
+            const auto code = static_cast<std::uint32_t>(ClampedInt(Integer(value)));
+            return code != 0 && _charInfosByID.count(static_cast<char32_t>(code)) != 0 ? code : 0u;
+        };
+        cluster->drawnBase = drawn(ValueOf(pieces[glyphsAt]));
+        for (std::size_t k = 0; k < cluster->marks.size(); ++k) {
+            cluster->drawnMarks.push_back(glyphsAt + 1 + k < pieces.size() ? drawn(pieces[glyphsAt + 1 + k]) : 0u);
+        }
+    }
+}
+
+const FCharInfo& FStaticFont::DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const {
+    if (variant == 0) {
+        return own;
+    }
+    auto found = _charInfosByID.find(static_cast<char32_t>(variant));
+    return found != _charInfosByID.end() ? *found->second : own;
 }
 
 const FCharInfo* FStaticFont::GetCharInfoForLetter(char32_t letter) {
@@ -544,12 +565,16 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
         }
 
         if (drawn) {
-            place(glyph, x, glyph.offsetX, glyph.offsetY);
+            const FCharInfo& face = cluster ? DrawnGlyph(cluster->drawnBase, glyph) : glyph;
+            place(face, x, face.offsetX, face.offsetY);
             lineHasDrawn = true;
         }
         if (cluster) {
             for (std::size_t k = 0; k < cluster->marks.size(); ++k) {
-                auto mark = _charInfosByID.find(static_cast<char32_t>(cluster->marks[k]));
+                const std::uint32_t own = k < cluster->drawnMarks.size() && cluster->drawnMarks[k] != 0
+                                              ? cluster->drawnMarks[k]
+                                              : cluster->marks[k];
+                auto mark = _charInfosByID.find(static_cast<char32_t>(own));
                 if (mark != _charInfosByID.end() && mark->second->width > 0.0f && mark->second->height > 0.0f) {
                     const FCharInfo& m = *mark->second;
                     place(m, x, cluster->markPositions[k].x + m.offsetX, cluster->markPositions[k].y + m.offsetY);

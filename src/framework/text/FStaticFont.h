@@ -3,7 +3,8 @@
 // line per record, "kind key=value ...": "common" (line height, sheet width), "page" (id, file: the atlas of a
 // page, see below), "chars" (count), "char" (a glyph: id, x, y, width, height, xoffset, yoffset, xadvance in
 // sheet pixels, page), "kernings" and "kerning" (first, second, amount), "cluster" (a base letter, its advance,
-// and a code, x and y per mark). The sheet may be packed at another size than the configuration was made for:
+// and a code, x and y per mark; after them, optionally "glyphs=" and the character drawn for the base and for each
+// mark, 0 for its own: a glyph variant the face substitutes in that cluster). The sheet may be packed at another size than the configuration was made for:
 // metrics are scaled by the first page's width over the configured width, then turned into points.
 //
 // A font whose characters do not fit one texture has several pages, each an element of its own atlas. The
@@ -96,6 +97,8 @@ private:
     void ParseCharLine(const std::vector<std::string_view>& pieces, const std::vector<PagePlace>& places);
     void ParseKerningLine(const std::vector<std::string_view>& pieces, int& kerningIndex);
     void ParseClusterLine(const std::vector<std::string_view>& pieces);
+    // The glyph a cluster draws under `variant` (its character in the sheet), `own` for 0 or one the sheet lacks.
+    const FCharInfo& DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const;
     float KerningAmount(int first, int second) const;
     void CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
                    float a) const;

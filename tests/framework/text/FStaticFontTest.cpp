@@ -5,6 +5,7 @@
 #include "framework/text/FLabel.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,4 +188,45 @@ TEST(FFontPrepareText, PutsRightToLeftTextInDrawingOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(FFont::PrepareText(c.text, c.direction), c.expected);
     }
+}
+
+// A cluster whose face draws other glyphs in it: yo ying without its tail over sara u, and a tone mark moved left;
+// the variants' codes lie in the private range, one of them missing from the sheet.
+TEST(FStaticFontVariants, AClusterDrawsTheGlyphsItNamesAndItsOwnWhereTheSheetLacksThem) {
+    const std::string variantBase = std::to_string(FFont::GlyphVariants + 138);
+    const std::string variantMark = std::to_string(FFont::GlyphVariants + 40);
+    const std::string missing = std::to_string(FFont::GlyphVariants + 41);
+    const std::string config = "info face=\"t\" size=20\ncommon lineHeight=20 base=16 scaleW=0 scaleH=64 pages=1\n"
+                               "chars count=5\n"
+                               "char id=3597 x=0 y=0 width=9 height=14 xoffset=0 yoffset=6 xadvance=10\n"
+                               "char id=3640 x=10 y=0 width=3 height=3 xoffset=-4 yoffset=16 xadvance=0\n"
+                               "char id=3656 x=14 y=0 width=2 height=3 xoffset=-4 yoffset=0 xadvance=0\n"
+                               "char id=" +
+                               variantBase +
+                               " x=20 y=0 width=9 height=10 xoffset=0 yoffset=6 xadvance=11\n"
+                               "char id=" +
+                               variantMark +
+                               " x=30 y=0 width=2 height=3 xoffset=-6 yoffset=0 xadvance=0\n"
+                               "clusters count=2\n"
+                               "cluster base=3597 xadvance=11 markcount=1 3640 10 0 glyphs=" +
+                               variantBase +
+                               " 0\n"
+                               "cluster base=3597 xadvance=10 markcount=1 3656 10 0 glyphs=" +
+                               missing + " " + variantMark + "\n";
+    const std::unique_ptr<FStaticFont> font = FStaticFont::FromConfigText("variants", nullptr, config);
+    ASSERT_TRUE(font);
+    std::vector<FLetterQuadLine> lines;
+
+    font->GetQuadInfoForText("\xE0\xB8\x8D\xE0\xB8\xB8", FTextParams(), TextDirection::LEFT_TO_RIGHT, lines);
+    ASSERT_EQ(lines[0].letterCount, 2);
+    EXPECT_EQ(lines[0].quads[0].charInfo->charID, static_cast<int>(FFont::GlyphVariants + 138)); // tail-less
+    EXPECT_FLOAT_EQ(lines[0].quads[0].rect.height, 10.0f);
+    EXPECT_EQ(lines[0].quads[1].charInfo->charID, 3640); // the vowel's own glyph
+    EXPECT_FLOAT_EQ(lines[0].quads[1].rect.x, 6.0f);     // 10 - 4
+
+    font->GetQuadInfoForText("\xE0\xB8\x8D\xE0\xB9\x88", FTextParams(), TextDirection::LEFT_TO_RIGHT, lines);
+    ASSERT_EQ(lines[0].letterCount, 2);
+    EXPECT_EQ(lines[0].quads[0].charInfo->charID, 3597); // its variant is not on the sheet: its own glyph
+    EXPECT_EQ(lines[0].quads[1].charInfo->charID, static_cast<int>(FFont::GlyphVariants + 40));
+    EXPECT_FLOAT_EQ(lines[0].quads[1].rect.x, 4.0f); // 10 - 6
 }

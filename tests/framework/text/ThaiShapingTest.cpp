@@ -1,6 +1,7 @@
 // Thai drawn from the baked sheet as HarfBuzz shapes the same face: the sara am in its two parts with its
-// nikhahit under the tone marks before it, and every mark of every Thai word of the Thai locale where HarfBuzz's
-// mark attachment puts it (each mark from the letter it stands on), within the pixels of rounding.
+// nikhahit under the tone marks before it, every word of the Thai locale in the very glyphs HarfBuzz draws (the
+// face's variants of letters and marks included), and every mark where HarfBuzz's mark attachment puts it (each
+// mark from the letter it stands on), within the pixels of rounding.
 
 #include "framework/text/FFont.h"
 #include "framework/text/ThaiText.h"
@@ -88,31 +89,33 @@ std::vector<std::u32string> ThaiWords() {
     return words;
 }
 
-// A glyph as drawn: its character and its origin in pixels (y up) from the word's start. (Origins, not ink: the
-// sheet's glyphs are hinted, HarfBuzz's outlines are not.)
+// A glyph as drawn: the character it stands for, the face's glyph drawn for it and its origin in pixels (y up)
+// from the word's start. (Origins, not ink: the sheet's glyphs are hinted, HarfBuzz's outlines are not.)
 struct Placed {
     char32_t code = 0;
+    hb_codepoint_t glyph = 0;
     double x = 0.0;
     double y = 0.0;
-    bool substituted = false; // HarfBuzz drew another glyph of the face for the character
 };
 
-// Each mark's place from the letter it stands on, as "char dx dy" lines for a readable difference.
+// Each mark's place from the letter it stands on.
 struct MarkPlace {
     char32_t base = 0;
     char32_t mark = 0;
     double dx = 0.0;
     double dy = 0.0;
-    bool substituted = false;
+    bool substituted = false; // the face draws another glyph than the mark's own
 };
-std::vector<MarkPlace> MarksOnTheirBases(const std::vector<Placed>& glyphs) {
+std::vector<MarkPlace> MarksOnTheirBases(const std::vector<Placed>& glyphs, hb_font_t* font) {
     std::vector<MarkPlace> marks;
     const Placed* base = nullptr;
     for (const Placed& g : glyphs) {
         if (!FFont::isToneMark(g.code)) {
             base = &g;
         } else if (base) {
-            marks.push_back({base->code, g.code, g.x - base->x, g.y - base->y, g.substituted});
+            hb_codepoint_t own = 0;
+            const bool substituted = !hb_font_get_nominal_glyph(font, g.code, &own) || own != g.glyph;
+            marks.push_back({base->code, g.code, g.x - base->x, g.y - base->y, substituted});
         }
     }
     return marks;
@@ -152,13 +155,6 @@ TEST(ThaiShaping, EveryThaiWordDrawsHarfBuzzsGlyphsWithItsMarksWhereHarfBuzzPuts
     std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)> face(hb_face_create(blob.get(), 0), &hb_face_destroy);
     std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> font(hb_font_create(face.get()), &hb_font_destroy);
     hb_font_set_scale(font.get(), pixels * 64, pixels * 64);
-    std::map<hb_codepoint_t, char32_t> codeOf;
-    for (char32_t c = 0x0E01; c <= 0x0E5B; ++c) {
-        hb_codepoint_t glyph = 0;
-        if (hb_font_get_nominal_glyph(font.get(), c, &glyph)) {
-            codeOf.emplace(glyph, c);
-        }
-    }
 
     const std::vector<std::u32string> words = ThaiWords();
     ASSERT_GE(words.size(), 100u) << "assets/Locales/th.json";
@@ -176,72 +172,59 @@ TEST(ThaiShaping, EveryThaiWordDrawsHarfBuzzsGlyphsWithItsMarksWhereHarfBuzzPuts
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
+        // Both draw one glyph per character of the word with its sara am in two parts.
+        std::u32string characters = word;
+        ThaiText::DecomposeSaraAm(characters);
+        ASSERT_EQ(count, characters.size()) << utf8 << ": HarfBuzz joined or split characters";
         std::vector<Placed> reference;
         double pen = 0.0;
         for (unsigned g = 0; g < count; ++g) {
-            Placed placed{0, pen + positions[g].x_offset / 64.0, positions[g].y_offset / 64.0};
-            auto code = codeOf.find(infos[g].codepoint);
-            if (code != codeOf.end()) {
-                placed.code = code->second;
-            } else {
-                // A glyph the face substitutes for a character (a mark drawn moved aside) stands for the
-                // character's own glyph moved by as much as its outline is.
-                placed.code = word[infos[g].cluster];
-                placed.substituted = true;
-                hb_codepoint_t nominal = 0;
-                hb_glyph_extents_t variant{}, own{};
-                if (hb_font_get_nominal_glyph(font.get(), placed.code, &nominal) &&
-                    hb_font_get_glyph_extents(font.get(), infos[g].codepoint, &variant) &&
-                    hb_font_get_glyph_extents(font.get(), nominal, &own)) {
-                    placed.x += (variant.x_bearing - own.x_bearing) / 64.0;
-                    placed.y += (variant.y_bearing - own.y_bearing) / 64.0;
-                }
-            }
-            reference.push_back(placed);
+            reference.push_back({characters[g], infos[g].codepoint, pen + positions[g].x_offset / 64.0,
+                                 positions[g].y_offset / 64.0});
             pen += positions[g].x_advance / 64.0;
         }
 
         std::vector<FLetterQuadLine> lines;
         sheet->GetQuadInfoForText(utf8, FTextParams(), TextDirection::LEFT_TO_RIGHT, lines);
         ASSERT_EQ(lines.size(), 1u) << utf8;
-        ASSERT_GT(lines[0].letterCount, 0) << utf8 << ": nothing drawn";
+        ASSERT_EQ(lines[0].letterCount, static_cast<int>(characters.size())) << utf8;
         std::vector<Placed> ours;
         for (int q = 0; q < lines[0].letterCount; ++q) {
             const FLetterQuad& quad = lines[0].quads[static_cast<std::size_t>(q)];
             const FCharInfo& glyph = *quad.charInfo;
-            ours.push_back({static_cast<char32_t>(glyph.charID), quad.rect.x - glyph.offsetX,
+            const auto id = static_cast<char32_t>(glyph.charID);
+            hb_codepoint_t drawn = 0;
+            if (id >= FFont::GlyphVariants && id < FFont::GlyphVariantsEnd) {
+                drawn = id - FFont::GlyphVariants;
+            } else {
+                hb_font_get_nominal_glyph(font.get(), id, &drawn);
+            }
+            ours.push_back({characters[static_cast<std::size_t>(q)], drawn, quad.rect.x - glyph.offsetX,
                             quad.rect.y + quad.rect.height + glyph.offsetY});
         }
 
-        std::u32string referenceCodes;
-        std::u32string ourCodes;
-        for (const Placed& p : reference) {
-            referenceCodes.push_back(p.code);
+        std::vector<hb_codepoint_t> referenceGlyphs;
+        std::vector<hb_codepoint_t> ourGlyphs;
+        for (std::size_t g = 0; g < characters.size(); ++g) {
+            referenceGlyphs.push_back(reference[g].glyph);
+            ourGlyphs.push_back(ours[g].glyph);
         }
-        for (const Placed& p : ours) {
-            ourCodes.push_back(p.code);
-        }
-        ASSERT_EQ(Utf8::FromCodePoints(ourCodes), Utf8::FromCodePoints(referenceCodes)) << "the glyphs of " << utf8;
+        EXPECT_EQ(ourGlyphs, referenceGlyphs) << "the glyphs of " << utf8;
 
-        const std::vector<MarkPlace> expected = MarksOnTheirBases(reference);
-        const std::vector<MarkPlace> got = MarksOnTheirBases(ours);
+        const std::vector<MarkPlace> expected = MarksOnTheirBases(reference, font.get());
+        const std::vector<MarkPlace> got = MarksOnTheirBases(ours, font.get());
         ASSERT_EQ(got.size(), expected.size()) << utf8;
         for (std::size_t m = 0; m < got.size(); ++m) {
-            if (expected[m].substituted) {
-                // The sheets carry each mark's own glyph only: where the face draws a variant (a tone mark
-                // lowered over a letter with no vowel above it, a mark moved left over a tall letter) ours is
-                // the plain mark. Counted, not compared.
-                ++substitutedMarks;
-                continue;
-            }
             EXPECT_NEAR(got[m].dx, expected[m].dx, 1.5)
                 << utf8 << ": mark " << static_cast<int>(got[m].mark) << " on " << static_cast<int>(got[m].base);
             EXPECT_NEAR(got[m].dy, expected[m].dy, 1.5)
                 << utf8 << ": mark " << static_cast<int>(got[m].mark) << " on " << static_cast<int>(got[m].base);
             ++marks;
+            substitutedMarks += expected[m].substituted ? 1 : 0;
         }
     }
     EXPECT_GT(marks, 100);
+    EXPECT_GT(substitutedMarks, 100) << "the face's own mark variants are drawn";
     RecordProperty("substitutedMarks", substitutedMarks);
     EXPECT_FALSE(log->Contains("Unable to find cluster")) << "every cluster of the texts is baked";
 }
