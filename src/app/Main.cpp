@@ -161,8 +161,11 @@ StoreServices MakeStoreServices() {
             }
         });
     };
-    // The high-score sync (PlatformServices::SyncHighScores) is not handed to the stores yet: on Game Center its
-    // low-priority downloads leave a city board the player opens with no rows.
+    stores.syncHighScores = [] {
+        if (Platform::HasInstance()) {
+            PlatformServices::SyncHighScores(Platform::Instance());
+        }
+    };
     stores.syncPlayerScore = [](PlatformLeaderboard& leaderboard, bool trustLocalScore) {
         return Platform::HasInstance()
                    ? PlatformServices::SyncPlayerScore(Platform::Instance(), leaderboard, trustLocalScore)
