@@ -437,7 +437,6 @@ IGooglePlayGames::Download DesktopGooglePlayGames::TakeDownload() {
 }
 
 std::optional<std::vector<std::uint8_t>> DesktopGooglePlayGames::ReadSavedGame(const std::string& name) {
-    calls.push_back("read save " + name);
     auto save = savedGames.find(name);
     if (save == savedGames.end()) {
         return std::nullopt;
@@ -446,7 +445,6 @@ std::optional<std::vector<std::uint8_t>> DesktopGooglePlayGames::ReadSavedGame(c
 }
 
 bool DesktopGooglePlayGames::WriteSavedGame(const std::string& name, const std::vector<std::uint8_t>& data) {
-    calls.push_back("write save " + name);
     savedGames[name] = data;
     return true;
 }
