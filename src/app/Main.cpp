@@ -77,6 +77,8 @@
 #include "platform/stores/AppGalleryPlatform.h"
 #include "platform/stores/GameCenterPlatform.h"
 #include "platform/stores/GooglePlayPlatform.h"
+#include "platform/storage/StorableUtilities.h"
+#include "platform/storage/iCloudStorage.h"
 #include "native/CloudDocuments.h"
 #include "save/CloudRecords.h"
 #include "save/DeviceProfileData.h"
@@ -161,8 +163,11 @@ StoreServices MakeStoreServices() {
             }
         });
     };
-    // The high-score sync (PlatformServices::SyncHighScores) is not handed to the stores yet: on Game Center its
-    // low-priority downloads leave a city board the player opens with no rows.
+    stores.syncHighScores = [] {
+        if (Platform::HasInstance()) {
+            PlatformServices::SyncHighScores(Platform::Instance());
+        }
+    };
     stores.syncPlayerScore = [](PlatformLeaderboard& leaderboard, bool trustLocalScore) {
         return Platform::HasInstance()
                    ? PlatformServices::SyncPlayerScore(Platform::Instance(), leaderboard, trustLocalScore)
@@ -197,6 +202,33 @@ StoreServices MakeStoreServices() {
     return stores;
 }
 
+// The store platforms' cloud copies: the iOS platform's through the cloud storage service over the folder that
+// plays the cloud, Google Play's through its store's cloud save of the profile.
+StorePlatforms::Cloud MakeStoreCloud(const std::string& name) {
+    StorePlatforms::Cloud cloud;
+    if (name == "ios") {
+        cloud.playerId = Profile::PlayerId;
+        cloud.deviceId = Device::Id();
+        cloud.makeStorageService = [] {
+            return std::make_unique<PersistentStorageService>(std::make_unique<iCloudStorage>());
+        };
+    }
+    cloud.playProfile.hasPlayedTutorial = [] { return Profile::Instance().HasPlayedTutorial(); };
+    cloud.playProfile.setHasPlayedTutorial = [] { Profile::Instance().SetHasPlayedTutorial(true); };
+    cloud.playProfile.syncsToCloud = [] { return Profile::SyncToCloud; };
+    cloud.playProfile.mergeCloudProfile = [](const std::vector<std::uint8_t>& data) {
+        const std::optional<JSON::Dictionary> json = StorableUtilities::LoadJson(data);
+        std::unique_ptr<ProfileData> cloudProfile = json ? ProfileData::FromJSON(*json) : nullptr;
+        if (!cloudProfile) {
+            Veldra::Debug::LogWarning("Main: The cloud save's profile does not read; it is not merged.");
+            return false;
+        }
+        return Profile::Instance().MergeCloudProfile(*cloudProfile);
+    };
+    cloud.playProfile.saveProfile = [] { Profile::Instance().Save(); };
+    return cloud;
+}
+
 // The platform object QUELMIR_PLATFORM names (the Android one over the desktop bridge by default); an unknown
 // name, which the launch refuses, is logged here and gives the default.
 std::unique_ptr<Platform> CreatePlatform() {
@@ -212,7 +244,7 @@ std::unique_ptr<Platform> CreatePlatform() {
     services.hapticsEnabled = [] { return Profile::Instance().UseHaptic(); };
     services.leaderboardBaseAddress = AndroidPlatform::ConfiguredLeaderboardBaseAddress();
     macOSGameCenterPlatform::Services gameCenter;
-    if (*name == "gamecenter") {
+    if (*name == "gamecenter" || *name == "ios") {
         gameCenter.isArcade = PlatformChoice::IsArcade(std::getenv(PlatformChoice::ArcadeSettingName));
         gameCenter.playerId = Profile::PlayerId;
         gameCenter.deviceId = Device::Id();
@@ -242,7 +274,7 @@ std::unique_ptr<Platform> CreatePlatform() {
     iOSPlatform::Device device;
     device.screenSize = [] { return Corvane::screen ? Vector2{Corvane::screen->width, Corvane::screen->height} : Vector2{}; };
     return PlatformChoice::Create(*name, std::move(services), std::move(gameCenter), std::move(origin),
-                                  std::move(stores), std::move(device));
+                                  std::move(stores), std::move(device), MakeStoreCloud(*name));
 }
 
 // Achievement ids pass through the edition's tables when read (see PellwickTool).
@@ -769,10 +801,17 @@ void Main::ConnectProfile() {
     profileHooks.savedGamesChanged = [this] { HandleSavedGamesChanged(); };
     profileHooks.canStoreArchivesInCloud = [this] { return platform && platform->CanStoreArchivesInCloud(); };
     profileHooks.canResumeForeignArchives = [this] { return platform && platform->CanResumeForeignArchives(); };
-    // Only a platform with a cloud storage service keeps cloud copies; the others are not asked (they would refuse
-    // every save).
-    if (auto* cloudPlatform = dynamic_cast<macOSGameCenterPlatform*>(platform.get());
-        cloudPlatform != nullptr && cloudPlatform->StorageService() != nullptr) {
+    // Only a platform with a cloud storage service (or Google Play's cloud save) keeps cloud copies; the others
+    // are not asked (they would refuse every save).
+    auto* macCloud = dynamic_cast<macOSGameCenterPlatform*>(platform.get());
+    auto* iosCloud = dynamic_cast<GameCenterPlatform*>(platform.get());
+    if (dynamic_cast<GooglePlayPlatform*>(platform.get()) != nullptr) {
+        profileHooks.writeProfileToCloud = [this](const std::vector<std::uint8_t>& data) {
+            return platform && platform->WriteProfileToCloud(data);
+        };
+    }
+    if ((macCloud != nullptr && macCloud->StorageService() != nullptr) ||
+        (iosCloud != nullptr && iosCloud->StorageService() != nullptr)) {
         profileHooks.writeProfileToCloud = [this](const std::vector<std::uint8_t>& data) {
             return platform && platform->WriteProfileToCloud(data);
         };

@@ -33,7 +33,7 @@ bool PlatformChoice::IsArcade(const char* value) {
 std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidPlatform::Services android,
                                                  macOSGameCenterPlatform::Services gameCenter,
                                                  OriginPlatform::Services origin, StoreServices stores,
-                                                 iOSPlatform::Device device) {
+                                                 iOSPlatform::Device device, StorePlatforms::Cloud cloud) {
     if (name == "drmfree") {
         return std::make_unique<DRMFreePlatform>();
     }
@@ -44,7 +44,8 @@ std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidP
         return std::make_unique<OriginPlatform>(std::move(origin));
     }
     if (StorePlatforms::Has(name)) {
-        return StorePlatforms::Create(name, std::move(android), std::move(stores), std::move(device));
+        return StorePlatforms::Create(name, std::move(android), std::move(stores), std::move(device),
+                                      std::move(cloud));
     }
     if (name == "gamecenter") {
         if (gameCenter.plugin == nullptr && !gameCenter.ownedPlugin) {

@@ -39,6 +39,6 @@ bool IsArcade(const char* value);
 std::unique_ptr<Platform> Create(std::string_view name, AndroidPlatform::Services android,
                                  macOSGameCenterPlatform::Services gameCenter = {},
                                  OriginPlatform::Services origin = {}, StoreServices stores = {},
-                                 iOSPlatform::Device device = {});
+                                 iOSPlatform::Device device = {}, StorePlatforms::Cloud cloud = {});
 
 } // namespace PlatformChoice

@@ -1,5 +1,6 @@
-// The game started on the cloud platform: it waits for the cloud's first load, takes in what another device left
-// in the cloud folder, and at quit sends its own profile there before it ends.
+// The game started on a platform that keeps cloud copies (the desktop Game Center one in the arcade edition, and
+// the iOS one): it waits for the cloud's first load, takes in what another device left in the cloud folder, and
+// at quit sends its own profile there before it ends.
 
 #include "app/Main.h"
 
@@ -10,6 +11,7 @@
 #include "engine/Storage.h"
 #include "native/CloudDocuments.h"
 #include "platform/macOSGameCenterPlatform.h"
+#include "platform/stores/GameCenterPlatform.h"
 #include "platform/storage/iCloudKernel.h"
 #include "platform/storage/StorableUtilities.h"
 #include "save/Profile.h"
@@ -23,7 +25,28 @@
 
 namespace fs = std::filesystem;
 
-TEST(CloudPlatformStartup, TheGameTakesInTheCloudAndLeavesItsProfileThereAtQuit) {
+namespace {
+
+struct CloudPlatformCase {
+    const char* platform;
+    const char* arcade;
+};
+
+class CloudPlatformStartup : public ::testing::TestWithParam<CloudPlatformCase> {};
+
+PersistentStorageService* StorageServiceOf(Platform& platform) {
+    if (auto* mac = dynamic_cast<macOSGameCenterPlatform*>(&platform)) {
+        return mac->StorageService();
+    }
+    if (auto* ios = dynamic_cast<GameCenterPlatform*>(&platform)) {
+        return ios->StorageService();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_P(CloudPlatformStartup, TheGameTakesInTheCloudAndLeavesItsProfileThereAtQuit) {
     GlobalStateGuard globals;
     const fs::path root = fs::temp_directory_path() / ("quelmir-cloudgame-" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -39,18 +62,17 @@ TEST(CloudPlatformStartup, TheGameTakesInTheCloudAndLeavesItsProfileThereAtQuit)
     const std::string previousFolder = Engine::Get().GetStorage().Folder();
     Engine::Get().GetStorage().SetFolder((root / "data").string());
     {
-        ScopedEnvironment platformSetting("QUELMIR_PLATFORM", "gamecenter");
-        ScopedEnvironment arcade("QUELMIR_ARCADE", "1");
+        ScopedEnvironment platformSetting("QUELMIR_PLATFORM", GetParam().platform);
+        ScopedEnvironment arcade("QUELMIR_ARCADE", GetParam().arcade);
         ScopedEnvironment cloudFolder("QUELMIR_CLOUD_FOLDER", cloud.string().c_str());
         Engine::Get().SetScreen(std::make_shared<NullScreen>(1280, 720, 0.0f));
         Engine::Get().Time() = EngineTime();
         Profile::Instance().Reset();
         Main main;
         main.Start();
-        auto* platform = dynamic_cast<macOSGameCenterPlatform*>(&Platform::Instance());
-        ASSERT_NE(platform, nullptr);
+        Platform* platform = &Platform::Instance();
         EXPECT_EQ(platform->Id(), "gamecenter");
-        ASSERT_NE(platform->StorageService(), nullptr);
+        ASSERT_NE(StorageServiceOf(*platform), nullptr);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!platform->CanGameStart() && std::chrono::steady_clock::now() < giveUp) {
             RunMainFrame(main);
@@ -84,3 +106,9 @@ TEST(CloudPlatformStartup, TheGameTakesInTheCloudAndLeavesItsProfileThereAtQuit)
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CloudPlatformStartup,
+                         ::testing::Values(CloudPlatformCase{"gamecenter", "1"}, CloudPlatformCase{"ios", ""}),
+                         [](const ::testing::TestParamInfo<CloudPlatformCase>& param) {
+                             return std::string(param.param.platform);
+                         });

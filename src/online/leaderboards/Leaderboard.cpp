@@ -176,13 +176,21 @@ bool Leaderboard::UploadScore(int score, int dayCount, bool force) {
 }
 
 bool Leaderboard::DownloadScores(bool lowPriority) {
-    if (!NeedsPopulating()) {
+    const bool platformAvailable =
+        Platform::HasInstance() && Platform::Instance().LeaderboardState() == PlatformLeaderboardState::Available;
+    // The player's own ask is not answered by a background load: one still under way, or rows that only a
+    // background load brought, are fetched again at the player's priority.
+    const bool replacesBackgroundLoad =
+        !lowPriority && platformAvailable && isLoadLowPriority &&
+        (state == LeaderboardState::Loading || state == LeaderboardState::Ready);
+    if (!NeedsPopulating() && !replacesBackgroundLoad) {
         return true;
     }
-    if (Platform::HasInstance() && Platform::Instance().LeaderboardState() == PlatformLeaderboardState::Available) {
+    if (platformAvailable) {
         // Loading before the platform is asked: a platform that answers at once (OnLoad inside the call) is not
         // overwritten afterwards.
         state = LeaderboardState::Loading;
+        isLoadLowPriority = lowPriority;
         askingPlatform = true;
         const bool asked = Platform::Instance().DownloadScores(*this, lowPriority);
         askingPlatform = false;

@@ -113,7 +113,9 @@ public:
     // ---- Requests ----
     // A Ready board becomes OutOfDate; the platform's answer.
     bool UploadScore(int score, int dayCount, bool force);
-    // Starts a download from NotReady, OutOfDate or Error (true and nothing done otherwise).
+    // Starts a download from NotReady, OutOfDate or Error (true and nothing done otherwise). A normal-priority
+    // ask also starts one while a low-priority load is under way, or when the rows came from one: the platform's
+    // queue then drops the background downloads of the board.
     bool DownloadScores(bool lowPriority);
 
     // ---- Rows ----
@@ -158,5 +160,8 @@ private:
     std::vector<LeaderboardEntry> entries;
     bool isWaitingRequestLowPriority = false;
     bool askingPlatform = false; // inside DownloadScores' call of the platform
+    // The last load asked of the platform was a low-priority one (the sign-in sync's): while it runs, and on the
+    // rows it brought, a normal-priority ask loads again.
+    bool isLoadLowPriority = false;
     ScopedConnection platformConnection;
 };

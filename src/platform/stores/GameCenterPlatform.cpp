@@ -127,32 +127,34 @@ bool GameCenterPlatform::IsAchievementCompleted(const AchievementDefinition& def
     return store.IsAchievementCompleted(definition);
 }
 
-bool GameCenterPlatform::WriteProfileToCloud(std::span<const std::uint8_t> profileData) {
+bool GameCenterPlatform::WriteToCloud(StorableType type, std::span<const std::uint8_t> data) {
     if (storageService == nullptr) {
         return false;
     }
-    IStorableTypeHandler* handler = Registry().GetHandlerForType(StorableType::ProfileData);
+    IStorableTypeHandler* handler = Registry().GetHandlerForType(type);
     if (handler == nullptr) {
         return false;
     }
-    storageService->Store(handler->GetFilename(options.playerId, options.deviceId),
-                          std::vector<std::uint8_t>(profileData.begin(), profileData.end()),
-                          [](StoreOperationResult) {});
+    const std::string filename = handler->GetFilename(options.playerId, options.deviceId);
+    filesBeingWritten.insert(filename);
+    storageService->Store(filename, std::vector<std::uint8_t>(data.begin(), data.end()),
+                          [this, filename](StoreOperationResult) { filesBeingWritten.erase(filename); });
     return true;
 }
 
+bool GameCenterPlatform::WriteProfileToCloud(std::span<const std::uint8_t> profileData) {
+    return WriteToCloud(StorableType::ProfileData, profileData);
+}
+
 bool GameCenterPlatform::WriteGameArchiveToCloud(std::span<const std::uint8_t> archiveData) {
-    if (!isArcade || storageService == nullptr) {
-        return false;
+    return isArcade && WriteToCloud(StorableType::GameArchive, archiveData);
+}
+
+bool GameCenterPlatform::CanStop() const {
+    for (const std::string& name : filesBeingWritten) {
+        Veldra::Debug::Log("Waiting for {0} to finish writing to iCloud before exit.", name);
     }
-    IStorableTypeHandler* handler = Registry().GetHandlerForType(StorableType::GameArchive);
-    if (handler == nullptr) {
-        return false;
-    }
-    storageService->Store(handler->GetFilename(options.playerId, options.deviceId),
-                          std::vector<std::uint8_t>(archiveData.begin(), archiveData.end()),
-                          [](StoreOperationResult) {});
-    return true;
+    return filesBeingWritten.empty();
 }
 
 bool GameCenterPlatform::DeleteGameArchiveFromCloud(const std::string& archiveDeviceId) {

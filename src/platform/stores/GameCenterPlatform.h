@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     void Stop() override {}
     void Update() override;
     bool CanGameStart() const override { return storageService == nullptr || isStorageServiceReady; }
+    // False while a cloud copy handed to the storage service has not been reported written (logs each file), so
+    // that a desktop quit, which stands where a phone goes to the background, still sends the last copies.
+    bool CanStop() const override;
     void AddLoginInterfaceToLeaderboard(Panel& leaderboardPanel) override;
     bool HasDailyLeaderboard() const override { return store.supportsDailyLeaderboards; }
     bool UploadScore(PlatformLeaderboard& leaderboard, int score, int dayCount, bool force) override;
@@ -79,8 +83,11 @@ protected:
     // The arcade edition's switch; nothing sets it in this edition.
     bool isArcade = false;
 
+    const std::set<std::string>& FilesBeingWritten() const { return filesBeingWritten; }
+
 private:
     StorableTypeHandlerRegistry& Registry() const;
+    bool WriteToCloud(StorableType type, std::span<const std::uint8_t> data);
 
     Options options;
     mutable GameCenterStore store;
@@ -88,6 +95,7 @@ private:
     bool isStorageServiceReady = false;
     bool isReachable = true;
     bool isIdleTimerDisabled = false;
+    std::set<std::string> filesBeingWritten;
     std::vector<std::vector<std::uint8_t>> screenshots; // PNG or GIF bytes waiting to be shared, oldest first
     ScopedConnection reachabilityChanged;
 };

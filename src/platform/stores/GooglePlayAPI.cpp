@@ -183,9 +183,18 @@ void GooglePlayAPI::ResetLeaderboardEntries() {
 
 void GooglePlayAPI::LoadGameData() {
     Veldra::Debug::Log("GooglePlay: Attempting to load saved game from the cloud.");
-    // Our store keeps no cloud save: the load ends with nothing found.
+    // Our stores answer at once: the save, or nothing found.
     _dataLoaded.reset();
+    if (store != nullptr && _isAuthenticated) {
+        _dataLoaded = store->ReadSavedGame(saveGameFileName);
+    }
     _isCloudSynced = true;
+}
+
+void GooglePlayAPI::WriteFileToCloud(const std::vector<std::uint8_t>& data) {
+    if (store != nullptr && _isAuthenticated && !store->WriteSavedGame(saveGameFileName, data)) {
+        Veldra::Debug::LogWarning("GooglePlay: The store did not take the cloud save.");
+    }
 }
 
 void GooglePlayAPI::Poll() {
@@ -425,4 +434,17 @@ IGooglePlayGames::Download DesktopGooglePlayGames::TakeDownload() {
     Download taken = std::move(finished);
     finished = Download();
     return taken;
+}
+
+std::optional<std::vector<std::uint8_t>> DesktopGooglePlayGames::ReadSavedGame(const std::string& name) {
+    auto save = savedGames.find(name);
+    if (save == savedGames.end()) {
+        return std::nullopt;
+    }
+    return save->second;
+}
+
+bool DesktopGooglePlayGames::WriteSavedGame(const std::string& name, const std::vector<std::uint8_t>& data) {
+    savedGames[name] = data;
+    return true;
 }

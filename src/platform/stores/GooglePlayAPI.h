@@ -7,7 +7,8 @@
 // (`Poll`). Without one every operation that would reach the store answers false or does nothing and the state
 // keeps its first values. `DesktopGooglePlayGames` is our own store, kept in memory: the running game's (a
 // signed-in player by default) and the one tests script (sign-in, achievements, boards, refusals, failures and
-// how many polls an answer takes). Its downloads come back through `AddScore`, as the store's score records.
+// how many polls an answer takes). Its downloads come back through `AddScore`, as the store's score records; its
+// cloud saves are kept in memory and read at once.
 // Main thread only.
 
 #include "platform/PlatformLeaderboard.h"
@@ -57,6 +58,17 @@ public:
     };
     virtual Download TakeDownload() = 0;
     virtual std::string LocalUserId() = 0;
+    // The signed-in player's cloud save of that name: none when there is none (or no cloud save at all).
+    virtual std::optional<std::vector<std::uint8_t>> ReadSavedGame(const std::string& name) {
+        (void)name;
+        return std::nullopt;
+    }
+    // Replaces the save; false when the store did not take it.
+    virtual bool WriteSavedGame(const std::string& name, const std::vector<std::uint8_t>& data) {
+        (void)name;
+        (void)data;
+        return false;
+    }
 };
 
 class GooglePlayAPI {
@@ -99,7 +111,8 @@ public:
     void ResetLeaderboardEntries();
     void LoadGameData();
     const std::optional<std::vector<std::uint8_t>>& GetDataLoadedFromCloud() const { return _dataLoaded; }
-    void WriteFileToCloud(const std::vector<std::uint8_t>&) {}
+    // Hands the bytes to the store's save named saveGameFileName (nothing without a store or a sign-in).
+    void WriteFileToCloud(const std::vector<std::uint8_t>& data);
     void DeleteFileFromCloud() {}
 
     // Hands on what the store finished since the last step.
@@ -155,6 +168,8 @@ public:
     // A scripted reply for the next download, in place of the board's records.
     std::optional<Download> scriptedDownload;
     std::vector<std::string> calls;
+    // The players' cloud saves by name, kept for the run.
+    std::map<std::string, std::vector<std::uint8_t>> savedGames;
 
     bool Initialize() override { return initializes; }
     bool BeginAuthentication(bool silent) override;
@@ -169,6 +184,8 @@ public:
     bool PollLeaderboardRequest() override;
     Download TakeDownload() override;
     std::string LocalUserId() override { return localUserId; }
+    std::optional<std::vector<std::uint8_t>> ReadSavedGame(const std::string& name) override;
+    bool WriteSavedGame(const std::string& name, const std::vector<std::uint8_t>& data) override;
 
 private:
     bool Tick(int& polls);

@@ -17,28 +17,32 @@ struct AppGalleryHolder {
     DesktopAppGalleryServices desktopServices;
 };
 
-GameCenterPlatform::Options DesktopGameCenterOptions(IGameCenterPlugin& plugin) {
+GameCenterPlatform::Options DesktopGameCenterOptions(IGameCenterPlugin& plugin, StorePlatforms::Cloud& cloud) {
     GameCenterPlatform::Options options;
     options.plugin = &plugin;
+    options.playerId = cloud.playerId;
+    options.deviceId = cloud.deviceId;
+    options.makeStorageService = std::move(cloud.makeStorageService);
     return options;
 }
 
-GooglePlayPlatform::Options DesktopGooglePlayOptions(IGooglePlayGames& store) {
+GooglePlayPlatform::Options DesktopGooglePlayOptions(IGooglePlayGames& store, StorePlatforms::Cloud& cloud) {
     GooglePlayPlatform::Options options;
     options.store = &store;
+    options.profile = std::move(cloud.playProfile);
     return options;
 }
 
 class DesktopGameCenterPlatform final : private GameCenterHolder, public GameCenterPlatform {
 public:
-    DesktopGameCenterPlatform(Device phone, StoreServices stores)
-        : GameCenterPlatform(DesktopGameCenterOptions(plugin), std::move(phone), std::move(stores)) {}
+    DesktopGameCenterPlatform(Device phone, StoreServices stores, StorePlatforms::Cloud cloud)
+        : GameCenterPlatform(DesktopGameCenterOptions(plugin, cloud), std::move(phone), std::move(stores)) {}
 };
 
 class DesktopGooglePlayPlatform final : private GooglePlayHolder, public GooglePlayPlatform {
 public:
-    DesktopGooglePlayPlatform(AndroidPlatform::Services android, StoreServices stores)
-        : GooglePlayPlatform(std::move(android), DesktopGooglePlayOptions(store), std::move(stores)) {}
+    DesktopGooglePlayPlatform(AndroidPlatform::Services android, StoreServices stores, StorePlatforms::Cloud cloud)
+        : GooglePlayPlatform(std::move(android), DesktopGooglePlayOptions(store, cloud), std::move(stores)) {}
 };
 
 class DesktopAppGalleryPlatform final : private AppGalleryHolder, public AppGalleryPlatform {
@@ -54,12 +58,12 @@ bool StorePlatforms::Has(std::string_view name) {
 }
 
 std::unique_ptr<Platform> StorePlatforms::Create(std::string_view name, AndroidPlatform::Services android,
-                                                 StoreServices stores, iOSPlatform::Device device) {
+                                                 StoreServices stores, iOSPlatform::Device device, Cloud cloud) {
     if (name == "ios") {
-        return std::make_unique<DesktopGameCenterPlatform>(std::move(device), std::move(stores));
+        return std::make_unique<DesktopGameCenterPlatform>(std::move(device), std::move(stores), std::move(cloud));
     }
     if (name == "googleplay") {
-        return std::make_unique<DesktopGooglePlayPlatform>(std::move(android), std::move(stores));
+        return std::make_unique<DesktopGooglePlayPlatform>(std::move(android), std::move(stores), std::move(cloud));
     }
     if (name == "appgallery") {
         return std::make_unique<DesktopAppGalleryPlatform>(std::move(android), std::move(stores));

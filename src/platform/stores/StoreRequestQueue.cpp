@@ -23,9 +23,24 @@ void StoreRequestQueue::AddRequest(std::unique_ptr<StoreRequest> request) {
         requests.push_back(std::move(request));
         return;
     }
+    if (request->IsDownload()) {
+        if (const PlatformLeaderboard* board = request->Board()) {
+            SupersedeBackgroundDownloads(*board);
+        }
+    }
     auto firstLow = std::find_if(requests.begin(), requests.end(),
                                  [](const std::unique_ptr<StoreRequest>& r) { return r->lowPriority; });
     requests.insert(firstLow, std::move(request));
+}
+
+void StoreRequestQueue::SupersedeBackgroundDownloads(const PlatformLeaderboard& leaderboard) {
+    std::erase_if(requests, [&](const std::unique_ptr<StoreRequest>& r) {
+        return r->lowPriority && r->IsDownload() && r->Board() == &leaderboard;
+    });
+    if (current && current->lowPriority && current->IsDownload() && current->Board() == &leaderboard) {
+        // Its rows would come on top of the fresh load's: it ends without touching the board.
+        current->board = LifeWatch();
+    }
 }
 
 PlatformLeaderboard* StoreRequestQueue::NextLeaderboard() const {

@@ -11,6 +11,10 @@
 // way, as the last of its board's requests, reports `OnLoad(false)`, so that a board the store does not know is
 // never left loading.
 //
+// A normal-priority download of a board replaces the board's low-priority (background) downloads: the queued
+// ones are dropped and one under way ends without touching the board, so that the player's load is not kept
+// waiting behind the background loads and the board gets each row once.
+//
 // A board may go while its requests wait: they are then dropped when reached, and a current one finishes without
 // touching it. Main thread only.
 
@@ -98,6 +102,7 @@ public:
     bool IsRequestModifyingLeaderboard() const { return isRequestModifyingLeaderboard; }
 
 private:
+    void SupersedeBackgroundDownloads(const PlatformLeaderboard& leaderboard);
     bool HasQueuedRequestFor(const PlatformLeaderboard& leaderboard) const;
 
     std::deque<std::unique_ptr<StoreRequest>> requests;

@@ -195,6 +195,64 @@ TEST_F(StoreRequestQueueTest, ABoardsDownloadsQueuedBackToBackMakeOneLoad) {
     }
 }
 
+TEST_F(StoreRequestQueueTest, ANormalDownloadReplacesTheBoardsBackgroundDownloads) {
+    struct Case {
+        const char* name;
+        std::vector<Step> before; // added, then one pump
+        std::vector<Step> after;
+        std::vector<std::string> trail;
+    };
+    const Case cases[] = {
+        {"queued ones are dropped; another board's stay behind",
+         {{'u', "x1", false, true, 1}, {'d', "b1", true}, {'d', "a1", true}, {'d', "a2", true}},
+         {{'d', "aN"}, {'d', "aM"}},
+         {"start x1", "finish x1", "start aN", "finish aN", "start aM", "finish aM", "complete a", "start b1",
+          "finish b1", "complete b"}},
+        {"one under way ends without completing the board; the fresh load completes it once",
+         {{'d', "a1", true, true, 1}, {'d', "a2", true}},
+         {{'d', "aN"}, {'d', "aM"}},
+         {"start a1", "finish a1", "start aN", "finish aN", "start aM", "finish aM", "complete a"}},
+        {"a failed one under way fails nothing",
+         {{'d', "a1", true, true, 1, false}},
+         {{'d', "aN"}},
+         {"start a1", "finish a1", "start aN", "finish aN", "complete a"}},
+        {"an upload of the board leaves its background downloads",
+         {{'d', "a1", true, true, 1}, {'d', "a2", true}},
+         {{'u', "aU"}},
+         {"start a1", "finish a1", "start aU", "finish aU", "start a2", "finish a2", "complete a"}},
+        {"a normal download of another board leaves them",
+         {{'d', "a1", true, true, 1}, {'d', "a2", true}},
+         {{'d', "b1"}},
+         {"start a1", "finish a1", "complete a", "start b1", "finish b1", "complete b", "start a2", "finish a2",
+          "complete a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreRequestQueue fresh;
+        std::swap(queue, fresh);
+        member.trail.clear();
+        boards.clear();
+        for (const Step& step : c.before) {
+            Add(step);
+        }
+        queue.Pump(member, nullptr);
+        for (const Step& step : c.after) {
+            Add(step);
+        }
+        RunToEnd();
+        std::vector<std::string> trail;
+        for (const std::string& line : member.trail) {
+            if (line != "|") {
+                trail.push_back(line);
+            }
+        }
+        EXPECT_EQ(trail, c.trail);
+        for (auto& [name, board] : boards) {
+            EXPECT_EQ(board->loads, std::vector<bool>{}) << name << " heard of a superseded download";
+        }
+    }
+}
+
 TEST_F(StoreRequestQueueTest, ABoardIsDownloadingFromItsFirstQueuedRequestToTheEndOfItsLast) {
     Add({'d', "a1", false, true, 1});
     Add({'d', "a2"});
