@@ -34,6 +34,7 @@ constexpr AssetType ProfileIcons[] = {AssetType::Line,     AssetType::Locomotive
                                       AssetType::Tram,     AssetType::Carriage,   AssetType::Crossing,
                                       AssetType::Interchange, AssetType::Bridge};
 constexpr float SelectWidth = 230.0f;
+constexpr float HeadingGap = 24.0f;
 
 int SelectedValue(Select& select) {
     if (select.SelectionIndex() < 0 || select.SelectionIndex() >= select.OptionCount()) {
@@ -81,16 +82,21 @@ ProfileCreateEditScreen::ProfileCreateEditScreen(Menu& menu, float selectX, floa
     Font* headingFont = FontDatabase::Helvetica30Bold;
     leftPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
     leftPanel->CreateButtonContext();
-    leftPanel->AddText(StringKey(StringId::AAK_PROFILE_ICON), headingFont, UI::Constants::BLACK, TextHeight::CHARACTER,
-                       0.0f, 0.0f, true, TextJustification::Center);
+    // A heading stands centred over the control below it, clear of it.
+    auto heading = [&](StringId id) {
+        Label* text = leftPanel->AddText(StringKey(id), headingFont, UI::Constants::BLACK, TextHeight::CHARACTER, 0.0f,
+                                         0.0f, true, TextJustification::Center);
+        text->SetAnchorX(0.5f);
+        leftPanel->AddWhitespace(HeadingGap);
+    };
+    heading(StringId::AAK_PROFILE_ICON);
     profileIconSelect = leftPanel->AddSelect(
         StringId::NONE, [this](Select*) { OnProfileIcon(); }, true, true, 0, SelectWidth, true);
     for (std::size_t i = 0; i < std::size(ProfileIcons); ++i) {
         profileIconSelect->AddOption(LocalizedString(), SelectData(static_cast<int>(ProfileIcons[i])), i == 0);
     }
     leftPanel->AddWhitespace(50.0f);
-    leftPanel->AddText(StringKey(StringId::AAK_PROFILE_COLOR), headingFont, UI::Constants::BLACK,
-                       TextHeight::CHARACTER, 0.0f, 0.0f, true, TextJustification::Center);
+    heading(StringId::AAK_PROFILE_COLOR);
     colorSelect = leftPanel->AddSelect(StringId::NONE, [this](Select*) { OnColor(); }, true, true, 0, SelectWidth, true);
     for (std::size_t i = 0; i < UI::Constants::PROFILE_COLORS.size(); ++i) {
         colorSelect->AddOption(LocalizedString(), SelectData(static_cast<int>(i)), i == 0);
@@ -105,8 +111,7 @@ ProfileCreateEditScreen::ProfileCreateEditScreen(Menu& menu, float selectX, floa
     dividerLine->SetPosition(Vector2(0.0f, -leftPanel->Cursor()));
     leftPanel->Body().AddChild(dividerLine.get());
     leftPanel->AddWhitespace(40.0f);
-    leftPanel->AddText(StringKey(StringId::AAK_ACCOUNT_ID), headingFont, UI::Constants::BLACK, TextHeight::CHARACTER,
-                       0.0f, 0.0f, true, TextJustification::Center);
+    heading(StringId::AAK_ACCOUNT_ID);
     leftPanel->AddWhitespace(10.0f);
     aaIdTextField = std::make_unique<TextField>(theme, menu, FontDatabase::Helvetica22, 500.0f, 4.0f, true,
                                                 StringId::NONE, StringId::NONE, 1);

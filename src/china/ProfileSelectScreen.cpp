@@ -267,6 +267,7 @@ void ProfileSelectScreen::BuildProfilePanel(bool hotload) {
     scrollPanel->SetLocalCoordinates(carousel->FocusPosition(0), carousel->FocusPosition(std::max(count - 1, 0)));
     scrollPanel->Reset();
     if (hotload) {
+        carousel->SetTouchTrack();
         carousel->EnableCards();
     }
     carousel->ClearSelection();
@@ -445,11 +446,18 @@ void ProfileSelectScreen::OnEdit() {
 void ProfileSelectScreen::OnDelete() {
     isConfirmingDelete = true;
     LockButtons(true);
+    // The cards' pictures are drawn in front of every popup: they step aside while it asks.
+    if (profilePanel) {
+        profilePanel->SetIsVisible(false);
+    }
     deleteConfirmationPopup->Show();
 }
 
 void ProfileSelectScreen::OnDeleteCanceled() {
     isConfirmingDelete = false;
+    if (profilePanel) {
+        profilePanel->SetIsVisible(true);
+    }
     deleteConfirmationPopup->Hide();
     LockButtons(false);
 }
@@ -468,7 +476,6 @@ void ProfileSelectScreen::OnDeleteConfirmed() {
         }
     }
     BuildProfilePanel(true);
-    carousel->SetTouchTrack();
 }
 
 // ---- Notifications ----
