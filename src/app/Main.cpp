@@ -12,6 +12,9 @@
 #include "china/AchievementView.h"
 #include "china/InteractiveManager.h"
 #include "china/PellwickTool.h"
+#include "china/ProfileAaProfiles.h"
+#include "china/ProfileCreateEditScreen.h"
+#include "china/ProfileSelectScreen.h"
 #include "china/PublisherPlugin.h"
 #include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
@@ -75,6 +78,7 @@
 #include "platform/PlatformChoice.h"
 #include "platform/SharedServices.h"
 #include "platform/stores/AppGalleryPlatform.h"
+#include "platform/stores/GameCenterChinaPlatform.h"
 #include "platform/stores/GameCenterPlatform.h"
 #include "platform/stores/GooglePlayPlatform.h"
 #include "platform/storage/StorableUtilities.h"
@@ -465,6 +469,9 @@ Main::~Main() {
     NotificationSystem::Instance().Clear();
     GameTips::InstallFactory(nullptr);
     Profile::Instance().SetHooks({});
+    if (auto* china = dynamic_cast<GameCenterChinaPlatform*>(platform.get())) {
+        china->SetAaProfiles(nullptr);
+    }
     HomeScreenEditionHooks::Install({});
     // The edition's achievement panel is the run's: the next one builds it again.
     AchievementController::ResetInstance();
@@ -576,7 +583,10 @@ void Main::Start() {
          {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
-         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create}}) {
+         {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
+         // Made only where the platform keeps anti-addiction sub-profiles.
+         {MenuOption::SelectProfile, &ProfileSelectScreen::Create},
+         {MenuOption::CreateEditProfile, &ProfileCreateEditScreen::Create}}) {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     InstallEditionHomeHooks();
@@ -824,6 +834,23 @@ void Main::ConnectProfile() {
             }
         };
     }
+    // Sub-profiles log in and out of the platform's anti-addiction kit, which sees them through the profile.
+    if (platform->SupportsAntiAddictionProfiles()) {
+        profileHooks.antiAddictionLogout = [this] {
+            if (platform) {
+                platform->AntiAddictionLogout();
+            }
+        };
+        profileHooks.antiAddictionLogin = [this](const std::string& profileId) {
+            if (platform) {
+                platform->OnAntiAddictionProfileLogin(profileId);
+            }
+        };
+    }
+    if (auto* china = dynamic_cast<GameCenterChinaPlatform*>(platform.get())) {
+        aaProfilesView = std::make_unique<ProfileAaProfiles>();
+        china->SetAaProfiles(aaProfilesView.get());
+    }
     Profile::Instance().SetHooks(std::move(profileHooks));
     CityDefinition::SetAchievementCheck(
         [](const std::string& id) { return Profile::Instance().IsAchievementCompleted(id, false); });
@@ -939,6 +966,18 @@ void Main::ConnectAntiAddictionSignals() {
     platformConnections.push_back(
         platform->SignalAaProfileLogin.Connect(toMenu(&MenuController::HandleAaProfileLogin)));
     platformConnections.push_back(platform->SignalAaProfileEdit.Connect(toMenu(&MenuController::HandleAaProfileEdit)));
+    platformConnections.push_back(platform->SignalAaTimeLimitReached.Connect([this](Platform&) {
+        HandleAaTimeLimitReached();
+    }));
+}
+
+void Main::HandleAaTimeLimitReached() {
+    if (!IsInGame()) {
+        return;
+    }
+    if (auto* gameController = dynamic_cast<GameController*>(controller.get())) {
+        gameController->HandleAaTimeLimitReached();
+    }
 }
 
 void Main::ResumeSavedGame() {

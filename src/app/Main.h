@@ -29,6 +29,7 @@ class FClearSprite;
 class FInstancedGeoSprite;
 class FontDatabase;
 class Game;
+class IAaProfiles;
 class IScoreBoards;
 namespace PlatformSharedServices {
 class Services;
@@ -210,6 +211,9 @@ private:
     void StartScreenEffects();
     void StartFirstController();
     void ConnectAntiAddictionSignals();
+    // The play-time limit of the anti-addiction rules: a running game is left for the menu (kept as the saved
+    // game); in the menu nothing happens.
+    void HandleAaTimeLimitReached();
     // Resumes the profile's saved game, or keeps it aside when it cannot be resumed or did not survive the last
     // start's resume.
     void ResumeSavedGame();
@@ -297,6 +301,7 @@ private:
     int corvaneUpdates = 0;
     int resumeTrialFrames = 0; // frames left until a resumed game has shown it runs
     std::vector<Connection> platformConnections;
+    std::unique_ptr<IAaProfiles> aaProfilesView; // the China platform's view of the sub-profiles
     void AskNickname(std::function<void(const std::string&)> answer);
     void DropNicknamePrompt();
     std::unique_ptr<NicknamePromptScreen> nicknamePrompt;

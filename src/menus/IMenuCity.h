@@ -64,6 +64,11 @@ public:
         static const std::vector<Vector2> none;
         return none;
     }
+    // The places of the profile screen's cards along their row; none for a city without a row.
+    virtual const std::vector<Vector2>& ProfileCityButtonLocations() const {
+        static const std::vector<Vector2> none;
+        return none;
+    }
     // The line the mode screen lays between its two stations; null for a city without one.
     virtual Line* ModeLine() const { return nullptr; }
     // The station a carousel screen stands on; null for a city without one.

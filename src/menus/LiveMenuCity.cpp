@@ -113,6 +113,10 @@ Line* LiveMenuCity::ModeLine() const {
     return city->GetLine(MenuLine::MODE);
 }
 
+const std::vector<Vector2>& LiveMenuCity::ProfileCityButtonLocations() const {
+    return city->GetProfileCityButtonLocations();
+}
+
 const Station* LiveMenuCity::HostStation(MenuOption option) const {
     return city->GetHostStation(option);
 }

@@ -36,6 +36,7 @@ public:
     bool StartTransition(const std::string& id, std::unique_ptr<Game>& game) override;
     bool IsTransitioning() const override;
     const std::vector<Vector2>& CityButtonLocations() const override;
+    const std::vector<Vector2>& ProfileCityButtonLocations() const override;
     const Station* HostStation(MenuOption option) const override;
     Line* ModeLine() const override;
 

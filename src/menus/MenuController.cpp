@@ -7,7 +7,16 @@
 #include "framework/FClearSprite.h"
 #include "framework/FStage.h"
 #include "framework/FTouchManager.h"
+#include "framework/PostFx.h"
 #include "framework/Scene.h"
+#include "content/CityDatabase.h"
+#include "content/ScenarioDatabase.h"
+#include "menus/IAaProfileSetup.h"
+#include "menus/MenuScreen.h"
+#include "menus/MenuServices.h"
+#include "save/Profile.h"
+#include "simulation/City.h"
+#include "simulation/Scenario.h"
 #include "ingame/MessageSystem.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
@@ -116,4 +125,59 @@ void MenuController::HandleResolutionChanged(int, int) {
     ReleaseMenu();
     CreateMenu(nullptr);
     menu->SetOption(MenuOption::Options, false, true);
+}
+
+void MenuController::HandleAaAsyncFunctionStart() {
+    if (PostFx* effects = MenuServices::Effects()) {
+        effects->ConfigureBlur(1.0f, PostFx::MaskState::DISABLE, 1.0f, 0.5f, 0.0f);
+    }
+    if (MenuScreen* screen = menu ? menu->CurrentScreen() : nullptr) {
+        screen->GetFrame().SetIsLocked(true);
+        screen->GlobalFrame().SetIsLocked(true);
+    }
+}
+
+void MenuController::HandleAaAsyncFunctionEnd() {
+    if (PostFx* effects = MenuServices::Effects()) {
+        effects->ConfigureBlur(0.0f, PostFx::MaskState::DISABLE, 1.0f, 0.5f, 0.0f);
+    }
+    if (MenuScreen* screen = menu ? menu->CurrentScreen() : nullptr) {
+        screen->GetFrame().SetIsLocked(false);
+        screen->GlobalFrame().SetIsLocked(false);
+    }
+}
+
+void MenuController::HandleNewAaProfileCreate() {
+    if (!menu) {
+        return;
+    }
+    auto* setup = dynamic_cast<IAaProfileSetup*>(menu->GetScreen(MenuOption::CreateEditProfile));
+    if (setup == nullptr) {
+        Veldra::Debug::LogWarning("MenuController: No screen to give the sub-profile its look.");
+        return;
+    }
+    setup->SetupForProfile();
+    menu->SetOption(MenuOption::CreateEditProfile, true, true);
+}
+
+void MenuController::HandleAaProfileLogin() {
+    if (!menu) {
+        return;
+    }
+    if (Profile::Instance().HasPlayedTutorial()) {
+        Veldra::Debug::Log("MenuController: Moving to the home screen because the player has already played the "
+                           "tutorial.");
+        menu->SetOption(MenuOption::Home, true, true);
+        return;
+    }
+    const ScenarioDefinition* scenario = ScenarioDatabase::Instance().Item("tutorial");
+    const CityDefinition* cityDefinition = CityDatabase::Instance().Item("tutorial");
+    if (!scenario || !cityDefinition) {
+        Veldra::Debug::LogWarning("MenuController: No tutorial to start; moving to the home screen.");
+        menu->SetOption(MenuOption::Home, true, true);
+        return;
+    }
+    auto city = std::make_unique<City>(*cityDefinition, nullptr, 0, false);
+    menu->StartGame(std::make_unique<Game>(GameMode::CLASSIC, Scenario::Create(*scenario), std::move(city), nullptr,
+                                           false, AudioSystem::Active()));
 }

@@ -31,12 +31,14 @@ public:
     void HandleApplicationPaused() override {}
     void HandleApplicationLostFocus() override;
 
-    // The play-time profiles' service (not constructed in this edition).
-    void HandleAaAsyncFunctionStart() {}
-    void HandleAaAsyncFunctionEnd() {}
-    void HandleNewAaProfileCreate() {}
-    void HandleAaProfileLogin() {}
-    void HandleAaProfileEdit() {}
+    // The anti-addiction sub-profiles' signals. While the kit works the menu is blurred and the current
+    // screen's frames are locked; a created or edited sub-profile opens its look screen; a login goes home, or
+    // to the tutorial when it was never played.
+    void HandleAaAsyncFunctionStart();
+    void HandleAaAsyncFunctionEnd();
+    void HandleNewAaProfileCreate();
+    void HandleAaProfileLogin();
+    void HandleAaProfileEdit() { HandleNewAaProfileCreate(); }
 
     // Null once released.
     Menu* GetMenu() const { return menu.get(); }

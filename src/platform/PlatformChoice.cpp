@@ -1,8 +1,11 @@
 #include "platform/PlatformChoice.h"
 
+#include "platform/stores/ChinaPlatforms.h"
+
 const std::vector<std::string>& PlatformChoice::Names() {
     static const std::vector<std::string> names = {"android",     "drmfree", "gamecenter", "macappstore",
-                                                   "origin",      "ios",     "googleplay", "appgallery"};
+                                                   "origin",      "ios",     "googleplay", "appgallery",
+                                                   "gamecenterchina"};
     return names;
 }
 
@@ -42,6 +45,9 @@ std::unique_ptr<Platform> PlatformChoice::Create(std::string_view name, AndroidP
     }
     if (name == "origin") {
         return std::make_unique<OriginPlatform>(std::move(origin));
+    }
+    if (name == ChinaPlatforms::Name) {
+        return ChinaPlatforms::Create(std::move(stores), std::move(device));
     }
     if (StorePlatforms::Has(name)) {
         return StorePlatforms::Create(name, std::move(android), std::move(stores), std::move(device),

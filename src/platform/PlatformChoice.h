@@ -4,6 +4,8 @@
 // that is no platform is refused with the list of names. "gamecenter" is the desktop platform that keeps the
 // profile (and, in the arcade edition, QUELMIR_ARCADE=1, the saved games) in the cloud. "drmfree" has no store
 // service (and reads user-made content); "macappstore" and "origin" are the desktop store variants built on it.
+// "gamecenterchina" is the China edition's Game Center platform with anti-addiction sub-profiles over our desktop
+// anti-addiction kit (platform/stores/ChinaPlatforms.h).
 
 #include "platform/AndroidPlatform.h"
 #include "platform/DRMFreePlatform.h"

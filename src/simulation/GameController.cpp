@@ -170,3 +170,10 @@ bool GameController::ArchiveGame(GameArchiveMotive motive) {
                        game->GetCity().Definition().Id(), clock.Day(), static_cast<int>(clock.Hour()));
     return true;
 }
+
+void GameController::HandleAaTimeLimitReached() {
+    if (game) {
+        Veldra::Debug::Log("GameController: The play-time limit is reached; leaving the game.");
+        game->OnExitToMenu();
+    }
+}

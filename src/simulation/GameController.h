@@ -48,6 +48,9 @@ public:
     void HandleApplicationPaused() override;
     void HandleApplicationLostFocus() override {}
     bool IsGameController() const override { return true; }
+    // The player's play-time limit is reached: the game is left for the menu, kept as the saved game when it
+    // can be archived.
+    void HandleAaTimeLimitReached();
 
 private:
     void TakeTheme(bool tween);

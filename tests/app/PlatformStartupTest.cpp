@@ -59,9 +59,9 @@ TEST(PlatformStartup, ThePlatformSettingNamesAPlatformOrIsRefusedWithTheirNames)
         ScopedEnvironment setting("QUELMIR_PLATFORM", "steam");
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error,
                   "QUELMIR_PLATFORM: no platform 'steam'; the platforms are: android, drmfree, gamecenter, "
-                  "macappstore, origin, ios, googleplay, appgallery.");
+                  "macappstore, origin, ios, googleplay, appgallery, gamecenterchina.");
     }
-    for (const char* name : {"drmfree", "android", "gamecenter", "macappstore", "origin", ""}) {
+    for (const char* name : {"drmfree", "android", "gamecenter", "macappstore", "origin", "gamecenterchina", ""}) {
         ScopedEnvironment setting("QUELMIR_PLATFORM", name);
         EXPECT_EQ(LaunchOptions::Parse(1, argv).error, "") << name;
     }

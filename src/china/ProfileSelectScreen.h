@@ -1,0 +1,109 @@
+#pragma once
+// The screen on which a player picks an anti-addiction sub-profile before playing: one card per saved
+// sub-profile (the active one first, then the most recently played) and a card that starts a new one, in a
+// carousel along the menu city's row of profile-card places. The info panel tells when the selected
+// sub-profile last played, with its edit and delete buttons; the play button logs it in (or starts a new one
+// for the create card), as does a second tap on the docked card. Deleting asks first.
+
+#include "menus/MenuScreen.h"
+#include "menus/MenuScreenFactory.h"
+#include "text/ILocalized.h"
+
+#include <memory>
+#include <vector>
+
+class AaProfileData;
+class ButtonContext;
+class CityScreenButton;
+class ConfirmationPopupScreen;
+class IconCircleButton;
+class Label;
+class LabelButton;
+class MenuScreenCarousel;
+class Panel;
+class ProfileButton;
+class ScrollPanel;
+
+class ProfileSelectScreen : public MenuScreen, public ILocalized {
+public:
+    static const Vector2 StationOffset;
+    static const Vector2 HighlightDimensions;
+    static const Vector2 HighlightPosition;
+    static const Vector2 InfoPanelPosition;
+    static const Vector2 LastPlayedHeadingPosition;
+    static const Vector2 LastPlayedValuePosition;
+    static const Vector2 ProfileButtonPosition;
+    static const Vector2 ProfileButtonOffset;
+    static const float ProfileButtonScale;
+    static constexpr float ScreenScale = 0.65f;
+    static constexpr float ScreenRotation = 45.0f; // degrees
+
+    explicit ProfileSelectScreen(Menu& menu);
+    ~ProfileSelectScreen() override;
+    static std::unique_ptr<MenuScreen> Create(Menu& menu, const MenuScreenPlace& place);
+
+    void Release() override;
+    void Update(const TimeInterval& time) override;
+    void FixedUpdate(const TimeInterval& time) override;
+    void HandleTransitionIn(UI::Screen* previousScreen) override;
+    void HandleTransitionedIn() override;
+    void HandleTransitionOut(UI::Screen* nextScreen) override;
+    void HandleThemeChanged(const Theme* newTheme) override;
+    void HandleOrientationChanged() override;
+    void HandleApplicationLostFocus() override;
+    using MenuScreen::HandleLocaleChanged;
+    void HandleLocaleChanged(const Locale& newLocale) override;
+
+    // Rebuilds the cards from the profile's sub-profiles; with `hotload` they take touches at once.
+    void BuildProfilePanel(bool hotload);
+    void SelectProfile(CityScreenButton* card, bool tween);
+
+    void OnSelect();
+    void OnProfileButtonSelected(UI::Button* button);
+    void OnEdit();
+    void OnDelete();
+    void OnDeleteConfirmed();
+    void OnDeleteCanceled();
+
+    const std::vector<CityScreenButton*>& Cards() const { return profileButtons; }
+    CityScreenButton* Selection() const;
+    LabelButton* LoginButton() const { return loginButton; }
+    LabelButton* CreateButton() const { return createButton; }
+    IconCircleButton* EditButton() const { return editButton; }
+    IconCircleButton* DeleteButton() const { return deleteButton; }
+    Label* LastPlayedHeading() const { return lastPlayedHeading; }
+    Label* LastPlayedValue() const { return lastPlayedValue; }
+    ConfirmationPopupScreen& DeletePopup() const { return *deleteConfirmationPopup; }
+    ScrollPanel& GetScrollPanel() const { return *scrollPanel; }
+
+private:
+    void ButtonLocations(Vector2& l0, Vector2& l1) const;
+    void Select(const std::shared_ptr<AaProfileData>& profile);
+    void LockButtons(bool locked);
+    void UpdateInfoPanel();
+    void UpdateMetadataLabels();
+    void PlacePlayPanel();
+    void RetireCards();
+
+    std::unique_ptr<ButtonContext> buttonContext;
+    std::unique_ptr<MenuScreenCarousel> carousel;
+    std::unique_ptr<Panel> profilePanel; // owns the cards
+    std::vector<std::unique_ptr<Panel>> retiredPanels;
+    std::unique_ptr<Panel> playPanel;
+    std::unique_ptr<Panel> infoPanel;
+    ScrollPanel* scrollPanel = nullptr;   // owned by playPanel
+    LabelButton* loginButton = nullptr;   // owned by playPanel
+    LabelButton* createButton = nullptr;  // owned by playPanel
+    std::vector<CityScreenButton*> profileButtons; // owned by profilePanel
+    std::unique_ptr<Label> ownedHeading;
+    std::unique_ptr<Label> ownedValue;
+    Label* lastPlayedHeading = nullptr;
+    Label* lastPlayedValue = nullptr;
+    std::unique_ptr<IconCircleButton> ownedEditButton;
+    std::unique_ptr<IconCircleButton> ownedDeleteButton;
+    IconCircleButton* editButton = nullptr;
+    IconCircleButton* deleteButton = nullptr;
+    std::unique_ptr<ConfirmationPopupScreen> deleteConfirmationPopup;
+    bool isConfirmingDelete = false;
+    bool released = false;
+};

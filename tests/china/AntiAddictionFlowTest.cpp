@@ -1,0 +1,245 @@
+// The anti-addiction sub-profiles in the running application on the China platform (QUELMIR_PLATFORM=
+// gamecenterchina, over the desktop kit), walked with injected SDL input: the first request for home lands on the
+// profile selection; a new sub-profile is registered by the kit, given an icon and a colour and confirmed; the
+// player logs in and goes home, or to the tutorial when it was never played; a sub-profile is edited and deleted;
+// the kit's time limit during a game ends it into a saved game that resumes.
+
+#include "../menus/MenuWindowTest.h"
+#include "ImageCompare.h"
+#include "TestSupport.h"
+#include "china/ProfileCreateEditScreen.h"
+#include "china/ProfileSelectScreen.h"
+#include "content/AssetType.h"
+#include "content/CityDatabase.h"
+#include "menus/PopupScreen.h"
+#include "platform/stores/ChinaPlatforms.h"
+#include "platform/stores/DesktopAntiAddictionKit.h"
+#include "save/GameArchive.h"
+#include "save/ProfileTime.h"
+#include "simulation/City.h"
+#include "content/CityDefinition.h"
+#include "simulation/Game.h"
+#include "simulation/GameController.h"
+#include "ui/LabelButton.h"
+#include "ui/ProfileButton.h"
+#include "ui/Select.h"
+#include "ui/IconCircleButton.h"
+#include "menus/TextField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AntiAddictionFlowTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        AppWindowOptions options;
+        options.width = WindowWidth();
+        options.height = 480;
+        options.city.clear();
+        StartApp(options);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Profile::Instance().SetIsSkippingTransitions(true);
+        Profile::Instance().SetHasPlayedTutorial(true);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        kit = ChinaPlatforms::DesktopKitOf(Platform::Instance());
+        ASSERT_NE(kit, nullptr);
+    }
+
+    // 5:3 here; the wide walk below is 16:9.
+    virtual int WindowWidth() const { return 800; }
+    static SDL_Point At(FNode& node, Rect local) { return Centre(node, local); }
+    ProfileSelectScreen* SelectScreen() const {
+        return dynamic_cast<ProfileSelectScreen*>(GetMenu().GetScreen(MenuOption::SelectProfile));
+    }
+    ProfileCreateEditScreen* EditScreen() const {
+        return dynamic_cast<ProfileCreateEditScreen*>(GetMenu().GetScreen(MenuOption::CreateEditProfile));
+    }
+    bool InGame() const { return main && main->IsInGame(); }
+
+    // From the selection with its create card: the kit registers the player, the look screen opens, an icon and
+    // a colour are chosen and confirmed. Back on the selection.
+    void CreateProfile(int iconIndex, int colorIndex, const char* imageName = nullptr) {
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+        Frames(30);
+        ProfileSelectScreen* select = SelectScreen();
+        ASSERT_NE(select, nullptr);
+        // The create card stands last: the arrow keys walk there.
+        for (std::size_t i = 1; i < select->Cards().size(); ++i) {
+            Key(SDLK_RIGHT);
+            Frames(40);
+        }
+        ASSERT_TRUE(FramesUntil([&] { return select->CreateButton()->isVisible(); }, 120));
+        Frames(20);
+        Click(At(*select->CreateButton(), select->CreateButton()->Dimensions()));
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::CreateEditProfile); }, 600));
+        ProfileCreateEditScreen* edit = EditScreen();
+        ASSERT_NE(edit, nullptr);
+        Frames(30);
+        EXPECT_FALSE(edit->IdField().Value().empty()) << "the kit's identity code is shown";
+        EXPECT_FALSE(edit->IdField().IsEnabled());
+        EXPECT_TRUE(edit->ConfirmButton().IsEnabled());
+        edit->IconSelect().SetSelectionIndex(iconIndex);
+        edit->ColorSelect().SetSelectionIndex(colorIndex);
+        Frames(10);
+        if (imageName) {
+            EXPECT_MATCHES_STORED_IMAGE(Capture(), imageName);
+        }
+        Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
+    }
+
+    // A stored picture shows a fixed last-played time.
+    void FixLastPlayed() {
+        for (const auto& entry : Profile::Instance().AllAaProfiles()) {
+            entry->SetLastPlayedUtcTimestamp(ProfileTime::UnixEpoch + 1767225600LL * ProfileTime::TicksPerSecond);
+        }
+        SelectScreen()->BuildProfilePanel(true);
+        Frames(2);
+    }
+
+    void LogInFirst() {
+        Frames(30);
+        ProfileSelectScreen* select = SelectScreen();
+        ASSERT_TRUE(select->LoginButton()->isVisible());
+        Click(At(*select->LoginButton(), select->LoginButton()->Dimensions()));
+    }
+
+    ScopedEnvironment platformSetting{"QUELMIR_PLATFORM", "gamecenterchina"};
+    DesktopAntiAddictionKit* kit = nullptr;
+};
+
+} // namespace
+
+TEST_F(AntiAddictionFlowTest, ANewSubProfileIsRegisteredGivenItsLookAndLogsInHome) {
+    // The first request for home lands on the selection: no sub-profile is active.
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+    EXPECT_EQ(SelectScreen()->Cards().size(), 1u) << "only the create card";
+    Frames(30);
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_empty");
+
+    CreateProfile(2, 3, "aa_profile_create");
+    Profile& profile = Profile::Instance();
+    ASSERT_EQ(profile.AllAaProfiles().size(), 1u);
+    const std::shared_ptr<AaProfileData> created = profile.AllAaProfiles()[0];
+    EXPECT_TRUE(created->IsSaved());
+    EXPECT_EQ(created->ProfileIcon(), AssetType::Shinkansen);
+    EXPECT_EQ(created->ProfileColorIndex(), 3);
+    EXPECT_TRUE(created->RealNameId().has_value());
+    EXPECT_EQ(profile.ActiveAaProfile(), nullptr) << "confirming logs out";
+    ASSERT_EQ(SelectScreen()->Cards().size(), 2u);
+    EXPECT_NE(dynamic_cast<ProfileButton*>(SelectScreen()->Cards()[0]), nullptr);
+    FixLastPlayed();
+    Frames(30);
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select");
+
+    LogInFirst();
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 600));
+    EXPECT_EQ(profile.ActiveAaProfile(), created);
+    EXPECT_FALSE(GetMenu().CurrentScreen()->GetFrame().IsLocked()) << "the end of the wait unlocks home";
+}
+
+TEST_F(AntiAddictionFlowTest, ALoginWithTheTutorialNeverPlayedStartsTheTutorial) {
+    CreateProfile(0, 0);
+    Profile::Instance().SetHasPlayedTutorial(false);
+    LogInFirst();
+    ASSERT_TRUE(FramesUntil([&] { return InGame(); }, 600));
+    auto* controller = dynamic_cast<GameController*>(main->Controller());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetGame()->GetCity().Definition().Id(), "tutorial");
+    EXPECT_EQ(controller->GetGame()->Mode(), GameMode::CLASSIC);
+}
+
+TEST_F(AntiAddictionFlowTest, EditingKeepsTheSubProfileInPlaceAndDeletingRemovesItAfterTheConfirmation) {
+    CreateProfile(0, 0);
+    CreateProfile(1, 1);
+    Profile& profile = Profile::Instance();
+    ASSERT_EQ(profile.AllAaProfiles().size(), 2u);
+    const std::shared_ptr<AaProfileData> second = profile.AllAaProfiles()[1];
+    ProfileSelectScreen* select = SelectScreen();
+    // The newest stands first.
+    ASSERT_EQ(dynamic_cast<ProfileButton*>(select->Cards()[0])->AaProfile(), second);
+
+    Frames(30);
+    Click(At(*select->EditButton(), Rect(-10.0f, -10.0f, 20.0f, 20.0f)));
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::CreateEditProfile); }, 600));
+    ProfileCreateEditScreen* edit = EditScreen();
+    EXPECT_EQ(edit->IconSelect().SelectionIndex(), 1) << "the saved icon is preselected";
+    EXPECT_EQ(edit->ColorSelect().SelectionIndex(), 1);
+    edit->ColorSelect().SetSelectionIndex(4);
+    Frames(5);
+    Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
+    ASSERT_EQ(profile.AllAaProfiles().size(), 2u);
+    EXPECT_EQ(profile.AllAaProfiles()[1], second) << "kept at its place in the list";
+    EXPECT_EQ(second->ProfileColorIndex(), 4);
+    EXPECT_FALSE(second->IsEditing());
+
+    Frames(30);
+    select = SelectScreen();
+    Click(At(*select->DeleteButton(), Rect(-10.0f, -10.0f, 20.0f, 20.0f)));
+    Frames(30);
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_delete");
+    select->OnDeleteConfirmed();
+    Frames(5);
+    ASSERT_EQ(profile.AllAaProfiles().size(), 1u);
+    EXPECT_NE(profile.AllAaProfiles()[0], second);
+    EXPECT_EQ(select->Cards().size(), 2u) << "one sub-profile and the create card";
+}
+
+TEST_F(AntiAddictionFlowTest, BackFromANewSubProfileDropsIt) {
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+    Frames(30);
+    ProfileSelectScreen* select = SelectScreen();
+    Click(At(*select->CreateButton(), select->CreateButton()->Dimensions()));
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::CreateEditProfile); }, 600));
+    Frames(20);
+    Key(SDLK_ESCAPE);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
+    EXPECT_TRUE(Profile::Instance().AllAaProfiles().empty());
+    EXPECT_EQ(Profile::Instance().ActiveAaProfile(), nullptr);
+}
+
+TEST_F(AntiAddictionFlowTest, TheTimeLimitInAGameEndsItIntoASavedGameThatResumes) {
+    CreateProfile(0, 0);
+    LogInFirst();
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 600));
+    // In the menu the limit changes nothing.
+    kit->Deliver(1030, "");
+    Frames(10);
+    EXPECT_TRUE(Reached(MenuOption::Home));
+
+    const CityDefinition* london = CityDatabase::Instance().Item("london");
+    ASSERT_NE(london, nullptr);
+    main->StartGame(GameMode::CLASSIC, nullptr, *london);
+    ASSERT_TRUE(FramesUntil([&] { return InGame(); }, 600));
+    Frames(180);
+    kit->Deliver(1030, "");
+    ASSERT_TRUE(FramesUntil([&] { return CurrentMenu() != nullptr; }, 600)) << "the game is left for the menu";
+    const GameArchive* saved = Profile::Instance().LocalSavedGame();
+    ASSERT_NE(saved, nullptr) << "the game is kept";
+    EXPECT_NE(Profile::Instance().ActiveAaProfile(), nullptr) << "the sub-profile stays logged in";
+
+    std::unique_ptr<Game> resumed = MenuScreen::RestoreGame(*saved, "AntiAddictionFlowTest");
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_EQ(resumed->GetCity().Definition().Id(), "london");
+    main->StartGame(std::move(resumed));
+    ASSERT_TRUE(FramesUntil([&] { return InGame(); }, 600));
+}
+
+class AntiAddictionWideFlowTest : public AntiAddictionFlowTest {
+protected:
+    int WindowWidth() const override { return 854; }
+};
+
+TEST_F(AntiAddictionWideFlowTest, TheProfileScreensAtSixteenByNine) {
+    CreateProfile(4, 2, "aa_profile_create_16x9");
+    FixLastPlayed();
+    Frames(30);
+    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_16x9");
+}
