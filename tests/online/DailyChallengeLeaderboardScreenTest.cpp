@@ -5,6 +5,7 @@
 
 #include "ImageCompare.h"
 #include "online/DailyChallenge.h"
+#include "online/leaderboards/Leaderboard.h"
 #include "online/leaderboards/LeaderboardPanel.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Label.h"
@@ -87,6 +88,10 @@ TEST_F(DailyChallengeLeaderboardScreenTest, TheWeekInTheLocalesOrderWithThePlaye
         EXPECT_FLOAT_EQ(screen->DayButton(i)->MinWidth(), screen->DayButton(0)->MinWidth());
         EXPECT_GT(screen->DayButton(i)->x(), screen->DayButton(i - 1)->x());
     }
+    // The board's failed download comes back from its own thread, later on a loaded machine: the picture waits for
+    // it, then for the panel's and the buttons' tweens it starts.
+    EXPECT_TRUE(FramesUntil([&] { return challenge.GetLeaderboard(3)->State() == LeaderboardState::Error; }, 1200));
+    Frames(90);
     const PngImage drawn = Draw();
     EXPECT_MATCHES_STORED_IMAGE(drawn, "daily_challenge_week");
 }
