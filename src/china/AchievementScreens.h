@@ -7,6 +7,7 @@
 #include "engine/Color.h"
 #include "menus/MenuScreen.h"
 #include "menus/MenuScreenFactory.h"
+#include "ui/EditionCanvas.h"
 
 #include <array>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class FInstancedGeoSprite;
+class FSprite;
 class HitboxButton;
 class Label;
 class Panel;
@@ -56,10 +58,11 @@ public:
 private:
     struct IconParts {
         V_AchIcon* icon = nullptr;
-        std::unique_ptr<FInstancedGeoSprite> picture;
+        std::unique_ptr<FInstancedGeoSprite> picture; // the picture's tile, under its atlas image
+        std::unique_ptr<FSprite> image;
         std::unique_ptr<FInstancedGeoSprite> badge;
         std::array<std::unique_ptr<FInstancedGeoSprite>, 5> marks;
-        std::unique_ptr<Label> label;
+        std::unique_ptr<EditionCanvas::Text> label;
         std::unique_ptr<HitboxButton> button;
         Vector2 position;
     };
@@ -68,9 +71,9 @@ private:
 
     std::unique_ptr<Panel> canvas;
     std::unique_ptr<FInstancedGeoSprite> card;
-    std::unique_ptr<Label> title;
-    std::unique_ptr<Label> completed;
-    std::unique_ptr<Label> surpass;
+    std::unique_ptr<EditionCanvas::Text> title;
+    std::unique_ptr<EditionCanvas::Text> completed;
+    std::unique_ptr<EditionCanvas::Text> surpass;
     std::vector<IconParts> parts;
     std::string shownCompleted;
     std::string shownSurpass;
@@ -105,13 +108,15 @@ private:
     std::unique_ptr<Panel> canvas;
     std::unique_ptr<FInstancedGeoSprite> card;
     std::unique_ptr<FInstancedGeoSprite> picture;
-    std::unique_ptr<Label> titleLabel;
-    std::unique_ptr<Label> conditionTitle;
-    std::unique_ptr<Label> condition;
-    std::unique_ptr<Label> progressTitle;
-    std::unique_ptr<Label> progress;
-    std::unique_ptr<Label> blockTitle;
-    std::array<std::unique_ptr<Label>, 4> blockLines;
+    std::unique_ptr<FSprite> pictureImage;
+    std::string shownPicture;
+    std::unique_ptr<EditionCanvas::Text> titleLabel;
+    std::unique_ptr<EditionCanvas::Text> conditionTitle;
+    std::unique_ptr<EditionCanvas::Text> condition;
+    std::unique_ptr<EditionCanvas::Text> progressTitle;
+    std::unique_ptr<EditionCanvas::Text> progress;
+    std::unique_ptr<EditionCanvas::Text> blockTitle;
+    std::array<std::unique_ptr<EditionCanvas::Text>, 4> blockLines;
     std::array<std::unique_ptr<FInstancedGeoSprite>, 5> selectors;
     std::array<std::unique_ptr<HitboxButton>, 5> selectorButtons;
     std::array<Vector2, 5> selectorPositions{};
