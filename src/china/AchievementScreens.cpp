@@ -4,7 +4,7 @@
 #include "china/AchievementController.h"
 #include "china/AchievementView.h"
 #include "content/CircadianColor.h"
-#include "framework/FInstancedGeoSprite.h"
+#include "framework/FGeoSprite.h"
 #include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
@@ -35,7 +35,7 @@ std::unique_ptr<EditionCanvas::Text> MakeLabel(const std::string& text, Font* fo
 
 } // namespace
 
-std::unique_ptr<FInstancedGeoSprite> AchievementCanvas::Tile(Vector2 centre, Vector2 halfSize, Color32 color) {
+std::unique_ptr<FGeoSprite> AchievementCanvas::Tile(Vector2 centre, Vector2 halfSize, Color32 color) {
     return EditionCanvas::Tile(centre, halfSize, color);
 }
 
@@ -324,7 +324,7 @@ void AchieveInfoPanelScreen::Sync() {
         }
         label.Set(value, color);
         label.Get().SetPosition(TextLeft, y);
-        y -= height + gap;
+        y -= std::max(height, label.Get().textRect().height) + gap;
     };
     place(*titleLabel, true, m.achieveTitleText, Ink, 44.0f);
     place(*conditionTitle, true, m.conditionTitleText, Ink, 28.0f);

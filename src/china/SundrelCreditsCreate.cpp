@@ -181,7 +181,7 @@ SundrelCreditsView::SundrelCreditsView(const SundrelCreditsCreate& shownPanel, F
                                           : line.align == SundrelCreditsCreate::Align::Right ? TextJustification::Right
                                                                                               : TextJustification::Left;
         auto label = std::make_unique<Label>(nullptr, EditionCanvas::Chinese(line.text), font,
-                                             CircadianColor(panel.color, panel.color), justify, -1.0f, partition, 2);
+                                             CircadianColor(panel.color, panel.color), justify, -1.0f, partition, 1);
         label->SetAnchorX(line.align == SundrelCreditsCreate::Align::Center  ? 0.5f
                           : line.align == SundrelCreditsCreate::Align::Right ? 1.0f
                                                                               : 0.0f);

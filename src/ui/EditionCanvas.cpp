@@ -2,7 +2,7 @@
 
 #include "content/CircadianColor.h"
 #include "framework/FAtlasManager.h"
-#include "framework/FInstancedGeoSprite.h"
+#include "framework/FGeoSprite.h"
 #include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "geometry/GeoFactory.h"
@@ -25,8 +25,8 @@ int EditionCanvas::TextPartition() {
     return scene ? scene->MenuDetailPartitionId() : 0;
 }
 
-std::unique_ptr<FInstancedGeoSprite> EditionCanvas::Tile(Vector2 centre, Vector2 halfSize, Color32 color) {
-    auto tile = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(), ShapePartition(), 0);
+std::unique_ptr<FGeoSprite> EditionCanvas::Tile(Vector2 centre, Vector2 halfSize, Color32 color) {
+    auto tile = std::make_unique<FGeoSprite>(GeoFactory::Instance().UnitSquare(), ShapePartition(), 0);
     tile->SetScaleX(halfSize.x);
     tile->SetScaleY(halfSize.y);
     tile->SetPosition(centre.x, centre.y);
@@ -40,7 +40,7 @@ std::unique_ptr<FSprite> EditionCanvas::Picture(const std::string& element, Vect
         return nullptr;
     }
     // Above the tiles of the same canvas, below its texts.
-    auto sprite = std::make_unique<FSprite>(found, TextPartition(), 1);
+    auto sprite = std::make_unique<FSprite>(found, TextPartition(), 0);
     const Rect rect = sprite->textureRect();
     if (rect.width > 0.0f && rect.height > 0.0f) {
         sprite->SetScaleX(side / rect.width);
@@ -54,7 +54,7 @@ std::unique_ptr<FSprite> EditionCanvas::Picture(const std::string& element, Vect
 EditionCanvas::Text::Text(const std::string& text, Font* font, Color32 textColor, TextJustification justify,
                           float width)
     : label(std::make_unique<Label>(nullptr, Chinese(text), font, CircadianColor(textColor, textColor), justify, width,
-                                    TextPartition(), 2)),
+                                    TextPartition(), 1)),
       shown(text), color(textColor) {}
 
 void EditionCanvas::Text::Set(const std::string& text, Color32 textColor) {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class FInstancedGeoSprite;
+class FGeoSprite;
 class FSprite;
 class Font;
 class Panel;
@@ -31,7 +31,7 @@ int ShapePartition();
 int TextPartition();
 
 // A flat tile (centre, half size) in `color`.
-std::unique_ptr<FInstancedGeoSprite> Tile(Vector2 centre, Vector2 halfSize, Color32 color);
+std::unique_ptr<FGeoSprite> Tile(Vector2 centre, Vector2 halfSize, Color32 color);
 
 // A picture of a loaded atlas, `side` points wide and high, tinted by `tint`; none when no atlas has the element.
 std::unique_ptr<FSprite> Picture(const std::string& element, Vector2 centre, float side, Color32 tint);
