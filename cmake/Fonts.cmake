@@ -33,12 +33,18 @@ set(QUELMIR_FONT_TABLE ${CMAKE_BINARY_DIR}/font-faces.txt)
 file(CONFIGURE OUTPUT ${QUELMIR_FONT_TABLE} CONTENT "${QUELMIR_FONT_TABLE_TEXT}")
 
 file(GLOB QUELMIR_LOCALE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Locales/*.json)
-# Folders of content the game draws in the fallback locale's static fonts: every file in them goes into the
-# character sets (a folder added here, or a file added to one, is baked in).
-set(QUELMIR_FONT_TEXT_FOLDERS Credits Changelog)
+# Folders (or single files) of content the game draws in static fonts outside the locale tables: every file in
+# them goes into the character sets (a folder added here, or a file added to one, is baked in). The edition's
+# achievement panel shows its texts, its Chinese titles and the fixed lines of its code (Achievements/DLC01's
+# "PanelTexts.txt").
+set(QUELMIR_FONT_TEXT_FOLDERS Credits Changelog Achievements AchievementIdEnToCh.txt)
 set(QUELMIR_FONT_TEXT_SOURCES)
 foreach(folder ${QUELMIR_FONT_TEXT_FOLDERS})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${folder}/*)
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/assets/${folder})
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${folder}/*)
+    else()
+        set(sources ${CMAKE_SOURCE_DIR}/assets/${folder})
+    endif()
     list(APPEND QUELMIR_FONT_TEXT_SOURCES ${sources})
 endforeach()
 set(QUELMIR_FONT_STAMP ${QUELMIR_RESOURCE_DIR}/Atlases/mobile/fonts.stamp)

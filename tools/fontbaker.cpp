@@ -778,14 +778,18 @@ void Collect(const nlohmann::json& value, CharsetText& text) {
     }
 }
 
-// Every file under a folder, in name order: a ".json" file's strings, any other file's text. False when the folder
-// cannot be read or a ".json" file does not parse.
+// Every file under a folder (or the one file named), in name order: a ".json" file's strings, any other file's
+// text. False when the folder cannot be read or a ".json" file does not parse.
 bool CollectFolder(const fs::path& folder, CharsetText& text) {
     std::error_code error;
     std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error)) {
-            files.push_back(it->path());
+    if (fs::is_regular_file(folder, error)) {
+        files.push_back(folder); // a single file named in place of a folder
+    } else {
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (it->is_regular_file(error)) {
+                files.push_back(it->path());
+            }
         }
     }
     if (error) {

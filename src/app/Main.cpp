@@ -8,6 +8,7 @@
 #include "base/Debug.h"
 #include "base/Version.h"
 #include "china/AchievementController.h"
+#include "china/AchievementScreens.h"
 #include "china/AchievementModel.h"
 #include "china/AchievementView.h"
 #include "china/InteractiveManager.h"
@@ -572,10 +573,10 @@ void Main::Start() {
 #endif
     screenFactory = std::make_unique<InGameScreenFactory>();
     // The achievement overlays of a game (online/achievements/InGameAchievementScreens) and the front end's
-    // achievement list and the edition's achievement panel (online/achievements/AchievementScreen,
-    // china/AchievementScreens) are built but not given their slots yet: their layouts are not finished at every
-    // aspect (the overlay's title and abandon button stand past a 16:9 window's edges), so the city screen's
-    // achievement button and the home screen's achievements button stay hidden until they are.
+    // achievement list (online/achievements/AchievementScreen) are built but not given their slots yet: their
+    // layouts are not finished at every aspect (the overlay's title and abandon button stand past a 16:9 window's
+    // edges), so the city screen's achievement button stays hidden until they are. The edition's achievement panel
+    // (china/AchievementScreens) has its two slots, which bring the home screen's achievements button.
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
@@ -584,6 +585,8 @@ void Main::Start() {
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
          {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
+         {MenuOption::AchievementSystem, &AchievementSystemScreen::Create},
+         {MenuOption::AchieveInfoPanel, &AchieveInfoPanelScreen::Create},
          // Made only where the platform keeps anti-addiction sub-profiles.
          {MenuOption::SelectProfile, &ProfileSelectScreen::Create},
          {MenuOption::CreateEditProfile, &ProfileCreateEditScreen::Create}}) {

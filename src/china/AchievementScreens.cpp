@@ -4,7 +4,8 @@
 #include "china/AchievementController.h"
 #include "china/AchievementView.h"
 #include "content/CircadianColor.h"
-#include "framework/FInstancedGeoSprite.h"
+#include "framework/FGeoSprite.h"
+#include "framework/FSprite.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
@@ -23,49 +24,19 @@ namespace {
 
 AchievementSystemScreen* current = nullptr;
 
-int GeoPartition() {
-    Scene* scene = Scene::Current();
-    return scene ? scene->MenuGeoPartitionId() : 0;
-}
-
-int TextPartition() {
-    Scene* scene = Scene::Current();
-    return scene ? scene->MenuDetailPartitionId() : 0;
-}
-
 constexpr Color32 CardColor{250, 247, 240, 255};
 constexpr Color32 BadgeColor{218, 60, 60, 255};
 constexpr Color32 Ink{57, 53, 55, 255};
 
-std::unique_ptr<Label> MakeLabel(const std::string& text, Font* font, Color32 color, TextJustification justify,
-                                 float width = -1.0f) {
-    auto label = std::make_unique<Label>(nullptr, LocalizedString(nullptr, text), font, CircadianColor(color, color),
-                                         justify, width, TextPartition(), 2);
-    return label;
-}
-
-void SetLabel(Label& label, const std::string& text, Color32 color) {
-    if (label.GetLocalizedString().Text() != text) {
-        label.SetText(LocalizedString(nullptr, text));
-    }
-    label.SetTextColor(CircadianColor(color, color));
-}
-
-// Canvas group to the frame: shown and taking touches, or gone.
-void ApplyGroup(Panel& canvas, const CanvasGroup& group) {
-    canvas.SetIsVisible(group.IsShown());
-    canvas.SetIsLocked(!group.interactable);
+std::unique_ptr<EditionCanvas::Text> MakeLabel(const std::string& text, Font* font, Color32 color,
+                                               TextJustification justify, float width = -1.0f) {
+    return std::make_unique<EditionCanvas::Text>(text, font, color, justify, width);
 }
 
 } // namespace
 
-std::unique_ptr<FInstancedGeoSprite> AchievementCanvas::Tile(Vector2 centre, Vector2 halfSize, Color32 color) {
-    auto tile = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(), GeoPartition(), 0);
-    tile->SetScaleX(halfSize.x);
-    tile->SetScaleY(halfSize.y);
-    tile->SetPosition(centre.x, centre.y);
-    tile->SetColor(color);
-    return tile;
+std::unique_ptr<FGeoSprite> AchievementCanvas::Tile(Vector2 centre, Vector2 halfSize, Color32 color) {
+    return EditionCanvas::Tile(centre, halfSize, color);
 }
 
 Color32 AchievementCanvas::PictureColor(const std::string& sprite, Color32 tint) {
@@ -143,14 +114,14 @@ void AchievementSystemScreen::Build() {
                                    CardColor);
     canvas->AddChild(card.get());
     title = MakeLabel("成就", FontDatabase::Helvetica45Bold, Ink, TextJustification::Left);
-    title->SetAnchorX(0.0f);
-    canvas->AddLabel(*title, {-gridWidth / 2.0f, top - 50.0f});
+    title->Get().SetAnchorX(0.0f);
+    canvas->AddLabel(title->Get(), {-gridWidth / 2.0f, top - 50.0f});
     completed = MakeLabel("0/0", FontDatabase::Helvetica30Bold, Ink, TextJustification::Right);
-    completed->SetAnchorX(1.0f);
-    canvas->AddLabel(*completed, {gridWidth / 2.0f, top - 50.0f});
+    completed->Get().SetAnchorX(1.0f);
+    canvas->AddLabel(completed->Get(), {gridWidth / 2.0f, top - 50.0f});
     surpass = MakeLabel("", FontDatabase::Helvetica24, Ink, TextJustification::Center);
-    surpass->SetAnchorX(0.5f);
-    canvas->AddLabel(*surpass, {0.0f, bottom + 40.0f});
+    surpass->Get().SetAnchorX(0.5f);
+    canvas->AddLabel(surpass->Get(), {0.0f, bottom + 40.0f});
 
     parts.resize(static_cast<std::size_t>(count));
     const float half = IconSize / 2.0f;
@@ -175,9 +146,9 @@ void AchievementSystemScreen::Build() {
         canvas->AddChild(part.badge.get());
         part.label = MakeLabel(part.icon->achId, FontDatabase::Helvetica24Bold, AchievementColors::UnlitLabel,
                                TextJustification::Center);
-        part.label->SetAnchorX(0.5f);
-        part.label->SetAnchorY(0.5f);
-        canvas->AddLabel(*part.label, part.position + Vector2(0.0f, 12.0f));
+        part.label->Get().SetAnchorX(0.5f);
+        part.label->Get().SetAnchorY(0.5f);
+        canvas->AddLabel(part.label->Get(), part.position + Vector2(0.0f, 12.0f));
         part.button = std::make_unique<HitboxButton>(Rect(-half, -half, IconSize, IconSize), 0.0f,
                                                      canvas->GetButtonContext());
         V_AchIcon* icon = part.icon;
@@ -190,14 +161,14 @@ void AchievementSystemScreen::Build() {
 
 void AchievementSystemScreen::Sync() {
     const AchievementView& view = AchievementView::Instance();
-    ApplyGroup(*canvas, view.cg);
-    SetLabel(*completed, view.achievementGetText.empty() ? "0/0" : view.achievementGetText, Ink);
-    surpass->SetIsVisible(view.surpassShown);
-    SetLabel(*surpass, view.surpassText, Ink);
+    view.cg.ApplyTo(*canvas);
+    completed->Set(view.achievementGetText.empty() ? "0/0" : view.achievementGetText, Ink);
+    surpass->Get().SetIsVisible(view.surpassShown);
+    surpass->Set(view.surpassText, Ink);
     for (IconParts& part : parts) {
         const V_AchIcon& icon = *part.icon;
         part.picture->SetColor(AchievementCanvas::PictureColor(icon.achImage, icon.achImageColor));
-        part.label->SetTextColor(CircadianColor(icon.achImageTextColor, icon.achImageTextColor));
+        part.label->Set(part.label->Shown(), icon.achImageTextColor);
         for (std::size_t m = 0; m < part.marks.size(); ++m) {
             part.marks[m]->SetIsVisible(icon.marksShown);
             part.marks[m]->SetColor(icon.markColors[m]);
@@ -285,11 +256,11 @@ AchieveInfoPanelScreen::AchieveInfoPanelScreen(Menu& menu) : MenuScreen(menu) {
     picture = AchievementCanvas::Tile({-240.0f, 70.0f}, {110.0f, 110.0f}, Color32{255, 255, 255, 255});
     canvas->AddChild(picture.get());
 
-    auto text = [this](std::unique_ptr<Label>& label, Font* font) {
+    auto text = [this](std::unique_ptr<EditionCanvas::Text>& label, Font* font) {
         label = MakeLabel("", font, Ink, TextJustification::Left, TextWidth);
-        label->SetAnchorX(0.0f);
-        label->SetAnchorY(1.0f);
-        canvas->AddLabel(*label, {TextLeft, 0.0f});
+        label->Get().SetAnchorX(0.0f);
+        label->Get().SetAnchorY(1.0f);
+        canvas->AddLabel(label->Get(), {TextLeft, 0.0f});
     };
     text(titleLabel, FontDatabase::Helvetica38Bold);
     text(conditionTitle, FontDatabase::Helvetica24Bold);
@@ -339,21 +310,21 @@ void AchieveInfoPanelScreen::Release() {
 
 void AchieveInfoPanelScreen::Sync() {
     V_InfoPanel& panel = V_InfoPanel::Instance();
-    ApplyGroup(*canvas, panel.cg);
+    panel.cg.ApplyTo(*canvas);
     const AchieveInfoPanelMessage& m = panel.message;
     picture->SetColor(AchievementCanvas::PictureColor(panel.insideIconImage, AchievementColors::LitPicture));
     card->SetColor(CardColor);
     // The column: title, condition, then the single line or the block, each under the one before.
     float y = PanelTop - 40.0f - panel.rightLayoutTop * 0.5f;
     const float gap = 14.0f + panel.rightLayoutSpacing * 0.25f;
-    auto place = [&](Label& label, bool visible, const std::string& value, Color32 color, float height) {
-        label.SetIsVisible(visible);
+    auto place = [&](EditionCanvas::Text& label, bool visible, const std::string& value, Color32 color, float height) {
+        label.Get().SetIsVisible(visible);
         if (!visible) {
             return;
         }
-        SetLabel(label, value, color);
-        label.SetPosition(TextLeft, y);
-        y -= height + gap;
+        label.Set(value, color);
+        label.Get().SetPosition(TextLeft, y);
+        y -= std::max(height, label.Get().textRect().height) + gap;
     };
     place(*titleLabel, true, m.achieveTitleText, Ink, 44.0f);
     place(*conditionTitle, true, m.conditionTitleText, Ink, 28.0f);
@@ -408,11 +379,11 @@ Vector2 AchieveInfoPanelScreen::SelectorPosition(int index) const {
 
 std::vector<std::string> AchieveInfoPanelScreen::ShownTexts() const {
     std::vector<std::string> texts;
-    for (const Label* label : {titleLabel.get(), conditionTitle.get(), condition.get(), progressTitle.get(),
-                               progress.get(), blockTitle.get(), blockLines[0].get(), blockLines[1].get(),
-                               blockLines[2].get(), blockLines[3].get()}) {
-        if (label->isVisible()) {
-            texts.push_back(label->GetLocalizedString().Text());
+    for (const EditionCanvas::Text* label :
+         {titleLabel.get(), conditionTitle.get(), condition.get(), progressTitle.get(), progress.get(),
+          blockTitle.get(), blockLines[0].get(), blockLines[1].get(), blockLines[2].get(), blockLines[3].get()}) {
+        if (label->Get().isVisible()) {
+            texts.push_back(label->Shown());
         }
     }
     return texts;

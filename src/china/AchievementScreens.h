@@ -7,6 +7,7 @@
 #include "engine/Color.h"
 #include "menus/MenuScreen.h"
 #include "menus/MenuScreenFactory.h"
+#include "ui/EditionCanvas.h"
 
 #include <array>
 #include <memory>
@@ -14,7 +15,8 @@
 #include <string>
 #include <vector>
 
-class FInstancedGeoSprite;
+class FGeoSprite;
+class FSprite;
 class HitboxButton;
 class Label;
 class Panel;
@@ -22,7 +24,7 @@ class V_AchIcon;
 
 namespace AchievementCanvas {
 // A flat tile of the canvas (centre, half size), drawn in `color`.
-std::unique_ptr<FInstancedGeoSprite> Tile(Vector2 centre, Vector2 halfSize, Color32 color);
+std::unique_ptr<FGeoSprite> Tile(Vector2 centre, Vector2 halfSize, Color32 color);
 // The colour of a picture: its own hue (from the sprite's name) tinted by the shown colour.
 Color32 PictureColor(const std::string& sprite, Color32 tint);
 } // namespace AchievementCanvas
@@ -56,10 +58,11 @@ public:
 private:
     struct IconParts {
         V_AchIcon* icon = nullptr;
-        std::unique_ptr<FInstancedGeoSprite> picture;
-        std::unique_ptr<FInstancedGeoSprite> badge;
-        std::array<std::unique_ptr<FInstancedGeoSprite>, 5> marks;
-        std::unique_ptr<Label> label;
+        std::unique_ptr<FGeoSprite> picture; // the picture's tile, under its atlas image
+        std::unique_ptr<FSprite> image;
+        std::unique_ptr<FGeoSprite> badge;
+        std::array<std::unique_ptr<FGeoSprite>, 5> marks;
+        std::unique_ptr<EditionCanvas::Text> label;
         std::unique_ptr<HitboxButton> button;
         Vector2 position;
     };
@@ -67,10 +70,10 @@ private:
     void Sync();
 
     std::unique_ptr<Panel> canvas;
-    std::unique_ptr<FInstancedGeoSprite> card;
-    std::unique_ptr<Label> title;
-    std::unique_ptr<Label> completed;
-    std::unique_ptr<Label> surpass;
+    std::unique_ptr<FGeoSprite> card;
+    std::unique_ptr<EditionCanvas::Text> title;
+    std::unique_ptr<EditionCanvas::Text> completed;
+    std::unique_ptr<EditionCanvas::Text> surpass;
     std::vector<IconParts> parts;
     std::string shownCompleted;
     std::string shownSurpass;
@@ -103,16 +106,18 @@ private:
     void Sync();
 
     std::unique_ptr<Panel> canvas;
-    std::unique_ptr<FInstancedGeoSprite> card;
-    std::unique_ptr<FInstancedGeoSprite> picture;
-    std::unique_ptr<Label> titleLabel;
-    std::unique_ptr<Label> conditionTitle;
-    std::unique_ptr<Label> condition;
-    std::unique_ptr<Label> progressTitle;
-    std::unique_ptr<Label> progress;
-    std::unique_ptr<Label> blockTitle;
-    std::array<std::unique_ptr<Label>, 4> blockLines;
-    std::array<std::unique_ptr<FInstancedGeoSprite>, 5> selectors;
+    std::unique_ptr<FGeoSprite> card;
+    std::unique_ptr<FGeoSprite> picture;
+    std::unique_ptr<FSprite> pictureImage;
+    std::string shownPicture;
+    std::unique_ptr<EditionCanvas::Text> titleLabel;
+    std::unique_ptr<EditionCanvas::Text> conditionTitle;
+    std::unique_ptr<EditionCanvas::Text> condition;
+    std::unique_ptr<EditionCanvas::Text> progressTitle;
+    std::unique_ptr<EditionCanvas::Text> progress;
+    std::unique_ptr<EditionCanvas::Text> blockTitle;
+    std::array<std::unique_ptr<EditionCanvas::Text>, 4> blockLines;
+    std::array<std::unique_ptr<FGeoSprite>, 5> selectors;
     std::array<std::unique_ptr<HitboxButton>, 5> selectorButtons;
     std::array<Vector2, 5> selectorPositions{};
     std::vector<std::string> shown; // the texts last drawn, to skip unchanged ones

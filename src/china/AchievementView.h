@@ -9,6 +9,7 @@
 #include "china/AchievementModel.h"
 #include "engine/Color.h"
 #include "engine/Vector2.h"
+#include "ui/EditionCanvas.h"
 
 #include <array>
 #include <functional>
@@ -47,16 +48,6 @@ struct AchievementAtlas {
     std::string name;
     std::set<std::string> sprites;
     bool Has(const std::string& sprite) const { return sprites.count(sprite) != 0; }
-};
-
-// A canvas group: the alpha, ray blocking and interactivity that show or hide a panel.
-struct CanvasGroup {
-    float alpha = 0.0f;
-    bool blocksRaycasts = false;
-    bool interactable = false;
-    void Show() { alpha = 1.0f, blocksRaycasts = true, interactable = true; }
-    void Hide() { alpha = 0.0f, blocksRaycasts = false, interactable = false; }
-    bool IsShown() const { return alpha > 0.0f; }
 };
 
 class V_InfoPanel;

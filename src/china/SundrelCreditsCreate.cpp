@@ -8,6 +8,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "text/LocalizedString.h"
+#include "ui/EditionCanvas.h"
 #include "ui/Label.h"
 
 #include <cmath>
@@ -179,8 +180,8 @@ SundrelCreditsView::SundrelCreditsView(const SundrelCreditsCreate& shownPanel, F
         const TextJustification justify = line.align == SundrelCreditsCreate::Align::Center ? TextJustification::Center
                                           : line.align == SundrelCreditsCreate::Align::Right ? TextJustification::Right
                                                                                               : TextJustification::Left;
-        auto label = std::make_unique<Label>(nullptr, LocalizedString(nullptr, line.text), font,
-                                             CircadianColor(panel.color, panel.color), justify, -1.0f, partition, 2);
+        auto label = std::make_unique<Label>(nullptr, EditionCanvas::Chinese(line.text), font,
+                                             CircadianColor(panel.color, panel.color), justify, -1.0f, partition, 1);
         label->SetAnchorX(line.align == SundrelCreditsCreate::Align::Center  ? 0.5f
                           : line.align == SundrelCreditsCreate::Align::Right ? 1.0f
                                                                               : 0.0f);

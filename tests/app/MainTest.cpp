@@ -34,6 +34,7 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -591,8 +592,17 @@ TEST_F(MainTest, TheEditionTablesTranslateTheAchievementsLoadedAtStartUp) {
     Profile::Instance().CompleteAchievement("dailychallengeoneday", false, false);
     EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("daily_challenge_one_day", false)); // the older id
     EXPECT_TRUE(Profile::Instance().IsAchievementCompleted("每日挑战", false));
-    ASSERT_EQ(Profile::Instance().ProFileData().Achievements().size(), 1u);
-    EXPECT_EQ(Profile::Instance().ProFileData().ToDictionary()["achievements"][0]["id"], "dailychallengeoneday");
+    // One record for the daily achievement, saved under its current id (the edition's panel files records of its
+    // own achievements beside it).
+    const std::vector<Achievement>& records = Profile::Instance().ProFileData().Achievements();
+    const auto daily = std::find_if(records.begin(), records.end(),
+                                    [](const Achievement& record) { return record.Id() == "dailychallengeoneday"; });
+    ASSERT_NE(daily, records.end());
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const Achievement& record) { return record.Id() == "dailychallengeoneday"; }),
+              1);
+    const auto saved = Profile::Instance().ProFileData().ToDictionary()["achievements"];
+    EXPECT_EQ(saved[static_cast<std::size_t>(daily - records.begin())]["id"], "dailychallengeoneday");
     // A locked city's unlock sentence now names the goal of the achievement it needs.
     const CityDefinition* paris = CityDatabase::Instance().Item("paris");
     ASSERT_NE(paris, nullptr);

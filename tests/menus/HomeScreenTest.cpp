@@ -74,12 +74,13 @@ TEST_F(HomeScreenTest, ShowsOnlyTheButtonsThatLeadSomewhere) {
     EXPECT_FALSE(home->PlayButton()->isVisible()) << "no city screen";
     EXPECT_FALSE(home->ResumeButton()->isVisible()) << "no saved game";
     EXPECT_TRUE(home->DailyChallengeButton()->isVisible()) << "the application makes the daily challenge's screen";
-    EXPECT_FALSE(home->AchieveButton()->isVisible());
+    EXPECT_TRUE(home->AchieveButton()->isVisible()) << "the application makes the achievement panel's screens";
     EXPECT_TRUE(home->OptionsButton()->isVisible());
-    // The two shown buttons close up about the middle of the five-button column.
+    // The three shown buttons close up about the middle of the five-button column.
     const float middle = home->ButtonOrigin().y + home->ButtonHeight() * 2.0f;
-    EXPECT_FLOAT_EQ((home->DailyChallengeButton()->GetPosition().y + home->OptionsButton()->GetPosition().y) / 2.0f,
+    EXPECT_FLOAT_EQ((home->DailyChallengeButton()->GetPosition().y + home->AchieveButton()->GetPosition().y) / 2.0f,
                     middle);
+    EXPECT_FLOAT_EQ(home->OptionsButton()->GetPosition().y, middle);
     home->OnDailyChallenge();
     EXPECT_EQ(GetMenu()->Option(), MenuOption::DailyChallenge);
     GetMenu()->SetOption(MenuOption::Home);
@@ -100,9 +101,9 @@ TEST_F(HomeScreenTest, AScreenRegisteredForASlotBringsItsButtonBack) {
     ToHome();
     ASSERT_TRUE(home->PlayButton()->isVisible());
     EXPECT_TRUE(home->OptionsButton()->isVisible());
-    // Two buttons close up about the same centre.
+    // The first and last shown buttons stand about the same centre.
     const float middle = home->ButtonOrigin().y + home->ButtonHeight() * 2.0f;
-    EXPECT_FLOAT_EQ((home->PlayButton()->GetPosition().y + home->OptionsButton()->GetPosition().y) / 2.0f, middle);
+    EXPECT_FLOAT_EQ((home->PlayButton()->GetPosition().y + home->AchieveButton()->GetPosition().y) / 2.0f, middle);
     home->OnPlay();
     EXPECT_EQ(GetMenu()->Option(), MenuOption::City);
 }
