@@ -64,6 +64,7 @@ const std::vector<AppHook>& AppHooks() {
         {"MenuScreenFactory::Register(DailyChallengeLeaderboard)", L::Application,
          &IsMenuSlotFilled<MenuOption::DailyChallengeLeaderboard>},
         {"MenuScreenFactory::Register(Leaderboard)", L::Application, &IsMenuSlotFilled<MenuOption::Leaderboard>},
+        {"MenuScreenFactory::Register(Achievement)", L::Application, &IsMenuSlotFilled<MenuOption::Achievement>},
         {"HomeScreenEditionHooks::Install", L::Application,
          [] { return static_cast<bool>(HomeScreenEditionHooks::Installed().refreshAchievements); }},
         {"InteractiveManager::InstallPluginBinder", L::Application,
