@@ -306,3 +306,70 @@ TEST_F(AchievementScreensWindowTest, AModFoldersAchievementsLoadWithTheirWarning
     EXPECT_EQ(list->List().labels[1]->GetText(), "A week.");
     EXPECT_EQ(list->List().labels[0]->GetText(), "Score 40 points.");
 }
+
+// The overlay and the completion screen stand whole inside the window at each aspect the game lays out for: the
+// short 16:9 window, 4:3 and the phone's 3:2.
+TEST_F(AchievementScreensWindowTest, TheOverlaysStandInsideTheWindowAtEveryAspect) {
+    const struct {
+        int width, height;
+    } windows[] = {{800, 450}, {1280, 720}, {640, 480}, {480, 320}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        if (!Definition("london3")) {
+            AddAchievements();
+        }
+        AppWindowOptions options;
+        options.width = window.width;
+        options.height = window.height;
+        options.city.clear();
+        StartApp(options);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Profile::Instance().SetIsSkippingTransitions(true);
+        Profile::Instance().SetHasPlayedTutorial(true);
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+        const CityDefinition* london = CityDatabase::Instance().Item("london");
+        ASSERT_NE(london, nullptr);
+        main->StartGame(GameMode::CLASSIC, nullptr, *london);
+        ASSERT_TRUE(FramesUntil([&] { return main->IsInGame() && CurrentGame(); }, 600));
+        Frames(30);
+        Game& inPlay = *CurrentGame();
+        inPlay.SetActiveAchievementModeDefinition(Definition("london1"));
+        // Inside the window: each corner of `local` of `node`, in window pixels.
+        auto inside = [&](FNode& node, const Rect& local, const char* what) {
+            for (const Vector2 corner :
+                 {Vector2(local.x, local.y), Vector2(local.x + local.width, local.y + local.height)}) {
+                const Vector2 p = node.LocalToScreen(corner);
+                EXPECT_TRUE(p.x >= -1.0f && p.x <= window.width + 1.0f && p.y >= -1.0f && p.y <= window.height + 1.0f)
+                    << what << " reaches " << p.x << "," << p.y;
+            }
+        };
+        inPlay.SetScreen(GameScreen::Achievement);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::Achievement); }, 120));
+        Frames(20);
+        auto* overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_FALSE(overlay->List().buttons.empty());
+        for (OutlineIconCheckbox* box : overlay->List().buttons) {
+            inside(*box, box->Dimensions(), "a checkbox");
+        }
+        for (Label* label : overlay->List().labels) {
+            inside(*label, label->textRect(), "a description");
+        }
+        inside(*overlay->PlayButton(), overlay->PlayButton()->Dimensions(), "Play");
+        inside(*overlay->AbandonButton(), overlay->AbandonButton()->Dimensions(), "Abandon");
+        inside(*overlay->BackPanel(), overlay->BackPanel()->Dimensions(), "the back arrow");
+
+        inPlay.SetScreen(GameScreen::CompletedChallenge);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::CompletedChallenge); }, 120));
+        Frames(20);
+        auto* completed = Overlay<CompletedAchievementScreen>(GameScreen::CompletedChallenge);
+        ASSERT_NE(completed, nullptr);
+        ASSERT_EQ(completed->List().buttons.size(), 1u);
+        inside(*completed->List().buttons[0], completed->List().buttons[0]->Dimensions(), "the checkbox");
+        inside(*completed->List().labels[0], completed->List().labels[0]->textRect(), "the description");
+        inside(*completed->ContinueButton(), completed->ContinueButton()->Dimensions(), "Continue");
+        TearDown();
+    }
+}
