@@ -67,6 +67,7 @@ const std::vector<AppHook>& AppHooks() {
         {"MenuScreenFactory::Register(SelectProfile)", L::Application, &IsMenuSlotFilled<MenuOption::SelectProfile>},
         {"MenuScreenFactory::Register(CreateEditProfile)", L::Application,
          &IsMenuSlotFilled<MenuOption::CreateEditProfile>},
+        {"MenuScreenFactory::Register(Achievement)", L::Application, &IsMenuSlotFilled<MenuOption::Achievement>},
         {"HomeScreenEditionHooks::Install", L::Application,
          [] { return static_cast<bool>(HomeScreenEditionHooks::Installed().refreshAchievements); }},
         {"InteractiveManager::InstallPluginBinder", L::Application,

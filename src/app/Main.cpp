@@ -72,6 +72,8 @@
 #include "online/PlatformSharedServices.h"
 #include "online/leaderboards/CityLeaderboards.h"
 #include "online/leaderboards/Histogram.h"
+#include "online/achievements/AchievementScreen.h"
+#include "online/achievements/InGameAchievementScreens.h"
 #include "online/leaderboards/LeaderboardScreen.h"
 #include "platform/AndroidPlatform.h"
 #include "platform/NativeExtensions.h"
@@ -572,11 +574,11 @@ void Main::Start() {
     DevViews::Instance().Install();
 #endif
     screenFactory = std::make_unique<InGameScreenFactory>();
-    // The achievement overlays of a game (online/achievements/InGameAchievementScreens) and the front end's
-    // achievement list (online/achievements/AchievementScreen) are built but not given their slots yet: their
-    // layouts are not finished at every aspect (the overlay's title and abandon button stand past a 16:9 window's
-    // edges), so the city screen's achievement button stays hidden until they are. The edition's achievement panel
-    // (china/AchievementScreens) has its two slots, which bring the home screen's achievements button.
+    // The achievement overlays of a game: the list the challenge button opens and the completion screen.
+    screenFactory->SetMaker(GameScreen::Achievement,
+                            [](Game& owner) { return std::make_unique<InGameAchievementScreen>(owner); });
+    screenFactory->SetMaker(GameScreen::CompletedChallenge,
+                            [](Game& owner) { return std::make_unique<CompletedAchievementScreen>(owner); });
     GameScreens::InstallFactory(screenFactory.get());
     MovieExport::Install(&MovieGifExport::Create);
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
@@ -593,9 +595,11 @@ void Main::Start() {
         replacedMenuScreens.emplace_back(option, MenuScreenFactory::Register(option, std::move(factory)));
     }
     InstallEditionHomeHooks();
-    // The leaderboards' screen, unless a screen of the caller's stands in the slot already (a test's stand-in).
+    // The leaderboards' and the achievements' screens, unless a screen of the caller's stands in the slot already
+    // (a test's stand-in).
     for (auto [option, factory] :
-         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Leaderboard, &LeaderboardScreen::Create}}) {
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Leaderboard, &LeaderboardScreen::Create},
+          {MenuOption::Achievement, &AchievementScreen::Create}}) {
         if (MenuScreenFactory::Factory standIn = MenuScreenFactory::Register(option, std::move(factory))) {
             MenuScreenFactory::Register(option, std::move(standIn));
         } else {

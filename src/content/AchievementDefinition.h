@@ -88,6 +88,7 @@ public:
     const std::vector<std::pair<std::string, std::string>>& PlatformIds() const { return platformIds; }
     // Upper case: an icon or an upgrade kind drawn for the achievement.
     const std::string& IconId() const { return iconId; }
+    void SetIconId(std::string value) { iconId = std::move(value); }
     int DifficultyPriority() const { return difficultyPriority; }
     // The text of "ACHIEVEMENT_DESCRIPTION_" and the upper-case id; none when the game has no such text.
     std::optional<StringId> Description() const;

@@ -143,11 +143,17 @@ void ButtonContext::CheckShortcutKeys() {
             continue;
         }
         const KeyCode alternate = b->AlternateShortcutKey();
-        const bool down = input.GetKeyDown(key) || (alternate != KeyCode::None && input.GetKeyDown(alternate));
-        if (!down || std::find(handled.begin(), handled.end(), key) != handled.end()) {
+        // The key pressed is the one taken, so that a screen below does not act on an alternate key as well.
+        KeyCode pressed = KeyCode::None;
+        if (input.GetKeyDown(key)) {
+            pressed = key;
+        } else if (alternate != KeyCode::None && input.GetKeyDown(alternate)) {
+            pressed = alternate;
+        }
+        if (pressed == KeyCode::None || std::find(handled.begin(), handled.end(), pressed) != handled.end()) {
             continue;
         }
-        handled.push_back(key);
+        handled.push_back(pressed);
         b->HandleShortcutKeyDown();
     }
 }

@@ -405,20 +405,26 @@ TEST_F(CityDetailsTest, WithoutBoardsTheLeaderboardButtonLeavesThePanelAndItsPla
 
 // The game itself: the leaderboard screen is in the menu, so its button shows and answers its key; no achievement
 // screen is, so that button stays away whatever definitions there are.
-TEST_F(CityScreenTest, WithoutTheirScreensTheInfoPanelButtonsStayAway) {
-    AchievementDatabase::Instance().Add(AchievementDefinition("thames_crossings", "london"));
+TEST_F(CityScreenTest, TheInfoPanelButtonsShowWithTheirScreensAndLeadToThem) {
+    AchievementDatabase::Instance().Add(AchievementDefinition("london1", "london", AchievementType::Score, 1, 0, {}));
     ASSERT_NE(menu->GetScreen(MenuOption::Leaderboard), nullptr);
-    ASSERT_EQ(menu->GetScreen(MenuOption::Achievement), nullptr);
+    ASSERT_NE(menu->GetScreen(MenuOption::Achievement), nullptr);
     Show();
     EXPECT_TRUE(screen->DoesCityHaveAchievements());
     EXPECT_TRUE(screen->IsLeaderboardButtonInInfoPanel());
     EXPECT_TRUE(screen->LeaderboardButton()->IsEnabled());
-    EXPECT_FALSE(screen->AchievementButton()->isVisible());
-    EXPECT_FALSE(screen->AchievementButton()->IsEnabled());
-    Press(KeyCode::A);
-    EXPECT_EQ(menu->Option(), MenuOption::City);
+    EXPECT_TRUE(screen->AchievementButton()->isVisible());
+    EXPECT_TRUE(screen->AchievementButton()->IsEnabled());
     Press(KeyCode::UpArrow);
     EXPECT_EQ(menu->Option(), MenuOption::Leaderboard);
+}
+
+TEST_F(CityScreenTest, TheAchievementButtonOpensTheCitysList) {
+    AchievementDatabase::Instance().Add(AchievementDefinition("london1", "london", AchievementType::Score, 1, 0, {}));
+    Show();
+    ASSERT_TRUE(screen->AchievementButton()->IsEnabled());
+    Press(KeyCode::A);
+    EXPECT_EQ(menu->Option(), MenuOption::Achievement);
 }
 
 TEST_F(CityDetailsTest, TheScoreTakesTheSmallFontsWhenItsTextIsWideAndHangsRightToLeft) {

@@ -240,7 +240,7 @@ TEST_F(MenuTest, TheMenusLineMusicFollowsItsScreensOverTheCity) {
     EXPECT_FLOAT_EQ(place->scale, loading->Scale());
     EXPECT_FALSE(live.LocateScreen("Nowhere").has_value());
     EXPECT_FALSE(live.LocateScreen("None").has_value());
-    EXPECT_FALSE(live.LocateScreen("Achievement").has_value()); // a slot this build leaves empty
+    EXPECT_FALSE(live.LocateScreen("Changelog").has_value()); // a slot this edition leaves empty
 
     // The music started with the menu city finds the screens through it: a line by the screen in view sounds in
     // the middle, one by a point far to its right sounds on the right.

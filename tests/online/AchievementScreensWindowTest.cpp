@@ -28,6 +28,7 @@
 #include "ui/Label.h"
 #include "ui/LabelButton.h"
 #include "ui/OutlineIconCheckbox.h"
+#include "ui/Panel.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,16 +42,22 @@ namespace {
 class AchievementScreensWindowTest : public MenuWindowTest {
 protected:
     // London's three achievements: a score to reach, one the profile already holds, one whose limit (five lines at
-    // least) every new game breaks at once.
+    // least) a new game breaks as soon as it counts its lines.
     void AddAchievements() {
         AchievementDatabase& database = AchievementDatabase::Instance();
-        database.Add(AchievementDefinition("london1", "london", AchievementType::Score, 1, 0, {}));
-        database.Add(AchievementDefinition("london2", "london", AchievementType::Score, 1500, 0,
-                                           {AchievementRestrictionDefinition(RestrictionType::Crossing,
-                                                                             RestrictionScope::Global, 2)}));
-        database.Add(AchievementDefinition(
+        AchievementDefinition score("london1", "london", AchievementType::Score, 1, 0, {});
+        score.SetIconId("PASSENGER");
+        database.Add(std::move(score));
+        AchievementDefinition crossings("london2", "london", AchievementType::Score, 1500, 0,
+                                        {AchievementRestrictionDefinition(RestrictionType::Crossing,
+                                                                          RestrictionScope::Global, 2)});
+        crossings.SetIconId("CROSSING");
+        database.Add(std::move(crossings));
+        AchievementDefinition lines(
             "london3", "london", AchievementType::Score, 700, 0,
-            {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Global, 5, -1)}));
+            {AchievementRestrictionDefinition(RestrictionType::Line, RestrictionScope::Global, 5, -1)});
+        lines.SetIconId("LINE");
+        database.Add(std::move(lines));
     }
     const AchievementDefinition* Definition(const char* id) { return AchievementDatabase::Instance().Item(id); }
 
@@ -146,6 +153,14 @@ protected:
         EXPECT_EQ(challenged.GetCity().Definition().Id(), "london");
         EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), Definition("london1"));
         Frames(60);
+        // A new game has counted nothing yet, so no limit stands broken; resuming from a pause counts what is
+        // built, and the no lines of a fresh London break london3's five at least.
+        EXPECT_TRUE(challenged.CheckIfAchievementCanBeCompleted(*Definition("london3"))) << "nothing counted yet";
+        challenged.SetIsPaused(true);
+        Frames(2);
+        challenged.SetIsPaused(false);
+        Frames(2);
+        EXPECT_FALSE(challenged.CheckIfAchievementCanBeCompleted(*Definition("london3"))) << "no lines counted";
 
         // Tab opens the overlay: the challenge ticked, the broken one crossed and disabled.
         Key(SDLK_TAB);
@@ -158,6 +173,10 @@ protected:
         EXPECT_FALSE(BoxOf(*overlay, "london3")->IsEnabled()) << "its limit is already broken";
         EXPECT_TRUE(BoxOf(*overlay, "london2")->IsEnabled());
         EXPECT_TRUE(overlay->AbandonButton()->IsEnabled());
+        ASSERT_NE(overlay->BackButton(), nullptr);
+        const SDL_Point back = Centre(*overlay->BackPanel(), overlay->BackPanel()->Dimensions());
+        EXPECT_TRUE(back.x > 0 && back.x < windowWidth / 4 && back.y > 0 && back.y < windowHeight / 4)
+            << "the back arrow stands in the top left corner, at " << back.x << "," << back.y;
         EXPECT_MATCHES_STORED_IMAGE(Capture(), "achievement_overlay_" + suffix);
 
         // Switch: another pick and Play.
@@ -204,9 +223,18 @@ protected:
 
         // Escape is Continue: the challenge ends and the game runs on.
         Key(SDLK_ESCAPE);
-        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120));
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::None); }, 120))
+            << "showing " << static_cast<int>(challenged.Screen()) << ", paused " << challenged.IsPaused();
         EXPECT_EQ(challenged.ActiveAchievementModeDefinition(), nullptr);
         EXPECT_FALSE(challenged.IsPaused());
+    }
+
+    std::string DescribeMenu() const {
+        const Menu* menu = CurrentMenu();
+        if (!menu) {
+            return main && main->IsInGame() ? "a game" : "no menu";
+        }
+        return std::string("menu option ") + std::to_string(static_cast<int>(menu->Option()));
     }
 
     SeededRandom seeded{4242};
@@ -214,19 +242,17 @@ protected:
 
 } // namespace
 
-// These walks wait for the achievement screens to have their slots in the application (app/Main.cpp says why
-// they have none yet); until then they are built but not run.
-TEST_F(AchievementScreensWindowTest, DISABLED_FromTheCityScreenIntoAChallengeThroughTheOverlayToItsCompletion) {
+TEST_F(AchievementScreensWindowTest, FromTheCityScreenIntoAChallengeThroughTheOverlayToItsCompletion) {
     Walk(800, 450, "16x9");
 }
 
-TEST_F(AchievementScreensWindowTest, DISABLED_TheSameRoadOnAFourByThreeScreen) {
+TEST_F(AchievementScreensWindowTest, TheSameRoadOnAFourByThreeScreen) {
     Walk(640, 480, "4x3");
 }
 
 // On the service-less platform a mod folder's achievements load at start-up, each bad entry logged with its own
 // line, and the good ones make up the list of their user-made city.
-TEST_F(AchievementScreensWindowTest, DISABLED_AModFoldersAchievementsLoadWithTheirWarningsAndListForTheirCity) {
+TEST_F(AchievementScreensWindowTest, AModFoldersAchievementsLoadWithTheirWarningsAndListForTheirCity) {
     ScopedEnvironment platformSetting("QUELMIR_PLATFORM", "drmfree");
     const std::filesystem::path mod = std::filesystem::path(Engine::Get().GetStorage().PathOf("mod")) / "harbour";
     std::filesystem::create_directories(mod);
@@ -249,7 +275,8 @@ TEST_F(AchievementScreensWindowTest, DISABLED_AModFoldersAchievementsLoadWithThe
         return;
     }
     Profile::Instance().SetIsSkippingTransitions(true);
-    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+    Profile::Instance().SetHasPlayedTutorial(true);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900)) << "at " << DescribeMenu();
     const std::string w = "AchievementDefinition.FromUGC: ";
     for (const std::string& line :
          {w + "Failed to find \"score\" in achievement harbour-nogoal.", std::string("AchievementDatabase: Failed to load achievement 1."),
@@ -258,7 +285,11 @@ TEST_F(AchievementScreensWindowTest, DISABLED_AModFoldersAchievementsLoadWithThe
           w + "Failed to load restriction 0 in achievement harbour-small."}) {
         EXPECT_TRUE((*log)->Contains(line)) << line;
     }
-    ASSERT_EQ(AchievementDatabase::Instance().Count(), 2);
+    int userMade = 0;
+    for (int i = 0; i < AchievementDatabase::Instance().Count(); ++i) {
+        userMade += AchievementDatabase::Instance().Item(i)->IsUgc() ? 1 : 0;
+    }
+    ASSERT_EQ(userMade, 2) << "the two good entries, beside the built-in ones";
 
     const CityDefinition* bay = CityDatabase::Instance().GetUgcCity("harbour-bay");
     ASSERT_NE(bay, nullptr);
@@ -272,6 +303,73 @@ TEST_F(AchievementScreensWindowTest, DISABLED_AModFoldersAchievementsLoadWithThe
     EXPECT_EQ(shown[0]->Id(), "harbour-small") << "by difficulty priority";
     EXPECT_EQ(shown[1]->Id(), "harbour-week");
     ASSERT_EQ(list->List().labels.size(), 2u);
-    EXPECT_EQ(list->List().labels[1]->GetLocalizedString().Text(), "A week.");
-    EXPECT_EQ(list->List().labels[0]->GetLocalizedString().Text(), "Score 40 points.");
+    EXPECT_EQ(list->List().labels[1]->GetText(), "A week.");
+    EXPECT_EQ(list->List().labels[0]->GetText(), "Score 40 points.");
+}
+
+// The overlay and the completion screen stand whole inside the window at each aspect the game lays out for: the
+// short 16:9 window, 4:3 and the phone's 3:2.
+TEST_F(AchievementScreensWindowTest, TheOverlaysStandInsideTheWindowAtEveryAspect) {
+    const struct {
+        int width, height;
+    } windows[] = {{800, 450}, {1280, 720}, {640, 480}, {480, 320}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        if (!Definition("london3")) {
+            AddAchievements();
+        }
+        AppWindowOptions options;
+        options.width = window.width;
+        options.height = window.height;
+        options.city.clear();
+        StartApp(options);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Profile::Instance().SetIsSkippingTransitions(true);
+        Profile::Instance().SetHasPlayedTutorial(true);
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+        const CityDefinition* london = CityDatabase::Instance().Item("london");
+        ASSERT_NE(london, nullptr);
+        main->StartGame(GameMode::CLASSIC, nullptr, *london);
+        ASSERT_TRUE(FramesUntil([&] { return main->IsInGame() && CurrentGame(); }, 600));
+        Frames(30);
+        Game& inPlay = *CurrentGame();
+        inPlay.SetActiveAchievementModeDefinition(Definition("london1"));
+        // Inside the window: each corner of `local` of `node`, in window pixels.
+        auto inside = [&](FNode& node, const Rect& local, const char* what) {
+            for (const Vector2 corner :
+                 {Vector2(local.x, local.y), Vector2(local.x + local.width, local.y + local.height)}) {
+                const Vector2 p = node.LocalToScreen(corner);
+                EXPECT_TRUE(p.x >= -1.0f && p.x <= window.width + 1.0f && p.y >= -1.0f && p.y <= window.height + 1.0f)
+                    << what << " reaches " << p.x << "," << p.y;
+            }
+        };
+        inPlay.SetScreen(GameScreen::Achievement);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::Achievement); }, 120));
+        Frames(20);
+        auto* overlay = Overlay<InGameAchievementScreen>(GameScreen::Achievement);
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_FALSE(overlay->List().buttons.empty());
+        for (OutlineIconCheckbox* box : overlay->List().buttons) {
+            inside(*box, box->Dimensions(), "a checkbox");
+        }
+        for (Label* label : overlay->List().labels) {
+            inside(*label, label->textRect(), "a description");
+        }
+        inside(*overlay->PlayButton(), overlay->PlayButton()->Dimensions(), "Play");
+        inside(*overlay->AbandonButton(), overlay->AbandonButton()->Dimensions(), "Abandon");
+        inside(*overlay->BackPanel(), overlay->BackPanel()->Dimensions(), "the back arrow");
+
+        inPlay.SetScreen(GameScreen::CompletedChallenge);
+        ASSERT_TRUE(FramesUntil([&] { return Showing(GameScreen::CompletedChallenge); }, 120));
+        Frames(20);
+        auto* completed = Overlay<CompletedAchievementScreen>(GameScreen::CompletedChallenge);
+        ASSERT_NE(completed, nullptr);
+        ASSERT_EQ(completed->List().buttons.size(), 1u);
+        inside(*completed->List().buttons[0], completed->List().buttons[0]->Dimensions(), "the checkbox");
+        inside(*completed->List().labels[0], completed->List().labels[0]->textRect(), "the description");
+        inside(*completed->ContinueButton(), completed->ContinueButton()->Dimensions(), "Continue");
+        TearDown();
+    }
 }

@@ -5,6 +5,8 @@
 #include "content/AchievementDefinition.h"
 #include "content/CityDefinition.h"
 #include "content/UIConstants.h"
+#include "framework/Corvane.h"
+#include "framework/FScreen.h"
 #include "framework/Scene.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontDatabase.h"
@@ -24,6 +26,8 @@
 #include "ui/UISizes.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -48,11 +52,86 @@ ButtonFlags OverlayButtonFlags() {
     return BuildFlags::IsMobile ? ButtonFlags::TINY : ButtonFlags::MEDIUMLARGE;
 }
 
+// Grows `box` (in the panel's units) by the rectangle `local` of `node`, a widget inside the panel.
+void Extend(std::optional<Rect>& box, Panel& panel, FNode& node, const Rect& local) {
+    for (const Vector2 corner : {Vector2(local.x, local.y), Vector2(local.x + local.width, local.y + local.height)}) {
+        const Vector2 p = panel.GlobalToLocal(node.LocalToGlobal(corner));
+        if (!box) {
+            box = Rect(p.x, p.y, 0.0f, 0.0f);
+            continue;
+        }
+        const float left = std::min(box->x, p.x);
+        const float bottom = std::min(box->y, p.y);
+        const float right = std::max(box->x + box->width, p.x);
+        const float top = std::max(box->y + box->height, p.y);
+        *box = Rect(left, bottom, right - left, top - bottom);
+    }
+}
+
+// What the panel's widgets cover, in its own units: the title, the checkboxes with their descriptions and marks,
+// and the buttons.
+std::optional<Rect> ContentBox(Panel& panel, Label* title, const AchievementList& list,
+                               std::initializer_list<LabelButton*> buttons) {
+    std::optional<Rect> box;
+    if (title) {
+        Extend(box, panel, *title, title->textRect());
+    }
+    for (OutlineIconCheckbox* checkbox : list.buttons) {
+        Extend(box, panel, *checkbox, checkbox->Dimensions());
+    }
+    for (Label* label : list.labels) {
+        Extend(box, panel, *label, label->textRect());
+    }
+    for (const std::unique_ptr<Icon>& mark : list.marks) {
+        const float half = mark->Size() / 2.0f;
+        Extend(box, panel, *mark, Rect(-half, -half, 2.0f * half, 2.0f * half));
+    }
+    for (LabelButton* button : buttons) {
+        if (button) {
+            Extend(box, panel, *button, button->Dimensions());
+        }
+    }
+    return box;
+}
+
 // Builds the panel and puts it in the frame: its left edge half the first checkbox's width left of the middle.
-void PlacePanel(UI::Screen& screen, Panel& panel, const AchievementList& list) {
+// A list taller or wider than the window (a short 16:9 window, a long list, long descriptions) is scaled down to
+// fit inside the screen's margins and kept whole on screen.
+void PlacePanel(UI::Screen& screen, Panel& panel, Label* title, const AchievementList& list,
+                std::initializer_list<LabelButton*> buttons) {
     panel.Build(0.0f, 0.5f);
     const float firstWidth = list.buttons.empty() ? 0.0f : list.buttons.front()->Dimensions().width;
     screen.GetFrame().AddPanel(panel, Vector2(-firstWidth / 2.0f, 0.0f));
+    panel.SetScale(1.0f);
+    const std::optional<Rect> box = ContentBox(panel, title, list, buttons);
+    if (!box || !Corvane::screen || box->width <= 0.0f || box->height <= 0.0f) {
+        return;
+    }
+    // The window in the frame's units, less the margins.
+    UI::Frame& frame = screen.GetFrame();
+    const Vector2 a = frame.ScreenToLocal(Vector2(0.0f, 0.0f));
+    const Vector2 b = frame.ScreenToLocal(Vector2(Corvane::screen->pixelWidth, Corvane::screen->pixelHeight));
+    const float margin = UI::Screen::MARGIN;
+    const float left = std::min(a.x, b.x) + margin;
+    const float right = std::max(a.x, b.x) - margin;
+    const float bottom = std::min(a.y, b.y) + margin;
+    const float top = std::max(a.y, b.y) - margin;
+    if (right <= left || top <= bottom) {
+        return;
+    }
+    const float scale = std::min({1.0f, (top - bottom) / box->height, (right - left) / box->width});
+    panel.SetScale(scale);
+    Vector2 position(-firstWidth / 2.0f, 0.0f);
+    // Centred up and down; moved in from the sides only as far as it must.
+    position.y = (top + bottom) / 2.0f - (box->y + box->height / 2.0f) * scale;
+    const float contentLeft = position.x + box->x * scale;
+    const float contentRight = position.x + (box->x + box->width) * scale;
+    if (contentRight > right) {
+        position.x -= contentRight - right;
+    } else if (contentLeft < left) {
+        position.x += left - contentLeft;
+    }
+    panel.SetPosition(position);
 }
 
 } // namespace
@@ -144,18 +223,15 @@ void InGameAchievementScreen::HandleOrientationChanged() {
 }
 
 Vector2 InGameAchievementScreen::BackPosition() const {
+    // An in-game screen's frame is in screen points (only the menu layer is scaled by the aspect scale).
     const Vector2 safe =
         Platform::HasInstance() ? Platform::Instance().GetSafeAreaOffset(CardinalDirection::WEST) : Vector2();
     const Vector2 half = InGameLayout::HalfScreen();
-    const float s = InGameLayout::AspectScale();
     const Panel* back = BackPanel();
     const float width = back ? back->Width() : 0.0f;
     const float height = back ? back->Dimensions().height : 0.0f;
-    if (s == 0.0f) {
-        return Vector2();
-    }
-    return Vector2((safe.x - half.x) / s + width + UI::Screen::MARGIN + 3.0f,
-                   half.y / s - height / 2.0f - (UI::Screen::MARGIN - 2.0f));
+    return Vector2(safe.x - half.x + width + UI::Screen::MARGIN + 3.0f,
+                   half.y - height / 2.0f - (UI::Screen::MARGIN - 2.0f));
 }
 
 void InGameAchievementScreen::OnBack(UI::Button*, const FTouch*) {
@@ -211,7 +287,7 @@ void InGameAchievementScreen::BuildScreen() {
         button->SetX(button->x() - shift);
     }
     abandonButton->SetIsEnabled(selectedAchievement != nullptr);
-    PlacePanel(*this, panel, list);
+    PlacePanel(*this, panel, title.get(), list, {playButton, abandonButton});
 }
 
 std::function<void(Checkbox*)> InGameAchievementScreen::CreateAchievementModeStartDelegate(
@@ -331,7 +407,7 @@ void CompletedAchievementScreen::BuildScreen() {
     continueButton->SetAlternateShortcutKey(KeyCode::Escape);
     continueButton->SetAudioProfile(UIAudioProfile::StartGame);
     continueButton->SetX(continueButton->x() - continueButton->Dimensions().width / 5.0f);
-    PlacePanel(*this, panel, list);
+    PlacePanel(*this, panel, title.get(), list, {continueButton});
 }
 
 void CompletedAchievementScreen::OnContinue(UI::Button*, const FTouch*) {
