@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct ResumeCase {
     const char* city;
     const char* mode;
     int saveHour;
+    friend void PrintTo(const ResumeCase& c, std::ostream* out) {
+        *out << c.city << " " << c.mode << " saved at hour " << c.saveHour;
+    }
 };
 
 std::string ScriptText(const ResumeCase& c) {
