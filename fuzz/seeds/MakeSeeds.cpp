@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
         archive.SetStatistics(statistics);
         archive.SetRestrictedAssetMinimum(GameArchive::FreshMinimum());
         RunningStateArchive state;
-        state.stations = {{1, 2.0f}};
+        state.stations = {{1, 2.0f, 0.8f}};
         RunningStateArchive::PassengerState waiting;
         waiting.id = 4;
         waiting.startWaitTime = 80.0f;
@@ -257,6 +257,9 @@ int main(int argc, char** argv) {
         rider.id = 5;
         rider.stops = 1;
         rider.visitedStations = {-1};
+        rider.routeReachesGoal = true;
+        rider.stationsUntilDestination = 1;
+        rider.stationsUntilDisembark = 1;
         state.passengers = {waiting, rider};
         RunningStateArchive::TrainState stopped;
         stopped.id = 2;

@@ -266,7 +266,7 @@ std::unique_ptr<GameArchive> GameArchive::FromStream(BinaryReader& reader, const
         return failed();
     }
     if (version > 21) {
-        archive->runningState = RunningStateArchive::FromStream(reader);
+        archive->runningState = RunningStateArchive::FromStream(reader, version);
         if (!archive->runningState || !reader.Ok()) {
             return failed();
         }

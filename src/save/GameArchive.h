@@ -3,7 +3,7 @@
 // statistics and the state of the automatic zoom). The same bytes are kept in savegame.dat, in the cloud and in
 // the comment block of an exported replay image.
 //
-// Layout: version (int32, 22), length (int64: bytes from the first byte of the version to the last of the
+// Layout: version (int32, 23), length (int64: bytes from the first byte of the version to the last of the
 // record), timestamp (string: decimal packed UTC ticks), device id (string), device model (string), motive
 // (int32), mode (int32), daily challenge expiry (int32 Unix seconds, -1 for none), first attempt (bool),
 // CityArchive, MovieArchive, score (int32), peak rolling score (int32), timed scores (count, float each), next
@@ -11,7 +11,7 @@
 // map id (string), reached end zoom (bool), six zoom floats (start, end, start time, end time, early and late
 // coefficients), total assets (count, int32 each by AssetType), StatisticsArchive, restricted-asset minimum and
 // maximum (7 x 5 int32 each, no count), harmony index (int32), bass index (int32), challenge achievement id
-// (string), RunningStateArchive (from version 22 on).
+// (string), RunningStateArchive (from version 22 on; version 23 adds to it).
 
 #include "content/AssetType.h"
 #include "content/GameMode.h"
@@ -45,7 +45,7 @@ template <> struct EnumInfo<GameArchiveMotive> {
 
 class GameArchive final : public IStorable {
 public:
-    static constexpr int Version = 22;
+    static constexpr int Version = 23;
     static constexpr int OldestSupportedVersion = 20;
 
     // Rows: RestrictionType (Carriage, Crossing, Hub, Line, Locomotive, Loop, Station); columns: RestrictionScope
@@ -157,7 +157,7 @@ public:
     // are absent, or when the record would not read back (FromStream on its own city): a record this writes is
     // one the reader takes.
     bool ToStream(BinaryWriter& writer) const;
-    // The record at the reader's position; null (with log lines saying why) for a version other than 20 to 22, a
+    // The record at the reader's position; null (with log lines saying why) for a version other than 20 to 23, a
     // bad timestamp, a stored length that differs from what was read, a short record, an unknown motive or mode,
     // a total-asset list longer than the asset kinds or with a count outside 0..MaxAssetsOfAType, more pending
     // upgrade choices than MaxPendingAssets or than a kind has room for, a zoom or delivery time that is no

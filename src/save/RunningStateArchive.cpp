@@ -8,9 +8,12 @@
 
 namespace {
 
-// Smallest sizes of an entry of each list, its own lists empty.
+// Smallest sizes of an entry of each list, its own lists empty (the stations' and passengers' of layout 22, then
+// what layout 23 adds to them).
 constexpr std::size_t StationBytes = 8;
+constexpr std::size_t StationBytesAdded = 4;
 constexpr std::size_t PassengerBytes = 4 * 4 + 3 * 4 + 2 + 4;
+constexpr std::size_t PassengerBytesAdded = 1 + 2 * 4;
 constexpr std::size_t TrainBytes = 4 + 3 + 3 * 4 + 4 + 4 + 2 * 8 + 4 + 4 + 4;
 constexpr std::size_t CarBytes = 4 + 4 + 4 + 4;
 constexpr std::size_t ScheduledBytes = 8;
@@ -56,11 +59,18 @@ void ReadScheduled(BinaryReader& reader, std::vector<RunningStateArchive::Schedu
 
 } // namespace
 
-bool RunningStateArchive::ToStream(BinaryWriter& writer) const {
+bool RunningStateArchive::ToStream(BinaryWriter& writer, int layout) const {
+    if (layout != 22 && layout != LatestLayout) {
+        return false;
+    }
+    const bool hasRoutes = layout >= 23;
     writer.WriteInt32(static_cast<std::int32_t>(stations.size()));
     for (const StationState& station : stations) {
         writer.WriteInt32(station.id);
         writer.WriteSingle(station.service);
+        if (hasRoutes) {
+            writer.WriteSingle(station.centrality);
+        }
     }
     writer.WriteInt32(static_cast<std::int32_t>(passengers.size()));
     for (const PassengerState& peep : passengers) {
@@ -76,6 +86,11 @@ bool RunningStateArchive::ToStream(BinaryWriter& writer) const {
         writer.WriteInt32(static_cast<std::int32_t>(peep.visitedStations.size()));
         for (int id : peep.visitedStations) {
             writer.WriteInt32(id);
+        }
+        if (hasRoutes) {
+            writer.WriteBool(peep.routeReachesGoal);
+            writer.WriteInt32(peep.stationsUntilDestination);
+            writer.WriteInt32(peep.stationsUntilDisembark);
         }
     }
     writer.WriteInt32(static_cast<std::int32_t>(trains.size()));
@@ -107,22 +122,28 @@ bool RunningStateArchive::ToStream(BinaryWriter& writer) const {
     return true;
 }
 
-std::optional<RunningStateArchive> RunningStateArchive::FromStream(BinaryReader& reader) {
+std::optional<RunningStateArchive> RunningStateArchive::FromStream(BinaryReader& reader, int layout) {
+    RecordChecks::Require(reader, layout == 22 || layout == LatestLayout);
+    const bool hasRoutes = layout >= 23;
     RunningStateArchive archive;
     std::vector<int> ids;
-    const int stationCount = reader.ReadCount(MaxStations, StationBytes);
+    const int stationCount = reader.ReadCount(MaxStations, StationBytes + (hasRoutes ? StationBytesAdded : 0));
     archive.stations.resize(static_cast<std::size_t>(stationCount));
     for (StationState& station : archive.stations) {
         station.id = reader.ReadInt32();
         RecordChecks::InRange(reader, station.id, 0, RecordChecks::MaxStationId);
         station.service = RecordChecks::ReadFinite(reader);
+        if (hasRoutes) {
+            station.centrality = RecordChecks::ReadFinite(reader);
+        }
         RecordChecks::Require(reader, RecordChecks::InsertNewId(ids, station.id));
         if (!reader.Ok()) {
             return std::nullopt;
         }
     }
     ids.clear();
-    const int passengerCount = reader.ReadCount(MaxPassengers, PassengerBytes);
+    const int passengerCount =
+        reader.ReadCount(MaxPassengers, PassengerBytes + (hasRoutes ? PassengerBytesAdded : 0));
     archive.passengers.resize(static_cast<std::size_t>(passengerCount));
     ids.reserve(static_cast<std::size_t>(passengerCount));
     for (PassengerState& peep : archive.passengers) {
@@ -141,6 +162,12 @@ std::optional<RunningStateArchive> RunningStateArchive::FromStream(BinaryReader&
         for (int& id : peep.visitedStations) {
             id = reader.ReadInt32();
             RecordChecks::InRange(reader, id, -1, RecordChecks::MaxStationId);
+        }
+        if (hasRoutes) {
+            peep.routeReachesGoal = reader.ReadBool();
+            peep.stationsUntilDestination = reader.ReadInt32();
+            peep.stationsUntilDisembark = reader.ReadInt32();
+            RecordChecks::Require(reader, peep.stationsUntilDestination >= -1 && peep.stationsUntilDisembark >= -1);
         }
         // Passengers come in the order they were written; their ids are checked for repeats at the end.
         ids.push_back(peep.id);

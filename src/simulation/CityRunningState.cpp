@@ -1,5 +1,5 @@
-// What a city keeps for a saved game beyond its record (each station's service, each passenger's journey, each
-// train's stop and boarding), and takes back on resuming.
+// What a city keeps for a saved game beyond its record (each station's service and centrality, each passenger's
+// journey and what its last route search found, each train's stop and boarding), and takes back on resuming.
 
 #include "base/Debug.h"
 #include "save/RunningStateArchive.h"
@@ -59,7 +59,7 @@ RunningStateArchive CreateRunningState(const City& city) {
     RunningStateArchive state;
     for (int i = 0; i < city.StationCount(); ++i) {
         if (const Station* station = city.GetStation(i)) {
-            state.stations.push_back({station->Id(), station->Service()});
+            state.stations.push_back({station->Id(), station->Service(), station->Centrality()});
         }
     }
     ForEachPassenger(city, [&state](const Peep& peep) { state.passengers.push_back(peep.CreateRunningState()); });
@@ -71,6 +71,9 @@ void RestoreRunningState(City& city, const RunningStateArchive& state) {
     for (const RunningStateArchive::StationState& saved : state.stations) {
         if (Station* station = city.GetStationById(saved.id)) {
             station->RestoreService(saved.service);
+            if (saved.centrality >= 0.0f) {
+                station->RestoreCentrality(saved.centrality);
+            }
         }
     }
     std::unordered_map<int, Peep*> passengers;

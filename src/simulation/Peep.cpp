@@ -416,6 +416,12 @@ void Peep::RestoreJourney(const RunningStateArchive::PassengerState& state,
     complaintCount = state.complaintCount;
     SetIsImpatient(state.isImpatient);
     isComplaintForced = state.isComplaintForced;
+    // What the trains read of the route until the passenger searches it again (it holds no states, so the next
+    // search does not take it as found).
+    currentPathResult = AStarSearchResult();
+    currentPathResult.SetReachedGoal(state.routeReachesGoal);
+    currentPathResult.SetStationsUntilDestinationCount(state.stationsUntilDestination);
+    currentPathResult.SetStationsUntilDisembarkCount(state.stationsUntilDisembark);
 }
 
 RunningStateArchive::PassengerState Peep::CreateRunningState() const {
@@ -429,6 +435,9 @@ RunningStateArchive::PassengerState Peep::CreateRunningState() const {
     state.distanceTravelled = distanceTravelled;
     state.isImpatient = isImpatient;
     state.isComplaintForced = isComplaintForced;
+    state.routeReachesGoal = currentPathResult.DidReachGoal();
+    state.stationsUntilDestination = currentPathResult.StationsUntilDestinationCount();
+    state.stationsUntilDisembark = currentPathResult.StationsUntilDisembarkCount();
     state.visitedStations.reserve(static_cast<std::size_t>(visitedStationsCount));
     for (int i = 0; i < visitedStationsCount; ++i) {
         const Station* station = VisitedStation(i);

@@ -173,6 +173,8 @@ public:
     float Service() const { return service; }
     // A saved game's station takes back the service it had.
     void RestoreService(float value) { service = value; }
+    // And the centrality it had: the starting stations' was worked out before the city centre was placed.
+    void RestoreCentrality(float value) { centrality = value; }
     bool ArePeepSpawnsBoosted() const { return arePeepSpawnsBoosted; }
     void SetArePeepSpawnsBoosted(bool value) { arePeepSpawnsBoosted = value; }
     bool AreSpawnsSuppressed() const { return areSpawnsSuppressed; }

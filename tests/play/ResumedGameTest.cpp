@@ -1,10 +1,8 @@
-// A CLASSIC or EXTREME game saved and resumed goes on as the uninterrupted one as far as its record holds it.
-// Beside the uninterrupted game, at the frame after the resume, every train, car and passenger holds what it held
-// there (reservations, boarding and leaving passengers, stop and boarding times, journeys); left out are what the
-// record does not hold: the routes the passengers last found (searched again), the starting stations'
-// centrality, with the coming spawns it sets, and the impatient passengers' shout counts (their sounds are
-// scheduled afresh). Played to its end, the resumed game ends at the same hour and frame
-// as the uninterrupted one, within the bound the README states.
+// A CLASSIC or EXTREME game saved and resumed goes on as the uninterrupted one. Beside the uninterrupted game,
+// every frame from the first after the resume, every station, train, car and passenger holds what it holds there
+// (rates and coming spawns, reservations, boarding and leaving passengers, stop and boarding times, journeys and
+// what the last route search found), but for the impatient passengers' shout counts (their sounds are scheduled
+// afresh); and the resumed game prints the same lines to the same summary.
 
 #include "play/ScriptedGame.h"
 
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +23,9 @@ struct ResumeCase {
     const char* city;
     const char* mode;
     int saveHour;
+    friend void PrintTo(const ResumeCase& c, std::ostream* out) {
+        *out << c.city << " " << c.mode << " saved at hour " << c.saveHour;
+    }
 };
 
 std::string ScriptText(const ResumeCase& c) {
@@ -36,23 +38,18 @@ std::string ScriptText(const ResumeCase& c) {
                      {"hour": 30, "stations": ["first.square", "first.circle"]}]})";
 }
 
-// The dump without what the record does not hold: the stations' own lines (centrality, coming spawns) and the
-// passengers' routes.
-std::vector<std::string> HeldState(const Game& game) {
-    std::vector<std::string> held;
-    for (std::string& line : SimTest::DumpSimulationState(game)) {
-        const bool isStation = line.rfind("station ", 0) == 0 && line.find(" type ") < line.find(" peep ");
-        if (!isStation && line.find(" route ") == std::string::npos) {
-            // A passenger's shouts are counted as the station's hourly sounds call them, which a resumed game
-            // schedules afresh from its clock: the count may run one ahead of the uninterrupted game's.
-            const std::size_t at = line.find(" complaints ");
-            if (at != std::string::npos) {
-                line.erase(at, line.find(' ', at + 12) - at);
-            }
-            held.push_back(std::move(line));
+// The dump but for the impatient passengers' shout counts: a shout is counted as the station's hourly sounds call
+// it, and a resumed station calls the hour it resumed in once more, so the count may run one ahead of the
+// uninterrupted game's. It sets only whether the passenger shouts again at the next hour.
+std::vector<std::string> ComparedState(const Game& game) {
+    std::vector<std::string> state = SimTest::DumpSimulationState(game);
+    for (std::string& line : state) {
+        const std::size_t at = line.find(" complaints ");
+        if (at != std::string::npos) {
+            line.erase(at, line.find(' ', at + 12) - at);
         }
     }
-    return held;
+    return state;
 }
 
 struct Ending {
@@ -80,63 +77,78 @@ Ending EndingOf(const std::string& summary) {
     return ending;
 }
 
+// Nine scripts (six CLASSIC, three EXTREME), each saved at four hours: early, with the third line just drawn,
+// and later with passengers riding and waiting everywhere.
+std::vector<ResumeCase> Cases() {
+    const std::pair<const char*, const char*> scripts[] = {
+        {"london", "CLASSIC"}, {"paris", "CLASSIC"}, {"berlin", "CLASSIC"}, {"osaka", "CLASSIC"},  {"seoul", "CLASSIC"},
+        {"melbourne", "CLASSIC"}, {"london", "EXTREME"}, {"paris", "EXTREME"}, {"nyc", "EXTREME"},
+    };
+    std::vector<ResumeCase> cases;
+    for (const auto& [city, mode] : scripts) {
+        for (int hour : {36, 60, 84, 108}) {
+            cases.push_back({city, mode, hour});
+        }
+    }
+    return cases;
+}
+
 struct ResumedGameTest : ::testing::TestWithParam<ResumeCase> {
     GlobalStateGuard guard;
     void SetUp() override { ScriptedGame::LoadContent(); }
 };
 
-TEST_P(ResumedGameTest, GoesOnAsTheUninterruptedGameWithinTheStatedBound) {
+TEST_P(ResumedGameTest, GoesOnAsTheUninterruptedGame) {
     std::string error;
     std::optional<PlayScript> resumedScript = PlayScript::Parse(ScriptText(GetParam()), error);
     ASSERT_TRUE(resumedScript) << error;
     PlayScript straightScript = *resumedScript;
     straightScript.saveHour.reset();
 
+    std::vector<std::string> straightLines;
     std::vector<std::string> resumedLines;
-    ScriptedGame straight(straightScript, [](const std::string&) {});
+    ScriptedGame straight(straightScript, [&straightLines](const std::string& line) { straightLines.push_back(line); });
     ScriptedGame resumed(*resumedScript, [&resumedLines](const std::string& line) { resumedLines.push_back(line); });
     ASSERT_TRUE(straight.Start()) << straight.Error();
     ASSERT_TRUE(resumed.Start()) << resumed.Error();
     bool straightRuns = true;
     bool resumedRuns = true;
-    bool compared = false;
-    while (straightRuns || resumedRuns) {
+    int savedAt = -1; // the resumed game's line that tells of the save
+    int compared = 0;
+    while (straightRuns && resumedRuns) {
         const std::size_t printed = resumedLines.size();
-        straightRuns = straightRuns && straight.Frame();
-        resumedRuns = resumedRuns && resumed.Frame();
-        bool saved = false; // in this frame
-        for (std::size_t i = printed; i < resumedLines.size(); ++i) {
-            saved = saved || resumedLines[i].find(" saved ") != std::string::npos;
+        straightRuns = straight.Frame();
+        resumedRuns = resumed.Frame();
+        for (std::size_t i = printed; savedAt < 0 && i < resumedLines.size(); ++i) {
+            if (resumedLines[i].find(" saved ") != std::string::npos) {
+                savedAt = static_cast<int>(i);
+            }
         }
-        if (!compared && saved) {
-            ASSERT_TRUE(straightRuns && resumedRuns);
-            const std::vector<std::string> a = HeldState(*straight.GetGame());
-            const std::vector<std::string> b = HeldState(*resumed.GetGame());
+        // Every frame from the first after the resume: the whole simulation state, to the bit.
+        if (savedAt >= 0 && straightRuns && resumedRuns) {
+            const std::vector<std::string> a = ComparedState(*straight.GetGame());
+            const std::vector<std::string> b = ComparedState(*resumed.GetGame());
             if (a != b) {
-                FAIL() << "frame " << straight.FrameCount() << ", the first after the resume:\n"
+                FAIL() << "frame " << straight.FrameCount() << ", " << compared << " after the resume:\n"
                        << SimTest::DumpDifferences(a, b);
             }
-            compared = true;
+            ++compared;
         }
     }
-    ASSERT_TRUE(compared) << "the game was not saved";
+    ASSERT_GE(savedAt, 0) << "the game was not saved";
+    EXPECT_EQ(straightRuns, resumedRuns) << "one game ended before the other";
     EXPECT_FALSE(straight.Failed()) << straight.Error();
     EXPECT_FALSE(resumed.Failed()) << resumed.Error();
+    // The same lines, the save's own but, from the first to the summary.
+    resumedLines.erase(resumedLines.begin() + savedAt);
+    EXPECT_EQ(resumedLines, straightLines);
     const Ending a = EndingOf(straight.Summary());
-    const Ending b = EndingOf(resumed.Summary());
     ASSERT_FALSE(a.when.empty()) << straight.Summary();
-    EXPECT_EQ(b.when, a.when) << straight.Summary() << "\n" << resumed.Summary();
-    EXPECT_LE(std::abs(b.delivered - a.delivered), 4) << straight.Summary() << "\n" << resumed.Summary();
-    EXPECT_LE(std::abs(b.waiting - a.waiting), 2) << straight.Summary() << "\n" << resumed.Summary();
+    EXPECT_EQ(resumed.Summary(), straight.Summary());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ResumedGameTest,
-                         ::testing::Values(ResumeCase{"london", "CLASSIC", 60}, ResumeCase{"paris", "CLASSIC", 60},
-                                           ResumeCase{"berlin", "CLASSIC", 60}, ResumeCase{"osaka", "CLASSIC", 60},
-                                           ResumeCase{"seoul", "CLASSIC", 60}, ResumeCase{"melbourne", "CLASSIC", 60},
-                                           ResumeCase{"london", "EXTREME", 60}, ResumeCase{"paris", "EXTREME", 60},
-                                           ResumeCase{"nyc", "EXTREME", 60}, ResumeCase{"seoul", "CLASSIC", 36},
-                                           ResumeCase{"osaka", "CLASSIC", 84}, ResumeCase{"nyc", "EXTREME", 108}),
+                         ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ResumeCase>& param) {
                              return std::string(param.param.city) + "_" + param.param.mode + "_" +
                                     std::to_string(param.param.saveHour);

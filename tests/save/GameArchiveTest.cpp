@@ -223,7 +223,7 @@ TEST(GameArchive, VersionTwentyHasNoWeekAwards) {
 // A passenger boarding, one leaving, one with a seat reserved, and the journeys of both.
 RunningStateArchive SampleRunningState() {
     RunningStateArchive state;
-    state.stations = {{1, 2.5f}, {3, 1.0f}};
+    state.stations = {{1, 2.5f, 0.75f}, {3, 1.0f, 1.1f}};
     RunningStateArchive::PassengerState waiting;
     waiting.id = 4;
     waiting.startWaitTime = 80.25f;
@@ -238,6 +238,9 @@ RunningStateArchive SampleRunningState() {
     rider.id = 9;
     rider.stops = 1;
     rider.visitedStations = {-1};
+    rider.routeReachesGoal = true;
+    rider.stationsUntilDestination = 2;
+    rider.stationsUntilDisembark = 1;
     state.passengers = {waiting, rider};
     RunningStateArchive::TrainState train;
     train.id = 2;
@@ -289,6 +292,42 @@ TEST(GameArchive, VersionTwentyOneHasNoRunningState) {
     EXPECT_EQ(read->LastWeekAwardsProcessed(), 3);
 }
 
+// A version-22 record's block has neither the stations' centrality nor the passengers' routes: it reads with them
+// unknown (the resumed game keeps its own), and the same block marked as version 23 is refused.
+TEST(GameArchive, VersionTwentyTwoHasNoRoutes) {
+    GameArchive archive = Sample();
+    archive.SetRunningState(SampleRunningState());
+    std::vector<std::uint8_t> bytes = Write(archive);
+    bytes.resize(bytes.size() - SizeOf(SampleRunningState()));
+    BinaryWriter block;
+    ASSERT_TRUE(SampleRunningState().ToStream(block, 22));
+    bytes.insert(bytes.end(), block.Bytes().begin(), block.Bytes().end());
+    PutLength(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_FALSE(Read(bytes));
+    Put32(bytes, 0, 22);
+    std::unique_ptr<GameArchive> read = Read(bytes);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->RunningState());
+    RunningStateArchive expected = SampleRunningState();
+    for (RunningStateArchive::StationState& station : expected.stations) {
+        station.centrality = -1.0f;
+    }
+    expected.passengers[1].routeReachesGoal = false;
+    expected.passengers[1].stationsUntilDestination = -1;
+    expected.passengers[1].stationsUntilDisembark = -1;
+    EXPECT_EQ(*read->RunningState(), expected);
+    // Written again it is a record of this version, which holds the same.
+    const std::vector<std::uint8_t> again = Write(*read);
+    EXPECT_EQ(Get32(again, 0), GameArchive::Version);
+    std::unique_ptr<GameArchive> reread = Read(again);
+    ASSERT_TRUE(reread && reread->RunningState());
+    EXPECT_EQ(*reread->RunningState(), expected);
+    // No other layout is written.
+    BinaryWriter other;
+    EXPECT_FALSE(SampleRunningState().ToStream(other, 21));
+    EXPECT_EQ(other.Size(), 0u);
+}
+
 // A running state that breaks a rule of its own refuses the whole record, whatever the rest holds.
 TEST(GameArchive, ABadRunningStateRefusesTheRecord) {
     const float nan = std::nanf("");
@@ -299,6 +338,9 @@ TEST(GameArchive, ABadRunningStateRefusesTheRecord) {
         {"a station id past the city's slots", [](RunningStateArchive& s) { s.stations[0].id = 128; }},
         {"a station named twice", [](RunningStateArchive& s) { s.stations[1].id = 1; }},
         {"a service that is no number", [nan](RunningStateArchive& s) { s.stations[0].service = nan; }},
+        {"a centrality that is no number", [nan](RunningStateArchive& s) { s.stations[1].centrality = nan; }},
+        {"stations to go below -1", [](RunningStateArchive& s) { s.passengers[1].stationsUntilDestination = -2; }},
+        {"stations to ride below -1", [](RunningStateArchive& s) { s.passengers[1].stationsUntilDisembark = -2; }},
         {"a passenger named twice", [](RunningStateArchive& s) { s.passengers[1].id = 4; }},
         {"a negative passenger id", [](RunningStateArchive& s) { s.passengers[0].id = -1; }},
         {"negative stops", [](RunningStateArchive& s) { s.passengers[0].stops = -1; }},
@@ -351,7 +393,7 @@ TEST(GameArchive, OnlyTheVersionsThisBuildReadsAreRead) {
         std::vector<std::uint8_t> later = bytes;
         Put32(later, 0, version);
         EXPECT_FALSE(Read(later)) << version;
-        EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected at most version 22, found " +
+        EXPECT_EQ(log->Texts(), std::vector<std::string>{"GameArchive: Expected at most version 23, found " +
                                                          std::to_string(version) + "."});
     }
 }

@@ -6,9 +6,8 @@
 // after the script's weeks. Runs are reproducible from the seed and the script.
 //
 // A game saved and resumed by the driver goes on in the same session: the run's random sources and the hub's
-// pulses carry over (the record holds neither), so that it plays on as the uninterrupted game would, as far as
-// the record holds the game (it leaves out the routes the passengers last found, which a resumed game searches
-// again, and the starting stations' centrality, which it works out again).
+// pulses carry over (the record holds neither), so that it plays on as the uninterrupted game does (the record
+// holds the running state, down to each station's centrality and what each passenger's last route search found).
 //
 // Used by the headless player tool, the end-to-end tests and the simulation benchmark. A run lives on one thread
 // (the one that calls it). Each run gives its city random sources of its own (seeded from the script), its own
