@@ -14,7 +14,6 @@
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/Station.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
@@ -22,6 +21,7 @@
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkStop.h"
 #include "simulation/network/Train.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 #include "BenchSupport.h"
 

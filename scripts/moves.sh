@@ -134,6 +134,10 @@ MOVES=(
     src/editing/LinkErrorSystem.cpp      src/simulation/network/LinkErrorSystem.cpp
     tests/editing/LineBuilderTest.cpp    tests/simulation/network/LineBuilderTest.cpp
     tests/editing/LinkBuilderTest.cpp    tests/simulation/network/LinkBuilderTest.cpp
+    # the route search's own seam and value types stand with it, below the network and the city
+    src/simulation/PeepRouteFinder.h     src/simulation/routes/PeepRouteFinder.h
+    src/simulation/PeepRouteFinder.cpp   src/simulation/routes/PeepRouteFinder.cpp
+    src/simulation/BitField128.h         src/simulation/routes/BitField128.h
 )
 
 rewriteOnly=0

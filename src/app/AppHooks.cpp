@@ -24,9 +24,9 @@
 #include "simulation/IGameTips.h"
 #include "simulation/IStationEditor.h"
 #include "simulation/Movie.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/routes/PeepRouteFinder.h"
 #include "ui/Panel.h"
 
 namespace {

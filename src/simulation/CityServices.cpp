@@ -3,9 +3,9 @@
 #include "engine/Engine.h"
 #include "framework/KQRandom.h"
 #include "simulation/City.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/network/LineEditing.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 EngineRandom& City::EngineRandomSource() const {
     return services.engineRandom ? *services.engineRandom : Engine::Get().Random();

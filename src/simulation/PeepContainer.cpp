@@ -6,10 +6,10 @@
 #include "engine/Engine.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/Station.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Train.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 #include <algorithm>
 #include <array>

@@ -24,7 +24,6 @@
 #include "simulation/DeviceClass.h"
 #include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/StationAppearance.h"
 #include "simulation/StationDatabase.h"
@@ -32,6 +31,7 @@
 #include "simulation/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 #include <algorithm>
 #include <bit>

@@ -156,4 +156,5 @@ void Station::UpdateHeuristicCache(const ITrainTimetable& timetable) {
     for (std::size_t k = 0; k < shapes; ++k) {
         cachedHeuristicValues[k] = CalculateHeuristic(static_cast<int>(k + 1), timetable);
     }
+    hops.ReadHeuristicsFrom(cachedHeuristicValues);
 }

@@ -1,8 +1,8 @@
 #include "RouteTestSupport.h"
 
-#include "simulation/BitField128.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
+#include "simulation/routes/BitField128.h"
 
 #include <gtest/gtest.h>
 

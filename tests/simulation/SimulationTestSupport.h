@@ -7,10 +7,10 @@
 #include "simulation/DeviceClass.h"
 #include "simulation/IAssetGame.h"
 #include "simulation/ICityGame.h"
-#include "simulation/PeepRouteFinder.h"
 #include "simulation/SimulationAudio.h"
 #include "simulation/TimeInterval.h"
 #include "simulation/TimeScale.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 #include <algorithm>
 #include <functional>

@@ -17,6 +17,7 @@
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Track.h"
 #include "simulation/network/TrackCursor.h"
+#include "simulation/routes/AStarTrainEstimates.h"
 
 #include <bit>
 #include <cstdint>
@@ -104,10 +105,12 @@ public:
     void UpdateConnectionEstimates();
     float TimeToCoverDistance(float distance) const;
     float EstimatedTimeAtStation(Station* station, int stationCount) const;
-    float EstimatedCycleTime() const { return estimatedCycleTime; }
-    int EstimatedCycleStationCount() const { return estimatedCycleStationCount; }
+    float EstimatedCycleTime() const { return estimates.cycleTime; }
+    int EstimatedCycleStationCount() const { return estimates.cycleStationCount; }
     // Whether the estimates of `frame` are written already, so that UpdateConnectionEstimates would do nothing.
-    bool AreEstimatesCurrent(int frame) const { return lastConnectionEstimationFrame == frame; }
+    bool AreEstimatesCurrent(int frame) const { return estimates.frame == frame; }
+    // The same facts in place, for the route search's hop table (lives as long as the train).
+    const AStarTrainEstimates& Estimates() const { return estimates; }
 
     // ---- Reactions to the link and the line ----
     void HandleLinkReversed();
@@ -298,9 +301,7 @@ private:
     int id;
     int index = -1;
     bool areDoorsOpening = false;
-    int lastConnectionEstimationFrame = -1;
-    float estimatedCycleTime = -1.0f;
-    int estimatedCycleStationCount = -1;
+    AStarTrainEstimates estimates; // the frame of the last estimate walk and the cycle it found
     // The addresses of the connections the last estimate walk passed, in its order: the next walk mostly passes
     // the same ones, fetches them ahead from this list and writes its own over it. Only addresses: the
     // connections may be gone since.

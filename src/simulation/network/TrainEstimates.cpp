@@ -85,18 +85,18 @@ float Train::EstimatedTimeAtStation(Station* station, int stationCount) const {
 
 void Train::UpdateConnectionEstimates() {
     int frame = Engine::Get().Time().FrameCount();
-    if (frame == lastConnectionEstimationFrame) {
+    if (frame == estimates.frame) {
         return;
     }
-    lastConnectionEstimationFrame = frame;
+    estimates.frame = frame;
     // The first walk of a frame (or of the frame gone back to) tells the route search that estimates changed.
     thread_local int lastWalkFrame = -1; // as the network version, the thread's
     if (frame != lastWalkFrame) {
         lastWalkFrame = frame;
         AStarConnection::NoteNetworkChange();
     }
-    estimatedCycleTime = -1.0f;
-    estimatedCycleStationCount = -1;
+    estimates.cycleTime = -1.0f;
+    estimates.cycleStationCount = -1;
     LinkStop* startStop = link.IsNull() ? nullptr : link.Start();
     if (!startStop || !startStop->GetStation()) {
         return;
@@ -199,7 +199,7 @@ void Train::UpdateConnectionEstimates() {
     }
     estimateWalkHint.resize(static_cast<std::size_t>(stations));
     if (cycleTime > 0.0f) {
-        estimatedCycleTime = cycleTime + Constants::PATH_STATION_LOADING_COST * static_cast<float>(cycleStations);
-        estimatedCycleStationCount = cycleStations;
+        estimates.cycleTime = cycleTime + Constants::PATH_STATION_LOADING_COST * static_cast<float>(cycleStations);
+        estimates.cycleStationCount = cycleStations;
     }
 }

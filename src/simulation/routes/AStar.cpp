@@ -2,15 +2,8 @@
 
 #include "base/Constants.h"
 #include "engine/Engine.h"
-#include "simulation/City.h"
-#include "simulation/Peep.h"
-#include "simulation/Station.h"
-#include "simulation/TrainTimetable.h"
-#include "simulation/network/Line.h"
-#include "simulation/network/Link.h"
-#include "simulation/network/LinkStop.h"
-#include "simulation/network/Train.h"
 #include "simulation/routes/AStarConnection.h"
+#include "simulation/routes/RouteGraph.h"
 
 #include <algorithm>
 #include <bit>
@@ -91,27 +84,23 @@ void AStarListIndex::Grow() {
 // ---- AStarSearch ----
 
 float AStarSearch::GetTimeSincePathfind(const City& forCity) const {
-    return forCity.Clock().Time() - time;
+    return RouteGraph::ClockTime(forCity) - time;
 }
 
 bool AStarSearch::AlreadyHasAValidPath(const Peep& peep, const Station* start) const {
-    const AStarSearchResult& path = peep.CurrentPath();
+    const AStarSearchResult& path = RouteGraph::PathOf(peep);
     if (!path.DidReachGoal() || !path.Goal() || !start) {
         return false;
     }
     if (path.TransferNode() && path.TransferNode()->GetStation() == start) {
         return false;
     }
-    const City& startCity = start->GetCity();
-    if (path.LastConnectivityFrame() != startCity.LastConnectivityUpdateFrame() ||
-        path.LastConnectivityRebuild() != startCity.ConnectivityRebuildCount()) {
+    const City& startCity = RouteGraph::CityOf(*start);
+    if (path.LastConnectivityFrame() != RouteGraph::ConnectivityFrame(startCity) ||
+        path.LastConnectivityRebuild() != RouteGraph::ConnectivityRebuildCount(startCity)) {
         return false;
     }
-    if (peep.HasReservation()) {
-        return true;
-    }
-    const Train* boarding = peep.EmbarkingToTrain();
-    return boarding && boarding->ContainsPeep(peep);
+    return RouteGraph::HoldsItsPlace(peep);
 }
 
 namespace {
@@ -185,7 +174,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     isLoadedFromCache = false;
     recalled = nullptr;
     if (AlreadyHasAValidPath(peep, start)) {
-        const AStarSearchResult& path = peep.CurrentPath();
+        const AStarSearchResult& path = RouteGraph::PathOf(peep);
         didReachGoal = true;
         goal = path.Goal();
         nextTransferNode = path.TransferNode();
@@ -201,26 +190,18 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     goal = nullptr;
     secondNode = nullptr;
     nextTransferNode = nullptr;
-    city = start ? &start->GetCity() : nullptr;
-    time = city ? city->Clock().Time() : 0.0f;
+    city = start ? &RouteGraph::CityOf(*start) : nullptr;
+    time = city ? RouteGraph::ClockTime(*city) : 0.0f;
     triggeringTrain = triggering;
     reason = currentTrain ? AStarReason::DROPPING_OFF : AStarReason::PICKING_UP;
     if (!start) {
         return nullptr;
     }
 
-    ITrainTimetable& timetable = astar->Timetable();
-    AStarConnection* inbound = nullptr;
-    if (currentTrain) {
-        DirectedLink riding = timetable.CurrentLink(*currentTrain);
-        if (!riding.IsNull()) {
-            if (Station* from = riding.Start()->GetStation()) {
-                inbound = from->GetConnection(start, currentTrain);
-            }
-        }
-    }
+    AStarConnection* inbound =
+        currentTrain ? RouteGraph::ArrivingHop(astar->Timetable(), *currentTrain, *start) : nullptr;
 
-    int goalType = static_cast<int>(peep.TypeIndex());
+    int goalType = RouteGraph::ShapeIndex(peep);
     int frame = Engine::Get().Time().FrameCount(); // no frame passes during a search
     AStarNode* startNode = astar->CreateNode(inbound, start, currentTrain, nullptr, AStarCost{0.0f, 0.0f}, -1, nullptr);
     if (!startNode->CalculateHeuristic(goalType)) {
@@ -229,7 +210,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
     openList.push_back(startNode);
     listIndex.At(startNode->CacheIndex()).open = startNode;
     astar->BeginExpansions(frame);
-    const StationType goalShape = peep.Type();
+    const StationType goalShape = RouteGraph::Shape(peep);
 
     while (!openList.empty()) {
         AStarNode* node = openList.back();
@@ -238,7 +219,7 @@ AStarNode* AStarSearch::FindPath(Station* start, Peep& peep, Train* triggering, 
         AStarListIndex::Entry& expanded = listIndex.At(node->CacheIndex());
         expanded.open = nullptr;
         expanded.closed = node;
-        if (node->GetStation()->Type() == goalShape) {
+        if (RouteGraph::Shape(*node->GetStation()) == goalShape) {
             FinishGoal(node);
             return node;
         }
@@ -305,12 +286,12 @@ void AStarSearch::FinishGoal(AStarNode* node) {
 // ---- AStar ----
 
 AStar& AStar::Instance() {
-    static AStar instance(TrainTimetable::Trains());
+    static AStar instance(RouteGraph::NetworkTrains());
     return instance;
 }
 
 AStar::AStar(ITrainTimetable& trainTimetable)
-    : timetable(&trainTimetable), networkTrains(&trainTimetable == &TrainTimetable::Trains()), search(*this),
+    : timetable(&trainTimetable), networkTrains(&trainTimetable == &RouteGraph::NetworkTrains()), search(*this),
       remembersAnswers(networkTrains) {
     GrowPool(NODE_POOL_SIZE);
     neighbours.reserve(32);
@@ -351,7 +332,8 @@ AStarSearch& AStar::FindPath(Station* start, Peep& peep, Train* triggeringTrain,
 // win. For an estimated arrival above 0, then, the total is at least (estimate + dwell) + ride + from.penalty,
 // float sums being monotonic, and a hop whose bound is not below the best total would not replace it (the group
 // keeps its earliest hop among equals).
-bool AStar::CannotBeat(const AStarConnection& connection, const AStarCost& from, float bestTotal) const {
+bool AStar::CannotBeat(const AStarHops::Hop& hop, const AStarCost& from, float bestTotal) const {
+    const AStarConnection& connection = *hop.connection;
     float arrival = connection.EstimatedArrivalTime();
     if (!(arrival > 0.0f)) {
         return false;
@@ -360,8 +342,7 @@ bool AStar::CannotBeat(const AStarConnection& connection, const AStarCost& from,
     if (!(bestTotal <= bound + from.penalty)) {
         return false;
     }
-    const Train& train = *connection.Train();
-    return (networkTrains ? train.EstimatedCycleTime() : timetable->EstimatedCycleTime(train)) >= 0.0f;
+    return (networkTrains ? hop.estimates->cycleTime : RouteGraph::CycleTime(*timetable, *hop.train)) >= 0.0f;
 }
 
 std::vector<AStarNode*>& AStar::Neighbours(AStarNode& node, const Peep& peep, const Train* currentTrain) {
@@ -379,6 +360,9 @@ void AStar::BeginExpansions(int frame) {
         refreshedFrame = frame;
     }
     penaltiesGrow = Constants::PATH_ROUTE_CHANGE_COST >= 0.0f;
+    lineTrain = nullptr;
+    trainLine = nullptr;
+    shapePeep = nullptr;
 }
 
 std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame) {
@@ -390,17 +374,23 @@ std::vector<AStarNode*>& AStar::Expand(AStarNode& node, const Peep& peep, const 
 template <typename Take>
 void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTrain, int frame, Take&& take) {
     const Train* nodeTrain = node.GetTrain();
-    // The train's line as Train::GetLine gives it, read in place: this runs for every expanded state.
-    const Link* trainLink = nodeTrain ? nodeTrain->Link().GetLink() : nullptr;
-    const Line* nodeLine = trainLink ? trainLink->GetLine() : nullptr;
+    if (nodeTrain != lineTrain) {
+        lineTrain = nodeTrain;
+        trainLine = nodeTrain ? RouteGraph::LineOf(*nodeTrain) : nullptr;
+    }
+    const Line* nodeLine = trainLine;
     const Link* nodeLink = nullptr;
     if (node.InboundConnection()) {
         nodeLink = node.InboundConnection()->Link();
     } else if (nodeTrain) {
-        nodeLink = timetable->CurrentLink(*nodeTrain).GetLink();
+        nodeLink = RouteGraph::RiddenLink(*timetable, *nodeTrain);
     }
-    bool leavingMothballedLink = nodeLink && nodeLink->State() == LinkState::MOTHBALLED;
-    int peepTypeIndex = static_cast<int>(peep.TypeIndex());
+    bool leavingMothballedLink = nodeLink && RouteGraph::IsMothballed(*nodeLink);
+    if (&peep != shapePeep) {
+        shapePeep = &peep;
+        shapeIndex = RouteGraph::ShapeIndex(peep);
+    }
+    const int peepTypeIndex = shapeIndex;
     // The hop of staying aboard the train the state arrived on, priced here through the connection's own pricing
     // (AStarConnection::StayAboardCost) without the rest of GetCostRefreshed.
     const AStarConnection* stayAboard =
@@ -408,7 +398,9 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
     const AStarCost& from = node.Cost();
     // One neighbour per group of hops (same end station, same line): the cheapest, the earliest among equals.
     // The table in a local: nothing an expansion calls changes a station's connections.
-    const AStarHops& table = node.GetStation()->Hops();
+    const AStarConnection* inbound = node.InboundConnection();
+    const AStarHops& table =
+        inbound && inbound->EndHops() ? *inbound->EndHops() : RouteGraph::HopsFrom(*node.GetStation());
     const AStarHops::Hop* hops = table.Data();
     const BitField128& visited = node.VisitedStationIds();
     int count = table.Count();
@@ -453,17 +445,17 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
                 }
             }
             const AStarHops::Hop& hop = hops[i];
-            if (ownLine && hop.train != nodeTrain && hop.connection->Link()->State() == LinkState::MOTHBALLED) {
+            if (ownLine && hop.train != nodeTrain && RouteGraph::IsMothballed(*hop.connection->Link())) {
                 continue;
             }
             if (networkTrains) {
                 // What the network's timetable would do, without the call when the train has written this
                 // frame's estimates already.
-                if (!hop.train->AreEstimatesCurrent(frame)) {
-                    hop.train->UpdateConnectionEstimates();
+                if (hop.estimates->frame != frame) {
+                    RouteGraph::UpdateEstimates(*hop.train);
                 }
             } else if (std::find(refreshedTrains.begin(), refreshedTrains.end(), hop.train) == refreshedTrains.end()) {
-                timetable->UpdateConnectionEstimates(*hop.train);
+                RouteGraph::UpdateEstimates(*timetable, *hop.train);
                 refreshedTrains.push_back(hop.train);
             }
             int stops = -1;
@@ -471,7 +463,7 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
             if (hop.connection == stayAboard && hop.train == nodeTrain) {
                 cost = stayAboard->StayAboardCost(from, stops);
             } else {
-                if (best && penaltiesGrow && CannotBeat(*hop.connection, from, bestTotal)) {
+                if (best && penaltiesGrow && CannotBeat(hop, from, bestTotal)) {
                     continue;
                 }
                 cost = hop.connection->GetCostRefreshed(peep, currentTrain, node, *timetable, stops);
@@ -491,8 +483,12 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
                 GrowPool(NODE_POOL_GROWTH);
             }
             AStarNode* next = nodes[static_cast<std::size_t>(nextFreeNodeIndex++)];
+            float heuristic = 0.0f;
+            if (!best->connection->EndHops()->CachedHeuristic(peepTypeIndex, heuristic)) {
+                heuristic = RouteGraph::Heuristic(*best->end, peepTypeIndex);
+            }
             next->InitialiseNeighbour(best->connection, best->end, best->endBit, best->train, best->key, node, bestCost,
-                                      bestStops, best->end->GetHeuristic(peepTypeIndex));
+                                      bestStops, heuristic);
             take(next);
         }
         first = groupEnd;
@@ -500,7 +496,7 @@ void AStar::ExpandInto(AStarNode& node, const Peep& peep, const Train* currentTr
 }
 
 void AStar::UpdateConnectivity(City& city) {
-    city.UpdateConnectivity(*timetable);
+    RouteGraph::UpdateConnectivity(city, *timetable);
 }
 
 PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* train, Train* currentTrain) {
@@ -525,7 +521,7 @@ PeepRouteSearch AStar::FindPath(Station& currentStation, Peep& peep, Train* trai
         }
         // A remembered route is handed on as it is: the search's lists belong to an earlier search.
         if (found.IsLoadedFromCache()) {
-            answer.result = peep.CurrentPath();
+            answer.result = RouteGraph::PathOf(peep);
         } else {
             answer.result.Take(found);
         }
@@ -588,7 +584,8 @@ bool AStarRouteMemo::SameStart(const AStarRecall& entry, const AStarNode& start,
 }
 
 bool AStarRouteMemo::StillHolds(const AStarRecall& entry, const City& city) {
-    return entry.city == &city && !city.IsConnectivityDirty() && entry.rebuild == city.ConnectivityRebuildCount() &&
+    return entry.city == &city && !RouteGraph::IsConnectivityDirty(city) &&
+           entry.rebuild == RouteGraph::ConnectivityRebuildCount(city) &&
            entry.frame == Engine::Get().Time().FrameCount() &&
            entry.networkVersion == AStarConnection::NetworkVersion() &&
            std::bit_cast<std::uint32_t>(entry.routeChangeCost) ==
@@ -602,7 +599,7 @@ const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vec
     for (std::uint32_t used = usedByBucket[BucketOf(station)]; used != 0; used &= used - 1) {
         const AStarRecall& entry = entries[static_cast<std::size_t>(std::countr_zero(used))];
         if (entry.start == station && SameStart(entry, start, firstHops, goalType, currentTrain) &&
-            StillHolds(entry, station->GetCity())) {
+            StillHolds(entry, RouteGraph::CityOf(*station))) {
             return &entry;
         }
     }
@@ -610,13 +607,13 @@ const AStarRecall* AStarRouteMemo::Recall(const AStarNode& start, const std::vec
 }
 
 std::size_t AStarRouteMemo::BucketOf(const Station* station) {
-    return static_cast<std::size_t>(station->Id()) & (BUCKET_COUNT - 1);
+    return static_cast<std::size_t>(RouteGraph::StationId(*station)) & (BUCKET_COUNT - 1);
 }
 
 void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>& firstHops, int goalType,
                           const Train* currentTrain) {
-    const City& city = start.GetStation()->GetCity();
-    if (city.IsConnectivityDirty()) {
+    const City& city = RouteGraph::CityOf(*start.GetStation());
+    if (RouteGraph::IsConnectivityDirty(city)) {
         noted = false;
         return;
     }
@@ -637,7 +634,7 @@ void AStarRouteMemo::Note(const AStarNode& start, const std::vector<AStarNode*>&
                                    hop->Cost().penalty, hop->H(), hop->PickupDepth()});
     }
     entry.city = &city;
-    entry.rebuild = city.ConnectivityRebuildCount();
+    entry.rebuild = RouteGraph::ConnectivityRebuildCount(city);
     noted = true;
 }
 
@@ -647,7 +644,8 @@ void AStarRouteMemo::Remember(const PeepRouteSearch& answer, const AStarNode* go
     }
     noted = false;
     AStarRecall& entry = entries[static_cast<std::size_t>(nextEntry)];
-    if (entry.city->IsConnectivityDirty() || entry.rebuild != entry.city->ConnectivityRebuildCount()) {
+    if (RouteGraph::IsConnectivityDirty(*entry.city) ||
+        entry.rebuild != RouteGraph::ConnectivityRebuildCount(*entry.city)) {
         return;
     }
     entry.answer = answer;

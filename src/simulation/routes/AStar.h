@@ -11,17 +11,18 @@
 // the boarding decision's searches of one frame are remembered (AStarRouteMemo) and a repeated one is answered
 // from memory when it provably gives the same answer. Main thread only.
 
-#include "simulation/PeepRouteFinder.h"
+#include "simulation/routes/AStarConnection.h"
 #include "simulation/routes/AStarNode.h"
 #include "simulation/routes/AStarSearchResult.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class AStarConnection;
 class City;
+class Line;
 
 class ITrainTimetable;
 class Peep;
@@ -240,7 +241,7 @@ public:
 
 private:
     void GrowPool(int count);
-    bool CannotBeat(const AStarConnection& connection, const AStarCost& from, float bestTotal) const;
+    bool CannotBeat(const AStarHops::Hop& hop, const AStarCost& from, float bestTotal) const;
 
     ITrainTimetable* timetable;
     bool networkTrains; // the timetable is the network's own trains, which answer for themselves
@@ -257,6 +258,12 @@ private:
     // Constants::PATH_ROUTE_CHANGE_COST >= 0 at the last BeginExpansions: a change of train never lowers the
     // penalty (see CannotBeat). Nothing an expansion calls sets the constant.
     bool penaltiesGrow = true;
+    // Read once per run of expansions (since BeginExpansions), as nothing an expansion calls changes them: the
+    // line of the train last expanded on, and the shape index of the passenger last searched for.
+    const Train* lineTrain = nullptr;
+    const Line* trainLine = nullptr;
+    const Peep* shapePeep = nullptr;
+    int shapeIndex = 0;
     AStarSearch search;
     bool remembersAnswers = false;
     AStarRouteMemo memo;

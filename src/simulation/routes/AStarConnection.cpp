@@ -2,13 +2,8 @@
 
 #include "base/Constants.h"
 #include "base/Format.h"
-#include "simulation/Peep.h"
-#include "simulation/Station.h"
-#include "simulation/TrainTimetable.h"
-#include "simulation/network/Line.h"
-#include "simulation/network/Link.h"
-#include "simulation/network/Train.h"
 #include "simulation/routes/AStarNode.h"
+#include "simulation/routes/RouteGraph.h"
 
 #include <algorithm>
 
@@ -26,7 +21,7 @@ void AStarConnection::SetEstimate(int arrivalOrder, float arrivalTime, float dur
 
 AStarCost AStarConnection::GetCost(const Peep& peep, const ::Train* currentTrain, const AStarNode& fromNode,
                                    ITrainTimetable& timetable, int& stopsTillThisStation) const {
-    timetable.UpdateConnectionEstimates(*train);
+    RouteGraph::UpdateEstimates(timetable, *train);
     return GetCostRefreshed(peep, currentTrain, fromNode, timetable, stopsTillThisStation);
 }
 
@@ -42,11 +37,11 @@ AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* cur
 
     // A full train about to load at the passenger's station has to be let go by.
     bool mustLetGo = false;
-    if (train != currentTrain && fromNode.Depth() == 0 && train->NextEmbarkingStation() == start) {
+    if (train != currentTrain && fromNode.Depth() == 0 && RouteGraph::NextEmbarkingStation(*train) == start) {
         // The riders leaving there only add room: they need counting only when the free places do not suffice.
-        int room = train->ScheduledFreePeepCapacity() - train->NumReservations(&peep);
+        int room = RouteGraph::FreePlaces(*train) - RouteGraph::Reservations(*train, &peep);
         if (room < 1) {
-            room += train->NumDisembarkingPassengersAtNextStation();
+            room += RouteGraph::LeavingAtNextStation(*train);
         }
         mustLetGo = room < 1;
     }
@@ -55,12 +50,12 @@ AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* cur
     float arrival = estimatedArrivalTime;
     // The passenger needs a lead of 0.2 s per stop the train makes on its way, at most 2 s.
     while (mustLetGo || (arrival >= 0.0f && arrival < from.time + 0.2f * static_cast<float>(std::min(stops, 10)))) {
-        int cycleStations = timetable.EstimatedCycleStationCount(*train);
-        if (cycleStations < 0 || link->State() == LinkState::MOTHBALLED) {
+        int cycleStations = RouteGraph::CycleStationCount(timetable, *train);
+        if (cycleStations < 0 || RouteGraph::IsMothballed(*link)) {
             arrival = -1.0f;
             break;
         }
-        arrival += timetable.EstimatedCycleTime(*train);
+        arrival += RouteGraph::CycleTime(timetable, *train);
         stops += cycleStations;
         mustLetGo = false;
     }
@@ -78,33 +73,36 @@ AStarCost AStarConnection::GetCostRefreshed(const Peep& peep, const ::Train* cur
 }
 
 int AStarConnection::CompareTo(const AStarConnection& other) const {
-    const Line* line = link->GetLine();
-    const Line* otherLine = other.link->GetLine();
-    int lineIndex = line ? line->Index() : -1;
-    int otherLineIndex = otherLine ? otherLine->Index() : -1;
+    int lineIndex = RouteGraph::LineIndex(RouteGraph::LineOf(*link));
+    int otherLineIndex = RouteGraph::LineIndex(RouteGraph::LineOf(*other.link));
     if (lineIndex != otherLineIndex) {
         return lineIndex - otherLineIndex;
     }
-    if (end->Id() != other.end->Id()) {
-        return end->Id() - other.end->Id();
+    int endId = RouteGraph::StationId(*end);
+    int otherEndId = RouteGraph::StationId(*other.end);
+    if (endId != otherEndId) {
+        return endId - otherEndId;
     }
     return id - other.id;
 }
 
 std::string AStarConnection::ToString() const {
-    return Veldra::FormatV("AStarConnection[Id = {2}, Link={0}, Train={1}]", link->ToString(),
-                           train ? train->ToString() : std::string("null"), id);
+    return Veldra::FormatV("AStarConnection[Id = {2}, Link={0}, Train={1}]", RouteGraph::Describe(*link),
+                           train ? RouteGraph::Describe(*train) : std::string("null"), id);
 }
 
 void AStarHops::Insert(int index, AStarConnection* connection) {
+    const int endId = RouteGraph::StationId(*connection->End());
     Hop hop{connection,
             connection->End(),
-            connection->Link()->GetLine(),
+            RouteGraph::LineOf(*connection->Link()),
             connection->Train(),
-            connection->End()->Id(),
+            endId,
             0,
-            AStarNode::CacheIndexOf(connection->End()->Id(), connection->Train()),
-            BitField128::Of(connection->End()->Id())};
+            AStarNode::CacheIndexOf(endId, connection->Train()),
+            BitField128::Of(endId),
+            connection->Train() ? &RouteGraph::EstimatesOf(*connection->Train()) : nullptr};
+    connection->endHops = &RouteGraph::HopsFrom(*connection->End());
     hops.insert(hops.begin() + index, hop);
     AStarConnection::NoteNetworkChange();
     // Groups are runs of equal (end, line), found from the back: a connection list is a few dozen long. The

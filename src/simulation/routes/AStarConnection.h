@@ -4,13 +4,15 @@
 // (with new ids) and frees the old. The owning train writes the four timing estimates, at most once per frame,
 // before a route search reads them. Main thread only.
 
-#include "simulation/BitField128.h"
 #include "simulation/routes/AStarCost.h"
+#include "simulation/routes/AStarTrainEstimates.h"
+#include "simulation/routes/BitField128.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class AStarHops;
 class AStarNode;
 class ITrainTimetable;
 class Line;
@@ -39,6 +41,8 @@ public:
     // Clock seconds along the link.
     float EstimatedDurationOnLink() const { return estimatedDurationOnLink; }
     AStarConnection* NextConnection() const { return nextConnection; }
+    // The end station's hop table (null before the connection is entered in its start's table).
+    const AStarHops* EndHops() const { return endHops; }
     void SetNextConnection(AStarConnection* value) {
         nextConnection = value;
         NoteNetworkChange();
@@ -106,6 +110,7 @@ private:
     float estimatedDurationAtStartStation = 0.0f;
     float estimatedDurationOnLink = 0.0f;
     AStarConnection* nextConnection = nullptr; // the same train's following hop, owned by its start station
+    const AStarHops* endHops = nullptr;        // owned by the end station, which outlives its inbound hops
     bool onlyHopOfTrainInGroup = true;
 };
 
@@ -125,6 +130,7 @@ public:
         int groupEnd;       // the index past the last hop of this hop's group
         std::uint64_t key;  // the search key of the state the hop leads to (see AStarNode::CacheIndex)
         BitField128 endBit; // BitField128::Of(endId)
+        const AStarTrainEstimates* estimates; // the train's own, read in place
     };
 
     void Clear() {
@@ -138,6 +144,19 @@ public:
     // The Count() hops in order; valid until the station's list changes.
     const Hop* Data() const { return hops.data(); }
 
+    // The station's heuristic cache (position k: towards shape index k + 1), read in place from then on; the
+    // station keeps it in step.
+    void ReadHeuristicsFrom(const std::vector<float>& values) { heuristics = &values; }
+    // False when the cache holds no value towards `goalType` (the station then works it out itself).
+    bool CachedHeuristic(int goalType, float& value) const {
+        if (heuristics && goalType >= 1 && static_cast<std::size_t>(goalType) <= heuristics->size()) {
+            value = (*heuristics)[static_cast<std::size_t>(goalType - 1)];
+            return true;
+        }
+        return false;
+    }
+
 private:
-    std::vector<Hop> hops; // keeps its room over the network's rebuilds
+    std::vector<Hop> hops;                          // keeps its room over the network's rebuilds
+    const std::vector<float>* heuristics = nullptr; // the station's cache, once it has one
 };

@@ -2,8 +2,7 @@
 
 #include "base/Debug.h"
 #include "base/Format.h"
-#include "simulation/Station.h"
-#include "simulation/network/Train.h"
+#include "simulation/routes/RouteGraph.h"
 
 #include <vector>
 
@@ -27,8 +26,9 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
     } else {
         visitedStationIds.Clear();
     }
-    visitedStationIds.SetBit(station->Id(), true);
-    cacheIndex = CacheIndexOf(station->Id(), train);
+    const int stationId = RouteGraph::StationId(*station);
+    visitedStationIds.SetBit(stationId, true);
+    cacheIndex = CacheIndexOf(stationId, train);
     if (extra) {
         extraCosts = std::make_unique<std::map<std::string, float>>(*extra);
     } else {
@@ -39,7 +39,7 @@ void AStarNode::Initialise(AStarConnection* inbound, Station* atStation, Train* 
 std::uint64_t AStarNode::CacheIndexOf(int stationId, const Train* train) {
     std::uint64_t key = static_cast<std::uint32_t>(stationId);
     if (train) {
-        key |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(train->Id())) << 32;
+        key |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(RouteGraph::TrainId(*train))) << 32;
     }
     return key;
 }
@@ -53,7 +53,7 @@ void AStarNode::LogMissingHeuristic() {
 }
 
 bool AStarNode::CalculateHeuristic(int goalType) {
-    float value = station->GetHeuristic(goalType);
+    float value = RouteGraph::Heuristic(*station, goalType);
     if (value == -1.0f) {
         return false;
     }
@@ -89,9 +89,10 @@ std::string AStarNode::ToString() const {
         if (!text.empty()) {
             text += ", ";
         }
-        text += Veldra::FormatV("{0} on {1} ({2} = {3} + heuristic of {4}), pickup depth: {5}", node->station->Id(),
-                                node->train ? std::to_string(node->train->Id()) : std::string("-"), node->F(),
-                                node->g.Total(), node->h, node->pickupDepth);
+        text += Veldra::FormatV("{0} on {1} ({2} = {3} + heuristic of {4}), pickup depth: {5}",
+                                RouteGraph::StationId(*node->station),
+                                node->train ? std::to_string(RouteGraph::TrainId(*node->train)) : std::string("-"),
+                                node->F(), node->g.Total(), node->h, node->pickupDepth);
     }
     return text;
 }

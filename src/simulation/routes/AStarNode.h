@@ -5,8 +5,8 @@
 // connection nor the parent. Main thread only.
 
 #include "engine/Mathf.h"
-#include "simulation/BitField128.h"
 #include "simulation/routes/AStarCost.h"
+#include "simulation/routes/BitField128.h"
 
 #include <cstdint>
 #include <map>

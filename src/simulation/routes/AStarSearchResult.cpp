@@ -1,9 +1,7 @@
 #include "simulation/routes/AStarSearchResult.h"
 
-#include "simulation/City.h"
-#include "simulation/Station.h"
-#include "simulation/network/Train.h"
 #include "simulation/routes/AStar.h"
+#include "simulation/routes/RouteGraph.h"
 
 namespace {
 void CopyState(std::optional<AStarNode>& to, const AStarNode* from) {
@@ -28,9 +26,9 @@ void AStarSearchResult::Take(const AStarSearch& search) {
     lastConnectivityRebuild = -1;
     const AStarNode* first = goal ? &*goal : transferNode ? &*transferNode : secondNode ? &*secondNode : nullptr;
     if (first) {
-        const City& city = first->GetStation()->GetCity();
-        lastConnectivityFrame = city.LastConnectivityUpdateFrame();
-        lastConnectivityRebuild = city.ConnectivityRebuildCount();
+        const City& city = RouteGraph::CityOf(*first->GetStation());
+        lastConnectivityFrame = RouteGraph::ConnectivityFrame(city);
+        lastConnectivityRebuild = RouteGraph::ConnectivityRebuildCount(city);
     }
 
     stationsUntilDestinationCount = 0;
@@ -48,7 +46,7 @@ void AStarSearchResult::Take(const AStarSearch& search) {
 // Counts the stations ridden, and the length of the run of them on one train nearest the start: the stations
 // the passenger rides its first train (1: it leaves at the next stop). States come from the goal back.
 void AStarSearchResult::CountRide(const Station* station, const Train* train, const Train*& previousTrain) {
-    if (!train || train->Stop() == station) {
+    if (!train || RouteGraph::StopOf(*train) == station) {
         return;
     }
     ++stationsUntilDestinationCount;

@@ -1,4 +1,4 @@
-#include "simulation/PeepRouteFinder.h"
+#include "simulation/routes/PeepRouteFinder.h"
 
 namespace {
 IPeepRouteFinder* installed = nullptr;
