@@ -8,9 +8,9 @@
 #include "engine/Engine.h"
 #include "framework/Corvane.h"
 #include "framework/FInstancedGeoSprite.h"
-#include "geometry/GeoFactory.h"
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
+#include "geometry/GeoFactory.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuLayout.h"
@@ -33,6 +33,7 @@
 #include "ui/TickButton.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -121,6 +122,7 @@ HomeScreen::HomeScreen(Menu& menu) : MenuScreen(menu) {
     }
     buttonPanel->Build(PanelAnchorX, 0.5f);
     GetFrame().AddPanel(*buttonPanel, PanelPosition);
+    builtPanelPosition = buttonPanel->GetPosition();
 
     BuildAgeRating();
     BuildIsbnLines();
@@ -193,7 +195,7 @@ void HomeScreen::BuildAgeRating() {
 
 void HomeScreen::BuildIsbnLines() {
     isbnPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
-    Label* warning =
+    Label* warning = isbnWarning =
         isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_WARNING), FontDatabase::Helvetica18, UI::Constants::BLACK,
                            TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Center);
     Label* info =
@@ -285,6 +287,65 @@ void HomeScreen::RepositionButtons() {
             y += buttonHeight;
         }
     }
+    FitButtonColumn();
+}
+
+float HomeScreen::InFrame(const FNode& node, float y) {
+    const FNode* own = &GetFrame();
+    for (const FNode* n = &node; n && n != own; n = n->container()) {
+        y = n->GetPosition().y + y * n->scaleY();
+    }
+    return y;
+}
+
+void HomeScreen::FitButtonColumn() {
+    buttonPanel->SetScale(1.0f);
+    buttonPanel->SetPosition(builtPanelPosition);
+    if (!isbnWarning) {
+        return;
+    }
+    // What the shown buttons cover and the first publication line's top, in the frame's units, worked out from the
+    // nodes' own places and scales (their drawn transforms are brought up to date only when drawn).
+    std::optional<float> top;
+    std::optional<float> bottom;
+    for (LabelButton* button : buttons) {
+        if (!button->isVisible()) {
+            continue;
+        }
+        const Rect r = button->Dimensions();
+        for (const float edge : {InFrame(*button, r.y), InFrame(*button, r.y + r.height)}) {
+            top = std::max(top.value_or(edge), edge);
+            bottom = std::min(bottom.value_or(edge), edge);
+        }
+    }
+    if (!top || !bottom || *top <= *bottom) {
+        return;
+    }
+    const float originY = builtPanelPosition.y;
+    const Rect text = isbnWarning->textRect();
+    const float lineTop = std::max(InFrame(*isbnWarning, text.y), InFrame(*isbnWarning, text.y + text.height));
+    // The room between the window's top edge and the publication lines, as the lines themselves are placed.
+    const float s = MenuLayout::AspectScale();
+    const float ceiling = (MenuLayout::HalfHeight() - UI::Screen::MARGIN) / s;
+    const float floor = lineTop + ColumnGapOverIsbn / s;
+    if (ceiling <= floor || (*top <= ceiling && *bottom >= floor)) {
+        return; // the column stands clear as built
+    }
+    // A column too tall for the room (long labels, every button shown, a short window) is drawn smaller; one that
+    // fits is only moved, as little as it must.
+    const float height = *top - *bottom;
+    const float scale = std::min(1.0f, (ceiling - floor) / height);
+    buttonPanel->SetScale(scale);
+    // The panel scales about its own origin: the column's edges move with it.
+    float scaledTop = originY + (*top - originY) * scale;
+    float scaledBottom = originY + (*bottom - originY) * scale;
+    float shift = 0.0f;
+    if (scaledBottom < floor) {
+        shift = floor - scaledBottom;
+    } else if (scaledTop > ceiling) {
+        shift = ceiling - scaledTop;
+    }
+    buttonPanel->SetPosition(Vector2(builtPanelPosition.x, builtPanelPosition.y + shift));
 }
 
 void HomeScreen::OnPlay() {
@@ -367,6 +428,15 @@ void HomeScreen::OnAgeRatingDismissed() {
 void HomeScreen::HandleLocaleChanged(const Locale&) {
     dailyChallengeButton->SetStringKey(DailyChallengeLabel());
     RepositionButtons();
+    refitColumn = true;
+}
+
+void HomeScreen::Update(const TimeInterval& time) {
+    MenuScreen::Update(time);
+    if (refitColumn) {
+        refitColumn = false;
+        FitButtonColumn();
+    }
 }
 
 void HomeScreen::HandleGameArchivesChanged() {

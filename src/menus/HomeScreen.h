@@ -30,7 +30,8 @@ public:
     static const Vector2 IsbnInfoPosition;
     static constexpr float IsbnPanelScale = 0.6f;
     static constexpr float AgeRatingBackdropMargin = 40.0f;
-    static constexpr float IsbnBottomMargin = 6.0f; // screen points under the last publication line
+    static constexpr float IsbnBottomMargin = 6.0f;   // screen points under the last publication line
+    static constexpr float ColumnGapOverIsbn = 12.0f; // screen points between the button column and those lines
     static constexpr float AgeRatingLogoMargin = 25.0f;
     static const Vector2 AgeRatingButtonSize;
     static float AgeRatingPopupWidth();
@@ -56,7 +57,14 @@ public:
 
     StringKey DailyChallengeLabel() const;
     // Shows the buttons that have somewhere to go and lays out the visible ones about the column's centre.
+    // The first publication line (the column stands above it), or null before it is built.
+    Label* IsbnWarning() const { return isbnWarning; }
     void RepositionButtons();
+    // Keeps the button column between the window's top edge and the publication lines.
+    void FitButtonColumn();
+    // A height in `node`'s own units, in the frame's (through the places and scales between; nothing here turns).
+    float InFrame(const FNode& node, float y);
+    void Update(const TimeInterval& time) override;
 
     const std::vector<LabelButton*>& Buttons() const { return buttons; }
     LabelButton* PlayButton() const { return playButton; }
@@ -90,6 +98,9 @@ private:
     std::unique_ptr<PopupScreen> ageRatingPopup;
     std::unique_ptr<FInstancedGeoSprite> ageRatingBackdrop; // the card behind the notice's text
     std::unique_ptr<Panel> isbnPanel;
+    bool refitColumn = false;     // a locale change: the labels take their new sizes after this screen hears of it
+    Vector2 builtPanelPosition;   // where the button panel stands as built, at scale 1
+    Label* isbnWarning = nullptr; // owned by isbnPanel: the first publication line, the column's floor
     Vector2 buttonOrigin;
     float buttonHeight = 0.0f;
     bool released = false;

@@ -2,22 +2,23 @@
 // follows the saved games, and the age notice popup that the corner badge opens.
 
 #include "menus/HomeScreen.h"
+#include "CityDetailsTestSupport.h"
 #include "ImageCompare.h"
 #include "MenuTestSupport.h"
-#include "menus/MenuScreen.h"
-#include "menus/MenuScreenFactory.h"
-#include "menus/PopupScreen.h"
-#include "ui/Frame.h"
-#include "ui/HitboxButton.h"
-#include "ui/LabelButton.h"
-#include "CityDetailsTestSupport.h"
 #include "base/Constants.h"
 #include "cityview/CityLayer.h"
 #include "framework/Corvane.h"
+#include "menus/MenuScreen.h"
+#include "menus/MenuScreenFactory.h"
+#include "menus/PopupScreen.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
+#include "ui/Frame.h"
+#include "ui/HitboxButton.h"
+#include "ui/Label.h"
+#include "ui/LabelButton.h"
 
 #include <algorithm>
 #include <string>
@@ -161,9 +162,7 @@ std::vector<ColumnBox> FullColumn(HomeScreen& home, bool rightToLeft) {
 // The menu city's station by the column stands clear of every place a button of the column can take, in every
 // locale, and inside the window, at each aspect the game lays out for.
 TEST_F(HomeScreenTest, NoButtonInAnyLocaleCoversTheStationBesideTheColumn) {
-    const struct {
-        int width, height;
-    } windows[] = {{480, 320}, {1280, 720}, {1024, 768}};
+    const struct { int width, height; } windows[] = {{480, 320}, {1280, 720}, {1024, 768}};
     for (const auto& window : windows) {
         SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
         StartMenu(true, window.width, window.height);
@@ -192,6 +191,48 @@ TEST_F(HomeScreenTest, NoButtonInAnyLocaleCoversTheStationBesideTheColumn) {
                 EXPECT_TRUE(clear) << locale->Id() << ": a button covers the station";
             }
         }
+        TearDown();
+    }
+}
+
+// Every shown button stands inside the window's top edge and clear above the publication lines, in every locale
+// (long labels) and at each aspect: a column too tall for the room between them is drawn smaller.
+TEST_F(HomeScreenTest, TheColumnStandsBetweenTheWindowsTopAndThePublicationLines) {
+    const struct { int width, height; } windows[] = {{480, 320}, {1280, 720}, {1024, 768}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        StartMenu(true, window.width, window.height);
+        if (IsSkipped()) {
+            return;
+        }
+        ToHomeSettled();
+        Label* warning = home->IsbnWarning();
+        ASSERT_NE(warning, nullptr);
+        const Rect text = warning->textRect();
+        FContainer& lines = *warning->container();
+        const float linesTop =
+            std::max(lines.LocalToScreen(warning->GetPosition() + Vector2(text.x, text.y)).y,
+                     lines.LocalToScreen(warning->GetPosition() + Vector2(text.x, text.y + text.height)).y);
+        for (int i = 0; i < LocaleDatabase::Instance().LocaleCount(); ++i) {
+            const std::shared_ptr<const Locale> locale = LocaleDatabase::Instance().GetLocale(i);
+            LocaleDatabase::Instance().SetCurrentLocaleId(locale->Id());
+            Frames(1);
+            int shown = 0;
+            for (LabelButton* button : home->Buttons()) {
+                if (!button->isVisible()) {
+                    continue;
+                }
+                ++shown;
+                const Rect& d = button->Dimensions();
+                FContainer& panel = *button->container();
+                const Vector2 a = panel.LocalToScreen(button->GetPosition() + Vector2(d.x, d.y));
+                const Vector2 b = panel.LocalToScreen(button->GetPosition() + Vector2(d.x + d.width, d.y + d.height));
+                EXPECT_GT(std::min(a.y, b.y), linesTop) << locale->Id() << ": a button runs into the publication lines";
+                EXPECT_LE(std::max(a.y, b.y), static_cast<float>(window.height)) << locale->Id();
+            }
+            EXPECT_GE(shown, 4) << locale->Id();
+        }
+        LocaleDatabase::Instance().SetCurrentLocaleId("zh_CN");
         TearDown();
     }
 }
