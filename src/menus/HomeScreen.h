@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class AgeNoticeCard;
 class ButtonContext;
 class HitboxButton;
 class FInstancedGeoSprite;
@@ -86,9 +87,8 @@ private:
     std::unique_ptr<HitboxButton> ownedHitbox;
     HitboxButton* ageRatingButton = nullptr; // ownedHitbox
     std::unique_ptr<Label> ageRatingBadge;   // the badge the hitbox lies over
-    std::unique_ptr<Panel> ageRatingPanel;
+    std::unique_ptr<AgeNoticeCard> ageNotice;
     std::unique_ptr<PopupScreen> ageRatingPopup;
-    std::unique_ptr<FInstancedGeoSprite> ageRatingBackdrop; // the card behind the notice's text
     std::unique_ptr<Panel> isbnPanel;
     Vector2 buttonOrigin;
     float buttonHeight = 0.0f;
