@@ -7,6 +7,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "math/Vector2Extensions.h"
+#include "menus/AgeNoticeCard.h"
 #include "menus/IMenuCity.h"
 #include "menus/Menu.h"
 #include "menus/MenuLayout.h"
@@ -23,6 +24,7 @@
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
+#include "ui/HitboxButton.h"
 #include "ui/Icon.h"
 #include "ui/IconCircleButton.h"
 #include "ui/Label.h"
@@ -34,6 +36,12 @@
 #include <algorithm>
 
 namespace {
+
+// The publication and age texts are the "zh_CN" ones whatever the current locale.
+LocalizedString ChineseText(StringId id) {
+    std::shared_ptr<const Locale> zh = LocaleDatabase::Instance().GetLocale("zh_CN");
+    return zh ? zh->GetString(StringKey(id)) : Label::Lookup(StringKey(id));
+}
 
 const DeviceVariable<Vector2> StationOffsetValue(Vector2(109.0f, -148.0f), Vector2(109.0f, -181.0f));
 const DeviceVariable<Vector2> HighlightDimensionsValue(Vector2(118.0f, 275.0f), Vector2(140.0f, 238.0f));
@@ -68,6 +76,9 @@ const Vector2 ProfileSelectScreen::LastPlayedHeadingPosition = LastPlayedHeading
 const Vector2 ProfileSelectScreen::LastPlayedValuePosition = LastPlayedValuePositionValue;
 const Vector2 ProfileSelectScreen::ProfileButtonPosition = ProfileButtonPositionValue;
 const Vector2 ProfileSelectScreen::ProfileButtonOffset = ProfileButtonOffsetValue;
+const Vector2 ProfileSelectScreen::IsbnPanelPosition(0.0f, -300.0f);
+const Vector2 ProfileSelectScreen::IsbnInfoPosition(-520.0f, -65.0f);
+const Vector2 ProfileSelectScreen::AgeRatingButtonSize(256.0f, 256.0f);
 const float ProfileSelectScreen::ProfileButtonScale = ProfileButtonScaleValue;
 
 std::unique_ptr<MenuScreen> ProfileSelectScreen::Create(Menu& menu, const MenuScreenPlace&) {
@@ -151,6 +162,9 @@ ProfileSelectScreen::ProfileSelectScreen(Menu& menu)
     GetFrame().AddPanel(*playPanel, Vector2());
     PlacePlayPanel();
 
+    BuildAgeRating();
+    BuildIsbnPanel();
+
     MenuScreen::SetPosition(GetMenu().GetCity().HostStation(MenuOption::SelectProfile), StationOffset);
     carousel->SetOrigin(Position());
     LocaleDatabase::Instance().AddLocalizedObject(*this);
@@ -171,10 +185,13 @@ void ProfileSelectScreen::Release() {
     LocaleDatabase::Instance().RemoveLocalizedObject(*this);
     deleteConfirmationPopup->Hide();
     deleteConfirmationPopup->Release();
+    ageRatingPopup->Hide();
+    ageNotice->Release();
+    ageRatingPopup->Release();
     for (CityScreenButton* card : profileButtons) {
         card->Release();
     }
-    for (Panel* panel : {profilePanel.get(), playPanel.get(), infoPanel.get()}) {
+    for (Panel* panel : {profilePanel.get(), playPanel.get(), infoPanel.get(), ageBtnPanel.get(), isbnPanel.get()}) {
         if (panel) {
             panel->Release();
         }
@@ -204,6 +221,67 @@ void ProfileSelectScreen::PlacePlayPanel() {
     const Vector2 east = MenuLayout::SafeAreaOffset(CardinalDirection::EAST);
     playPanel->SetPosition((MenuLayout::HalfWidth() - playPanel->Width() * 0.5f * s - m + east.x) / s,
                            (playPanel->Dimensions().height * 0.5f * s - MenuLayout::HalfHeight() + m + east.y) / s);
+}
+
+void ProfileSelectScreen::BuildAgeRating() {
+    const float s = MenuLayout::AspectScale();
+    // The badge stands in the top-right corner, as on the home screen; the hit area lies over it.
+    ageRatingBadge = std::make_unique<Label>(theme, LocalizedString(nullptr, "12+"), FontDatabase::Helvetica30Bold,
+                                             UI::Constants::BLACK, TextJustification::DontBreak, -1.0f,
+                                             Scene::Current() ? Scene::Current()->MenuDetailPartitionId() : 0, 1);
+    ageBtnPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
+    ageBtnPanel->CreateButtonContext();
+    ownedHitbox = std::make_unique<HitboxButton>(Rect(-AgeRatingButtonSize.x * 0.5f, -AgeRatingButtonSize.y * 0.5f,
+                                                      AgeRatingButtonSize.x, AgeRatingButtonSize.y),
+                                                 0.0f, ageBtnPanel->GetButtonContext());
+    ageRatingButton = ownedHitbox.get();
+    ageRatingButton->SignalRelease.Connect([this](UI::Button*, const FTouch*) { OnAgeRating(); });
+    ageBtnPanel->AddLabel(*ageRatingBadge, {0.0f, 0.0f});
+    ageBtnPanel->AddElement(*ageRatingButton, {0.0f, 0.0f});
+    ageBtnPanel->Build(0.5f, 0.5f);
+    const Vector2 east = MenuLayout::SafeAreaOffset(CardinalDirection::EAST);
+    const float size = 40.0f;
+    GetFrame().AddPanel(*ageBtnPanel, Vector2((MenuLayout::HalfWidth() - AgeRatingLogoMargin - size + east.x) / s,
+                                              (MenuLayout::HalfHeight() - AgeRatingLogoMargin - size * 0.5f) / s));
+    ageBtnPanel->SetIsVisible(false);
+    ageRatingButton->SetIsLocked(true);
+
+    AgeNoticeCard::Layout layout;
+    layout.width = AgeRatingPopupWidth;
+    layout.headingFont = FontDatabase::Helvetica28;
+    layout.noticeFont = FontDatabase::Helvetica18;
+    layout.headingY = 220.0f;
+    layout.noticeY = 170.0f;
+    layout.tickY = -200.0f;
+    ageNotice = std::make_unique<AgeNoticeCard>(theme, layout, [this] { OnAgeRatingDismissed(); });
+    ageRatingPopup = std::make_unique<PopupScreen>(GetMenu());
+    ageNotice->AttachTo(ageRatingPopup->GetFrame());
+    ageRatingPopup->SetScale(Scale());
+}
+
+void ProfileSelectScreen::BuildIsbnPanel() {
+    isbnPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
+    Label* warning =
+        isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_WARNING), FontDatabase::Helvetica18, UI::Constants::BLACK,
+                           TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Center);
+    Label* info =
+        isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_INFO), FontDatabase::Helvetica14, UI::Constants::BLACK,
+                           TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Left);
+    warning->SetAnchorX(0.5f);
+    warning->SetPosition(0.0f, 0.0f);
+    info->SetAnchorX(0.0f);
+    info->SetPosition(IsbnInfoPosition);
+    isbnPanel->Build(0.5f, 0.5f);
+    const float s = MenuLayout::AspectScale();
+    const float panelScale = IsbnPanelScale / s;
+    // The lines stand inside the window's left and bottom edges, whatever the window's shape.
+    Vector2 at = IsbnPanelPosition + Vector2(IsbnPanelX / (s * 2.0f), 0.0f);
+    const float edge = UI::Screen::MARGIN;
+    at.x = std::max(at.x, (edge - MenuLayout::HalfWidth()) / s + isbnPanel->Width() * 0.5f * panelScale);
+    const float lastLineBottom = info->GetPosition().y + info->textRect().y;
+    at.y = std::max(at.y, (edge - MenuLayout::HalfHeight()) / s - lastLineBottom * panelScale);
+    GetFrame().AddPanel(*isbnPanel, at);
+    isbnPanel->SetScale(panelScale);
 }
 
 CityScreenButton* ProfileSelectScreen::Selection() const {
@@ -283,6 +361,8 @@ void ProfileSelectScreen::SelectProfile(CityScreenButton* card, bool tween) {
 void ProfileSelectScreen::LockButtons(bool locked) {
     editButton->SetIsLocked(locked);
     deleteButton->SetIsLocked(locked);
+    // The hit area takes touches only while the screen is in.
+    ageRatingButton->SetIsLocked(locked || !ageBtnPanel->isVisible());
 }
 
 // ---- Transitions ----
@@ -303,6 +383,8 @@ void ProfileSelectScreen::HandleTransitionedIn() {
     LockButtons(false);
     GetFrame().SetIsLocked(false);
     carousel->SetLockFocusToSelection(false);
+    ageBtnPanel->SetIsVisible(true);
+    ageRatingButton->SetIsLocked(false);
 }
 
 void ProfileSelectScreen::HandleTransitionOut(UI::Screen* nextScreen) {
@@ -310,6 +392,8 @@ void ProfileSelectScreen::HandleTransitionOut(UI::Screen* nextScreen) {
     carousel->DisableCards();
     GetFrame().SetIsLocked(true);
     carousel->SetLockFocusToSelection(true);
+    ageBtnPanel->SetIsVisible(false);
+    ageRatingButton->SetIsLocked(true);
 }
 
 // ---- Per frame ----
@@ -450,6 +534,7 @@ void ProfileSelectScreen::OnDelete() {
     if (profilePanel) {
         profilePanel->SetIsVisible(false);
     }
+    ageBtnPanel->SetIsVisible(false);
     deleteConfirmationPopup->Show();
 }
 
@@ -459,12 +544,14 @@ void ProfileSelectScreen::OnDeleteCanceled() {
         profilePanel->SetIsVisible(true);
     }
     deleteConfirmationPopup->Hide();
+    ageBtnPanel->SetIsVisible(true);
     LockButtons(false);
 }
 
 void ProfileSelectScreen::OnDeleteConfirmed() {
     isConfirmingDelete = false;
     deleteConfirmationPopup->Hide();
+    ageBtnPanel->SetIsVisible(true);
     LockButtons(false);
     if (ProfileButton* card = AsProfileButton(Selection())) {
         const std::shared_ptr<AaProfileData> chosen = card->AaProfile();
@@ -476,6 +563,30 @@ void ProfileSelectScreen::OnDeleteConfirmed() {
         }
     }
     BuildProfilePanel(true);
+}
+
+void ProfileSelectScreen::OnAgeRating() {
+    if (GetMenu().ModalScreen() == ageRatingPopup.get()) {
+        return;
+    }
+    LockButtons(true);
+    ageRatingButton->SetIsLocked(true);
+    // The cards' pictures are drawn in front of every popup: they step aside while the notice shows.
+    if (profilePanel) {
+        profilePanel->SetIsVisible(false);
+    }
+    ageBtnPanel->SetIsVisible(false);
+    ageNotice->UpdateCardColor(theme);
+    ageRatingPopup->Show();
+}
+
+void ProfileSelectScreen::OnAgeRatingDismissed() {
+    if (profilePanel) {
+        profilePanel->SetIsVisible(true);
+    }
+    ageRatingPopup->Hide();
+    ageBtnPanel->SetIsVisible(true);
+    LockButtons(false);
 }
 
 // ---- Notifications ----

@@ -13,6 +13,9 @@
 #include <vector>
 
 class AaProfileData;
+class AgeNoticeCard;
+class HitboxButton;
+class PopupScreen;
 class ButtonContext;
 class CityScreenButton;
 class ConfirmationPopupScreen;
@@ -37,6 +40,13 @@ public:
     static const float ProfileButtonScale;
     static constexpr float ScreenScale = 0.65f;
     static constexpr float ScreenRotation = 45.0f; // degrees
+    static const Vector2 IsbnPanelPosition;
+    static constexpr float IsbnPanelX = -300.0f;
+    static constexpr float IsbnPanelScale = 0.6f;
+    static const Vector2 IsbnInfoPosition;
+    static constexpr float AgeRatingLogoMargin = 25.0f;
+    static const Vector2 AgeRatingButtonSize;
+    static constexpr float AgeRatingPopupWidth = 625.0f;
 
     explicit ProfileSelectScreen(Menu& menu);
     ~ProfileSelectScreen() override;
@@ -64,6 +74,8 @@ public:
     void OnDelete();
     void OnDeleteConfirmed();
     void OnDeleteCanceled();
+    void OnAgeRating();
+    void OnAgeRatingDismissed();
 
     const std::vector<CityScreenButton*>& Cards() const { return profileButtons; }
     CityScreenButton* Selection() const;
@@ -75,6 +87,9 @@ public:
     Label* LastPlayedValue() const { return lastPlayedValue; }
     ConfirmationPopupScreen& DeletePopup() const { return *deleteConfirmationPopup; }
     ScrollPanel& GetScrollPanel() const { return *scrollPanel; }
+    HitboxButton* AgeRatingButton() const { return ageRatingButton; }
+    PopupScreen& AgeRatingPopup() const { return *ageRatingPopup; }
+    Panel& IsbnPanel() const { return *isbnPanel; }
 
 private:
     void ButtonLocations(Vector2& l0, Vector2& l1) const;
@@ -84,6 +99,8 @@ private:
     void UpdateMetadataLabels();
     void PlacePlayPanel();
     void RetireCards();
+    void BuildAgeRating();
+    void BuildIsbnPanel();
 
     std::unique_ptr<ButtonContext> buttonContext;
     std::unique_ptr<MenuScreenCarousel> carousel;
@@ -105,5 +122,13 @@ private:
     IconCircleButton* deleteButton = nullptr;
     std::unique_ptr<ConfirmationPopupScreen> deleteConfirmationPopup;
     bool isConfirmingDelete = false;
+    // The age-rating badge in the top-right corner, with the hit area over it that opens the age notice.
+    std::unique_ptr<Panel> ageBtnPanel;
+    std::unique_ptr<Label> ageRatingBadge;
+    std::unique_ptr<HitboxButton> ownedHitbox;
+    HitboxButton* ageRatingButton = nullptr;
+    std::unique_ptr<AgeNoticeCard> ageNotice;
+    std::unique_ptr<PopupScreen> ageRatingPopup;
+    std::unique_ptr<Panel> isbnPanel;
     bool released = false;
 };

@@ -1,5 +1,6 @@
 #include "menus/HomeScreen.h"
 #include "menus/HomeScreenHooks.h"
+#include "menus/AgeNoticeCard.h"
 
 #include "base/Debug.h"
 #include "base/DeviceVariable.h"
@@ -162,34 +163,17 @@ void HomeScreen::BuildAgeRating() {
     ageRatingButton->SetIsLocked(true);
 
     // The age notice.
-    const float width = AgeRatingPopupWidth();
-    ageRatingPanel = std::make_unique<Panel>(theme, width, false, nullptr);
-    Label* heading = ageRatingPanel->AddText(ChineseText(StringId::AAK_AGE_NOTICE_HEADING),
-                                             FontDatabase::Helvetica30Bold, UI::Constants::BLACK, TextHeight::CHARACTER,
-                                             0.0f, 0.0f, false, TextJustification::Center);
-    heading->SetAnchorX(0.5f);
-    heading->SetPosition(width / 2.0f, 185.0f);
-    Label* notice = ageRatingPanel->AddParagraph(ChineseText(StringId::AAK_AGE_NOTICE), FontDatabase::Helvetica24,
-                                                 TextJustification::Left, 4.0f, 4.0f);
-    notice->SetAnchorX(0.0f);
-    notice->SetPosition(0.0f, 110.0f);
-    TickButton* tick =
-        ageRatingPanel->AddTickButton(70.0f, 1, [this](UI::Button*, const FTouch*) { OnAgeRatingDismissed(); });
-    ageRatingPanel->AddElement(*tick, {width / 2.0f, -250.0f});
-    ageRatingPanel->Build(0.5f, 0.0f);
+    AgeNoticeCard::Layout layout;
+    layout.width = AgeRatingPopupWidth();
+    layout.headingFont = FontDatabase::Helvetica30Bold;
+    layout.noticeFont = FontDatabase::Helvetica24;
+    layout.headingY = 185.0f;
+    layout.noticeY = 110.0f;
+    layout.tickY = -250.0f;
+    layout.backdropMargin = AgeRatingBackdropMargin;
+    ageNotice = std::make_unique<AgeNoticeCard>(theme, layout, [this] { OnAgeRatingDismissed(); });
     ageRatingPopup = std::make_unique<PopupScreen>(GetMenu());
-    // A card behind the heading, the text and the tick, so that the notice reads over the blurred menu by day and
-    // by night (its colour is the text's opposite).
-    Scene* scene = Scene::Current();
-    ageRatingBackdrop = std::make_unique<FInstancedGeoSprite>(GeoFactory::Instance().UnitSquare(),
-                                                              scene ? scene->MenuGeoPartitionId() : 0, 0);
-    const float top = 185.0f + AgeRatingBackdropMargin;
-    const float bottom = -250.0f - 35.0f - AgeRatingBackdropMargin;
-    ageRatingBackdrop->SetScaleX(0.5f * width + AgeRatingBackdropMargin);
-    ageRatingBackdrop->SetScaleY(0.5f * (top - bottom));
-    ageRatingBackdrop->SetPosition(0.0f, 0.5f * (top + bottom));
-    ageRatingPopup->GetFrame().AddChild(ageRatingBackdrop.get());
-    ageRatingPopup->GetFrame().AddPanel(*ageRatingPanel);
+    ageNotice->AttachTo(ageRatingPopup->GetFrame());
     ageRatingPopup->SetScale(Scale());
 }
 
@@ -225,12 +209,12 @@ void HomeScreen::Release() {
     LocaleDatabase::Instance().RemoveLocalizedObject(*this);
     if (ageRatingPopup) {
         ageRatingPopup->Hide();
-        if (ageRatingBackdrop) {
-            ageRatingBackdrop->RemoveFromContainer();
+        if (ageNotice) {
+            ageNotice->Release();
         }
         ageRatingPopup->Release();
     }
-    for (Panel* panel : {buttonPanel.get(), ageBtnPanel.get(), ageRatingPanel.get(), isbnPanel.get()}) {
+    for (Panel* panel : {buttonPanel.get(), ageBtnPanel.get(), isbnPanel.get()}) {
         if (panel) {
             panel->Release();
         }
@@ -404,9 +388,7 @@ void HomeScreen::OnAgeRating() {
         ageRatingButton->SetIsLocked(true);
         ageBtnPanel->SetIsVisible(false);
         isbnPanel->SetIsVisible(false);
-        Color32 card = UI::Constants::WHITE.GetColor(theme);
-        card.a = 235;
-        ageRatingBackdrop->SetColor(card);
+        ageNotice->UpdateCardColor(theme);
         ageRatingPopup->Show();
     }
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class AgeNoticeCard;
 class ButtonContext;
 class HitboxButton;
 class FInstancedGeoSprite;
@@ -94,9 +95,8 @@ private:
     std::unique_ptr<HitboxButton> ownedHitbox;
     HitboxButton* ageRatingButton = nullptr; // ownedHitbox
     std::unique_ptr<Label> ageRatingBadge;   // the badge the hitbox lies over
-    std::unique_ptr<Panel> ageRatingPanel;
+    std::unique_ptr<AgeNoticeCard> ageNotice;
     std::unique_ptr<PopupScreen> ageRatingPopup;
-    std::unique_ptr<FInstancedGeoSprite> ageRatingBackdrop; // the card behind the notice's text
     std::unique_ptr<Panel> isbnPanel;
     bool refitColumn = false;     // a locale change: the labels take their new sizes after this screen hears of it
     Vector2 builtPanelPosition;   // where the button panel stands as built, at scale 1

@@ -159,6 +159,8 @@ void Menu::CreateScreens() {
     make(MenuOption::Credits, home);
     // Empty unless a variant registers a changelog.
     make(MenuOption::Changelog, home);
+    // Empty unless a variant registers the age-notice screen (the profile select screen has its own notice).
+    make(MenuOption::AgeOfRight, home);
     make(MenuOption::Studio, {});
     make(MenuOption::FAQ, {});
     make(MenuOption::Achievement, {});
