@@ -20,8 +20,9 @@
 // A page holds at most 4096 x 4096 pixels; a large font whose characters do not fit one has further pages, the
 // most used characters on the first. The game loads a sheet's first page when a label first asks for its font,
 // a further one when a label's text first uses one of its characters.
-// Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai base letter with the marks
-// that follow it in the locale texts) stack a second mark above the first. The same inputs give the same bytes.
+// Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai or Devanagari base letter with
+// the marks that follow it in the locale texts, Devanagari once reordered and joined as the fonts draw it) draw the
+// glyphs the face substitutes in them, each mark on the face's mark anchors. The same inputs give the same bytes.
 //
 // It also copies the dynamic font's faces to Fonts/ and writes "Fonts/HelveticaLTCom-Roman.json", the fallback
 // chain the dynamic font reads (regular and bold, the first face that has a character draws it). Exits non-zero
