@@ -20,8 +20,9 @@
 // A page holds at most 4096 x 4096 pixels; a large font whose characters do not fit one has further pages, the
 // most used characters on the first. The game loads a sheet's first page when a label first asks for its font,
 // a further one when a label's text first uses one of its characters.
-// Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai base letter with the marks
-// that follow it in the locale texts) stack a second mark above the first. The same inputs give the same bytes.
+// Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai or Devanagari base letter with
+// the marks that follow it in the locale texts, Devanagari once reordered and joined as the fonts draw it) draw the
+// glyphs the face substitutes in them, each mark on the face's mark anchors. The same inputs give the same bytes.
 //
 // It also copies the dynamic font's faces to Fonts/ and writes "Fonts/HelveticaLTCom-Roman.json", the fallback
 // chain the dynamic font reads (regular and bold, the first face that has a character draws it). Exits non-zero
@@ -539,7 +540,10 @@ private:
 // forms, the sara am's parts).
 class GlyphSubstitutions {
 public:
-    GlyphSubstitutions(FT_Face face, const char* script) {
+    // The features on by default in every script; a script's own presentation features are added by the caller.
+    static constexpr const char* DefaultFeatures[] = {"ccmp", "locl", "rlig", "calt", "clig"};
+
+    GlyphSubstitutions(FT_Face face, const char* script, const std::vector<std::string>& extraFeatures = {}) {
         FT_ULong length = 0;
         if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length < 10) {
             return;
@@ -572,7 +576,10 @@ public:
         for (std::uint32_t k = 0; k < U16(langSys + 4); ++k) {
             const std::uint32_t record = features + 2 + 6 * U16(langSys + 6 + 2 * k);
             const std::string tag = Tag(record);
-            if (tag != "ccmp" && tag != "locl" && tag != "rlig" && tag != "calt" && tag != "clig") {
+            const bool wanted =
+                std::find(std::begin(DefaultFeatures), std::end(DefaultFeatures), tag) != std::end(DefaultFeatures) ||
+                std::find(extraFeatures.begin(), extraFeatures.end(), tag) != extraFeatures.end();
+            if (!wanted) {
                 continue;
             }
             const std::uint32_t feature = features + U16(record + 4);
@@ -747,6 +754,7 @@ std::string Utf8Of(char32_t c) {
 struct CharsetText {
     std::map<char32_t, int> uses;      // character -> how often it appears
     std::set<std::u32string> clusters; // base letter followed by its tone marks, as they appear
+    std::set<std::u32string> devanagariWords; // runs of Devanagari as written (their clusters depend on the sheet)
 };
 
 void Collect(const nlohmann::json& value, CharsetText& text) {
@@ -759,6 +767,15 @@ void Collect(const nlohmann::json& value, CharsetText& text) {
             ++text.uses[U'\u0E33']; // kept whole as well, for a sheet asked for it as written
         }
         ThaiText::DecomposeSaraAm(s);
+        std::u32string word;
+        for (char32_t c : s + U" ") {
+            if ((c >= 0x0900 && c <= 0x097F) || c == 0x200C || c == 0x200D) {
+                word.push_back(c);
+            } else if (!word.empty()) {
+                text.devanagariWords.insert(word);
+                word.clear();
+            }
+        }
         for (std::size_t i = 0; i < s.size(); ++i) {
             ++text.uses[s[i]];
             if (!IsToneMark(s[i])) {
@@ -924,14 +941,44 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             }
         }
     }
+    // Devanagari clusters: each base letter (or form) with the marks after it, as the fonts draw the words of the
+    // texts once reordered and joined into the forms this sheet carries.
+    if (charset == "devanagari") {
+        auto has = [&](char32_t c) {
+            return forms.count(c) != 0 || (c < FFont::DevanagariHalfForms && wanted.count(c) != 0);
+        };
+        for (std::u32string word : text.devanagariWords) {
+            FFont::ReorderDevanagari(word);
+            FFont::ShapeDevanagari(word, has);
+            for (std::size_t i = 0; i < word.size(); ++i) {
+                std::size_t j = i + 1;
+                while (!FFont::isDevanagariMark(word[i]) && j < word.size() && FFont::isDevanagariMark(word[j])) {
+                    ++j;
+                }
+                if (j > i + 1) {
+                    clusters.insert(word.substr(i, j - i));
+                }
+            }
+        }
+    }
+    // A cluster's glyphs as the face substitutes them by default (Devanagari's also by its presentation forms).
     std::map<std::u32string, std::vector<char32_t>> drawnIn; // cluster -> the code drawn per place, 0 for its own
-    std::vector<std::optional<GlyphSubstitutions>> thaiSubstitutions(faces.size());
+    std::vector<std::optional<GlyphSubstitutions>> substitutions(faces.size());
     for (const std::u32string& cluster : clusters) {
-        if (!FFont::isThai(cluster[0])) {
+        const bool devanagari = charset == "devanagari" && FFont::isHindi(cluster[0]);
+        if (!FFont::isThai(cluster[0]) && !devanagari) {
             continue;
         }
+        // The glyph a character is drawn with in face f: a form's own, else the face's for the code.
+        auto glyphOf = [&](std::size_t f, char32_t c) -> std::uint32_t {
+            const auto form = forms.find(c);
+            if (form != forms.end()) {
+                return form->second.face == f ? form->second.index : 0;
+            }
+            return FT_Get_Char_Index(faces[f], c);
+        };
         std::size_t f = 0;
-        while (f < faces.size() && FT_Get_Char_Index(faces[f], cluster[0]) == 0) {
+        while (f < faces.size() && glyphOf(f, cluster[0]) == 0) {
             ++f;
         }
         if (f == faces.size()) {
@@ -939,16 +986,21 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         }
         std::vector<std::uint32_t> nominal;
         for (char32_t c : cluster) {
-            nominal.push_back(FT_Get_Char_Index(faces[f], c));
+            nominal.push_back(glyphOf(f, c));
         }
         if (std::find(nominal.begin(), nominal.end(), 0u) != nominal.end()) {
             continue; // a mark from another face: drawn as it is
         }
-        if (!thaiSubstitutions[f]) {
-            thaiSubstitutions[f].emplace(faces[f], "thai");
+        if (!substitutions[f]) {
+            if (devanagari) {
+                substitutions[f].emplace(faces[f], "dev2",
+                                         std::vector<std::string>{"nukt", "pres", "abvs", "blws", "psts", "haln"});
+            } else {
+                substitutions[f].emplace(faces[f], "thai");
+            }
         }
         std::vector<std::uint32_t> substituted = nominal;
-        thaiSubstitutions[f]->Apply(substituted);
+        substitutions[f]->Apply(substituted);
         std::vector<char32_t> drawn(cluster.size(), 0);
         bool any = false;
         for (std::size_t k = 0; k < cluster.size(); ++k) {
@@ -1352,6 +1404,7 @@ int main(int argc, char** argv) {
                 text.uses[code] += uses;
             }
             text.clusters.insert(content.clusters.begin(), content.clusters.end());
+            text.devanagariWords.insert(content.devanagariWords.begin(), content.devanagariWords.end());
         }
     }
     if (charsets.empty()) {

@@ -94,7 +94,8 @@ public:
         return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F);
     }
     // Joins the consonants of each syllable of text already reordered (ReorderDevanagari) into the forms `has`
-    // says the sheet carries: conjunct letters, the reph (moved behind the syllable's base consonant), ra below,
+    // says the sheet carries: conjunct letters, the reph (moved behind the syllable's base consonant and a vowel
+    // sign right of it), ra below,
     // half forms before a further consonant. A consonant without the form keeps its virama. In place.
     template <typename Has> static void ShapeDevanagari(std::u32string& text, Has has);
     static bool isCJK(char32_t c);
@@ -104,6 +105,16 @@ public:
     static bool isToneMark(char32_t c) {
         return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
     }
+    // Devanagari marks drawn on the letter before them (the sheet places them from the face's mark anchors): the
+    // candrabindu and anusvara, the nukta, the vowel signs above and below, the virama, the stress signs, and the
+    // reph and ra below under their private code points.
+    static bool isDevanagariMark(char32_t c) {
+        return (c >= 0x0900 && c <= 0x0902) || c == 0x093A || c == 0x093C || (c >= 0x0941 && c <= 0x0948) ||
+               c == 0x094D || (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963 || c == DevanagariReph ||
+               c == DevanagariRakarMark;
+    }
+    // The marks a static font's clusters draw with the letter before them.
+    static bool isClusterMark(char32_t c) { return isToneMark(c) || isDevanagariMark(c); }
     static std::u32string ReverseString(std::u32string_view s) { return {s.rbegin(), s.rend()}; }
     // UTF-8 into code points (a malformed byte becomes U+FFFD), reusing `out`'s storage.
     static void DecodeUtf8(std::string_view text, std::u32string& out);
@@ -189,6 +200,11 @@ template <typename Has> void FFont::ShapeDevanagari(std::u32string& text, Has ha
                     continue;
                 }
                 break;
+            }
+            // and past a vowel sign drawn to the right of it: the reph stands over that sign's stem.
+            if (end < text.size() && (text[end] == 0x093E || text[end] == 0x0940 ||
+                                      (text[end] >= 0x0949 && text[end] <= 0x094C))) {
+                ++end;
             }
             text[i] = DevanagariReph;
             text.erase(i + 1, 1);

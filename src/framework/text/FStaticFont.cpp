@@ -542,7 +542,7 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
         int markCount = 0;
         if (glyph.clusters && i + 1 < n) {
             while (i + 1 + static_cast<std::size_t>(markCount) < n &&
-                   isToneMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
+                   isClusterMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
                 ++markCount;
             }
             if (markCount > 0) {

@@ -81,6 +81,8 @@ TEST(DevanagariOrder, ConsonantsJoinIntoTheFormsTheSheetCarries) {
          U"ट्रेन"},
         {"reph behind its base: karm", U"कर्म", std::u32string{U'क', U'म', reph},
          U"कर्म"},
+        {"reph past a vowel sign right of its base: karta", U"र्ता", std::u32string{U'त', U'ा', reph},
+         U"र्ता"},
         {"reph with the short i before the base", U"र्िक", std::u32string{U'ि', U'क', reph},
          U"र्िक"},
         {"reph over a conjunct", U"र्स्थ", std::u32string{Half(0x0938), U'थ', reph},
