@@ -46,6 +46,8 @@ protected:
         Engine::Get().SetGraphics(device);
         Engine::Get().SetScreen(std::make_shared<NullScreen>(width, height));
         Engine::Get().Time() = EngineTime();
+        // No pointer left over a button by a test that ran before in this process: a hovered button draws apart.
+        Engine::Get().Input() = EngineInput();
         Profile::Instance().Reset();
         log = std::make_unique<LogCapture>();
         main = std::make_unique<Main>();
