@@ -15,7 +15,7 @@ using namespace AntiAddiction::StandAlone;
 
 TEST(AntiAddictionKitThreads, ResultsFromTheKitsThreadAreHandedOverInOrderOnTheDrainingThread) {
     DesktopAntiAddictionKit kit;
-    AntiAddiction::StandAlone::AntiAddiction bridge(kit);
+    ::AntiAddiction::StandAlone::AntiAddiction bridge(kit);
     const std::thread::id mainThread = std::this_thread::get_id();
     std::vector<std::int32_t> heard;
     bool onMainThread = true;
@@ -49,7 +49,7 @@ TEST(AntiAddictionKitThreads, TheKitMayOutliveTheBridgeAndStopWithAnswersStillDu
     DesktopAntiAddictionKit kit;
     kit.SetPlayTimeLimit(std::chrono::milliseconds(5));
     {
-        AntiAddiction::StandAlone::AntiAddiction bridge(kit);
+        ::AntiAddiction::StandAlone::AntiAddiction bridge(kit);
         bridge.init([](std::int32_t, const std::string&) {});
         bridge.fuctionConfig(AntiAddictionConfig::Builder().UseSdkOnlineTimeLimit(true).Build());
         bridge.login("u", 4, "pi");

@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace AntiAddiction::StandAlone;
-using Bridge = AntiAddiction::StandAlone::AntiAddiction;
+using Bridge = ::AntiAddiction::StandAlone::AntiAddiction;
 
 namespace {
 

@@ -241,7 +241,7 @@ TEST_F(GameCenterChinaPlatformTest, TheDesktopKitWalksANewSubProfileThroughRegis
     // 3001 blank -> real-name window -> 1010 logs in again -> 3001 with the identity -> login -> 500.
     EXPECT_EQ(signals, (std::vector<std::string>{"start", "start", "end", "created", "end"}));
     ASSERT_TRUE(profiles->active->realNameId);
-    EXPECT_NE(*profiles->active->realNameId, AntiAddiction::StandAlone::AntiAddiction::PlaceholderDeviceId);
+    EXPECT_NE(*profiles->active->realNameId, ::AntiAddiction::StandAlone::AntiAddiction::PlaceholderDeviceId);
     EXPECT_EQ(kit->LoggedInUser(), std::optional<std::string>(id)) << "the kit knows the player by the sub-profile";
 }
 
