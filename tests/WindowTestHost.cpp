@@ -19,6 +19,7 @@
 void AppWindowTest::StartApp(const AppWindowOptions& options) {
     savedGraphics = Engine::Get().GraphicsPtr();
     Engine::Get().Time() = EngineTime();
+    Engine::Get().Input() = EngineInput();
     Profile::Instance().Reset();
     now = options.startTime;
     width = options.width;
