@@ -9,11 +9,11 @@
 #include "framework/KQRandom.h"
 #include "framework/Tween.h"
 #include "save/PeepArchive.h"
-#include "simulation/DeveloperModes.h"
 #include "simulation/City.h"
+#include "simulation/DeveloperModes.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Train.h"
 

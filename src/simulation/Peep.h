@@ -18,7 +18,7 @@
 #include "content/StationType.h"
 #include "engine/Vector2.h"
 #include "save/RunningStateArchive.h"
-#include "simulation/ITouchable.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/routes/AStarSearchResult.h"
 
 #include <array>

@@ -17,11 +17,11 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
-#include "simulation/IMessageAnchor.h"
-#include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
+#include "simulation/common/IMessageAnchor.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/routes/AStarConnection.h"
 
 #include <cmath>

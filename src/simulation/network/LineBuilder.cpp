@@ -1,7 +1,7 @@
 #include "simulation/network/LineBuilder.h"
 
-#include "simulation/IGameTips.h"
-#include "simulation/IAssetGame.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/common/IGameTips.h"
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
@@ -12,7 +12,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkError.h"

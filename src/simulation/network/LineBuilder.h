@@ -10,9 +10,9 @@
 // it; the help pages' examples own one without haptics. Stations and end bars reach it through ILineEditor.
 // The builder only refers to lines, links and stations: the city owns them. Main thread only.
 
-#include "simulation/LinkModifyType.h"
 #include "audio/LineChangeType.h"
 #include "engine/Vector2.h"
+#include "simulation/common/LinkModifyType.h"
 #include "simulation/network/DirectedLink.h"
 #include "simulation/network/LineEditing.h"
 

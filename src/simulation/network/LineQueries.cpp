@@ -6,11 +6,11 @@
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
-#include "simulation/CityAudioEnvironment.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "simulation/common/CityAudioEnvironment.h"
+#include "simulation/common/SimulationAudio.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/Train.h"
 

@@ -5,7 +5,7 @@
 // link is (never as a tunnel); the bar across the free stop is a drawing of its own in the city's terminator
 // layer, and both are kept as segments for touches. Made only by Line::GenerateTerminators. Main thread only.
 
-#include "simulation/ITouchable.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/network/Link.h"
 
 #include <array>
