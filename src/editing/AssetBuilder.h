@@ -15,7 +15,7 @@
 #include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
-#include "simulation/IAssetBuilder.h"
+#include "simulation/common/IAssetBuilder.h"
 #include "simulation/network/Asset.h"
 #include "simulation/network/Track.h"
 

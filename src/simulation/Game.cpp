@@ -904,6 +904,15 @@ void Game::SetAssetBuilder(std::unique_ptr<IAssetBuilder> value) {
     assetBuilder = std::move(value);
 }
 
+Vector2 Game::ScreenToCity(Vector2 screenPosition) const {
+    return View().ScreenToCity(screenPosition);
+}
+
+Vector2 Game::LayerToCity(Vector2 screenPosition) const {
+    const float scale = view->LayerScale();
+    return scale != 0.0f ? (screenPosition - view->LayerPosition()) / scale : screenPosition;
+}
+
 bool Game::IsAssetBuilding() const {
     return assetBuilder && assetBuilder->IsBuilding();
 }
