@@ -3,10 +3,10 @@
 // replaces the global allocation functions, so include it from the program's one source file only) and a game
 // session for a city driven without the rest of the game, with the rules a benchmark picks.
 
-#include "simulation/AssetDatabase.h"
-#include "simulation/IAssetGame.h"
-#include "simulation/ICityGame.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/TimeScale.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <atomic>
 #include <cstdlib>

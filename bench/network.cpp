@@ -10,7 +10,7 @@
 #include "framework/FStage.h"
 #include "simulation/City.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkSprite.h"

@@ -13,8 +13,8 @@
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/StationAppearance.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 
 #include "BenchFramework.h"
 #include "BenchSupport.h"

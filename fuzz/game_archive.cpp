@@ -11,9 +11,9 @@
 #include "base/BinaryWriter.h"
 #include "content/CityDefinition.h"
 #include "music/AudioSystem.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <cstdlib>
 #include <exception>

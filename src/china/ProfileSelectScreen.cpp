@@ -19,7 +19,7 @@
 #include "platform/stores/GameCenterChinaPlatform.h"
 #include "save/Profile.h"
 #include "save/ProfileTime.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/DateTime.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"

@@ -1,7 +1,7 @@
 // Where an upgrade goes once dropped: the rules read from the line or station under the finger, and the step
 // that places it there.
 
-#include "simulation/Asset.h"
+#include "simulation/network/Asset.h"
 
 #include "base/Debug.h"
 #include "content/CityDefinition.h"

@@ -15,8 +15,8 @@
 #include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
-#include "simulation/Asset.h"
-#include "simulation/IAssetBuilder.h"
+#include "simulation/common/IAssetBuilder.h"
+#include "simulation/network/Asset.h"
 #include "simulation/network/Track.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 
 #include "content/StationType.h"
 #include "engine/Vector2.h"
-#include "simulation/IStationEditor.h"
+#include "simulation/common/IStationEditor.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include "engine/Vector2.h"
 #include "framework/FContainer.h"
 #include "math/CardinalDirection.h"
-#include "simulation/IMessageAnchor.h"
+#include "simulation/common/IMessageAnchor.h"
 #include "text/StringKey.h"
 
 #include <functional>

@@ -9,10 +9,10 @@
 #include "ingame/AssetPanel.h"
 #include "ingame/LineButton.h"
 #include "ingame/PulseAnimator.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <algorithm>
 

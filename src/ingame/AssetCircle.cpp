@@ -10,8 +10,8 @@
 #include "framework/text/FontDatabase.h"
 #include "geometry/GeoFactory.h"
 #include "geometry/IconFactory.h"
-#include "simulation/Asset.h"
 #include "simulation/City.h"
+#include "simulation/network/Asset.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Label.h"
 

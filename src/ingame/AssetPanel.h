@@ -9,7 +9,7 @@
 #include "content/AssetType.h"
 #include "framework/FTouch.h"
 #include "ingame/AssetToolbar.h"
-#include "simulation/IAssetGame.h"
+#include "simulation/common/IAssetGame.h"
 
 #include <memory>
 #include <vector>

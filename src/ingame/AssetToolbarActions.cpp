@@ -14,8 +14,8 @@
 #include "music/UIEventType.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/SimulationAudio.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineBuilder.h"
 

@@ -4,7 +4,7 @@
 #include "framework/FContainer.h"
 #include "ingame/AssetToolbar.h"
 #include "ingame/AssetToolbarButton.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "engine/TweenManager.h"
 #include "ingame/AssetToolbar.h"
 #include "music/UIEventType.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 AssetToolbarButton::AssetToolbarButton(AssetToolbar& owner, ButtonContext* buttonContext, bool secondRow)
     : CircleButton(owner.GetTheme(), buttonContext, 1, -1, !owner.IsHorizontal(), AssetToolbar::AspectRatioDelta(),

@@ -6,9 +6,9 @@
 #include "ingame/InGameEffects.h"
 #include "ingame/InGameSounds.h"
 #include "simulation/City.h"
-#include "simulation/CityAudioEnvironment.h"
 #include "simulation/Game.h"
-#include "simulation/IGameTips.h"
+#include "simulation/common/CityAudioEnvironment.h"
+#include "simulation/common/IGameTips.h"
 
 BlurredInGameScreen::BlurredInGameScreen(Game& owner)
     : UI::Screen(owner.GetCity().Definition().GetTheme()), subjectGame(owner) {

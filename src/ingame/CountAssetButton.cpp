@@ -5,7 +5,7 @@
 #include "framework/Scene.h"
 #include "framework/text/FontDatabase.h"
 #include "ingame/AssetToolbar.h"
-#include "simulation/Asset.h"
+#include "simulation/network/Asset.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Label.h"
 

@@ -11,8 +11,8 @@
 #include "math/Vector2Extensions.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/IGameTips.h"
 #include "simulation/Station.h"
+#include "simulation/common/IGameTips.h"
 #include "ui/Panel.h"
 #include "ui/ScrollPanel.h"
 

@@ -8,7 +8,7 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineBuilder.h"
 #include "simulation/network/Link.h"

@@ -15,7 +15,7 @@
 #include "simulation/Peep.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineBuilder.h"
 #include "text/LocaleDatabase.h"

@@ -2,7 +2,7 @@
 #include "content/UIConstants.h"
 #include "ui/SliderCheckbox.h"
 
-#include "simulation/IGameTips.h"
+#include "simulation/common/IGameTips.h"
 
 #include "base/BuildFlags.h"
 #include "cityview/CityLayer.h"
@@ -11,8 +11,8 @@
 #include "engine/TweenManager.h"
 #include "framework/FContainer.h"
 #include "framework/text/FontDatabase.h"
-#include "ingame/AssetPanel.h"
 #include "ingame/AchievementHelperView.h"
+#include "ingame/AssetPanel.h"
 #include "ingame/ChallengeModeButton.h"
 #include "ingame/ClockWidget.h"
 #include "ingame/HudLayout.h"
@@ -24,7 +24,7 @@
 #include "music/AudioSystem.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 #include "text/Locale.h"
 #include "ui/ButtonContext.h"
 #include "ui/Panel.h"

@@ -12,7 +12,7 @@
 #include "base/BuildFlags.h"
 #include "engine/Easing.h"
 #include "simulation/IGameHud.h"
-#include "simulation/IGameInterface.h"
+#include "simulation/common/IGameInterface.h"
 #include "ui/Screen.h"
 
 #include <memory>

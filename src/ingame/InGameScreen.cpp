@@ -8,7 +8,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Movie.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "ui/Icon.h"
 #include "ui/LabelButton.h"
 #include "ui/Panel.h"

@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "platform/Platform.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/IGameInterface.h"
+#include "simulation/common/IGameInterface.h"
 #include "text/LocalizedString.h"
 #include "ui/Icon.h"
 #include "ui/Label.h"

@@ -10,8 +10,8 @@
 #include "geometry/GeoFactory.h"
 #include "geometry/IconFactory.h"
 #include "ingame/AssetToolbar.h"
-#include "simulation/Asset.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/network/Asset.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "content/CircadianColor.h"
 #include "editing/StationEditor.h"
-#include "simulation/IStationEditor.h"
+#include "simulation/common/IStationEditor.h"
 #include "ui/ButtonContext.h"
 
 #include <array>

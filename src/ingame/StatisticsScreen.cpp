@@ -12,7 +12,7 @@
 #include "ingame/StatisticsGraph.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/IGameInterface.h"
+#include "simulation/common/IGameInterface.h"
 #include "ui/AnimButton.h"
 #include "ui/ButtonContext.h"
 #include "ui/Label.h"

@@ -10,7 +10,7 @@
 #include "music/AudioEvent.h"
 #include "music/AudioSystem.h"
 #include "save/Profile.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 
 #include "ingame/AnchoredMessage.h"
 #include "ingame/Tip.h"
-#include "simulation/IGameTips.h"
+#include "simulation/common/IGameTips.h"
 
 #include <deque>
 #include <memory>

@@ -30,7 +30,7 @@
 #include "simulation/PeepBatchSprite.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/Scenario.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "ui/Icon.h"
 #include "ui/IconButton.h"
 #include "ui/Panel.h"

@@ -15,7 +15,7 @@
 #include "menus/MenuOption.h"
 #include "menus/MenuScreenFactory.h"
 #include "simulation/AudioSync.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <array>
 #include <memory>

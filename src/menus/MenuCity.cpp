@@ -18,7 +18,7 @@
 #include "simulation/Game.h"
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/Train.h"

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "framework/text/FontDatabase.h"
 #include "menus/TextField.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/StringKey.h"
 #include "ui/FontMetrics.h"
 #include "ui/Label.h"

@@ -18,7 +18,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Scenario.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "ui/Icon.h"
 #include "ui/Label.h"
 #include "ui/LabelButton.h"

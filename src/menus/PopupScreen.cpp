@@ -6,7 +6,7 @@
 #include "framework/text/FontDatabase.h"
 #include "menus/Menu.h"
 #include "menus/MenuServices.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
 #include "ui/TickButton.h"

@@ -25,7 +25,7 @@
 #include "save/ProfileTime.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/DateTime.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"

@@ -4,7 +4,7 @@
 #include "engine/TweenManager.h"
 #include "framework/Corvane.h"
 #include "menus/Menu.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "ui/Label.h"
 #include "ui/Panel.h"
 

@@ -25,7 +25,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Icon.h"
 #include "ui/IconCircleButton.h"

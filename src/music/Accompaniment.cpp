@@ -5,8 +5,8 @@
 #include "music/AudioUtility.h"
 #include "music/MusicPlaybacks.h"
 #include "simulation/City.h"
-#include "simulation/ICityGame.h"
 #include "simulation/Station.h"
+#include "simulation/common/ICityGame.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
 

@@ -8,7 +8,7 @@
 #include "music/AudioUtility.h"
 #include "music/MusicModules.h"
 #include "simulation/City.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
 

@@ -5,7 +5,7 @@
 // music modules that read them come with their own work. Main thread only.
 
 #include "music/AudioLoadout.h"
-#include "simulation/CityAudioEnvironment.h"
+#include "simulation/common/CityAudioEnvironment.h"
 
 #include <memory>
 #include <string>

@@ -14,7 +14,7 @@
 #include "content/GameScreen.h"
 #include "content/StationType.h"
 #include "music/UIEventType.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 #include <cstdint>
 #include <memory>

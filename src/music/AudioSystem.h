@@ -17,7 +17,7 @@
 #include "music/AudioEventFilter.h"
 #include "music/AudioSample.h"
 #include "simulation/IGameMusic.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 #include <cstdint>
 #include <functional>

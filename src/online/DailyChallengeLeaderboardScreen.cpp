@@ -10,7 +10,7 @@
 #include "online/leaderboards/Histogram.h"
 #include "online/leaderboards/LeaderboardPanel.h"
 #include "save/Profile.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"

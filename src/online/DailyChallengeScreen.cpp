@@ -17,7 +17,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Randomator.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Icon.h"

@@ -1,7 +1,7 @@
 #include "simulation/AchievementHelperSystem.h"
 
-#include "simulation/TimeInterval.h"
 #include "simulation/Game.h"
+#include "simulation/common/TimeInterval.h"
 
 AchievementHelperSystem::AchievementHelperSystem(Game& owner) : game(owner) {}
 

@@ -1,7 +1,7 @@
 #include "simulation/AudioSync.h"
 
 #include "simulation/IGameMusic.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // the menu each own one and call SyncTime once per frame, before they advance their clock. Main thread only.
 
 #include "engine/EnumTable.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <cstdint>
 

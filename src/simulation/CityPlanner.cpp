@@ -7,8 +7,8 @@
 #include "cityview/DebugView.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
-#include "simulation/ICityGame.h"
 #include "simulation/Station.h"
+#include "simulation/common/ICityGame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "framework/KQRandom.h"
 #include "simulation/City.h"
-#include "simulation/SimulationAudio.h"
+#include "simulation/common/SimulationAudio.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/routes/PeepRouteFinder.h"
 

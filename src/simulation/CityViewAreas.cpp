@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
-#include "simulation/ICityGame.h"
+#include "simulation/common/ICityGame.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "simulation/Game.h"
 
-#include "simulation/IGameTips.h"
+#include "simulation/common/IGameTips.h"
 
 #include "base/BuildFlags.h"
 #include "base/Constants.h"
@@ -14,8 +14,8 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
-#include "simulation/CityRunningState.h"
 #include "simulation/CityObstacleMask.h"
+#include "simulation/CityRunningState.h"
 #include "simulation/CityView.h"
 #include "simulation/GameScores.h"
 #include "simulation/IGameMusic.h"
@@ -23,8 +23,8 @@
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "simulation/common/SimulationAudio.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineBuilder.h"
 #include "text/StringId.h"
@@ -902,6 +902,15 @@ void Game::SetAssetBuilder(std::unique_ptr<IAssetBuilder> value) {
         assetBuilder->HandleTouchCanceled();
     }
     assetBuilder = std::move(value);
+}
+
+Vector2 Game::ScreenToCity(Vector2 screenPosition) const {
+    return View().ScreenToCity(screenPosition);
+}
+
+Vector2 Game::LayerToCity(Vector2 screenPosition) const {
+    const float scale = view->LayerScale();
+    return scale != 0.0f ? (screenPosition - view->LayerPosition()) / scale : screenPosition;
 }
 
 bool Game::IsAssetBuilding() const {

@@ -22,30 +22,31 @@
 #include "math/InertialValue.h"
 #include "simulation/AchievementHelperSystem.h"
 #include "simulation/AchievementPlayState.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/AudioSync.h"
 #include "simulation/CityServices.h"
 #include "simulation/DailyScoreBoard.h"
-#include "simulation/DeveloperModes.h"
 #include "simulation/GameCamera.h"
 #include "simulation/GameDailyChallenge.h"
 #include "simulation/GameScreens.h"
 #include "simulation/GameStatistics.h"
 #include "simulation/IAchievementChallenge.h"
-#include "simulation/IAssetBuilder.h"
-#include "simulation/IAssetGame.h"
-#include "simulation/ICityGame.h"
 #include "simulation/IGameHud.h"
-#include "simulation/IGameInterface.h"
-#include "simulation/IStationEditor.h"
 #include "simulation/PulseBook.h"
 #include "simulation/SandboxEditMode.h"
 #include "simulation/ScenarioState.h"
 #include "simulation/ScoreController.h"
 #include "simulation/SpawnController.h"
-#include "simulation/TimeInterval.h"
 #include "simulation/TouchRouting.h"
 #include "simulation/ZoomSchedule.h"
+#include "simulation/common/DeveloperModes.h"
+#include "simulation/common/IAssetBuilder.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/IGameInterface.h"
+#include "simulation/common/IStationEditor.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/network/AssetDatabase.h"
+#include "simulation/network/LineBuilder.h"
 
 #include <array>
 #include <cstdint>
@@ -81,7 +82,11 @@ class Station;
 class Locale;
 enum class GameArchiveMotive : std::int32_t;
 
-class Game : public ICityGame, public IAssetGame, public FSmartTouchableInterface, public FMultiTouchableInterface {
+class Game : public ICityGame,
+             public IAssetGame,
+             public ILineBuilderGame,
+             public FSmartTouchableInterface,
+             public FMultiTouchableInterface {
 public:
     static constexpr int ScreenCount = static_cast<int>(GameScreen::Count);
     // Pulses held before the frame consumes them; a stalled frame drops the oldest beyond this.
@@ -139,7 +144,7 @@ public:
     static float AudioTimeScaleForDrift(float drift);
 
     // ---- State ----
-    City& GetCity() { return *city; }
+    City& GetCity() override { return *city; }
     // The camera on the city: its zoom follows the automatic zoom-out.
     CityView& View() { return *view; }
     const CityView& View() const { return *view; }
@@ -238,7 +243,7 @@ public:
     GameScreen Screen() const { return currentScreen; }
     void SetScreen(GameScreen value);
     GameScreen ScheduledScreen() const { return scheduledScreen; }
-    bool IsScreenChangeScheduled() const { return scheduledScreen != GameScreen::None; }
+    bool IsScreenChangeScheduled() const override { return scheduledScreen != GameScreen::None; }
     IGameScreen* GetScreen(GameScreen slot) const;
     bool IsLocked() const override { return isLocked; }
     // Locking ends a line-drawing gesture in progress.
@@ -390,7 +395,7 @@ public:
     // The game's own tip system, made when the game is built through the factory the interface installs
     // (GameTips::InstallFactory); null without one. The scenario's tip events go to it, or, while the game has
     // none, to the installed interface.
-    IGameTips* Tips() const { return tips.get(); }
+    IGameTips* Tips() const override { return tips.get(); }
 
     // ---- HUD (GameHud.cpp) ----
     // The game's heads-up display, made with the game by the installed factory; null when none is installed.
@@ -415,7 +420,7 @@ public:
     void HandleLineTouchMoved(Vector2 screenPosition);
     bool HandleLineTouchEnded();
     // After a line edit: crossings and end bars of every line that is neither mothballed nor being edited.
-    void OnLineEditComplete();
+    void OnLineEditComplete() override;
 
     // ---- Rules by mode (ICityGame) ----
     GameMode Mode() const override { return mode; }
@@ -440,7 +445,7 @@ public:
     bool DoStationsDoWarnings() const override;
     float PassengerSpawnBoost() const override;
     bool DoesPeepSpawnScale() const override;
-    bool CanRemoveTracks() const;
+    bool CanRemoveTracks() const override;
     bool CanMoveAssets() const override;
     float AdditionalMarginBounds() const;
     bool DoesAllowMovies() const;
@@ -462,14 +467,14 @@ public:
     // ---- Upgrade drag ----
     // The game's upgrade drag, made by the interface that draws the toolbar; null while there is none (headless
     // games place upgrades through Asset directly).
-    IAssetBuilder* GetAssetBuilder() const { return assetBuilder.get(); }
+    IAssetBuilder* GetAssetBuilder() const override { return assetBuilder.get(); }
 
     // ---- The sandbox's edit mode ----
     // The station editor made with the game (StationEditing::InstallFactory); null without a factory.
-    IStationEditor* GetStationEditor() const { return editMode.stationEditor.get(); }
+    IStationEditor* GetStationEditor() const override { return editMode.stationEditor.get(); }
     // On: the game pauses (remembering whether it was) and the taps go to the station editor. Off: the game
     // resumes unless it was paused before. Both cancel the touches in progress. Only a SANDBOX game turns it on.
-    bool IsEditModeActive() const { return editMode.isEditModeActive; }
+    bool IsEditModeActive() const override { return editMode.isEditModeActive; }
     void SetIsEditModeActive(bool value);
     // The 50-unit editing grid over the playable area, shown while the edit mode is on; null outside a SANDBOX
     // game and once the game is over. Cut away around the active stations and over the water (its water mask is
@@ -478,7 +483,11 @@ public:
     // The edit grid's station circles drawn again around the active stations, shown at once.
     void RegenerateEditModeGridCircles() override;
     void SetAssetBuilder(std::unique_ptr<IAssetBuilder> value);
-    bool IsAssetBuilding() const;
+    bool IsAssetBuilding() const override;
+    Vector2 ScreenToCity(Vector2 screenPosition) const override;
+    Vector2 LayerToCity(Vector2 screenPosition) const override;
+    ICityGame& CityGame() override { return *this; }
+    Game& TouchedGame() override { return *this; }
     Veldra::AssetDatabase& Assets() override { return assetDatabase; }
     // ---- The achievement challenge played (GameAchievements.cpp) ----
     // The achievement played as a challenge, or null. Setting it tells the HUD's challenge button.

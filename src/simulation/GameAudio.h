@@ -3,7 +3,7 @@
 // what it keeps), and the simulation reads the hub's clock. The application installs one for
 // AudioSystem::Instance() while it runs. Main thread only.
 
-#include "simulation/SimulationAudio.h"
+#include "simulation/common/SimulationAudio.h"
 
 class IGameMusic;
 

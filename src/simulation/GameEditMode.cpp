@@ -10,8 +10,8 @@
 #include "simulation/City.h"
 #include "simulation/CityObstacleMask.h"
 #include "simulation/CityView.h"
-#include "simulation/IStationEditor.h"
 #include "simulation/Station.h"
+#include "simulation/common/IStationEditor.h"
 #include "simulation/network/LineEditing.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 #include "simulation/Game.h"
-#include "simulation/IGameInterface.h"
+#include "simulation/common/IGameInterface.h"
 
 namespace {
 // The thread's: the application's on the main thread, a headless game's on its own.

@@ -9,18 +9,18 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/City.h"
-#include "simulation/CityRunningState.h"
 #include "simulation/CityObstacleMask.h"
+#include "simulation/CityRunningState.h"
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/IGameMusic.h"
-#include "simulation/IGameTips.h"
 #include "simulation/Movie.h"
+#include "simulation/common/IGameTips.h"
 #include "simulation/network/LineBuilder.h"
 
-#include "simulation/CityAudioEnvironment.h"
 #include "simulation/Randomator.h"
 #include "simulation/Scenario.h"
+#include "simulation/common/CityAudioEnvironment.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // and the switch to the city a scenario names for the next restart.
 
 #include "simulation/Game.h"
-#include "simulation/IGameTips.h"
+#include "simulation/common/IGameTips.h"
 
 #include "base/BuildFlags.h"
 #include "base/Debug.h"
@@ -12,10 +12,10 @@
 #include "save/Profile.h"
 #include "simulation/City.h"
 #include "simulation/CityView.h"
-#include "simulation/IGameInterface.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/Scenario.h"
 #include "simulation/Station.h"
+#include "simulation/common/IGameInterface.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkStop.h"

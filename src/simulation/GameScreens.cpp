@@ -10,7 +10,7 @@
 #include "content/Theme.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
-#include "simulation/IGameTips.h"
+#include "simulation/common/IGameTips.h"
 
 namespace {
 // The thread's: the application's on the main thread, a headless game's on its own.

@@ -8,9 +8,9 @@
 #include "simulation/CityView.h"
 #include "simulation/Game.h"
 #include "simulation/Randomator.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
 #include "simulation/StationAppearance.h"
+#include "simulation/common/SimulationAudio.h"
 #include "simulation/network/Line.h"
 
 #include <algorithm>

@@ -9,11 +9,11 @@
 #include "framework/KQRandom.h"
 #include "framework/Tween.h"
 #include "save/PeepArchive.h"
-#include "simulation/DeveloperModes.h"
 #include "simulation/City.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/DeveloperModes.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Train.h"
 
@@ -521,8 +521,8 @@ float Peep::DistanceToPoint(Vector2 point) const {
     return std::max(0.0f, (point - nodePosition).Magnitude() - TouchRadius);
 }
 
-void Peep::HandleSingleTap(Game& game) {
+void Peep::HandleSingleTap(ITouchGame& game) {
     if (IDeveloperViews* views = DeveloperViews::Installed()) {
-        views->HandlePeepTapped(game, *this);
+        views->HandlePeepTapped(game.TouchedGame(), *this);
     }
 }

@@ -18,7 +18,7 @@
 #include "content/StationType.h"
 #include "engine/Vector2.h"
 #include "save/RunningStateArchive.h"
-#include "simulation/ITouchable.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/routes/AStarSearchResult.h"
 
 #include <array>
@@ -181,13 +181,13 @@ public:
     float DistanceToPoint(Vector2 point) const;
 
     // ---- Touch (ITouchable) ----
-    void HandleTouchBegan(Game&, Vector2) override {}
-    void HandleTouchMoved(Game&, Vector2) override {}
-    void HandleTouchEnded(Game&, Vector2) override {}
-    void HandleTouchOver(Game&, Vector2) override {}
-    void HandleTouchOut(Game&, Vector2) override {}
-    void HandleSingleTap(Game& game) override;
-    void HandleDoubleTap(Game&) override {}
+    void HandleTouchBegan(ITouchGame&, Vector2) override {}
+    void HandleTouchMoved(ITouchGame&, Vector2) override {}
+    void HandleTouchEnded(ITouchGame&, Vector2) override {}
+    void HandleTouchOver(ITouchGame&, Vector2) override {}
+    void HandleTouchOut(ITouchGame&, Vector2) override {}
+    void HandleSingleTap(ITouchGame& game) override;
+    void HandleDoubleTap(ITouchGame&) override {}
     bool OnlyTouchOnMove() const override { return false; }
 
 private:

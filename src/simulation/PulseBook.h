@@ -6,7 +6,7 @@
 // queue needs no lock. Main thread only.
 
 #include "simulation/AudioSync.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 #include <cstddef>
 #include <vector>

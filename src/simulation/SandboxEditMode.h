@@ -4,7 +4,7 @@
 // the water mask it is cut from. The grid hangs on the city's obstacle layer: it is released before the city.
 // Main thread only.
 
-#include "simulation/IStationEditor.h"
+#include "simulation/common/IStationEditor.h"
 
 #include <memory>
 

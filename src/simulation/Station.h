@@ -17,11 +17,11 @@
 #include "engine/TweenHandle.h"
 #include "engine/Vector2.h"
 #include "math/CardinalDirection.h"
-#include "simulation/IMessageAnchor.h"
-#include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
 #include "simulation/PeepSpawn.h"
 #include "simulation/StationTimer.h"
+#include "simulation/common/IMessageAnchor.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/routes/AStarConnection.h"
 
 #include <cmath>
@@ -345,15 +345,15 @@ public:
     void HandleTouchOver();
     void HandleTouchOut();
     // ITouchable: the game's touch routing (screen positions).
-    void HandleTouchBegan(Game& game, Vector2 position) override;
-    void HandleTouchMoved(Game&, Vector2) override {}
-    void HandleTouchEnded(Game&, Vector2) override {}
-    void HandleTouchOver(Game& game, Vector2 position) override;
-    void HandleTouchOut(Game& game, Vector2 position) override;
+    void HandleTouchBegan(ITouchGame& game, Vector2 position) override;
+    void HandleTouchMoved(ITouchGame&, Vector2) override {}
+    void HandleTouchEnded(ITouchGame&, Vector2) override {}
+    void HandleTouchOver(ITouchGame& game, Vector2 position) override;
+    void HandleTouchOut(ITouchGame& game, Vector2 position) override;
     // With Shift held (left or right) the developer station overlay examines this station, or stops when it
     // already does; other taps do nothing here.
-    void HandleSingleTap(Game& game) override;
-    void HandleDoubleTap(Game&) override {}
+    void HandleSingleTap(ITouchGame& game) override;
+    void HandleDoubleTap(ITouchGame&) override {}
     bool OnlyTouchOnMove() const override { return false; }
 
     // An interchange dragged over a plain station grows it (tweened) and shrinks it again when it leaves.

@@ -2,9 +2,9 @@
 
 #include "engine/Engine.h"
 #include "simulation/City.h"
-#include "simulation/DeveloperModes.h"
 #include "simulation/Game.h"
 #include "simulation/Station.h"
+#include "simulation/common/DeveloperModes.h"
 #include "simulation/network/LineEditing.h"
 
 void Station::HandleTouchBegan(Vector2 screenPosition) {
@@ -27,7 +27,7 @@ void Station::HandleTouchOut() {
 
 // ---- The game's touch routing ----
 
-void Station::HandleTouchBegan(Game& game, Vector2 screenPosition) {
+void Station::HandleTouchBegan(ITouchGame& game, Vector2 screenPosition) {
     if (game.IsEditModeActive() && game.GetStationEditor()) {
         game.GetStationEditor()->HandleStationTouchBegan(*this, screenPosition);
         return;
@@ -35,7 +35,7 @@ void Station::HandleTouchBegan(Game& game, Vector2 screenPosition) {
     HandleTouchBegan(screenPosition);
 }
 
-void Station::HandleTouchOver(Game& game, Vector2) {
+void Station::HandleTouchOver(ITouchGame& game, Vector2) {
     if (game.IsAssetBuilding()) {
         game.GetAssetBuilder()->HandleStationTouchOver(*this);
         return;
@@ -43,7 +43,7 @@ void Station::HandleTouchOver(Game& game, Vector2) {
     HandleTouchOver();
 }
 
-void Station::HandleTouchOut(Game& game, Vector2) {
+void Station::HandleTouchOut(ITouchGame& game, Vector2) {
     if (game.IsAssetBuilding()) {
         game.GetAssetBuilder()->HandleStationTouchOut(*this);
         return;
@@ -51,12 +51,12 @@ void Station::HandleTouchOut(Game& game, Vector2) {
     HandleTouchOut();
 }
 
-void Station::HandleSingleTap(Game& game) {
+void Station::HandleSingleTap(ITouchGame& game) {
     const EngineInput& input = Engine::Get().Input();
     if (!input.GetKey(KeyCode::LeftShift) && !input.GetKey(KeyCode::RightShift)) {
         return;
     }
     if (IDeveloperViews* views = DeveloperViews::Installed()) {
-        views->HandleStationTapped(game, *this);
+        views->HandleStationTapped(game.TouchedGame(), *this);
     }
 }

@@ -4,7 +4,7 @@
 #include "engine/Mathf.h"
 #include "engine/TweenConfig.h"
 #include "engine/TweenManager.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <algorithm>
 #include <cmath>

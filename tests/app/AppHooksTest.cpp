@@ -14,7 +14,7 @@
 #include "engine/Engine.h"
 #include "ingame/MessageSystem.h"
 #include "save/Profile.h"
-#include "simulation/DeveloperModes.h"
+#include "simulation/common/DeveloperModes.h"
 
 #include <cctype>
 #include <filesystem>

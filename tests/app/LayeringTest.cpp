@@ -154,8 +154,9 @@ std::vector<std::string> UpwardIncludes(const std::map<EdgeKey, std::vector<std:
 // folder must name one earlier in the order. A new sub-folder fails the check until it is placed here.
 const std::map<std::string, std::vector<std::string>>& RoomOrders() {
     static const std::map<std::string, std::vector<std::string>> orders = {
-        // The route search stands below the network it searches, and both below the city and the game.
-        {"simulation", {"simulation/routes", "simulation/network", "simulation"}},
+        // The seams and small values the simulation shares lowest, the route search below the network it searches,
+        // and both below the city and the game.
+        {"simulation", {"simulation/common", "simulation/routes", "simulation/network", "simulation"}},
     };
     return orders;
 }

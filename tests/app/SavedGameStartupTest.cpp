@@ -21,8 +21,8 @@
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
 #include "simulation/Randomator.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 
 #include <csignal>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "framework/FPath.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <gtest/gtest.h>
 

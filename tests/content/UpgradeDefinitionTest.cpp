@@ -1,9 +1,9 @@
-#include "content/UpgradeDefinition.h"
 #include "TestSupport.h"
 #include "content/ContentError.h"
 #include "content/ContentTestSupport.h"
-#include "simulation/AssetDatabase.h"
-#include "simulation/IAssetGame.h"
+#include "content/UpgradeDefinition.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <algorithm>
 

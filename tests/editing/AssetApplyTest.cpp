@@ -1,9 +1,9 @@
 // Upgrades dropped on what was drawn: which line or station takes them, and placing them there.
 
-#include "simulation/Asset.h"
+#include "simulation/network/Asset.h"
 
 #include "LondonGameFixture.h"
-#include "simulation/AssetDatabase.h"
+#include "simulation/network/AssetDatabase.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Train.h"
 

@@ -29,7 +29,7 @@
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
 #include "simulation/StationAppearance.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 #include "text/LocaleDatabase.h"

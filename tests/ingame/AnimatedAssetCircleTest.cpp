@@ -5,8 +5,8 @@
 
 #include "ToolbarTestSupport.h"
 #include "ingame/AssetCircle.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/CityView.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <gtest/gtest.h>
 

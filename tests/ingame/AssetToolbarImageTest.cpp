@@ -20,11 +20,11 @@
 #include "ingame/NewAssetPanel.h"
 #include "music/AudioSystem.h"
 #include "save/Profile.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Randomator.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/network/AssetDatabase.h"
 #include "text/LocaleDatabase.h"
 #include "ui/Frame.h"
 

@@ -6,7 +6,7 @@
 #include "ingame/DragHandle.h"
 #include "ingame/LockButton.h"
 #include "ingame/StackedAssetButton.h"
-#include "simulation/AssetDatabase.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <gtest/gtest.h>
 

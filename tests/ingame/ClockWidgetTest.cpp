@@ -2,16 +2,16 @@
 // weekday, the speed buttons pressed with the mouse through the game's touch routing and with the keys, and what
 // the speed does to the game and to the music's pulse.
 
-#include "ingame/ClockWidget.h"
 #include "HudTestSupport.h"
 #include "content/ScenarioDatabase.h"
 #include "content/UIConstants.h"
+#include "ingame/ClockWidget.h"
 #include "ingame/VCRButton.h"
 #include "simulation/Clock.h"
-#include "simulation/Scenario.h"
-#include "simulation/TimeInterval.h"
 #include "simulation/IGameMusic.h"
-#include "simulation/TimeScale.h"
+#include "simulation/Scenario.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 #include "text/StringId.h"
 #include "ui/Label.h"
 

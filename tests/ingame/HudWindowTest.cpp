@@ -11,7 +11,7 @@
 #include "music/AudioSystem.h"
 #include "simulation/Game.h"
 #include "simulation/IGameMusic.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "ToolbarTestSupport.h"
 #include "ingame/AssetAllowedButton.h"
 #include "ingame/DeleteButton.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/Station.h"
+#include "simulation/network/AssetDatabase.h"
 #include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>

@@ -18,9 +18,9 @@
 #include "ingame/NewAssetOfferScreen.h"
 #include "ingame/NewAssetPanel.h"
 #include "music/AudioSystem.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <algorithm>
 #include <cmath>

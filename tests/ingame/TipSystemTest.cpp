@@ -17,7 +17,7 @@
 #include "save/Profile.h"
 #include "save/ProfileData.h"
 #include "simulation/Peep.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/LinkError.h"
 #include "text/LocaleDatabase.h"
 

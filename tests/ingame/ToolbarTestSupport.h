@@ -17,7 +17,7 @@
 #include "simulation/Game.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/LineBuilder.h"
 #include "simulation/network/LineEditing.h"
 #include "ui/Frame.h"

@@ -15,7 +15,7 @@
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/Randomator.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include "simulation/Game.h"
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/SimulationTestSupport.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 #include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>

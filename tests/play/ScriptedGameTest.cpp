@@ -1,14 +1,14 @@
-#include "play/ScriptedGame.h"
 #include "framework/KQRandom.h"
+#include "play/ScriptedGame.h"
 
 #include "TestSupport.h"
 #include "base/BinaryReader.h"
 #include "engine/Engine.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
 #include "simulation/GameScreens.h"
-#include "simulation/SimulationAudio.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/network/AssetDatabase.h"
 #include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>

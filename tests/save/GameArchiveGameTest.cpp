@@ -13,8 +13,8 @@
 #include "simulation/Peep.h"
 #include "simulation/Randomator.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 

@@ -1,6 +1,6 @@
-#include "simulation/AssetDatabase.h"
 #include "TestSupport.h"
-#include "simulation/IAssetGame.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "simulation/Clock.h"
-#include "simulation/SimulationAudio.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,6 @@
 // A game's developer switches: at most one on, each change told to the installed overlays in order, releasing the
 // game and unpausing it switching their modes off; the application installs overlays only in builds that have them.
 
-#include "simulation/DeveloperModes.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "content/CityDefinition.h"
@@ -10,6 +9,7 @@
 #include "music/ILineLoopMonitor.h"
 #include "simulation/City.h"
 #include "simulation/Game.h"
+#include "simulation/common/DeveloperModes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "TestSupport.h"
 #include "editing/LondonGameFixture.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "editing/LondonGameFixture.h"
 #include "simulation/DeviceClass.h"
-#include "simulation/ITouchable.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/network/Railcar.h"
 #include "simulation/network/Terminator.h"
 #include "simulation/network/Train.h"

@@ -6,8 +6,8 @@
 #include "save/GameArchive.h"
 #include "save/Profile.h"
 #include "simulation/CityView.h"
-#include "simulation/IGameInterface.h"
 #include "simulation/Station.h"
+#include "simulation/common/IGameInterface.h"
 #include "simulation/network/Line.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 // the global seams back.
 
 #include "content/CityDefinition.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/DeviceClass.h"
-#include "simulation/IAssetGame.h"
-#include "simulation/ICityGame.h"
-#include "simulation/SimulationAudio.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
+#include "simulation/network/AssetDatabase.h"
 #include "simulation/routes/PeepRouteFinder.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "engine/TweenManager.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 
 #include <gtest/gtest.h>
 #include <vector>

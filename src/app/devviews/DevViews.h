@@ -1,5 +1,5 @@
 #pragma once
-// The developer overlays behind a game's developer switches (simulation/DeveloperModes.h), built only with the
+// The developer overlays behind a game's developer switches (simulation/common/DeveloperModes.h), built only with the
 // build option QUELMIR_DEVELOPER_VIEWS; the application installs them while it runs. Markers over the city go to
 // the city's own developer view (its debug layer, moving with the city); menus and screen-fixed drawings go to an
 // overlay view on the scene's overlay stage, origin at the screen's centre, made on first use.
@@ -8,7 +8,7 @@
 // lines, 'o' station service, 'e' achievements, 't' trains; a key a button took this frame does nothing here.
 // The audio and achievement overlays are drawn again every frame while on. Main thread only.
 
-#include "simulation/DeveloperModes.h"
+#include "simulation/common/DeveloperModes.h"
 
 #include <memory>
 #include <string>

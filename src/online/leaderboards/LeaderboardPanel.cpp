@@ -13,7 +13,7 @@
 #include "geometry/GeoFactory.h"
 #include "online/leaderboards/Histogram.h"
 #include "platform/Platform.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "text/Locale.h"
 #include "text/LocaleDatabase.h"
 #include "ui/FontMetrics.h"

@@ -10,11 +10,11 @@
 #include "framework/FGeo.h"
 #include "framework/KQRandom.h"
 #include "geometry/GeoFactory.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
-#include "simulation/ICityGame.h"
 #include "simulation/Peep.h"
 #include "simulation/Station.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/network/AssetDatabase.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/LinkBuilder.h"
 

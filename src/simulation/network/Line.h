@@ -220,15 +220,15 @@ public:
     // Whether the city lets the player edit this line (false for a permanent line of a user-made city).
     bool IsEditable() const;
     // ITouchable: the game's touch routing (screen positions, taken to the city's coordinates).
-    void HandleTouchBegan(Game& game, Vector2 position) override;
-    void HandleTouchMoved(Game&, Vector2) override {}
-    void HandleTouchEnded(Game&, Vector2) override {}
-    void HandleTouchOver(Game& game, Vector2 position) override;
-    void HandleTouchOut(Game& game, Vector2 position) override;
+    void HandleTouchBegan(ITouchGame& game, Vector2 position) override;
+    void HandleTouchMoved(ITouchGame&, Vector2) override {}
+    void HandleTouchEnded(ITouchGame&, Vector2) override {}
+    void HandleTouchOver(ITouchGame& game, Vector2 position) override;
+    void HandleTouchOut(ITouchGame& game, Vector2 position) override;
     // Taps on a line in the sandbox's edit mode reach the station editor through the line editor's touch (the
     // routing hands them over there); the line itself does nothing with them.
-    void HandleSingleTap(Game&) override {}
-    void HandleDoubleTap(Game&) override {}
+    void HandleSingleTap(ITouchGame&) override {}
+    void HandleDoubleTap(ITouchGame&) override {}
     bool OnlyTouchOnMove() const override { return false; }
 
     // One line sound event now, unless the city schedules none or this mothballed line's index belongs to a

@@ -1,7 +1,7 @@
 #include "simulation/network/LineBuilder.h"
 
-#include "simulation/IGameTips.h"
-#include "simulation/IAssetGame.h"
+#include "simulation/common/IAssetGame.h"
+#include "simulation/common/IGameTips.h"
 
 #include "base/Debug.h"
 #include "engine/Engine.h"
@@ -9,10 +9,9 @@
 #include "math/Vector2Extensions.h"
 #include "platform/Platform.h"
 #include "simulation/City.h"
-#include "simulation/CityView.h"
-#include "simulation/Game.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/IStationEditor.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/LinkError.h"
@@ -32,7 +31,7 @@ Vector2 UnitOrZero(Vector2 v) {
 
 } // namespace
 
-LineBuilder::LineBuilder(Game& owner) : game(&owner) {}
+LineBuilder::LineBuilder(ILineBuilderGame& owner) : game(&owner) {}
 
 double LineBuilder::Now() {
     return Engine::Get().Time().RealtimeSinceStartup();
@@ -43,9 +42,7 @@ City& LineBuilder::GetCity() const {
 }
 
 Vector2 LineBuilder::ToCity(Vector2 screenPosition) const {
-    const CityView& view = game->View();
-    float scale = view.LayerScale();
-    return scale != 0.0f ? (screenPosition - view.LayerPosition()) / scale : screenPosition;
+    return game->LayerToCity(screenPosition);
 }
 
 void LineBuilder::SetLine(Line* value) {

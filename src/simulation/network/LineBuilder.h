@@ -10,9 +10,10 @@
 // it; the help pages' examples own one without haptics. Stations and end bars reach it through ILineEditor.
 // The builder only refers to lines, links and stations: the city owns them. Main thread only.
 
-#include "simulation/LinkModifyType.h"
 #include "audio/LineChangeType.h"
 #include "engine/Vector2.h"
+#include "simulation/common/ITouchable.h"
+#include "simulation/common/LinkModifyType.h"
 #include "simulation/network/DirectedLink.h"
 #include "simulation/network/LineEditing.h"
 
@@ -21,13 +22,27 @@
 #include <vector>
 
 class City;
-class Game;
+class IAssetPanel;
+class IGameTips;
 class Line;
 class Link;
 class Station;
 class Terminator;
 class TimeInterval;
 enum class HapticEventType : int;
+
+// What the builder asks of the game that owns it (the game implements it).
+class ILineBuilderGame : public ITouchGame {
+public:
+    virtual City& GetCity() = 0;
+    // A screen point in city coordinates through the city layer's own position and scale.
+    virtual Vector2 LayerToCity(Vector2 screenPosition) const = 0;
+    virtual IAssetPanel* GetAssetPanel() = 0;
+    virtual IGameTips* Tips() const = 0;
+    virtual bool IsScreenChangeScheduled() const = 0;
+    virtual bool CanRemoveTracks() const = 0;
+    virtual void OnLineEditComplete() = 0;
+};
 
 class LineBuilder : public ILineEditor {
 public:
@@ -45,7 +60,7 @@ public:
     static constexpr float NoLineErrorDistance = 75.0f;
 
     // `game` owns the builder and outlives it.
-    explicit LineBuilder(Game& game);
+    explicit LineBuilder(ILineBuilderGame& game);
     LineBuilder(const LineBuilder&) = delete;
     LineBuilder& operator=(const LineBuilder&) = delete;
 
@@ -110,7 +125,7 @@ private:
     bool EndMiddleEdit(LineChangeType& endSound);
     static double Now();
 
-    Game* game; // owns the builder
+    ILineBuilderGame* game; // owns the builder
     Line* line = nullptr;
     std::array<DirectedLink, 2> links;
     LineDirection linkDirection = LineDirection::FORWARDS;

@@ -6,11 +6,10 @@
 #include "base/ScratchList.h"
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
-#include "simulation/CityAudioEnvironment.h"
-#include "simulation/CityView.h"
-#include "simulation/Game.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
+#include "simulation/common/CityAudioEnvironment.h"
+#include "simulation/common/IAssetBuilder.h"
+#include "simulation/common/SimulationAudio.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/Train.h"
 
@@ -250,24 +249,24 @@ void Line::HandleTouchOut(Vector2) {
     }
 }
 
-void Line::HandleTouchBegan(Game& game, Vector2 position) {
-    HandleTouchBegan(game.View().ScreenToCity(position));
+void Line::HandleTouchBegan(ITouchGame& game, Vector2 position) {
+    HandleTouchBegan(game.ScreenToCity(position));
 }
 
-void Line::HandleTouchOver(Game& game, Vector2 position) {
+void Line::HandleTouchOver(ITouchGame& game, Vector2 position) {
     if (game.IsAssetBuilding()) {
         game.GetAssetBuilder()->HandleLineTouchOver(*this);
         return;
     }
-    HandleTouchOver(game.View().ScreenToCity(position));
+    HandleTouchOver(game.ScreenToCity(position));
 }
 
-void Line::HandleTouchOut(Game& game, Vector2 position) {
+void Line::HandleTouchOut(ITouchGame& game, Vector2 position) {
     if (game.IsAssetBuilding()) {
         game.GetAssetBuilder()->HandleLineTouchOut(*this);
         return;
     }
-    HandleTouchOut(game.View().ScreenToCity(position));
+    HandleTouchOut(game.ScreenToCity(position));
 }
 
 // ---- Sound ----

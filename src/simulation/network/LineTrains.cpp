@@ -7,10 +7,10 @@
 #include "base/Debug.h"
 #include "content/CityDefinition.h"
 #include "content/TrainDefinition.h"
-#include "simulation/AssetDatabase.h"
 #include "simulation/City.h"
-#include "simulation/ICityGame.h"
-#include "simulation/SimulationAudio.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/network/AssetDatabase.h"
 #include "simulation/network/DirectedLink.h"
 
 #include <algorithm>

@@ -7,11 +7,11 @@
 // is a LinkSprite in the city layer's line layers, rebuilt in the late update after the tracks change. Main
 // thread only.
 
-#include "simulation/IMessageAnchor.h"
 #include "base/ExitSafePool.h"
 #include "content/LinkState.h"
 #include "content/LinkStopConfiguration.h"
 #include "save/LinkArchive.h"
+#include "simulation/common/IMessageAnchor.h"
 #include "simulation/network/LinkConnection.h"
 #include "simulation/network/LinkFootprint.h"
 #include "simulation/network/LinkSprite.h"

@@ -5,10 +5,10 @@
 #include "engine/Easing.h"
 #include "engine/Engine.h"
 #include "simulation/City.h"
-#include "simulation/ICityGame.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Link.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "base/Debug.h"
 #include "simulation/City.h"
-#include "simulation/ICityGame.h"
+#include "simulation/common/ICityGame.h"
 #include "simulation/network/Link.h"
 
 #include <algorithm>

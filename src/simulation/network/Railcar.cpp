@@ -11,13 +11,14 @@
 #include "framework/FContainerExtensions.h"
 #include "math/PlaneGeometry.h"
 #include "save/RailcarArchive.h"
-#include "simulation/Asset.h"
 #include "simulation/City.h"
-#include "simulation/Game.h"
-#include "simulation/ICityGame.h"
-#include "simulation/IStationEditor.h"
 #include "simulation/Peep.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/DeveloperModes.h"
+#include "simulation/common/IAssetBuilder.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/IStationEditor.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/network/Asset.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/Link.h"
 #include "simulation/network/NetworkScene.h"
@@ -842,7 +843,7 @@ float Railcar::DistanceToPoint(Vector2 globalPoint) const {
     return std::max(0.0f, Geometry::GetDistance(footprint, globalPoint) - Constants::DEFAULT_RAILCAR_WIDTH / 2.0f);
 }
 
-void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
+void Railcar::HandleTouchBegan(ITouchGame& game, Vector2 screenPosition) {
     // In the sandbox's edit mode a train opens its line's menu, and is not picked up.
     if (game.IsEditModeActive() && game.GetStationEditor()) {
         if (Link* link = frontLink ? frontLink : rearLink) {
@@ -850,18 +851,18 @@ void Railcar::HandleTouchBegan(Game& game, Vector2 screenPosition) {
         }
         return;
     }
-    HandleTouchBegan(static_cast<ICityGame*>(&game), screenPosition);
+    HandleTouchBegan(&game.CityGame(), screenPosition);
 }
 
-void Railcar::HandleSingleTap(Game& game) {
+void Railcar::HandleSingleTap(ITouchGame& game) {
     if (IDeveloperViews* views = DeveloperViews::Installed(); views && train) {
-        views->HandleTrainTapped(game, *train);
+        views->HandleTrainTapped(game.TouchedGame(), *train);
     }
 }
 
-void Railcar::HandleTouchMoved(Game& game, Vector2 screenPosition) {
+void Railcar::HandleTouchMoved(ITouchGame& game, Vector2 screenPosition) {
     const bool wasTouched = isTouched;
-    HandleTouchMoved(static_cast<ICityGame*>(&game), screenPosition);
+    HandleTouchMoved(&game.CityGame(), screenPosition);
     IAssetBuilder* builder = game.GetAssetBuilder();
     if (!wasTouched || isTouched || !builder || !train) {
         return;

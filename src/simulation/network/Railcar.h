@@ -13,8 +13,8 @@
 #include "engine/Color.h"
 #include "engine/Vector2.h"
 #include "math/LineSegment.h"
-#include "simulation/ITouchable.h"
 #include "simulation/PeepContainer.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/network/DirectedTrack.h"
 #include "simulation/network/RailcarState.h"
 #include "simulation/network/Track.h"
@@ -259,14 +259,14 @@ public:
     void HandleDoubleTap(ICityGame*) {}
     bool OnlyTouchOnMove() const override { return false; }
     // ITouchable: the game's touch routing (screen positions).
-    void HandleTouchBegan(Game& game, Vector2 position) override;
-    void HandleTouchMoved(Game& game, Vector2 position) override;
-    void HandleTouchEnded(Game&, Vector2) override {}
-    void HandleTouchOver(Game&, Vector2) override {}
-    void HandleTouchOut(Game&, Vector2) override {}
+    void HandleTouchBegan(ITouchGame& game, Vector2 position) override;
+    void HandleTouchMoved(ITouchGame& game, Vector2 position) override;
+    void HandleTouchEnded(ITouchGame&, Vector2) override {}
+    void HandleTouchOver(ITouchGame&, Vector2) override {}
+    void HandleTouchOut(ITouchGame&, Vector2) override {}
     // The developer train overlay examines this car's train, or stops when it already does.
-    void HandleSingleTap(Game& game) override;
-    void HandleDoubleTap(Game&) override {}
+    void HandleSingleTap(ITouchGame& game) override;
+    void HandleDoubleTap(ITouchGame&) override {}
     bool IsTouched() const { return isTouched; }
 
 protected:

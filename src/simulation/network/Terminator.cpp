@@ -7,10 +7,8 @@
 #include "math/PlaneGeometry.h"
 #include "math/Vector2Extensions.h"
 #include "simulation/City.h"
-#include "simulation/CityView.h"
-#include "simulation/Game.h"
-#include "simulation/ICityGame.h"
-#include "simulation/IStationEditor.h"
+#include "simulation/common/ICityGame.h"
+#include "simulation/common/IStationEditor.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/LinkBuilder.h"
@@ -147,14 +145,14 @@ bool Terminator::OnlyTouchOnMove() const {
     return !(editor && editor->IsStationEditModeActive());
 }
 
-void Terminator::HandleTouchBegan(Game& game, Vector2 position) {
+void Terminator::HandleTouchBegan(ITouchGame& game, Vector2 position) {
     if (game.IsEditModeActive() && game.GetStationEditor()) {
         if (TerminatorVisible()) {
             game.GetStationEditor()->HandleLinkTouchBegan(*this);
         }
         return;
     }
-    HandleTouchBegan(game.View().ScreenToCity(position));
+    HandleTouchBegan(game.ScreenToCity(position));
 }
 
 bool Terminator::Configure() {

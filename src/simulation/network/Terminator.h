@@ -5,7 +5,7 @@
 // link is (never as a tunnel); the bar across the free stop is a drawing of its own in the city's terminator
 // layer, and both are kept as segments for touches. Made only by Line::GenerateTerminators. Main thread only.
 
-#include "simulation/ITouchable.h"
+#include "simulation/common/ITouchable.h"
 #include "simulation/network/Link.h"
 
 #include <array>
@@ -53,13 +53,13 @@ public:
     // menu there).
     bool OnlyTouchOnMove() const override;
     // ITouchable: the game's touch routing (screen positions, taken to the city's coordinates).
-    void HandleTouchBegan(Game& game, Vector2 position) override;
-    void HandleTouchMoved(Game&, Vector2) override {}
-    void HandleTouchEnded(Game&, Vector2) override {}
-    void HandleTouchOver(Game&, Vector2) override {}
-    void HandleTouchOut(Game&, Vector2) override {}
-    void HandleSingleTap(Game&) override {}
-    void HandleDoubleTap(Game&) override {}
+    void HandleTouchBegan(ITouchGame& game, Vector2 position) override;
+    void HandleTouchMoved(ITouchGame&, Vector2) override {}
+    void HandleTouchEnded(ITouchGame&, Vector2) override {}
+    void HandleTouchOver(ITouchGame&, Vector2) override {}
+    void HandleTouchOut(ITouchGame&, Vector2) override {}
+    void HandleSingleTap(ITouchGame&) override {}
+    void HandleDoubleTap(ITouchGame&) override {}
 
     bool Configure() override;
     void UpdateColor(float duration) override;

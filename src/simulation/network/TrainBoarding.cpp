@@ -11,9 +11,9 @@
 #include "content/CityDefinition.h"
 #include "simulation/City.h"
 #include "simulation/Peep.h"
-#include "simulation/SimulationAudio.h"
 #include "simulation/Station.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Line.h"
 #include "simulation/network/LinkStop.h"
 

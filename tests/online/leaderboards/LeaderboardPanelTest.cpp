@@ -6,12 +6,12 @@
 
 #include "../../ui/UiTestSupport.h"
 #include "LeaderboardFakes.h"
-#include "online/DailyChallenge.h"
-#include "online/leaderboards/Histogram.h"
-#include "simulation/TimeInterval.h"
-#include "simulation/TimeScale.h"
 #include "framework/FGeoSprite.h"
 #include "framework/FInstancedGeoSprite.h"
+#include "online/DailyChallenge.h"
+#include "online/leaderboards/Histogram.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/common/TimeScale.h"
 #include "ui/IconCircleRadioButton.h"
 #include "ui/Label.h"
 

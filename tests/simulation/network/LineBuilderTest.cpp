@@ -5,8 +5,8 @@
 
 #include "audio/AllocationCounter.h"
 #include "editing/LondonGameFixture.h"
-#include "simulation/SimulationAudio.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/SimulationAudio.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/LinkError.h"
 #include "simulation/network/LinkErrorSystem.h"
 #include "simulation/network/Terminator.h"

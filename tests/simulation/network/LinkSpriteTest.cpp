@@ -19,7 +19,7 @@
 #include "math/Direction.h"
 #include "simulation/Peep.h"
 #include "simulation/PeepBatchSprite.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/LineEditing.h"
 #include "simulation/network/LinkError.h"
 #include "simulation/network/RailcarSprite.h"

@@ -10,7 +10,7 @@
 #include "engine/TweenManager.h"
 #include "framework/FInstancedGeoSprite.h"
 #include "framework/Scene.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>

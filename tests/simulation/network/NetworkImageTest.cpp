@@ -25,7 +25,7 @@
 #include "framework/FPath.h"
 #include "framework/FStage.h"
 #include "framework/Scene.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/Train.h"
 
 #include <SDL.h>

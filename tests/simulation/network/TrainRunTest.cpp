@@ -5,7 +5,7 @@
 #include "base/Constants.h"
 #include "content/LocomotiveDefinition.h"
 #include "content/ThemeDatabase.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "simulation/network/LinkStop.h"
 #include "simulation/network/Train.h"
 

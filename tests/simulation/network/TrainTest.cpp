@@ -1,4 +1,3 @@
-#include "simulation/network/Train.h"
 #include "NetworkTestSupport.h"
 #include "TrainTestSupport.h"
 #include "audio/AllocationCounter.h"
@@ -7,7 +6,8 @@
 #include "save/CityArchive.h"
 #include "save/TrainArchive.h"
 #include "simulation/Peep.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
+#include "simulation/network/Train.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 #include "engine/Mathf.h"
 

@@ -1,4 +1,4 @@
-#include "simulation/CityAudioEnvironment.h"
+#include "simulation/common/CityAudioEnvironment.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "content/AssetType.h"
 #include "content/ChosenAssets.h"
-#include "simulation/Asset.h"
+#include "simulation/network/Asset.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "simulation/Asset.h"
+#include "simulation/network/Asset.h"
 
 int Asset::TouchableType() const {
     switch (type) {

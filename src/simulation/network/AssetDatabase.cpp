@@ -1,7 +1,7 @@
-#include "simulation/AssetDatabase.h"
+#include "simulation/network/AssetDatabase.h"
 
 #include "base/Debug.h"
-#include "simulation/IAssetGame.h"
+#include "simulation/common/IAssetGame.h"
 
 namespace Veldra {
 

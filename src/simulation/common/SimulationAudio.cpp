@@ -1,4 +1,4 @@
-#include "simulation/SimulationAudio.h"
+#include "simulation/common/SimulationAudio.h"
 
 namespace {
 ISimulationAudio* installed = nullptr;

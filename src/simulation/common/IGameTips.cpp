@@ -1,4 +1,4 @@
-#include "simulation/IGameTips.h"
+#include "simulation/common/IGameTips.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "simulation/DeveloperModes.h"
+#include "simulation/common/DeveloperModes.h"
 
 namespace {
 

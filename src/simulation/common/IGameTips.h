@@ -5,8 +5,8 @@
 
 #include "content/AssetType.h"
 #include "content/LinkState.h"
-#include "simulation/IGameInterface.h"
-#include "simulation/LinkModifyType.h"
+#include "simulation/common/IGameInterface.h"
+#include "simulation/common/LinkModifyType.h"
 
 #include <functional>
 #include <memory>

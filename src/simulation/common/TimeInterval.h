@@ -2,7 +2,7 @@
 // The step handed to every per-frame update: the frame's real delta, the game delta before scaling (derived
 // from the audio pulse), the current speed and whether the game is paused. Deltas are in seconds.
 
-#include "simulation/TimeScale.h"
+#include "simulation/common/TimeScale.h"
 
 class TimeInterval {
 public:
