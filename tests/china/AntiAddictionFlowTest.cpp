@@ -20,6 +20,7 @@
 #include "content/CityDefinition.h"
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
+#include "ui/Label.h"
 #include "ui/LabelButton.h"
 #include "ui/ProfileButton.h"
 #include "ui/Select.h"
@@ -87,11 +88,14 @@ protected:
         edit->IconSelect().SetSelectionIndex(iconIndex);
         edit->ColorSelect().SetSelectionIndex(colorIndex);
         Frames(10);
-        if (imageName) {
-            EXPECT_MATCHES_STORED_IMAGE(Capture(), imageName);
-        }
+        // The picture is compared once the selection is back: while pictures are made again the comparison ends
+        // this helper, and the caller's next picture must find the selection, not this screen.
+        const PngImage look = imageName ? Capture() : PngImage();
         Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
+        if (imageName) {
+            EXPECT_MATCHES_STORED_IMAGE(look, imageName);
+        }
     }
 
     // A stored picture shows a fixed last-played time.
@@ -243,3 +247,58 @@ TEST_F(AntiAddictionWideFlowTest, TheProfileScreensAtSixteenByNine) {
     Frames(30);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_16x9");
 }
+
+namespace {
+
+// A node's rectangle in window pixels (y up), from two opposite corners.
+Rect OnScreen(FNode& node, Rect local) {
+    const Vector2 a = node.LocalToScreen({local.x, local.y});
+    const Vector2 b = node.LocalToScreen({local.x + local.width, local.y + local.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+class AntiAddictionAspectTest : public AntiAddictionFlowTest, public testing::WithParamInterface<int> {
+protected:
+    int WindowWidth() const override { return GetParam(); }
+};
+
+} // namespace
+
+// Both publication lines stand whole inside the window, clear of the play button, at every supported shape.
+TEST_P(AntiAddictionAspectTest, ThePublicationLinesStandInsideTheWindow) {
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+    Frames(30);
+    ProfileSelectScreen* select = SelectScreen();
+    ASSERT_NE(select, nullptr);
+    const float windowWidth = static_cast<float>(Engine::Get().Screen().Width());
+    const float windowHeight = static_cast<float>(Engine::Get().Screen().Height());
+    LabelButton* play = select->CreateButton();
+    ASSERT_TRUE(play->isVisible());
+    const Rect playRect = OnScreen(*play, play->Dimensions());
+    for (Label* line : {select->IsbnWarning(), select->IsbnInfo()}) {
+        ASSERT_NE(line, nullptr);
+        const Rect r = OnScreen(*line, line->textRect());
+        SCOPED_TRACE(line->GetText());
+        EXPECT_GT(r.width, 30.0f) << "the line is drawn";
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_LE(r.x + r.width, windowWidth);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.y + r.height, windowHeight);
+        EXPECT_FALSE(Overlap(r, playRect)) << "clear of the play button";
+    }
+    EXPECT_EQ(select->IsbnInfo()->LineCount(), 4);
+    // The warning keeps a readable size: its letters are at least 9 pixels high.
+    EXPECT_GE(OnScreen(*select->IsbnWarning(), select->IsbnWarning()->textRect()).height, 9.0f);
+    if (GetParam() == 640) {
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_4x3");
+    } else if (GetParam() == 720) {
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_3x2");
+    }
+}
+
+// 16:9, 5:3, 4:3 and 3:2 at a height of 480.
+INSTANTIATE_TEST_SUITE_P(Shapes, AntiAddictionAspectTest, testing::Values(854, 800, 640, 720));
