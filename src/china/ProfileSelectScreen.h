@@ -89,6 +89,7 @@ public:
     ScrollPanel& GetScrollPanel() const { return *scrollPanel; }
     HitboxButton* AgeRatingButton() const { return ageRatingButton; }
     PopupScreen& AgeRatingPopup() const { return *ageRatingPopup; }
+    AgeNoticeCard& AgeNotice() const { return *ageNotice; }
     Panel& IsbnPanel() const { return *isbnPanel; }
     Label* IsbnWarning() const { return isbnWarning; }
     Label* IsbnInfo() const { return isbnInfo; }

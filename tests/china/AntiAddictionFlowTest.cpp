@@ -7,10 +7,13 @@
 #include "../menus/MenuWindowTest.h"
 #include "ImageCompare.h"
 #include "TestSupport.h"
+#include "china/AgeOfRightScreen.h"
 #include "china/ProfileCreateEditScreen.h"
 #include "china/ProfileSelectScreen.h"
 #include "content/AssetType.h"
 #include "content/CityDatabase.h"
+#include "menus/AgeNoticeCard.h"
+#include "menus/MenuScreenFactory.h"
 #include "menus/PopupScreen.h"
 #include "platform/stores/ChinaPlatforms.h"
 #include "platform/stores/DesktopAntiAddictionKit.h"
@@ -22,9 +25,12 @@
 #include "simulation/GameController.h"
 #include "ui/Label.h"
 #include "ui/LabelButton.h"
+#include "ui/Panel.h"
 #include "ui/ProfileButton.h"
 #include "ui/Select.h"
+#include "ui/HitboxButton.h"
 #include "ui/IconCircleButton.h"
+#include "ui/TickButton.h"
 #include "menus/TextField.h"
 
 #include <gtest/gtest.h>
@@ -302,3 +308,76 @@ TEST_P(AntiAddictionAspectTest, ThePublicationLinesStandInsideTheWindow) {
 
 // 16:9, 5:3, 4:3 and 3:2 at a height of 480.
 INSTANTIATE_TEST_SUITE_P(Shapes, AntiAddictionAspectTest, testing::Values(854, 800, 640, 720));
+
+namespace {
+
+// The age notice, opened from the selection's badge and from its own screen, which this build leaves out of the
+// menu and a variant puts in: the test puts it in as a variant would.
+class AntiAddictionAgeNoticeTest : public AntiAddictionFlowTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        previous = MenuScreenFactory::Register(MenuOption::AgeOfRight, &AgeOfRightScreen::Create);
+        AntiAddictionFlowTest::SetUp();
+    }
+    void TearDown() override {
+        AntiAddictionFlowTest::TearDown();
+        MenuScreenFactory::Register(MenuOption::AgeOfRight, std::move(previous));
+    }
+    int WindowWidth() const override { return GetParam(); }
+
+    MenuScreenFactory::Factory previous;
+};
+
+} // namespace
+
+// The badge opens the notice over the blurred selection, whose cards step aside; its tick closes it and brings
+// them back. Then the notice's own screen: entered from home, left with Escape, its card stays a second of the
+// game's clock and then hides.
+TEST_P(AntiAddictionAgeNoticeTest, TheBadgeOpensTheNoticeAndItsScreenHidesItOneSecondAfterLeaving) {
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+    Frames(30);
+    ProfileSelectScreen* select = SelectScreen();
+    ASSERT_NE(select, nullptr);
+    HitboxButton* badge = select->AgeRatingButton();
+    ASSERT_FALSE(badge->IsLocked());
+    const SDL_Point badgeAt = At(*badge, Rect(-1.0f, -1.0f, 2.0f, 2.0f));
+    ASSERT_GT(badgeAt.x, WindowWidth() / 2) << "the badge stands in the top-right corner";
+    ASSERT_LT(badgeAt.y, 240);
+    Click(badgeAt);
+    PopupScreen& popup = select->AgeRatingPopup();
+    ASSERT_EQ(GetMenu().ModalScreen(), &popup);
+    ASSERT_TRUE(FramesUntil([&] { return !popup.GetFrame().IsLocked(); }, 120)) << "the notice fades in";
+    Frames(30);
+    EXPECT_TRUE(select->EditButton()->IsLocked() || !select->EditButton()->isVisible());
+    EXPECT_FALSE(select->IsbnPanel().isVisible()) << "the publication lines step aside";
+    const PngImage shown = Capture();
+    EXPECT_MATCHES_STORED_IMAGE(shown, GetParam() == 640 ? "aa_age_notice_4x3" : "aa_age_notice_16x9");
+
+    TickButton* tick = select->AgeNotice().Tick();
+    ASSERT_NE(tick, nullptr);
+    Click(At(*tick, Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
+    EXPECT_EQ(GetMenu().ModalScreen(), nullptr);
+    EXPECT_TRUE(popup.IsHiding());
+    Frames(30);
+    EXPECT_TRUE(select->IsbnPanel().isVisible());
+    EXPECT_FALSE(badge->IsLocked()) << "the badge opens it again";
+
+    CreateProfile(0, 0);
+    LogInFirst();
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 600));
+    auto* notice = dynamic_cast<AgeOfRightScreen*>(GetMenu().GetScreen(MenuOption::AgeOfRight));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsCanvasShown());
+    GetMenu().SetOption(MenuOption::AgeOfRight);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::AgeOfRight); }, 600));
+    EXPECT_TRUE(notice->IsCanvasShown());
+    Key(SDLK_ESCAPE); // two frames: the press leaves the screen, the release follows
+    EXPECT_EQ(GetMenu().Option(), MenuOption::Home);
+    Frames(52);
+    EXPECT_TRUE(notice->IsCanvasShown()) << "still shown nine tenths of a second after leaving";
+    Frames(12);
+    EXPECT_FALSE(notice->IsCanvasShown()) << "hidden once the second has run out";
+}
+
+// 16:9 and 4:3.
+INSTANTIATE_TEST_SUITE_P(Shapes, AntiAddictionAgeNoticeTest, testing::Values(854, 640));
