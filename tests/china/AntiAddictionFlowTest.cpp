@@ -29,6 +29,7 @@
 #include "ui/ProfileButton.h"
 #include "ui/Select.h"
 #include "ui/HitboxButton.h"
+#include "ui/IconButton.h"
 #include "ui/IconCircleButton.h"
 #include "ui/TickButton.h"
 #include "menus/TextField.h"
@@ -71,7 +72,7 @@ protected:
 
     // From the selection with its create card: the kit registers the player, the look screen opens, an icon and
     // a colour are chosen and confirmed. Back on the selection.
-    void CreateProfile(int iconIndex, int colorIndex, const char* imageName = nullptr) {
+    void CreateProfile(int iconIndex, int colorIndex, const char* imageName = nullptr, bool byTaps = false) {
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
         Frames(30);
         ProfileSelectScreen* select = SelectScreen();
@@ -91,8 +92,21 @@ protected:
         EXPECT_FALSE(edit->IdField().Value().empty()) << "the kit's identity code is shown";
         EXPECT_FALSE(edit->IdField().IsEnabled());
         EXPECT_TRUE(edit->ConfirmButton().IsEnabled());
-        edit->IconSelect().SetSelectionIndex(iconIndex);
-        edit->ColorSelect().SetSelectionIndex(colorIndex);
+        // A tap on the identity field opens nothing: it cannot be edited.
+        const std::string id = edit->IdField().Value();
+        Click(At(edit->IdField(), Rect(-2.0f, -2.0f, 4.0f, 4.0f)));
+        Frames(5);
+        EXPECT_EQ(GetMenu().ModalScreen(), nullptr) << "no keyboard prompt";
+        EXPECT_EQ(edit->IdField().Value(), id);
+        if (byTaps) {
+            ChooseWithArrows(edit->IconSelect(), iconIndex);
+            ChooseWithArrows(edit->ColorSelect(), colorIndex);
+        } else {
+            // A new look starts at random, and taps would move the menu city behind the stored pictures by a
+            // varying number of frames: the walks with pictures set the choice directly.
+            edit->IconSelect().SetSelectionIndex(iconIndex);
+            edit->ColorSelect().SetSelectionIndex(colorIndex);
+        }
         Frames(10);
         // The picture is compared once the selection is back: while pictures are made again the comparison ends
         // this helper, and the caller's next picture must find the selection, not this screen.
@@ -102,6 +116,15 @@ protected:
         if (imageName) {
             EXPECT_MATCHES_STORED_IMAGE(look, imageName);
         }
+    }
+
+    // Taps the choice's right arrow until it shows `index` (the choices loop).
+    void ChooseWithArrows(Select& choice, int index) {
+        for (int taps = 0; taps < 12 && choice.SelectionIndex() != index; ++taps) {
+            Click(At(choice.RightButton(), choice.RightButton().Dimensions()));
+            Frames(3);
+        }
+        EXPECT_EQ(choice.SelectionIndex(), index);
     }
 
     // A stored picture shows a fixed last-played time.
@@ -181,7 +204,7 @@ TEST_F(AntiAddictionFlowTest, EditingKeepsTheSubProfileInPlaceAndDeletingRemoves
     ProfileCreateEditScreen* edit = EditScreen();
     EXPECT_EQ(edit->IconSelect().SelectionIndex(), 1) << "the saved icon is preselected";
     EXPECT_EQ(edit->ColorSelect().SelectionIndex(), 1);
-    edit->ColorSelect().SetSelectionIndex(4);
+    ChooseWithArrows(edit->ColorSelect(), 4);
     Frames(5);
     Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
@@ -195,7 +218,8 @@ TEST_F(AntiAddictionFlowTest, EditingKeepsTheSubProfileInPlaceAndDeletingRemoves
     Click(At(*select->DeleteButton(), Rect(-10.0f, -10.0f, 20.0f, 20.0f)));
     Frames(30);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_delete");
-    select->OnDeleteConfirmed();
+    ASSERT_NE(select->DeletePopup().ConfirmButton(), nullptr);
+    Click(At(*select->DeletePopup().ConfirmButton(), Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
     Frames(5);
     ASSERT_EQ(profile.AllAaProfiles().size(), 1u);
     EXPECT_NE(profile.AllAaProfiles()[0], second);
@@ -381,3 +405,33 @@ TEST_P(AntiAddictionAgeNoticeTest, TheBadgeOpensTheNoticeAndItsScreenHidesItOneS
 
 // 16:9 and 4:3.
 INSTANTIATE_TEST_SUITE_P(Shapes, AntiAddictionAgeNoticeTest, testing::Values(854, 640));
+
+// Two sub-profiles given their looks with taps on the choices' arrows; then the arrow keys walk the carousel one
+// card at a time and stop at both ends.
+TEST_F(AntiAddictionFlowTest, TheArrowKeysWalkTheCardsAndStopAtBothEnds) {
+    CreateProfile(5, 0, nullptr, true);
+    CreateProfile(1, 5, nullptr, true);
+    EXPECT_EQ(Profile::Instance().AllAaProfiles()[0]->ProfileColorIndex(), 0);
+    EXPECT_EQ(Profile::Instance().AllAaProfiles()[1]->ProfileColorIndex(), 5);
+    ProfileSelectScreen* select = SelectScreen();
+    ASSERT_EQ(select->Cards().size(), 3u);
+    Frames(30);
+    const auto& cards = select->Cards();
+    ASSERT_EQ(select->Selection(), cards[0]);
+    Key(SDLK_LEFT);
+    Frames(40);
+    EXPECT_EQ(select->Selection(), cards[0]) << "nothing before the first";
+    for (std::size_t i = 1; i < cards.size(); ++i) {
+        Key(SDLK_RIGHT);
+        Frames(40);
+        EXPECT_EQ(select->Selection(), cards[i]);
+    }
+    EXPECT_TRUE(select->CreateButton()->isVisible()) << "the create card shows its play button";
+    Key(SDLK_RIGHT);
+    Frames(40);
+    EXPECT_EQ(select->Selection(), cards.back()) << "nothing after the last";
+    Key(SDLK_LEFT);
+    Frames(40);
+    EXPECT_EQ(select->Selection(), cards[1]);
+    EXPECT_TRUE(select->LoginButton()->isVisible());
+}
