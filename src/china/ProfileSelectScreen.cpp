@@ -261,27 +261,76 @@ void ProfileSelectScreen::BuildAgeRating() {
 
 void ProfileSelectScreen::BuildIsbnPanel() {
     isbnPanel = std::make_unique<Panel>(theme, -1.0f, false, nullptr);
-    Label* warning =
+    isbnWarning =
         isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_WARNING), FontDatabase::Helvetica18, UI::Constants::BLACK,
                            TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Center);
-    Label* info =
+    isbnInfo =
         isbnPanel->AddText(ChineseText(StringId::AAK_ISBN_INFO), FontDatabase::Helvetica14, UI::Constants::BLACK,
                            TextHeight::CHARACTER, 0.0f, 0.0f, false, TextJustification::Left);
-    warning->SetAnchorX(0.5f);
-    warning->SetPosition(0.0f, 0.0f);
-    info->SetAnchorX(0.0f);
-    info->SetPosition(IsbnInfoPosition);
+    isbnWarning->SetAnchorX(0.5f);
+    isbnWarning->SetPosition(0.0f, 0.0f);
+    isbnInfo->SetAnchorX(0.0f);
+    isbnInfo->SetPosition(IsbnInfoPosition);
     isbnPanel->Build(0.5f, 0.5f);
+    GetFrame().AddPanel(*isbnPanel, Vector2());
+    PlaceIsbnPanel();
+}
+
+// The two publication lines stand at their place below the carousel, to the left of the play button. A window
+// too small for them there moves them in: left of the play button when they fit there, else above it; they
+// shrink only when they are wider than the window.
+void ProfileSelectScreen::PlaceIsbnPanel() {
     const float s = MenuLayout::AspectScale();
-    const float panelScale = IsbnPanelScale / s;
-    // The lines stand inside the window's left and bottom edges, whatever the window's shape.
+    // The lines' box in the panel's own coordinates.
+    const Vector2 body = isbnPanel->Body().GetPosition();
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool first = true;
+    for (Label* label : {isbnWarning, isbnInfo}) {
+        const Rect r = label->textRect();
+        const Vector2 at = body + label->GetPosition();
+        const float l = at.x + r.x;
+        const float b = at.y + r.y;
+        left = first ? l : std::min(left, l);
+        right = first ? l + r.width : std::max(right, l + r.width);
+        bottom = first ? b : std::min(bottom, b);
+        first = false;
+    }
+    const float width = right - left;
+    const float edge = UI::Screen::MARGIN / s;
+    const float west = (MenuLayout::SafeAreaOffset(CardinalDirection::WEST).x - MenuLayout::HalfWidth()) / s + edge;
+    const float south = -MenuLayout::HalfHeight() / s + edge;
+    // The play panel's box in frame coordinates: the lines stay left of it, or above it.
+    const Vector2 play = playPanel->GetPosition();
+    const Rect playBox(play.x + playPanel->Dimensions().x, play.y + playPanel->Dimensions().y,
+                       playPanel->Dimensions().width, playPanel->Dimensions().height);
+    const float east = playBox.x - edge;
+
+    const float windowEast =
+        (MenuLayout::HalfWidth() + MenuLayout::SafeAreaOffset(CardinalDirection::EAST).x) / s - edge;
+
+    float scale = IsbnPanelScale / s;
     Vector2 at = IsbnPanelPosition + Vector2(IsbnPanelX / (s * 2.0f), 0.0f);
-    const float edge = UI::Screen::MARGIN;
-    at.x = std::max(at.x, (edge - MenuLayout::HalfWidth()) / s + isbnPanel->Width() * 0.5f * panelScale);
-    const float lastLineBottom = info->GetPosition().y + info->textRect().y;
-    at.y = std::max(at.y, (edge - MenuLayout::HalfHeight()) / s - lastLineBottom * panelScale);
-    GetFrame().AddPanel(*isbnPanel, at);
-    isbnPanel->SetScale(panelScale);
+    if (width > 0.0f && width * scale > windowEast - west) {
+        scale = std::max(windowEast - west, 0.0f) / width;
+    }
+    at.x = std::max(at.x, west - left * scale);
+    at.x = std::min(at.x, windowEast - right * scale);
+    at.y = std::max(at.y, south - bottom * scale);
+    // Running under the play button: the lines stand left of it when they fit there, else above it.
+    const float boxRight = at.x + right * scale;
+    const float boxBottom = at.y + bottom * scale;
+    if (boxRight > east && boxBottom < playBox.y + playBox.height + edge) {
+        const float shifted = east - right * scale;
+        if (shifted + left * scale >= west) {
+            at.x = shifted;
+        } else {
+            at.y = playBox.y + playBox.height + edge - bottom * scale;
+        }
+    }
+    isbnPanel->SetPosition(at);
+    isbnPanel->SetScale(scale);
 }
 
 CityScreenButton* ProfileSelectScreen::Selection() const {
@@ -530,11 +579,12 @@ void ProfileSelectScreen::OnEdit() {
 void ProfileSelectScreen::OnDelete() {
     isConfirmingDelete = true;
     LockButtons(true);
-    // The cards' pictures are drawn in front of every popup: they step aside while it asks.
+    // The cards' pictures and the publication lines are drawn in front of every popup: they step aside while it asks.
     if (profilePanel) {
         profilePanel->SetIsVisible(false);
     }
     ageBtnPanel->SetIsVisible(false);
+    isbnPanel->SetIsVisible(false);
     deleteConfirmationPopup->Show();
 }
 
@@ -545,6 +595,7 @@ void ProfileSelectScreen::OnDeleteCanceled() {
     }
     deleteConfirmationPopup->Hide();
     ageBtnPanel->SetIsVisible(true);
+    isbnPanel->SetIsVisible(true);
     LockButtons(false);
 }
 
@@ -552,6 +603,7 @@ void ProfileSelectScreen::OnDeleteConfirmed() {
     isConfirmingDelete = false;
     deleteConfirmationPopup->Hide();
     ageBtnPanel->SetIsVisible(true);
+    isbnPanel->SetIsVisible(true);
     LockButtons(false);
     if (ProfileButton* card = AsProfileButton(Selection())) {
         const std::shared_ptr<AaProfileData> chosen = card->AaProfile();
@@ -571,11 +623,12 @@ void ProfileSelectScreen::OnAgeRating() {
     }
     LockButtons(true);
     ageRatingButton->SetIsLocked(true);
-    // The cards' pictures are drawn in front of every popup: they step aside while the notice shows.
+    // The cards' pictures and the publication lines are drawn in front of every popup: they step aside meanwhile.
     if (profilePanel) {
         profilePanel->SetIsVisible(false);
     }
     ageBtnPanel->SetIsVisible(false);
+    isbnPanel->SetIsVisible(false);
     ageNotice->UpdateCardColor(theme);
     ageRatingPopup->Show();
 }
@@ -586,6 +639,7 @@ void ProfileSelectScreen::OnAgeRatingDismissed() {
     }
     ageRatingPopup->Hide();
     ageBtnPanel->SetIsVisible(true);
+    isbnPanel->SetIsVisible(true);
     LockButtons(false);
 }
 
@@ -613,6 +667,7 @@ void ProfileSelectScreen::HandleThemeChanged(const Theme* newTheme) {
 void ProfileSelectScreen::HandleOrientationChanged() {
     MenuScreen::HandleOrientationChanged();
     PlacePlayPanel();
+    PlaceIsbnPanel();
 }
 
 void ProfileSelectScreen::HandleApplicationLostFocus() {

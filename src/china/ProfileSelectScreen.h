@@ -89,7 +89,10 @@ public:
     ScrollPanel& GetScrollPanel() const { return *scrollPanel; }
     HitboxButton* AgeRatingButton() const { return ageRatingButton; }
     PopupScreen& AgeRatingPopup() const { return *ageRatingPopup; }
+    AgeNoticeCard& AgeNotice() const { return *ageNotice; }
     Panel& IsbnPanel() const { return *isbnPanel; }
+    Label* IsbnWarning() const { return isbnWarning; }
+    Label* IsbnInfo() const { return isbnInfo; }
 
 private:
     void ButtonLocations(Vector2& l0, Vector2& l1) const;
@@ -101,6 +104,7 @@ private:
     void RetireCards();
     void BuildAgeRating();
     void BuildIsbnPanel();
+    void PlaceIsbnPanel();
 
     std::unique_ptr<ButtonContext> buttonContext;
     std::unique_ptr<MenuScreenCarousel> carousel;
@@ -130,5 +134,7 @@ private:
     std::unique_ptr<AgeNoticeCard> ageNotice;
     std::unique_ptr<PopupScreen> ageRatingPopup;
     std::unique_ptr<Panel> isbnPanel;
+    Label* isbnWarning = nullptr; // owned by isbnPanel
+    Label* isbnInfo = nullptr;    // owned by isbnPanel
     bool released = false;
 };

@@ -34,7 +34,7 @@ AgeNoticeCard::AgeNoticeCard(const Theme* theme, const Layout& layout, std::func
                                         TextJustification::Left, 4.0f, 4.0f);
     notice->SetAnchorX(0.0f);
     notice->SetPosition(0.0f, layout.noticeY);
-    TickButton* tick = panel->AddTickButton(layout.tickSize, 1, [dismiss = std::move(onDismiss)](UI::Button*, const FTouch*) {
+    tick = panel->AddTickButton(layout.tickSize, 1, [dismiss = std::move(onDismiss)](UI::Button*, const FTouch*) {
         if (dismiss) {
             dismiss();
         }

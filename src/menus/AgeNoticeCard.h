@@ -15,6 +15,7 @@ class Frame;
 }
 class Panel;
 class Theme;
+class TickButton;
 
 class AgeNoticeCard {
 public:
@@ -41,10 +42,12 @@ public:
     void SetIsVisible(bool visible);
     bool IsVisible() const;
     Panel& GetPanel() const { return *panel; }
+    TickButton* Tick() const { return tick; }
     void Release();
 
 private:
     std::unique_ptr<Panel> panel;
     std::unique_ptr<FInstancedGeoSprite> backdrop;
+    TickButton* tick = nullptr; // owned by the panel
     bool released = false;
 };

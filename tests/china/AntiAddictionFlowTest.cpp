@@ -7,10 +7,13 @@
 #include "../menus/MenuWindowTest.h"
 #include "ImageCompare.h"
 #include "TestSupport.h"
+#include "china/AgeOfRightScreen.h"
 #include "china/ProfileCreateEditScreen.h"
 #include "china/ProfileSelectScreen.h"
 #include "content/AssetType.h"
 #include "content/CityDatabase.h"
+#include "menus/AgeNoticeCard.h"
+#include "menus/MenuScreenFactory.h"
 #include "menus/PopupScreen.h"
 #include "platform/stores/ChinaPlatforms.h"
 #include "platform/stores/DesktopAntiAddictionKit.h"
@@ -20,10 +23,15 @@
 #include "content/CityDefinition.h"
 #include "simulation/Game.h"
 #include "simulation/GameController.h"
+#include "ui/Label.h"
 #include "ui/LabelButton.h"
+#include "ui/Panel.h"
 #include "ui/ProfileButton.h"
 #include "ui/Select.h"
+#include "ui/HitboxButton.h"
+#include "ui/IconButton.h"
 #include "ui/IconCircleButton.h"
+#include "ui/TickButton.h"
 #include "menus/TextField.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +72,7 @@ protected:
 
     // From the selection with its create card: the kit registers the player, the look screen opens, an icon and
     // a colour are chosen and confirmed. Back on the selection.
-    void CreateProfile(int iconIndex, int colorIndex, const char* imageName = nullptr) {
+    void CreateProfile(int iconIndex, int colorIndex, const char* imageName = nullptr, bool byTaps = false) {
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
         Frames(30);
         ProfileSelectScreen* select = SelectScreen();
@@ -84,14 +92,39 @@ protected:
         EXPECT_FALSE(edit->IdField().Value().empty()) << "the kit's identity code is shown";
         EXPECT_FALSE(edit->IdField().IsEnabled());
         EXPECT_TRUE(edit->ConfirmButton().IsEnabled());
-        edit->IconSelect().SetSelectionIndex(iconIndex);
-        edit->ColorSelect().SetSelectionIndex(colorIndex);
-        Frames(10);
-        if (imageName) {
-            EXPECT_MATCHES_STORED_IMAGE(Capture(), imageName);
+        // A tap on the identity field opens nothing: it cannot be edited.
+        const std::string id = edit->IdField().Value();
+        Click(At(edit->IdField(), Rect(-2.0f, -2.0f, 4.0f, 4.0f)));
+        Frames(5);
+        EXPECT_EQ(GetMenu().ModalScreen(), nullptr) << "no keyboard prompt";
+        EXPECT_EQ(edit->IdField().Value(), id);
+        if (byTaps) {
+            ChooseWithArrows(edit->IconSelect(), iconIndex);
+            ChooseWithArrows(edit->ColorSelect(), colorIndex);
+        } else {
+            // A new look starts at random, and taps would move the menu city behind the stored pictures by a
+            // varying number of frames: the walks with pictures set the choice directly.
+            edit->IconSelect().SetSelectionIndex(iconIndex);
+            edit->ColorSelect().SetSelectionIndex(colorIndex);
         }
+        Frames(10);
+        // The picture is compared once the selection is back: while pictures are made again the comparison ends
+        // this helper, and the caller's next picture must find the selection, not this screen.
+        const PngImage look = imageName ? Capture() : PngImage();
         Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
+        if (imageName) {
+            EXPECT_MATCHES_STORED_IMAGE(look, imageName);
+        }
+    }
+
+    // Taps the choice's right arrow until it shows `index` (the choices loop).
+    void ChooseWithArrows(Select& choice, int index) {
+        for (int taps = 0; taps < 12 && choice.SelectionIndex() != index; ++taps) {
+            Click(At(choice.RightButton(), choice.RightButton().Dimensions()));
+            Frames(3);
+        }
+        EXPECT_EQ(choice.SelectionIndex(), index);
     }
 
     // A stored picture shows a fixed last-played time.
@@ -171,7 +204,7 @@ TEST_F(AntiAddictionFlowTest, EditingKeepsTheSubProfileInPlaceAndDeletingRemoves
     ProfileCreateEditScreen* edit = EditScreen();
     EXPECT_EQ(edit->IconSelect().SelectionIndex(), 1) << "the saved icon is preselected";
     EXPECT_EQ(edit->ColorSelect().SelectionIndex(), 1);
-    edit->ColorSelect().SetSelectionIndex(4);
+    ChooseWithArrows(edit->ColorSelect(), 4);
     Frames(5);
     Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
@@ -185,7 +218,8 @@ TEST_F(AntiAddictionFlowTest, EditingKeepsTheSubProfileInPlaceAndDeletingRemoves
     Click(At(*select->DeleteButton(), Rect(-10.0f, -10.0f, 20.0f, 20.0f)));
     Frames(30);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_delete");
-    select->OnDeleteConfirmed();
+    ASSERT_NE(select->DeletePopup().ConfirmButton(), nullptr);
+    Click(At(*select->DeletePopup().ConfirmButton(), Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
     Frames(5);
     ASSERT_EQ(profile.AllAaProfiles().size(), 1u);
     EXPECT_NE(profile.AllAaProfiles()[0], second);
@@ -242,4 +276,162 @@ TEST_F(AntiAddictionWideFlowTest, TheProfileScreensAtSixteenByNine) {
     FixLastPlayed();
     Frames(30);
     EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_16x9");
+}
+
+namespace {
+
+// A node's rectangle in window pixels (y up), from two opposite corners.
+Rect OnScreen(FNode& node, Rect local) {
+    const Vector2 a = node.LocalToScreen({local.x, local.y});
+    const Vector2 b = node.LocalToScreen({local.x + local.width, local.y + local.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+class AntiAddictionAspectTest : public AntiAddictionFlowTest, public testing::WithParamInterface<int> {
+protected:
+    int WindowWidth() const override { return GetParam(); }
+};
+
+} // namespace
+
+// Both publication lines stand whole inside the window, clear of the play button, at every supported shape.
+TEST_P(AntiAddictionAspectTest, ThePublicationLinesStandInsideTheWindow) {
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+    Frames(30);
+    ProfileSelectScreen* select = SelectScreen();
+    ASSERT_NE(select, nullptr);
+    const float windowWidth = static_cast<float>(Engine::Get().Screen().Width());
+    const float windowHeight = static_cast<float>(Engine::Get().Screen().Height());
+    LabelButton* play = select->CreateButton();
+    ASSERT_TRUE(play->isVisible());
+    const Rect playRect = OnScreen(*play, play->Dimensions());
+    for (Label* line : {select->IsbnWarning(), select->IsbnInfo()}) {
+        ASSERT_NE(line, nullptr);
+        const Rect r = OnScreen(*line, line->textRect());
+        SCOPED_TRACE(line->GetText());
+        EXPECT_GT(r.width, 30.0f) << "the line is drawn";
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_LE(r.x + r.width, windowWidth);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.y + r.height, windowHeight);
+        EXPECT_FALSE(Overlap(r, playRect)) << "clear of the play button";
+    }
+    EXPECT_EQ(select->IsbnInfo()->LineCount(), 4);
+    // The warning keeps a readable size: its letters are at least 9 pixels high.
+    EXPECT_GE(OnScreen(*select->IsbnWarning(), select->IsbnWarning()->textRect()).height, 9.0f);
+    if (GetParam() == 640) {
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_4x3");
+    } else if (GetParam() == 720) {
+        EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_3x2");
+    }
+}
+
+// 16:9, 5:3, 4:3 and 3:2 at a height of 480.
+INSTANTIATE_TEST_SUITE_P(Shapes, AntiAddictionAspectTest, testing::Values(854, 800, 640, 720));
+
+namespace {
+
+// The age notice, opened from the selection's badge and from its own screen, which this build leaves out of the
+// menu and a variant puts in: the test puts it in as a variant would.
+class AntiAddictionAgeNoticeTest : public AntiAddictionFlowTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        previous = MenuScreenFactory::Register(MenuOption::AgeOfRight, &AgeOfRightScreen::Create);
+        AntiAddictionFlowTest::SetUp();
+    }
+    void TearDown() override {
+        AntiAddictionFlowTest::TearDown();
+        MenuScreenFactory::Register(MenuOption::AgeOfRight, std::move(previous));
+    }
+    int WindowWidth() const override { return GetParam(); }
+
+    MenuScreenFactory::Factory previous;
+};
+
+} // namespace
+
+// The badge opens the notice over the blurred selection, whose cards step aside; its tick closes it and brings
+// them back. Then the notice's own screen: entered from home, left with Escape, its card stays a second of the
+// game's clock and then hides.
+TEST_P(AntiAddictionAgeNoticeTest, TheBadgeOpensTheNoticeAndItsScreenHidesItOneSecondAfterLeaving) {
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
+    Frames(30);
+    ProfileSelectScreen* select = SelectScreen();
+    ASSERT_NE(select, nullptr);
+    HitboxButton* badge = select->AgeRatingButton();
+    ASSERT_FALSE(badge->IsLocked());
+    const SDL_Point badgeAt = At(*badge, Rect(-1.0f, -1.0f, 2.0f, 2.0f));
+    ASSERT_GT(badgeAt.x, WindowWidth() / 2) << "the badge stands in the top-right corner";
+    ASSERT_LT(badgeAt.y, 240);
+    Click(badgeAt);
+    PopupScreen& popup = select->AgeRatingPopup();
+    ASSERT_EQ(GetMenu().ModalScreen(), &popup);
+    ASSERT_TRUE(FramesUntil([&] { return !popup.GetFrame().IsLocked(); }, 120)) << "the notice fades in";
+    Frames(30);
+    EXPECT_TRUE(select->EditButton()->IsLocked() || !select->EditButton()->isVisible());
+    EXPECT_FALSE(select->IsbnPanel().isVisible()) << "the publication lines step aside";
+    const PngImage shown = Capture();
+    EXPECT_MATCHES_STORED_IMAGE(shown, GetParam() == 640 ? "aa_age_notice_4x3" : "aa_age_notice_16x9");
+
+    TickButton* tick = select->AgeNotice().Tick();
+    ASSERT_NE(tick, nullptr);
+    Click(At(*tick, Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
+    EXPECT_EQ(GetMenu().ModalScreen(), nullptr);
+    EXPECT_TRUE(popup.IsHiding());
+    Frames(30);
+    EXPECT_TRUE(select->IsbnPanel().isVisible());
+    EXPECT_FALSE(badge->IsLocked()) << "the badge opens it again";
+
+    CreateProfile(0, 0);
+    LogInFirst();
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 600));
+    auto* notice = dynamic_cast<AgeOfRightScreen*>(GetMenu().GetScreen(MenuOption::AgeOfRight));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsCanvasShown());
+    GetMenu().SetOption(MenuOption::AgeOfRight);
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::AgeOfRight); }, 600));
+    EXPECT_TRUE(notice->IsCanvasShown());
+    Key(SDLK_ESCAPE); // two frames: the press leaves the screen, the release follows
+    EXPECT_EQ(GetMenu().Option(), MenuOption::Home);
+    Frames(52);
+    EXPECT_TRUE(notice->IsCanvasShown()) << "still shown nine tenths of a second after leaving";
+    Frames(12);
+    EXPECT_FALSE(notice->IsCanvasShown()) << "hidden once the second has run out";
+}
+
+// 16:9 and 4:3.
+INSTANTIATE_TEST_SUITE_P(Shapes, AntiAddictionAgeNoticeTest, testing::Values(854, 640));
+
+// Two sub-profiles given their looks with taps on the choices' arrows; then the arrow keys walk the carousel one
+// card at a time and stop at both ends.
+TEST_F(AntiAddictionFlowTest, TheArrowKeysWalkTheCardsAndStopAtBothEnds) {
+    CreateProfile(5, 0, nullptr, true);
+    CreateProfile(1, 5, nullptr, true);
+    EXPECT_EQ(Profile::Instance().AllAaProfiles()[0]->ProfileColorIndex(), 0);
+    EXPECT_EQ(Profile::Instance().AllAaProfiles()[1]->ProfileColorIndex(), 5);
+    ProfileSelectScreen* select = SelectScreen();
+    ASSERT_EQ(select->Cards().size(), 3u);
+    Frames(30);
+    const auto& cards = select->Cards();
+    ASSERT_EQ(select->Selection(), cards[0]);
+    Key(SDLK_LEFT);
+    Frames(40);
+    EXPECT_EQ(select->Selection(), cards[0]) << "nothing before the first";
+    for (std::size_t i = 1; i < cards.size(); ++i) {
+        Key(SDLK_RIGHT);
+        Frames(40);
+        EXPECT_EQ(select->Selection(), cards[i]);
+    }
+    EXPECT_TRUE(select->CreateButton()->isVisible()) << "the create card shows its play button";
+    Key(SDLK_RIGHT);
+    Frames(40);
+    EXPECT_EQ(select->Selection(), cards.back()) << "nothing after the last";
+    Key(SDLK_LEFT);
+    Frames(40);
+    EXPECT_EQ(select->Selection(), cards[1]);
+    EXPECT_TRUE(select->LoginButton()->isVisible());
 }
