@@ -66,6 +66,7 @@ void AppWindowTest::StartSandboxGame() {
 }
 
 void AppWindowTest::TearDown() {
+    afterEachFrame = nullptr;
     game = nullptr;
     main.reset();
     log.reset();
@@ -94,6 +95,9 @@ void AppWindowTest::Frames(int n, float dt) {
         }
         Engine::Get().Time().SetRealtime(now);
         ASSERT_TRUE(host->RunFrame(*main, dt));
+        if (afterEachFrame) {
+            afterEachFrame();
+        }
     }
 }
 
