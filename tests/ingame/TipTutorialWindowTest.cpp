@@ -4,7 +4,8 @@
 // extends it to another; the week's offer is answered with a locomotive (by
 // the offer's own handler);
 // the finger then drags the locomotive from its toolbar button onto a line, first alone and then with its two
-// bubbles, the first standing at the button; the player drags the locomotive there, and the tip is seen.
+// bubbles, the first standing at the button; the player drags the locomotive there, and the tip is seen. The walk
+// runs at 16:9, 4:3 and 3:2, and every frame the shown bubbles stand clear of each other and, grown, inside the window.
 
 #include "WindowTestHost.h"
 #include "ingame/BubbleLayoutCheck.h"

@@ -3,7 +3,8 @@
 // straight over, over and back and over again, or with a new line), and the last two stations joined by one line
 // through the square or by an extension and a new line. Whatever the order, a bubble a finger shows later (anchored
 // to what it started from) must not reach an object the player's own drag has replaced; the walk runs in the real
-// host (SDL's offscreen driver and GL window) under the sanitizers, driven by SDL mouse events.
+// host (SDL's offscreen driver and GL window) under the sanitizers, driven by SDL mouse events, at 16:9, 4:3 and
+// 3:2; every frame the shown bubbles stand clear of each other and, grown, inside the window.
 
 #include "WindowTestHost.h"
 #include "ingame/BubbleLayoutCheck.h"
