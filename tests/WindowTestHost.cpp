@@ -67,6 +67,7 @@ void AppWindowTest::StartSandboxGame() {
 }
 
 void AppWindowTest::TearDown() {
+    afterEachFrame = nullptr;
     game = nullptr;
     main.reset();
     log.reset();
@@ -95,6 +96,9 @@ void AppWindowTest::Frames(int n, float dt) {
         }
         Engine::Get().Time().SetRealtime(now);
         ASSERT_TRUE(host->RunFrame(*main, dt));
+        if (afterEachFrame) {
+            afterEachFrame();
+        }
     }
 }
 

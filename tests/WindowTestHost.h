@@ -98,4 +98,6 @@ protected:
     double now = 10.0;
     int width = 0;
     int height = 0;
+    // Run after every frame of Frames (and so of FramesUntil, Seconds and the drags): a test's per-frame check.
+    std::function<void()> afterEachFrame;
 };

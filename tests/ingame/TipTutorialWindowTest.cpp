@@ -4,9 +4,11 @@
 // extends it to another; the week's offer is answered with a locomotive (by
 // the offer's own handler);
 // the finger then drags the locomotive from its toolbar button onto a line, first alone and then with its two
-// bubbles, the first standing at the button; the player drags the locomotive there, and the tip is seen.
+// bubbles, the first standing at the button; the player drags the locomotive there, and the tip is seen. The walk
+// runs at 16:9, 4:3 and 3:2, and every frame the shown bubbles stand clear of each other and, grown, inside the window.
 
 #include "WindowTestHost.h"
+#include "ingame/BubbleLayoutCheck.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "ingame/AssetButton.h"
@@ -29,13 +31,24 @@
 #include "simulation/network/Terminator.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
-class TipTutorialWindowTest : public AppWindowTest {
+// The windows walked: 16:9, 4:3 and the phone's 3:2.
+struct WindowSize {
+    const char* name;
+    int width, height;
+};
+const WindowSize Windows[] = {{"Wide", 1280, 720}, {"FourByThree", 800, 600}, {"Phone", 480, 320}};
+
+class TipTutorialWindowTest : public AppWindowTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
     void SetUp() override {
         AppWindowOptions options;
+        options.width = GetParam().width;
+        options.height = GetParam().height;
         options.city = ""; // the menu, then the tutorial
         StartApp(options);
         if (IsSkipped()) {
@@ -50,6 +63,8 @@ protected:
         game = main->CurrentGame();
         tips = dynamic_cast<TipSystem*>(game->Tips());
         ASSERT_NE(tips, nullptr);
+        bubbles = std::make_unique<BubbleLayoutCheck>(*tips, options.width, options.height);
+        afterEachFrame = [this] { bubbles->Look(step); };
     }
 
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -72,11 +87,13 @@ protected:
     template <typename T> T* TouchTipAs() const { return dynamic_cast<T*>(tips->CurrentTouchTip()); }
 
     TipSystem* tips = nullptr;
+    std::unique_ptr<BubbleLayoutCheck> bubbles;
+    std::string step = "the first line";
 };
 
 } // namespace
 
-TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoes) {
+TEST_P(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoes) {
     City& city = game->GetCity();
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 2; }, 10.0f));
 
@@ -87,6 +104,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     ASSERT_EQ(city.LineCount(), 1);
     EXPECT_FALSE(Profile::Instance().IsTipRequired(BuildLinkTip::Type));
 
+    step = "over the river";
     // Over the river to the square once the first three passengers are home.
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 3; }, 120.0f));
     Line& first = *city.GetLine(0);
@@ -96,6 +114,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     DragThrough({Window(bar->HandleCentre()), AtStation(2)});
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(2)));
 
+    step = "the two new stations";
     // The two new stations: the first link's middle pulled onto one, the line extended on to the other.
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 5; }, 30.0f));
     Seconds(4.5f); // the new stations grow in while the view zooms out
@@ -115,6 +134,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(4)));
     ASSERT_TRUE(first.ContainsStation(*city.GetStation(2)));
 
+    step = "the week's offers";
     // The week's offers, answered with the locomotive where there is one (by the offer's own handler: its buttons
     // are driven by the mouse in the toolbar's window test).
     ASSERT_TRUE(RunUntil([&] { return game->Screen() == GameScreen::NewAsset; }, 240.0f));
@@ -137,6 +157,7 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     ASSERT_EQ(game->Screen(), GameScreen::None);
     ASSERT_GE(game->Assets().GetAvailableAssets(AssetType::Locomotive), 1);
 
+    step = "placing the locomotive";
     // The finger drags the locomotive from its button onto a line: first alone...
     AssetPanel& panel = dynamic_cast<HudScreen&>(*game->Hud()).GetAssetPanel();
     AssetButton* button = panel.GetButton(AssetType::Locomotive);
@@ -179,4 +200,12 @@ TEST_F(TipTutorialWindowTest, TheFingerShowsHowToPlaceAnUpgradeUntilThePlayerDoe
     EXPECT_FALSE(tips->PlaceAssetTimer().IsRunning());
     Seconds(6.0f);
     EXPECT_EQ(tips->CurrentTouchTip(), nullptr);
+    // Every frame of the walk, the shown bubbles stood inside the window and clear of each other.
+    RecordProperty("mostBubblesAtOnce", bubbles->MostShown());
+    for (const std::string& finding : bubbles->Findings()) {
+        ADD_FAILURE() << finding;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TipTutorialWindowTest, ::testing::ValuesIn(Windows),
+                         [](const ::testing::TestParamInfo<WindowSize>& p) { return std::string(p.param.name); });

@@ -3,9 +3,11 @@
 // straight over, over and back and over again, or with a new line), and the last two stations joined by one line
 // through the square or by an extension and a new line. Whatever the order, a bubble a finger shows later (anchored
 // to what it started from) must not reach an object the player's own drag has replaced; the walk runs in the real
-// host (SDL's offscreen driver and GL window) under the sanitizers, driven by SDL mouse events.
+// host (SDL's offscreen driver and GL window) under the sanitizers, driven by SDL mouse events, at 16:9, 4:3 and
+// 3:2; every frame the shown bubbles stand clear of each other and, grown, inside the window.
 
 #include "WindowTestHost.h"
+#include "ingame/BubbleLayoutCheck.h"
 #include "content/CityDatabase.h"
 #include "content/ScenarioDatabase.h"
 #include "ingame/AnchoredMessage.h"
@@ -23,7 +25,9 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -55,10 +59,20 @@ const Order Orders[] = {
     {"ANewLineAfterTheFinger", false, Cross::AfterTheFinger, Way::NewLine, Network::OneLineThroughTheSquare},
 };
 
-class TutorialExtendOrdersWindowTest : public AppWindowTest, public ::testing::WithParamInterface<Order> {
+// The windows walked: 16:9, 4:3 and the phone's 3:2.
+struct WindowSize {
+    const char* name;
+    int width, height;
+};
+const WindowSize Windows[] = {{"Wide", 1280, 720}, {"FourByThree", 800, 600}, {"Phone", 480, 320}};
+
+class TutorialExtendOrdersWindowTest : public AppWindowTest,
+                                       public ::testing::WithParamInterface<std::tuple<Order, WindowSize>> {
 protected:
     void SetUp() override {
         AppWindowOptions options;
+        options.width = std::get<1>(GetParam()).width;
+        options.height = std::get<1>(GetParam()).height;
         options.city = ""; // the menu, then the tutorial
         StartApp(options);
         if (IsSkipped()) {
@@ -73,6 +87,8 @@ protected:
         game = main->CurrentGame();
         tips = dynamic_cast<TipSystem*>(game->Tips());
         ASSERT_NE(tips, nullptr);
+        bubbles = std::make_unique<BubbleLayoutCheck>(*tips, options.width, options.height);
+        afterEachFrame = [this] { bubbles->Look(step); };
     }
     bool RunUntil(const std::function<bool()>& done, float seconds) {
         return FramesUntil(done, static_cast<int>(seconds * 60.0f));
@@ -93,6 +109,8 @@ protected:
     }
 
     TipSystem* tips = nullptr;
+    std::unique_ptr<BubbleLayoutCheck> bubbles;
+    std::string step = "the first line";
 };
 
 } // namespace
@@ -108,7 +126,7 @@ Terminator* NearestBar(Line& line, Vector2 target) {
 }
 
 TEST_P(TutorialExtendOrdersWindowTest, TheStepsTakenInThePlayersOrderGoOnWhileTheTipsComeAndGo) {
-    const Order& order = GetParam();
+    const Order& order = std::get<0>(GetParam());
     City& city = game->GetCity();
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 2; }, 10.0f));
     if (!order.firstLineBeforeTheTip) {
@@ -120,6 +138,7 @@ TEST_P(TutorialExtendOrdersWindowTest, TheStepsTakenInThePlayersOrderGoOnWhileTh
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 3; }, 120.0f));
     Line& first = *city.GetLine(0);
 
+    step = "over the river";
     if (order.cross != Cross::BeforeTheFinger) {
         ASSERT_TRUE(RunUntil([&] { return tips->CurrentTouchTip() != nullptr; }, 60.0f));
     }
@@ -144,6 +163,7 @@ TEST_P(TutorialExtendOrdersWindowTest, TheStepsTakenInThePlayersOrderGoOnWhileTh
     EXPECT_TRUE(city.GetLine(linesAfterCrossing - 1)->ContainsStation(*city.GetStation(2)));
 
     // The last two stations, connected while whatever tip comes shows.
+    step = "the last two stations";
     ASSERT_TRUE(RunUntil([&] { return city.StationCount() >= 5; }, 120.0f));
     Seconds(1.5f);
     if (order.network == Network::OneLineThroughTheSquare) {
@@ -167,7 +187,15 @@ TEST_P(TutorialExtendOrdersWindowTest, TheStepsTakenInThePlayersOrderGoOnWhileTh
     Seconds(10.0f);
     EXPECT_EQ(city.LineCount(), lines);
     EXPECT_FALSE(game->IsOver());
+    // Every frame of the walk, the shown bubbles stood inside the window and clear of each other.
+    RecordProperty("mostBubblesAtOnce", bubbles->MostShown());
+    for (const std::string& finding : bubbles->Findings()) {
+        ADD_FAILURE() << finding;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, TutorialExtendOrdersWindowTest, ::testing::ValuesIn(Orders),
-                         [](const ::testing::TestParamInfo<Order>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Orders, TutorialExtendOrdersWindowTest,
+                         ::testing::Combine(::testing::ValuesIn(Orders), ::testing::ValuesIn(Windows)),
+                         [](const ::testing::TestParamInfo<std::tuple<Order, WindowSize>>& p) {
+                             return std::string(std::get<0>(p.param).name) + std::get<1>(p.param).name;
+                         });

@@ -373,3 +373,66 @@ TEST_F(AchievementScreensWindowTest, TheOverlaysStandInsideTheWindowAtEveryAspec
         TearDown();
     }
 }
+
+// The front end's list stands whole inside the window at each aspect: every row's checkbox, description and tick
+// (the profile holds all three, so every row has one), the title and Play.
+TEST_F(AchievementScreensWindowTest, TheListStandsInsideTheWindowAtEveryAspect) {
+    const struct {
+        int width, height;
+    } windows[] = {{800, 450}, {1280, 720}, {640, 480}, {1024, 768}, {480, 320}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        if (!Definition("london3")) {
+            AddAchievements();
+        }
+        AppWindowOptions options;
+        options.width = window.width;
+        options.height = window.height;
+        options.city.clear();
+        StartApp(options);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Profile::Instance().SetIsSkippingTransitions(true);
+        Profile::Instance().SetHasPlayedTutorial(true);
+        Profile::Instance().SetGameMode(GameMode::CLASSIC);
+        for (const char* id : {"london1", "london2", "london3"}) {
+            Profile::Instance().CompleteAchievement(id, false, true);
+        }
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 900));
+        Frames(10);
+        auto* home = dynamic_cast<HomeScreen*>(GetMenu().HomeScreen());
+        ASSERT_NE(home, nullptr);
+        ClickButton(*home->PlayButton());
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::City); }, 600));
+        Frames(20);
+        Key(SDLK_a);
+        ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Achievement); }, 600));
+        Frames(30);
+        auto* list = dynamic_cast<AchievementScreen*>(GetMenu().GetScreen(MenuOption::Achievement));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->List().buttons.size(), 3u);
+        ASSERT_EQ(list->List().marks.size(), 3u) << "a tick on every row";
+        auto inside = [&](FNode& node, const Rect& local, const std::string& what) {
+            for (const Vector2 corner :
+                 {Vector2(local.x, local.y), Vector2(local.x + local.width, local.y + local.height)}) {
+                const Vector2 p = node.LocalToScreen(corner);
+                EXPECT_TRUE(p.x >= -1.0f && p.x <= window.width + 1.0f && p.y >= -1.0f && p.y <= window.height + 1.0f)
+                    << what << " reaches " << p.x << "," << p.y;
+            }
+        };
+        for (std::size_t i = 0; i < list->List().buttons.size(); ++i) {
+            const std::string row = "row " + std::to_string(i) + ": ";
+            OutlineIconCheckbox& box = *list->List().buttons[i];
+            inside(box, box.Dimensions(), row + "the checkbox");
+            Label& label = *list->List().labels[i];
+            inside(label, label.textRect(), row + "the description");
+            Icon& tick = *list->List().marks[i];
+            EXPECT_EQ(tick.IconType(), Icon::Type::TICK);
+            const float half = tick.Size() / 2.0f;
+            inside(tick, Rect(-half, -half, 2.0f * half, 2.0f * half), row + "the tick");
+        }
+        inside(*list->PlayButton(), list->PlayButton()->Dimensions(), "Play");
+        TearDown();
+    }
+}

@@ -57,6 +57,14 @@ float ScreenWidth() {
     return Corvane::screen && Corvane::screen->width > 0.0f ? Corvane::screen->width : 1024.0f;
 }
 
+// Half the width a menu screen's frame shows, in the frame's units: the window's half width undone by the menu's
+// aspect scale, as the back arrow is placed.
+float VisibleHalfWidth() {
+    const IAppServices* app = AppServices::Installed();
+    const float aspectScale = app && app->AspectScale() > 0.0f ? app->AspectScale() : 1.0f;
+    return ScreenWidth() * 0.5f / aspectScale;
+}
+
 // A name of an enumeration's table, compared ignoring case.
 template <typename E> std::optional<E> ParseIgnoringCase(const std::string& name) {
     for (const auto& entry : EnumInfo<E>::entries) {
@@ -361,7 +369,29 @@ void AchievementScreen::BuildMenu() {
 
     panel.Build(0.0f, 0.5f);
     const float firstWidth = list.buttons.empty() ? 0.0f : list.buttons.front()->Dimensions().width;
-    GetFrame().AddPanel(panel, Vector2(-firstWidth / 2.0f, 0.0f));
+    // Play keeps its place beside the city's card when the rows move left to fit.
+    const float shift = ShiftToFit(-firstWidth / 2.0f);
+    playButton->SetX(playButton->x() + shift);
+    GetFrame().AddPanel(panel, Vector2(-firstWidth / 2.0f - shift, 0.0f));
+}
+
+float AchievementScreen::ShiftToFit(float panelX) const {
+    // The rows start at the frame's centre and run right by the line-break width plus the tick's gap, a fixed
+    // length in the frame's units; a window narrower than 16:9 shows less of the frame, so at 4:3 the ticks would
+    // stand past its right edge. The list then moves left by as much as it must, keeping half a tick of margin;
+    // Play, below them at the left, stays put.
+    float right = 0.0f;
+    float margin = 0.0f;
+    for (std::size_t i = 0; i < list.buttons.size() && i < list.labels.size(); ++i) {
+        Label& label = *list.labels[i];
+        const Rect text = label.textRect();
+        right = std::max(right, list.buttons[i]->x() + label.x() + text.x + text.width);
+    }
+    for (const std::unique_ptr<Icon>& mark : list.marks) {
+        right = std::max(right, mark->x() + mark->Size() / 2.0f);
+        margin = std::max(margin, mark->Size() / 2.0f);
+    }
+    return std::max(0.0f, panelX + right + margin - VisibleHalfWidth());
 }
 
 std::function<void(Checkbox*)> AchievementScreen::CreateAchievementModeStartDelegate(

@@ -101,6 +101,8 @@ public:
 
 private:
     void RemovePanel();
+    // How far left of `panelX` the built list must stand for its right end to stay inside the window.
+    float ShiftToFit(float panelX) const;
 
     const CityDefinition* city = nullptr;
     std::unique_ptr<Panel> achievementPanel;
