@@ -99,6 +99,11 @@ private:
     void ParseClusterLine(const std::vector<std::string_view>& pieces);
     // The glyph a cluster draws under `variant` (its character in the sheet), `own` for 0 or one the sheet lacks.
     const FCharInfo& DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const;
+    // Reads a whole cluster's "draw=" list from pieces[at]; false (the cluster dropped) when it is malformed,
+    // longer than the cluster's characters, names a character the sheet lacks or spans a line feed.
+    bool ParseDrawnGlyphs(const std::vector<std::string_view>& pieces, std::size_t at, Cluster& cluster) const;
+    // The first whole cluster of `glyph` that prepared[i ..] holds and that no mark follows, null for none.
+    const Cluster* WholeClusterAt(const FCharInfo& glyph, std::size_t i) const;
     float KerningAmount(int first, int second) const;
     void CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
                    float a) const;
