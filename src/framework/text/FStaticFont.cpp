@@ -450,6 +450,37 @@ const Cluster* FStaticFont::WholeClusterAt(const FCharInfo& glyph, std::size_t i
     return nullptr;
 }
 
+const Cluster* FStaticFont::ClusterAt(const FCharInfo& glyph, std::size_t i, bool rightToLeft,
+                                      std::string_view text) const {
+    if (!rightToLeft) {
+        if (const Cluster* whole = WholeClusterAt(glyph, i)) {
+            return whole;
+        }
+    }
+    const std::size_t n = prepared.size();
+    int markCount = 0;
+    while (i + 1 + static_cast<std::size_t>(markCount) < n &&
+           isClusterMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
+        ++markCount;
+    }
+    if (markCount == 0) {
+        return nullptr;
+    }
+    for (const Cluster& candidate : *glyph.clusters) {
+        if (candidate.MatchesCluster(prepared.data(), static_cast<int>(i), markCount + 1)) {
+            return &candidate;
+        }
+    }
+    std::string glyphs;
+    for (int k = 0; k <= markCount; ++k) {
+        glyphs += std::to_string(static_cast<std::uint32_t>(prepared[i + static_cast<std::size_t>(k)]));
+        glyphs += k < markCount ? " " : "";
+    }
+    Veldra::Debug::LogWarning("Unable to find cluster for glyphs {0} in string {1} in font {2}.", glyphs,
+                              std::string(text), _name);
+    return nullptr;
+}
+
 const FCharInfo& FStaticFont::DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const {
     if (variant == 0) {
         return own;
@@ -579,34 +610,7 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
         }
 
         // A base letter with the marks that follow it drawn as one cluster.
-        const Cluster* cluster = nullptr;
-        int markCount = 0;
-        if (glyph.clusters && i + 1 < n && !rightToLeft) {
-            cluster = WholeClusterAt(glyph, i);
-        }
-        if (glyph.clusters && i + 1 < n && !cluster) {
-            while (i + 1 + static_cast<std::size_t>(markCount) < n &&
-                   isClusterMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
-                ++markCount;
-            }
-            if (markCount > 0) {
-                for (const Cluster& candidate : *glyph.clusters) {
-                    if (candidate.MatchesCluster(prepared.data(), static_cast<int>(i), markCount + 1)) {
-                        cluster = &candidate;
-                        break;
-                    }
-                }
-                if (!cluster) {
-                    std::string glyphs;
-                    for (int k = 0; k <= markCount; ++k) {
-                        glyphs += std::to_string(static_cast<std::uint32_t>(prepared[i + static_cast<std::size_t>(k)]));
-                        glyphs += k < markCount ? " " : "";
-                    }
-                    Veldra::Debug::LogWarning("Unable to find cluster for glyphs {0} in string {1} in font {2}.",
-                                              glyphs, std::string(text), _name);
-                }
-            }
-        }
+        const Cluster* cluster = glyph.clusters && i + 1 < n ? ClusterAt(glyph, i, rightToLeft, text) : nullptr;
 
         if (cluster && cluster->isWhole()) {
             for (const Cluster::Drawn& part : cluster->drawn) {
