@@ -22,7 +22,11 @@
 // a further one when a label's text first uses one of its characters.
 // Kerning pairs come from the first face's pair-adjustment table; clusters (a Thai or Devanagari base letter with
 // the marks that follow it in the locale texts, Devanagari once reordered and joined as the fonts draw it) draw the
-// glyphs the face substitutes in them, each mark on the face's mark anchors. The same inputs give the same bytes.
+// glyphs the face substitutes in them, each mark on the face's mark anchors. A Devanagari syllable that the face
+// draws in other glyphs than its letters' own (a conjunct letter, a vowel sign joined with the anusvara or the
+// reph, the short i as wide as its consonants) gets a whole cluster ("draw=" and its glyphs, each at its place from
+// the pen), taken from the face's conjunct and presentation substitutions (single, ligature, contextual and chained
+// ones, over the glyphs each lookup's flags do not skip). The same inputs give the same bytes.
 //
 // It also copies the dynamic font's faces to Fonts/ and writes "Fonts/HelveticaLTCom-Roman.json", the fallback
 // chain the dynamic font reads (regular and bold, the first face that has a character draws it). Exits non-zero
@@ -33,6 +37,7 @@
 #include "base/Utf8.h"
 #include "engine/Engine.h"
 #include "framework/text/FFont.h"
+#include "framework/text/FStaticFont.h"
 #include "framework/text/ThaiText.h"
 #include "native/RleImage.h"
 #include "text/Locale.h"
@@ -543,7 +548,15 @@ public:
     // The features on by default in every script; a script's own presentation features are added by the caller.
     static constexpr const char* DefaultFeatures[] = {"ccmp", "locl", "rlig", "calt", "clig"};
 
-    GlyphSubstitutions(FT_Face face, const char* script, const std::vector<std::string>& extraFeatures = {}) {
+    // With `ligatures`, the ligature substitutions (lookup type 4) join glyphs too, and each lookup skips the
+    // glyph classes its flags ignore (the face's GDEF): the glyph count may shrink. Without `defaults`, only
+    // `extraFeatures` are taken.
+    GlyphSubstitutions(FT_Face face, const char* script, const std::vector<std::string>& extraFeatures = {},
+                       bool ligatures = false, bool defaults = true)
+        : joins(ligatures) {
+        if (ligatures) {
+            LoadGlyphClasses(face);
+        }
         FT_ULong length = 0;
         if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length < 10) {
             return;
@@ -577,7 +590,8 @@ public:
             const std::uint32_t record = features + 2 + 6 * U16(langSys + 6 + 2 * k);
             const std::string tag = Tag(record);
             const bool wanted =
-                std::find(std::begin(DefaultFeatures), std::end(DefaultFeatures), tag) != std::end(DefaultFeatures) ||
+                (defaults &&
+                 std::find(std::begin(DefaultFeatures), std::end(DefaultFeatures), tag) != std::end(DefaultFeatures)) ||
                 std::find(extraFeatures.begin(), extraFeatures.end(), tag) != extraFeatures.end();
             if (!wanted) {
                 continue;
@@ -590,7 +604,34 @@ public:
         order.assign(lookups.begin(), lookups.end());
     }
 
-    // Substitutes in place; the glyph count stays.
+    // The face's class of a glyph (1 base, 2 ligature, 3 mark, 4 component; 0 unknown), read with `ligatures`; with
+    // `classTable` 10, its mark attachment class.
+    std::uint32_t ClassOf(std::uint32_t glyph, std::uint32_t classTable = 4) const {
+        if (glyphClasses.empty()) {
+            return 0;
+        }
+        auto at = [&](std::uint32_t o) {
+            return o + 2 <= glyphClasses.size() ? static_cast<std::uint32_t>(glyphClasses[o] << 8 | glyphClasses[o + 1])
+                                               : 0u;
+        };
+        const std::uint32_t table = at(classTable);
+        if (table == 0) {
+            return 0;
+        }
+        if (at(table) == 1) {
+            const std::uint32_t start = at(table + 2);
+            return glyph >= start && glyph - start < at(table + 4) ? at(table + 6 + 2 * (glyph - start)) : 0;
+        }
+        for (std::uint32_t i = 0, count = at(table + 2); at(table) == 2 && i < count; ++i) {
+            const std::uint32_t r = table + 4 + 6 * i;
+            if (glyph >= at(r) && glyph <= at(r + 2)) {
+                return at(r + 4);
+            }
+        }
+        return 0;
+    }
+
+    // Substitutes in place; the glyph count stays (unless `ligatures` was asked for).
     void Apply(std::vector<std::uint32_t>& glyphs) const {
         for (std::uint32_t lookup : order) {
             for (std::size_t at = 0; at < glyphs.size();) {
@@ -630,6 +671,10 @@ private:
         }
         const std::uint32_t lookup = lookupList + U16(lookupList + 2 + 2 * index);
         const std::uint32_t type = U16(lookup);
+        const std::uint32_t flags = U16(lookup + 2);
+        if (Skips(flags, glyphs[at])) {
+            return 0;
+        }
         for (std::uint32_t i = 0; i < U16(lookup + 4); ++i) {
             std::uint32_t sub = lookup + U16(lookup + 6 + 2 * i);
             std::uint32_t subType = type;
@@ -637,7 +682,11 @@ private:
                 subType = U16(sub + 2);
                 sub += U32(sub + 4);
             }
-            if (subType == 1) {
+            if (subType == 4 && joins) {
+                if (LigatureAt(sub, glyphs, at, flags) != 0) {
+                    return 1;
+                }
+            } else if (subType == 1) {
                 const int covered = Coverage(sub + U16(sub + 2), glyphs[at]);
                 if (covered < 0) {
                     continue;
@@ -651,7 +700,15 @@ private:
                     return 1;
                 }
             } else if (subType == 6 && U16(sub) == 3) {
-                if (const std::size_t matched = ChainAt(sub, glyphs, at, depth)) {
+                if (const std::size_t matched = ChainAt(sub, glyphs, at, depth, flags)) {
+                    return matched;
+                }
+            } else if (subType == 5 && joins && (U16(sub) == 1 || U16(sub) == 2)) {
+                if (const std::size_t matched = ContextAt(sub, glyphs, at, depth, flags)) {
+                    return matched;
+                }
+            } else if (subType == 6 && U16(sub) == 2 && joins) {
+                if (const std::size_t matched = ClassChainAt(sub, glyphs, at, depth, flags)) {
                     return matched;
                 }
             }
@@ -659,43 +716,234 @@ private:
         return 0;
     }
 
-    // A chained context of coverages (backtrack nearest first, input, lookahead) at glyphs[at].
-    std::size_t ChainAt(std::uint32_t sub, std::vector<std::uint32_t>& glyphs, std::size_t at, int depth) const {
+    // A chained context of coverages (backtrack nearest first, input, lookahead) at glyphs[at], over the glyphs
+    // the lookup's flags do not skip.
+    std::size_t ChainAt(std::uint32_t sub, std::vector<std::uint32_t>& glyphs, std::size_t at, int depth,
+                        std::uint32_t flags) const {
         std::uint32_t p = sub + 2;
         const std::uint32_t backtrack = U16(p);
-        for (std::uint32_t k = 0; k < backtrack; ++k) {
-            if (k >= at || Coverage(sub + U16(p + 2 + 2 * k), glyphs[at - 1 - k]) < 0) {
+        std::size_t k = at;
+        for (std::uint32_t b = 0; b < backtrack; ++b) {
+            k = Step(glyphs, k, flags, false);
+            if (k == glyphs.size() || Coverage(sub + U16(p + 2 + 2 * b), glyphs[k]) < 0) {
                 return 0;
             }
         }
         p += 2 + 2 * backtrack;
         const std::uint32_t input = U16(p);
-        if (input == 0 || at + input > glyphs.size()) {
-            return 0;
-        }
-        for (std::uint32_t k = 0; k < input; ++k) {
-            if (Coverage(sub + U16(p + 2 + 2 * k), glyphs[at + k]) < 0) {
+        std::vector<std::size_t> places;
+        for (std::uint32_t c = 0; c < input; ++c) {
+            const std::size_t place = c == 0 ? at : Step(glyphs, places.back(), flags, true);
+            if (place == glyphs.size() || Coverage(sub + U16(p + 2 + 2 * c), glyphs[place]) < 0) {
                 return 0;
             }
+            places.push_back(place);
+        }
+        if (places.empty()) {
+            return 0;
         }
         p += 2 + 2 * input;
         const std::uint32_t lookahead = U16(p);
-        for (std::uint32_t k = 0; k < lookahead; ++k) {
-            if (at + input + k >= glyphs.size() || Coverage(sub + U16(p + 2 + 2 * k), glyphs[at + input + k]) < 0) {
+        k = places.back();
+        for (std::uint32_t c = 0; c < lookahead; ++c) {
+            k = Step(glyphs, k, flags, true);
+            if (k == glyphs.size() || Coverage(sub + U16(p + 2 + 2 * c), glyphs[k]) < 0) {
                 return 0;
             }
         }
         p += 2 + 2 * lookahead;
-        for (std::uint32_t k = 0; k < U16(p); ++k) {
-            const std::uint32_t sequence = U16(p + 2 + 4 * k);
+        const std::size_t count = glyphs.size();
+        for (std::uint32_t r = 0; r < U16(p) && glyphs.size() == count; ++r) {
+            const std::uint32_t sequence = U16(p + 2 + 4 * r);
             if (sequence < input) {
-                ApplyAt(U16(p + 4 + 4 * k), glyphs, at + sequence, depth + 1);
+                ApplyAt(U16(p + 4 + 4 * r), glyphs, places[sequence], depth + 1);
             }
         }
-        return input;
+        return glyphs.size() == count ? places.back() - at + 1 : 1;
+    }
+
+    // A glyph's class in a class table of the GSUB table (0 when it names none).
+    std::uint32_t ClassIn(std::uint32_t table, std::uint32_t glyph) const {
+        if (U16(table) == 1) {
+            const std::uint32_t start = U16(table + 2);
+            return glyph >= start && glyph - start < U16(table + 4) ? U16(table + 6 + 2 * (glyph - start)) : 0;
+        }
+        for (std::uint32_t i = 0, count = U16(table + 2); U16(table) == 2 && i < count; ++i) {
+            const std::uint32_t r = table + 4 + 6 * i;
+            if (glyph >= U16(r) && glyph <= U16(r + 2)) {
+                return U16(r + 4);
+            }
+        }
+        return 0;
+    }
+
+    // A context of glyphs (format 1) or glyph classes (format 2) at glyphs[at]: the rules of the first glyph (or
+    // its class) in order.
+    std::size_t ContextAt(std::uint32_t sub, std::vector<std::uint32_t>& glyphs, std::size_t at, int depth,
+                          std::uint32_t flags) const {
+        const int covered = Coverage(sub + U16(sub + 2), glyphs[at]);
+        if (covered < 0) {
+            return 0;
+        }
+        const bool byClass = U16(sub) == 2;
+        const std::uint32_t classes = byClass ? sub + U16(sub + 4) : 0;
+        const std::uint32_t setIndex = byClass ? ClassIn(classes, glyphs[at]) : static_cast<std::uint32_t>(covered);
+        const std::uint32_t setsAt = sub + (byClass ? 8 : 6);
+        if (setIndex >= U16(setsAt - 2) || U16(setsAt + 2 * setIndex) == 0) {
+            return 0;
+        }
+        const std::uint32_t set = sub + U16(setsAt + 2 * setIndex);
+        for (std::uint32_t r = 0; r < U16(set); ++r) {
+            const std::uint32_t rule = set + U16(set + 2 + 2 * r);
+            const std::uint32_t input = U16(rule);
+            std::vector<std::size_t> places = {at};
+            bool matches = input > 0;
+            for (std::uint32_t c = 1; c < input && matches; ++c) {
+                const std::size_t place = Step(glyphs, places.back(), flags, true);
+                const std::uint32_t want = U16(rule + 2 + 2 * c);
+                matches = place != glyphs.size() && (byClass ? ClassIn(classes, glyphs[place]) : glyphs[place]) == want;
+                places.push_back(place);
+            }
+            if (!matches) {
+                continue;
+            }
+            const std::uint32_t records = rule + 2 + 2 * input;
+            const std::size_t count = glyphs.size();
+            for (std::uint32_t q = 0; q < U16(rule + 2) && glyphs.size() == count; ++q) {
+                const std::uint32_t sequence = U16(records + 4 * q);
+                if (sequence < input) {
+                    ApplyAt(U16(records + 2 + 4 * q), glyphs, places[sequence], depth + 1);
+                }
+            }
+            return glyphs.size() == count ? places.back() - at + 1 : 1;
+        }
+        return 0;
+    }
+
+    // A chained context of glyph classes (format 2) at glyphs[at]: the rules of the first glyph's class in order.
+    std::size_t ClassChainAt(std::uint32_t sub, std::vector<std::uint32_t>& glyphs, std::size_t at, int depth,
+                             std::uint32_t flags) const {
+        if (Coverage(sub + U16(sub + 2), glyphs[at]) < 0) {
+            return 0;
+        }
+        const std::uint32_t backtrackClasses = sub + U16(sub + 4);
+        const std::uint32_t inputClasses = sub + U16(sub + 6);
+        const std::uint32_t lookaheadClasses = sub + U16(sub + 8);
+        const std::uint32_t first = ClassIn(inputClasses, glyphs[at]);
+        if (first >= U16(sub + 10) || U16(sub + 12 + 2 * first) == 0) {
+            return 0;
+        }
+        const std::uint32_t set = sub + U16(sub + 12 + 2 * first);
+        for (std::uint32_t r = 0; r < U16(set); ++r) {
+            std::uint32_t p = set + U16(set + 2 + 2 * r);
+            const std::uint32_t backtrack = U16(p);
+            std::size_t k = at;
+            bool matches = true;
+            for (std::uint32_t b = 0; b < backtrack && matches; ++b) {
+                k = Step(glyphs, k, flags, false);
+                matches = k != glyphs.size() && ClassIn(backtrackClasses, glyphs[k]) == U16(p + 2 + 2 * b);
+            }
+            p += 2 + 2 * backtrack;
+            const std::uint32_t input = U16(p);
+            std::vector<std::size_t> places = {at};
+            for (std::uint32_t c = 1; c < input && matches; ++c) {
+                const std::size_t place = Step(glyphs, places.back(), flags, true);
+                matches = place != glyphs.size() && ClassIn(inputClasses, glyphs[place]) == U16(p + 2 * c);
+                places.push_back(place);
+            }
+            p += 2 * std::max<std::uint32_t>(input, 1);
+            const std::uint32_t lookahead = U16(p);
+            k = places.back();
+            for (std::uint32_t c = 0; c < lookahead && matches; ++c) {
+                k = Step(glyphs, k, flags, true);
+                matches = k != glyphs.size() && ClassIn(lookaheadClasses, glyphs[k]) == U16(p + 2 + 2 * c);
+            }
+            if (!matches || input == 0) {
+                continue;
+            }
+            p += 2 + 2 * lookahead;
+            const std::size_t count = glyphs.size();
+            for (std::uint32_t q = 0; q < U16(p) && glyphs.size() == count; ++q) {
+                const std::uint32_t sequence = U16(p + 2 + 4 * q);
+                if (sequence < input) {
+                    ApplyAt(U16(p + 4 + 4 * q), glyphs, places[sequence], depth + 1);
+                }
+            }
+            return glyphs.size() == count ? places.back() - at + 1 : 1;
+        }
+        return 0;
+    }
+
+    void LoadGlyphClasses(FT_Face face) {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, TTAG_GDEF, 0, nullptr, &length) != 0 || length < 6) {
+            return;
+        }
+        glyphClasses.resize(length);
+        if (FT_Load_Sfnt_Table(face, TTAG_GDEF, 0, glyphClasses.data(), &length) != 0) {
+            glyphClasses.clear();
+        }
+    }
+    // Whether a lookup with these flags passes over the glyph (ignore base glyphs, ligatures, marks).
+    bool Skips(std::uint32_t flags, std::uint32_t glyph) const {
+        if (!joins || (flags & 0xFF0E) == 0) {
+            return false;
+        }
+        const std::uint32_t c = ClassOf(glyph);
+        if ((flags & 0xFF00) != 0 && c == 3 && ClassOf(glyph, 10) != flags >> 8) {
+            return true; // a mark of another attachment class than the lookup takes
+        }
+        return ((flags & 2) && c == 1) || ((flags & 4) && c == 2) || ((flags & 8) && c == 3);
+    }
+    // The next (or previous) glyph after `from` that the lookup does not skip; glyphs.size() when none.
+    std::size_t Step(const std::vector<std::uint32_t>& glyphs, std::size_t from, std::uint32_t flags,
+                     bool forward) const {
+        std::size_t k = from;
+        for (;;) {
+            if (forward ? k + 1 >= glyphs.size() : k == 0) {
+                return glyphs.size();
+            }
+            k = forward ? k + 1 : k - 1;
+            if (!Skips(flags, glyphs[k])) {
+                return k;
+            }
+        }
+    }
+    // A ligature subtable (format 1) at glyphs[at]: joins them and gives 1, or 0 when none matches.
+    std::size_t LigatureAt(std::uint32_t sub, std::vector<std::uint32_t>& glyphs, std::size_t at,
+                           std::uint32_t flags) const {
+        const int index = Coverage(sub + U16(sub + 2), glyphs[at]);
+        if (U16(sub) != 1 || index < 0 || static_cast<std::uint32_t>(index) >= U16(sub + 4)) {
+            return 0;
+        }
+        const std::uint32_t set = sub + U16(sub + 6 + 2 * static_cast<std::uint32_t>(index));
+        for (std::uint32_t l = 0; l < U16(set); ++l) {
+            const std::uint32_t ligature = set + U16(set + 2 + 2 * l);
+            const std::uint32_t components = U16(ligature + 2);
+            std::vector<std::size_t> places = {at};
+            for (std::uint32_t c = 1; c < components; ++c) {
+                const std::size_t next = Step(glyphs, places.back(), flags, true);
+                if (next == glyphs.size() || glyphs[next] != U16(ligature + 4 + 2 * (c - 1))) {
+                    places.clear();
+                    break;
+                }
+                places.push_back(next);
+            }
+            if (places.empty() || components == 0) {
+                continue;
+            }
+            glyphs[at] = U16(ligature);
+            for (std::size_t k = places.size(); k-- > 1;) {
+                glyphs.erase(glyphs.begin() + static_cast<std::ptrdiff_t>(places[k]));
+            }
+            return 1;
+        }
+        return 0;
     }
 
     std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> glyphClasses; // the GDEF table, with `joins`
+    bool joins = false;
     std::uint32_t lookupList = 0;
     std::vector<std::uint32_t> order; // lookup indices, in the table's order
 };
@@ -880,6 +1128,182 @@ int PackRows(std::vector<Glyph*>& glyphs, int width) {
     return height > MaxSheetSide ? -1 : height;
 }
 
+// A glyph of a sheet's face drawn under a private code point: a Devanagari form or a variant.
+struct Form {
+    std::size_t face = 0;
+    FT_UInt index = 0;
+};
+
+// Cuts a Devanagari word, reordered and joined as the sheets draw it, into syllables: each letter with what joins
+// it to the letters after it (a half form, a virama, a joiner, the short i drawn before its consonants) and the
+// vowel signs and marks after it.
+std::vector<std::u32string> Syllables(const std::u32string& word) {
+    auto joinsNext = [](char32_t c) {
+        return (c >= FFont::DevanagariHalfForms && c < FFont::DevanagariHalfForms + 0x100) ||
+               (c >= FFont::DevanagariConjunctHalves && c < FFont::DevanagariConjunctHalves + 0x100) ||
+               c == 0x094D || c == 0x200D || c == 0x200C || c == 0x093F;
+    };
+    auto trails = [](char32_t c) {
+        return FFont::isDevanagariMark(c) || (c >= 0x093A && c <= 0x094F && c != 0x093F);
+    };
+    std::vector<std::u32string> syllables;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (syllables.empty() || (!trails(word[i]) && !joinsNext(word[i - 1]))) {
+            syllables.emplace_back();
+        }
+        syllables.back().push_back(word[i]);
+    }
+    return syllables;
+}
+
+// A Devanagari syllable the face draws in other glyphs than its characters' own (a conjunct letter, a vowel sign
+// joined with the anusvara or the reph, the short i as wide as the consonants it stands over): the glyphs, each
+// under its character in the sheet (a variant's private code point for a glyph no character of it has).
+struct WholeSyllable {
+    std::size_t face = 0;
+    std::vector<char32_t> codes;
+    std::vector<bool> marks; // per glyph: the face's mark class
+};
+
+// The syllables of `words` (as the sheets draw them) that the Devanagari face `f` shapes into other glyphs, by
+// its conjunct features and then its presentation ones, as a run of glyphs takes them. Their variants join
+// `forms`, and `wanted`.
+std::map<std::u32string, WholeSyllable> ShapeSyllables(const std::set<std::u32string>& words, FT_Face face,
+                                                       std::size_t f, std::map<char32_t, Form>& forms,
+                                                       std::map<char32_t, int>& wanted) {
+    const GlyphSubstitutions conjuncts(face, "dev2", {"akhn", "cjct"}, true, false);
+    const GlyphSubstitutions presentation(face, "dev2", {"nukt", "pres", "abvs", "blws", "psts", "haln"}, true);
+    std::map<std::u32string, WholeSyllable> whole;
+    for (const std::u32string& word : words) {
+        for (const std::u32string& syllable : Syllables(word)) {
+            if (syllable.size() < 2 || syllable.size() > FStaticFont::MaxClusterMarks + 1 ||
+                whole.count(syllable) != 0) {
+                continue;
+            }
+            std::vector<std::uint32_t> nominal;
+            std::map<std::uint32_t, char32_t> codeOf;
+            for (char32_t c : syllable) {
+                const auto form = forms.find(c);
+                const std::uint32_t glyph = form != forms.end() ? (form->second.face == f ? form->second.index : 0)
+                                                                : FT_Get_Char_Index(face, c);
+                nominal.push_back(glyph);
+                codeOf.emplace(glyph, c);
+            }
+            if (std::find(nominal.begin(), nominal.end(), 0u) != nominal.end()) {
+                continue;
+            }
+            // The reph over vowel signs above stands after them in the face's order (before an anusvara or a
+            // candrabindu), where it joins with them.
+            const std::size_t reph = syllable.find(FFont::DevanagariReph);
+            std::size_t after = reph;
+            while (after != std::u32string::npos && after + 1 < syllable.size() &&
+                   FFont::isDevanagariMark(syllable[after + 1]) && syllable[after + 1] > 0x0902) {
+                ++after;
+            }
+            if (after != reph) {
+                std::rotate(nominal.begin() + static_cast<std::ptrdiff_t>(reph),
+                            nominal.begin() + static_cast<std::ptrdiff_t>(reph) + 1,
+                            nominal.begin() + static_cast<std::ptrdiff_t>(after) + 1);
+            }
+            std::vector<std::uint32_t> shaped = nominal;
+            conjuncts.Apply(shaped);
+            presentation.Apply(shaped);
+            if (shaped == nominal || shaped.empty()) {
+                continue;
+            }
+            WholeSyllable drawn{f, {}, {}};
+            for (std::uint32_t glyph : shaped) {
+                const auto own = codeOf.find(glyph);
+                const char32_t code = own != codeOf.end() ? own->second : FFont::GlyphVariants + glyph;
+                if (code >= FFont::GlyphVariantsEnd) {
+                    drawn.codes.clear();
+                    break;
+                }
+                if (own == codeOf.end()) {
+                    forms[code] = {f, static_cast<FT_UInt>(glyph)};
+                    wanted[code] += 1;
+                }
+                drawn.codes.push_back(code);
+                drawn.marks.push_back(presentation.ClassOf(glyph) == 3);
+            }
+            if (!drawn.codes.empty()) {
+                whole.emplace(syllable, std::move(drawn));
+            }
+        }
+    }
+    return whole;
+}
+
+// The cluster lines of the whole syllables, longest first (the layout takes the first that matches): each glyph
+// after the one before it, a mark on the face's anchors of the glyph it attaches to.
+std::vector<std::string> WholeClusterLines(const std::map<std::u32string, WholeSyllable>& syllables,
+                                           const std::map<char32_t, const Glyph*>& byCode,
+                                           const std::vector<MarkAnchors>& anchors, const std::vector<FT_Face>& faces,
+                                           int pixelSize) {
+    std::vector<std::pair<std::u32string, std::string>> lines;
+    for (const auto& [syllable, whole] : syllables) {
+        const MarkAnchors& table = anchors[whole.face];
+        const double unitsToPixel = static_cast<double>(pixelSize) / faces[whole.face]->units_per_EM;
+        std::ostringstream draw;
+        double pen = 0.0;
+        const Glyph* base = nullptr;
+        const Glyph* previous = nullptr;
+        double baseX = 0.0, previousX = 0.0, previousY = 0.0; // pixels, y up
+        bool complete = true;
+        for (std::size_t k = 0; k < whole.codes.size() && complete; ++k) {
+            const auto found = byCode.find(whole.codes[k]);
+            complete = found != byCode.end();
+            if (!complete) {
+                break;
+            }
+            const Glyph* g = found->second;
+            double x = pen, y = 0.0;
+            if (whole.marks[k]) {
+                std::optional<MarkAnchors::Offset> onMark;
+                if (previous && previous != base) {
+                    onMark = table.OnMark(previous->index, g->index);
+                }
+                const std::optional<MarkAnchors::Offset> onBase =
+                    base ? table.OnBase(base->index, g->index) : std::nullopt;
+                if (onMark) {
+                    x = previousX + onMark->x * unitsToPixel;
+                    y = previousY + onMark->y * unitsToPixel;
+                } else if (onBase) {
+                    x = baseX + onBase->x * unitsToPixel;
+                    y = onBase->y * unitsToPixel;
+                }
+            } else {
+                base = g;
+                baseX = x;
+            }
+            draw << " " << static_cast<std::uint32_t>(whole.codes[k]) << " " << std::lround(x) << " "
+                 << -std::lround(y);
+            pen += g->advance;
+            previous = g;
+            previousX = x;
+            previousY = y;
+        }
+        if (!complete) {
+            continue;
+        }
+        std::ostringstream line;
+        line << "cluster base=" << static_cast<std::uint32_t>(syllable[0]) << " xadvance=" << std::lround(pen)
+             << " markcount=" << syllable.size() - 1;
+        for (std::size_t k = 1; k < syllable.size(); ++k) {
+            line << " " << static_cast<std::uint32_t>(syllable[k]) << " 0 0";
+        }
+        line << " draw=" << whole.codes.size() << draw.str();
+        lines.emplace_back(syllable, line.str());
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::vector<std::string> out;
+    for (auto& [syllable, line] : lines) {
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& charset, const CharsetText& text,
                 int scale) {
     Sheet sheet;
@@ -903,10 +1327,6 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         wanted[c] += 1 << 20; // ASCII always comes first
     }
     // Devanagari's conjunct forms, drawn by the script's face under private code points.
-    struct Form {
-        std::size_t face = 0;
-        FT_UInt index = 0;
-    };
     std::map<char32_t, Form> forms;
     if (charset == "devanagari") {
         for (const auto& [code, index] : DevanagariForms(faces.back())) {
@@ -943,6 +1363,7 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
     }
     // Devanagari clusters: each base letter (or form) with the marks after it, as the fonts draw the words of the
     // texts once reordered and joined into the forms this sheet carries.
+    std::set<std::u32string> preparedWords; // the Devanagari words as the sheet's layout takes them
     if (charset == "devanagari") {
         auto has = [&](char32_t c) {
             return forms.count(c) != 0 || (c < FFont::DevanagariHalfForms && wanted.count(c) != 0);
@@ -950,6 +1371,7 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
         for (std::u32string word : text.devanagariWords) {
             FFont::ReorderDevanagari(word);
             FFont::ShapeDevanagari(word, has);
+            preparedWords.insert(word);
             for (std::size_t i = 0; i < word.size(); ++i) {
                 std::size_t j = i + 1;
                 while (!FFont::isDevanagariMark(word[i]) && j < word.size() && FFont::isDevanagariMark(word[j])) {
@@ -1016,6 +1438,9 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             drawnIn[cluster] = std::move(drawn);
         }
     }
+    const std::map<std::u32string, WholeSyllable> wholeSyllables =
+        charset == "devanagari" ? ShapeSyllables(preparedWords, faces.back(), faces.size() - 1, forms, wanted)
+                                : std::map<std::u32string, WholeSyllable>{};
     std::vector<Glyph> glyphs;
     for (const auto& [code, uses] : wanted) {
         if (code < 32 || code == 0x200F || code == 0x200E || code == 0xFEFF) {
@@ -1224,6 +1649,8 @@ Sheet BakeSheet(FT_Library library, const FontSpec& font, const std::string& cha
             clusterLines.push_back(line.str());
         }
     }
+    std::vector<std::string> wholeLines = WholeClusterLines(wholeSyllables, byCode, anchors, faces, pixelSize);
+    clusterLines.insert(clusterLines.begin(), wholeLines.begin(), wholeLines.end());
     config << "clusters count=" << clusterLines.size() << "\n";
     for (const std::string& line : clusterLines) {
         config << line << "\n";

@@ -18,6 +18,17 @@ public:
     std::uint32_t drawnBase = 0;             // the glyph drawn for the base, 0 for its own
     std::vector<std::uint32_t> drawnMarks;   // one per mark, 0 for its own (or empty: every mark its own)
 
+    // A syllable drawn whole, in the glyphs the face joins and varies it into (a conjunct letter, a vowel sign
+    // with the anusvara, the short i as wide as its consonants): the characters after the base (`marks`) need not
+    // be marks, and `drawn` replaces the base and all of them, each glyph at its offset from the pen (points, y
+    // down). Never more glyphs than the cluster has characters.
+    struct Drawn {
+        std::uint32_t code = 0; // its character in the sheet
+        Vector2 position;
+    };
+    std::vector<Drawn> drawn;
+    bool isWhole() const { return !drawn.empty(); }
+
     // True when `length` is the base plus exactly the marks and text[startIndex + 1 ..] holds them in order. The
     // base itself is not compared: the caller found this cluster on it.
     bool MatchesCluster(const char32_t* text, int startIndex, int length) const;

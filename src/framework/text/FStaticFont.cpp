@@ -367,6 +367,7 @@ void FStaticFont::ParseKerningLine(const std::vector<std::string_view>& pieces, 
 void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) {
     const float scaleInverse = Corvane::resourceScaleInverse;
     Cluster* cluster = nullptr;
+    FCharInfo* owner = nullptr; // the base the cluster is on
     std::size_t markCount = 0;
     for (std::size_t p = 1; p < pieces.size() && p <= 3; ++p) {
         const std::string_view key = KeyOf(pieces[p]);
@@ -379,6 +380,7 @@ void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) 
                     base.clusters.emplace();
                 }
                 cluster = &base.clusters->emplace_back();
+                owner = &base;
             }
         } else if (key == "xadvance" && cluster) {
             cluster->xAdvance = scaleInverse * _configRatio * static_cast<float>(Integer(value));
@@ -395,8 +397,14 @@ void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) 
                                             scaleInverse * Decimal(ValueOf(pieces[6 + 3 * k])) * _configRatio);
     }
     // The glyphs drawn in their place, when the face substitutes any: the base's, then one per mark. A code the
-    // sheet does not carry is drawn as its own glyph.
+    // sheet does not carry is drawn as its own glyph. Or the glyphs a whole syllable is drawn in.
     const std::size_t glyphsAt = 4 + 3 * cluster->marks.size();
+    if (glyphsAt < pieces.size() && KeyOf(pieces[glyphsAt]) == "draw") {
+        if (cluster->marks.size() != markCount || !ParseDrawnGlyphs(pieces, glyphsAt, *cluster)) {
+            owner->clusters->pop_back();
+        }
+        return;
+    }
     if (glyphsAt < pieces.size() && KeyOf(pieces[glyphsAt]) == "glyphs") {
         auto drawn = [&](std::string_view value) {
             const auto code = static_cast<std::uint32_t>(ClampedInt(Integer(value)));
@@ -407,6 +415,70 @@ void FStaticFont::ParseClusterLine(const std::vector<std::string_view>& pieces) 
             cluster->drawnMarks.push_back(glyphsAt + 1 + k < pieces.size() ? drawn(pieces[glyphsAt + 1 + k]) : 0u);
         }
     }
+}
+
+bool FStaticFont::ParseDrawnGlyphs(const std::vector<std::string_view>& pieces, std::size_t at,
+                                   Cluster& cluster) const {
+    const float scale = Corvane::resourceScaleInverse * _configRatio;
+    const long long count = Integer(ValueOf(pieces[at]));
+    if (count < 1 || count > static_cast<long long>(cluster.marks.size()) + 1 ||
+        at + 3 * static_cast<std::size_t>(count) >= pieces.size() ||
+        std::find(cluster.marks.begin(), cluster.marks.end(), ASCII_NEWLINE) != cluster.marks.end()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+        const auto code = static_cast<std::uint32_t>(ClampedInt(Integer(pieces[at + 1 + 3 * k])));
+        auto found = _charInfosByID.find(static_cast<char32_t>(code));
+        if (code == 0 || found == _charInfosByID.end() || found->second == &_emptyGlyph) {
+            return false;
+        }
+        cluster.drawn.push_back({code, Vector2(scale * Decimal(pieces[at + 2 + 3 * k]),
+                                               scale * Decimal(pieces[at + 3 + 3 * k]))});
+    }
+    return true;
+}
+
+const Cluster* FStaticFont::WholeClusterAt(const FCharInfo& glyph, std::size_t i) const {
+    const std::size_t n = prepared.size();
+    for (const Cluster& candidate : *glyph.clusters) {
+        const std::size_t end = i + 1 + candidate.marks.size();
+        if (candidate.isWhole() && end <= n && (end == n || !isClusterMark(prepared[end])) &&
+            candidate.MatchesCluster(prepared.data(), static_cast<int>(i), static_cast<int>(end - i))) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+const Cluster* FStaticFont::ClusterAt(const FCharInfo& glyph, std::size_t i, bool rightToLeft,
+                                      std::string_view text) const {
+    if (!rightToLeft) {
+        if (const Cluster* whole = WholeClusterAt(glyph, i)) {
+            return whole;
+        }
+    }
+    const std::size_t n = prepared.size();
+    int markCount = 0;
+    while (i + 1 + static_cast<std::size_t>(markCount) < n &&
+           isClusterMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
+        ++markCount;
+    }
+    if (markCount == 0) {
+        return nullptr;
+    }
+    for (const Cluster& candidate : *glyph.clusters) {
+        if (candidate.MatchesCluster(prepared.data(), static_cast<int>(i), markCount + 1)) {
+            return &candidate;
+        }
+    }
+    std::string glyphs;
+    for (int k = 0; k <= markCount; ++k) {
+        glyphs += std::to_string(static_cast<std::uint32_t>(prepared[i + static_cast<std::size_t>(k)]));
+        glyphs += k < markCount ? " " : "";
+    }
+    Veldra::Debug::LogWarning("Unable to find cluster for glyphs {0} in string {1} in font {2}.", glyphs,
+                              std::string(text), _name);
+    return nullptr;
 }
 
 const FCharInfo& FStaticFont::DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const {
@@ -538,38 +610,22 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
         }
 
         // A base letter with the marks that follow it drawn as one cluster.
-        const Cluster* cluster = nullptr;
-        int markCount = 0;
-        if (glyph.clusters && i + 1 < n) {
-            while (i + 1 + static_cast<std::size_t>(markCount) < n &&
-                   isClusterMark(prepared[i + 1 + static_cast<std::size_t>(markCount)])) {
-                ++markCount;
-            }
-            if (markCount > 0) {
-                for (const Cluster& candidate : *glyph.clusters) {
-                    if (candidate.MatchesCluster(prepared.data(), static_cast<int>(i), markCount + 1)) {
-                        cluster = &candidate;
-                        break;
-                    }
-                }
-                if (!cluster) {
-                    std::string glyphs;
-                    for (int k = 0; k <= markCount; ++k) {
-                        glyphs += std::to_string(static_cast<std::uint32_t>(prepared[i + static_cast<std::size_t>(k)]));
-                        glyphs += k < markCount ? " " : "";
-                    }
-                    Veldra::Debug::LogWarning("Unable to find cluster for glyphs {0} in string {1} in font {2}.",
-                                              glyphs, std::string(text), _name);
-                }
-            }
-        }
+        const Cluster* cluster = glyph.clusters && i + 1 < n ? ClusterAt(glyph, i, rightToLeft, text) : nullptr;
 
-        if (drawn) {
+        if (cluster && cluster->isWhole()) {
+            for (const Cluster::Drawn& part : cluster->drawn) {
+                const FCharInfo& g = *_charInfosByID.at(static_cast<char32_t>(part.code));
+                if (g.width > 0.0f && g.height > 0.0f) {
+                    place(g, x, part.position.x + g.offsetX, part.position.y + g.offsetY);
+                    lineHasDrawn = true;
+                }
+            }
+        } else if (drawn) {
             const FCharInfo& face = cluster ? DrawnGlyph(cluster->drawnBase, glyph) : glyph;
             place(face, x, face.offsetX, face.offsetY);
             lineHasDrawn = true;
         }
-        if (cluster) {
+        if (cluster && !cluster->isWhole()) {
             for (std::size_t k = 0; k < cluster->marks.size(); ++k) {
                 const std::uint32_t own = k < cluster->drawnMarks.size() && cluster->drawnMarks[k] != 0
                                               ? cluster->drawnMarks[k]
@@ -581,6 +637,8 @@ void FStaticFont::GetQuadInfoForText(std::string_view text, const FTextParams& l
                     lineHasDrawn = true;
                 }
             }
+        }
+        if (cluster) {
             i += cluster->marks.size();
         }
         if (!rightToLeft) {

@@ -99,6 +99,14 @@ private:
     void ParseClusterLine(const std::vector<std::string_view>& pieces);
     // The glyph a cluster draws under `variant` (its character in the sheet), `own` for 0 or one the sheet lacks.
     const FCharInfo& DrawnGlyph(std::uint32_t variant, const FCharInfo& own) const;
+    // Reads a whole cluster's "draw=" list from pieces[at]; false (the cluster dropped) when it is malformed,
+    // longer than the cluster's characters, names a character the sheet lacks or spans a line feed.
+    bool ParseDrawnGlyphs(const std::vector<std::string_view>& pieces, std::size_t at, Cluster& cluster) const;
+    // The first whole cluster of `glyph` that prepared[i ..] holds and that no mark follows, null for none.
+    const Cluster* WholeClusterAt(const FCharInfo& glyph, std::size_t i) const;
+    // The cluster of `glyph` at prepared[i] (a whole one first, in left-to-right text), null for none; logs the
+    // marks that follow it when no cluster matches them. `text` is the text as given, for the warning.
+    const Cluster* ClusterAt(const FCharInfo& glyph, std::size_t i, bool rightToLeft, std::string_view text) const;
     float KerningAmount(int first, int second) const;
     void CloseLine(FLetterQuadLine& line, int count, float minX, float maxX, float minY, float maxY, float y,
                    float a) const;

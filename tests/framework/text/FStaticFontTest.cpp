@@ -230,3 +230,48 @@ TEST(FStaticFontVariants, AClusterDrawsTheGlyphsItNamesAndItsOwnWhereTheSheetLac
     EXPECT_EQ(lines[0].quads[1].charInfo->charID, static_cast<int>(FFont::GlyphVariants + 40));
     EXPECT_FLOAT_EQ(lines[0].quads[1].rect.x, 4.0f); // 10 - 6
 }
+
+// Syllables drawn whole: ka with the long i and the anusvara in two glyphs (the sign joined with the anusvara),
+// ka with the long i in its variant; the longest that the text holds wins, none is taken when a mark follows
+// it, and lines that ask for more glyphs than characters, a glyph the sheet lacks or a line feed are dropped.
+TEST(FStaticFontWholeClusters, ASyllableDrawsItsGlyphsWhereTheyStandAndMalformedOnesAreDropped) {
+    const std::string iSign = std::to_string(FFont::GlyphVariants + 11);
+    const std::string joined = std::to_string(FFont::GlyphVariants + 12);
+    const std::string config =
+        "info face=\"d\" size=20\ncommon lineHeight=20 base=16 scaleW=0 scaleH=64 pages=1\nchars count=6\n"
+        "char id=2325 x=0 y=0 width=10 height=12 xoffset=1 yoffset=4 xadvance=11\n"
+        "char id=2368 x=12 y=0 width=4 height=12 xoffset=0 yoffset=4 xadvance=5\n"
+        "char id=2306 x=24 y=0 width=3 height=3 xoffset=-3 yoffset=0 xadvance=0\n"
+        "char id=2381 x=28 y=0 width=3 height=3 xoffset=-3 yoffset=-14 xadvance=0\n"
+        "char id=" + iSign + " x=36 y=0 width=6 height=14 xoffset=0 yoffset=2 xadvance=6\n"
+        "char id=" + joined + " x=44 y=0 width=7 height=14 xoffset=0 yoffset=2 xadvance=7\n"
+        "clusters count=5\n"
+        "cluster base=2325 xadvance=17 markcount=2 2368 0 0 2306 0 0 draw=2 2325 0 0 " + joined + " 11 -1\n"
+        "cluster base=2325 xadvance=17 markcount=1 2368 0 0 draw=3 2325 0 0 " + iSign + " 11 0 2306 1 1\n"
+        "cluster base=2325 xadvance=17 markcount=1 2368 0 0 draw=2 2325 0 0 " + std::to_string(FFont::GlyphVariants + 99) + " 11 0\n"
+        "cluster base=2325 xadvance=17 markcount=1 10 0 0 draw=1 2325 0 0\n"
+        "cluster base=2325 xadvance=16 markcount=1 2368 0 0 draw=2 2325 0 0 " + iSign + " 11 0\n";
+    const std::unique_ptr<FStaticFont> font = FStaticFont::FromConfigText("whole", nullptr, config);
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(font->GetCharInfoForLetter(2325)->clusters);
+    EXPECT_EQ(font->GetCharInfoForLetter(2325)->clusters->size(), 2u); // the three malformed lines are dropped
+    std::vector<FLetterQuadLine> lines;
+
+    font->GetQuadInfoForText("\xE0\xA4\x95\xE0\xA5\x80\xE0\xA4\x82\xE0\xA4\x95", FTextParams(),
+                             TextDirection::LEFT_TO_RIGHT, lines); // kii with anusvara, then ka
+    ASSERT_EQ(lines[0].letterCount, 3);
+    EXPECT_EQ(lines[0].quads[1].charInfo->charID, static_cast<int>(FFont::GlyphVariants + 12));
+    EXPECT_FLOAT_EQ(lines[0].quads[1].rect.x, 10.0f);  // pen -1, then 11
+    EXPECT_FLOAT_EQ(lines[0].quads[1].rect.y, -15.0f); // 1 up of its place: -(-1) - 2 - 14
+    EXPECT_FLOAT_EQ(lines[0].quads[2].rect.x, 17.0f);  // after the syllable's advance of 17, less 1 + 1
+
+    font->GetQuadInfoForText("\xE0\xA4\x95\xE0\xA5\x80", FTextParams(), TextDirection::LEFT_TO_RIGHT, lines);
+    ASSERT_EQ(lines[0].letterCount, 2);
+    EXPECT_EQ(lines[0].quads[1].charInfo->charID, static_cast<int>(FFont::GlyphVariants + 11));
+
+    // With a virama after it the shorter syllable is not whole: its letters are drawn one by one.
+    font->GetQuadInfoForText("\xE0\xA4\x95\xE0\xA5\x80\xE0\xA5\x8D", FTextParams(), TextDirection::LEFT_TO_RIGHT,
+                             lines);
+    ASSERT_EQ(lines[0].letterCount, 3);
+    EXPECT_EQ(lines[0].quads[1].charInfo->charID, 2368);
+}

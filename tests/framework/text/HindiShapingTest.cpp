@@ -200,8 +200,8 @@ std::string Describe(const std::vector<Placed>& glyphs) {
     return out;
 }
 
-// How many words of the locale the sheet draws in HarfBuzz's very glyphs (of 819); it only grows.
-constexpr int WordsInHarfBuzzsGlyphs = 510;
+// How many words of the locale the sheet draws in HarfBuzz's very glyphs: all of them.
+constexpr int WordsInHarfBuzzsGlyphs = 819;
 
 TEST(HindiShaping, EveryHindiWordDrawsHarfBuzzsGlyphsWithItsMarksWhereHarfBuzzPutsThem) {
     const std::string config = "Atlases/mobile/sd/helvetica-24-regular-devanagari";
@@ -292,9 +292,8 @@ TEST(HindiShaping, EveryHindiWordDrawsHarfBuzzsGlyphsWithItsMarksWhereHarfBuzzPu
     RecordProperty("wordsInHarfBuzzsGlyphs", sameGlyphs);
     RecordProperty("words", static_cast<int>(words.size()));
     RecordProperty("marks", marks);
-    // The face's width variants of the short i, its ligatures of a vowel sign with the anusvara or the reph, and
-    // its conjunct ligatures beyond ksha and jnya are not drawn yet: those words differ in those glyphs. The rest
-    // must stay drawn as HarfBuzz draws them.
+    // Every word, with the face's width variants of the short i, its ligatures of a vowel sign with the anusvara
+    // or the reph and its conjunct letters (the sheet's whole syllables).
     EXPECT_GE(sameGlyphs, WordsInHarfBuzzsGlyphs) << [&] {
         std::string list;
         for (const std::string& word : differing) {
