@@ -11,12 +11,15 @@
 #include "china/AchievementScreens.h"
 #include "china/AchievementModel.h"
 #include "china/AchievementView.h"
+#include "china/AgeOfRightScreen.h"
+#include "china/EditionCreditsScreen.h"
 #include "china/InteractiveManager.h"
 #include "china/PellwickTool.h"
 #include "china/ProfileAaProfiles.h"
 #include "china/ProfileCreateEditScreen.h"
 #include "china/ProfileSelectScreen.h"
 #include "china/PublisherPlugin.h"
+#include "china/SundrelCreditsCreate.h"
 #include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
@@ -481,6 +484,7 @@ Main::~Main() {
     AchievementModel::ResetInstance();
     AchievementView::ResetInstance();
     V_InfoPanel::ResetInstance();
+    SundrelCreditsCreate::ResetInstance();
     CityDefinition::SetAchievementCheck(nullptr);
     CityDefinition::SetAchievementGoalLookup(nullptr);
     UninstallAchievementIdTables();
@@ -583,12 +587,13 @@ void Main::Start() {
     MovieExport::Install(&MovieGifExport::Create);
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
     for (auto [option, factory] :
-         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &EditionCreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
          {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
          {MenuOption::AchievementSystem, &AchievementSystemScreen::Create},
          {MenuOption::AchieveInfoPanel, &AchieveInfoPanelScreen::Create},
+         {MenuOption::AgeOfRight, &AgeOfRightScreen::Create},
          // Made only where the platform keeps anti-addiction sub-profiles.
          {MenuOption::SelectProfile, &ProfileSelectScreen::Create},
          {MenuOption::CreateEditProfile, &ProfileCreateEditScreen::Create}}) {
