@@ -148,7 +148,6 @@ constexpr Color32 Green{0, 160, 72, 255};
 constexpr Color32 Purple{143, 80, 162, 255};
 constexpr Color32 Orange{236, 111, 26, 255};
 constexpr Color32 Teal{0, 166, 166, 255};
-constexpr Color32 Brown{170, 120, 80, 255};
 
 // The panel's mode colours.
 constexpr Color32 ClassicColor{224, 198, 98, 255};

@@ -87,7 +87,7 @@ void EditionCreditsScreen::Update(const TimeInterval& time) {
     if (released) {
         return;
     }
-    column.Update(time.UnsyncedDelta());
+    column.Update(time.Delta());
     view->Sync();
     grip->SetIsVisible(column.shown);
 }

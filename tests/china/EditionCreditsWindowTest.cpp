@@ -74,6 +74,13 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
+        // A first visit (the maker's sigil shows from the second on), put back afterwards.
+        const int entries = CreditsScreen::EntryCount();
+        CreditsScreen::SetEntryCount(0);
+        struct PutBack {
+            int value;
+            ~PutBack() { CreditsScreen::SetEntryCount(value); }
+        } putBack{entries};
         GetMenu().SetOption(MenuOption::Credits);
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Credits); }, 600));
         auto* screen = dynamic_cast<EditionCreditsScreen*>(GetMenu().GetScreen(MenuOption::Credits));
