@@ -15,7 +15,18 @@ add_custom_command(OUTPUT ${QUELMIR_ATLAS_FILES}
                    COMMAND quelmir-atlasbaker ${QUELMIR_RESOURCE_DIR}
                    DEPENDS quelmir-atlasbaker
                    COMMENT "Baking the atlases" VERBATIM)
-add_custom_target(quelmir_atlases ALL DEPENDS ${QUELMIR_ATLAS_FILES})
+# The edition's own pictures (the achievement panel's two icon atlases and the age-rating badge) into
+# <resources>/K4XImages, drawn by the edition-images tool.
+set(QUELMIR_EDITION_IMAGE_FILES)
+foreach(name Ach_IconsAtlas Ach_InfoAltas AgeRatingLogo)
+    list(APPEND QUELMIR_EDITION_IMAGE_FILES ${QUELMIR_RESOURCE_DIR}/K4XImages/${name}.png
+         ${QUELMIR_RESOURCE_DIR}/K4XImages/${name}.json)
+endforeach()
+add_custom_command(OUTPUT ${QUELMIR_EDITION_IMAGE_FILES}
+                   COMMAND quelmir-editionimages ${QUELMIR_RESOURCE_DIR}
+                   DEPENDS quelmir-editionimages
+                   COMMENT "Drawing the edition's pictures" VERBATIM)
+add_custom_target(quelmir_atlases ALL DEPENDS ${QUELMIR_ATLAS_FILES} ${QUELMIR_EDITION_IMAGE_FILES})
 add_dependencies(quelmir quelmir_atlases)
 
 # The tests read the baked atlases: once every target exists, make them wait for the baking.

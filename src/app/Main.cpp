@@ -11,12 +11,17 @@
 #include "china/AchievementScreens.h"
 #include "china/AchievementModel.h"
 #include "china/AchievementView.h"
+#include "ui/HitboxButton.h"
+#include "ui/IconButton.h"
+#include "china/AgeOfRightScreen.h"
+#include "china/EditionCreditsScreen.h"
 #include "china/InteractiveManager.h"
 #include "china/PellwickTool.h"
 #include "china/ProfileAaProfiles.h"
 #include "china/ProfileCreateEditScreen.h"
 #include "china/ProfileSelectScreen.h"
 #include "china/PublisherPlugin.h"
+#include "china/SundrelCreditsCreate.h"
 #include "content/AchievementDatabase.h"
 #include "content/CityDatabase.h"
 #include "content/CityDefinition.h"
@@ -110,6 +115,7 @@
 #include "ui/Panel.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -481,6 +487,7 @@ Main::~Main() {
     AchievementModel::ResetInstance();
     AchievementView::ResetInstance();
     V_InfoPanel::ResetInstance();
+    SundrelCreditsCreate::ResetInstance();
     CityDefinition::SetAchievementCheck(nullptr);
     CityDefinition::SetAchievementGoalLookup(nullptr);
     UninstallAchievementIdTables();
@@ -583,12 +590,13 @@ void Main::Start() {
     MovieExport::Install(&MovieGifExport::Create);
     // The front end's later screens fill their slots. The changelog is not among them: this edition shows none.
     for (auto [option, factory] :
-         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &CreditsScreen::Create},
+         {std::pair<MenuOption, MenuScreenFactory::Factory>{MenuOption::Credits, &EditionCreditsScreen::Create},
           {MenuOption::Resume, &ResumeScreen::Create},
          {MenuOption::DailyChallenge, &DailyChallengeScreen::Create},
          {MenuOption::DailyChallengeLeaderboard, &DailyChallengeLeaderboardScreen::Create},
          {MenuOption::AchievementSystem, &AchievementSystemScreen::Create},
          {MenuOption::AchieveInfoPanel, &AchieveInfoPanelScreen::Create},
+         {MenuOption::AgeOfRight, &AgeOfRightScreen::Create},
          // Made only where the platform keeps anti-addiction sub-profiles.
          {MenuOption::SelectProfile, &ProfileSelectScreen::Create},
          {MenuOption::CreateEditProfile, &ProfileCreateEditScreen::Create}}) {
@@ -1068,14 +1076,19 @@ void Main::PrintMenuButtonPositions() {
     auto* menuController = dynamic_cast<MenuController*>(controller.get());
     Menu* menu = menuController ? menuController->GetMenu() : nullptr;
     const int height = Engine::Get().Screen().Height();
-    auto where = [&](const char* name, MenuOption option, LabelButton* button) {
+    auto where = [&](const char* name, MenuOption option, auto* button) {
         MenuScreen* screen = menu ? menu->GetScreen(option) : nullptr;
         const bool pressable = screen && menu->Option() == option && button && button->isVisible() &&
                                button->IsEnabled() && !screen->GetFrame().IsLocked();
         if (!pressable) {
             return std::string("button ") + name + " hidden";
         }
-        const Rect d = button->Dimensions();
+        Rect d;
+        if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<decltype(button)>>, HitboxButton>) {
+            d = button->Hitbox();
+        } else {
+            d = button->Dimensions();
+        }
         const Vector2 p = button->LocalToScreen({d.x + d.width / 2.0f, d.y + d.height / 2.0f});
         return std::string("button ") + name + " at " + std::to_string(static_cast<int>(std::lround(p.x))) + " " +
                std::to_string(height - static_cast<int>(std::lround(p.y)));
@@ -1094,6 +1107,34 @@ void Main::PrintMenuButtonPositions() {
     };
     emit(dailyLine, printedDailyButton);
     emit(playLine, printedDailyPlayButton);
+
+    // The edition's achievement panel: the home screen's button, the explorer's icon (the grid's third) and the
+    // detail's sandbox selector (the fourth of its list).
+    auto* grid = menu ? dynamic_cast<AchievementSystemScreen*>(menu->GetScreen(MenuOption::AchievementSystem)) : nullptr;
+    auto* detail = menu ? dynamic_cast<AchieveInfoPanelScreen*>(menu->GetScreen(MenuOption::AchieveInfoPanel)) : nullptr;
+    emit(where("achievements", MenuOption::Home, home ? home->AchieveButton() : nullptr), printedAchievementButtons[0]);
+    emit(where("achievementicon", MenuOption::AchievementSystem, grid ? grid->IconButton(2) : nullptr),
+         printedAchievementButtons[1]);
+    emit(where("credits", MenuOption::Home, home ? dynamic_cast<IconButton*>(home->BackButton()) : nullptr),
+         printedCreditsButton);
+    emit(where("achievementsandbox", MenuOption::AchieveInfoPanel, detail ? detail->SelectorButton(3) : nullptr),
+         printedAchievementButtons[2]);
+
+    // The publisher's credits column: the middle of its lines in window pixels (to the nearest 10) and whether it
+    // scrolls by itself, while the credits screen is shown.
+    auto* credits = menu ? dynamic_cast<EditionCreditsScreen*>(menu->GetScreen(MenuOption::Credits)) : nullptr;
+    std::string column = "credits column hidden";
+    if (credits && menu->Option() == MenuOption::Credits && !credits->GetFrame().IsLocked() &&
+        credits->Column().shown) {
+        const SundrelCreditsCreate& panel = credits->Column();
+        const float y = (panel.localPosition.y + panel.colliderOffset.y * SundrelCreditsCreate::PanelScale) *
+                        EditionCreditsScreen::ColumnUnit;
+        const Vector2 p = credits->ColumnNode().LocalToScreen({0.0f, y});
+        const auto tens = [](float v) { return std::to_string(static_cast<int>(std::lround(v / 10.0f)) * 10); };
+        column = "credits column at " + tens(p.x) + " " + tens(static_cast<float>(height) - p.y) +
+                 (panel.isMove ? " moving" : " still");
+    }
+    emit(column, printedCreditsColumn);
 }
 
 void Main::PrintStationScreenPositions() {

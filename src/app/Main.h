@@ -275,6 +275,9 @@ private:
     void PrintMenuButtonPositions();
     std::string printedDailyButton;
     std::string printedDailyPlayButton;
+    std::string printedAchievementButtons[3];
+    std::string printedCreditsColumn;
+    std::string printedCreditsButton;
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;
     bool effectsNoTint = false;

@@ -28,6 +28,10 @@ constexpr Color32 CardColor{250, 247, 240, 255};
 constexpr Color32 BadgeColor{218, 60, 60, 255};
 constexpr Color32 Ink{57, 53, 55, 255};
 
+// The detail panel's picture.
+const Vector2 PicturePosition(-240.0f, 70.0f);
+constexpr float PictureSide = 220.0f;
+
 std::unique_ptr<EditionCanvas::Text> MakeLabel(const std::string& text, Font* font, Color32 color,
                                                TextJustification justify, float width = -1.0f) {
     return std::make_unique<EditionCanvas::Text>(text, font, color, justify, width);
@@ -53,6 +57,15 @@ Color32 AchievementCanvas::PictureColor(const std::string& sprite, Color32 tint)
     return {mix(base.r, tint.r), mix(base.g, tint.g), mix(base.b, tint.b), tint.a};
 }
 
+void AchievementCanvas::LoadAtlases() {
+    for (const char* name : {"Ach_IconsAtlas", "Ach_InfoAltas"}) {
+        const std::string path = std::string(AchievementView::altasPath) + name;
+        if (!EditionCanvas::LoadPictures(path)) {
+            Veldra::Debug::LogWarning("AchievementCanvas: No pictures in {0}; plain tiles instead.", path);
+        }
+    }
+}
+
 // ---- AchievementSystemScreen ----
 
 const Vector2 AchievementSystemScreen::ScreenPosition(1000.0f, 550.0f);
@@ -75,6 +88,7 @@ AchievementSystemScreen::AchievementSystemScreen(Menu& menu) : MenuScreen(menu) 
         AchievementController::Instance().InitController();
     }
     V_InfoPanel::Instance().moveToInfoPanel = [this] { MoveToInfoPanel(); };
+    AchievementCanvas::LoadAtlases();
     Build();
     AchievementView::Instance().ClosePanel();
     Sync();
@@ -132,9 +146,16 @@ void AchievementSystemScreen::Build() {
         const int row = i / Columns;
         part.position = Vector2(-gridWidth / 2.0f + IconSpacing * (static_cast<float>(column) + 0.5f),
                                 gridHeight / 2.0f - IconSpacing * (static_cast<float>(row) + 0.5f) + 20.0f);
-        part.picture = AchievementCanvas::Tile(part.position + Vector2(0.0f, 12.0f), {half - 10.0f, half - 22.0f},
+        // The atlas picture, with the plain tile in its place when the atlas is missing.
+        const Vector2 pictureAt = part.position + Vector2(0.0f, 22.0f);
+        part.picture = AchievementCanvas::Tile(pictureAt, {IconPictureSide / 2.0f, IconPictureSide / 2.0f},
                                                Color32{255, 255, 255, 255});
         canvas->AddChild(part.picture.get());
+        part.image = EditionCanvas::Picture(part.icon->achImage, pictureAt, IconPictureSide, part.icon->achImageColor);
+        if (part.image) {
+            part.picture->SetIsVisible(false);
+            canvas->AddChild(part.image.get());
+        }
         for (std::size_t m = 0; m < part.marks.size(); ++m) {
             const float x = part.position.x - half + 19.0f + 28.0f * static_cast<float>(m);
             part.marks[m] = AchievementCanvas::Tile({x, part.position.y - half + 2.0f}, {10.0f, 6.0f},
@@ -148,7 +169,7 @@ void AchievementSystemScreen::Build() {
                                TextJustification::Center);
         part.label->Get().SetAnchorX(0.5f);
         part.label->Get().SetAnchorY(0.5f);
-        canvas->AddLabel(part.label->Get(), part.position + Vector2(0.0f, 12.0f));
+        canvas->AddLabel(part.label->Get(), part.position + Vector2(0.0f, -half + 30.0f));
         part.button = std::make_unique<HitboxButton>(Rect(-half, -half, IconSize, IconSize), 0.0f,
                                                      canvas->GetButtonContext());
         V_AchIcon* icon = part.icon;
@@ -168,6 +189,9 @@ void AchievementSystemScreen::Sync() {
     for (IconParts& part : parts) {
         const V_AchIcon& icon = *part.icon;
         part.picture->SetColor(AchievementCanvas::PictureColor(icon.achImage, icon.achImageColor));
+        if (part.image) {
+            part.image->SetColor(icon.achImageColor);
+        }
         part.label->Set(part.label->Shown(), icon.achImageTextColor);
         for (std::size_t m = 0; m < part.marks.size(); ++m) {
             part.marks[m]->SetIsVisible(icon.marksShown);
@@ -253,7 +277,8 @@ AchieveInfoPanelScreen::AchieveInfoPanelScreen(Menu& menu) : MenuScreen(menu) {
     card = AchievementCanvas::Tile({0.0f, (PanelTop + PanelBottom) / 2.0f},
                                    {PanelWidth / 2.0f, (PanelTop - PanelBottom) / 2.0f}, CardColor);
     canvas->AddChild(card.get());
-    picture = AchievementCanvas::Tile({-240.0f, 70.0f}, {110.0f, 110.0f}, Color32{255, 255, 255, 255});
+    picture = AchievementCanvas::Tile(PicturePosition, {PictureSide / 2.0f, PictureSide / 2.0f},
+                                      Color32{255, 255, 255, 255});
     canvas->AddChild(picture.get());
 
     auto text = [this](std::unique_ptr<EditionCanvas::Text>& label, Font* font) {
@@ -313,6 +338,18 @@ void AchieveInfoPanelScreen::Sync() {
     panel.cg.ApplyTo(*canvas);
     const AchieveInfoPanelMessage& m = panel.message;
     picture->SetColor(AchievementCanvas::PictureColor(panel.insideIconImage, AchievementColors::LitPicture));
+    if (panel.insideIconImage != shownPicture) {
+        // A new picture: the atlas's, in place of the tile while the atlas has it.
+        shownPicture = panel.insideIconImage;
+        if (pictureImage) {
+            canvas->RemoveChild(pictureImage.get());
+        }
+        pictureImage = EditionCanvas::Picture(shownPicture, PicturePosition, PictureSide, AchievementColors::LitPicture);
+        if (pictureImage) {
+            canvas->AddChild(pictureImage.get());
+        }
+        picture->SetIsVisible(pictureImage == nullptr);
+    }
     card->SetColor(CardColor);
     // The column: title, condition, then the single line or the block, each under the one before.
     float y = PanelTop - 40.0f - panel.rightLayoutTop * 0.5f;

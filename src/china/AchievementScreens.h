@@ -27,6 +27,8 @@ namespace AchievementCanvas {
 std::unique_ptr<FGeoSprite> Tile(Vector2 centre, Vector2 halfSize, Color32 color);
 // The colour of a picture: its own hue (from the sprite's name) tinted by the shown colour.
 Color32 PictureColor(const std::string& sprite, Color32 tint);
+// Loads the panel's two picture atlases (once; a missing one is logged, and its pictures draw as tiles).
+void LoadAtlases();
 } // namespace AchievementCanvas
 
 class AchievementSystemScreen : public MenuScreen {
@@ -36,6 +38,7 @@ public:
     static const Vector2 ScreenPosition;
     static constexpr float IconSize = 150.0f;
     static constexpr float IconSpacing = 200.0f;
+    static constexpr float IconPictureSide = 100.0f;
     static constexpr int Columns = 3;
 
     static std::unique_ptr<MenuScreen> Create(Menu& menu, const MenuScreenPlace& place);

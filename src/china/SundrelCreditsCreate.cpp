@@ -2,6 +2,7 @@
 
 #include "base/Debug.h"
 #include "base/JSON.h"
+#include "china/InteractiveManager.h"
 #include "content/CircadianColor.h"
 #include "content/UIConstants.h"
 #include "framework/FContainer.h"
@@ -12,6 +13,7 @@
 #include "ui/Label.h"
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -28,7 +30,37 @@ std::vector<std::string> Texts(const std::optional<JSON::Dictionary>& content, s
     return texts;
 }
 
+std::unique_ptr<SundrelCreditsCreate>& StoredPanel() {
+    static std::unique_ptr<SundrelCreditsCreate> panel;
+    return panel;
+}
+
 } // namespace
+
+SundrelCreditsCreate& SundrelCreditsCreate::InitCreator() {
+    std::unique_ptr<SundrelCreditsCreate>& stored = StoredPanel();
+    if (stored) {
+        return *stored;
+    }
+    std::string channel;
+    try {
+        channel = InteractiveManager::Instance().GetChannel();
+    } catch (const std::exception& error) {
+        Veldra::Debug::LogWarning("SundrelCreditsCreate: No publisher bridge for the channel: {0}", error.what());
+    }
+    stored = std::make_unique<SundrelCreditsCreate>(Names::Load());
+    stored->InitCredits(channel);
+    stored->HanderOut();
+    return *stored;
+}
+
+SundrelCreditsCreate* SundrelCreditsCreate::Instance() {
+    return StoredPanel().get();
+}
+
+void SundrelCreditsCreate::ResetInstance() {
+    StoredPanel().reset();
+}
 
 SundrelCreditsCreate::Names SundrelCreditsCreate::Names::Load() {
     std::optional<JSON::Dictionary> content;

@@ -47,6 +47,13 @@ public:
 
     explicit SundrelCreditsCreate(Names names);
 
+    // The process's panel: made on the first call from the edition's names ("Credits/publisher") and the publisher
+    // bridge's channel, its lines laid, then hidden; later calls return it. `Instance` is null before.
+    static SundrelCreditsCreate& InitCreator();
+    static SundrelCreditsCreate* Instance();
+    // Drops the panel (the application's end, tests).
+    static void ResetInstance();
+
     // Lays the lines for `channel` (the publisher bridge's).
     void InitCredits(const std::string& channel);
     // The colour of the lines: the palette's black, its night colour when `dark`, its day colour otherwise, its

@@ -121,6 +121,10 @@ HomeScreen::HomeScreen(Menu& menu) : MenuScreen(menu) {
             0.0f, KeyCode::None, 1, true);
         buttons.push_back(exit);
     }
+    // The logout button only where the platform keeps anti-addiction profiles.
+    if (Platform::HasInstance() && Platform::Instance().SupportsAntiAddictionProfiles()) {
+        logoutButton = add(StringId::AAK_LOGOUT, CardinalDirection::SOUTHWEST, &HomeScreen::OnLogout, KeyCode::None);
+    }
     buttonPanel->Build(PanelAnchorX, 0.5f);
     GetFrame().AddPanel(*buttonPanel, PanelPosition);
     builtPanelPosition = buttonPanel->GetPosition();
@@ -243,6 +247,9 @@ bool HomeScreen::HasDestination(const LabelButton* button) const {
     if (button == achieveButton) {
         return owner.GetScreen(MenuOption::AchievementSystem) != nullptr;
     }
+    if (button == logoutButton) {
+        return owner.GetScreen(MenuOption::SelectProfile) != nullptr;
+    }
     if (button != optionsButton) {
         return true; // the edition's exit button: always somewhere to go
     }
@@ -362,6 +369,15 @@ void HomeScreen::OnDailyChallenge() {
 
 void HomeScreen::OnOptions() {
     GetMenu().SetOption(MenuOption::Options);
+}
+
+void HomeScreen::OnLogout() {
+    Profile::Instance().LogoutAaProfile();
+    GetMenu().SetOption(MenuOption::SelectProfile);
+}
+
+void HomeScreen::OnShowAgeOfRightPanel() {
+    GetMenu().SetOption(MenuOption::AgeOfRight);
 }
 
 void HomeScreen::OnShowK4XAchievements() {

@@ -53,6 +53,10 @@ public:
     void OnDailyChallenge();
     void OnOptions();
     void OnShowK4XAchievements();
+    // The active anti-addiction profile logs out, then the profile selection.
+    void OnLogout();
+    // The age notice's own screen (bound to nothing: the badge opens the notice on this screen).
+    void OnShowAgeOfRightPanel();
     void OnAgeRating();
     void OnAgeRatingDismissed();
 
@@ -73,6 +77,7 @@ public:
     LabelButton* DailyChallengeButton() const { return dailyChallengeButton; }
     LabelButton* OptionsButton() const { return optionsButton; }
     LabelButton* AchieveButton() const { return achieveButton; }
+    LabelButton* LogoutButton() const { return logoutButton; }
     HitboxButton* AgeRatingButton() const { return ageRatingButton; }
     PopupScreen* AgeRatingPopup() const { return ageRatingPopup.get(); }
     Vector2 ButtonOrigin() const { return buttonOrigin; }
@@ -91,6 +96,7 @@ private:
     LabelButton* dailyChallengeButton = nullptr;
     LabelButton* optionsButton = nullptr;
     LabelButton* achieveButton = nullptr;
+    LabelButton* logoutButton = nullptr; // where the platform keeps anti-addiction profiles
     std::unique_ptr<Panel> ageBtnPanel;
     std::unique_ptr<HitboxButton> ownedHitbox;
     HitboxButton* ageRatingButton = nullptr; // ownedHitbox

@@ -34,6 +34,11 @@ std::unique_ptr<FGeoSprite> EditionCanvas::Tile(Vector2 centre, Vector2 halfSize
     return tile;
 }
 
+bool EditionCanvas::LoadPictures(const std::string& atlasPath) {
+    FAtlasManager& atlases = FAtlasManager::Instance();
+    return atlases.IsLoaded(atlasPath) || atlases.LoadAtlas(atlasPath);
+}
+
 std::unique_ptr<FSprite> EditionCanvas::Picture(const std::string& element, Vector2 centre, float side, Color32 tint) {
     FAtlasElement* found = FAtlasManager::Instance().GetElementWithName(element);
     if (!found) {

@@ -33,6 +33,10 @@ int TextPartition();
 // A flat tile (centre, half size) in `color`.
 std::unique_ptr<FGeoSprite> Tile(Vector2 centre, Vector2 halfSize, Color32 color);
 
+// Loads an atlas of the edition's pictures (a resource path such as "K4XImages/Ach_IconsAtlas") once; false when
+// it cannot be read (the canvas then draws its plain tiles in place of the pictures).
+bool LoadPictures(const std::string& atlasPath);
+
 // A picture of a loaded atlas, `side` points wide and high, tinted by `tint`; none when no atlas has the element.
 std::unique_ptr<FSprite> Picture(const std::string& element, Vector2 centre, float side, Color32 tint);
 

@@ -199,7 +199,8 @@ TEST_F(CreditsWindowTest, TheBackArrowRollsTheCreditsEscapeReturnsAndTheSigilSta
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Credits); }, 600));
     auto* credits = dynamic_cast<CreditsScreen*>(GetMenu().CurrentScreen());
     ASSERT_NE(credits, nullptr);
-    EXPECT_MATCHES_STORED_IMAGE(Capture(), "menu_credits");
+    const PngImage shot = Capture(); // one read of the frame, saved and compared
+    EXPECT_MATCHES_STORED_IMAGE(shot, "menu_credits");
     // Every character of the roll is on the sheet of the font that draws it (the publisher's Chinese roles too).
     const GlyphCoverage glyphs = CheckGlyphs(credits->GetFrame());
     EXPECT_GT(glyphs.labels, 60);
