@@ -4,7 +4,7 @@
 #include "content/Theme.h"
 #include "framework/FContainer.h"
 #include "framework/FTouch.h"
-#include "simulation/TimeInterval.h"
+#include "simulation/common/TimeInterval.h"
 #include "ui/Frame.h"
 
 const Vector2 EditionCreditsScreen::ColumnOrigin(330.0f, -20.0f);
