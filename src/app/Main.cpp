@@ -107,7 +107,9 @@
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 #include "ui/LabelButton.h"
+#include "ui/IconButton.h"
 #include "ui/Panel.h"
+#include "ui/Select.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1068,7 +1070,7 @@ void Main::PrintMenuButtonPositions() {
     auto* menuController = dynamic_cast<MenuController*>(controller.get());
     Menu* menu = menuController ? menuController->GetMenu() : nullptr;
     const int height = Engine::Get().Screen().Height();
-    auto where = [&](const char* name, MenuOption option, LabelButton* button) {
+    auto where = [&](const char* name, MenuOption option, AnimButton* button) {
         MenuScreen* screen = menu ? menu->GetScreen(option) : nullptr;
         const bool pressable = screen && menu->Option() == option && button && button->isVisible() &&
                                button->IsEnabled() && !screen->GetFrame().IsLocked();
@@ -1094,6 +1096,23 @@ void Main::PrintMenuButtonPositions() {
     };
     emit(dailyLine, printedDailyButton);
     emit(playLine, printedDailyPlayButton);
+    // The sub-profile selection and the look of a new or edited sub-profile, where a platform has them.
+    auto* select = menu ? dynamic_cast<ProfileSelectScreen*>(menu->GetScreen(MenuOption::SelectProfile)) : nullptr;
+    auto* edit = menu ? dynamic_cast<ProfileCreateEditScreen*>(menu->GetScreen(MenuOption::CreateEditProfile))
+                      : nullptr;
+    if (!select && !edit) {
+        return;
+    }
+    emit(where("profilecreate", MenuOption::SelectProfile, select ? select->CreateButton() : nullptr),
+         printedProfileButtons[0]);
+    emit(where("profilelogin", MenuOption::SelectProfile, select ? select->LoginButton() : nullptr),
+         printedProfileButtons[1]);
+    emit(where("profileicon", MenuOption::CreateEditProfile, edit ? &edit->IconSelect().RightButton() : nullptr),
+         printedProfileButtons[2]);
+    emit(where("profilecolor", MenuOption::CreateEditProfile, edit ? &edit->ColorSelect().RightButton() : nullptr),
+         printedProfileButtons[3]);
+    emit(where("profileconfirm", MenuOption::CreateEditProfile, edit ? &edit->ConfirmButton() : nullptr),
+         printedProfileButtons[4]);
 }
 
 void Main::PrintStationScreenPositions() {
