@@ -1070,7 +1070,7 @@ void Main::PrintMenuButtonPositions() {
     auto* menuController = dynamic_cast<MenuController*>(controller.get());
     Menu* menu = menuController ? menuController->GetMenu() : nullptr;
     const int height = Engine::Get().Screen().Height();
-    auto where = [&](const char* name, MenuOption option, AnimButton* button) {
+    auto where = [&](const char* name, MenuOption option, auto* button) {
         MenuScreen* screen = menu ? menu->GetScreen(option) : nullptr;
         const bool pressable = screen && menu->Option() == option && button && button->isVisible() &&
                                button->IsEnabled() && !screen->GetFrame().IsLocked();
