@@ -52,6 +52,7 @@
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
+#include "menus/LoadingScreen.h"
 #include "menus/HomeScreen.h"
 #include "menus/HomeScreenHooks.h"
 #include "menus/Menu.h"
@@ -1103,6 +1104,10 @@ void Main::PrintMenuButtonPositions() {
     if (!select && !edit) {
         return;
     }
+    // A fresh player leaves the loading screen by its play arrow, to the selection.
+    auto* loading = menu ? dynamic_cast<LoadingScreen*>(menu->GetScreen(MenuOption::Loading)) : nullptr;
+    emit(where("loadingplay", MenuOption::Loading, loading ? loading->PlayButton() : nullptr),
+         printedProfileButtons[5]);
     emit(where("profilecreate", MenuOption::SelectProfile, select ? select->CreateButton() : nullptr),
          printedProfileButtons[0]);
     emit(where("profilelogin", MenuOption::SelectProfile, select ? select->LoginButton() : nullptr),

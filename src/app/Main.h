@@ -273,13 +273,13 @@ private:
     // and "button dailyplay at X Y" (the challenge screen's play button) while each can be pressed, in window
     // pixels, "... hidden" otherwise; each line when it changes. With sub-profiles, the selection's
     // "profilecreate" and "profilelogin" and the look screen's "profileicon", "profilecolor" (their next arrows)
-    // and "profileconfirm" the same way.
+    // and "profileconfirm" the same way, and "loadingplay" (the loading screen's play arrow).
     void PrintMenuButtonPositions();
     std::string printedDailyButton;
     std::string printedDailyPlayButton;
     // The last lines printed of the sub-profile buttons: create, log in, the icon's and colour's next arrows,
-    // confirm.
-    std::array<std::string, 5> printedProfileButtons;
+    // confirm, and the loading screen's play arrow that leads to them.
+    std::array<std::string, 6> printedProfileButtons;
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;
     bool effectsNoTint = false;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The sub-profiles of the China edition in a real window: the game starts on an X server (Xvfb) with the
-# anti-addiction desktop kit (QUELMIR_PLATFORM=gamecenterchina) on a fresh data folder, so the profile selection
-# shows with its create card alone. The mouse (xdotool) presses the create button where the game prints it, steps
+# anti-addiction desktop kit (QUELMIR_PLATFORM=gamecenterchina) on a fresh data folder, so the loading screen's
+# play arrow leads to the profile selection with its create card alone. The mouse (xdotool) presses the create button where the game prints it, steps
 # the icon and the colour on with their arrows, confirms, and logs the new sub-profile in; a player who never played
 # starts on the tutorial, where a line is drawn by the mouse between two stations (seen on the screenshot in a
 # new strong colour). Out of the game with the pause screen, home, and the game quits cleanly.
@@ -99,8 +99,13 @@ for _ in $(seq 1 200); do
 done
 [ -n "$window" ] || fail "no window named Quelmir within 20 s"
 
-# 1. The selection, with only the create card on a fresh folder.
-await "Menu: Setting option to SelectProfile." 300
+# 1. A fresh player leaves the loading screen by its play arrow, for the selection with only the create card.
+await "LoadingScreen: Transitioning out to tutorial after" 300
+at=$(await_button loadingplay 150) || fail "the loading screen shows no play arrow"
+sleep 1
+shot loading
+press_until loadingplay "LoadingScreen: Moving to the select profile screen." 1
+await "Menu: Setting option to SelectProfile." 100
 at=$(await_button profilecreate 150) || fail "the selection shows no create button"
 echo "profile road: create button at ($at)"
 sleep 1
