@@ -59,11 +59,15 @@ await_button() {
 # the line $2 at least $3 times.
 press_until() {
     for _ in $(seq 1 10); do
-        at=$(await_button "$1" 100) || fail "no button $1 to press"
+        at=$(await_button "$1" 100) || break
         xdotool mousemove --window "$window" $at click 1 || fail "xdotool could not click $1"
-        sleep 1
-        [ "$(grep -cF "$2" "$log")" -ge "$3" ] && return 0
+        # The screen may take a while to go, and its button hides as it does.
+        for _ in $(seq 1 30); do
+            [ "$(grep -cF "$2" "$log")" -ge "$3" ] && return 0
+            sleep 0.1
+        done
     done
+    [ "$(grep -cF "$2" "$log")" -ge "$3" ] && return 0
     fail "pressing $1 did not lead to: $2"
 }
 shot() {
