@@ -198,10 +198,12 @@ menu_after_game() {
 # and home with Escape.
 for _ in $(seq 1 6); do
     xdotool key --window "$window" Escape || fail "xdotool could not send Escape"
-    sleep 1
-    xdotool key --window "$window" x || fail "xdotool could not send x"
     sleep 2
-    menu_after_game && break
+    xdotool key --window "$window" x || fail "xdotool could not send x"
+    for _ in $(seq 1 30); do
+        menu_after_game && break 2
+        sleep 0.1
+    done
 done
 menu_after_game || fail "the game was not left for the menu"
 for _ in $(seq 1 10); do
