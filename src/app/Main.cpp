@@ -57,6 +57,7 @@
 #include "ingame/replay/MovieGifExport.h"
 #include "menus/CityButton.h"
 #include "menus/CreditsScreen.h"
+#include "menus/LoadingScreen.h"
 #include "menus/HomeScreen.h"
 #include "menus/HomeScreenHooks.h"
 #include "menus/Menu.h"
@@ -112,7 +113,9 @@
 #include "text/LocaleDatabase.h"
 #include "ui/ButtonContext.h"
 #include "ui/LabelButton.h"
+#include "ui/IconButton.h"
 #include "ui/Panel.h"
+#include "ui/Select.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -1135,6 +1138,27 @@ void Main::PrintMenuButtonPositions() {
                  (panel.isMove ? " moving" : " still");
     }
     emit(column, printedCreditsColumn);
+    // The sub-profile selection and the look of a new or edited sub-profile, where a platform has them.
+    auto* select = menu ? dynamic_cast<ProfileSelectScreen*>(menu->GetScreen(MenuOption::SelectProfile)) : nullptr;
+    auto* edit = menu ? dynamic_cast<ProfileCreateEditScreen*>(menu->GetScreen(MenuOption::CreateEditProfile))
+                      : nullptr;
+    if (!select && !edit) {
+        return;
+    }
+    // A fresh player leaves the loading screen by its play arrow, to the selection.
+    auto* loading = menu ? dynamic_cast<LoadingScreen*>(menu->GetScreen(MenuOption::Loading)) : nullptr;
+    emit(where("loadingplay", MenuOption::Loading, loading ? loading->PlayButton() : nullptr),
+         printedProfileButtons[5]);
+    emit(where("profilecreate", MenuOption::SelectProfile, select ? select->CreateButton() : nullptr),
+         printedProfileButtons[0]);
+    emit(where("profilelogin", MenuOption::SelectProfile, select ? select->LoginButton() : nullptr),
+         printedProfileButtons[1]);
+    emit(where("profileicon", MenuOption::CreateEditProfile, edit ? &edit->IconSelect().RightButton() : nullptr),
+         printedProfileButtons[2]);
+    emit(where("profilecolor", MenuOption::CreateEditProfile, edit ? &edit->ColorSelect().RightButton() : nullptr),
+         printedProfileButtons[3]);
+    emit(where("profileconfirm", MenuOption::CreateEditProfile, edit ? &edit->ConfirmButton() : nullptr),
+         printedProfileButtons[4]);
 }
 
 void Main::PrintStationScreenPositions() {

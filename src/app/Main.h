@@ -271,13 +271,19 @@ private:
     void PrintStationScreenPositions();
     // The daily challenge's road through the menu for a script: "button daily at X Y" (the home screen's entry)
     // and "button dailyplay at X Y" (the challenge screen's play button) while each can be pressed, in window
-    // pixels, "... hidden" otherwise; each line when it changes.
+    // pixels, "... hidden" otherwise; each line when it changes. With sub-profiles, the selection's
+    // "profilecreate" and "profilelogin" and the look screen's "profileicon", "profilecolor" (their next arrows)
+    // and "profileconfirm" the same way, and "loadingplay" (the loading screen's play arrow). The edition's panel:
+    // "achievements", "achievementicon", "achievementsandbox", "credits", and "credits column at X Y moving|still".
     void PrintMenuButtonPositions();
     std::string printedDailyButton;
     std::string printedDailyPlayButton;
     std::string printedAchievementButtons[3];
     std::string printedCreditsColumn;
     std::string printedCreditsButton;
+    // The last lines printed of the sub-profile buttons: create, log in, the icon's and colour's next arrows,
+    // confirm, and the loading screen's play arrow that leads to them.
+    std::array<std::string, 6> printedProfileButtons;
     bool effectsNoBlur = false;
     bool effectsNoVignette = false;
     bool effectsNoTint = false;
