@@ -8,6 +8,8 @@
 #include "ImageCompare.h"
 #include "TestSupport.h"
 #include "china/AgeOfRightScreen.h"
+#include "cityview/CityLayer.h"
+#include "menus/IMenuCity.h"
 #include "china/ProfileCreateEditScreen.h"
 #include "china/ProfileSelectScreen.h"
 #include "content/AssetType.h"
@@ -69,6 +71,18 @@ protected:
         return dynamic_cast<ProfileCreateEditScreen*>(GetMenu().GetScreen(MenuOption::CreateEditProfile));
     }
     bool InGame() const { return main && main->IsInGame(); }
+    // The menu city's trains and waiting passengers stand where the frames spent waiting for the kit's thread put
+    // them, more or fewer as the machine is busy: pictures leave both out.
+    PngImage Picture() {
+        CityLayer& layers = GetMenu().GetCity().GetCity().GetCityLayer();
+        layers.TrainLayer().SetIsVisible(false);
+        layers.DynamicStationLayer().SetIsVisible(false);
+        Frames(1);
+        PngImage shown = Capture();
+        layers.TrainLayer().SetIsVisible(true);
+        layers.DynamicStationLayer().SetIsVisible(true);
+        return shown;
+    }
 
     // From the selection with its create card: the kit registers the player, the look screen opens, an icon and
     // a colour are chosen and confirmed. Back on the selection.
@@ -110,7 +124,7 @@ protected:
         Frames(10);
         // The picture is compared once the selection is back: while pictures are made again the comparison ends
         // this helper, and the caller's next picture must find the selection, not this screen.
-        const PngImage look = imageName ? Capture() : PngImage();
+        const PngImage look = imageName ? Picture() : PngImage();
         Click(At(edit->ConfirmButton(), edit->ConfirmButton().Dimensions()));
         ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 600));
         if (imageName) {
@@ -154,7 +168,8 @@ TEST_F(AntiAddictionFlowTest, ANewSubProfileIsRegisteredGivenItsLookAndLogsInHom
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::SelectProfile); }, 900));
     EXPECT_EQ(SelectScreen()->Cards().size(), 1u) << "only the create card";
     Frames(30);
-    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_empty");
+    const PngImage empty = Picture();
+    EXPECT_MATCHES_STORED_IMAGE(empty, "aa_profile_select_empty");
 
     CreateProfile(2, 3, "aa_profile_create");
     Profile& profile = Profile::Instance();
@@ -169,7 +184,8 @@ TEST_F(AntiAddictionFlowTest, ANewSubProfileIsRegisteredGivenItsLookAndLogsInHom
     EXPECT_NE(dynamic_cast<ProfileButton*>(SelectScreen()->Cards()[0]), nullptr);
     FixLastPlayed();
     Frames(30);
-    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select");
+    const PngImage listed = Picture();
+    EXPECT_MATCHES_STORED_IMAGE(listed, "aa_profile_select");
 
     LogInFirst();
     ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOption::Home); }, 600));
@@ -217,7 +233,8 @@ TEST_F(AntiAddictionFlowTest, EditingKeepsTheSubProfileInPlaceAndDeletingRemoves
     select = SelectScreen();
     Click(At(*select->DeleteButton(), Rect(-10.0f, -10.0f, 20.0f, 20.0f)));
     Frames(30);
-    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_delete");
+    const PngImage asking = Picture();
+    EXPECT_MATCHES_STORED_IMAGE(asking, "aa_profile_delete");
     ASSERT_NE(select->DeletePopup().ConfirmButton(), nullptr);
     Click(At(*select->DeletePopup().ConfirmButton(), Rect(-5.0f, -5.0f, 10.0f, 10.0f)));
     Frames(5);
@@ -275,7 +292,8 @@ TEST_F(AntiAddictionWideFlowTest, TheProfileScreensAtSixteenByNine) {
     CreateProfile(4, 2, "aa_profile_create_16x9");
     FixLastPlayed();
     Frames(30);
-    EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_16x9");
+    const PngImage wide = Picture();
+    EXPECT_MATCHES_STORED_IMAGE(wide, "aa_profile_select_16x9");
 }
 
 namespace {
@@ -324,9 +342,11 @@ TEST_P(AntiAddictionAspectTest, ThePublicationLinesStandInsideTheWindow) {
     // The warning keeps a readable size: its letters are at least 9 pixels high.
     EXPECT_GE(OnScreen(*select->IsbnWarning(), select->IsbnWarning()->textRect()).height, 9.0f);
     if (GetParam() == 640) {
-        EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_4x3");
+        const PngImage shown = Picture();
+        EXPECT_MATCHES_STORED_IMAGE(shown, "aa_profile_select_4x3");
     } else if (GetParam() == 720) {
-        EXPECT_MATCHES_STORED_IMAGE(Capture(), "aa_profile_select_3x2");
+        const PngImage shown = Picture();
+        EXPECT_MATCHES_STORED_IMAGE(shown, "aa_profile_select_3x2");
     }
 }
 
@@ -374,7 +394,7 @@ TEST_P(AntiAddictionAgeNoticeTest, TheBadgeOpensTheNoticeAndItsScreenHidesItOneS
     Frames(30);
     EXPECT_TRUE(select->EditButton()->IsLocked() || !select->EditButton()->isVisible());
     EXPECT_FALSE(select->IsbnPanel().isVisible()) << "the publication lines step aside";
-    const PngImage shown = Capture();
+    const PngImage shown = Picture();
     EXPECT_MATCHES_STORED_IMAGE(shown, GetParam() == 640 ? "aa_age_notice_4x3" : "aa_age_notice_16x9");
 
     TickButton* tick = select->AgeNotice().Tick();
