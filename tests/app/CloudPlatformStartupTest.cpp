@@ -48,6 +48,11 @@ PersistentStorageService* StorageServiceOf(Platform& platform) {
 
 TEST_P(CloudPlatformStartup, TheGameTakesInTheCloudAndLeavesItsProfileThereAtQuit) {
     GlobalStateGuard globals;
+    // A game started earlier in this process may have left the cloud logged in, with another account and folder:
+    // this start logs in from nothing, as it leaves the cloud at its end.
+    quelmirx::cloudDocumentsShutdown();
+    quelmirx::cloudDocumentsSetFolder(nullptr);
+    iCloudKernel::Instance().Disconnect();
     const fs::path root = fs::temp_directory_path() / ("quelmir-cloudgame-" + std::to_string(::getpid()));
     fs::remove_all(root);
     const fs::path cloud = root / "cloud" / "account1";
